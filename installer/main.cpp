@@ -1,0 +1,13 @@
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("DuziveInstaller"));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("DUZIVE Installer"));
+    window.resize(640, 480);
+    window.show();
+    return QApplication::exec();
+}

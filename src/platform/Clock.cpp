@@ -1,0 +1,101 @@
+#include "platform/Clock.h"
+
+#include "platform/CancelToken.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+
+    qint64 monotonicMs() const override
+    {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return started.elapsed();
+    }
+
+    bool sleepFor(std::chrono::milliseconds duration, const CancelToken* cancel) override
+    {
+        struct Waiter {
+            std::mutex mutex;
+            std::condition_variable wake;
+            bool woken = false;
+        };
+        auto waiter = std::make_shared<Waiter>();
+        CancelCallbackScope scope(cancel, [waiter] {
+            std::lock_guard lock(waiter->mutex);
+            waiter->woken = true;
+            waiter->wake.notify_all();
+        });
+        std::unique_lock lock(waiter->mutex);
+        waiter->wake.wait_for(lock, duration, [&] { return waiter->woken; });
+        return !(cancel && cancel->isCancelled());
+    }
+
+    std::shared_ptr<void> singleShot(std::chrono::milliseconds delay, QObject* context,
+                                     std::function<void()> fn) override
+    {
+        return startTimer(delay, context, std::move(fn), true);
+    }
+
+    std::shared_ptr<void> repeating(std::chrono::milliseconds interval, QObject* context,
+                                    std::function<void()> fn) override
+    {
+        return startTimer(interval, context, std::move(fn), false);
+    }
+
+private:
+    // The timer lives on the context's thread; the handle deletes it there.
+    static std::shared_ptr<void> startTimer(std::chrono::milliseconds delay, QObject* context,
+                                            std::function<void()> fn, bool once)
+    {
+        auto* timer = new QTimer;
+        timer->moveToThread(context->thread());
+        timer->setSingleShot(once);
+        timer->setInterval(delay);
+        QObject::connect(timer, &QTimer::timeout, context, std::move(fn));
+        QObject::connect(context, &QObject::destroyed, timer, &QObject::deleteLater);
+        QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        QPointer<QTimer> guard(timer);
+        return std::shared_ptr<void>(nullptr, [guard](void*) {
+            if (guard)
+                QMetaObject::invokeMethod(guard.data(), &QObject::deleteLater, Qt::QueuedConnection);
+        });
+    }
+};
+
+std::mutex& installMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<Clock>& installedClock()
+{
+    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    return clock;
+}
+
+} // namespace
+
+Clock& Clock::shared()
+{
+    std::lock_guard lock(installMutex());
+    return *installedClock();
+}
+
+void Clock::install(std::shared_ptr<Clock> clock)
+{
+    std::lock_guard lock(installMutex());
+    installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+}

@@ -1,0 +1,42 @@
+#include "platform/DateCodec.h"
+
+#include <cmath>
+
+namespace DateCodec {
+
+double toReferenceSeconds(const QDateTime& date)
+{
+    return toUnixSeconds(date) - double(kReferenceDateOffset);
+}
+
+QDateTime fromReferenceSeconds(double seconds)
+{
+    return fromUnixSeconds(seconds + double(kReferenceDateOffset));
+}
+
+double toUnixSeconds(const QDateTime& date)
+{
+    return double(date.toMSecsSinceEpoch()) / 1000.0;
+}
+
+QDateTime fromUnixSeconds(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+}
+
+QString toIso8601(const QDateTime& date)
+{
+    return date.toUTC().toString(Qt::ISODate);
+}
+
+std::optional<QDateTime> fromIso8601(const QString& text)
+{
+    QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+} // namespace DateCodec

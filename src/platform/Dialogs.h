@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// Questions to the user: alerts, two-button questions and open panels. Callable from
+// any thread: a worker waits until the main thread has the answer. The views install a
+// Qt Widgets implementation at start; without one (headless runs) every question gets
+// its negative answer. Tests install `ScriptedDialogs` from tests/support.
+class DialogsImpl {
+public:
+    virtual ~DialogsImpl() = default;
+    // Both run on the main thread.
+    virtual void alert(const QString& title, const QString& message) = 0;
+    // True for the default (first) button.
+    virtual bool question(const QString& title, const QString& message,
+                          const QString& defaultButton, const QString& otherButton) = 0;
+    virtual std::optional<QString> openFolder(const QString& title, const QString& startFolder) = 0;
+    virtual std::optional<QString> openFile(const QString& title, const QString& startFolder,
+                                            const QStringList& nameFilters) = 0;
+};
+
+namespace Dialogs {
+
+void install(std::shared_ptr<DialogsImpl> impl);
+std::shared_ptr<DialogsImpl> installed();
+
+void alert(const QString& title, const QString& message);
+bool question(const QString& title, const QString& message,
+              const QString& defaultButton, const QString& otherButton);
+std::optional<QString> openFolder(const QString& title, const QString& startFolder = {});
+std::optional<QString> openFile(const QString& title, const QString& startFolder = {},
+                                const QStringList& nameFilters = {});
+
+} // namespace Dialogs

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Where DUZIVE keeps its files on Linux (XDG base directories). Every folder is
+// created on first use. Environment variables are read on each call so that test
+// fixtures can move HOME and the XDG folders.
+namespace PlatformPaths {
+
+QString home();
+// $XDG_DATA_HOME/DUZIVE (default ~/.local/share/DUZIVE): the application-support folder.
+QString applicationSupport();
+// $XDG_CONFIG_HOME/DUZIVE (default ~/.config/DUZIVE).
+QString config();
+// $XDG_STATE_HOME/DUZIVE (default ~/.local/state/DUZIVE).
+QString state();
+// $XDG_STATE_HOME/DUZIVE/Logs: the logs folder.
+QString logs();
+// The user's Documents folder (XDG documents dir, default ~/Documents).
+QString documents();
+// A leading "~" or "~/" becomes the home folder.
+QString expandTilde(const QString& path);
+
+} // namespace PlatformPaths
+
+namespace Executables {
+
+// The first executable named `name` on PATH, then in /opt/homebrew/bin and
+// /usr/local/bin; empty when none.
+QString find(const QString& name);
+
+} // namespace Executables

@@ -1,0 +1,64 @@
+#include "services/foundation/StudioLog.h"
+
+#include "platform/Clock.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct LogState {
+    std::mutex lock;
+    QList<StudioLogEntry> entries;
+};
+
+LogState& state()
+{
+    static LogState instance;
+    return instance;
+}
+
+void append(const QString& level, const QString& message)
+{
+    StudioLogEntry entry{QUuid::createUuid(), level, message, Clock::shared().now()};
+    {
+        LogState& s = state();
+        std::lock_guard guard(s.lock);
+        s.entries.prepend(std::move(entry));
+        if (s.entries.size() > StudioLog::kMaxEntries)
+            s.entries.resize(StudioLog::kMaxEntries);
+    }
+    if (level == QLatin1String("ERROR")) {
+        const QByteArray line = "[DUZIVE ERROR] " + message.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    }
+}
+
+} // namespace
+
+namespace StudioLog {
+
+void info(const QString& message) { append(QStringLiteral("INFO"), message); }
+void warn(const QString& message) { append(QStringLiteral("WARN"), message); }
+void error(const QString& message) { append(QStringLiteral("ERROR"), message); }
+
+QList<StudioLogEntry> entries()
+{
+    LogState& s = state();
+    std::lock_guard guard(s.lock);
+    return s.entries;
+}
+
+QString recentText(int limit)
+{
+    const QList<StudioLogEntry> copy = entries();
+    if (limit <= 0)
+        return {};
+    const qsizetype start = qMax<qsizetype>(0, copy.size() - limit);
+    QStringList lines;
+    for (qsizetype i = start; i < copy.size(); ++i)
+        lines << QLatin1Char('[') + copy[i].level + QStringLiteral("] ") + copy[i].message;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace StudioLog

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+struct StudioLogEntry {
+    QUuid id;
+    QString level;
+    QString message;
+    QDateTime date;
+
+    bool operator==(const StudioLogEntry&) const = default;
+};
+
+// The process-wide in-memory log: newest first, at most 500 entries, no file. Any
+// thread may write or read. "ERROR" lines are echoed to standard error.
+namespace StudioLog {
+
+inline constexpr int kMaxEntries = 500;
+
+void info(const QString& message);
+void warn(const QString& message);
+void error(const QString& message);
+
+// Up to `limit` entries, "[LEVEL] message" per line: the last `limit` of the
+// newest-first list, in that order.
+QString recentText(int limit);
+// A copy of the entries, newest first.
+QList<StudioLogEntry> entries();
+
+} // namespace StudioLog

@@ -1,0 +1,54 @@
+#include "platform/DateCodec.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "e" + combining acute, a family emoji (ZWJ sequence), a flag, CRLF.
+const QString kMixed = QStringLiteral("e\u0301") + QString::fromUtf8("👨‍👩‍👧") +
+                       QString::fromUtf8("🇫🇷") + QStringLiteral("\r\nab");
+
+TEST(Text, CountsGraphemeClusters)
+{
+    EXPECT_EQ(Text::length(kMixed), 6);
+    EXPECT_EQ(Text::length(QString()), 0);
+}
+
+TEST(Text, PrefixAndSuffixKeepClustersWhole)
+{
+    EXPECT_EQ(Text::prefix(kMixed, 2), QStringLiteral("e\u0301") + QString::fromUtf8("👨‍👩‍👧"));
+    EXPECT_EQ(Text::prefix(kMixed, 100), kMixed);
+    EXPECT_EQ(Text::prefix(kMixed, 0), QString());
+    EXPECT_EQ(Text::suffix(kMixed, 3), QStringLiteral("\r\nab"));
+    EXPECT_EQ(Text::dropFirst(kMixed, 3), QStringLiteral("\r\nab"));
+    EXPECT_EQ(Text::dropLast(kMixed, 3), Text::prefix(kMixed, 3));
+}
+
+TEST(Text, TrimsUnicodeSpaceAndLineBreaks)
+{
+    EXPECT_EQ(Text::trimmed(QStringLiteral("\u00a0\t\n hi there \u2028\r\n")), QStringLiteral("hi there"));
+    EXPECT_TRUE(Text::isBlank(QStringLiteral(" \n\t")));
+    EXPECT_FALSE(Text::isBlank(QStringLiteral(" x ")));
+}
+
+TEST(Shell, QuotesForPosixShells)
+{
+    EXPECT_EQ(Shell::quote(QStringLiteral("plain")), QStringLiteral("'plain'"));
+    EXPECT_EQ(Shell::quote(QStringLiteral("it's")), QStringLiteral("'it'\\''s'"));
+    EXPECT_EQ(Shell::quote(QString()), QStringLiteral("''"));
+}
+
+TEST(DateCodec, ConvertsBetweenEpochs)
+{
+    const QDateTime date = DateCodec::fromUnixSeconds(978307200.5);
+    EXPECT_DOUBLE_EQ(DateCodec::toReferenceSeconds(date), 0.5);
+    EXPECT_EQ(DateCodec::fromReferenceSeconds(0.5), date);
+    EXPECT_EQ(DateCodec::toIso8601(DateCodec::fromUnixSeconds(0)), QStringLiteral("1970-01-01T00:00:00Z"));
+    EXPECT_EQ(DateCodec::fromIso8601(QStringLiteral("2001-01-01T01:00:00+01:00")),
+              DateCodec::fromUnixSeconds(978307200));
+    EXPECT_FALSE(DateCodec::fromIso8601(QStringLiteral("yesterday")).has_value());
+}
+
+} // namespace
