@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// A scripted HTTP server on a loopback address for tests. It answers each request from
+// the scripted replies of its method and path (queued replies first, then the route's
+// standing reply, then the handler, else 404) and records every request it received.
+class FakeHttpServer {
+public:
+    struct Reply {
+        int status = 200;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        std::chrono::milliseconds delay{0}; // wait before answering
+    };
+
+    struct RecordedRequest {
+        QString method;
+        QString path;
+        QList<QPair<QString, QString>> query;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        // Case-insensitive header lookup; empty when absent.
+        QByteArray header(const QByteArray& name) const;
+        QString queryValue(const QString& key) const;
+    };
+
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+
+    // Binds `host` on `port` (0: a free port). Starts listening before it returns.
+    explicit FakeHttpServer(const QString& host = QStringLiteral("127.0.0.1"), int port = 0);
+    ~FakeHttpServer();
+    FakeHttpServer(const FakeHttpServer&) = delete;
+    FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+    QString host() const;
+    int port() const;
+    QString baseUrl() const; // "http://host:port"
+
+    // One-time replies, used in order before the standing reply.
+    void enqueue(const QString& method, const QString& path, const Reply& reply);
+    // The reply given every time once the queue of that route is empty.
+    void setReply(const QString& method, const QString& path, const Reply& reply);
+    // Answers every request no route scripts.
+    void setHandler(Handler handler);
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QString& method, const QString& path) const;
+    void clearRequests();
+    // Blocks until at least `count` requests arrived; false on time-out.
+    bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+    // Convenience: a JSON reply.
+    static Reply json(const QByteArray& body, int status = 200);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+// Gives one test its own HOME and XDG folders in a temporary directory, points the
+// standard UserDefaults at a file inside it and installs an in-memory SecretStore.
+// Everything is restored when it goes away.
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
+
+    QString root() const;       // the temporary directory
+    QString home() const;       // $HOME
+    QString dataHome() const;   // $XDG_DATA_HOME
+    QString configHome() const; // $XDG_CONFIG_HOME
+    QString stateHome() const;  // $XDG_STATE_HOME
+    QString defaultsFile() const;
+    // root() + "/" + relative
+    QString path(const QString& relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::map<QByteArray, QByteArray> m_savedEnv; // name -> value ("\0unset" when unset)
+};
+
+// A GoogleTest fixture with a TestHome per test.
+class TestHomeFixture : public ::testing::Test {
+protected:
+    TestHome testHome;
+};
