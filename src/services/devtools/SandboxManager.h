@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The program's own source tree ("master") and its self-build sandboxes. Agents never
+// write into the master: isProtectedMasterPath() is the guard every writer consults.
+namespace SandboxManager {
+
+inline constexpr const char* kActiveSandboxKey = "duzive.activeSandboxPath";
+
+// "DUZIVE_SOURCE_ROOT" (tilde expanded) when set and not empty; else
+// <data>/DUZIVE-Source when it exists; else <projects>/VirovedAruzaz.
+QString masterPath();
+// <data>/DUZIVE-Master-Copy: the reference copy of the master.
+QString masterCopyPath();
+// <data>/_sandbox_build/DUZIVE: the parent of all sandboxes.
+QString sandboxBase();
+
+// The sandbox made last; none when unset or empty.
+std::optional<QString> activeSandboxPath();
+// None or an empty text removes the key.
+void setActiveSandboxPath(const std::optional<QString>& path);
+
+// masterPath, masterCopyPath and <projects>/VirovedAruzaz, each standardised.
+QStringList protectedMasterPaths();
+bool isProtectedMasterPath(const QString& path);
+
+// The refusal text for a write into the master.
+QString blockWriteMessage(const QString& path);
+
+} // namespace SandboxManager

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Small operations on path text shared by the install layout, the boundary guard and
+// the sandbox rules. Pure text: nothing here touches the disk.
+namespace PathText {
+
+// base + "/" + component with exactly one separator between them.
+QString join(const QString& base, const QString& component);
+// True when `path` equals `root` or begins with `root` + "/" (case-sensitive).
+bool liesUnder(const QString& path, const QString& root);
+// The text after the last "/" (the whole text when there is none).
+QString lastComponent(const QString& path);
+// Everything before the last "/" ("/" for a top-level path, "" when there is no "/").
+QString parent(const QString& path);
+
+} // namespace PathText

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The running application's bundle. On Linux the bundle is the folder that holds the
+// executable (an install keeps it as "<install>/DUZIVE.app/"), and its version is the
+// application version ("0" when none is set).
+namespace RunningBundle {
+
+QString path();
+QString shortVersion();
+
+// Copies the bundle folder, recursively, to `destination` (which must not exist).
+// On failure `error` says why and a partial copy may remain.
+bool copyTo(const QString& destination, QString* error = nullptr);
+
+// Copies a folder tree; symbolic links are recreated as links, not followed.
+bool copyFolder(const QString& source, const QString& destination, QString* error = nullptr);
+
+// Tests point the bundle elsewhere (empty path restores the real one).
+void overrideForTesting(const QString& bundlePath, const QString& version = QString());
+
+} // namespace RunningBundle

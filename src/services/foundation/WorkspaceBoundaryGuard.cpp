@@ -1,0 +1,372 @@
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+#include "services/devtools/SandboxManager.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PathText.h"
+#include "services/foundation/StudioHomePath.h"
+#include "services/projects/ProjectDiscovery.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <mutex>
+
+namespace WorkspaceBoundaryGuard {
+
+namespace {
+
+using DuziveInstallLayout::plainPath;
+
+// The full normalisation calls operations that normalise paths themselves; those inner
+// calls only expand and standardise. The depth belongs to one call chain, so each
+// thread keeps its own.
+thread_local int t_depth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++t_depth; }
+    ~DepthGuard() { --t_depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+struct RootsCache {
+    std::mutex lock;
+    quint64 generation = 0;
+    QStringList roots;
+};
+
+QStringList buildWritableRoots()
+{
+    QStringList roots{
+        plainPath(DuziveInstallLayout::projectsRoot()),
+        plainPath(DuziveInstallLayout::dataRoot()),
+        plainPath(PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("cloud-temp"))),
+        plainPath(ProjectDiscovery::applicationSupportRoot()),
+        plainPath(ProjectDiscovery::duziveProjectsRoot()),
+    };
+    const QString documents = StudioHomePath::join(QStringLiteral("Documents"));
+    roots.removeIf([&documents](const QString& root) {
+        const QString compared = root.startsWith(u'~') ? StudioHomePath::join(root.mid(1)) : root;
+        return PathText::liesUnder(compared, documents);
+    });
+    return roots;
+}
+
+// Built once per install layout: saving a new layout (the install-location chooser)
+// moves the boundary with it.
+QStringList expandedWritableRoots()
+{
+    static RootsCache cache;
+    const quint64 current = DuziveInstallLayout::generation();
+    {
+        std::lock_guard guard(cache.lock);
+        if (cache.generation == current)
+            return cache.roots;
+    }
+    const QStringList roots = buildWritableRoots();
+    std::lock_guard guard(cache.lock);
+    cache.roots = roots;
+    cache.generation = current;
+    return roots;
+}
+
+bool liesUnderAny(const QString& path, const QStringList& roots)
+{
+    for (const QString& root : roots) {
+        if (PathText::liesUnder(path, root))
+            return true;
+    }
+    return false;
+}
+
+bool pathMatchesAnyWritableRoot(const QString& path)
+{
+    return liesUnderAny(path, expandedWritableRoots());
+}
+
+// The path as the kernel would reach it: the deepest ancestor that exists (or is a
+// link, even a dangling one) has its links resolved, and the missing tail is appended.
+// Empty when the links loop.
+QString realPath(const QString& path, int hops = 0)
+{
+    if (hops > 40 || path.isEmpty())
+        return QString();
+    QString current = QDir::cleanPath(path);
+    QStringList missing;
+    QString real;
+    while (true) {
+        const QFileInfo info(current);
+        if (info.exists()) {
+            real = info.canonicalFilePath();
+            if (real.isEmpty())
+                return QString();
+            break;
+        }
+        if (info.isSymLink()) {
+            real = realPath(info.symLinkTarget(), hops + 1);
+            if (real.isEmpty())
+                return QString();
+            break;
+        }
+        if (current == QLatin1String("/") || current.isEmpty()) {
+            real = QStringLiteral("/");
+            break;
+        }
+        missing.prepend(PathText::lastComponent(current));
+        current = PathText::parent(current);
+    }
+    for (const QString& component : missing)
+        real = PathText::join(real, component);
+    return real;
+}
+
+bool realPathLeavesRoots(const QString& path)
+{
+    const QString real = realPath(path);
+    if (real.isEmpty())
+        return true;
+    QStringList realRoots;
+    for (const QString& root : expandedWritableRoots()) {
+        const QString resolved = realPath(root);
+        if (!resolved.isEmpty())
+            realRoots << resolved;
+    }
+    if (!liesUnderAny(real, realRoots))
+        return true;
+    for (const QString& master : SandboxManager::protectedMasterPaths()) {
+        const QString resolved = realPath(master);
+        if (!resolved.isEmpty() && PathText::liesUnder(real, resolved))
+            return true;
+    }
+    return false;
+}
+
+bool isOwnSourceName(const QString& path)
+{
+    return PathText::lastComponent(path).toLower() == QLatin1String("virovedaruzaz");
+}
+
+QString projectsJoined(const QString& rest)
+{
+    const QString projects = DuziveInstallLayout::projectsRoot();
+    return rest.isEmpty() ? projects : PathText::join(projects, rest);
+}
+
+QString trimSlashes(QString text)
+{
+    while (text.startsWith(u'/'))
+        text.remove(0, 1);
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+// "<anything>/Library/Application Support/DUZIVE/<suffix>" (macOS) and
+// "<anything>/.local/share/DUZIVE/<suffix>" (the Linux default) of another user or
+// machine: onto this install.
+std::optional<QString> remapForeignAppSupportPath(const QString& path)
+{
+    qsizetype found = -1;
+    qsizetype markerLength = 0;
+    for (const QLatin1String marker : {QLatin1String("/Library/Application Support/DUZIVE/"),
+                                       QLatin1String("/.local/share/DUZIVE/")}) {
+        const qsizetype at = path.indexOf(marker, 0, Qt::CaseInsensitive);
+        if (at >= 0 && (found < 0 || at < found)) {
+            found = at;
+            markerLength = marker.size();
+        }
+    }
+    if (found < 0)
+        return std::nullopt;
+    const QString suffix = path.mid(found + markerLength);
+    if (suffix == QLatin1String("Projects") || suffix.startsWith(QLatin1String("Projects/")))
+        return projectsJoined(suffix.mid(qMin<qsizetype>(suffix.size(), 9)));
+    if (suffix.startsWith(QLatin1String("Projects")))
+        return projectsJoined(trimSlashes(suffix.mid(8)));
+    return PathText::join(DuziveInstallLayout::appSupportDirectory(), suffix);
+}
+
+std::optional<QString> remapDuziveLayoutSuffix(const QString& suffix)
+{
+    if (suffix.isEmpty())
+        return DuziveInstallLayout::rootPath();
+    QStringList pieces = suffix.split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    const QString first = pieces.takeFirst();
+    const QString rest = pieces.join(u'/');
+    if (first == QLatin1String("Projects"))
+        return projectsJoined(rest);
+    if (first == QLatin1String("Data")) {
+        const QString data = DuziveInstallLayout::dataRoot();
+        return rest.isEmpty() ? data : PathText::join(data, rest);
+    }
+    return PathText::join(DuziveInstallLayout::rootPath(), suffix);
+}
+
+std::optional<QString> remapForeignDuziveLayoutPath(const QString& path)
+{
+    static const QLatin1String marker("/DUZIVE/");
+    const qsizetype at = path.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    return remapDuziveLayoutSuffix(path.mid(at + marker.size()));
+}
+
+QString ownSourceOr(const QString& path)
+{
+    if (isOwnSourceName(path) && !DuziveInstallLayout::isValidStudioSource(path))
+        return DuziveInstallLayout::resolveStudioSourcePath(path);
+    return path;
+}
+
+} // namespace
+
+QString normalizeWorkspacePath(const QString& path)
+{
+    if (t_depth >= 1)
+        return plainPath(path);
+    const DepthGuard depth;
+    QString s = plainPath(path);
+    if (s.isEmpty())
+        return s;
+    if (s.startsWith(QLatin1String("/Users/user/")))
+        s = plainPath(QStringLiteral("~/") + s.mid(12));
+    if (pathMatchesAnyWritableRoot(s))
+        return ownSourceOr(s);
+    if (DuziveInstallLayout::isValidStudioSource(s))
+        return s;
+    auto remapped = remapForeignAppSupportPath(s);
+    if (!remapped)
+        remapped = remapForeignDuziveLayoutPath(s);
+    if (!remapped)
+        return s;
+    return ownSourceOr(plainPath(*remapped));
+}
+
+bool isOutsideWorkspace(const QString& path)
+{
+    const QString p = normalizeWorkspacePath(path);
+    if (p.isEmpty())
+        return false;
+    if (SandboxManager::isProtectedMasterPath(p))
+        return true;
+    if (!pathMatchesAnyWritableRoot(p))
+        return true;
+    return realPathLeavesRoots(p);
+}
+
+QString blockWriteMessage(const QString& path)
+{
+    const QString p = normalizeWorkspacePath(path);
+    if (SandboxManager::isProtectedMasterPath(p))
+        return SandboxManager::blockWriteMessage(p);
+    return QStringLiteral("❌ **Outside DUZIVE workspace** — agents cannot modify files here:\n") + p
+        + QStringLiteral("\n\nDUZIVE only writes project working copies inside:\n• ")
+        + DuziveInstallLayout::projectsRoot() + QStringLiteral("\n• ")
+        + PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("cloud-temp")) + QStringLiteral("\n• ")
+        + ProjectDiscovery::applicationSupportRoot()
+        + QStringLiteral("\n\n**Your originals are safe.** Create or open a Cloud Project; DUZIVE will use a "
+                         "temp working copy.");
+}
+
+QString redirectScaffoldRoot(const QString& proposedRoot, const QString& projectName)
+{
+    Q_UNUSED(proposedRoot);
+    Q_UNUSED(projectName);
+    return DuziveInstallLayout::projectsRoot();
+}
+
+std::optional<QString> redirectBuildPath(const QString& path)
+{
+    const QString p = normalizeWorkspacePath(path);
+    if (!isOutsideWorkspace(p))
+        return p;
+    const QString name = PathText::lastComponent(p);
+    if (name.isEmpty())
+        return std::nullopt;
+    const QString candidate = PathText::join(DuziveInstallLayout::projectsRoot(), name);
+    if (QFileInfo::exists(candidate))
+        return candidate;
+    return std::nullopt;
+}
+
+bool isFatalToolBlock(const QString& toolResult)
+{
+    for (const char* marker : {"Outside DUZIVE workspace", "Protected DUZIVE master", "Cloud-first"}) {
+        if (toolResult.contains(QLatin1String(marker), Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+QString systemPromptBlock()
+{
+    const QString projects = DuziveInstallLayout::projectsRoot();
+    const QString data = DuziveInstallLayout::dataRoot();
+    const QStringList lines{
+        QStringLiteral("CLOUD-FIRST (mandatory):"),
+        QStringLiteral("- Canonical project source is the central cloud server — NEVER ~/Documents."),
+        QStringLiteral("- Open projects via Cloud sidebar → pull-to-temp → edit in temp → auto-sync push."),
+        QStringLiteral("- write_file / edit_file under cloud-temp only syncs back; Documents paths are blocked."),
+        QString(),
+        QStringLiteral("WORKSPACE BOUNDARY (mandatory):"),
+        QStringLiteral("- write_file, edit_file, delete_path, scaffold_project ONLY under:"),
+        QStringLiteral("  • ") + projects + QStringLiteral(" (installer Projects folder)"),
+        QStringLiteral("  • cloud-temp (pull-to-temp scratch)"),
+        QStringLiteral("  • ") + data,
+        // The application-support folder as it really lies on this machine.
+        QStringLiteral("  • ") + ProjectDiscovery::applicationSupportRoot() + u'/',
+        QStringLiteral("- NEVER modify DUZIVE master source at ") + SandboxManager::masterPath()
+            + QStringLiteral(" — use cloud project \"duzive\"."),
+        QStringLiteral("- NEW projects register on cloud first; local temp is a disposable cache for Xcode open/run."),
+        QStringLiteral("- Self-improve DUZIVE by opening cloud project **duzive** (fix DUZIVE with DUZIVE)."),
+        QStringLiteral("- Always use THIS machine's paths (e.g. ") + projects
+            + QStringLiteral(") — never another user's /home/… home."),
+        QString(),
+        QStringLiteral("XCODE BUILD (mandatory):"),
+        QStringLiteral("- xcodebuild -scheme must match project.yml `name:` or the .xcodeproj folder name — NEVER "
+                       "DedeDaZezuzav, Army, Hyper, Implementation, etc."),
+        QStringLiteral("- Prefer build_project tool over hand-written xcodebuild commands."),
+    };
+    return lines.join(u'\n');
+}
+
+std::optional<QString> clampChatProjectPath(const std::optional<QString>& path)
+{
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    const QString p = normalizeWorkspacePath(*path);
+    if (DuziveInstallLayout::isValidStudioSource(p))
+        return p;
+    const QString again = normalizeWorkspacePath(p);
+    if (again.isEmpty() || SandboxManager::isProtectedMasterPath(again) || !pathMatchesAnyWritableRoot(again))
+        return std::nullopt;
+    if (isOwnSourceName(p))
+        return DuziveInstallLayout::resolveStudioSourcePath(p);
+    return p;
+}
+
+void ensureStudioReadme()
+{
+    const QString file = PathText::join(DuziveInstallLayout::projectsRoot(), QStringLiteral("README.md"));
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+        return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.write(QStringLiteral(
+                  "# DUZIVE Projects\n\nThis folder is legacy/local metadata only. Canonical projects live on the "
+                  "server.\n\n- Open projects from the Cloud sidebar.\n- DUZIVE pulls them into `Data/cloud-temp` "
+                  "while you work.\n- Press Sync to push temp edits to the server and refresh from server.\n- Your "
+                  "originals (e.g. ~/Projects/…) stay safe on disk.")
+                  .toUtf8());
+    out.commit();
+}
+
+QStringList writableRoots()
+{
+    return expandedWritableRoots();
+}
+
+} // namespace WorkspaceBoundaryGuard

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What a path means on this machine and where agents may write.
+//
+// normalizeWorkspacePath() runs on every path before use: tilde expansion and
+// standardisation, plus pulling paths written for another user or another install
+// (macOS and Linux forms) onto this install. The write boundary is five writable
+// roots: the install's Projects, Data and Data/cloud-temp folders, the
+// application-support folder and its Projects folder (a root inside the user's
+// Documents folder is dropped). The roots are rebuilt whenever a new install layout is
+// saved. Besides the textual test, a path also counts as outside when the real path of
+// its deepest existing ancestor (symbolic links resolved) leaves the real roots, so a
+// link inside Projects cannot carry writes elsewhere.
+//
+// Every operation is safe from any thread and never fails.
+namespace WorkspaceBoundaryGuard {
+
+QString normalizeWorkspacePath(const QString& path);
+
+// True when a write or delete at `path` is not allowed: outside every writable root,
+// or inside the program's own protected source tree.
+bool isOutsideWorkspace(const QString& path);
+
+// The refusal text for a write at `path` (the sandbox text for the protected source).
+QString blockWriteMessage(const QString& path);
+
+// The folder in which a new project is created: always the install's Projects folder.
+QString redirectScaffoldRoot(const QString& proposedRoot, const QString& projectName);
+
+// `path` when it is inside the workspace, else the Projects folder's entry of the
+// same name when that exists, else none.
+std::optional<QString> redirectBuildPath(const QString& path);
+
+// True when a tool result is a boundary refusal that no retry can cure.
+bool isFatalToolBlock(const QString& toolResult);
+
+// The boundary rules appended to the agent's system prompt.
+QString systemPromptBlock();
+
+// The project path a chat may use, or none.
+std::optional<QString> clampChatProjectPath(const std::optional<QString>& path);
+
+// Writes the Projects folder's README.md when none exists.
+void ensureStudioReadme();
+
+// The current writable roots (expanded, standardised, Documents entries dropped), in
+// the order: Projects, Data, Data/cloud-temp, application support, its Projects.
+QStringList writableRoots();
+
+} // namespace WorkspaceBoundaryGuard
