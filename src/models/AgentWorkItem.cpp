@@ -1,0 +1,30 @@
+#include "models/AgentWorkItem.h"
+
+#include "models/RawNames.h"
+
+namespace {
+
+constexpr std::array<const char*, 10> kNames = {
+    "read", "search", "edit", "write", "test", "build", "deploy", "terminal", "plan", "worker",
+};
+constexpr std::array<const char*, 10> kIcons = {
+    "doc.text", "magnifyingglass", "pencil", "square.and.pencil", "checkmark.seal",
+    "hammer", "arrow.up.circle", "terminal", "list.bullet.clipboard", "person.2",
+};
+
+} // namespace
+
+QString toRaw(AgentWorkItemKind kind) { return RawNames::nameOf(kNames, kind); }
+
+std::optional<AgentWorkItemKind> agentWorkItemKindFromRaw(const QString& raw)
+{
+    return RawNames::find<AgentWorkItemKind>(kNames, raw);
+}
+
+QString icon(AgentWorkItemKind kind) { return RawNames::nameOf(kIcons, kind); }
+
+const std::array<AgentWorkItemKind, 10>& allAgentWorkItemKinds()
+{
+    static constexpr auto cases = RawNames::allCases<AgentWorkItemKind, 10>();
+    return cases;
+}

@@ -1,0 +1,25 @@
+#include "models/ChatMessage.h"
+
+#include "models/RawNames.h"
+
+namespace {
+
+constexpr std::array<const char*, 10> kNames = {
+    "user",   "assistant",   "toolLog",     "streaming",  "canvas",
+    "media",  "jobComplete", "jobProgress", "planChoice", "workTrace",
+};
+
+} // namespace
+
+QString caseName(ChatMessageRole role) { return RawNames::nameOf(kNames, role); }
+
+std::optional<ChatMessageRole> chatMessageRoleFromCaseName(const QString& name)
+{
+    return RawNames::find<ChatMessageRole>(kNames, name);
+}
+
+const std::array<ChatMessageRole, 10>& allChatMessageRoles()
+{
+    static constexpr auto cases = RawNames::allCases<ChatMessageRole, 10>();
+    return cases;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/AgentWorkItem.h"
+#include "models/ChatAttachment.h"
+#include "models/PlanChoicePayload.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <array>
+#include <optional>
+
+// What kind of row of the live chat a message is. The cases have no raw values; the
+// chat files keep the case name.
+enum class ChatMessageRole {
+    user,
+    assistant,
+    toolLog,
+    streaming, // a placeholder while a reply is being produced; never stored
+    canvas,
+    media,
+    jobComplete,
+    jobProgress,
+    planChoice,
+    workTrace,
+};
+
+QString caseName(ChatMessageRole role);
+// Exact, case-sensitive match of a case name.
+std::optional<ChatMessageRole> chatMessageRoleFromCaseName(const QString& name);
+const std::array<ChatMessageRole, 10>& allChatMessageRoles();
+
+// One row of the live chat transcript.
+struct ChatMessage {
+    using Role = ChatMessageRole;
+
+    QUuid id;
+    Role role = Role::user;
+    QString text;
+    QList<ChatAttachment> attachments;
+    std::optional<QString> canvasPath;
+    std::optional<QString> canvasContent;
+    std::optional<QString> mediaPath;
+    std::optional<QUuid> jobID; // the AgentJob of a job row
+    std::optional<PlanChoicePayload> planChoice;
+    bool planChoiceResolved = false;
+    std::optional<QString> planChoiceSelectionLabel;
+    std::optional<AgentWorkItem> workItem;
+    QDateTime date;
+
+    bool operator==(const ChatMessage&) const = default;
+};

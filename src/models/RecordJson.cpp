@@ -1,0 +1,127 @@
+#include "models/RecordJson.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace RecordJson {
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> parseUuid(const QString& text)
+{
+    static const QRegularExpression canonical(QStringLiteral(
+        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    if (!canonical.match(text).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+std::optional<int> integerValue(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (std::trunc(number) != number || number < double(std::numeric_limits<int>::min())
+        || number > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return int(number);
+}
+
+void Reader::fail(const QString& message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+std::optional<QJsonValue> Reader::present(const QString& key) const
+{
+    const auto it = m_object.constFind(key);
+    if (it == m_object.constEnd() || it->isNull())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QJsonValue> Reader::required(const QString& key)
+{
+    std::optional<QJsonValue> value = present(key);
+    if (!value)
+        fail(QStringLiteral("missing key \"%1\"").arg(key));
+    return value;
+}
+
+QString Reader::string(const QString& key)
+{
+    const std::optional<QJsonValue> value = required(key);
+    if (value && !value->isString())
+        fail(QStringLiteral("key \"%1\" is not a string").arg(key));
+    return value ? value->toString() : QString();
+}
+
+QUuid Reader::uuid(const QString& key)
+{
+    const std::optional<QJsonValue> value = required(key);
+    if (!value)
+        return {};
+    const std::optional<QUuid> id = parseUuid(value->toString());
+    if (!value->isString() || !id) {
+        fail(QStringLiteral("key \"%1\" is not a UUID").arg(key));
+        return {};
+    }
+    return *id;
+}
+
+double Reader::number(const QString& key)
+{
+    const std::optional<QJsonValue> value = required(key);
+    if (value && !value->isDouble())
+        fail(QStringLiteral("key \"%1\" is not a number").arg(key));
+    return value ? value->toDouble() : 0.0;
+}
+
+int Reader::integer(const QString& key)
+{
+    const std::optional<QJsonValue> value = required(key);
+    if (!value)
+        return 0;
+    const std::optional<int> number = integerValue(*value);
+    if (!number)
+        fail(QStringLiteral("key \"%1\" is not an integer").arg(key));
+    return number.value_or(0);
+}
+
+QJsonArray Reader::array(const QString& key)
+{
+    const std::optional<QJsonValue> value = required(key);
+    if (value && !value->isArray())
+        fail(QStringLiteral("key \"%1\" is not an array").arg(key));
+    return value ? value->toArray() : QJsonArray();
+}
+
+std::optional<QString> Reader::optionalString(const QString& key)
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isString()) {
+        fail(QStringLiteral("key \"%1\" is not a string").arg(key));
+        return std::nullopt;
+    }
+    return value->toString();
+}
+
+std::optional<int> Reader::optionalInteger(const QString& key)
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    const std::optional<int> number = integerValue(*value);
+    if (!number)
+        fail(QStringLiteral("key \"%1\" is not an integer").arg(key));
+    return number;
+}
+
+} // namespace RecordJson
