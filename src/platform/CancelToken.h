@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // A shared flag that a caller sets to stop blocking work at once. Copies share one
@@ -19,6 +21,8 @@ public:
     // Runs `fn` on cancel (on the cancelling thread), or at once when already
     // cancelled. The returned id removes it again; remove before `fn`'s captures die.
     int onCancel(std::function<void()> fn) const;
+    // Once this returns, `fn` is not running and never will: when another thread is
+    // running it right now, this waits for it to finish.
     void removeCallback(int id) const;
 
 private:
@@ -27,6 +31,9 @@ private:
         std::mutex mutex;
         int nextId = 1;
         std::vector<std::pair<int, std::function<void()>>> callbacks;
+        int runningId = 0; // the callback cancel() runs right now
+        std::thread::id runningThread;
+        std::condition_variable finished;
     };
     std::shared_ptr<State> m_state;
 };

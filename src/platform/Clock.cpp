@@ -67,7 +67,8 @@ private:
         QObject::connect(context, &QObject::destroyed, timer, &QObject::deleteLater);
         QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
         QPointer<QTimer> guard(timer);
-        return std::shared_ptr<void>(nullptr, [guard](void*) {
+        // The handle points at the timer only so that it tests true; it never owns it.
+        return std::shared_ptr<void>(static_cast<void*>(timer), [guard](void*) {
             if (guard)
                 QMetaObject::invokeMethod(guard.data(), &QObject::deleteLater, Qt::QueuedConnection);
         });
@@ -98,4 +99,10 @@ void Clock::install(std::shared_ptr<Clock> clock)
 {
     std::lock_guard lock(installMutex());
     installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+}
+
+std::shared_ptr<Clock> Clock::installed()
+{
+    std::lock_guard lock(installMutex());
+    return installedClock();
 }

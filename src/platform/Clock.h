@@ -30,4 +30,6 @@ public:
     static Clock& shared();
     // Tests install their own clock; nullptr restores the system clock.
     static void install(std::shared_ptr<Clock> clock);
+    // The clock installed now, so that a test can put it back afterwards.
+    static std::shared_ptr<Clock> installed();
 };

@@ -22,6 +22,8 @@ enum class TransportError {
     Other,
 };
 
+// Only the caller's headers are sent (besides Host, Accept and Content-Length): no
+// implicit Content-Type for a body and no "Expect: 100-continue".
 struct Request {
     QString method = QStringLiteral("GET");
     QString url;

@@ -31,9 +31,14 @@ public:
 
 private:
     struct Timer;
+    std::shared_ptr<void> addTimer(std::chrono::milliseconds delay, std::chrono::milliseconds interval,
+                                   QObject* context, std::function<void()> fn);
+    void moveToLocked(qint64 monotonicMs);
+
     mutable std::mutex m_mutex;
     qint64 m_nowMs;
     qint64 m_monotonicMs = 0;
+    quint64 m_nextSequence = 0;
     QList<std::chrono::milliseconds> m_sleeps;
     std::vector<std::shared_ptr<Timer>> m_timers;
 };
@@ -45,5 +50,6 @@ public:
     TestClock& clock() { return *m_clock; }
 
 private:
+    std::shared_ptr<Clock> m_previous;
     std::shared_ptr<TestClock> m_clock;
 };

@@ -1,0 +1,284 @@
+#include "platform/CancelToken.h"
+#include "platform/HttpClient.h"
+#include "support/FakeHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::chrono::milliseconds since(SteadyClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
+}
+
+// A TCP socket on 127.0.0.1 that the test drives by hand. Bound but not listening, a
+// connection to it is refused; listening, it can accept and misbehave.
+class RawSocket {
+public:
+    RawSocket()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~RawSocket()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_fd);
+    }
+
+    int port() const { return m_port; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+
+    // Accepts one connection, reads the request head, writes `answer` and closes.
+    void answerOnceThenClose(QByteArray answer)
+    {
+        ::listen(m_fd, 4);
+        m_thread = std::thread([this, answer] {
+            const int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            QByteArray received;
+            char buffer[4096];
+            while (!received.contains("\r\n\r\n")) {
+                const ssize_t count = ::read(client, buffer, sizeof buffer);
+                if (count <= 0)
+                    break;
+                received.append(buffer, count);
+            }
+            if (!answer.isEmpty())
+                (void)!::write(client, answer.constData(), size_t(answer.size()));
+            ::close(client);
+        });
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+HttpClient::Request get(const QString& url)
+{
+    HttpClient::Request request;
+    request.url = url;
+    return request;
+}
+
+} // namespace
+
+TEST(HttpClient, SendsTheRequestAndReturnsStatusHeadersAndBody)
+{
+    FakeHttpServer server;
+    FakeHttpServer::Reply reply = FakeHttpServer::json(R"({"done":true})", 201);
+    reply.headers = {{"X-Trace", "abc"}, {"X-Multi", "one"}, {"X-Multi", "two"}};
+    server.setReply(QStringLiteral("POST"), QStringLiteral("/v1/chat"), reply);
+
+    HttpClient::Request request;
+    request.method = QStringLiteral("POST");
+    request.url = server.baseUrl() + QStringLiteral("/v1/chat?model=m%201&stream=false");
+    request.headers = {{"Authorization", "Bearer token"}, {"Content-Type", "application/json"}};
+    request.body = R"({"prompt":"hi"})";
+    const HttpClient::Response response = HttpClient::send(request);
+
+    EXPECT_EQ(response.error, HttpClient::TransportError::None) << response.errorText.toStdString();
+    EXPECT_TRUE(response.ok());
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, QByteArray(R"({"done":true})"));
+    EXPECT_EQ(response.header("x-trace"), QByteArray("abc"));
+    EXPECT_EQ(response.header("CONTENT-TYPE"), QByteArray("application/json"));
+    EXPECT_EQ(response.header("x-multi"), QByteArray("two"));
+    EXPECT_TRUE(response.header("x-absent").isEmpty());
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const FakeHttpServer::RecordedRequest recorded = server.requests().first();
+    EXPECT_EQ(recorded.method, QStringLiteral("POST"));
+    EXPECT_EQ(recorded.path, QStringLiteral("/v1/chat"));
+    const QList<QPair<QString, QString>> expectedQuery = {
+        {QStringLiteral("model"), QStringLiteral("m 1")},
+        {QStringLiteral("stream"), QStringLiteral("false")}};
+    EXPECT_EQ(recorded.query, expectedQuery);
+    EXPECT_EQ(recorded.queryValue(QStringLiteral("model")), QStringLiteral("m 1"));
+    EXPECT_EQ(recorded.header("authorization"), QByteArray("Bearer token"));
+    EXPECT_EQ(recorded.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_TRUE(recorded.header("Expect").isEmpty());
+    EXPECT_EQ(recorded.body, QByteArray(R"({"prompt":"hi"})"));
+}
+
+TEST(HttpClient, SendsEveryMethodWithItsBody)
+{
+    FakeHttpServer server;
+    server.setHandler([](const FakeHttpServer::RecordedRequest& request) {
+        return FakeHttpServer::json(request.method.toUtf8() + ' ' + request.body);
+    });
+    const struct {
+        const char* method;
+        QByteArray body;
+    } cases[] = {{"GET", {}}, {"DELETE", {}}, {"DELETE", "gone"}, {"PUT", "put body"},
+                 {"PATCH", "patch body"}, {"PUT", {}}, {"post", "lower-case method"}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.method);
+        HttpClient::Request request = get(server.baseUrl() + QStringLiteral("/item"));
+        request.method = QString::fromLatin1(entry.method);
+        request.body = entry.body;
+        const HttpClient::Response response = HttpClient::send(request);
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, QByteArray(entry.method).toUpper() + ' ' + entry.body);
+    }
+    EXPECT_EQ(server.requests().size(), qsizetype(std::size(cases)));
+    // No content type is invented for a body the caller did not label.
+    for (const FakeHttpServer::RecordedRequest& recorded : server.requests())
+        EXPECT_TRUE(recorded.header("Content-Type").isEmpty()) << recorded.method.toStdString();
+}
+
+TEST(HttpClient, LargeBodiesTravelWhole)
+{
+    FakeHttpServer server;
+    server.setHandler([](const FakeHttpServer::RecordedRequest& request) {
+        return FakeHttpServer::json(request.body);
+    });
+    HttpClient::Request request = get(server.baseUrl() + QStringLiteral("/echo"));
+    request.method = QStringLiteral("POST");
+    request.body = QByteArray(3 * 1024 * 1024, 'x');
+    const HttpClient::Response response = HttpClient::send(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body.size(), request.body.size());
+    EXPECT_EQ(response.body, request.body);
+}
+
+TEST(HttpClient, ErrorStatusIsAnAnswerNotATransportError)
+{
+    FakeHttpServer server; // nothing scripted: 404
+    const HttpClient::Response response = HttpClient::send(get(server.baseUrl() + QStringLiteral("/nowhere")));
+    EXPECT_EQ(response.error, HttpClient::TransportError::None);
+    EXPECT_EQ(response.status, 404);
+    EXPECT_FALSE(response.ok());
+}
+
+TEST(HttpClient, EndsAtTheTimeLimitWhenTheServerIsSlow)
+{
+    auto start = SteadyClock::now();
+    {
+        FakeHttpServer server;
+        FakeHttpServer::Reply slow = FakeHttpServer::json("{}");
+        slow.delay = 10s;
+        server.setReply(QStringLiteral("GET"), QStringLiteral("/slow"), slow);
+
+        HttpClient::Request request = get(server.baseUrl() + QStringLiteral("/slow"));
+        request.timeout = 300ms;
+        const HttpClient::Response response = HttpClient::send(request);
+        const auto elapsed = since(start);
+
+        EXPECT_EQ(response.error, HttpClient::TransportError::TimedOut);
+        EXPECT_EQ(response.status, 0);
+        EXPECT_FALSE(response.errorText.isEmpty());
+        EXPECT_GE(elapsed, 290ms);
+        EXPECT_LT(elapsed, 1500ms);
+    }
+    // The server's destructor ends the delayed answer instead of waiting it out.
+    EXPECT_LT(since(start), 3s);
+}
+
+TEST(HttpClient, CancelEndsARunningRequestAtOnce)
+{
+    FakeHttpServer server;
+    FakeHttpServer::Reply slow = FakeHttpServer::json("{}");
+    slow.delay = 10s;
+    server.setReply(QStringLiteral("POST"), QStringLiteral("/slow"), slow);
+
+    CancelToken token;
+    SteadyClock::time_point cancelledAt;
+    std::thread canceller([&] {
+        ASSERT_TRUE(server.waitForRequests(1));
+        cancelledAt = SteadyClock::now();
+        token.cancel();
+    });
+    HttpClient::Request request = get(server.baseUrl() + QStringLiteral("/slow"));
+    request.method = QStringLiteral("POST");
+    request.body = "{}";
+    request.cancel = &token;
+    const auto start = SteadyClock::now();
+    const HttpClient::Response response = HttpClient::send(request);
+    const auto total = since(start);
+    canceller.join();
+
+    EXPECT_EQ(response.error, HttpClient::TransportError::Cancelled);
+    EXPECT_LT(since(cancelledAt), 300ms);
+    EXPECT_LT(total, 2s);
+}
+
+TEST(HttpClient, AnAlreadyCancelledTokenSendsNothing)
+{
+    FakeHttpServer server;
+    CancelToken token;
+    token.cancel();
+    HttpClient::Request request = get(server.baseUrl() + QStringLiteral("/x"));
+    request.cancel = &token;
+    EXPECT_EQ(HttpClient::send(request).error, HttpClient::TransportError::Cancelled);
+    EXPECT_FALSE(server.waitForRequests(1, 100ms));
+}
+
+TEST(HttpClient, TellsTransportErrorsApart)
+{
+    {
+        RawSocket notListening;
+        const HttpClient::Response response = HttpClient::send(get(notListening.url()));
+        EXPECT_EQ(response.error, HttpClient::TransportError::ConnectionRefused)
+            << response.errorText.toStdString();
+    }
+    {
+        const HttpClient::Response response =
+            HttpClient::send(get(QStringLiteral("http://duzive-test.invalid/")));
+        EXPECT_EQ(response.error, HttpClient::TransportError::HostNotFound)
+            << response.errorText.toStdString();
+    }
+    const struct {
+        const char* name;
+        QByteArray answer;
+    } dropped[] = {
+        {"closed without an answer", {}},
+        {"closed in the middle of the body",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nContent-Type: text/plain\r\n\r\npartial"},
+    };
+    for (const auto& entry : dropped) {
+        SCOPED_TRACE(entry.name);
+        RawSocket server;
+        server.answerOnceThenClose(entry.answer);
+        const HttpClient::Response response = HttpClient::send(get(server.url()));
+        EXPECT_EQ(response.error, HttpClient::TransportError::ConnectionLost)
+            << response.errorText.toStdString();
+        EXPECT_FALSE(response.ok());
+    }
+}
+
+TEST(HttpClient, DescribesEveryErrorInItsOwnWords)
+{
+    using HttpClient::TransportError;
+    QStringList texts;
+    for (TransportError error : {TransportError::ConnectionRefused, TransportError::HostNotFound,
+                                 TransportError::TimedOut, TransportError::ConnectionLost,
+                                 TransportError::Cancelled, TransportError::Other}) {
+        const QString text = HttpClient::describe(error);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+        texts << text;
+    }
+}
