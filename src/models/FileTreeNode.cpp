@@ -1,0 +1,51 @@
+#include "models/FileTreeNode.h"
+
+#include "services/foundation/PathText.h"
+
+namespace {
+
+// The last path component of a file URL; a folder URL may end with "/".
+QString lastPathComponent(const QUrl& url)
+{
+    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return PathText::lastComponent(path);
+}
+
+} // namespace
+
+FileTreeNode::FileTreeNode(const QUrl& url, const QString& relativePath, bool isDirectory,
+                           bool expanded, QObject* parent)
+    : QObject(parent)
+    , m_id(relativePath.isEmpty() ? lastPathComponent(url) : relativePath)
+    , m_url(url)
+    , m_name(lastPathComponent(url))
+    , m_isDirectory(isDirectory)
+    , m_isExpanded(expanded)
+{
+}
+
+FileTreeNode::Ptr FileTreeNode::make(const QUrl& url, const QString& relativePath,
+                                     bool isDirectory, bool expanded)
+{
+    return std::make_shared<FileTreeNode>(url, relativePath, isDirectory, expanded);
+}
+
+void FileTreeNode::setExpanded(bool expanded)
+{
+    if (m_isExpanded == expanded)
+        return;
+    m_isExpanded = expanded;
+    Q_EMIT isExpandedChanged(expanded);
+}
+
+void FileTreeNode::setChildren(Children children)
+{
+    if (m_children == children)
+        return;
+    m_children = std::move(children);
+    Q_EMIT childrenChanged();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+// One node of a file tree: one object per node, shared by every view that shows it.
+// Changes of `isExpanded` and `children` are announced to observers; the other fields
+// are set by the tree's builder.
+class FileTreeNode : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(bool isDirectory READ isDirectory CONSTANT)
+    Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
+    Q_PROPERTY(bool childrenLoaded READ childrenLoaded NOTIFY childrenChanged)
+
+public:
+    using Ptr = std::shared_ptr<FileTreeNode>;
+    using Children = std::optional<QList<Ptr>>;
+
+    // `id` is `relativePath`, or the file name of `url` for the root (empty relative
+    // path); `name` is the last path component of `url`. Starts without children,
+    // without an icon and not synthetic.
+    FileTreeNode(const QUrl& url, const QString& relativePath, bool isDirectory, bool expanded,
+                 QObject* parent = nullptr);
+    static Ptr make(const QUrl& url, const QString& relativePath, bool isDirectory,
+                    bool expanded);
+
+    QString id() const { return m_id; }
+    QUrl url() const { return m_url; }
+    QString name() const { return m_name; }
+    bool isDirectory() const { return m_isDirectory; }
+
+    bool isExpanded() const { return m_isExpanded; }
+    void setExpanded(bool expanded);
+
+    // Absent while not loaded; an empty list for a loaded empty folder.
+    const Children& children() const { return m_children; }
+    bool childrenLoaded() const { return m_children.has_value(); }
+    void setChildren(Children children);
+
+    // A symbol name that replaces the node's default icon.
+    std::optional<QString> iconName;
+    // A grouping node that stands for no file or folder of its own.
+    bool isSynthetic = false;
+
+Q_SIGNALS:
+    void isExpandedChanged(bool expanded);
+    void childrenChanged();
+
+private:
+    const QString m_id;
+    const QUrl m_url;
+    const QString m_name;
+    const bool m_isDirectory;
+    bool m_isExpanded;
+    Children m_children;
+};

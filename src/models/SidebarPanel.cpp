@@ -1,0 +1,35 @@
+#include "models/SidebarPanel.h"
+
+#include "models/RawNames.h"
+
+namespace {
+
+constexpr std::array<const char*, 9> kNames = {
+    "chats", "cloud", "projects", "files", "changes", "browser", "terminal", "media", "games",
+};
+constexpr std::array<const char*, 9> kTitles = {
+    "Repositories", "Cloud", "Projects", "Files", "Changes", "Browser", "Terminal", "Media", "Games",
+};
+constexpr std::array<const char*, 9> kIcons = {
+    "folder",   "cloud.fill", "folder.fill.badge.gearshape", "doc.text",           "arrow.triangle.branch",
+    "globe",    "terminal",   "photo.artframe",              "gamecontroller.fill",
+};
+
+} // namespace
+
+QString toRaw(SidebarPanel panel) { return RawNames::nameOf(kNames, panel); }
+
+std::optional<SidebarPanel> sidebarPanelFromRaw(const QString& raw)
+{
+    return RawNames::find<SidebarPanel>(kNames, raw);
+}
+
+QString title(SidebarPanel panel) { return RawNames::nameOf(kTitles, panel); }
+
+QString icon(SidebarPanel panel) { return RawNames::nameOf(kIcons, panel); }
+
+const std::array<SidebarPanel, 9>& allSidebarPanels()
+{
+    static constexpr auto cases = RawNames::allCases<SidebarPanel, 9>();
+    return cases;
+}
