@@ -59,9 +59,13 @@ private:
     std::optional<QJsonObject> entry(const QString& key) const;
     void setEntry(const QString& key, const QString& type, const QJsonValue& value);
     void loadLocked();
-    bool saveLocked() const;
+    bool saveLocked();
+    // Points this instance at another file and reads it (the standard instance in tests).
+    void useFile(const QString& filePath);
 
     QString m_filePath;
     mutable std::mutex m_mutex;
     QJsonObject m_values; // key -> {"type": ..., "value": ...}
+    // The file on disk could not be read; it is moved aside before the next write.
+    bool m_fileDamaged = false;
 };

@@ -21,6 +21,7 @@ public:
     QString dataHome() const;   // $XDG_DATA_HOME
     QString configHome() const; // $XDG_CONFIG_HOME
     QString stateHome() const;  // $XDG_STATE_HOME
+    QString cacheHome() const;  // $XDG_CACHE_HOME
     QString defaultsFile() const;
     // root() + "/" + relative
     QString path(const QString& relative) const;
@@ -29,6 +30,9 @@ private:
     QTemporaryDir m_dir;
     std::map<QByteArray, QByteArray> m_savedEnv; // name -> value ("\0unset" when unset)
 };
+
+// The permission bits of a file as in `ls -l` (0600 is 0600); -1 when it does not exist.
+int fileMode(const QString& path);
 
 // A GoogleTest fixture with a TestHome per test.
 class TestHomeFixture : public ::testing::Test {
