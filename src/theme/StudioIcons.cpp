@@ -1,0 +1,65 @@
+#include "theme/StudioIcons.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// The resources live in a static library: register them before the first lookup, as
+// nothing else references them and the linker would otherwise drop them.
+static void registerIconResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+namespace {
+
+QString resourcePath(const QString& name)
+{
+    return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
+
+} // namespace
+
+namespace StudioIcons {
+
+bool exists(const QString& name)
+{
+    registerIconResources();
+    return QFile::exists(resourcePath(name));
+}
+
+QPixmap pixmap(const QString& name, const QColor& color, int size)
+{
+    registerIconResources();
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int pixels = qMax(1, qRound(size * ratio));
+    QPixmap result(pixels, pixels);
+    result.fill(Qt::transparent);
+
+    if (!exists(name)) {
+        result.setDevicePixelRatio(ratio);
+        return result;
+    }
+    QSvgRenderer renderer(resourcePath(name));
+    if (renderer.isValid()) {
+        QPainter painter(&result);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(result.rect(), color);
+    }
+    result.setDevicePixelRatio(ratio);
+    return result;
+}
+
+QIcon icon(const QString& name, const QColor& color, int size)
+{
+    return QIcon(pixmap(name, color, size));
+}
+
+} // namespace StudioIcons

@@ -1,0 +1,37 @@
+#include "theme/StudioTheme.h"
+
+namespace {
+
+QColor rgb(float red, float green, float blue)
+{
+    return QColor::fromRgbF(red, green, blue, 1.0f);
+}
+
+QColor white(float opacity)
+{
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, opacity);
+}
+
+} // namespace
+
+namespace StudioTheme {
+
+QColor bg() { return rgb(0.08f, 0.09f, 0.11f); }
+QColor sidebar() { return rgb(0.11f, 0.12f, 0.14f); }
+QColor panel() { return rgb(0.13f, 0.14f, 0.17f); }
+QColor editor() { return rgb(0.09f, 0.10f, 0.12f); }
+QColor border() { return white(0.08f); }
+QColor accent() { return rgb(0.35f, 0.65f, 0.95f); }
+QColor muted() { return white(0.55f); }
+QColor chatUserBg() { return rgb(0.14f, 0.16f, 0.20f); }
+QColor chatAssistantBg() { return rgb(0.12f, 0.13f, 0.16f); }
+QColor chatToolBg() { return rgb(0.10f, 0.12f, 0.14f); }
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+QColor systemGreen() { return QColor(48, 209, 88); }
+} // namespace StudioTheme

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+
+// The one colour palette of the main window. The colours are fixed: they do not follow
+// the light or dark appearance, so views take them from here instead of from the style.
+namespace StudioTheme {
+
+QColor bg();              // window background
+QColor sidebar();         // sidebar background
+QColor panel();           // panel background
+QColor editor();          // editor background
+QColor border();          // borders and separators: white at 0.08
+QColor accent();          // accent colour
+QColor muted();           // secondary text and icons: white at 0.55
+QColor chatUserBg();      // the user's chat bubbles
+QColor chatAssistantBg(); // the assistant's chat bubbles
+QColor chatToolBg();      // tool-log rows
+
+// `color` with its opacity multiplied by `opacity` (how a translucent colour is dimmed
+// further, e.g. a tint at 0.25).
+QColor withOpacity(QColor color, qreal opacity);
+
+// The platform's standard green on the dark appearance (terminal output, comments).
+QColor systemGreen();
+
+} // namespace StudioTheme

@@ -1,0 +1,191 @@
+#include "services/chat/MessageFormatting.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+using MessageFormatting::Segment;
+
+struct Expected {
+    bool isCode;
+    QString language;
+    QString content;
+};
+
+Expected prose(const QString& content)
+{
+    return {false, {}, content};
+}
+
+Expected code(const QString& language, const QString& content)
+{
+    return {true, language, content};
+}
+
+struct SegmentCase {
+    const char* name;
+    QString text;
+    QList<Expected> expected;
+};
+
+void PrintTo(const SegmentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SegmentsTable : public ::testing::TestWithParam<SegmentCase> {};
+
+TEST_P(SegmentsTable, CutsTheTextAtItsFences)
+{
+    const SegmentCase& c = GetParam();
+    const QList<Segment> segments = MessageFormatting::segments(c.text);
+    ASSERT_EQ(segments.size(), c.expected.size());
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(segments[i].isCode, c.expected[i].isCode);
+        EXPECT_EQ(segments[i].language, c.expected[i].language);
+        EXPECT_EQ(segments[i].content, c.expected[i].content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SegmentsTable,
+    ::testing::Values(
+        SegmentCase{"Empty", "", {}},
+        SegmentCase{"SpacesOnlyKeptWhole", "   ", {prose("   ")}},
+        SegmentCase{"LineBreaksOnlyKeptWhole", "\n\n", {prose("\n\n")}},
+        SegmentCase{"NoFenceTrimmed", "  \nHello *world*\n  ", {prose("Hello *world*")}},
+        SegmentCase{"ProseCodeProse",
+                    "Intro\n```swift\nlet x = 1\n```\nOutro",
+                    {prose("Intro"), code("swift", "let x = 1"), prose("Outro")}},
+        SegmentCase{"ProseBeforeKeepsSpacesLosesLineBreaks",
+                    "\n  Intro  \n\n```py\ncode\n```\n\n  between  \n```\nx\n```\n  end \n",
+                    {prose("  Intro  "), code("py", "code"), prose("  between  "), code("", "x"),
+                     prose("end")}},
+        SegmentCase{"BlankLinesBetweenBlocksGiveNoSegment",
+                    "```a\n1\n```\n\n \n```b\n2\n```",
+                    {code("a", "1"), code("b", "2")}},
+        SegmentCase{"FencesInsideOneLine",
+                    "word ```x``` word2",
+                    {prose("word "), code("", "x"), prose("word2")}},
+        SegmentCase{"LanguageTrimmedOfSpacesAndTabs",
+                    "```  swift \t\ncode\n```",
+                    {code("swift", "code")}},
+        SegmentCase{"IndentationKept",
+                    "```py\n\n    indented\n      more\n\n```",
+                    {code("py", "    indented\n      more")}},
+        SegmentCase{"FenceAtEndWithLanguageOnly",
+                    "text ```swift",
+                    {prose("text "), code("", "swift")}},
+        SegmentCase{"UnterminatedFenceKeepsRemainderOnce",
+                    "Start\n```js\nline1\n\nline2\n",
+                    {prose("Start"), code("js", "line1\n\nline2\n")}},
+        SegmentCase{"UnterminatedAfterClosedBlock",
+                    "```a\n1\n```\nmid\n```b\n2  \n\n",
+                    {code("a", "1"), prose("mid"), code("b", "2  \n\n")}},
+        SegmentCase{"EmptyBlock", "```\n```", {code("", "")}},
+        SegmentCase{"BareFence", "```", {code("", "")}},
+        // "\r\n" is one character and no line feed: the fence line never ends, so the
+        // language stays empty and the fence's own line becomes code.
+        SegmentCase{"CarriageReturnLineEnds",
+                    "```swift\r\nlet x\r\n```",
+                    {code("", "swift\r\nlet x")}},
+        SegmentCase{"CarriageReturnProseTrimmed",
+                    "Hi\r\n```\r\ncode\r\n```\r\nBye",
+                    {prose("Hi"), code("", "code"), prose("Bye")}},
+        SegmentCase{"FirstLoneLineFeedEndsTheLanguage",
+                    "```swift\r\nlet a\nlet b\n```",
+                    {code("swift\r\nlet a", "let b")}}),
+    [](const ::testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
+
+TEST(MessageFormatting, SegmentsGetNewIdsEveryTime)
+{
+    const QString text = "a\n```\nb\n```\nc";
+    QSet<QUuid> ids;
+    for (int round = 0; round < 2; ++round) {
+        for (const Segment& segment : MessageFormatting::segments(text))
+            ids.insert(segment.id);
+    }
+    EXPECT_EQ(ids.size(), 6);
+    EXPECT_FALSE(ids.contains(QUuid()));
+}
+
+struct StripCase {
+    const char* name;
+    QString text;
+    QString expected;
+};
+
+void PrintTo(const StripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StripTable : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(StripTable, RemovesToolCallJson)
+{
+    EXPECT_EQ(MessageFormatting::stripToolJSON(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, StripTable,
+    ::testing::Values(
+        StripCase{"NoToolJsonOnlyTrimmed", "  \n Hello\n  world  \n\n", "Hello\n  world"},
+        StripCase{"CallOnItsOwnLine",
+                  "Let me check.\n  {\"name\": \"read_file\", \"arguments\": {\"path\": \"a.txt\"}}\nDone.",
+                  "Let me check.\nDone."},
+        StripCase{"OnlyToolJson", "{\"name\": \"list_files\", \"arguments\": {}}\n", ""},
+        StripCase{"ProseMentioningBothKeys",
+                  "Write \"name\": and \"arguments\": in the object\nok",
+                  "ok"},
+        StripCase{"ProseMentioningOneKeyStays",
+                  "Use \"name\": to name it\nok",
+                  "Use \"name\": to name it\nok"},
+        // The name pair goes first; what is left is no longer a call and lacks "name":.
+        StripCase{"CompactCallLosesNamePairFirst",
+                  "{\"name\":\"list_files\",\"arguments\":{}}",
+                  "{,\"arguments\":{}}"},
+        StripCase{"CompactCallWithNestedNameRemoved",
+                  "Creating.\n{\"name\":\"create_project\",\"arguments\":{\"name\":\"Foo\"}}",
+                  "Creating."},
+        StripCase{"CallInsideProseLineDropsTheLine",
+                  "I'll run {\"name\": \"run\", \"arguments\": {\"cmd\": \"ls\"}} now\nnext",
+                  "next"},
+        // Without spaces the name pair is removed first, and the rest of the line no
+        // longer holds both keys, so it stays.
+        StripCase{"CompactCallInsideProseLeavesItsRest",
+                  "See {\"name\":\"run\",\"arguments\":{\"cmd\":\"ls\"}} above\nnext",
+                  "See {,\"arguments\":{\"cmd\":\"ls\"}} above\nnext"},
+        StripCase{"FencedCallLeavesTheFences",
+                  "Running:\n```json\n{\"name\": \"run\", \"arguments\": {\"cmd\": \"ls\"}}\n```\nok",
+                  "Running:\n```json\n```\nok"},
+        StripCase{"CarriageReturnLineEndsKept",
+                  "a\r\n{\"name\": \"x\", \"arguments\": {}}\r\nb\r\n",
+                  "a\r\nb"},
+        StripCase{"ObjectThatIsNoCallStays",
+                  "{\"title\": \"x\"}\nend",
+                  "{\"title\": \"x\"}\nend"}),
+    [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+
+TEST(MessageFormatting, InferPathTakesTextsWithSlashOrDot)
+{
+    EXPECT_EQ(MessageFormatting::inferPath(" Sources/App.swift\t"), QString("Sources/App.swift"));
+    EXPECT_EQ(MessageFormatting::inferPath("main.py"), QString("main.py"));
+    EXPECT_EQ(MessageFormatting::inferPath("src/Makefile"), QString("src/Makefile"));
+    EXPECT_EQ(MessageFormatting::inferPath("swift"), std::nullopt);
+    EXPECT_EQ(MessageFormatting::inferPath(""), std::nullopt);
+    EXPECT_EQ(MessageFormatting::inferPath("  "), std::nullopt);
+}
+
+TEST(MessageFormatting, NonEmptyLinesSplitAtLoneLineFeeds)
+{
+    EXPECT_EQ(MessageFormatting::nonEmptyLines("a\n\nb\r\nc\n"), QStringList({"a", "b\r\nc"}));
+    EXPECT_EQ(MessageFormatting::nonEmptyLines(" \n"), QStringList({" "}));
+    EXPECT_TRUE(MessageFormatting::nonEmptyLines("\n\n").isEmpty());
+    EXPECT_TRUE(MessageFormatting::nonEmptyLines("").isEmpty());
+}
+
+} // namespace
