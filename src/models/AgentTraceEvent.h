@@ -1,0 +1,68 @@
+#pragma once
+
+#include "models/AgentThoughtEntry.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+#include <array>
+#include <optional>
+
+// The kinds of event of the reasoning timeline.
+enum class AgentTraceEventKind {
+    thoughtHeader,
+    investigation,
+    reasoning,
+    diagnosis,
+    plan,
+    nextStep,
+    read,
+    grep,
+    search,
+    edit,
+    write,
+    tool,
+    worker,
+    research,
+    todo,
+    status,
+};
+
+QString toRaw(AgentTraceEventKind kind); // the case name
+std::optional<AgentTraceEventKind> agentTraceEventKindFromRaw(const QString& raw);
+// The symbol shown with the event.
+QString icon(AgentTraceEventKind kind);
+const std::array<AgentTraceEventKind, 16>& allAgentTraceEventKinds();
+
+// One event of the reasoning timeline; set when made, never changed.
+struct AgentTraceEvent {
+    using Kind = AgentTraceEventKind;
+
+    QUuid id;
+    Kind kind = Kind::status;
+    QString title;
+    std::optional<QString> detail; // a line range, a search pattern, a summary
+    std::optional<QString> path;   // normalised file or folder path
+    std::optional<QString> phase;  // raw value of the thought phase it came from
+    std::optional<int> stepIndex;
+    std::optional<int> stepTotal;
+    std::optional<int> linesAdded;
+    std::optional<int> linesRemoved;
+    double ts = 0; // seconds since 1 January 2001 UTC
+
+    bool operator==(const AgentTraceEvent&) const = default;
+
+    // Every field under its own name; absent optionals are left out.
+    QJsonObject toJson() const;
+    // "id", "kind", "title" and "ts" are required; a malformed UUID or a kind that
+    // names no case fails (with `error` set). Optional keys may be missing or null.
+    static std::optional<AgentTraceEvent> fromJson(const QJsonObject& json,
+                                                   QString* error = nullptr);
+
+    // A new event for a line of the thought log.
+    static AgentTraceEvent fromThought(const AgentThoughtEntry& entry);
+    // A new event for a tool call: `line` describes the call in one line, `summary` is
+    // its result summary, `args` its arguments.
+    static AgentTraceEvent fromTool(const QString& name, const QString& line,
+                                    const QString& summary, const QJsonObject& args);
+};
