@@ -232,7 +232,13 @@ void migrateFromLegacyDocumentsIfEmpty()
         return;
     const QString projects = projectsRoot();
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    if (!QDir(projects).entryList(everything).isEmpty())
+    // The empty Code-PDFs folder that every save creates is ours, not the user's: it
+    // must not make the folder count as taken, or the migration could never run.
+    QStringList taken = QDir(projects).entryList(everything);
+    const QString codePDFs = QStringLiteral("Code-PDFs");
+    if (taken.contains(codePDFs) && QDir(PathText::join(projects, codePDFs)).isEmpty(everything))
+        taken.removeOne(codePDFs);
+    if (!taken.isEmpty())
         return;
     QDir legacyDir(legacy);
     if (!legacyDir.exists())
