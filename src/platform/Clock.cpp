@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,10 @@ Clock& Clock::shared()
 void Clock::install(std::shared_ptr<Clock> clock)
 {
     std::lock_guard lock(installMutex());
+    // A thread may still hold the reference shared() gave it: replaced clocks live on
+    // until the process ends (only tests replace the clock, a few times each).
+    static std::vector<std::shared_ptr<Clock>> retired;
+    retired.push_back(installedClock());
     installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 

@@ -138,4 +138,8 @@ TestClock::Scope::Scope() : m_previous(Clock::installed()), m_clock(std::make_sh
 TestClock::Scope::~Scope()
 {
     Clock::install(m_previous);
+    // The shared clock outlives the scope (a thread may still read it); what its
+    // pending timers captured need not.
+    std::lock_guard lock(m_clock->m_mutex);
+    m_clock->m_timers.clear();
 }

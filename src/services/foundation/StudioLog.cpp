@@ -18,6 +18,10 @@ LogState& state()
     return instance;
 }
 
+} // namespace
+
+namespace StudioLog {
+
 void append(const QString& level, const QString& message)
 {
     StudioLogEntry entry{QUuid::createUuid(), level, message, Clock::shared().now()};
@@ -33,10 +37,6 @@ void append(const QString& level, const QString& message)
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
 }
-
-} // namespace
-
-namespace StudioLog {
 
 void info(const QString& message) { append(QStringLiteral("INFO"), message); }
 void warn(const QString& message) { append(QStringLiteral("WARN"), message); }

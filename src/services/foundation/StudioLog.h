@@ -23,6 +23,9 @@ inline constexpr int kMaxEntries = 500;
 void info(const QString& message);
 void warn(const QString& message);
 void error(const QString& message);
+// The one operation behind the three above; any level text is accepted, and only the
+// exact level "ERROR" is echoed.
+void append(const QString& level, const QString& message);
 
 // Up to `limit` entries, "[LEVEL] message" per line: the last `limit` of the
 // newest-first list, in that order.

@@ -1,0 +1,110 @@
+#include "platform/Crypto.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace Crypto {
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
+
+unsigned char* bytes(QByteArray& data)
+{
+    return reinterpret_cast<unsigned char*>(data.data());
+}
+
+const unsigned char* bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+
+} // namespace
+
+QByteArray seal(const QByteArray& plaintext, const QByteArray& key)
+{
+    if (key.size() != kKeySize)
+        return {};
+    const QByteArray nonce = randomBytes(kNonceSize);
+    Context context(EVP_CIPHER_CTX_new());
+    QByteArray ciphertext(plaintext.size(), Qt::Uninitialized);
+    QByteArray tag(kTagSize, Qt::Uninitialized);
+    int written = 0;
+    int finalWritten = 0;
+    const bool sealed =
+        context
+        && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+        && EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
+        && EVP_EncryptUpdate(context.get(), bytes(ciphertext), &written, bytes(plaintext),
+                             int(plaintext.size()))
+               == 1
+        && EVP_EncryptFinal_ex(context.get(), bytes(ciphertext) + written, &finalWritten) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, bytes(tag)) == 1;
+    // Only an exhausted or broken OpenSSL gets here: failing loudly beats handing back
+    // something that looks like a sealed box.
+    if (!sealed)
+        throw std::runtime_error("AES-GCM encryption failed");
+    ciphertext.resize(written + finalWritten);
+    return nonce + ciphertext + tag;
+}
+
+std::optional<QByteArray> open(const QByteArray& combined, const QByteArray& key)
+{
+    if (key.size() != kKeySize || combined.size() < kNonceSize + kTagSize)
+        return std::nullopt;
+    const QByteArray nonce = combined.left(kNonceSize);
+    const QByteArray ciphertext = combined.mid(kNonceSize, combined.size() - kNonceSize - kTagSize);
+    QByteArray tag = combined.right(kTagSize);
+
+    Context context(EVP_CIPHER_CTX_new());
+    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
+    int written = 0;
+    int finalWritten = 0;
+    const bool opened =
+        context
+        && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
+        && EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, bytes(ciphertext),
+                             int(ciphertext.size()))
+               == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, bytes(tag)) == 1
+        // The tag is checked here: any changed byte, or the wrong key, fails.
+        && EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) == 1;
+    if (!opened)
+        return std::nullopt;
+    plaintext.resize(written + finalWritten);
+    return plaintext;
+}
+
+QByteArray sha256(const QByteArray& data)
+{
+    QByteArray digest(32, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_Digest(data.constData(), size_t(data.size()), bytes(digest), &length, EVP_sha256(),
+                   nullptr)
+        != 1)
+        throw std::runtime_error("SHA-256 failed");
+    digest.resize(int(length));
+    return digest;
+}
+
+QByteArray randomBytes(int count)
+{
+    if (count <= 0)
+        return {};
+    QByteArray data(count, Qt::Uninitialized);
+    // Keys and nonces come from here: a failing generator must never yield zeros.
+    if (RAND_bytes(bytes(data), count) != 1)
+        throw std::runtime_error("the random number generator failed");
+    return data;
+}
+
+} // namespace Crypto
