@@ -1,3 +1,5 @@
+#include "views/platform/WidgetDialogs.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -5,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DuziveInstaller"));
+    WidgetDialogs::install();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("DUZIVE Installer"));
     window.resize(640, 480);

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DUZIVE"));
+    WidgetDialogs::install();
     MainWindow window;
     window.show();
     return QApplication::exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceIdentity.h"
+
 #include <QString>
 
 namespace Desktop {
@@ -8,11 +10,8 @@ namespace Desktop {
 // nothing could be started.
 bool open(const QString& pathOrUrl);
 
+// What open() hands to xdg-open: a URL as it is, a path made absolute ("~" expanded),
+// so that nothing can be read as an option. Empty when there is nothing to open.
+QString openTarget(const QString& pathOrUrl);
+
 } // namespace Desktop
-
-namespace DeviceIdentity {
-
-// Stable machine identifier: /etc/machine-id, else the host name.
-QString machineId();
-
-} // namespace DeviceIdentity

@@ -17,6 +17,7 @@ const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "X
 } // namespace
 
 TestHome::TestHome()
+    : m_savedCurrentDir(QDir::currentPath())
 {
     for (const char* name : kVariables)
         m_savedEnv[name] = qEnvironmentVariableIsSet(name) ? qgetenv(name) : kUnset;
@@ -33,6 +34,7 @@ TestHome::TestHome()
 
 TestHome::~TestHome()
 {
+    QDir::setCurrent(m_savedCurrentDir);
     SecretStore::install(nullptr);
     for (const auto& [name, value] : m_savedEnv) {
         if (value == kUnset)

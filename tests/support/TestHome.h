@@ -8,7 +8,7 @@
 
 // Gives one test its own HOME and XDG folders in a temporary directory, points the
 // standard UserDefaults at a file inside it and installs an in-memory SecretStore.
-// Everything is restored when it goes away.
+// Everything (the current folder too) is restored when it goes away.
 class TestHome {
 public:
     TestHome();
@@ -29,6 +29,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::map<QByteArray, QByteArray> m_savedEnv; // name -> value ("\0unset" when unset)
+    QString m_savedCurrentDir; // a test may change into its folders
 };
 
 // The permission bits of a file as in `ls -l` (0600 is 0600); -1 when it does not exist.

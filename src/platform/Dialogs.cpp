@@ -1,0 +1,91 @@
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <mutex>
+
+namespace {
+
+std::mutex& implMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<DialogsImpl>& implSlot()
+{
+    static std::shared_ptr<DialogsImpl> impl;
+    return impl;
+}
+
+// Dialogs belong to the main thread. A worker hands the question over and blocks until
+// the main thread has the answer; the main thread asks directly.
+template <typename Result, typename Ask>
+Result onMainThread(Ask ask)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return ask();
+    if constexpr (std::is_void_v<Result>) {
+        QMetaObject::invokeMethod(app, ask, Qt::BlockingQueuedConnection);
+    } else {
+        Result result{};
+        QMetaObject::invokeMethod(app, [&result, &ask] { result = ask(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+}
+
+} // namespace
+
+namespace Dialogs {
+
+void install(std::shared_ptr<DialogsImpl> impl)
+{
+    std::lock_guard lock(implMutex());
+    implSlot() = std::move(impl);
+}
+
+std::shared_ptr<DialogsImpl> installed()
+{
+    std::lock_guard lock(implMutex());
+    return implSlot();
+}
+
+void alert(const QString& title, const QString& message)
+{
+    const auto impl = installed();
+    if (!impl) {
+        // Headless: nobody can see an alert, so it goes to the log instead.
+        qWarning("Alert: %s: %s", qPrintable(title), qPrintable(message));
+        return;
+    }
+    onMainThread<void>([&] { impl->alert(title, message); });
+}
+
+bool question(const QString& title, const QString& message, const QString& defaultButton,
+              const QString& otherButton)
+{
+    const auto impl = installed();
+    if (!impl)
+        return false;
+    return onMainThread<bool>([&] { return impl->question(title, message, defaultButton, otherButton); });
+}
+
+std::optional<QString> openFolder(const QString& title, const QString& startFolder)
+{
+    const auto impl = installed();
+    if (!impl)
+        return std::nullopt;
+    return onMainThread<std::optional<QString>>([&] { return impl->openFolder(title, startFolder); });
+}
+
+std::optional<QString> openFile(const QString& title, const QString& startFolder, const QStringList& nameFilters)
+{
+    const auto impl = installed();
+    if (!impl)
+        return std::nullopt;
+    return onMainThread<std::optional<QString>>(
+        [&] { return impl->openFile(title, startFolder, nameFilters); });
+}
+
+} // namespace Dialogs

@@ -1,0 +1,109 @@
+#include "support/ScriptedDialogs.h"
+
+ScriptedDialogs::Scope::Scope()
+    : m_dialogs(std::make_shared<ScriptedDialogs>())
+    , m_previous(Dialogs::installed())
+{
+    Dialogs::install(m_dialogs);
+}
+
+ScriptedDialogs::Scope::~Scope()
+{
+    Dialogs::install(m_previous);
+}
+
+template <typename T>
+T ScriptedDialogs::next(std::deque<T>& queue, const T& fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::answerQuestion(bool answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_questionAnswers.push_back(answer);
+}
+
+void ScriptedDialogs::answerOpenFolder(std::optional<QString> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_folderAnswers.push_back(std::move(answer));
+}
+
+void ScriptedDialogs::answerOpenFile(std::optional<QString> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileAnswers.push_back(std::move(answer));
+}
+
+void ScriptedDialogs::setDefaultQuestionAnswer(bool answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_defaultQuestion = answer;
+}
+
+void ScriptedDialogs::setDefaultOpenFolderAnswer(std::optional<QString> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_defaultFolder = std::move(answer);
+}
+
+void ScriptedDialogs::setDefaultOpenFileAnswer(std::optional<QString> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_defaultFile = std::move(answer);
+}
+
+QList<ScriptedDialogs::Asked> ScriptedDialogs::asked() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_asked;
+}
+
+QList<ScriptedDialogs::Asked> ScriptedDialogs::asked(Kind kind) const
+{
+    QList<Asked> matching;
+    for (const Asked& a : asked())
+        if (a.kind == kind)
+            matching << a;
+    return matching;
+}
+
+void ScriptedDialogs::clearAsked()
+{
+    std::lock_guard lock(m_mutex);
+    m_asked.clear();
+}
+
+void ScriptedDialogs::alert(const QString& title, const QString& message)
+{
+    std::lock_guard lock(m_mutex);
+    m_asked << Asked{Kind::Alert, title, message, {}, {}, {}};
+}
+
+bool ScriptedDialogs::question(const QString& title, const QString& message, const QString& defaultButton,
+                               const QString& otherButton)
+{
+    std::lock_guard lock(m_mutex);
+    m_asked << Asked{Kind::Question, title, message, {defaultButton, otherButton}, {}, {}};
+    return next(m_questionAnswers, m_defaultQuestion);
+}
+
+std::optional<QString> ScriptedDialogs::openFolder(const QString& title, const QString& startFolder)
+{
+    std::lock_guard lock(m_mutex);
+    m_asked << Asked{Kind::OpenFolder, title, {}, {}, startFolder, {}};
+    return next(m_folderAnswers, m_defaultFolder);
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QString& startFolder,
+                                                 const QStringList& nameFilters)
+{
+    std::lock_guard lock(m_mutex);
+    m_asked << Asked{Kind::OpenFile, title, {}, {}, startFolder, nameFilters};
+    return next(m_fileAnswers, m_defaultFile);
+}
