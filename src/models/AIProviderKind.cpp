@@ -1,0 +1,19 @@
+#include "models/AIProviderKind.h"
+
+#include "models/RawNames.h"
+
+namespace {
+
+constexpr std::array<const char*, 3> kNames{"ollama", "openAICompatible", "anthropic"};
+
+} // namespace
+
+QString toRaw(AIProviderKind kind)
+{
+    return RawNames::nameOf(kNames, kind);
+}
+
+std::optional<AIProviderKind> aiProviderKindFromRaw(const QString& raw)
+{
+    return RawNames::find<AIProviderKind>(kNames, raw);
+}

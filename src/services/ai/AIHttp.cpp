@@ -1,0 +1,64 @@
+#include "services/ai/AIHttp.h"
+
+#include "services/ai/AIEndpoints.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace AIClient {
+
+std::optional<QString> endpointURL(const QString& baseURL, const QString& path)
+{
+    const QString text = trimSlashes(baseURL) + path;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return text;
+}
+
+HttpClient::Response get(const QString& url, std::chrono::milliseconds timeout,
+                         const CancelToken* cancel)
+{
+    HttpClient::Request request;
+    request.url = url;
+    request.timeout = timeout;
+    request.cancel = cancel;
+    return HttpClient::send(request);
+}
+
+HttpClient::Response postJson(const QString& url, const QByteArray& body,
+                              std::chrono::milliseconds timeout, const CancelToken* cancel)
+{
+    HttpClient::Request request;
+    request.method = QStringLiteral("POST");
+    request.url = url;
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    request.body = body;
+    request.timeout = timeout;
+    request.cancel = cancel;
+    return HttpClient::send(request);
+}
+
+QString bodyText(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(body);
+    return decoder.hasError() ? QString() : text;
+}
+
+AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return jsonError(error);
+    if (document.isObject())
+        return QJsonValue(document.object());
+    return QJsonValue(document.array());
+}
+
+} // namespace AIClient

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/HttpClient.h"
+#include "services/ai/AIClientError.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+class CancelToken;
+
+// What the model client's HTTP requests share.
+namespace AIClient {
+
+// The trimmed base URL plus `path`, when that is an absolute http(s) URL with a host.
+std::optional<QString> endpointURL(const QString& baseURL, const QString& path);
+
+HttpClient::Response get(const QString& url, std::chrono::milliseconds timeout,
+                         const CancelToken* cancel);
+HttpClient::Response postJson(const QString& url, const QByteArray& body,
+                              std::chrono::milliseconds timeout, const CancelToken* cancel);
+
+// The body read as UTF-8 (empty when it is not valid UTF-8).
+QString bodyText(const QByteArray& body);
+AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body);
+
+} // namespace AIClient

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// The user's GPU preferences turned into Ollama request options, the force-GPU verdict
+// on a ComfyUI server and a status line. Reads the settings on every call.
+namespace GPUComputePolicy {
+
+namespace Keys {
+inline constexpr char preferGPU[] = "duzive.preferGPU";
+inline constexpr char gpuOnly[] = "duzive.gpuOnly";
+inline constexpr char forceGPU[] = "duzive.forceGPU";
+inline constexpr char gpuIsQuietIdle[] = "duzive.gpuIsQuietIdle";
+inline constexpr char gpuQuietWhenIdle[] = "duzive.gpuQuietWhenIdle";
+} // namespace Keys
+
+bool preferGPU(); // true when unset
+bool gpuOnly();   // true when unset
+bool forceGPU();  // gpuOnly() when unset
+
+// The entries to merge into the "options" of every Ollama request.
+QJsonObject ollamaOptions();
+
+// The number of GPU devices a ComfyUI "/system_stats" reply reports.
+int comfyGPUCount(const QJsonObject& systemStats);
+// The refusal text when force-GPU is on and the server has no GPU.
+std::optional<QString> comfyPolicyError(const QJsonObject& systemStats, const QString& baseURL);
+
+QString statusLine();
+
+} // namespace GPUComputePolicy

@@ -1,0 +1,163 @@
+#include "services/ai/GPUIdleCoordinator.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
+#include "services/ai/GPUComputePolicy.h"
+#include "services/ai/OllamaGPUUnload.h"
+#include "services/engine/AgentEngine.h"
+#include "services/jobs/AgentTaskManager.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kQuietFlag = QLatin1String(GPUComputePolicy::Keys::gpuIsQuietIdle);
+const QString kIdleMinutes = QStringLiteral("duzive.gpuIdleMinutes");
+
+void clearQuietFlag()
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    if (defaults.boolOr(kQuietFlag, false))
+        defaults.setBool(kQuietFlag, false);
+}
+
+} // namespace
+
+GPUIdleCoordinator& GPUIdleCoordinator::shared()
+{
+    static GPUIdleCoordinator* instance = [] {
+        auto* coordinator = new GPUIdleCoordinator;
+        // Whoever asks first, the coordinator belongs to the main thread.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            coordinator->moveToThread(app->thread());
+        return coordinator;
+    }();
+    return *instance;
+}
+
+GPUIdleCoordinator::GPUIdleCoordinator(QObject* parent)
+    : QObject(parent), m_lastActivity(Clock::shared().now())
+{
+}
+
+void GPUIdleCoordinator::start(AgentEngine* agent)
+{
+    m_agent = agent;
+    m_lastActivity = Clock::shared().now().addSecs(-idleThresholdSeconds());
+    m_monitor = Clock::shared().repeating(30s, this, [this] { evaluate(); });
+    if (!m_observing) {
+        m_observing = true;
+        connect(&NotificationHub::shared(), &NotificationHub::posted, this,
+                [this](const QString& name, const QVariantMap&) {
+                    if (name == activityNotification)
+                        recordActivity(name);
+                });
+    }
+}
+
+void GPUIdleCoordinator::stopMonitoring()
+{
+    m_monitor.reset();
+}
+
+void GPUIdleCoordinator::recordActivity(const QString&)
+{
+    m_lastActivity = Clock::shared().now();
+    if (m_isQuietIdle)
+        setQuiet(false, QString());
+    else
+        // A flag left over from an earlier session: the models load again now, so
+        // requests must stop asking for an immediate unload.
+        clearQuietFlag();
+}
+
+void GPUIdleCoordinator::recordActivityFromAnyThread(const QString& reason)
+{
+    GPUIdleCoordinator& coordinator = shared();
+    if (QThread::currentThread() == coordinator.thread()) {
+        coordinator.recordActivity(reason);
+        return;
+    }
+    clearQuietFlag();
+    QMetaObject::invokeMethod(
+        &coordinator, [&coordinator, reason] { coordinator.recordActivity(reason); },
+        Qt::QueuedConnection);
+}
+
+void GPUIdleCoordinator::enterQuietNow()
+{
+    applyQuietUnload(true);
+}
+
+QString GPUIdleCoordinator::displayStatus() const
+{
+    if (!quietWhenIdle())
+        return QStringLiteral("Idle quiet mode off");
+    if (m_isQuietIdle)
+        return QStringLiteral("GPUs quiet · ")
+            + (m_lastQuietSummary.isEmpty() ? QStringLiteral("Ollama unloaded") : m_lastQuietSummary);
+    const qint64 elapsed = m_lastActivity.msecsTo(Clock::shared().now()) / 1000;
+    const qint64 remaining = idleThresholdSeconds() - elapsed;
+    if (remaining < 1)
+        return QStringLiteral("Releasing GPU…");
+    return QStringLiteral("Active · quiet in %1m %2s").arg(remaining / 60).arg(remaining % 60);
+}
+
+void GPUIdleCoordinator::evaluate()
+{
+    if (!quietWhenIdle()) {
+        if (m_isQuietIdle)
+            setQuiet(false, QString());
+        return;
+    }
+    if (m_agent && (m_agent->isRunning() || m_agent->taskManager().runningCount() > 0))
+        return;
+    // The previous pass is still unloading: one loop unload at a time.
+    if (m_loopUnloadRunning)
+        return;
+    if (m_lastActivity.secsTo(Clock::shared().now()) >= idleThresholdSeconds())
+        applyQuietUnload(false);
+}
+
+void GPUIdleCoordinator::applyQuietUnload(bool force)
+{
+    if (m_isQuietIdle && !force)
+        return;
+    if (!force)
+        m_loopUnloadRunning = true;
+    QtConcurrent::run([] { return OllamaGPUUnload::unloadAll(); })
+        .then(this, [this, force](const QString& summary) {
+            if (!force)
+                m_loopUnloadRunning = false;
+            setQuiet(true, summary);
+        });
+}
+
+void GPUIdleCoordinator::setQuiet(bool quiet, const QString& summary)
+{
+    UserDefaults::standard().setBool(kQuietFlag, quiet);
+    if (m_lastQuietSummary != summary) {
+        m_lastQuietSummary = summary;
+        Q_EMIT lastQuietSummaryChanged(summary);
+    }
+    if (m_isQuietIdle != quiet) {
+        m_isQuietIdle = quiet;
+        Q_EMIT isQuietIdleChanged(quiet);
+    }
+}
+
+bool GPUIdleCoordinator::quietWhenIdle() const
+{
+    return UserDefaults::standard().boolOr(QLatin1String(GPUComputePolicy::Keys::gpuQuietWhenIdle), true);
+}
+
+qint64 GPUIdleCoordinator::idleThresholdSeconds() const
+{
+    return std::max<qint64>(1, UserDefaults::standard().integerOr(kIdleMinutes, 0)) * 60;
+}

@@ -1,0 +1,143 @@
+#include "services/ai/OllamaChatClient.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "services/ai/AIEndpoints.h"
+#include "services/ai/AIHttp.h"
+#include "services/ai/GPUComputePolicy.h"
+#include "services/ai/GPUIdleCoordinator.h"
+#include "services/ai/OllamaRequestGate.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace AIClient {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kAttempts = 5;
+constexpr std::chrono::milliseconds kRequestTimeout = 300s;
+
+QJsonObject chatBody(const QString& model, AgentMode mode, const AIMessages& messages,
+                     const std::optional<QJsonArray>& tools)
+{
+    QJsonArray wireMessages;
+    for (const auto& message : messages) {
+        QJsonObject entry;
+        for (auto it = message.cbegin(); it != message.cend(); ++it)
+            entry.insert(it.key(), it.value());
+        wireMessages.append(entry);
+    }
+
+    QJsonObject options{{QStringLiteral("num_ctx"), 4096},
+                        {QStringLiteral("temperature"), mode == AgentMode::max ? 0.12 : 0.35}};
+    const QJsonObject gpu = GPUComputePolicy::ollamaOptions();
+    for (auto it = gpu.constBegin(); it != gpu.constEnd(); ++it)
+        options.insert(it.key(), it.value());
+
+    const bool quiet =
+        UserDefaults::standard().boolOr(QLatin1String(GPUComputePolicy::Keys::gpuIsQuietIdle), false);
+    QJsonObject body{{QStringLiteral("model"), model},
+                     {QStringLiteral("messages"), wireMessages},
+                     {QStringLiteral("stream"), false},
+                     {QStringLiteral("options"), options},
+                     {QStringLiteral("keep_alive"), quiet ? QJsonValue(0) : QJsonValue(QStringLiteral("30m"))}};
+    const QString lowerModel = model.toLower();
+    if (lowerModel.contains(QLatin1String("qwen3")) || lowerModel.contains(QLatin1String("deepseek")))
+        body.insert(QStringLiteral("think"), false);
+    if (tools)
+        body.insert(QStringLiteral("tools"), *tools);
+    return body;
+}
+
+QJsonObject toolArguments(const QJsonValue& arguments)
+{
+    if (arguments.isObject())
+        return arguments.toObject();
+    if (arguments.isString()) {
+        const QJsonDocument document = QJsonDocument::fromJson(arguments.toString().toUtf8());
+        if (document.isObject())
+            return document.object();
+    }
+    return {};
+}
+
+AIOutcome<AIChatResult> readReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+{
+    if (response.error != HttpClient::TransportError::None)
+        return transportError(response);
+    if (response.status != 200)
+        return aiError(QStringLiteral("Ollama HTTP %1: %2")
+                           .arg(response.status)
+                           .arg(bodyText(response.body).left(200)));
+    const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
+    if (!json.ok())
+        return json.error();
+    const QJsonValue message = json.value().toObject().value(QStringLiteral("message"));
+    if (!message.isObject())
+        return aiError(QStringLiteral("Bad Ollama response"));
+    const QJsonObject reply = message.toObject();
+
+    const QJsonValue toolCalls = reply.value(QStringLiteral("tool_calls"));
+    if (toolCalls.isArray() && !toolCalls.toArray().isEmpty() && toolCalls.toArray().first().isObject()) {
+        const QJsonObject call = toolCalls.toArray().first().toObject();
+        const QJsonValue function = call.value(QStringLiteral("function"));
+        const QJsonValue name = function.toObject().value(QStringLiteral("name"));
+        if (function.isObject() && name.isString()) {
+            AIChatResult result;
+            result.toolName = name.toString();
+            result.toolArgs = toolArguments(function.toObject().value(QStringLiteral("arguments")));
+            const QJsonValue id = call.value(QStringLiteral("id"));
+            if (id.isString())
+                result.rawToolCallID = id.toString();
+            return result;
+        }
+    }
+
+    const QString text = reply.value(QStringLiteral("content")).toString();
+    if (!text.isEmpty() && onDelta)
+        onDelta(text);
+    return parseContent(text);
+}
+
+} // namespace
+
+AIOutcome<AIChatResult> ollamaChat(const QString& baseURL, const QString& model, AgentMode mode,
+                                   const AIMessages& messages,
+                                   const std::optional<QJsonArray>& tools,
+                                   const AITextCallback& onDelta, const CancelToken* cancel,
+                                   std::chrono::milliseconds timeLimit)
+{
+    const auto url = endpointURL(baseURL, QStringLiteral("/api/chat"));
+    if (!url)
+        return aiError(QStringLiteral("Bad Ollama URL"));
+
+    GPUIdleCoordinator::recordActivityFromAnyThread(QStringLiteral("ollama chat"));
+    const QByteArray body = QJsonDocument(chatBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
+    const int slotLimit = isLanHost(baseURL) ? 1 : 2;
+    Clock& clock = Clock::shared();
+    const qint64 deadline = clock.monotonicMs() + timeLimit.count();
+
+    for (int attempt = 0;; ++attempt) {
+        const std::chrono::milliseconds remaining(deadline - clock.monotonicMs());
+        if (remaining <= 0ms)
+            return transportError(HttpClient::TransportError::TimedOut);
+        HttpClient::Response response;
+        {
+            OllamaRequestGate::Slot slot(OllamaRequestGate::shared(), slotLimit, cancel);
+            if (!slot.held())
+                return transportError(HttpClient::TransportError::Cancelled);
+            response = postJson(*url, body, std::min(kRequestTimeout, remaining), cancel);
+        }
+        AIOutcome<AIChatResult> outcome = readReply(response, onDelta);
+        if (outcome.ok() || attempt == kAttempts - 1 || !isOllamaBusyError(outcome.error()))
+            return outcome;
+        if (!clock.sleepFor(500ms * (1 << attempt), cancel))
+            return transportError(HttpClient::TransportError::Cancelled);
+    }
+}
+
+} // namespace AIClient

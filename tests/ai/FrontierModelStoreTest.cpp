@@ -1,0 +1,100 @@
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "services/ai/FrontierModelStore.h"
+#include "support/TestHome.h"
+
+namespace {
+
+class FrontierModelStoreTest : public TestHomeFixture {
+protected:
+    UserDefaults& defaults = UserDefaults::standard();
+};
+
+} // namespace
+
+TEST_F(FrontierModelStoreTest, NothingStored)
+{
+    EXPECT_EQ(FrontierModelStore::provider(), FrontierProvider::gemini);
+    EXPECT_EQ(FrontierModelStore::model(), "gemini-2.0-flash");
+    EXPECT_FALSE(FrontierModelStore::isActive());
+    EXPECT_EQ(FrontierModelStore::statusSummary(),
+              QStringLiteral("Frontier model OFF — using local Ollama (limited quality)."));
+}
+
+TEST_F(FrontierModelStoreTest, CustomProviderWithoutURLIsInactive)
+{
+    defaults.setBool(FrontierModelStore::Keys::enabled, true);
+    defaults.setString(FrontierModelStore::Keys::provider, "custom");
+    EXPECT_EQ(FrontierModelStore::statusSummary(), QStringLiteral("Frontier ON but no API key set."));
+    ASSERT_TRUE(FrontierModelStore::setApiKey("k"));
+    EXPECT_FALSE(FrontierModelStore::isActive());
+    EXPECT_EQ(FrontierModelStore::statusSummary(),
+              QStringLiteral("Frontier ON but base URL missing (set Custom URL)."));
+    defaults.setString(FrontierModelStore::Keys::customBaseURL, " http://127.0.0.1:1/v1");
+    EXPECT_EQ(FrontierModelStore::baseURL(), " http://127.0.0.1:1/v1"); // as stored
+    EXPECT_TRUE(FrontierModelStore::isActive());
+}
+
+TEST_F(FrontierModelStoreTest, GroqWithBlankModelUsesItsDefault)
+{
+    defaults.setBool(FrontierModelStore::Keys::enabled, true);
+    defaults.setString(FrontierModelStore::Keys::provider, "groq");
+    defaults.setString(FrontierModelStore::Keys::model, " \n ");
+    ASSERT_TRUE(FrontierModelStore::setApiKey("gsk"));
+    EXPECT_TRUE(FrontierModelStore::isActive());
+    EXPECT_EQ(FrontierModelStore::statusSummary(),
+              QStringLiteral("Frontier ON — Groq (FREE, fast) · llama-3.3-70b-versatile"));
+}
+
+TEST_F(FrontierModelStoreTest, KeyLivesInTheSecretStoreOnly)
+{
+    ASSERT_TRUE(FrontierModelStore::setApiKey("sk-secret"));
+    EXPECT_EQ(FrontierModelStore::apiKey(), "sk-secret");
+    EXPECT_FALSE(defaults.contains(FrontierModelStore::Keys::apiKey));
+    EXPECT_EQ(SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey),
+              QString("sk-secret"));
+    ASSERT_TRUE(FrontierModelStore::setApiKey(QString()));
+    EXPECT_EQ(FrontierModelStore::apiKey(), QString());
+}
+
+TEST_F(FrontierModelStoreTest, ProviderTextMatchesExactly)
+{
+    defaults.setString(FrontierModelStore::Keys::provider, "Anthropic");
+    EXPECT_EQ(FrontierModelStore::provider(), FrontierProvider::gemini);
+    defaults.setString(FrontierModelStore::Keys::provider, "anthropic");
+    EXPECT_EQ(FrontierModelStore::provider(), FrontierProvider::anthropic);
+    EXPECT_EQ(FrontierModelStore::baseURL(), "https://api.anthropic.com");
+}
+
+TEST_F(FrontierModelStoreTest, ModelForTurn)
+{
+    defaults.setString(FrontierModelStore::Keys::provider, "openai");
+    defaults.setString(FrontierModelStore::Keys::model, "gpt-4.1");
+    EXPECT_EQ(FrontierModelStore::modelForTurn(true), "gpt-4.1");
+
+    defaults.setBool(FrontierModelStore::Keys::advisorEnabled, true);
+    EXPECT_EQ(FrontierModelStore::modelForTurn(true), "gpt-4o");
+    EXPECT_EQ(FrontierModelStore::modelForTurn(false), "gpt-4.1");
+
+    defaults.setBool(FrontierModelStore::Keys::fastMode, true);
+    EXPECT_EQ(FrontierModelStore::modelForTurn(true), "gpt-4o");
+    EXPECT_EQ(FrontierModelStore::modelForTurn(false), "gpt-4o-mini");
+}
+
+TEST_F(FrontierModelStoreTest, ProviderTable)
+{
+    const QList<FrontierProvider> all = FrontierProviders::all();
+    ASSERT_EQ(all.size(), 6);
+    QStringList raws;
+    for (FrontierProvider provider : all) {
+        raws.append(toRaw(provider));
+        EXPECT_EQ(frontierProviderFromRaw(toRaw(provider)), provider);
+        EXPECT_EQ(FrontierProviders::isFree(provider),
+                  provider == FrontierProvider::gemini || provider == FrontierProvider::groq);
+    }
+    EXPECT_EQ(raws, QStringList({"gemini", "groq", "anthropic", "openai", "openrouter", "custom"}));
+    EXPECT_EQ(FrontierProviders::displayName(FrontierProvider::openrouter), QStringLiteral("OpenRouter (Claude/GPT/…)"));
+    EXPECT_TRUE(FrontierProviders::apiBase(FrontierProvider::gemini).endsWith("/v1beta/openai"));
+    EXPECT_TRUE(FrontierProviders::apiBase(FrontierProvider::groq).endsWith("/openai/v1"));
+    EXPECT_EQ(FrontierProviders::fastModel(FrontierProvider::custom), "model-name");
+}
