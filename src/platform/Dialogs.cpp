@@ -18,6 +18,12 @@ std::shared_ptr<DialogsImpl>& implSlot()
     return impl;
 }
 
+std::function<void(const QString&)>& headlessLogSlot()
+{
+    static std::function<void(const QString&)> log;
+    return log;
+}
+
 // Dialogs belong to the main thread. A worker hands the question over and blocks until
 // the main thread has the answer; the main thread asks directly.
 template <typename Result, typename Ask>
@@ -51,12 +57,27 @@ std::shared_ptr<DialogsImpl> installed()
     return implSlot();
 }
 
+void setHeadlessAlertLog(std::function<void(const QString& line)> log)
+{
+    std::lock_guard lock(implMutex());
+    headlessLogSlot() = std::move(log);
+}
+
 void alert(const QString& title, const QString& message)
 {
     const auto impl = installed();
     if (!impl) {
         // Headless: nobody can see an alert, so it goes to the log instead.
-        qWarning("Alert: %s: %s", qPrintable(title), qPrintable(message));
+        const QString line = QStringLiteral("Alert: %1: %2").arg(title, message);
+        std::function<void(const QString&)> log;
+        {
+            std::lock_guard lock(implMutex());
+            log = headlessLogSlot();
+        }
+        if (log)
+            log(line);
+        else
+            qWarning("%s", qPrintable(line));
         return;
     }
     onMainThread<void>([&] { impl->alert(title, message); });

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,11 @@ namespace Dialogs {
 
 void install(std::shared_ptr<DialogsImpl> impl);
 std::shared_ptr<DialogsImpl> installed();
+
+// Where an alert goes when no implementation is installed (headless runs). The platform
+// layer cannot reach the application log, so the application wires it in at start
+// (e.g. to StudioLog::warn); until then such alerts go to Qt's warning output.
+void setHeadlessAlertLog(std::function<void(const QString& line)> log);
 
 void alert(const QString& title, const QString& message);
 bool question(const QString& title, const QString& message,

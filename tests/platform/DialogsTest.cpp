@@ -33,7 +33,11 @@ TEST(Dialogs, WithoutAnImplementationEveryQuestionGetsItsNegativeAnswer)
     EXPECT_FALSE(Dialogs::question(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("Yes"), QStringLiteral("No")));
     EXPECT_EQ(Dialogs::openFolder(QStringLiteral("t")), std::nullopt);
     EXPECT_EQ(Dialogs::openFile(QStringLiteral("t")), std::nullopt);
-    Dialogs::alert(QStringLiteral("t"), QStringLiteral("nobody sees this"));
+    QStringList logged;
+    Dialogs::setHeadlessAlertLog([&](const QString& line) { logged << line; });
+    Dialogs::alert(QStringLiteral("Title"), QStringLiteral("nobody sees this"));
+    Dialogs::setHeadlessAlertLog(nullptr);
+    EXPECT_EQ(logged, QStringList{QStringLiteral("Alert: Title: nobody sees this")});
     bool workerAnswer = true;
     runOnWorker([&] {
         workerAnswer = Dialogs::question(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("Yes"), QStringLiteral("No"));
