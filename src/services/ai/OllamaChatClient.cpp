@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace AIClient {
 
@@ -81,9 +82,12 @@ AIOutcome<AIChatResult> readReply(const HttpClient::Response& response, const AI
         return aiError(QStringLiteral("Bad Ollama response"));
     const QJsonObject reply = message.toObject();
 
-    const QJsonValue toolCalls = reply.value(QStringLiteral("tool_calls"));
-    if (toolCalls.isArray() && !toolCalls.toArray().isEmpty() && toolCalls.toArray().first().isObject()) {
-        const QJsonObject call = toolCalls.toArray().first().toObject();
+    const QJsonArray toolCalls = reply.value(QStringLiteral("tool_calls")).toArray();
+    const bool callList = !toolCalls.isEmpty()
+                          && std::all_of(toolCalls.begin(), toolCalls.end(),
+                                         [](const QJsonValue& call) { return call.isObject(); });
+    if (callList) {
+        const QJsonObject call = toolCalls.first().toObject();
         const QJsonValue function = call.value(QStringLiteral("function"));
         const QJsonValue name = function.toObject().value(QStringLiteral("name"));
         if (function.isObject() && name.isString()) {
