@@ -84,13 +84,6 @@ int lineCount(const QString& text)
     return text.isEmpty() ? 0 : int(text.count(QLatin1Char('\n'))) + 1;
 }
 
-template <typename Value>
-void insertIfPresent(QJsonObject& json, const QString& key, const std::optional<Value>& value)
-{
-    if (value)
-        json.insert(key, *value);
-}
-
 } // namespace
 
 QString toRaw(AgentTraceEventKind kind) { return RawNames::nameOf(kNames, kind); }
@@ -116,13 +109,13 @@ QJsonObject AgentTraceEvent::toJson() const
         {QStringLiteral("title"), title},
         {QStringLiteral("ts"), ts},
     };
-    insertIfPresent(json, QStringLiteral("detail"), detail);
-    insertIfPresent(json, QStringLiteral("path"), path);
-    insertIfPresent(json, QStringLiteral("phase"), phase);
-    insertIfPresent(json, QStringLiteral("stepIndex"), stepIndex);
-    insertIfPresent(json, QStringLiteral("stepTotal"), stepTotal);
-    insertIfPresent(json, QStringLiteral("linesAdded"), linesAdded);
-    insertIfPresent(json, QStringLiteral("linesRemoved"), linesRemoved);
+    RecordJson::insertIfPresent(json, QStringLiteral("detail"), detail);
+    RecordJson::insertIfPresent(json, QStringLiteral("path"), path);
+    RecordJson::insertIfPresent(json, QStringLiteral("phase"), phase);
+    RecordJson::insertIfPresent(json, QStringLiteral("stepIndex"), stepIndex);
+    RecordJson::insertIfPresent(json, QStringLiteral("stepTotal"), stepTotal);
+    RecordJson::insertIfPresent(json, QStringLiteral("linesAdded"), linesAdded);
+    RecordJson::insertIfPresent(json, QStringLiteral("linesRemoved"), linesRemoved);
     return json;
 }
 

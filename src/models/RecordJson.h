@@ -54,6 +54,14 @@ private:
     QString m_error;
 };
 
+// Writes `value` under `key` when there is one; an absent optional leaves the key out.
+template <typename Value>
+void insertIfPresent(QJsonObject& json, const QString& key, const std::optional<Value>& value)
+{
+    if (value)
+        json.insert(key, *value);
+}
+
 // A JSON number that holds a whole number in the range of int.
 std::optional<int> integerValue(const QJsonValue& value);
 
