@@ -33,5 +33,6 @@ QColor withOpacity(QColor color, qreal opacity)
     return color;
 }
 
+QColor primaryText() { return white(0.85f); }
 QColor systemGreen() { return QColor(48, 209, 88); }
 } // namespace StudioTheme

@@ -21,7 +21,8 @@ QColor chatToolBg();      // tool-log rows
 // further, e.g. a tint at 0.25).
 QColor withOpacity(QColor color, qreal opacity);
 
-// The platform's standard green on the dark appearance (terminal output, comments).
-QColor systemGreen();
+// Colours of the platform on the dark appearance, for what the palette leaves to it.
+QColor primaryText(); // the default text colour
+QColor systemGreen(); // the standard green (terminal output)
 
 } // namespace StudioTheme

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+
+class QPainter;
+class QRect;
+class QWidget;
+
+// Small helpers that apply the studio's colours to standard widgets through their
+// palette, so that every style draws them alike.
+namespace StudioStyle {
+
+// The text (and icon-less button text) colour of `widget` and its children.
+void setForeground(QWidget* widget, const QColor& color);
+
+// The card shape of the views: `rect` as a rounded rectangle of `radius` filled with
+// `fill` and outlined by a 1-point line of `outline`.
+void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline);
+
+} // namespace StudioStyle

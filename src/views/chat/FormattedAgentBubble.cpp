@@ -1,0 +1,87 @@
+#include "views/chat/FormattedAgentBubble.h"
+
+#include "services/chat/MessageFormatting.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+#include "views/chat/CollapsibleCodeBlock.h"
+#include "views/chat/CollapsibleLogBlock.h"
+#include "views/chat/SelectableTextView.h"
+#include "views/workbench/CanvasChatChip.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+using Item = FormattedAgentBubbleModel::Item;
+
+FormattedAgentBubble::FormattedAgentBubble(WorkspaceStore* workspace, const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , m_model(workspace)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(12);
+    m_layout->setAlignment(Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setText(text);
+}
+
+void FormattedAgentBubble::setText(const QString& text)
+{
+    m_model.setText(text);
+    rebuild();
+}
+
+void FormattedAgentBubble::rebuild()
+{
+    while (QLayoutItem* old = m_layout->takeAt(0)) {
+        // Later: the rebuild may run inside a signal of one of these views.
+        if (QWidget* view = old->widget()) {
+            view->hide();
+            view->setParent(nullptr);
+            view->deleteLater();
+        }
+        delete old;
+    }
+    // An empty message draws nothing: no frame, no margins.
+    const int margin = m_model.isEmpty() ? 0 : 14;
+    m_layout->setContentsMargins(margin, margin, margin, margin);
+    for (const Item& item : m_model.items())
+        m_layout->addWidget(makeView(item));
+    update();
+}
+
+QWidget* FormattedAgentBubble::makeView(const Item& item)
+{
+    const MessageFormatting::Segment& segment = item.segment;
+    switch (item.kind) {
+    case Item::Kind::terminalLog:
+        return new CollapsibleLogBlock(item.title, segment.content, QStringLiteral("terminal"),
+                                       StudioTheme::systemGreen(), false, this);
+    case Item::Kind::codeBlock:
+        return new CollapsibleCodeBlock(segment.language, segment.content,
+                                        FormattedAgentBubbleModel::isLongCode(segment.content), this);
+    case Item::Kind::canvasChip: {
+        auto* chip = new CanvasChatChip(MessageFormatting::inferPath(segment.language), segment.content,
+                                        segment.language, [this, segment] { m_model.routeToCanvas(segment); },
+                                        this);
+        connect(chip, &CanvasChatChip::appeared, this, [this, segment] { m_model.routeCanvasOnce(segment); });
+        return chip;
+    }
+    case Item::Kind::prose:
+        break;
+    }
+    auto* prose = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, this);
+    prose->setFont(StudioFonts::system(14.5));
+    prose->setTextColor(StudioTheme::primaryText());
+    prose->setLineSpacing(5);
+    prose->setContent(segment.content);
+    return prose;
+}
+
+void FormattedAgentBubble::paintEvent(QPaintEvent*)
+{
+    if (m_model.isEmpty())
+        return;
+    QPainter painter(this);
+    StudioStyle::paintCard(painter, rect(), 12, StudioTheme::chatAssistantBg(), StudioTheme::border());
+}

@@ -1,0 +1,163 @@
+#include "views/chat/SelectableTextView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEasingCurve>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVariantAnimation>
+#include <cmath>
+
+SelectableTextView::SelectableTextView(Wrap wrap, int maxHeight, QWidget* parent)
+    : QTextEdit(parent)
+    , m_wrap(wrap)
+    , m_maxHeight(maxHeight)
+{
+    setReadOnly(true);
+    setAcceptRichText(false);
+    // Mouse selection only: keyboard selection would draw a text cursor in a message.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFrameShape(QFrame::NoFrame);
+    setViewportMargins(0, 0, 0, 0);
+    document()->setDocumentMargin(0);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+
+    setLineWrapMode(wrap == Wrap::none ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(wrap == Wrap::none ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(maxHeight > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap == Wrap::widgetWidth);
+    setSizePolicy(policy);
+
+    // A scroll to the end waits for the layout: the range grows once the text is laid
+    // out at its final width, and the end must still be in view then.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (m_followEnd && !(m_scroll && m_scroll->state() == QAbstractAnimation::Running))
+            verticalScrollBar()->setValue(maximum);
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_followEnd = false; });
+}
+
+void SelectableTextView::setContent(const QString& text)
+{
+    setPlainText(text);
+    applyLineSpacing();
+    updateGeometry();
+}
+
+QString SelectableTextView::content() const
+{
+    return toPlainText();
+}
+
+void SelectableTextView::setLineSpacing(qreal spacing)
+{
+    m_lineSpacing = spacing;
+    applyLineSpacing();
+    updateGeometry();
+}
+
+void SelectableTextView::setTextColor(const QColor& color)
+{
+    QPalette colored = palette();
+    colored.setColor(QPalette::Text, color);
+    setPalette(colored);
+}
+
+void SelectableTextView::applyLineSpacing()
+{
+    if (m_lineSpacing <= 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.mergeBlockFormat(format);
+}
+
+void SelectableTextView::scrollToBottom(bool animated)
+{
+    m_followEnd = true;
+    QScrollBar* bar = verticalScrollBar();
+    if (!animated) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    if (!m_scroll) {
+        m_scroll = new QVariantAnimation(this);
+        m_scroll->setDuration(120);
+        m_scroll->setEasingCurve(QEasingCurve::OutQuad);
+        connect(m_scroll, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+        // The text may have grown again while scrolling.
+        connect(m_scroll, &QVariantAnimation::finished, this,
+                [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+    }
+    m_scroll->stop();
+    m_scroll->setStartValue(bar->value());
+    m_scroll->setEndValue(bar->maximum());
+    m_scroll->start();
+}
+
+bool SelectableTextView::followsEnd() const
+{
+    return m_followEnd;
+}
+
+int SelectableTextView::contentHeightFor(int width) const
+{
+    const int frame = 2 * frameWidth();
+    QTextDocument* doc = document();
+    int extra = frame;
+    if (m_wrap == Wrap::widgetWidth) {
+        doc->setTextWidth(qMax(1, width - frame));
+    } else if (doc->idealWidth() > width - frame) {
+        extra += horizontalScrollBar()->sizeHint().height();
+    }
+    const int height = int(std::ceil(doc->documentLayout()->documentSize().height())) + extra;
+    return m_maxHeight > 0 ? qMin(height, m_maxHeight) : height;
+}
+
+bool SelectableTextView::hasHeightForWidth() const
+{
+    return m_wrap == Wrap::widgetWidth;
+}
+
+int SelectableTextView::heightForWidth(int width) const
+{
+    return contentHeightFor(width);
+}
+
+QSize SelectableTextView::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 400;
+    return {width, contentHeightFor(width)};
+}
+
+QSize SelectableTextView::minimumSizeHint() const
+{
+    return {40, sizeHint().height()};
+}
+
+void SelectableTextView::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    // The height follows the width (wrapped lines, a horizontal scroll bar).
+    updateGeometry();
+}
+
+void SelectableTextView::wheelEvent(QWheelEvent* event)
+{
+    m_followEnd = false;
+    QTextEdit::wheelEvent(event);
+}
+
+void SelectableTextView::keyPressEvent(QKeyEvent* event)
+{
+    m_followEnd = false;
+    QTextEdit::keyPressEvent(event);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QTextEdit>
+
+class QVariantAnimation;
+
+// Read-only, selectable plain text that is as tall as its text, up to a cap past which
+// it scrolls. Used for prose, code and log text inside chat messages.
+class SelectableTextView : public QTextEdit {
+    Q_OBJECT
+
+public:
+    enum class Wrap { none, widgetWidth };
+
+    // `maxHeight` 0: no cap, never scrolls vertically.
+    SelectableTextView(Wrap wrap, int maxHeight, QWidget* parent = nullptr);
+
+    // Replaces the text, taken literally (no Markdown, no HTML).
+    void setContent(const QString& text);
+    QString content() const;
+
+    // Extra space between lines, in points.
+    void setLineSpacing(qreal spacing);
+    void setTextColor(const QColor& color);
+
+    // Scrolls so that the end of the text is in view, and keeps it there while the
+    // text is laid out anew, until the user scrolls.
+    void scrollToBottom(bool animated);
+    bool followsEnd() const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyLineSpacing();
+    int contentHeightFor(int width) const;
+
+    Wrap m_wrap;
+    int m_maxHeight;
+    qreal m_lineSpacing = 0;
+    bool m_followEnd = false;
+    QVariantAnimation* m_scroll = nullptr;
+};

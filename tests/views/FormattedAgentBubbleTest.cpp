@@ -1,0 +1,227 @@
+#include "services/workspace/WorkspaceStore.h"
+#include "views/chat/CollapsibleCodeBlock.h"
+#include "views/chat/CollapsibleLogBlock.h"
+#include "views/chat/FormattedAgentBubble.h"
+#include "views/chat/SelectableTextView.h"
+#include "views/workbench/CanvasChatChip.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace {
+
+using Kind = FormattedAgentBubbleModel::Item::Kind;
+
+QString lines(int count, int width = 10)
+{
+    QStringList result;
+    for (int i = 0; i < count; ++i)
+        result.append(QString(width, QChar(u'a' + i % 26)));
+    return result.join(u'\n');
+}
+
+QString fenced(const QString& language, const QString& code)
+{
+    return "```" + language + "\n" + code + "\n```";
+}
+
+struct KindCase {
+    const char* name;
+    QString text;
+    QList<Kind> kinds;
+    QString title; // of the first item, for terminal logs
+};
+
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BubbleItems : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(BubbleItems, EachSegmentGetsItsView)
+{
+    const KindCase& c = GetParam();
+    const auto items = FormattedAgentBubbleModel::itemsFor(c.text);
+    QList<Kind> kinds;
+    for (const auto& item : items)
+        kinds.append(item.kind);
+    EXPECT_EQ(kinds, c.kinds);
+    if (!c.title.isEmpty()) {
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items.first().title, c.title);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BubbleItems,
+    ::testing::Values(
+        KindCase{"OnlyToolJsonDrawsNothing", "{\"name\": \"list_files\", \"arguments\": {}}", {}, {}},
+        KindCase{"ProseAroundToolCall",
+                 "Checking.\n{\"name\": \"read_file\", \"arguments\": {\"path\": \"a\"}}\nDone.",
+                 {Kind::prose}, {}},
+        // 5 lines and 279 characters: still short.
+        KindCase{"FiveLines279CharactersIsShort", fenced("swift", lines(5, 55)), {Kind::codeBlock}, {}},
+        KindCase{"SixLinesIsLong", fenced("", lines(6, 3)), {Kind::canvasChip}, {}},
+        KindCase{"OneLineOf280IsLong", fenced("", QString(280, u'x')), {Kind::canvasChip}, {}},
+        // Characters as the user sees them: 279 emoji with a skin tone are 279, not 1116.
+        KindCase{"CharactersAreGraphemes", fenced("", QString("👍🏽").repeated(279)), {Kind::codeBlock}, {}},
+        KindCase{"FourLinesWithErrorAreTerminal",
+                 "$ make\ncc main.c\nError: missing header\n[exit 2]",
+                 {Kind::terminalLog}, "Terminal · command output"},
+        KindCase{"ThreeLinesAreProse", "$ make\ncc main.c\nError: missing header", {Kind::prose}, {}},
+        KindCase{"XcodebuildHeading",
+                 "xcodebuild -scheme App\nCompileSwift\nLd App\n** BUILD SUCCEEDED **",
+                 {Kind::terminalLog}, "Terminal · xcodebuild output"},
+        KindCase{"ExitMarkerWithoutError", "one\ntwo\nthree\n[exit 1]", {Kind::terminalLog}, "Terminal output"},
+        // "\r\n" ends no line: four such lines are one line.
+        KindCase{"CarriageReturnLinesAreOneLine", "a\r\nb\r\nerror: c\r\nd", {Kind::prose}, {}},
+        KindCase{"ProseCodeChip",
+                 "Here:\n" + fenced("py", "print(1)") + "\nand\n" + fenced("main.py", lines(8)),
+                 {Kind::prose, Kind::codeBlock, Kind::prose, Kind::canvasChip}, {}}),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// Records the workspace's canvas writes in the order they are announced.
+struct CanvasWrites {
+    explicit CanvasWrites(WorkspaceStore& store)
+    {
+        QObject::connect(&store, &WorkspaceStore::canvasPathChanged, [this] { log.append("path"); });
+        QObject::connect(&store, &WorkspaceStore::canvasContentChanged, [this] { log.append("content"); });
+        QObject::connect(&store, &WorkspaceStore::canvasLanguageChanged, [this] { log.append("language"); });
+        QObject::connect(&store, &WorkspaceStore::mainPanelChanged, [this] { log.append("panel"); });
+    }
+    QStringList log;
+};
+
+const QString kFirst = lines(7);
+const QString kSecond = lines(9);
+const QString kTwoLongBlocks =
+    "First:\n" + fenced("Sources/App.swift", kFirst) + "\nSecond:\n" + fenced("", kSecond);
+
+TEST(FormattedAgentBubbleModel, RoutesOnceAndWritesTheCanvasInOrder)
+{
+    WorkspaceStore workspace;
+    CanvasWrites writes(workspace);
+    FormattedAgentBubbleModel model(&workspace);
+    model.setText(kTwoLongBlocks);
+    ASSERT_EQ(model.items().size(), 4);
+
+    model.routeCanvasOnce(model.items()[1].segment);
+    model.routeCanvasOnce(model.items()[3].segment);
+    EXPECT_EQ(writes.log, QStringList({"path", "content", "language", "panel"}));
+    EXPECT_EQ(workspace.canvasPath(), QString("Sources/App.swift"));
+    EXPECT_EQ(workspace.canvasContent(), kFirst);
+    EXPECT_EQ(workspace.canvasLanguage(), "Sources/App.swift");
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
+
+    // New text (a re-render) keeps the routing done.
+    model.setText(kTwoLongBlocks);
+    model.routeCanvasOnce(model.items()[1].segment);
+    EXPECT_EQ(writes.log.size(), 4);
+
+    // The open action always routes; without a language there is no path.
+    model.routeToCanvas(model.items()[3].segment);
+    EXPECT_EQ(workspace.canvasPath(), std::nullopt);
+    EXPECT_EQ(workspace.canvasContent(), kSecond);
+    EXPECT_EQ(workspace.canvasLanguage(), "Plain Text");
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+TEST(FormattedAgentBubble, ShowingRoutesTheFirstLongBlockOnce)
+{
+    WorkspaceStore workspace;
+    CanvasWrites writes(workspace);
+    FormattedAgentBubble bubble(&workspace, kTwoLongBlocks);
+    bubble.resize(600, 400);
+    bubble.show();
+    settle();
+
+    const auto chips = bubble.findChildren<CanvasChatChip*>();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0]->titleText(), "App.swift");
+    EXPECT_EQ(chips[1]->titleText(), "Code block");
+    EXPECT_EQ(workspace.canvasContent(), kFirst);
+    EXPECT_EQ(writes.log.size(), 4);
+
+    // Drawn again (hidden and shown, new text): the chips appear again, nothing routes.
+    bubble.hide();
+    bubble.show();
+    bubble.setText(kTwoLongBlocks + "\n");
+    settle();
+    EXPECT_EQ(writes.log.size(), 4);
+
+    // The second block opens only through its chip's button, every time it is used.
+    const auto fresh = bubble.findChildren<CanvasChatChip*>();
+    ASSERT_EQ(fresh.size(), 2);
+    fresh[1]->openButton()->click();
+    EXPECT_EQ(workspace.canvasContent(), kSecond);
+    fresh[1]->openButton()->click();
+    EXPECT_EQ(writes.log.size(), 12);
+
+    // A new bubble (a new message) routes again.
+    FormattedAgentBubble next(&workspace, kTwoLongBlocks);
+    next.show();
+    settle();
+    EXPECT_EQ(workspace.canvasContent(), kFirst);
+    EXPECT_EQ(writes.log.size(), 16);
+}
+
+TEST(FormattedAgentBubble, StreamedTextRoutesTheFirstLongBlockWhenItArrives)
+{
+    WorkspaceStore workspace;
+    FormattedAgentBubble bubble(&workspace, "Working on it");
+    bubble.show();
+    settle();
+    EXPECT_FALSE(bubble.model().routedCanvas());
+
+    bubble.setText("Working on it\n" + fenced("main.cpp", kFirst));
+    settle();
+    EXPECT_TRUE(bubble.model().routedCanvas());
+    EXPECT_EQ(workspace.canvasPath(), QString("main.cpp"));
+}
+
+TEST(FormattedAgentBubble, ToolJsonOnlyDrawsNothing)
+{
+    WorkspaceStore workspace;
+    FormattedAgentBubble bubble(&workspace, "{\"name\": \"list_files\", \"arguments\": {}}\n");
+    bubble.show();
+    settle();
+    EXPECT_TRUE(bubble.model().isEmpty());
+    EXPECT_TRUE(bubble.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(bubble.sizeHint().height(), 0);
+}
+
+TEST(FormattedAgentBubble, ProseIsShownAsTypedAndOutputFolded)
+{
+    const QString prose = "**Bold** stays, # so does this, and [a](b) too.";
+    const QString output = "$ swift build\nCompiling\nerror: no such module\n[exit 1]";
+    WorkspaceStore workspace;
+    FormattedAgentBubble bubble(&workspace, prose + "\n```swift\nlet x = 1\n```\n" + output);
+    bubble.show();
+    settle();
+
+    const auto texts = bubble.findChildren<SelectableTextView*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->content(), prose);
+
+    const auto code = bubble.findChildren<CollapsibleCodeBlock*>();
+    ASSERT_EQ(code.size(), 1);
+    EXPECT_FALSE(code[0]->isExpanded());
+    EXPECT_EQ(code[0]->language(), "swift");
+
+    const auto logs = bubble.findChildren<CollapsibleLogBlock*>();
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_FALSE(logs[0]->isExpanded());
+    EXPECT_EQ(logs[0]->title(), "Terminal · command output");
+    EXPECT_EQ(logs[0]->icon(), "terminal");
+    EXPECT_FALSE(bubble.model().routedCanvas());
+}
+
+} // namespace
