@@ -93,6 +93,14 @@ int Reader::integer(const QString& key)
     return number.value_or(0);
 }
 
+bool Reader::boolean(const QString& key)
+{
+    const std::optional<QJsonValue> value = required(key);
+    if (value && !value->isBool())
+        fail(QStringLiteral("key \"%1\" is not a Boolean").arg(key));
+    return value && value->toBool();
+}
+
 QJsonArray Reader::array(const QString& key)
 {
     const std::optional<QJsonValue> value = required(key);

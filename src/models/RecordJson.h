@@ -29,6 +29,7 @@ public:
     QUuid uuid(const QString& key);
     double number(const QString& key);
     int integer(const QString& key);
+    bool boolean(const QString& key);
     QJsonArray array(const QString& key);
 
     std::optional<QString> optionalString(const QString& key);

@@ -63,13 +63,7 @@ std::optional<Entry> Entry::fromJson(const QJsonObject& json, QString* error)
     entry.action = reader.string(QStringLiteral("action"));
     entry.detail = reader.string(QStringLiteral("detail"));
     entry.projectPath = reader.optionalString(QStringLiteral("projectPath"));
-    const QJsonValue success = json.value(QStringLiteral("success"));
-    if (success.isBool())
-        entry.success = success.toBool();
-    else
-        reader.fail(success.isUndefined() || success.isNull()
-                        ? QStringLiteral("missing key \"success\"")
-                        : QStringLiteral("key \"success\" is not a Boolean"));
+    entry.success = reader.boolean(QStringLiteral("success"));
     return reader.finish(entry, error);
 }
 
