@@ -277,4 +277,7 @@ TEST_F(InstallLayoutTest, PlainPathExpandsAndStandardises)
     EXPECT_EQ(plainPath(""), "");
     EXPECT_EQ(plainPath("~/a/../b/"), inHome("b"));
     EXPECT_EQ(plainPath("/x//y/./z/"), "/x/y/z");
+    EXPECT_EQ(plainPath("~"), home());
+    EXPECT_EQ(plainPath("/../../etc/./hosts"), "/etc/hosts");
+    EXPECT_EQ(plainPath("/.."), "/");
 }

@@ -5,7 +5,6 @@
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
-#include <QSignalSpy>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -23,46 +22,50 @@ protected:
         DuziveInstallLayoutFixture::TearDown();
     }
 
-    int restoredCount(QSignalSpy& spy)
+    int restoredCount()
     {
         QCoreApplication::processEvents();
-        int count = 0;
-        for (const auto& args : spy)
-            count += args.at(0).toString() == "duzive.permissionRestored";
-        return count;
+        return m_restored;
     }
+
+private:
+    int m_restored = 0;
+    QMetaObject::Connection m_connection = QObject::connect(
+        &NotificationHub::shared(), &NotificationHub::posted,
+        [this](const QString& name, const QVariantMap&) { m_restored += name == "duzive.permissionRestored"; });
+
+protected:
+    ~PermissionWatcherTest() override { QObject::disconnect(m_connection); }
 };
 
 TEST_F(PermissionWatcherTest, PostsWhenInstallBecomesReachableAgain)
 {
     TestClock::Scope time;
-    QSignalSpy spy(&NotificationHub::shared(), &NotificationHub::posted);
     const auto layout = installAt(testHome.path("vol/DUZIVE"));
     PermissionWatcher::start();
     PermissionWatcher::start(); // a second start adds no second timer
 
     time.clock().advance(60s);
-    EXPECT_EQ(restoredCount(spy), 0) << "usable all along";
+    EXPECT_EQ(restoredCount(), 0) << "usable all along";
 
     ASSERT_TRUE(QDir().rename(layout.projectsPath, layout.projectsPath + ".away"));
     time.clock().advance(60s);
-    EXPECT_EQ(restoredCount(spy), 0);
+    EXPECT_EQ(restoredCount(), 0);
 
     ASSERT_TRUE(QDir().rename(layout.projectsPath + ".away", layout.projectsPath));
     time.clock().advance(59s);
-    EXPECT_EQ(restoredCount(spy), 0);
+    EXPECT_EQ(restoredCount(), 0);
     time.clock().advance(1s);
-    EXPECT_EQ(restoredCount(spy), 1);
+    EXPECT_EQ(restoredCount(), 1);
 
     time.clock().advance(120s);
-    EXPECT_EQ(restoredCount(spy), 1) << "posted once per recovery";
+    EXPECT_EQ(restoredCount(), 1) << "posted once per recovery";
 }
 
 TEST_F(PermissionWatcherTest, LayoutWrittenByInstallerCountsAsRestored)
 {
-    QSignalSpy spy(&NotificationHub::shared(), &NotificationHub::posted);
     PermissionWatcher::tick();
-    EXPECT_EQ(restoredCount(spy), 0);
+    EXPECT_EQ(restoredCount(), 0);
 
     // The installer writes the file from another process.
     const auto layout = layoutAt(testHome.path("inst/DUZIVE"));
@@ -70,5 +73,5 @@ TEST_F(PermissionWatcherTest, LayoutWrittenByInstallerCountsAsRestored)
     makeDir(layout.projectsPath);
     writeFile(DuziveInstallLayout::appSupportDirectory() + "/install-layout.json", layout.toJson());
     PermissionWatcher::tick();
-    EXPECT_EQ(restoredCount(spy), 1);
+    EXPECT_EQ(restoredCount(), 1);
 }

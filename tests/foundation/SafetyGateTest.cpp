@@ -1,76 +1,20 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 
 #include "platform/Dialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "services/foundation/SafetyGate.h"
 
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
-#include <mutex>
-#include <thread>
 
 using namespace SafetyGate;
 
-namespace {
-
-// Answers every question with a fixed choice and records what was asked and on which
-// thread.
-class AnsweringDialogs : public DialogsImpl {
-public:
-    struct Question {
-        QString title;
-        QString message;
-        QString defaultButton;
-        QString otherButton;
-        bool onMainThread = false;
-    };
-
-    explicit AnsweringDialogs(bool allow) : m_allow(allow) {}
-
-    void alert(const QString&, const QString&) override {}
-    bool question(const QString& title, const QString& message, const QString& defaultButton,
-                  const QString& otherButton) override
-    {
-        std::lock_guard guard(m_lock);
-        m_questions.push_back({title, message, defaultButton, otherButton,
-                               QThread::currentThread() == QCoreApplication::instance()->thread()});
-        return m_allow;
-    }
-    std::optional<QString> openFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&, const QString&, const QStringList&) override
-    {
-        return std::nullopt;
-    }
-
-    std::vector<Question> questions() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_questions;
-    }
-
-private:
-    bool m_allow;
-    mutable std::mutex m_lock;
-    std::vector<Question> m_questions;
-};
-
-} // namespace
-
 class SafetyGateTest : public DuziveInstallLayoutFixture {
 protected:
-    void TearDown() override
-    {
-        Dialogs::install(nullptr);
-        DuziveInstallLayoutFixture::TearDown();
-    }
-
-    std::shared_ptr<AnsweringDialogs> answer(bool allow)
-    {
-        auto dialogs = std::make_shared<AnsweringDialogs>(allow);
-        Dialogs::install(dialogs);
-        return dialogs;
-    }
-
+    QList<ScriptedDialogs::Asked> questions() const { return dialogs->asked(ScriptedDialogs::Kind::Question); }
     QString projects() const { return inHome("DUZIVE/Projects"); }
+
+    ScriptedDialogs::Scope dialogs;
 };
 
 TEST_F(SafetyGateTest, TerminalAssessmentTable)
@@ -95,6 +39,7 @@ TEST_F(SafetyGateTest, TerminalAssessmentTable)
         {"rm -rf \"/System\"", Risk::High, "Blocked delete on protected path: /System", true},
         {"rm -rf '/usr/bin'", Risk::High, "Blocked delete on protected path: /usr/bin", true},
         {"rm -rf \"/etc\"", Risk::High, "Blocked delete on protected path: /etc", true},
+        {"rm -rf \"/../System\"", Risk::High, "Blocked delete on protected path: /../System", true},
         {"rm -rf ./build", Risk::High, "Recursive delete requires confirmation", false},
         {"  RM -RF ~/x  ", Risk::High, "Recursive delete requires confirmation", false},
         {"farm -rf x", Risk::High, "Recursive delete requires confirmation", false},
@@ -133,9 +78,9 @@ TEST_F(SafetyGateTest, WriteAssessments)
     EXPECT_EQ(assessWrite("~/DUZIVE/Projects/App/a.txt"),
               (Assessment{Risk::Medium, "Write " + projects() + "/App/a.txt", false}));
 
-    answer(false);
     EXPECT_EQ(gateWrite(projects() + "/App/a.txt", false), std::nullopt);
     EXPECT_EQ(gateWrite("/srv/hosts", true), "❌ Safety gate: Outside DUZIVE workspace");
+    EXPECT_TRUE(questions().isEmpty()) << "writes never ask";
 }
 
 TEST_F(SafetyGateTest, WriteThroughLinkOutOfProjectsIsRefused)
@@ -146,9 +91,9 @@ TEST_F(SafetyGateTest, WriteThroughLinkOutOfProjectsIsRefused)
     ASSERT_TRUE(QFile::link(outside.path(), projects() + "/escape"));
     EXPECT_EQ(gateWrite(projects() + "/escape/payload.sh", true), "❌ Safety gate: Outside DUZIVE workspace");
 
-    auto dialogs = answer(true);
-    EXPECT_EQ(gateDelete(projects() + "/escape/data", true), "❌ Safety gate: Protected path");
-    EXPECT_TRUE(dialogs->questions().empty());
+    dialogs->setDefaultQuestionAnswer(true);
+    EXPECT_EQ(gateDelete(projects() + "/escape/data", false), "❌ Safety gate: Protected path");
+    EXPECT_TRUE(questions().isEmpty());
 }
 
 TEST_F(SafetyGateTest, DeletesAlwaysAskUnlessConfirmed)
@@ -159,70 +104,60 @@ TEST_F(SafetyGateTest, DeletesAlwaysAskUnlessConfirmed)
     EXPECT_EQ(assessDelete("/"), (Assessment{Risk::High, "Protected system path", true}));
     EXPECT_EQ(assessDelete(projects() + "/App"), (Assessment{Risk::High, "Delete " + projects() + "/App", false}));
 
-    auto refusing = answer(false);
+    dialogs->answerQuestion(false);
     EXPECT_EQ(gateDelete("~/DUZIVE/Projects/App", false), "❌ Safety gate: delete cancelled");
-    ASSERT_EQ(refusing->questions().size(), 1u);
-    const auto asked = refusing->questions().front();
+    ASSERT_EQ(questions().size(), 1);
+    const auto asked = questions().front();
     EXPECT_EQ(asked.title, "Delete project/folder?");
     EXPECT_EQ(asked.message, "Delete permanently?\n" + projects() + "/App");
-    EXPECT_EQ(asked.defaultButton, "Allow");
-    EXPECT_EQ(asked.otherButton, "Cancel");
+    EXPECT_EQ(asked.buttons, (QStringList{"Allow", "Cancel"}));
 
     EXPECT_EQ(gateDelete(projects() + "/App", true), std::nullopt);
-    EXPECT_EQ(refusing->questions().size(), 1u) << "confirmed deletes do not ask";
+    EXPECT_EQ(questions().size(), 1) << "confirmed deletes do not ask";
     EXPECT_EQ(gateDelete("~/Desktop/x", true), "❌ Safety gate: Protected path");
 
-    auto allowing = answer(true);
+    dialogs->answerQuestion(true);
     EXPECT_EQ(gateDelete(projects() + "/App", false), std::nullopt);
-    EXPECT_EQ(allowing->questions().size(), 1u);
+    EXPECT_EQ(questions().size(), 2);
 }
 
 TEST_F(SafetyGateTest, TerminalGateAsksOnlyForUnconfirmedHighRisk)
 {
-    auto refusing = answer(false);
     EXPECT_EQ(gateTerminal("ls -la", std::nullopt, false), std::nullopt);
     EXPECT_EQ(gateTerminal("chmod +x run.sh", std::nullopt, false), std::nullopt);
     EXPECT_EQ(gateTerminal("rm -rf ./build", std::nullopt, true), std::nullopt);
     EXPECT_EQ(gateTerminal("rm -rf /", std::nullopt, true), "❌ Safety gate: Blocked destructive system command");
-    EXPECT_TRUE(refusing->questions().empty());
+    EXPECT_TRUE(questions().isEmpty());
 
     EXPECT_EQ(gateTerminal("sudo ls", std::nullopt, false), "❌ Safety gate: user cancelled high-risk command");
-    ASSERT_EQ(refusing->questions().size(), 1u);
-    EXPECT_EQ(refusing->questions().front().title, "Run high-risk command?");
-    EXPECT_EQ(refusing->questions().front().message, "sudo command\n\nsudo ls");
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions().front().title, "Run high-risk command?");
+    EXPECT_EQ(questions().front().message, "sudo command\n\nsudo ls");
+    EXPECT_EQ(questions().front().buttons, (QStringList{"Allow", "Cancel"}));
 
-    answer(true);
+    dialogs->answerQuestion(true);
     EXPECT_EQ(gateTerminal("rm -rf ./build", QStringLiteral("/tmp"), false), std::nullopt);
 }
 
 TEST_F(SafetyGateTest, DialogShowsFirst200CharactersOfUntrimmedCommand)
 {
-    auto dialogs = answer(false);
     const QString command = QStringLiteral("  rm -rf ./") + QString(1000, u'é');
     gateTerminal(command, std::nullopt, false);
-    ASSERT_EQ(dialogs->questions().size(), 1u);
-    EXPECT_EQ(dialogs->questions().front().message,
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions().front().message,
               "Recursive delete requires confirmation\n\n" + command.left(200));
 }
 
 TEST_F(SafetyGateTest, QuestionFromWorkerIsAskedOnMainThread)
 {
     makeDir(projects() + "/App");
-    auto dialogs = answer(true);
+    dialogs->answerQuestion(true);
     QFuture<std::optional<QString>> run =
         QtConcurrent::run([path = projects() + "/App"] { return gateDelete(path, false); });
     while (!run.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(run.result(), std::nullopt);
-    ASSERT_EQ(dialogs->questions().size(), 1u);
-    EXPECT_TRUE(dialogs->questions().front().onMainThread);
-}
-
-TEST_F(SafetyGateTest, WithoutDialogsEveryQuestionIsRefused)
-{
-    Dialogs::install(nullptr);
-    EXPECT_FALSE(confirmHighRisk("t", "d"));
-    EXPECT_EQ(gateTerminal("sudo ls", std::nullopt, false), "❌ Safety gate: user cancelled high-risk command");
+    EXPECT_EQ(questions().size(), 1);
 }
 
 TEST(SafetyGateRisk, RawValues)

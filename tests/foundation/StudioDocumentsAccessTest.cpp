@@ -1,42 +1,13 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 
-#include "platform/Dialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "services/foundation/DocumentsLaunchGate.h"
 #include "services/foundation/StudioDocumentsAccess.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include "platform/UserDefaults.h"
 
-#include <unistd.h>
-
 using namespace DuziveInstallLayout;
-
-namespace {
-
-// Answers the folder panel with a fixed folder (or a cancel) and records the request.
-class FolderPanel : public DialogsImpl {
-public:
-    explicit FolderPanel(std::optional<QString> folder) : m_folder(std::move(folder)) {}
-    void alert(const QString&, const QString&) override {}
-    bool question(const QString&, const QString&, const QString&, const QString&) override { return false; }
-    std::optional<QString> openFolder(const QString& title, const QString& startFolder) override
-    {
-        titles << title;
-        starts << startFolder;
-        return m_folder;
-    }
-    std::optional<QString> openFile(const QString&, const QString&, const QStringList&) override
-    {
-        return std::nullopt;
-    }
-    QStringList titles;
-    QStringList starts;
-
-private:
-    std::optional<QString> m_folder;
-};
-
-} // namespace
 
 class InstallChooserTest : public DuziveInstallLayoutFixture {
 protected:
@@ -54,29 +25,26 @@ protected:
     }
     void TearDown() override
     {
-        Dialogs::install(nullptr);
         DocumentsLaunchGate::resetForTesting();
         DuziveInstallLayoutFixture::TearDown();
     }
 
-    std::shared_ptr<FolderPanel> panel(std::optional<QString> folder)
-    {
-        auto dialogs = std::make_shared<FolderPanel>(std::move(folder));
-        Dialogs::install(dialogs);
-        return dialogs;
-    }
+    void panel(std::optional<QString> folder) { dialogs->answerOpenFolder(std::move(folder)); }
 
     QString bundle;
+    ScriptedDialogs::Scope dialogs;
 };
 
 TEST_F(InstallChooserTest, ChosenFolderGetsInstallAndLayout)
 {
     const QString parent = testHome.path("disk");
     makeDir(parent);
-    auto dialogs = panel(parent);
+    panel(parent);
     ASSERT_TRUE(StudioDocumentsAccess::requestFolderAccess());
-    EXPECT_EQ(dialogs->titles, QStringList{"Choose where DUZIVE and all projects will live."});
-    EXPECT_EQ(dialogs->starts, QStringList{home()});
+    const auto asked = dialogs->asked(ScriptedDialogs::Kind::OpenFolder);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front().title, "Choose where DUZIVE and all projects will live.");
+    EXPECT_EQ(asked.front().startFolder, home());
 
     const QString root = parent + "/DUZIVE";
     const auto layout = cached();
@@ -116,18 +84,16 @@ TEST_F(InstallChooserTest, CancelWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(appSupportDirectory() + "/install-layout.json"));
 }
 
-TEST_F(InstallChooserTest, UnwritableParentLeavesPreviousLayout)
+TEST_F(InstallChooserTest, UncreatableInstallFolderLeavesPreviousLayout)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
     const auto previous = installAt(testHome.path("old/DUZIVE"));
-    const QString locked = testHome.path("locked");
-    makeDir(locked);
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    panel(locked);
+    // A plain file where the parent folder should be: nothing can be made inside it,
+    // whatever the user's rights.
+    const QString notAFolder = testHome.path("file");
+    writeFile(notAFolder);
+    panel(notAFolder);
     EXPECT_FALSE(StudioDocumentsAccess::requestFolderAccess());
     EXPECT_EQ(cached(), previous);
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(InstallChooserTest, FailedBundleCopyLeavesPreviousLayout)

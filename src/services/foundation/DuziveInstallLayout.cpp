@@ -323,7 +323,14 @@ QString plainPath(const QString& path)
 {
     if (path.isEmpty())
         return path;
-    return QDir::cleanPath(PlatformPaths::expandTilde(path));
+    QString clean = QDir::cleanPath(PlatformPaths::expandTilde(path));
+    // ".." at the root is the root itself; Qt keeps it, which would let "/../etc" slip
+    // past every prefix test.
+    while (clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
+    if (clean == QLatin1String("/.."))
+        clean = QStringLiteral("/");
+    return clean;
 }
 
 QString legacyDocumentsStudio()
