@@ -14,6 +14,8 @@
 namespace TaskAuditLog {
 
 inline constexpr const char* kFileName = "audit.jsonl";
+// How many entries the chat's "what was done" summary shows.
+inline constexpr int kSummaryLimit = 25;
 
 // One recorded action.
 struct Entry {
