@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// Tells proper project names from command words and prompt fragments.
+namespace ProjectNameSanitizer {
+
+// Command words in reduced form (lower-case letters and digits only); never project
+// names.
+const QSet<QString>& commandOnlyNames();
+
+// The name reduced to a-z and 0-9 is empty, a command word, or a short "run…" or
+// "launch…" word ("Run It!", "runner12", "launchpad2").
+bool isCommandOnlyName(const QString& name);
+
+} // namespace ProjectNameSanitizer

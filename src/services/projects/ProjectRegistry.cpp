@@ -1,0 +1,59 @@
+#include "services/projects/ProjectRegistry.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+ProjectRegistry::ProjectRegistry(QObject* parent)
+    : QObject(parent)
+{
+    load();
+}
+
+ProjectRegistry& ProjectRegistry::shared()
+{
+    static ProjectRegistry* registry = [] {
+        auto* created = new ProjectRegistry();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            created->moveToThread(app->thread());
+        return created;
+    }();
+    return *registry;
+}
+
+void ProjectRegistry::setProjects(const QList<ScaffoldedProject>& projects)
+{
+    if (projects == m_projects)
+        return;
+    m_projects = projects;
+    Q_EMIT projectsChanged();
+}
+
+void ProjectRegistry::load()
+{
+    const auto data = UserDefaults::standard().dataValue(kStorageKey);
+    if (!data)
+        return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return;
+    QList<ScaffoldedProject> projects;
+    for (const QJsonValue& value : document.array()) {
+        const auto project = value.isObject() ? ScaffoldedProject::fromJson(value.toObject()) : std::nullopt;
+        if (!project)
+            return;
+        projects.append(*project);
+    }
+    setProjects(projects);
+}
+
+void ProjectRegistry::save()
+{
+    QJsonArray array;
+    for (const ScaffoldedProject& project : std::as_const(m_projects))
+        array.append(project.toJson());
+    UserDefaults::standard().setData(kStorageKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "services/projects/ScaffoldedProject.h"
+
+// The one list of the user's projects that the chat, the sidebar, the agent and the
+// canvas consult, kept in the user defaults as a JSON array. Lives on the main thread.
+class ProjectRegistry : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<ScaffoldedProject> projects READ projects WRITE setProjects NOTIFY projectsChanged)
+
+public:
+    static inline const QString kStorageKey = QStringLiteral("ws.scaffoldedProjects");
+
+    // A registry over the stored list (loaded at once).
+    explicit ProjectRegistry(QObject* parent = nullptr);
+
+    static ProjectRegistry& shared();
+
+    // Every recorded project, unfiltered.
+    const QList<ScaffoldedProject>& projects() const { return m_projects; }
+    void setProjects(const QList<ScaffoldedProject>& projects);
+
+    // Replaces `projects` by the stored list; an absent or undecodable list changes
+    // nothing.
+    void load();
+    // Stores the whole list.
+    void save();
+
+Q_SIGNALS:
+    void projectsChanged();
+
+private:
+    QList<ScaffoldedProject> m_projects;
+};

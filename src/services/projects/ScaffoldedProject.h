@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// One recorded project: its display name, folder, kind text and when it was recorded.
+// Identified by its path.
+struct ScaffoldedProject {
+    QString name;
+    QString path;
+    QString type;
+    QDateTime createdAt;
+
+    const QString& id() const { return path; }
+
+    bool operator==(const ScaffoldedProject&) const = default;
+
+    // "name", "path", "type" and "createdAt" (seconds since 2001).
+    QJsonObject toJson() const;
+    // All four keys required with their types.
+    static std::optional<ScaffoldedProject> fromJson(const QJsonObject& object);
+};

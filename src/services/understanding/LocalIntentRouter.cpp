@@ -1,0 +1,30 @@
+#include "services/understanding/LocalIntentRouter.h"
+
+#include "services/foundation/PathText.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace LocalIntentRouter {
+
+bool isOpenScaffoldProject(const QString& path)
+{
+    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (folder.isEmpty() || !QFileInfo::exists(folder))
+        return false;
+    const QString name = PathText::lastComponent(folder).toLower();
+    if (name.contains(QLatin1String("voicerecorder")) || name.contains(QLatin1String("tonegenerator")))
+        return true;
+    if (QFileInfo::exists(PathText::join(folder, QStringLiteral("Sources/Services/RecordingEngine.swift"))))
+        return true;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                       | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.endsWith(QLatin1String(".xcodeproj")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace LocalIntentRouter

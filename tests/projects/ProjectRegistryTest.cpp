@@ -1,0 +1,61 @@
+#include "support/TestHome.h"
+
+#include "platform/DateCodec.h"
+#include "platform/UserDefaults.h"
+#include "services/projects/ProjectRegistry.h"
+
+#include <QJsonArray>
+
+namespace {
+
+class ProjectRegistryTest : public TestHomeFixture {};
+
+TEST_F(ProjectRegistryTest, SavedListLoadsBackInOrder)
+{
+    const QList<ScaffoldedProject> projects{
+        {QStringLiteral("Weather"), QStringLiteral("/p/Weather"), QStringLiteral("apple_app"),
+         DateCodec::fromReferenceSeconds(800000000.125)},
+        {QStringLiteral("Calc"), QStringLiteral("/p/Calc"), QStringLiteral("python_server"),
+         DateCodec::fromReferenceSeconds(1.5)},
+    };
+    ProjectRegistry writer;
+    writer.setProjects(projects);
+    writer.save();
+
+    const QByteArray stored = UserDefaults::standard().dataValue(ProjectRegistry::kStorageKey).value_or(QByteArray());
+    const QJsonObject first = QJsonDocument::fromJson(stored).array().at(0).toObject();
+    EXPECT_EQ(first.keys(), (QStringList{"createdAt", "name", "path", "type"}));
+    EXPECT_DOUBLE_EQ(first.value("createdAt").toDouble(), 800000000.125);
+
+    ProjectRegistry reader;
+    EXPECT_EQ(reader.projects(), projects);
+}
+
+TEST_F(ProjectRegistryTest, UndecodableStoredListChangesNothing)
+{
+    ProjectRegistry registry;
+    const QList<ScaffoldedProject> current{
+        {QStringLiteral("Weather"), QStringLiteral("/p/Weather"), QStringLiteral("apple_app"),
+         DateCodec::fromReferenceSeconds(1)}};
+    registry.setProjects(current);
+    for (const QByteArray& bytes : {QByteArray("not json"), QByteArray(R"([{"name":"A","path":"/a","type":"x"}])"),
+                                    QByteArray(R"({"name":"A"})")}) {
+        UserDefaults::standard().setData(ProjectRegistry::kStorageKey, bytes);
+        registry.load();
+        EXPECT_EQ(registry.projects(), current) << bytes.toStdString();
+    }
+}
+
+TEST_F(ProjectRegistryTest, ChangesAreAnnounced)
+{
+    ProjectRegistry registry;
+    int changes = 0;
+    QObject::connect(&registry, &ProjectRegistry::projectsChanged, [&] { ++changes; });
+    const QList<ScaffoldedProject> one{{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("x"),
+                                        DateCodec::fromReferenceSeconds(0)}};
+    registry.setProjects(one);
+    registry.setProjects(one);
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
