@@ -1,0 +1,225 @@
+#include "services/chat/ChatSessionCodec.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/foundation/PathText.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace ChatSessionCodec {
+
+namespace {
+
+constexpr qsizetype kTitleLength = 48;
+
+// Every name that is not one of the stored role names, "streaming" included, is an
+// assistant message.
+ChatMessage::Role roleFrom(const QString& name)
+{
+    const auto role = chatMessageRoleFromCaseName(name);
+    if (!role || *role == ChatMessage::Role::streaming)
+        return ChatMessage::Role::assistant;
+    return *role;
+}
+
+PlanChoicePayload redacted(PlanChoicePayload plan)
+{
+    plan.prompt = SecretRedactor::redact(plan.prompt);
+    for (PlanOption& option : plan.options) {
+        option.title = SecretRedactor::redact(option.title);
+        option.body = SecretRedactor::redact(option.body);
+    }
+    return plan;
+}
+
+std::optional<QString> redacted(const std::optional<QString>& text)
+{
+    return text ? std::optional<QString>(SecretRedactor::redact(*text)) : std::nullopt;
+}
+
+QString attachmentPath(const QUrl& url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
+}
+
+// The file's text when it reads as UTF-8, else nothing.
+std::optional<QString> readUtf8(const QString& path)
+{
+    QFile file(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isLineBreak(QChar c)
+{
+    return (c >= QChar(0x0A) && c <= QChar(0x0D)) || c == QChar(0x85) || c == QChar(0x2028)
+           || c == QChar(0x2029);
+}
+
+// White space that is not a line break: tabs and the space separators.
+bool isBlankSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedOfBlankSpace(const QString& line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isBlankSpace(line.at(start)))
+        ++start;
+    while (end > start && isBlankSpace(line.at(end - 1)))
+        --end;
+    return line.mid(start, end - start);
+}
+
+// The last component of a pasted path; a trailing "/" does not count.
+QString lastPathComponent(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path == QLatin1String("/") ? path : PathText::lastComponent(path);
+}
+
+QString titleFromUserTexts(const QStringList& userTexts, const QString& fallback)
+{
+    QString text;
+    for (const QString& candidate : userTexts) {
+        text = Text::trimmed(candidate);
+        if (!text.isEmpty())
+            break;
+    }
+    if (text.isEmpty())
+        return fallback;
+
+    QString line = text;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineBreak(text.at(i)))
+            continue;
+        const QString candidate = trimmedOfBlankSpace(text.mid(start, i - start));
+        if (!candidate.isEmpty()) {
+            line = candidate;
+            break;
+        }
+        start = i + 1;
+    }
+
+    QString source = line;
+    if (line.startsWith(QLatin1String("/Users/")) || line.startsWith(QLatin1String("/home/"))) {
+        // A pasted path: what the user wrote after it, unless a second path follows.
+        const qsizetype space = line.indexOf(u' ');
+        const QString rest = space < 0 ? QString() : line.mid(space + 1);
+        source = !rest.isEmpty() && !rest.startsWith(u'/') ? rest : lastPathComponent(line);
+    }
+    if (Text::length(source) > kTitleLength)
+        return Text::prefix(source, kTitleLength) + QStringLiteral("…");
+    return source;
+}
+
+} // namespace
+
+QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
+{
+    QList<StoredChatMessage> stored;
+    for (const ChatMessage& message : messages) {
+        if (message.role == ChatMessage::Role::streaming)
+            continue;
+        StoredChatMessage s;
+        s.id = message.id;
+        s.role = caseName(message.role);
+        s.text = SecretRedactor::redact(message.text);
+        for (const ChatAttachment& attachment : message.attachments)
+            s.attachmentPaths.append(attachmentPath(attachment.url));
+        s.date = message.date;
+        s.canvasPath = message.canvasPath;
+        s.mediaPath = message.mediaPath;
+        if (message.role == ChatMessage::Role::planChoice) {
+            if (message.planChoice)
+                s.planChoice = redacted(*message.planChoice);
+            s.planChoiceResolved = message.planChoiceResolved;
+            s.planChoiceSelectionLabel = redacted(message.planChoiceSelectionLabel);
+        }
+        if (message.role == ChatMessage::Role::workTrace && message.workItem) {
+            const AgentWorkItem& item = *message.workItem;
+            s.workItemKind = toRaw(item.kind);
+            s.workItemLabel = SecretRedactor::redact(item.label);
+            s.workItemPath = item.path;
+            s.workItemDetail = SecretRedactor::redact(item.detail);
+        }
+        stored.append(s);
+    }
+    return stored;
+}
+
+QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
+{
+    QList<ChatMessage> messages;
+    messages.reserve(stored.size());
+    for (const StoredChatMessage& s : stored) {
+        ChatMessage m;
+        m.id = QUuid::createUuid();
+        m.role = roleFrom(s.role);
+        m.text = s.text;
+        m.date = Clock::shared().now();
+        for (const QString& path : s.attachmentPaths) {
+            const QFileInfo info(path);
+            if (!info.exists())
+                continue;
+            m.attachments.append(ChatAttachment{QUuid::createUuid(),
+                                                QUrl::fromLocalFile(QDir::cleanPath(info.absoluteFilePath())),
+                                                info.isDir()});
+        }
+        m.canvasPath = s.canvasPath;
+        if (s.canvasPath)
+            m.canvasContent = readUtf8(*s.canvasPath);
+        m.mediaPath = s.mediaPath;
+        if (s.role == QLatin1String("planChoice")) {
+            m.planChoice = s.planChoice;
+            m.planChoiceResolved = s.planChoiceResolved.value_or(false);
+            m.planChoiceSelectionLabel = s.planChoiceSelectionLabel;
+        }
+        if (s.role == QLatin1String("workTrace")) {
+            const auto kind = s.workItemKind ? agentWorkItemKindFromRaw(*s.workItemKind) : std::nullopt;
+            if (kind && s.workItemLabel) {
+                m.workItem = AgentWorkItem{QUuid::createUuid(), *kind, *s.workItemLabel, s.workItemPath,
+                                           s.workItemDetail.value_or(QString()), Clock::shared().now()};
+            }
+        }
+        messages.append(m);
+    }
+    return messages;
+}
+
+QString title(const QList<ChatMessage>& messages, const QString& fallback)
+{
+    QStringList userTexts;
+    for (const ChatMessage& message : messages) {
+        if (message.role == ChatMessage::Role::user)
+            userTexts.append(message.text);
+    }
+    return titleFromUserTexts(userTexts, fallback);
+}
+
+QString title(const QList<StoredChatMessage>& messages, const QString& fallback)
+{
+    QStringList userTexts;
+    for (const StoredChatMessage& message : messages) {
+        if (message.role == QLatin1String("user"))
+            userTexts.append(message.text);
+    }
+    return titleFromUserTexts(userTexts, fallback);
+}
+
+} // namespace ChatSessionCodec

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "models/ChatMessage.h"
+#include "services/chat/StoredChatMessage.h"
+
+// Converts the live chat to what a session file keeps and back, and names a session
+// after its first request. No state; touches the disk only to check that attachments
+// still exist and to read canvas files back.
+namespace ChatSessionCodec {
+
+// Every message except the streaming placeholders, with its free text passed through
+// the secret redactor. The canvas content and the job are not kept; the plan choice
+// only on plan-choice messages, the work item only on work-trace messages.
+QList<StoredChatMessage> store(const QList<ChatMessage>& messages);
+
+// One live message per stored one, each with a new identifier and the current time.
+// Attachments that no longer exist are dropped; a canvas file is read back.
+QList<ChatMessage> restore(const QList<StoredChatMessage>& stored);
+
+// The first line of the first user request that is not blank: with a leading pasted
+// path, what follows it (or the path's last component); cut to 48 characters and "…".
+// `fallback` when no user request has text.
+QString title(const QList<ChatMessage>& messages, const QString& fallback);
+QString title(const QList<StoredChatMessage>& messages, const QString& fallback);
+
+} // namespace ChatSessionCodec

@@ -1,0 +1,149 @@
+#include "services/chat/ChatSessionFiles.h"
+
+#include "platform/PlatformPaths.h"
+#include "models/RecordJson.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace ChatSessionFiles {
+
+namespace {
+
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QJsonArray> parseArray(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    return document.array();
+}
+
+// The whole array decoded, or nothing when any element fails (as a plain decoder does).
+template <typename Element>
+std::optional<QList<Element>> decodeArray(const QByteArray& bytes)
+{
+    const auto array = parseArray(bytes);
+    if (!array)
+        return std::nullopt;
+    QList<Element> elements;
+    elements.reserve(array->size());
+    for (const QJsonValue& value : *array) {
+        const auto element = value.isObject() ? Element::fromJson(value.toObject()) : std::nullopt;
+        if (!element)
+            return std::nullopt;
+        elements.append(*element);
+    }
+    return elements;
+}
+
+} // namespace
+
+QString baseDir()
+{
+    const QString path = PlatformPaths::applicationSupport() + QLatin1Char('/')
+                         + QLatin1String(kFolderName);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString indexPath()
+{
+    return baseDir() + QLatin1Char('/') + QLatin1String(kIndexFileName);
+}
+
+QString messageFilePath(const QUuid& sessionID)
+{
+    return baseDir() + QLatin1Char('/') + RecordJson::uuidText(sessionID) + QLatin1String(".json");
+}
+
+std::optional<QUuid> sessionIdFromFileName(const QString& fileName)
+{
+    if (!fileName.endsWith(QLatin1String(".json")))
+        return std::nullopt;
+    const QString stem = fileName.chopped(5);
+    const auto id = RecordJson::parseUuid(stem);
+    if (!id || RecordJson::uuidText(*id) != stem)
+        return std::nullopt;
+    return id;
+}
+
+bool writeArray(const QString& path, const QJsonArray& array)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return file.commit();
+}
+
+bool writeIndex(const QList<ChatSessionRecord>& records)
+{
+    QJsonArray array;
+    for (const ChatSessionRecord& record : records)
+        array.append(record.toJson());
+    return writeArray(indexPath(), array);
+}
+
+bool writeMessages(const QUuid& sessionID, const QList<StoredChatMessage>& messages)
+{
+    QJsonArray array;
+    for (const StoredChatMessage& message : messages)
+        array.append(message.toJson());
+    return writeArray(messageFilePath(sessionID), array);
+}
+
+std::optional<QList<ChatSessionRecord>> decodeIndex(const QByteArray& bytes)
+{
+    return decodeArray<ChatSessionRecord>(bytes);
+}
+
+IndexRead readIndex()
+{
+    IndexRead result;
+    const QString path = indexPath();
+    if (!QFileInfo::exists(path))
+        return result;
+    result.state = IndexRead::State::Damaged;
+    const auto bytes = readFile(path);
+    if (!bytes)
+        return result;
+    result.bytes = *bytes;
+    if (auto records = decodeIndex(*bytes)) {
+        result.state = IndexRead::State::Loaded;
+        result.records = std::move(*records);
+    }
+    return result;
+}
+
+std::optional<QList<StoredChatMessage>> decodeMessages(const QByteArray& bytes)
+{
+    return decodeArray<StoredChatMessage>(bytes);
+}
+
+std::optional<QList<StoredChatMessage>> readMessages(const QUuid& sessionID)
+{
+    const auto bytes = readFile(messageFilePath(sessionID));
+    if (!bytes)
+        return std::nullopt;
+    return decodeMessages(*bytes);
+}
+
+bool hasMessages(const QUuid& sessionID)
+{
+    const QFileInfo info(messageFilePath(sessionID));
+    return info.isFile() && info.isReadable() && info.size() > 2;
+}
+
+} // namespace ChatSessionFiles

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+#include "services/chat/ChatSessionRecord.h"
+#include "services/chat/StoredChatMessage.h"
+
+// The folder of the chat history and its two file formats: "index.json" (the session
+// records) and one "<UUID>.json" message file per session. Every file is written whole
+// and atomically (a temporary file in the same folder, then a rename), so a reader - or
+// a process killed in the middle of a save - sees either the old or the new content.
+namespace ChatSessionFiles {
+
+inline constexpr const char* kFolderName = "chat-sessions";
+inline constexpr const char* kIndexFileName = "index.json";
+
+// The "chat-sessions" folder in the application-support folder, created (with its
+// parents) on every call; a failure to create it is ignored.
+QString baseDir();
+QString indexPath();
+QString messageFilePath(const QUuid& sessionID);
+// The identifier named by a message file name ("<UUID>.json", upper case), or nothing.
+std::optional<QUuid> sessionIdFromFileName(const QString& fileName);
+
+// Compact JSON, written atomically. False when the file could not be written.
+bool writeArray(const QString& path, const QJsonArray& array);
+bool writeIndex(const QList<ChatSessionRecord>& records);
+bool writeMessages(const QUuid& sessionID, const QList<StoredChatMessage>& messages);
+
+struct IndexRead {
+    enum class State { Missing, Loaded, Damaged };
+    State state = State::Missing;
+    QList<ChatSessionRecord> records; // only when Loaded
+    QByteArray bytes;                 // what was read, also when Damaged
+};
+// "index.json" decoded as one array of complete records; any failure is Damaged.
+IndexRead readIndex();
+
+std::optional<QList<ChatSessionRecord>> decodeIndex(const QByteArray& bytes);
+std::optional<QList<StoredChatMessage>> decodeMessages(const QByteArray& bytes);
+// The session's message file, decoded whole; nothing when it is missing or any
+// message fails to decode.
+std::optional<QList<StoredChatMessage>> readMessages(const QUuid& sessionID);
+
+// The file exists, can be read and is longer than 2 bytes ("[]"). Only the length is
+// looked at: the file is not decoded.
+bool hasMessages(const QUuid& sessionID);
+
+} // namespace ChatSessionFiles

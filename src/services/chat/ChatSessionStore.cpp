@@ -1,0 +1,253 @@
+#include "services/chat/ChatSessionStore.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+#include "services/chat/ChatIndexRecovery.h"
+#include "models/RecordJson.h"
+#include "services/chat/ChatSessionFiles.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PathText.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/SidebarHideRule.h"
+#include "services/projects/ProjectNameSanitizer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+ChatSessionStore::ChatSessionStore(QObject* parent)
+    : QObject(parent)
+{
+    loadIndex();
+}
+
+ChatSessionStore& ChatSessionStore::shared()
+{
+    static ChatSessionStore* store = [] {
+        auto* created = new ChatSessionStore();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            created->moveToThread(app->thread());
+        return created;
+    }();
+    return *store;
+}
+
+void ChatSessionStore::setIndex(const QList<ChatSessionRecord>& index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    Q_EMIT indexChanged();
+}
+
+QString ChatSessionStore::baseDir() const
+{
+    return ChatSessionFiles::baseDir();
+}
+
+void ChatSessionStore::loadIndex()
+{
+    ChatSessionFiles::IndexRead read = ChatSessionFiles::readIndex();
+    switch (read.state) {
+    case ChatSessionFiles::IndexRead::State::Missing:
+        setIndex({});
+        break;
+    case ChatSessionFiles::IndexRead::State::Loaded:
+        setIndex(read.records);
+        break;
+    case ChatSessionFiles::IndexRead::State::Damaged:
+        // The damaged file is moved aside before anything is written over it, and
+        // the rebuilt index is written at once so that the files agree again - unless
+        // the damaged file could not be moved, which a write would destroy.
+        setIndex(ChatIndexRecovery::recover(read.bytes));
+        if (!QFileInfo::exists(ChatSessionFiles::indexPath()))
+            saveIndex();
+        break;
+    }
+}
+
+void ChatSessionStore::saveIndex()
+{
+    ChatSessionFiles::writeIndex(m_index);
+}
+
+const ChatSessionRecord* ChatSessionStore::record(const QUuid& sessionID) const
+{
+    const auto found = std::find_if(m_index.cbegin(), m_index.cend(),
+                                    [&](const ChatSessionRecord& r) { return r.id == sessionID; });
+    return found == m_index.cend() ? nullptr : &*found;
+}
+
+void ChatSessionStore::saveMessages(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
+                                    const std::optional<QString>& projectPath,
+                                    const std::optional<QString>& title)
+{
+    // A failed message write does not stop the rest: the record and the index are
+    // still refreshed.
+    ChatSessionFiles::writeMessages(sessionID, messages);
+
+    QList<ChatSessionRecord> updated = m_index;
+    const auto found = std::find_if(updated.begin(), updated.end(),
+                                    [&](const ChatSessionRecord& r) { return r.id == sessionID; });
+    if (found != updated.end()) {
+        found->updatedAt = Clock::shared().now();
+        if (projectPath)
+            found->projectPath = normalizedProject(projectPath);
+        if (title && !title->isEmpty())
+            found->title = *title;
+        setIndex(updated);
+    }
+    saveIndex();
+    markActive(sessionID, projectPath);
+}
+
+void ChatSessionStore::deleteSession(const QUuid& sessionID)
+{
+    QList<ChatSessionRecord> remaining = m_index;
+    remaining.removeIf([&](const ChatSessionRecord& r) { return r.id == sessionID; });
+    setIndex(remaining);
+    saveIndex();
+    QFile::remove(ChatSessionFiles::messageFilePath(sessionID));
+    if (lastActiveSessionID() == sessionID) {
+        UserDefaults::standard().remove(kLastActiveSessionKey);
+        UserDefaults::standard().remove(kLastActiveProjectKey);
+    }
+}
+
+void ChatSessionStore::clearAllSessions()
+{
+    for (const ChatSessionRecord& r : std::as_const(m_index))
+        QFile::remove(ChatSessionFiles::messageFilePath(r.id));
+    setIndex({});
+    saveIndex();
+    UserDefaults::standard().remove(kLastActiveSessionKey);
+    UserDefaults::standard().remove(kLastActiveProjectKey);
+}
+
+QList<ChatSessionRecord> ChatSessionStore::sessions(const std::optional<QString>& projectPath) const
+{
+    const QString key = normalizedProject(projectPath);
+    QList<ChatSessionRecord> matching;
+    for (const ChatSessionRecord& r : m_index) {
+        if (r.projectPath == key)
+            matching.append(r);
+    }
+    return ChatSessionRecord::newestFirst(matching);
+}
+
+void ChatSessionStore::markActive(const QUuid& sessionID, const std::optional<QString>& projectPath)
+{
+    UserDefaults::standard().setString(kLastActiveSessionKey, RecordJson::uuidText(sessionID));
+    QString path;
+    if (projectPath) {
+        path = *projectPath;
+    } else if (const ChatSessionRecord* r = record(sessionID)) {
+        path = r->projectPath;
+    } else {
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    const QString key = normalizedProject(path);
+    if (key.isEmpty() || isErroneousRestoreProject(key))
+        return;
+    UserDefaults::standard().setString(kLastActiveProjectKey, key);
+}
+
+std::optional<QUuid> ChatSessionStore::lastActiveSessionID() const
+{
+    const auto text = UserDefaults::standard().stringValue(kLastActiveSessionKey);
+    return text ? RecordJson::parseUuid(*text) : std::nullopt;
+}
+
+std::optional<QString> ChatSessionStore::lastActiveProjectPath() const
+{
+    const auto text = UserDefaults::standard().stringValue(kLastActiveProjectKey);
+    if (!text)
+        return std::nullopt;
+    const QString key = normalizedProject(*text);
+    if (key.isEmpty() || isErroneousRestoreProject(key))
+        return std::nullopt;
+    return key;
+}
+
+QString ChatSessionStore::normalizedProject(const std::optional<QString>& path)
+{
+    if (!path || path->isEmpty())
+        return QString();
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
+    if (DuziveInstallLayout::isValidStudioSource(normalized))
+        return normalized;
+    if (WorkspaceBoundaryGuard::isOutsideWorkspace(normalized))
+        return QString();
+    const QString plain = DuziveInstallLayout::plainPath(normalized);
+    if (PathText::lastComponent(plain).toLower() != QLatin1String("virovedaruzaz"))
+        return normalized;
+    if (DuziveInstallLayout::isValidStudioSource(plain))
+        return normalized;
+    // A folder named after the studio's own project that holds no source tree stands
+    // for the real source folder.
+    return DuziveInstallLayout::resolveStudioSourcePath(normalized);
+}
+
+bool ChatSessionStore::isErroneousRestoreProject(const QString& path)
+{
+    const QString trimmed = Text::trimmed(path);
+    if (trimmed.isEmpty())
+        return true;
+    const QString name = PathText::lastComponent(trimmed);
+    if (ProjectNameSanitizer::isCommandOnlyName(name))
+        return true;
+    return ProjectDiscovery::shouldHideFromSidebar(trimmed, name);
+}
+
+int ChatSessionStore::changeRecords(const std::function<int(ChatSessionRecord&)>& change)
+{
+    int changes = 0;
+    QList<ChatSessionRecord> updated = m_index;
+    for (ChatSessionRecord& r : updated)
+        changes += change(r);
+    if (changes > 0) {
+        setIndex(updated);
+        saveIndex();
+    }
+    return changes;
+}
+
+int ChatSessionStore::pruneMissingProjectPaths()
+{
+    // No record is removed: the chats of a missing project move to Home. A record can
+    // count twice (its key rewritten, then cleared).
+    return changeRecords([](ChatSessionRecord& r) {
+        if (r.projectPath.isEmpty())
+            return 0;
+        int changes = 0;
+        const QString key = normalizedProject(r.projectPath);
+        if (!key.isEmpty() && key != r.projectPath) {
+            r.projectPath = key;
+            ++changes;
+        }
+        if (WorkspaceBoundaryGuard::isOutsideWorkspace(r.projectPath) || !QFileInfo::exists(r.projectPath)) {
+            r.projectPath.clear();
+            ++changes;
+        }
+        return changes;
+    });
+}
+
+int ChatSessionStore::pruneOutsideWorkspaceProjectPaths()
+{
+    return changeRecords([](ChatSessionRecord& r) {
+        if (r.projectPath.isEmpty() || !WorkspaceBoundaryGuard::isOutsideWorkspace(r.projectPath))
+            return 0;
+        r.projectPath.clear();
+        return 1;
+    });
+}
+
+bool ChatSessionStore::hasMessages(const ChatSessionRecord& record)
+{
+    return ChatSessionFiles::hasMessages(record.id);
+}

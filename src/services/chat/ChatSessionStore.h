@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+#include "services/chat/ChatProjectGroup.h"
+#include "services/chat/ChatSessionRecord.h"
+#include "services/chat/StoredChatMessage.h"
+
+// The one store of the chat history: the index of every chat session of every project,
+// the message files, the session that was active last, the rule that turns a project
+// folder into a session's project key, the choice of the session to reopen and the
+// per-project lists of the chats sidebar.
+//
+// Lives on the main thread and has no lock; the files are written atomically so that
+// other readers (the engine, crash resume, the cloud sync) never see half a file.
+class ChatSessionStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<ChatSessionRecord> index READ index WRITE setIndex NOTIFY indexChanged)
+
+public:
+    static inline const QString kLastActiveSessionKey = QStringLiteral("duzive.lastActiveSessionID");
+    static inline const QString kLastActiveProjectKey = QStringLiteral("duzive.lastActiveProjectPath");
+
+    // A store over the current files (the index is loaded at once). The application
+    // uses shared(); tests may make their own.
+    explicit ChatSessionStore(QObject* parent = nullptr);
+
+    static ChatSessionStore& shared();
+
+    // The records. Callers may replace the list (a new session goes to the front) and
+    // then call saveIndex().
+    const QList<ChatSessionRecord>& index() const { return m_index; }
+    void setIndex(const QList<ChatSessionRecord>& index);
+
+    // The "chat-sessions" folder, created on every call.
+    QString baseDir() const;
+
+    // Re-reads "index.json". A file that no longer decodes is moved aside and the index
+    // is rebuilt from the records and message files that still read.
+    void loadIndex();
+    void saveIndex();
+
+    // Writes one session's messages, refreshes its record (time, project when given,
+    // title when given and not empty), writes the index and marks the session active.
+    void saveMessages(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
+                      const std::optional<QString>& projectPath = std::nullopt,
+                      const std::optional<QString>& title = std::nullopt);
+    void deleteSession(const QUuid& sessionID);
+    void clearAllSessions();
+
+    // The records of one project (Home for no path), newest first.
+    QList<ChatSessionRecord> sessions(const std::optional<QString>& projectPath) const;
+
+    void markActive(const QUuid& sessionID, const std::optional<QString>& projectPath = std::nullopt);
+    std::optional<QUuid> lastActiveSessionID() const;
+    std::optional<QString> lastActiveProjectPath() const;
+
+    // The project key of a path: "" for no project, else the normalised folder.
+    static QString normalizedProject(const std::optional<QString>& path);
+    // A path that must never be reopened as a chat's project.
+    static bool isErroneousRestoreProject(const QString& path);
+
+    // Moves the sessions of missing or outside projects to Home; the number of changes.
+    int pruneMissingProjectPaths();
+    int pruneOutsideWorkspaceProjectPaths();
+
+    // --- the restore choice ------------------------------------------------------
+    std::optional<ChatSessionRecord> bestSessionToRestore(const std::optional<QString>& projectPath) const;
+    std::optional<QString> bestProjectPathToRestore(const ChatSessionRecord& record,
+                                                    const std::optional<QString>& workspaceProjectPath) const;
+    std::optional<ChatSessionRecord> globalLatestSessionWithMessages() const;
+
+    // --- the chats sidebar's lists -----------------------------------------------
+    // Only the folders that have chats, Home last.
+    QList<ChatProjectGroup> projectGroups() const;
+    // Also every registered project without chats.
+    QList<ChatProjectGroup> repositoryGroups() const;
+    // The age of `date` in short form ("1s", "59m", "23h", "10d").
+    static QString relativeTime(const QDateTime& date);
+    static QString relativeTime(const QDateTime& date, const QDateTime& now);
+
+Q_SIGNALS:
+    void indexChanged();
+
+private:
+    // The first record with this identifier, or nullptr.
+    const ChatSessionRecord* record(const QUuid& sessionID) const;
+    static bool hasMessages(const ChatSessionRecord& record);
+    // Applies `change` to a copy of every record (it returns how many changes it made)
+    // and, when anything changed, publishes and writes the index.
+    int changeRecords(const std::function<int(ChatSessionRecord&)>& change);
+
+    QList<ChatSessionRecord> m_index;
+};

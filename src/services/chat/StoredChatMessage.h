@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+#include "models/PlanChoicePayload.h"
+
+// One chat message as a session file keeps it. The role is kept by name; which
+// optional fields a message carries follows from its role (see ChatSessionCodec).
+struct StoredChatMessage {
+    QUuid id;
+    QString role;
+    QString text; // already redacted
+    QStringList attachmentPaths;
+    QDateTime date;
+    std::optional<QString> canvasPath;
+    std::optional<QString> mediaPath;
+    std::optional<PlanChoicePayload> planChoice;
+    std::optional<bool> planChoiceResolved;
+    std::optional<QString> planChoiceSelectionLabel;
+    std::optional<QString> workItemKind;
+    std::optional<QString> workItemLabel;
+    std::optional<QString> workItemPath;
+    std::optional<QString> workItemDetail;
+
+    bool operator==(const StoredChatMessage&) const = default;
+
+    // The required keys always; an optional key only when it has a value.
+    QJsonObject toJson() const;
+    // Nothing when a required key is missing or any key has the wrong type; a JSON
+    // null reads as no value.
+    static std::optional<StoredChatMessage> fromJson(const QJsonObject& object);
+};

@@ -1,0 +1,309 @@
+#include "support/TestClock.h"
+#include "support/TestHome.h"
+
+#include "services/chat/ChatSessionCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+namespace {
+
+class ChatSessionCodecTest : public TestHomeFixture {
+protected:
+    static ChatMessage message(ChatMessage::Role role, const QString& text = QStringLiteral("text"))
+    {
+        ChatMessage m;
+        m.id = QUuid::createUuid();
+        m.role = role;
+        m.text = text;
+        m.date = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        return m;
+    }
+    static PlanChoicePayload plan()
+    {
+        return PlanChoicePayload{QUuid::createUuid(), QStringLiteral("build a timer"),
+                                 {PlanOption{QUuid::createUuid(), 1, QStringLiteral("Small"), QStringLiteral("x")}}};
+    }
+    static AgentWorkItem workItem(std::optional<QString> path)
+    {
+        return AgentWorkItem{QUuid::createUuid(), AgentWorkItem::Kind::build, QStringLiteral("Build A"), path,
+                             QStringLiteral("2 warnings"), QDateTime::currentDateTimeUtc()};
+    }
+    static StoredChatMessage stored(const QString& role)
+    {
+        StoredChatMessage s;
+        s.id = QUuid::createUuid();
+        s.role = role;
+        s.text = QStringLiteral("t");
+        s.date = QDateTime::fromSecsSinceEpoch(1'000'000'000, Qt::UTC);
+        return s;
+    }
+    static QString title(const QStringList& userTexts)
+    {
+        QList<ChatMessage> messages;
+        for (const QString& text : userTexts)
+            messages.append(message(ChatMessage::Role::user, text));
+        return ChatSessionCodec::title(messages, QStringLiteral("New chat"));
+    }
+
+    TestClock::Scope clockScope;
+};
+
+TEST_F(ChatSessionCodecTest, EveryRoleStoresByNameAndRestoresToTheSameRole)
+{
+    for (const ChatMessage::Role role : allChatMessageRoles()) {
+        const QList<StoredChatMessage> stored = ChatSessionCodec::store({message(role)});
+        if (role == ChatMessage::Role::streaming) {
+            EXPECT_TRUE(stored.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored.first().role, caseName(role));
+        EXPECT_EQ(ChatSessionCodec::restore(stored).first().role, role) << caseName(role).toStdString();
+    }
+}
+
+TEST_F(ChatSessionCodecTest, RoleNamesOutsideTheTableRestoreAsAssistant)
+{
+    for (const char* name : {"system", "Assistant", "streaming", "", "USER"}) {
+        EXPECT_EQ(ChatSessionCodec::restore({stored(QString::fromLatin1(name))}).first().role,
+                  ChatMessage::Role::assistant)
+            << name;
+    }
+}
+
+TEST_F(ChatSessionCodecTest, StreamingPlaceholdersAreNotStored)
+{
+    EXPECT_TRUE(ChatSessionCodec::store({message(ChatMessage::Role::streaming)}).isEmpty());
+
+    const ChatMessage user = message(ChatMessage::Role::user, QStringLiteral("hello"));
+    const QList<StoredChatMessage> stored =
+        ChatSessionCodec::store({user, message(ChatMessage::Role::streaming, QStringLiteral("…"))});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().id, user.id);
+    EXPECT_EQ(stored.first().date, user.date);
+
+    // Restoring makes a new message of now.
+    const ChatMessage restored = ChatSessionCodec::restore(stored).first();
+    EXPECT_NE(restored.id, user.id);
+    EXPECT_EQ(restored.date, clockScope.clock().now());
+    EXPECT_EQ(restored.text, QStringLiteral("hello"));
+}
+
+TEST_F(ChatSessionCodecTest, PlanChoiceIsKeptOnlyOnPlanChoiceMessages)
+{
+    ChatMessage assistant = message(ChatMessage::Role::assistant);
+    assistant.planChoice = plan();
+    assistant.planChoiceResolved = true;
+    assistant.planChoiceSelectionLabel = QStringLiteral("Small");
+    const StoredChatMessage fromAssistant = ChatSessionCodec::store({assistant}).first();
+    EXPECT_FALSE(fromAssistant.planChoice);
+    EXPECT_FALSE(fromAssistant.planChoiceResolved);
+    EXPECT_FALSE(fromAssistant.planChoiceSelectionLabel);
+
+    ChatMessage offer = message(ChatMessage::Role::planChoice);
+    offer.planChoice = plan();
+    const StoredChatMessage unanswered = ChatSessionCodec::store({offer}).first();
+    EXPECT_EQ(unanswered.planChoice, offer.planChoice);
+    EXPECT_EQ(unanswered.planChoiceResolved, false);
+
+    offer.planChoiceResolved = true;
+    offer.planChoiceSelectionLabel = QStringLiteral("Small");
+    const ChatMessage restored = ChatSessionCodec::restore(ChatSessionCodec::store({offer})).first();
+    EXPECT_EQ(restored.planChoice, offer.planChoice);
+    EXPECT_TRUE(restored.planChoiceResolved);
+    EXPECT_EQ(restored.planChoiceSelectionLabel, QStringLiteral("Small"));
+
+    StoredChatMessage withoutResolved = stored(QStringLiteral("planChoice"));
+    withoutResolved.planChoice = plan();
+    EXPECT_FALSE(ChatSessionCodec::restore({withoutResolved}).first().planChoiceResolved);
+
+    // Stored plan fields on another role are not read back.
+    StoredChatMessage elsewhere = stored(QStringLiteral("assistant"));
+    elsewhere.planChoice = plan();
+    elsewhere.planChoiceResolved = true;
+    const ChatMessage other = ChatSessionCodec::restore({elsewhere}).first();
+    EXPECT_FALSE(other.planChoice);
+    EXPECT_FALSE(other.planChoiceResolved);
+}
+
+TEST_F(ChatSessionCodecTest, WorkItemIsKeptOnlyOnWorkTraceMessages)
+{
+    ChatMessage trace = message(ChatMessage::Role::workTrace);
+    trace.workItem = workItem(QStringLiteral("/p/A"));
+    const StoredChatMessage s = ChatSessionCodec::store({trace}).first();
+    EXPECT_EQ(s.workItemKind, QStringLiteral("build"));
+    EXPECT_EQ(s.workItemLabel, QStringLiteral("Build A"));
+    EXPECT_EQ(s.workItemPath, QStringLiteral("/p/A"));
+    EXPECT_EQ(s.workItemDetail, QStringLiteral("2 warnings"));
+    const ChatMessage back = ChatSessionCodec::restore({s}).first();
+    ASSERT_TRUE(back.workItem);
+    EXPECT_EQ(back.workItem->kind, AgentWorkItem::Kind::build);
+    EXPECT_EQ(back.workItem->label, QStringLiteral("Build A"));
+    EXPECT_EQ(back.workItem->path, QStringLiteral("/p/A"));
+    EXPECT_EQ(back.workItem->detail, QStringLiteral("2 warnings"));
+    EXPECT_NE(back.workItem->id, trace.workItem->id);
+
+    trace.workItem = workItem(std::nullopt);
+    EXPECT_FALSE(ChatSessionCodec::store({trace}).first().workItemPath);
+    ChatMessage noItem = message(ChatMessage::Role::workTrace);
+    EXPECT_FALSE(ChatSessionCodec::store({noItem}).first().workItemKind);
+    ChatMessage toolLog = message(ChatMessage::Role::toolLog);
+    toolLog.workItem = workItem(std::nullopt);
+    EXPECT_FALSE(ChatSessionCodec::store({toolLog}).first().workItemKind);
+}
+
+TEST_F(ChatSessionCodecTest, StoredWorkItemsThatDoNotResolveAreDropped)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> kind;
+        std::optional<QString> label;
+        std::optional<QString> detail;
+        bool hasItem;
+        QString expectedDetail;
+    };
+    const QList<Case> cases{
+        {"unknown kind", QStringLiteral("compile"), QStringLiteral("x"), std::nullopt, false, {}},
+        {"no label", QStringLiteral("build"), std::nullopt, QStringLiteral("d"), false, {}},
+        {"no kind", std::nullopt, QStringLiteral("x"), std::nullopt, false, {}},
+        {"no detail", QStringLiteral("build"), QStringLiteral("Build"), std::nullopt, true, QString()},
+        {"every kind name works", QStringLiteral("worker"), QStringLiteral("W"), QStringLiteral("d"), true,
+         QStringLiteral("d")},
+    };
+    for (const Case& c : cases) {
+        StoredChatMessage s = stored(QStringLiteral("workTrace"));
+        s.workItemKind = c.kind;
+        s.workItemLabel = c.label;
+        s.workItemDetail = c.detail;
+        const ChatMessage m = ChatSessionCodec::restore({s}).first();
+        ASSERT_EQ(m.workItem.has_value(), c.hasItem) << c.name;
+        if (c.hasItem) {
+            EXPECT_EQ(m.workItem->detail, c.expectedDetail) << c.name;
+            EXPECT_EQ(m.workItem->date, clockScope.clock().now());
+        }
+    }
+}
+
+TEST_F(ChatSessionCodecTest, TextsAreRedactedAndStayMasked)
+{
+    ChatMessage m = message(ChatMessage::Role::user, QStringLiteral("my password: hunter2secret ok"));
+    const StoredChatMessage s = ChatSessionCodec::store({m}).first();
+    EXPECT_TRUE(s.text.contains(QStringLiteral("[SECRET_REDACTED]")));
+    EXPECT_FALSE(s.text.contains(QStringLiteral("hunter2secret")));
+    EXPECT_EQ(ChatSessionCodec::restore({s}).first().text, s.text);
+
+    ChatMessage trace = message(ChatMessage::Role::workTrace);
+    trace.workItem = workItem(std::nullopt);
+    trace.workItem->detail = QStringLiteral("password=hunter2secret");
+    EXPECT_FALSE(ChatSessionCodec::store({trace}).first().workItemDetail->contains(QStringLiteral("hunter2secret")));
+}
+
+TEST_F(ChatSessionCodecTest, AttachmentsThatStillExistComeBack)
+{
+    const QString file = testHome.path(QStringLiteral("notes.txt"));
+    const QString folder = testHome.path(QStringLiteral("assets"));
+    const QString deleted = testHome.path(QStringLiteral("gone.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QDir().mkpath(folder);
+    QFile(deleted).open(QIODevice::WriteOnly);
+
+    ChatMessage m = message(ChatMessage::Role::user);
+    for (const QString& path : {file, deleted, folder})
+        m.attachments.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), QFileInfo(path).isDir()});
+    const StoredChatMessage s = ChatSessionCodec::store({m}).first();
+    EXPECT_EQ(s.attachmentPaths, (QStringList{file, deleted, folder}));
+
+    QFile::remove(deleted);
+    const QList<ChatAttachment> back = ChatSessionCodec::restore({s}).first().attachments;
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back.at(0).url, QUrl::fromLocalFile(file));
+    EXPECT_FALSE(back.at(0).isDirectory);
+    EXPECT_EQ(back.at(1).url, QUrl::fromLocalFile(folder));
+    EXPECT_TRUE(back.at(1).isDirectory);
+    EXPECT_NE(back.at(0).id, m.attachments.at(0).id);
+}
+
+TEST_F(ChatSessionCodecTest, CanvasAndMediaPaths)
+{
+    const QString canvas = testHome.path(QStringLiteral("main.swift"));
+    QFile file(canvas);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("print(\"héllo\")\n");
+    file.close();
+    const QString notUtf8 = testHome.path(QStringLiteral("binary.swift"));
+    QFile binary(notUtf8);
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write("\xff\xfe\x00broken", 9);
+    binary.close();
+
+    ChatMessage m = message(ChatMessage::Role::canvas);
+    m.canvasPath = canvas;
+    m.canvasContent = QStringLiteral("not stored");
+    m.mediaPath = QStringLiteral("/p/cat.png");
+    m.jobID = QUuid::createUuid();
+    const StoredChatMessage s = ChatSessionCodec::store({m}).first();
+    EXPECT_EQ(s.canvasPath, canvas);
+    EXPECT_EQ(s.mediaPath, QStringLiteral("/p/cat.png"));
+    EXPECT_FALSE(s.toJson().contains(QStringLiteral("canvasContent")));
+
+    const ChatMessage back = ChatSessionCodec::restore({s}).first();
+    EXPECT_EQ(back.canvasContent, QStringLiteral("print(\"héllo\")\n"));
+    EXPECT_EQ(back.mediaPath, QStringLiteral("/p/cat.png"));
+    EXPECT_FALSE(back.jobID);
+
+    for (const QString& unreadable : {notUtf8, testHome.path(QStringLiteral("missing.swift"))}) {
+        StoredChatMessage other = s;
+        other.canvasPath = unreadable;
+        const ChatMessage restored = ChatSessionCodec::restore({other}).first();
+        EXPECT_EQ(restored.canvasPath, unreadable);
+        EXPECT_FALSE(restored.canvasContent) << unreadable.toStdString();
+    }
+}
+
+TEST_F(ChatSessionCodecTest, Titles)
+{
+    const QString s48 = QString(48, u'a');
+    // 48 characters as the user sees them, though more UTF-16 units.
+    const QString emoji48 = QString(47, u'b') + QStringLiteral("👍🏽");
+    struct Case {
+        QStringList texts;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {{}, QStringLiteral("New chat")},
+        {{QStringLiteral("   "), QStringLiteral(" \n\t")}, QStringLiteral("New chat")},
+        {{QStringLiteral("   "), QStringLiteral("hello world")}, QStringLiteral("hello world")},
+        {{QStringLiteral("\n\n  \t first line \nsecond")}, QStringLiteral("first line")},
+        {{QStringLiteral("a\r\nb")}, QStringLiteral("a")},
+        {{QStringLiteral("/Users/me/Projects/App fix the crash on launch")}, QStringLiteral("fix the crash on launch")},
+        {{QStringLiteral("/home/me/Projects/App fix it")}, QStringLiteral("fix it")},
+        {{QStringLiteral("/Users/me/Projects/App")}, QStringLiteral("App")},
+        {{QStringLiteral("/Users/me/Projects/App/")}, QStringLiteral("App")},
+        {{QStringLiteral("/Users/me/A /Users/me/B")}, QStringLiteral("B")},
+        {{QStringLiteral("/tmp/x fix it")}, QStringLiteral("/tmp/x fix it")},
+        {{QStringLiteral("/users/me/App fix")}, QStringLiteral("/users/me/App fix")},
+        {{s48}, s48},
+        {{s48 + QStringLiteral("b")}, s48 + QStringLiteral("…")},
+        {{emoji48}, emoji48},
+        {{emoji48 + QStringLiteral("c")}, emoji48 + QStringLiteral("…")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(title(c.texts), c.expected) << c.texts.join(QStringLiteral("|")).toStdString();
+
+    // Only user messages count.
+    EXPECT_EQ(ChatSessionCodec::title({message(ChatMessage::Role::assistant, QStringLiteral("hi"))},
+                                      QStringLiteral("fallback")),
+              QStringLiteral("fallback"));
+}
+
+TEST_F(ChatSessionCodecTest, StoredMessagesGiveTheSameTitle)
+{
+    const QList<ChatMessage> live{message(ChatMessage::Role::assistant, QStringLiteral("Hi!")),
+                                  message(ChatMessage::Role::user, QStringLiteral("/Users/me/App make it blue"))};
+    EXPECT_EQ(ChatSessionCodec::title(ChatSessionCodec::store(live), QStringLiteral("New chat")),
+              ChatSessionCodec::title(live, QStringLiteral("New chat")));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "ChatSessionStoreFixture.h"
+
+#include "services/chat/ChatSessionFiles.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PathText.h"
+#include "services/projects/ProjectRegistry.h"
+
+#include <QDir>
+#include <QFile>
+
+ChatSessionStoreFixture::ChatSessionStoreFixture()
+{
+    // The layout and the workspace roots are cached per process: make them follow
+    // this test's home.
+    DuziveInstallLayout::resetForTesting();
+    ProjectRegistry::shared().setProjects({});
+    m_start = clock().now();
+}
+
+ChatSessionStoreFixture::~ChatSessionStoreFixture()
+{
+    ProjectRegistry::shared().setProjects({});
+    m_store.reset();
+    DuziveInstallLayout::resetForTesting();
+}
+
+ChatSessionStore& ChatSessionStoreFixture::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<ChatSessionStore>();
+    return *m_store;
+}
+
+QString ChatSessionStoreFixture::makeProject(const QString& name, bool withXcodeProject) const
+{
+    const QString folder = PathText::join(DuziveInstallLayout::projectsRoot(), name);
+    QDir().mkpath(folder);
+    if (withXcodeProject)
+        QDir().mkpath(PathText::join(folder, name + QStringLiteral(".xcodeproj")));
+    return folder;
+}
+
+ChatSessionRecord ChatSessionStoreFixture::addSession(const QString& projectPath, qint64 updatedAtSecs,
+                                                      const QByteArray& fileContent)
+{
+    ChatSessionRecord record{QUuid::createUuid(), ChatSessionStore::normalizedProject(projectPath),
+                             QStringLiteral("New chat"), at(0), at(updatedAtSecs)};
+    QList<ChatSessionRecord> index = store().index();
+    index.append(record);
+    store().setIndex(index);
+    store().saveIndex();
+    writeAll(ChatSessionFiles::messageFilePath(record.id), fileContent);
+    return record;
+}
+
+QDateTime ChatSessionStoreFixture::at(qint64 secondsAfterStart) const
+{
+    return m_start.addSecs(secondsAfterStart);
+}
+
+QByteArray ChatSessionStoreFixture::readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ChatSessionStoreFixture::writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
