@@ -1,0 +1,193 @@
+#include "services/chat/GeminiVisionService.h"
+
+#include "platform/HttpClient.h"
+#include "platform/SecretStore.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+#include "services/chat/TextRecognition.h"
+#include "services/foundation/PathText.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUtf8StringView>
+
+namespace GeminiVisionService {
+
+namespace {
+
+const QString kSecretService = QStringLiteral("DUZIVE");
+const QString kEndpointPath = QStringLiteral("/v1beta/models/gemini-2.0-flash:generateContent");
+const QString kDefaultQuestion = QStringLiteral(
+    "Describe this image in detail. Read any visible text (OCR). List objects, colors, and context.");
+constexpr std::chrono::seconds kRequestTimeLimit{120};
+
+QString fileName(const QString& path)
+{
+    return PathText::lastComponent(path);
+}
+
+// A key that would end a header line or smuggle another one in cannot be sent.
+bool isSendableHeaderValue(const QString& value)
+{
+    for (QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QUrl> endpointUrl()
+{
+    QString base = baseUrl();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QUrl url(base + kEndpointPath, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    return url;
+}
+
+QByteArray requestBody(const QString& question, const QString& mediaType, const QByteArray& image)
+{
+    const QJsonObject textPart{{QStringLiteral("text"), question}};
+    const QJsonObject imagePart{
+        {QStringLiteral("inline_data"),
+         QJsonObject{{QStringLiteral("mime_type"), mediaType},
+                     {QStringLiteral("data"), QString::fromLatin1(image.toBase64())}}}};
+    const QJsonObject content{{QStringLiteral("parts"), QJsonArray{textPart, imagePart}}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("contents"), QJsonArray{content}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QString readReply(const HttpClient::Response& response, const QString& path)
+{
+    if (response.error != HttpClient::TransportError::None)
+        return QStringLiteral("❌ Gemini: ") + HttpClient::describe(response.error);
+
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (response.body.isEmpty() || !document.isObject())
+        return QStringLiteral("❌ Empty Gemini response");
+    const QJsonObject reply = document.object();
+
+    const QJsonValue message = reply.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
+    if (reply.value(QStringLiteral("error")).isObject() && message.isString())
+        return QStringLiteral("❌ Gemini API: ") + message.toString();
+
+    const QJsonValue text = reply.value(QStringLiteral("candidates"))
+                                .toArray()
+                                .at(0)
+                                .toObject()
+                                .value(QStringLiteral("content"))
+                                .toObject()
+                                .value(QStringLiteral("parts"))
+                                .toArray()
+                                .at(0)
+                                .toObject()
+                                .value(QStringLiteral("text"));
+    if (text.isString())
+        return QStringLiteral("✅ **Gemini Vision** (") + fileName(path) + QStringLiteral(")\n\n") + text.toString();
+
+    // The start of the raw reply, or nothing when the cut splits a character.
+    const QByteArray head = response.body.left(300);
+    const QString shown = QUtf8StringView(head).isValidUtf8() ? QString::fromUtf8(head) : QString();
+    return QStringLiteral("❌ Unexpected Gemini format: ") + shown;
+}
+
+} // namespace
+
+QString apiKey()
+{
+    return SecretStore::shared().read(kSecretService, QLatin1String(kApiKeyAccount)).value_or(QString());
+}
+
+bool setApiKey(const QString& key)
+{
+    SecretStore& store = SecretStore::shared();
+    if (key.isEmpty())
+        return store.remove(kSecretService, QLatin1String(kApiKeyAccount));
+    return store.write(kSecretService, QLatin1String(kApiKeyAccount), key);
+}
+
+QString baseUrl()
+{
+    const QString stored = UserDefaults::standard().stringOr(QLatin1String(kBaseUrlKey));
+    return stored.isEmpty() ? QString::fromLatin1(kDefaultBaseUrl) : stored;
+}
+
+QString mimeType(const QString& path)
+{
+    const QString name = fileName(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return QStringLiteral("image/jpeg");
+    if (extension == QLatin1String("gif"))
+        return QStringLiteral("image/gif");
+    if (extension == QLatin1String("webp"))
+        return QStringLiteral("image/webp");
+    return QStringLiteral("image/png");
+}
+
+QString analyzeImage(const QString& path, const QString& question, const CancelToken* cancel)
+{
+    const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (!QFileInfo::exists(p))
+        return QStringLiteral("❌ Image not found: ") + p;
+
+    const QString key = apiKey();
+    if (key.isEmpty())
+        return localMacVision(p, question, cancel);
+
+    QFile file(p);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("❌ Could not read image data");
+    const QByteArray image = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("❌ Could not read image data");
+
+    const QString asked = question.isEmpty() ? kDefaultQuestion : question;
+    const std::optional<QUrl> url = endpointUrl();
+    if (!url || !isSendableHeaderValue(key))
+        return QStringLiteral("❌ Bad Gemini URL");
+
+    // The key travels in a header, never in the address, which ends up in logs.
+    HttpClient::Request request;
+    request.method = QStringLiteral("POST");
+    request.url = url->toString(QUrl::FullyEncoded);
+    request.headers = {{"Content-Type", "application/json"}, {"x-goog-api-key", key.toUtf8()}};
+    request.body = requestBody(asked, mimeType(p), image);
+    request.timeout = kRequestTimeLimit;
+    request.cancel = cancel;
+    return readReply(HttpClient::send(request), p);
+}
+
+QString localMacVision(const QString& path, const QString& question, const CancelToken* cancel)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QStringLiteral("❌ Could not load image for local vision: ") + path;
+
+    const TextRecognition::Result recognition = TextRecognition::recognize(image, cancel);
+    const QString recognised = recognition.ok ? recognition.lines.join(u'\n')
+                                              : QStringLiteral("(OCR failed: ") + recognition.error + u')';
+
+    QString result = QStringLiteral("✅ **Local vision (macOS OCR)** — ") + fileName(path) + u'\n';
+    if (!question.isEmpty())
+        result += QStringLiteral("\nUser question: ") + Text::prefix(question, 400) + u'\n';
+    result += QStringLiteral("\n**Text detected:**\n");
+    result += recognised.isEmpty()
+        ? QStringLiteral("(none — try adding a Gemini API key in Settings → Media for full photo understanding)")
+        : Text::prefix(recognised, 4000);
+    return result;
+}
+
+} // namespace GeminiVisionService

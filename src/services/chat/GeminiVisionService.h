@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class CancelToken;
+
+// Describes an image file for the agent and the chat. With a Gemini API key the image
+// goes inline to the Gemini API together with a question and the model's answer comes
+// back; without one, the image is read on this machine by text recognition (tesseract).
+// Either way the result is one Markdown-flavoured text beginning "✅ " or "❌ "; nothing
+// throws and nothing is empty. Stateless; blocking, so call it from a worker thread
+// (the HTTP request waits up to 120 seconds, or until `cancel` fires).
+namespace GeminiVisionService {
+
+// The key lives in the secret store (service "DUZIVE", this account), never in the
+// user defaults or a log. Used exactly as stored; empty selects on-device reading.
+inline constexpr char kApiKeyAccount[] = "ai.geminiApiKey";
+// User default: where the Gemini API is reached (tests point it at a local server).
+inline constexpr char kBaseUrlKey[] = "ai.geminiBaseURL";
+inline constexpr char kDefaultBaseUrl[] = "https://generativelanguage.googleapis.com";
+
+QString apiKey();
+// Stores the typed text unchanged; an empty text removes the key. False when the
+// secret store refused it.
+bool setApiKey(const QString& key);
+QString baseUrl();
+
+QString analyzeImage(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
+
+// The on-device reading of an image: its recognised text under a heading.
+QString localMacVision(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
+
+// The media type sent for a path, by its lower-cased extension.
+QString mimeType(const QString& path);
+
+} // namespace GeminiVisionService

@@ -1,0 +1,213 @@
+#include "services/chat/GeminiVisionService.h"
+
+#include "platform/CancelToken.h"
+#include "platform/UserDefaults.h"
+#include "support/FakeHttpServer.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+
+namespace {
+
+const QString kEndpoint = QStringLiteral("/v1beta/models/gemini-2.0-flash:generateContent");
+const QString kKey = QStringLiteral("AIza-test key/with+odd&chars");
+
+class GeminiVisionServiceTest : public TestHomeFixture {
+protected:
+    void useServer()
+    {
+        UserDefaults::standard().setString(GeminiVisionService::kBaseUrlKey, server.baseUrl());
+        ASSERT_TRUE(GeminiVisionService::setApiKey(kKey));
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = testHome.path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // A white picture with `word` in large black letters (empty: no text at all).
+    QString drawPicture(const QString& name, const QString& word)
+    {
+        QImage image(900, 260, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        if (!word.isEmpty()) {
+            QPainter painter(&image);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(120);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(image.rect(), Qt::AlignCenter, word);
+        }
+        const QString path = testHome.path(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    FakeHttpServer server;
+};
+
+TEST_F(GeminiVisionServiceTest, SendsTheImageInlineWithTheKeyInAHeader)
+{
+    useServer();
+    const QByteArray bytes("\x89PNG fake image bytes \x00\xff", 24);
+    const QString path = writeFile("shot.png", bytes);
+    server.setReply("POST", kEndpoint,
+                    FakeHttpServer::json(R"({"candidates":[{"content":{"parts":[{"text":"A login form."}]}}]})"));
+
+    const QString result = GeminiVisionService::analyzeImage(path, "What is shown?");
+    EXPECT_EQ(result, "✅ **Gemini Vision** (shot.png)\n\nA login form.");
+
+    const auto requests = server.requests("POST", kEndpoint);
+    ASSERT_EQ(requests.size(), 1);
+    const auto& request = requests.first();
+    EXPECT_TRUE(request.query.isEmpty());
+    EXPECT_EQ(request.header("x-goog-api-key"), kKey.toUtf8());
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+
+    const QJsonObject expected{
+        {"contents",
+         QJsonArray{QJsonObject{
+             {"parts",
+              QJsonArray{QJsonObject{{"text", "What is shown?"}},
+                         QJsonObject{{"inline_data",
+                                      QJsonObject{{"mime_type", "image/png"},
+                                                  {"data", QString::fromLatin1(bytes.toBase64())}}}}}}}}}};
+    EXPECT_EQ(QJsonDocument::fromJson(request.body).object(), expected);
+    // The key is kept as a secret, not as a setting.
+    EXPECT_FALSE(UserDefaults::standard().contains(GeminiVisionService::kApiKeyAccount));
+}
+
+TEST_F(GeminiVisionServiceTest, EmptyQuestionSendsTheDefaultRequest)
+{
+    useServer();
+    const QString path = writeFile("Photo.JPG", "jpeg");
+    server.setReply("POST", kEndpoint, FakeHttpServer::json(R"({"candidates":[{"content":{"parts":[{"text":"x"}]}}]})"));
+
+    GeminiVisionService::analyzeImage(path, "");
+    ASSERT_EQ(server.requests().size(), 1);
+    const QJsonArray parts = QJsonDocument::fromJson(server.requests().first().body)
+                                 .object()["contents"].toArray()[0].toObject()["parts"].toArray();
+    EXPECT_EQ(parts[0].toObject()["text"].toString(),
+              "Describe this image in detail. Read any visible text (OCR). List objects, colors, and context.");
+    EXPECT_EQ(parts[1].toObject()["inline_data"].toObject()["mime_type"].toString(), "image/jpeg");
+}
+
+TEST_F(GeminiVisionServiceTest, RepliesBecomeThePartTexts)
+{
+    useServer();
+    const QString path = writeFile("a.png", "png");
+    // 299 ASCII bytes and a two-byte character: the 300-byte cut splits it.
+    const QByteArray split = R"({"x":")" + QByteArray(293, 'a') + "\xc3\xa9\"}";
+    const QByteArray blocked = R"({"candidates":[{"finishReason":"SAFETY"}]})";
+    const struct {
+        FakeHttpServer::Reply reply;
+        QString expected;
+    } cases[] = {
+        {FakeHttpServer::json(R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key."}})", 400),
+         "❌ Gemini API: API key not valid. Please pass a valid API key."},
+        {FakeHttpServer::json(blocked), "❌ Unexpected Gemini format: " + QString::fromUtf8(blocked)},
+        {FakeHttpServer::json(split), "❌ Unexpected Gemini format: "},
+        {FakeHttpServer::json(R"({"error":{"code":500}})", 500),
+         R"(❌ Unexpected Gemini format: {"error":{"code":500}})"},
+        {FakeHttpServer::json("", 200), "❌ Empty Gemini response"},
+        {FakeHttpServer::json("<html>Bad Gateway</html>", 502), "❌ Empty Gemini response"},
+        {FakeHttpServer::json("[1,2]"), "❌ Empty Gemini response"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        server.enqueue("POST", kEndpoint, c.reply);
+        EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), c.expected);
+    }
+}
+
+TEST_F(GeminiVisionServiceTest, TransportFailuresAndBadSettings)
+{
+    const QString path = writeFile("a.png", "png");
+    ASSERT_TRUE(GeminiVisionService::setApiKey(kKey));
+    QString closedUrl;
+    {
+        FakeHttpServer gone;
+        closedUrl = gone.baseUrl();
+    }
+    UserDefaults::standard().setString(GeminiVisionService::kBaseUrlKey, closedUrl);
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Gemini: The connection was refused.");
+
+    useServer();
+    server.setReply("POST", kEndpoint, FakeHttpServer::json("{}"));
+    CancelToken cancel;
+    cancel.cancel();
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q", &cancel), "❌ Gemini: The request was cancelled.");
+
+    UserDefaults::standard().setString(GeminiVisionService::kBaseUrlKey, "not a url");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Bad Gemini URL");
+
+    // A key with a line break would add a header of its own: it is never sent.
+    useServer();
+    ASSERT_TRUE(GeminiVisionService::setApiKey("key\r\nX-Injected: 1"));
+    EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Bad Gemini URL");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(GeminiVisionServiceTest, MissingFileAndUnreadableData)
+{
+    const QString missing = testHome.path("nope.png");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(missing, "q"), "❌ Image not found: " + missing);
+    useServer();
+    EXPECT_EQ(GeminiVisionService::analyzeImage(missing, "q"), "❌ Image not found: " + missing);
+    // A folder exists but holds no image data.
+    EXPECT_EQ(GeminiVisionService::analyzeImage(testHome.home(), "q"), "❌ Could not read image data");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(GeminiVisionService, MediaTypesByExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.jpg", "image/jpeg"}, {"b.JPEG", "image/jpeg"}, {"c.Jpg", "image/jpeg"},
+        {"d.gif", "image/gif"},  {"e.WEBP", "image/webp"}, {"f.heic", "image/png"},
+        {"g.BMP", "image/png"},  {"noext", "image/png"},   {"dir.jpg/h.png", "image/png"},
+    };
+    for (const auto& [path, type] : cases)
+        EXPECT_EQ(GeminiVisionService::mimeType(path), type) << path;
+}
+
+TEST_F(GeminiVisionServiceTest, WithoutAKeyTheWordIsReadOnDevice)
+{
+    const QString path = drawPicture("word.png", "DUZIVE");
+    const QString result = GeminiVisionService::analyzeImage(path, "Which word?");
+    EXPECT_TRUE(result.startsWith("✅ **Local vision (macOS OCR)** — word.png\n\nUser question: Which word?\n"
+                                  "\n**Text detected:**\n"))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains("DUZIVE")) << result.toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(GeminiVisionServiceTest, OnDeviceReadingWithoutTextOrImage)
+{
+    const QString blank = drawPicture("blank.png", "");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(blank, ""),
+              "✅ **Local vision (macOS OCR)** — blank.png\n\n**Text detected:**\n"
+              "(none — try adding a Gemini API key in Settings → Media for full photo understanding)");
+
+    const QString longQuestion = QString(450, u'q');
+    EXPECT_TRUE(GeminiVisionService::localMacVision(blank, longQuestion)
+                    .contains("\nUser question: " + QString(400, u'q') + "\n\n**Text detected:**"));
+
+    const QString notImage = writeFile("notes.png", "just text");
+    EXPECT_EQ(GeminiVisionService::analyzeImage(notImage, ""),
+              "❌ Could not load image for local vision: " + notImage);
+}
+
+} // namespace
