@@ -1,0 +1,247 @@
+#include "services/generation/ProjectScaffolder.h"
+
+#include "services/ai/FrontierModelStore.h"
+#include "services/foundation/PathText.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ShellAppContent.h"
+#include "services/tools/ToolExecutor.h"
+
+#include "platform/Shell.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace ProjectScaffolder {
+
+namespace {
+
+const QString kSourceCheckout = QStringLiteral("DUZIVE-Source");
+
+bool isDirectory(const QString& path)
+{
+    return QFileInfo(path).isDir();
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+QString nameKey(const QString& name)
+{
+    static const QRegularExpression other(QStringLiteral("[^a-z0-9]"));
+    return name.toLower().remove(other);
+}
+
+QStringList projectNameHints(const std::optional<QString>& preferredName)
+{
+    if (!preferredName)
+        return {};
+    const QString hint = Text::trimmed(*preferredName);
+    return hint.isEmpty() ? QStringList() : QStringList{hint};
+}
+
+bool isProjectsFolder(const QString& path)
+{
+    return path == projectsRoot() || PathText::lastComponent(path) == QLatin1String("Projects");
+}
+
+std::optional<QString> projectsRootSibling(const QString& path, const std::optional<QString>& preferredName)
+{
+    const bool insideCheckout = PathText::lastComponent(PathText::parent(path)) == kSourceCheckout
+        || path.contains(QLatin1Char('/') + kSourceCheckout + QLatin1Char('/'));
+    if (!insideCheckout && exists(path))
+        return std::nullopt;
+    QStringList hints = projectNameHints(preferredName);
+    const QString last = PathText::lastComponent(path);
+    if (!last.isEmpty() && last != kSourceCheckout && last != QLatin1String("Projects") && !hints.contains(last))
+        hints.append(last);
+    for (const QString& hint : std::as_const(hints)) {
+        const QString candidate = PathText::join(projectsRoot(), hint);
+        if (isDirectory(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// A stale path left inside the source checkout points at the live project again.
+void ensureStalePathSymlink(const QString& stalePath, const QString& resolved)
+{
+    if (exists(stalePath))
+        return;
+    QDir().mkpath(PathText::parent(stalePath));
+    QFile::link(QStringLiteral("../") + PathText::lastComponent(resolved), stalePath);
+}
+
+QString runIn(const QString& command, const QString& folder, const CancelToken* cancel)
+{
+    return ToolExecutor::runTerminal(command, folder, cancel);
+}
+
+QString appleBuild(const QString& path, const CancelToken* cancel)
+{
+    const QString folder = resolveAppleProjectDirectory(path);
+    if (const auto refusal = xcodeBuildPreflight(folder))
+        return *refusal;
+    if (ProjectNameSanitizer::isShellAppContent(folder))
+        return QStringLiteral("Error: bootstrap shell only — AI must implement Swift sources first "
+                              "(write_file / edit_file), then build again.\nProject: ")
+            + folder;
+    if (QFileInfo::exists(PathText::join(folder, QStringLiteral("build.sh"))))
+        return runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel);
+    const QString script = QStringLiteral(
+        "command -v xcodegen >/dev/null && xcodegen generate 2>&1\n"
+        "SCHEME=$(grep -m1 '^name:' project.yml 2>/dev/null | sed 's/^name:[[:space:]]*//')\n"
+        "[ -z \"$SCHEME\" ] && SCHEME=$(ls -1 | grep '\\.xcodeproj$' | head -1 | sed 's/\\.xcodeproj$//')\n"
+        "[ -z \"$SCHEME\" ] && SCHEME=$(basename \"$PWD\")\n"
+        "SCHEME=${SCHEME%.xcodeproj}\n"
+        "xcodebuild -scheme \"$SCHEME\" -destination 'platform=macOS' -configuration Release build 2>&1");
+    return runIn(script, folder, cancel);
+}
+
+QString arduinoCheck(const QString& folder, const CancelToken* cancel)
+{
+    const QString name = PathText::lastComponent(folder);
+    const QString primary = PathText::join(folder, name + QStringLiteral(".ino"));
+    const QString legacy = PathText::join(PathText::join(folder, name), name + QStringLiteral(".ino"));
+    QString sketchFolder;
+    if (QFileInfo::exists(primary))
+        sketchFolder = folder;
+    else if (QFileInfo::exists(legacy))
+        sketchFolder = PathText::join(folder, name);
+    else
+        return QStringLiteral("Error: main file missing from sketch — expected ") + primary
+            + QStringLiteral(" (or legacy ") + legacy + QStringLiteral(")");
+    const QString probe = ToolExecutor::runTerminal(QStringLiteral("command -v arduino-cli >/dev/null && echo yes"),
+                                                    std::nullopt, cancel);
+    if (probe.contains(QLatin1String("yes")))
+        return ToolExecutor::runTerminal(QStringLiteral("arduino-cli compile --fqbn arduino:avr:uno ")
+                                             + Shell::quote(sketchFolder) + QStringLiteral(" 2>&1 | tail -15"),
+                                         std::nullopt, cancel);
+    const QString found = runIn(QStringLiteral("find . -name '*.ino' | head -1"), folder, cancel);
+    return QStringLiteral("✅ Arduino sketch ready at ") + folder + QLatin1Char('\n') + found
+        + QStringLiteral("\nUpload with Arduino IDE or: brew install arduino-cli");
+}
+
+} // namespace
+
+QString projectsRoot()
+{
+    return WorkspaceBoundaryGuard::normalizeWorkspacePath(ToolExecutor::defaultProjectsRoot());
+}
+
+bool hasXcodeProjectArtifacts(const QString& folder)
+{
+    if (QFileInfo::exists(PathText::join(folder, QStringLiteral("project.yml")))
+        || QFileInfo::exists(PathText::join(folder, QStringLiteral("Package.swift"))))
+        return true;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const QString& entry) { return entry.endsWith(QLatin1String(".xcodeproj")); });
+}
+
+QStringList xcodeProjectDirectories(const QString& root)
+{
+    QStringList found;
+    const QDir dir(root);
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QString full = PathText::join(root, entry);
+        if (hasXcodeProjectArtifacts(full))
+            found.append(full);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+QString resolveAppleProjectDirectory(const QString& path, const std::optional<QString>& preferredName)
+{
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (hasXcodeProjectArtifacts(normalized))
+        return normalized;
+    if (!FrontierModelStore::isActive()) {
+        if (const auto sibling = projectsRootSibling(normalized, preferredName);
+            sibling && hasXcodeProjectArtifacts(*sibling)) {
+            ensureStalePathSymlink(normalized, *sibling);
+            return *sibling;
+        }
+    }
+    if (!isDirectory(normalized) || !isProjectsFolder(normalized))
+        return normalized;
+    const QStringList children = xcodeProjectDirectories(normalized);
+    if (children.size() == 1)
+        return children.first();
+    if (children.isEmpty())
+        return normalized;
+    for (const QString& hint : projectNameHints(preferredName)) {
+        const QString key = nameKey(hint);
+        for (const QString& child : children) {
+            if (nameKey(PathText::lastComponent(child)) == key)
+                return child;
+        }
+        const QString direct = PathText::join(normalized, hint);
+        if (isDirectory(direct))
+            return direct;
+    }
+    return normalized;
+}
+
+std::optional<QString> xcodeBuildPreflight(const QString& dir, const std::optional<QString>& preferredName)
+{
+    const QString resolved = resolveAppleProjectDirectory(dir, preferredName);
+    if (!isDirectory(resolved))
+        return QStringLiteral("Error: project folder missing at ") + dir
+            + QStringLiteral(".\nRun scaffold_project first (e.g. InternetSecurity under ")
+            + ToolExecutor::defaultProjectsRoot() + QStringLiteral(").");
+    if (hasXcodeProjectArtifacts(resolved))
+        return std::nullopt;
+    if (isProjectsFolder(resolved)) {
+        QStringList names;
+        for (const QString& child : xcodeProjectDirectories(resolved))
+            names.append(PathText::lastComponent(child));
+        const QString list = names.isEmpty() ? QStringLiteral("InternetSecurity, MyApp, Orvane, …")
+                                             : names.join(QStringLiteral(", "));
+        return QStringLiteral("Error: ") + resolved
+            + QStringLiteral(" is the Projects folder — not an Xcode project.\nUse a subfolder: ") + list
+            + QStringLiteral("\nExample: build_project apple_app path ") + resolved + QStringLiteral("/InternetSecurity");
+    }
+    return QStringLiteral("Error: no Xcode project in ") + resolved
+        + QStringLiteral(" — expected project.yml, Package.swift, or *.xcodeproj.\nRun scaffold_project before build_project.");
+}
+
+QString build(const QString& type, const QString& path, const CancelToken* cancel)
+{
+    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    const QString kind = type.toLower();
+    auto is = [&](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* name) { return kind == QLatin1String(name); });
+    };
+    if (is({"apple_app", "swift_app", "ios_app", "mac_app", "swiftui", "swift"}))
+        return appleBuild(folder, cancel);
+    if (is({"python_server", "fastapi", "python"}))
+        return runIn(QStringLiteral("python3 -m venv .venv 2>/dev/null; source .venv/bin/activate 2>/dev/null; "
+                                    "pip install -q -r requirements.txt 2>&1; python3 -c 'import app.main' 2>&1 "
+                                    "|| python3 -m py_compile app/main.py 2>&1"),
+                     folder, cancel);
+    if (is({"cpp_app", "cpp", "c++"}))
+        return runIn(QStringLiteral("cmake -B build -S . 2>&1 && cmake --build build 2>&1 | tail -20"), folder, cancel);
+    if (is({"html_site", "html"}))
+        return QStringLiteral("HTML site ready at ") + folder + QStringLiteral("/index.html — open in Browser panel");
+    if (is({"shell_script", "sh", "deploy"}))
+        return runIn(QStringLiteral("bash -n *.sh 2>&1 || bash -n deploy.sh 2>&1"), folder, cancel);
+    if (is({"arduino", "ino"}))
+        return arduinoCheck(folder, cancel);
+    if (is({"windows_csharp", "windows", "windows_maui"})) {
+        // The port is generated by the Windows deployment service; without a port the
+        // build script's own failure is the answer.
+        const QString port = folder.endsWith(QLatin1String("/Windows")) ? folder : folder + QStringLiteral("/Windows");
+        return runIn(QStringLiteral("bash ./build_windows.sh 2>&1"), port, cancel);
+    }
+    return runIn(QStringLiteral("ls -la"), folder, cancel);
+}
+
+} // namespace ProjectScaffolder

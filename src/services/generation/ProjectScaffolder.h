@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class CancelToken;
+
+// Apple project folder resolution, the build preflight and the build per project kind.
+namespace ProjectScaffolder {
+
+// The install's projects folder, normalised.
+QString projectsRoot();
+
+// True when the folder holds "project.yml", "Package.swift" or an ".xcodeproj".
+bool hasXcodeProjectArtifacts(const QString& folder);
+
+// The child folders of `root` that are Xcode project folders, sorted by path.
+QStringList xcodeProjectDirectories(const QString& root);
+
+// The folder that really holds the Apple project for `path`: the path itself, a child
+// project folder under the projects root, or a sibling under the projects root (a stale
+// path is then linked to it). Never fails; falls back to the normalised path.
+QString resolveAppleProjectDirectory(const QString& path,
+                                     const std::optional<QString>& preferredName = std::nullopt);
+
+// None when `dir` can be built with the Xcode tools, else an "Error: " text that tells
+// the model what to do instead.
+std::optional<QString> xcodeBuildPreflight(const QString& dir,
+                                           const std::optional<QString>& preferredName = std::nullopt);
+
+// Builds or checks one project of a kind through the shell runner; the runner's text.
+QString build(const QString& type, const QString& path, const CancelToken* cancel = nullptr);
+
+} // namespace ProjectScaffolder

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CancelToken;
+
+// Finding a project's built application bundle in Xcode's derived-data folder.
+namespace ToolExecutor {
+
+// The path of a built bundle for one of the names (empty names and repeats left out),
+// or the empty text.
+QString findBuiltApp(const QStringList& productNames, const CancelToken* cancel = nullptr);
+
+// True when the bundle's "Contents/MacOS" folder holds an executable file.
+bool appHasExecutable(const QString& bundlePath);
+
+} // namespace ToolExecutor

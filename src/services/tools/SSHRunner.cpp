@@ -1,0 +1,146 @@
+#include "services/tools/ToolExecutor.h"
+
+#include "platform/PlatformPaths.h"
+#include "platform/Shell.h"
+#include "services/devtools/SSHHostRegistry.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <mutex>
+
+namespace ToolExecutor {
+
+namespace {
+
+std::mutex& lookupMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+SshCredentialLookup& lookupSlot()
+{
+    static SshCredentialLookup lookup;
+    return lookup;
+}
+
+QString vaultPassword(const QString& host, const QString& user, const std::optional<QString>& projectRoot)
+{
+    if (!projectRoot)
+        return {};
+    SshCredentialLookup lookup;
+    {
+        std::lock_guard lock(lookupMutex());
+        lookup = lookupSlot();
+    }
+    if (!lookup)
+        return {};
+    return lookup(host, user, *projectRoot).value_or(QString());
+}
+
+// Names that ssh would read as options or that carry shell or ssh syntax are refused.
+bool isValidUser(const QString& user)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.][A-Za-z0-9_.-]{0,63}$"));
+    return pattern.match(user).hasMatch();
+}
+
+bool isValidHost(const QString& host)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,252}$"));
+    static const QRegularExpression ipv6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*(%[A-Za-z0-9]+)?$"));
+    return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
+}
+
+QString sshExecutable()
+{
+    const QString found = Executables::find(QStringLiteral("ssh"));
+    return found.isEmpty() ? QStringLiteral("/usr/bin/ssh") : found;
+}
+
+// Host keys are checked against the user's own known_hosts (in the home folder the
+// application uses); a new host is recorded, a changed key refuses the connection.
+QStringList fixedOptions()
+{
+    const QString sshFolder = PlatformPaths::home() + QStringLiteral("/.ssh");
+    if (!QFileInfo::exists(sshFolder)) {
+        QDir().mkpath(sshFolder);
+        QFile::setPermissions(sshFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return {QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=accept-new"),
+            QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + sshFolder + QStringLiteral("/known_hosts"),
+            QStringLiteral("-o"), QStringLiteral("ConnectTimeout=20")};
+}
+
+QString withHostKeyVerdict(const QString& result, const QString& host)
+{
+    if (!result.contains(QLatin1String("Host key verification failed")))
+        return result;
+    return QStringLiteral("Error: host key verification failed for ") + host
+        + QStringLiteral(" — the server's key differs from the one recorded in known_hosts; not connecting.\n") + result;
+}
+
+} // namespace
+
+void setSshCredentialLookup(SshCredentialLookup lookup)
+{
+    std::lock_guard lock(lookupMutex());
+    lookupSlot() = std::move(lookup);
+}
+
+QString sshRunResolved(const QString& host, const QString& user, const QString& command,
+                       const QString& identityFile, const QString& password, const CancelToken* cancel)
+{
+    if (!isValidHost(host))
+        return QStringLiteral("Error: invalid SSH host \"") + host + QLatin1Char('"');
+    if (!user.isEmpty() && !isValidUser(user))
+        return QStringLiteral("Error: invalid SSH user \"") + user + QLatin1Char('"');
+    const QString target = user.isEmpty() ? host : user + QLatin1Char('@') + host;
+    const QString ssh = sshExecutable();
+
+    const QString sshpass = password.isEmpty() ? QString() : Executables::find(QStringLiteral("sshpass"));
+    if (!sshpass.isEmpty()) {
+        // The password reaches sshpass only through its environment: never a command
+        // line, the terminal log or the result.
+        const QStringList args = QStringList{QStringLiteral("-e"), ssh} + fixedOptions()
+            + QStringList{QStringLiteral("--"), target, command};
+        emitTerminalEvent(TerminalStreamEvent::beginCommand(
+            Shell::quote(sshpass) + QStringLiteral(" -e ") + Shell::quote(ssh) + QLatin1Char(' ')
+                + fixedOptions().join(QLatin1Char(' ')) + QStringLiteral(" -- ") + target + QLatin1Char(' ')
+                + Shell::quote(command),
+            std::nullopt));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SSHPASS"), password);
+        return withHostKeyVerdict(shellDetached(sshpass, args, std::nullopt, cancel, kCommandTimeLimit, &environment), host);
+    }
+
+    QStringList args = fixedOptions();
+    if (!identityFile.isEmpty()) {
+        const QString key = WorkspaceBoundaryGuard::normalizeWorkspacePath(identityFile);
+        if (QFileInfo::exists(key))
+            args << QStringLiteral("-i") << key;
+    }
+    args << QStringLiteral("--") << target << command;
+    return withHostKeyVerdict(shell(ssh, args, std::nullopt, cancel), host);
+}
+
+QString sshRun(const QString& host, const QString& user, const QString& command, const QString& identityFile,
+               const std::optional<QString>& projectRoot, const CancelToken* cancel)
+{
+    const bool userGiven = !user.isEmpty() && user != QLatin1String("my-ssh-key");
+    if (userGiven && !(identityFile.isEmpty() && host.contains(QLatin1Char('.'))))
+        return sshRunResolved(host, user, command, identityFile, vaultPassword(host, user, projectRoot), cancel);
+
+    const SSHHostRegistry::ResolvedTarget profile = SSHHostRegistry::resolve(host);
+    QString password = profile.password;
+    if (password.isEmpty())
+        password = vaultPassword(profile.host, profile.user, projectRoot);
+    return sshRunResolved(profile.host, userGiven ? user : profile.user, command,
+                          identityFile.isEmpty() ? profile.identityFile : identityFile, password, cancel);
+}
+
+} // namespace ToolExecutor

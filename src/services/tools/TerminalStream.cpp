@@ -1,0 +1,71 @@
+#include "services/tools/ToolExecutor.h"
+
+#include <memory>
+#include <mutex>
+
+namespace ToolExecutor {
+
+namespace {
+
+// The slot is written by the engine on the main thread and read by every run's worker,
+// so it is swapped whole under a lock and called outside it.
+std::mutex& slotMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const TerminalStreamHandler>& slot()
+{
+    static std::shared_ptr<const TerminalStreamHandler> handler;
+    return handler;
+}
+
+std::shared_ptr<const TerminalStreamHandler> currentHandler()
+{
+    std::lock_guard lock(slotMutex());
+    return slot();
+}
+
+} // namespace
+
+void setTerminalStreamHandler(TerminalStreamHandler handler)
+{
+    auto next = handler ? std::make_shared<const TerminalStreamHandler>(std::move(handler))
+                        : std::shared_ptr<const TerminalStreamHandler>();
+    std::lock_guard lock(slotMutex());
+    slot() = std::move(next);
+}
+
+TerminalStreamHandler terminalStreamHandler()
+{
+    const auto handler = currentHandler();
+    return handler ? *handler : TerminalStreamHandler();
+}
+
+void emitTerminalEvent(const TerminalStreamEvent& event)
+{
+    if (const auto handler = currentHandler())
+        (*handler)(event);
+}
+
+const QStringList& terminalStreamingTools()
+{
+    static const QStringList tools{
+        QStringLiteral("run_terminal"),        QStringLiteral("build_project"),
+        QStringLiteral("build_game"),          QStringLiteral("xcode_run"),
+        QStringLiteral("xcode_fix_signing"),   QStringLiteral("run_project_tests"),
+        QStringLiteral("test_project"),        QStringLiteral("ssh_run"),
+        QStringLiteral("scaffold_project"),    QStringLiteral("install_cron"),
+        QStringLiteral("deploy_web_fix"),      QStringLiteral("vadudev_ozu"),
+        QStringLiteral("server_clone_ops"),    QStringLiteral("launch_mac_app"),
+        QStringLiteral("open_xcode"),          QStringLiteral("build_windows_project"),
+        QStringLiteral("run_windows_project"), QStringLiteral("build_windows_setup"),
+        QStringLiteral("build_rom"),           QStringLiteral("run_rom"),
+        QStringLiteral("debug_rom"),           QStringLiteral("import_rom"),
+        QStringLiteral("scaffold_rom_studio"),
+    };
+    return tools;
+}
+
+} // namespace ToolExecutor

@@ -1,0 +1,114 @@
+#include "services/tools/ToolExecutor.h"
+
+#include "platform/Text.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PathText.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/Utf8File.h"
+#include "services/tools/XcodeCommandRepair.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace ToolExecutor {
+
+namespace {
+
+std::optional<QString> readProjectYml(const QString& dir)
+{
+    return Utf8File::read(PathText::join(dir, QStringLiteral("project.yml")));
+}
+
+QString withoutXcodeprojSuffix(QString name)
+{
+    if (name.endsWith(QLatin1String(".xcodeproj")))
+        name.chop(int(qstrlen(".xcodeproj")));
+    return name;
+}
+
+} // namespace
+
+const QSet<QString>& invalidXcodeSchemeNames()
+{
+    static const QSet<QString> names{
+        QStringLiteral("dededazezuzav"), QStringLiteral("army"),          QStringLiteral("hyperarmy"),
+        QStringLiteral("hyper"),         QStringLiteral("implementation"), QStringLiteral("implement"),
+        QStringLiteral("documentation"), QStringLiteral("docs"),          QStringLiteral("architecture"),
+        QStringLiteral("research"),      QStringLiteral("testing"),       QStringLiteral("test"),
+        QStringLiteral("fileops"),       QStringLiteral("fileoperations"), QStringLiteral("polish"),
+        QStringLiteral("scaffold"),      QStringLiteral("build"),         QStringLiteral("core"),
+        QStringLiteral("projects"),      QStringLiteral("duzive"),        QStringLiteral("data"),
+        QStringLiteral("games"),         QStringLiteral("cloud-temp"),    QStringLiteral("code-pdfs"),
+    };
+    return names;
+}
+
+std::optional<QString> xcodebuildScheme(const QString& command)
+{
+    if (!command.contains(QLatin1String("xcodebuild")) || !command.contains(QLatin1String("-scheme")))
+        return std::nullopt;
+    const QRegularExpressionMatch match = schemeOption().match(command);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return optionValue(match);
+}
+
+QString macAppScheme(const QString& dir)
+{
+    if (const auto yml = readProjectYml(dir)) {
+        static const QRegularExpression name(QStringLiteral(R"(^name:\s*(\S+))"),
+                                             QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = name.match(*yml);
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.endsWith(QLatin1String(".xcodeproj")))
+            return withoutXcodeprojSuffix(entry);
+    }
+    const QString own = withoutXcodeprojSuffix(PathText::lastComponent(dir));
+    return invalidXcodeSchemeNames().contains(own.toLower()) ? QString() : own;
+}
+
+QString macAppProductName(const QString& dir, const QString& scheme)
+{
+    if (const auto yml = readProjectYml(dir)) {
+        static const QRegularExpression product(QStringLiteral(R"(^\s+PRODUCT_NAME:\s*(.+)$)"),
+                                                QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = product.match(*yml);
+        if (match.hasMatch())
+            return Text::trimmed(match.captured(1));
+    }
+    return scheme;
+}
+
+QString defaultProjectsRoot()
+{
+    return DuziveInstallLayout::projectsRoot();
+}
+
+QString defaultGamesRoot()
+{
+    return PathText::join(defaultProjectsRoot(), QStringLiteral("Games"));
+}
+
+std::optional<QString> inferredBuildProjectName(const std::optional<QString>& projectRoot, const QString& path)
+{
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(defaultProjectsRoot());
+    auto usable = [&](const QString& normalized) {
+        return PathText::lastComponent(normalized) != QLatin1String("Projects") && normalized != root;
+    };
+    const QString normalizedPath = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (usable(normalizedPath))
+        return PathText::lastComponent(normalizedPath);
+    if (!projectRoot || projectRoot->isEmpty())
+        return std::nullopt;
+    const QString normalizedRoot = WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot);
+    const QString last = PathText::lastComponent(normalizedRoot);
+    if (!usable(normalizedRoot) || last.isEmpty())
+        return std::nullopt;
+    return last;
+}
+
+} // namespace ToolExecutor

@@ -1,0 +1,164 @@
+#include "EnvironmentScope.h"
+#include "LocalSshServer.h"
+#include "TerminalEventRecorder.h"
+
+#include "platform/PlatformPaths.h"
+#include "services/tools/ToolExecutor.h"
+#include "ToolLayerFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QUuid>
+#include <unistd.h>
+
+namespace {
+
+class SSHRunnerTest : public ToolLayerFixture {
+protected:
+    void SetUp() override
+    {
+        if (!server.startError().isEmpty()) {
+            if (::getuid() == 0)
+                FAIL() << server.startError().toStdString();
+            GTEST_SKIP() << "sshd needs root here: " << server.startError().toStdString();
+        }
+    }
+
+    QString knownHosts() const { return testHome.home() + QStringLiteral("/.ssh/known_hosts"); }
+
+    LocalSshServer server;
+    EnvironmentScope path{"PATH", EnvironmentScope::pathWith(server.binFolder())};
+};
+
+// A local account with a password, for the password login; removed again afterwards.
+class PasswordUser {
+public:
+    explicit PasswordUser(const QString& home)
+    {
+        run(QStringLiteral("userdel"), {QStringLiteral("-f"), name()});
+        if (!run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-d"), home, QStringLiteral("-s"),
+                                             QStringLiteral("/bin/sh"), name()}))
+            return;
+        QProcess chpasswd;
+        chpasswd.start(QStringLiteral("chpasswd"), {});
+        chpasswd.waitForStarted();
+        chpasswd.write((name() + QLatin1Char(':') + password()).toUtf8() + '\n');
+        chpasswd.closeWriteChannel();
+        m_ok = chpasswd.waitForFinished(10000) && chpasswd.exitCode() == 0;
+    }
+    ~PasswordUser() { run(QStringLiteral("userdel"), {QStringLiteral("-f"), name()}); }
+
+    bool ok() const { return m_ok; }
+    static QString name() { return QStringLiteral("duzivesshtest"); }
+    QString password() const { return m_password; }
+
+private:
+    static bool run(const QString& program, const QStringList& args)
+    {
+        QProcess process;
+        process.start(program, args);
+        return process.waitForFinished(10000) && process.exitCode() == 0;
+    }
+
+    // A quote and a blank inside, so that nothing along the way may re-split it.
+    QString m_password = QStringLiteral("pw '") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST_F(SSHRunnerTest, KeyLoginRunsCommandWithQuotesAndRecordsHostKey)
+{
+    const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), LocalSshServer::currentUser(),
+                                                        QStringLiteral("echo 'a  b' \"it's\"; exit 3"),
+                                                        server.clientKey(), QString());
+    // The first contact records the host key (ssh says so on its error output).
+    EXPECT_TRUE(result.endsWith(QStringLiteral("a  b it's\n\n[exit 3]"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("Permanently added"))) << result.toStdString();
+    EXPECT_EQ(ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), LocalSshServer::currentUser(),
+                                           QStringLiteral("echo 'a  b' \"it's\"; exit 3"), server.clientKey(), QString()),
+              QStringLiteral("a  b it's\n\n[exit 3]"));
+
+    QFile file(knownHosts());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(server.knownHostsName().toUtf8()));
+}
+
+TEST_F(SSHRunnerTest, ChangedHostKeyIsRefused)
+{
+    QDir().mkpath(testHome.home() + QStringLiteral("/.ssh"));
+    QFile file(knownHosts());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((server.knownHostsName() + QLatin1Char(' ') + server.otherHostKeyLine() + QLatin1Char('\n')).toUtf8());
+    file.close();
+
+    const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), LocalSshServer::currentUser(),
+                                                        QStringLiteral("touch /tmp/should-not-run"), server.clientKey(), QString());
+    EXPECT_TRUE(result.startsWith(QStringLiteral("Error: host key verification failed for 127.0.0.1"))) << result.toStdString();
+    EXPECT_TRUE(result.endsWith(QStringLiteral("\n[exit 255]"))) << result.toStdString();
+}
+
+TEST_F(SSHRunnerTest, PasswordLoginThroughSshpassKeepsPasswordOutOfEverything)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "creating a local user with a password needs root";
+    const PasswordUser user(testHome.path(QStringLiteral("remote-home")));
+    ASSERT_TRUE(user.ok());
+
+    TerminalEventRecorder recorder;
+    const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), PasswordUser::name(),
+                                                        QStringLiteral("echo \"it's $(id -un)\""), QString(), user.password());
+    EXPECT_TRUE(result.endsWith(QStringLiteral("it's duzivesshtest\n"))) << result.toStdString();
+
+    const auto events = recorder.events();
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first().kind, TerminalStreamEvent::Kind::BeginCommand);
+    EXPECT_TRUE(events.first().command.contains(QStringLiteral("sshpass")));
+    for (const auto& event : events) {
+        EXPECT_FALSE(event.command.contains(user.password()));
+        EXPECT_FALSE(event.text.contains(user.password()));
+    }
+
+    // A wrong password is ssh's own failure, not a success.
+    const QString refused = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), PasswordUser::name(),
+                                                         QStringLiteral("true"), QString(), QStringLiteral("wrong"));
+    EXPECT_NE(refused, QStringLiteral("(no output)"));
+    EXPECT_TRUE(refused.contains(QStringLiteral("[exit"))) << refused.toStdString();
+}
+
+TEST_F(SSHRunnerTest, ProfileAliasCompletesUserAndKey)
+{
+    QDir().mkpath(PlatformPaths::applicationSupport());
+    QFile profiles(PlatformPaths::applicationSupport() + QStringLiteral("/host_profiles.json"));
+    ASSERT_TRUE(profiles.open(QIODevice::WriteOnly));
+    profiles.write(QStringLiteral(R"({"Box": {"user": "%1", "auth": "key", "identity_file": "%2", "resolve_host": "127.0.0.1"}})")
+                       .arg(LocalSshServer::currentUser(), server.clientKey())
+                       .toUtf8());
+    profiles.close();
+
+    const QString result = ToolExecutor::sshRun(QStringLiteral("box"), QStringLiteral("my-ssh-key"),
+                                                QStringLiteral("echo via-profile"), QString(), std::nullopt);
+    EXPECT_TRUE(result.endsWith(QStringLiteral("via-profile\n"))) << result.toStdString();
+}
+
+TEST(SSHRunnerValidation, RefusesHostsAndUsersThatSshWouldReadAsOptions)
+{
+    struct Case {
+        const char* host;
+        const char* user;
+    };
+    const Case cases[] = {
+        {"-oProxyCommand=touch /tmp/x", "me"},
+        {"host name", "me"},
+        {"", "me"},
+        {"example.org", "-oProxyCommand=x"},
+        {"example.org", "me@other"},
+        {"example.org", "a b"},
+    };
+    for (const auto& c : cases) {
+        const QString result = ToolExecutor::sshRunResolved(QString::fromUtf8(c.host), QString::fromUtf8(c.user),
+                                                            QStringLiteral("true"), QString(), QString());
+        EXPECT_TRUE(result.startsWith(QStringLiteral("Error: invalid SSH "))) << c.host << " / " << c.user;
+    }
+}

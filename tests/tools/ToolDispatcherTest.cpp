@@ -1,0 +1,298 @@
+#include "platform/PlatformPaths.h"
+#include "platform/UserDefaults.h"
+#include "services/foundation/TaskAuditLog.h"
+#include "services/tools/CloudFirstPolicy.h"
+#include "services/tools/ToolArguments.h"
+#include "services/tools/ToolDispatchTable.h"
+#include "services/tools/ToolExecutor.h"
+#include "support/ScriptedDialogs.h"
+#include "ToolLayerFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSet>
+
+using ToolExecutor::ToolArgs;
+
+namespace {
+
+// Puts a scripted implementation behind a tool for one test and records its calls.
+class HandlerScope {
+public:
+    explicit HandlerScope(const QString& mainName, QString answer = QStringLiteral("done"))
+        : m_name(mainName), m_previous(ToolExecutor::toolHandler(mainName))
+    {
+        ToolExecutor::registerToolHandler(mainName, [this, answer](const ToolExecutor::ToolCall& call) {
+            calls.append(call);
+            return answer;
+        });
+    }
+    ~HandlerScope() { ToolExecutor::registerToolHandler(m_name, m_previous); }
+
+    QList<ToolExecutor::ToolCall> calls;
+
+private:
+    QString m_name;
+    ToolExecutor::ToolHandler m_previous;
+};
+
+class ToolDispatcherTest : public ToolLayerFixture {
+protected:
+    QList<TaskAuditLog::Entry> audit() const { return TaskAuditLog::recent(100); }
+    QString projectsFolder() const
+    {
+        const QString folder = testHome.home() + QStringLiteral("/DUZIVE/Projects/App");
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+
+ToolArgs fromJson(const char* json)
+{
+    return QJsonDocument::fromJson(json).object().toVariantMap();
+}
+
+} // namespace
+
+TEST_F(ToolDispatcherTest, NamesMatchExactly)
+{
+    for (const QString& name : {QStringLiteral("Run_terminal"), QStringLiteral(" run_terminal"),
+                                QStringLiteral("run_terminal "), QString(), QStringLiteral("RUN_TERMINAL")}) {
+        EXPECT_EQ(ToolExecutor::run(name, {}, std::nullopt), QStringLiteral("Error: unknown tool ") + name);
+    }
+    EXPECT_TRUE(audit().isEmpty());
+
+    const QStringList names = ToolExecutor::acceptedToolNames();
+    QSet<QString> mains;
+    for (const QString& name : names)
+        mains.insert(*ToolExecutor::mainToolName(name));
+    EXPECT_EQ(names.size(), 105);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 105);
+    EXPECT_EQ(mains.size(), 82);
+}
+
+TEST_F(ToolDispatcherTest, AlternativeNamesReachTheSameHandler)
+{
+    HandlerScope handler(QStringLiteral("semantic_search"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("codebase_search"), fromJson(R"({"query": "x"})"), std::nullopt), QStringLiteral("done"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("semantic_search"), fromJson(R"({"query": "x"})"), std::nullopt), QStringLiteral("done"));
+    ASSERT_EQ(handler.calls.size(), 2);
+    EXPECT_EQ(handler.calls.at(0).name, QStringLiteral("semantic_search"));
+    EXPECT_EQ(handler.calls.at(0).args, handler.calls.at(1).args);
+
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("ssh_profile"), fromJson(R"({"host": "box"})"), std::nullopt),
+              ToolExecutor::run(QStringLiteral("resolve_ssh_profile"), fromJson(R"({"host": "box"})"), std::nullopt));
+}
+
+TEST_F(ToolDispatcherTest, TextReaderTakesTextsAndNumbers)
+{
+    const ToolArgs args = fromJson(R"({"s": "abc", "empty": "", "i": 42, "f": 2.9, "n": -2.9, "b": true,
+                                       "l": [1], "o": {"a": 1}, "huge": 1e300})");
+    struct Case {
+        const char* key;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"s", QStringLiteral("abc")}, {"empty", QString()},        {"i", QStringLiteral("42")},
+        {"f", QStringLiteral("2")},   {"n", QStringLiteral("-2")}, {"b", QStringLiteral("dflt")},
+        {"l", QStringLiteral("dflt")}, {"o", QStringLiteral("dflt")}, {"huge", QStringLiteral("dflt")},
+        {"missing", QStringLiteral("dflt")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolExecutor::str(args, QString::fromLatin1(c.key), QStringLiteral("dflt")), c.expected) << c.key;
+}
+
+TEST_F(ToolDispatcherTest, IntegerAndFloatingReaders)
+{
+    const ToolArgs args = fromJson(R"({"digits": "12", "plus": "+5", "minus": "-3", "letter": "1a", "empty": "",
+                                       "blank": " 5", "whole": 7, "fraction": 2.5, "big": "99999999999999999999",
+                                       "flag": true, "dtext": "1.5", "dblank": " 1.5", "dtrail": "1.5x"})");
+    struct Case {
+        const char* key;
+        qint64 expected;
+    };
+    const Case cases[] = {{"digits", 12}, {"plus", 5},     {"minus", -3},    {"letter", 500}, {"empty", 500},
+                          {"blank", 500}, {"whole", 7},    {"fraction", 500}, {"big", 500},   {"flag", 500},
+                          {"missing", 500}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolExecutor::integer(args, QString::fromLatin1(c.key), 500), c.expected) << c.key;
+
+    EXPECT_EQ(ToolExecutor::floating(args, QStringLiteral("dtext")), std::optional<double>(1.5));
+    EXPECT_EQ(ToolExecutor::floating(args, QStringLiteral("whole")), std::optional<double>(7.0));
+    EXPECT_EQ(ToolExecutor::floating(args, QStringLiteral("fraction")), std::optional<double>(2.5));
+    EXPECT_EQ(ToolExecutor::floating(args, QStringLiteral("dblank")), std::nullopt);
+    EXPECT_EQ(ToolExecutor::floating(args, QStringLiteral("dtrail")), std::nullopt);
+    EXPECT_EQ(ToolExecutor::floating(args, QStringLiteral("flag")), std::nullopt);
+    EXPECT_EQ(ToolExecutor::boolean(fromJson(R"({"c": "true"})"), QStringLiteral("c")), std::nullopt);
+    EXPECT_EQ(ToolExecutor::boolean(fromJson(R"({"c": true})"), QStringLiteral("c")), std::optional<bool>(true));
+}
+
+TEST_F(ToolDispatcherTest, EntryRewriteRepairsPathAndCwdOnly)
+{
+    HandlerScope handler(QStringLiteral("list_directory"));
+    const QString home = PlatformPaths::home();
+    const QString user = QDir(home).dirName();
+    struct Case {
+        QVariant path;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" <PATH> "), QString()},
+        {QStringLiteral("<file_path>"), QString()},
+        {QStringLiteral("~/src"), home + QStringLiteral("/src")},
+        {QStringLiteral("$HOME/a~b"), home + QStringLiteral("/a") + home + QStringLiteral("b")},
+        {QStringLiteral("/Users/<your_username>/x"), QStringLiteral("/Users/") + user + QStringLiteral("/x")},
+        {QVariant(qint64(5)), QVariant(qint64(5))},
+    };
+    for (const auto& c : cases) {
+        const ToolArgs args{{QStringLiteral("path"), c.path}, {QStringLiteral("cwd"), c.path}, {QStringLiteral("url"), c.path}};
+        ToolExecutor::run(QStringLiteral("list_directory"), args, std::nullopt);
+        ASSERT_FALSE(handler.calls.isEmpty());
+        EXPECT_EQ(handler.calls.last().args.value(QStringLiteral("path")), c.expected) << c.path.toString().toStdString();
+        EXPECT_EQ(handler.calls.last().args.value(QStringLiteral("cwd")), c.expected);
+        EXPECT_EQ(handler.calls.last().args.value(QStringLiteral("url")), c.path); // other keys stay as sent
+    }
+}
+
+TEST_F(ToolDispatcherTest, FilePathCheck)
+{
+    EXPECT_EQ(ToolExecutor::validateFilePath(QStringLiteral("  "), QStringLiteral("read_file")),
+              QStringLiteral("Error: missing file path for read_file — model sent a placeholder; use a real path under the project."));
+    EXPECT_EQ(ToolExecutor::validateFilePath(QStringLiteral("<file>"), QStringLiteral("read_file")),
+              QStringLiteral("Error: invalid path \"<file>\" — model sent XML junk; retry with ContentView.swift or another real file."));
+    EXPECT_EQ(ToolExecutor::validateFilePath(QStringLiteral("src/<b>x"), QStringLiteral("edit_file")),
+              QStringLiteral("Error: invalid path \"src/<b>x\" — use an absolute or project-relative path, not XML tags."));
+    EXPECT_EQ(ToolExecutor::validateFilePath(QStringLiteral("/tmp/<b>x"), QStringLiteral("edit_file")), std::nullopt);
+    EXPECT_EQ(ToolExecutor::validateFilePath(QStringLiteral("Sources/App.swift"), QStringLiteral("edit_file")), std::nullopt);
+}
+
+TEST_F(ToolDispatcherTest, CloudFirstPolicyBlocksDocumentsOnly)
+{
+    const QString documents = PlatformPaths::home() + QStringLiteral("/Documents");
+    EXPECT_TRUE(CloudFirstPolicy::isBlockedPath(QStringLiteral("~/Documents/App/main.swift")));
+    EXPECT_TRUE(CloudFirstPolicy::isBlockedPath(documents));
+    EXPECT_FALSE(CloudFirstPolicy::isBlockedPath(documents + QStringLiteral("X/a")));
+    EXPECT_FALSE(CloudFirstPolicy::isBlockedPath(QStringLiteral("Documents/a")));
+    EXPECT_FALSE(CloudFirstPolicy::isBlockedPath(QString()));
+    EXPECT_EQ(CloudFirstPolicy::blockMessage(QStringLiteral("~/Documents/a")),
+              QStringLiteral("☁️ **Cloud-first** — project files live on the central server, not ~/Documents.\n\nBlocked path: ")
+                  + documents
+                  + QStringLiteral("/a\n\nOpen a cloud project (DUZIVE → Cloud Projects) to pull-to-temp, edit, and sync back automatically."));
+}
+
+TEST_F(ToolDispatcherTest, WriteGuardsRefuseBeforeTheWriterAndLeaveNoAudit)
+{
+    HandlerScope writer(QStringLiteral("write_file"));
+    HandlerScope editor(QStringLiteral("edit_file"));
+    const QString documentsFile = PlatformPaths::home() + QStringLiteral("/Documents/a.txt");
+
+    const QString cloud = ToolExecutor::run(QStringLiteral("write_file"),
+                                            fromJson(R"({"path": "~/Documents/a.txt", "content": "x"})"), std::nullopt);
+    EXPECT_EQ(cloud, CloudFirstPolicy::blockMessage(documentsFile));
+    const QString outside = ToolExecutor::run(QStringLiteral("edit_file"), fromJson(R"({"path": "/etc/hosts"})"), std::nullopt);
+    EXPECT_TRUE(outside.contains(QStringLiteral("Outside DUZIVE workspace"))) << outside.toStdString();
+    EXPECT_TRUE(writer.calls.isEmpty());
+    EXPECT_TRUE(editor.calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(documentsFile));
+
+    const QString inside = projectsFolder() + QStringLiteral("/main.swift");
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("write_file"), ToolArgs{{QStringLiteral("path"), inside}}, std::nullopt),
+              QStringLiteral("done"));
+    EXPECT_EQ(writer.calls.size(), 1);
+    EXPECT_TRUE(audit().isEmpty());
+}
+
+TEST_F(ToolDispatcherTest, TerminalRunsAreAudited)
+{
+    const QString root = projectsFolder();
+    const QString longCommand = QStringLiteral("echo ") + QStringLiteral("x").repeated(200);
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("run_terminal"), ToolArgs{{QStringLiteral("command"), longCommand}}, root),
+              QStringLiteral("x").repeated(200) + QLatin1Char('\n'));
+    // A wrong-typed cwd reads as empty: the project root is the working folder.
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("run_terminal"),
+                                ToolArgs{{QStringLiteral("command"), QStringLiteral("pwd")}, {QStringLiteral("cwd"), QVariantList{1}}},
+                                root),
+              root + QLatin1Char('\n'));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("run_terminal"),
+                                ToolArgs{{QStringLiteral("command"), QStringLiteral("echo 'Error: boom'")}}, root),
+              QStringLiteral("Error: boom\n"));
+
+    const auto entries = audit(); // newest first
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.at(2).action, QStringLiteral("run_terminal"));
+    EXPECT_EQ(entries.at(2).detail, longCommand.left(120));
+    EXPECT_EQ(entries.at(2).projectPath, std::optional<QString>(root));
+    EXPECT_TRUE(entries.at(2).success);
+    EXPECT_TRUE(entries.at(1).success);
+    EXPECT_FALSE(entries.at(0).success); // output beginning with "Error"
+}
+
+TEST_F(ToolDispatcherTest, RefusedTerminalCommandIsAuditedWhole)
+{
+    ScriptedDialogs::Scope dialogs; // the user answers Cancel
+    const QString command = QStringLiteral("rm -rf ./build && echo ") + QStringLiteral("y").repeated(150);
+    const QString result = ToolExecutor::run(QStringLiteral("run_terminal"),
+                                             ToolArgs{{QStringLiteral("command"), command}, {QStringLiteral("user_confirmed"), true}},
+                                             projectsFolder());
+    EXPECT_EQ(result, QStringLiteral("❌ Safety gate: user cancelled high-risk command"));
+    EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::Question).size(), 1); // user_confirmed is not read
+    const auto entries = audit();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.at(0).detail, command);
+    EXPECT_FALSE(entries.at(0).success);
+}
+
+TEST_F(ToolDispatcherTest, DeleteTakesOnlyABooleanConfirmation)
+{
+    HandlerScope deleter(QStringLiteral("delete_path"), QStringLiteral("✅ Deleted"));
+    ScriptedDialogs::Scope dialogs;
+    const QString target = projectsFolder() + QStringLiteral("/old");
+
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("delete_path"),
+                                ToolArgs{{QStringLiteral("path"), target}, {QStringLiteral("user_confirmed"), QStringLiteral("true")}},
+                                std::nullopt),
+              QStringLiteral("❌ Safety gate: delete cancelled"));
+    EXPECT_TRUE(deleter.calls.isEmpty());
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("delete_path"),
+                                ToolArgs{{QStringLiteral("path"), target}, {QStringLiteral("user_confirmed"), true}}, std::nullopt),
+              QStringLiteral("✅ Deleted"));
+    EXPECT_EQ(deleter.calls.size(), 1);
+
+    const auto entries = audit();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(1).detail, target);
+    EXPECT_FALSE(entries.at(1).success);
+    EXPECT_EQ(entries.at(0).detail, target);
+    EXPECT_TRUE(entries.at(0).success);
+    EXPECT_EQ(entries.at(0).projectPath, std::nullopt);
+}
+
+TEST_F(ToolDispatcherTest, BrowserSwitch)
+{
+    HandlerScope click(QStringLiteral("browser_click"));
+    HandlerScope navigate(QStringLiteral("browser_navigate"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("browser_click"), {}, std::nullopt), QStringLiteral("done")); // unset: on
+
+    UserDefaults::standard().setBool(QStringLiteral("ws.browserAutoRun"), false);
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("browser_click"), {}, std::nullopt), QStringLiteral("Error: Browser automation disabled"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("browser_snapshot"), {}, std::nullopt),
+              QStringLiteral("Error: Browser automation disabled — Settings → Tools & MCPs"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("browser_open"), fromJson(R"({"url": "https://example.org"})"), std::nullopt),
+              QStringLiteral("Error: Browser automation disabled — enable in Settings → Tools & MCPs"));
+    // Local files are opened whatever the switch says.
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("browser_navigate"), fromJson(R"({"url": "FILE:///tmp/a.html"})"), std::nullopt),
+              QStringLiteral("done"));
+    EXPECT_EQ(click.calls.size(), 1);
+
+    UserDefaults::standard().setString(QStringLiteral("ws.browserAutoRun"), QStringLiteral("no")); // not a boolean: on
+    EXPECT_TRUE(ToolExecutor::browserAutoRunEnabled());
+}
+
+TEST_F(ToolDispatcherTest, RemoteProfileToolDescribesTheHost)
+{
+    EXPECT_TRUE(ToolExecutor::run(QStringLiteral("ssh_profile"), fromJson(R"({"host": "", "host_or_alias": "box"})"), std::nullopt)
+                    .startsWith(QStringLiteral("SSH profile for \nhost: \n")));
+    EXPECT_TRUE(ToolExecutor::run(QStringLiteral("ssh_profile"), fromJson(R"({"host_or_alias": "box"})"), std::nullopt)
+                    .startsWith(QStringLiteral("SSH profile for box\nhost: box\n")));
+}
