@@ -12,9 +12,10 @@ bool isRegionalIndicator(const QString& text, qsizetype pos)
     return code >= 0x1F1E6 && code <= 0x1F1FF;
 }
 
-// UTF-16 offsets of the ends of every grapheme cluster. Qt's finder splits flags (pairs
-// of regional indicators) in two, so such pairs are joined here as Unicode says.
-QList<qsizetype> clusterEnds(const QString& text)
+// UTF-16 offsets of the ends of the grapheme clusters, the first `limit` of them final
+// (one more may follow). Qt's finder splits flags (pairs of regional indicators) in
+// two, so such pairs are joined here as Unicode says.
+QList<qsizetype> clusterEnds(const QString& text, qsizetype limit = -1)
 {
     QList<qsizetype> ends;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -27,6 +28,10 @@ QList<qsizetype> clusterEnds(const QString& text)
             ends.last() = pos;
             openFlag = false;
         } else {
+            // A cluster is final once the next one began: a prefix of a long text
+            // stops scanning here.
+            if (limit >= 0 && ends.size() > limit)
+                break;
             ends.append(pos);
             openFlag = indicator;
         }
@@ -40,8 +45,18 @@ qsizetype offsetAfter(const QString& text, qsizetype count)
 {
     if (count <= 0)
         return 0;
-    const QList<qsizetype> ends = clusterEnds(text);
-    return count <= ends.size() ? ends.at(count - 1) : text.size();
+    // The boundary finder analyses all the text it is given, so a short prefix of a
+    // long text looks at a growing window only. Boundaries depend on what precedes
+    // them, so those inside the window are those of the whole text, except at its cut.
+    for (qsizetype window = count * 4 + 16;; window *= 2) {
+        const bool whole = window >= text.size();
+        const QList<qsizetype> ends =
+            clusterEnds(whole ? text : text.left(window), count);
+        if (ends.size() > count || (whole && ends.size() == count))
+            return ends.at(count - 1);
+        if (whole)
+            return text.size();
+    }
 }
 
 // UTF-16 offset where the last `count` grapheme clusters begin.

@@ -26,6 +26,22 @@ TEST(Text, PrefixAndSuffixKeepClustersWhole)
     EXPECT_EQ(Text::dropLast(kMixed, 3), Text::prefix(kMixed, 3));
 }
 
+TEST(Text, PrefixOfALongTextMatchesTheWholeTextsClusters)
+{
+    // A cluster far longer than the first window looked at, and flags whose pairs a
+    // window may cut.
+    const QString longCluster = QStringLiteral("e") + QString(300, QChar(0x0301));
+    const QString text = QStringLiteral("a") + longCluster + kMixed.repeated(40) +
+                         QString::fromUtf8("🇫🇷🇩🇪🇮🇹").repeated(30) + QStringLiteral("z");
+    EXPECT_EQ(Text::prefix(text, 2), QStringLiteral("a") + longCluster);
+    const qsizetype total = Text::length(text);
+    for (qsizetype count : QList<qsizetype>{1, 3, 7, 50, 241, 242, 243, 300, 331, total - 1, total}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(Text::prefix(text, count), Text::dropLast(text, total - count));
+        EXPECT_EQ(Text::prefix(text, count) + Text::dropFirst(text, count), text);
+    }
+}
+
 TEST(Text, TrimsUnicodeSpaceAndLineBreaks)
 {
     EXPECT_EQ(Text::trimmed(QStringLiteral("\u00a0\t\n hi there \u2028\r\n")), QStringLiteral("hi there"));
