@@ -142,6 +142,14 @@ TEST_F(BoundaryGuardTest, SavingNewLayoutMovesTheBoundary)
     EXPECT_FALSE(isOutsideWorkspace(testHome.path("vol/DUZIVE/Data/cloud-temp/1")));
 }
 
+TEST_F(BoundaryGuardTest, RootsFollowAnotherHomeFolder)
+{
+    ASSERT_EQ(writableRoots().front(), projects());
+    TestHome other;
+    EXPECT_EQ(writableRoots().front(), other.home() + "/DUZIVE/Projects");
+    EXPECT_FALSE(isOutsideWorkspace(other.home() + "/DUZIVE/Projects/App"));
+}
+
 TEST_F(BoundaryGuardTest, BlockWriteMessages)
 {
     EXPECT_EQ(blockWriteMessage("/etc/hosts"),

@@ -17,7 +17,7 @@ namespace {
 // rebuilt only when a new install layout is saved (the data folder moves with it).
 struct FixedPaths {
     std::mutex lock;
-    quint64 generation = 0;
+    QString key;
     QString masterCopy;
     QString sandboxBase;
 };
@@ -25,13 +25,13 @@ struct FixedPaths {
 FixedPaths& fixedPaths()
 {
     static FixedPaths paths;
-    const quint64 current = DuziveInstallLayout::generation();
+    const QString current = DuziveInstallLayout::pathsKey();
     std::lock_guard guard(paths.lock);
-    if (paths.generation != current) {
+    if (paths.key != current) {
         const QString data = DuziveInstallLayout::dataRoot();
         paths.masterCopy = PathText::join(data, QStringLiteral("DUZIVE-Master-Copy"));
         paths.sandboxBase = PathText::join(data, QStringLiteral("_sandbox_build/DUZIVE"));
-        paths.generation = current;
+        paths.key = current;
     }
     return paths;
 }

@@ -264,6 +264,12 @@ quint64 generation()
     return g_generation.load();
 }
 
+QString pathsKey()
+{
+    return QString::number(g_generation.load()) + u'\n' + PlatformPaths::home() + u'\n'
+        + qEnvironmentVariable("XDG_DATA_HOME");
+}
+
 void resetForTesting()
 {
     {

@@ -49,9 +49,12 @@ void migrateFromLegacyDocumentsIfEmpty();
 // A record is loaded and something exists at its bundle path and its projects path.
 bool isUsable();
 
-// Bumped on every save (and by resetForTesting()): caches built on the layout's paths
-// compare it to know when to rebuild.
+// Bumped on every save (and by resetForTesting()).
 quint64 generation();
+// Changes whenever the derived folders can change: a saved layout, or another home or
+// data folder (which the defaults without a layout are built on). Caches built on the
+// layout's paths compare it to know when to rebuild.
+QString pathsKey();
 
 // Tests only: forget the cached record so the next read goes to disk again.
 void resetForTesting();

@@ -31,7 +31,7 @@ struct DepthGuard {
 
 struct RootsCache {
     std::mutex lock;
-    quint64 generation = 0;
+    QString key;
     QStringList roots;
 };
 
@@ -57,16 +57,16 @@ QStringList buildWritableRoots()
 QStringList expandedWritableRoots()
 {
     static RootsCache cache;
-    const quint64 current = DuziveInstallLayout::generation();
+    const QString current = DuziveInstallLayout::pathsKey();
     {
         std::lock_guard guard(cache.lock);
-        if (cache.generation == current)
+        if (cache.key == current)
             return cache.roots;
     }
     const QStringList roots = buildWritableRoots();
     std::lock_guard guard(cache.lock);
     cache.roots = roots;
-    cache.generation = current;
+    cache.key = current;
     return roots;
 }
 
