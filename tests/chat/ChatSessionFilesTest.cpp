@@ -110,6 +110,26 @@ TEST_F(ChatSessionFilesTest, NewSessionFileIsExactlyTwoBytes)
     EXPECT_EQ(ChatSessionFiles::readMessages(id), QList<StoredChatMessage>{});
 }
 
+TEST_F(ChatSessionFilesTest, OneIncompleteMessageFailsTheWholeFile)
+{
+    const QByteArray good =
+        R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","role":"user","text":"a","attachmentPaths":[],"date":1.5})";
+    const QByteArray noCanvas = good; // canvasPath is optional
+    const QByteArray noAttachments =
+        R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","role":"user","text":"a","date":1.5})";
+    const QUuid id = QUuid::createUuid();
+
+    write(ChatSessionFiles::messageFilePath(id), "[" + good + "," + noCanvas + "]");
+    const auto messages = ChatSessionFiles::readMessages(id);
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(messages->size(), 2);
+    EXPECT_FALSE(messages->at(1).canvasPath);
+
+    write(ChatSessionFiles::messageFilePath(id), "[" + good + "," + noAttachments + "]");
+    EXPECT_FALSE(ChatSessionFiles::readMessages(id));
+    EXPECT_FALSE(ChatSessionFiles::readMessages(QUuid::createUuid())); // no file
+}
+
 TEST_F(ChatSessionFilesTest, HasMessagesLooksOnlyAtTheLength)
 {
     struct Case {

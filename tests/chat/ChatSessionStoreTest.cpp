@@ -5,6 +5,8 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 
+#include <QCoreApplication>
+#include <QMetaProperty>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -378,6 +380,25 @@ TEST_F(ChatSessionStoreTest, IndexChangesAreAnnounced)
     EXPECT_EQ(changes, 2);
     store().deleteSession(r.id);
     EXPECT_EQ(changes, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChatSessionStoreTest, SharedStoreIsOneObjectOnTheMainThreadWithAPublishedIndex)
+{
+    ChatSessionStore& shared = ChatSessionStore::shared();
+    EXPECT_EQ(&shared, &ChatSessionStore::shared());
+    EXPECT_EQ(shared.thread(), QCoreApplication::instance()->thread());
+
+    const ChatSessionRecord r = addSession(QString(), 0);
+    const QVariant published = store().property("index");
+    ASSERT_TRUE(published.isValid());
+    EXPECT_EQ(published.value<QList<ChatSessionRecord>>(), QList<ChatSessionRecord>{r});
+    const int signalIndex = store().metaObject()->indexOfSignal("indexChanged()");
+    EXPECT_EQ(store().metaObject()->property(store().metaObject()->indexOfProperty("index")).notifySignalIndex(),
+              signalIndex);
 }
 
 } // namespace
