@@ -2,8 +2,10 @@
 
 #include "platform/CancelToken.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
@@ -60,6 +62,9 @@ private:
     static std::shared_ptr<void> startTimer(std::chrono::milliseconds delay, QObject* context,
                                             std::function<void()> fn, bool once)
     {
+        // Without a context the callback runs on the main thread.
+        if (!context)
+            context = QCoreApplication::instance();
         auto* timer = new QTimer;
         timer->moveToThread(context->thread());
         timer->setSingleShot(once);
@@ -70,8 +75,22 @@ private:
         QPointer<QTimer> guard(timer);
         // The handle points at the timer only so that it tests true; it never owns it.
         return std::shared_ptr<void>(static_cast<void*>(timer), [guard](void*) {
-            if (guard)
-                QMetaObject::invokeMethod(guard.data(), &QObject::deleteLater, Qt::QueuedConnection);
+            QTimer* target = guard.data();
+            if (!target)
+                return;
+            if (target->thread() == QThread::currentThread()) {
+                // Stopped at once, so no tick arrives after the handle is gone.
+                target->stop();
+                target->deleteLater();
+            } else {
+                QMetaObject::invokeMethod(
+                    target,
+                    [target] {
+                        target->stop();
+                        target->deleteLater();
+                    },
+                    Qt::QueuedConnection);
+            }
         });
     }
 };

@@ -19,8 +19,8 @@ public:
     virtual qint64 monotonicMs() const = 0;
     // Blocks the calling thread; returns false when `cancel` ended the wait early.
     virtual bool sleepFor(std::chrono::milliseconds duration, const CancelToken* cancel = nullptr) = 0;
-    // Runs `fn` on `context`'s thread after `delay`, unless `context` is gone. The
-    // returned handle stops it when destroyed or reset.
+    // Runs `fn` on `context`'s thread after `delay`, unless `context` is gone (no
+    // context: the main thread). The returned handle stops it when destroyed or reset.
     virtual std::shared_ptr<void> singleShot(std::chrono::milliseconds delay, QObject* context,
                                              std::function<void()> fn) = 0;
     // Repeats every `interval` until the handle is dropped.
