@@ -121,6 +121,9 @@ TEST_F(ChatSessionStoreRestoreTest, ProjectPathToRestore)
     const QString workspace = makeProject(QStringLiteral("Workspace"));
     const QString plain = makeProject(QStringLiteral("Plain"), false);
     const QString template_ = makeProject(QStringLiteral("MyToneGenerator"), false);
+    const QString recorder = makeProject(QStringLiteral("Memo"), false);
+    QDir().mkpath(recorder + QStringLiteral("/Sources/Services"));
+    writeAll(recorder + QStringLiteral("/Sources/Services/RecordingEngine.swift"), "import AVFoundation\n");
     const QString commandWord = makeProject(QStringLiteral("launch"));
     const ChatSessionRecord ofDeleted = addSession(deleted, 10);
     QDir(deleted).removeRecursively();
@@ -138,6 +141,7 @@ TEST_F(ChatSessionStoreRestoreTest, ProjectPathToRestore)
         {"then the workspace folder", deleted, std::nullopt, workspace, workspace},
         {"a folder without a project is passed over", plain, std::nullopt, workspace, workspace},
         {"a template folder counts", deleted, std::nullopt, template_, template_},
+        {"so does the recorder template's engine", deleted, std::nullopt, recorder, recorder},
         {"a command word is never returned", commandWord, std::nullopt, std::nullopt, std::nullopt},
         {"nothing qualifies", plain, std::nullopt, plain, std::nullopt},
         {"the answer is a key", deleted, std::nullopt, QStringLiteral("~/DUZIVE/Projects/Workspace/"), workspace},
