@@ -21,6 +21,9 @@ double toUnixSeconds(const QDateTime& date)
 
 QDateTime fromUnixSeconds(double seconds)
 {
+    // A number read from a damaged file must not reach llround's undefined range.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e14)
+        return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
 }
 

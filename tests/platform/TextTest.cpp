@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // "e" + combining acute, a family emoji (ZWJ sequence), a flag, CRLF.
@@ -65,6 +68,38 @@ TEST(DateCodec, ConvertsBetweenEpochs)
     EXPECT_EQ(DateCodec::fromIso8601(QStringLiteral("2001-01-01T01:00:00+01:00")),
               DateCodec::fromUnixSeconds(978307200));
     EXPECT_FALSE(DateCodec::fromIso8601(QStringLiteral("yesterday")).has_value());
+}
+
+TEST(DateCodec, ReadsIso8601FormsAndWritesWholeUtcSeconds)
+{
+    const QDateTime base = DateCodec::fromUnixSeconds(1'767'225'600); // 2026-01-01T00:00:00Z
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {{"2026-01-01T00:00:00Z", base},
+                 {"2026-01-01T00:00:00.250Z", base.addMSecs(250)},
+                 {"2026-01-01T02:30:00+02:30", base},
+                 {"2025-12-31T19:00:00.5-05:00", base.addMSecs(500)},
+                 {"  2026-01-01T00:00:00Z\n", base}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        const std::optional<QDateTime> parsed = DateCodec::fromIso8601(QString::fromLatin1(entry.text));
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(*parsed, entry.expected);
+        EXPECT_EQ(parsed->timeSpec(), Qt::UTC);
+    }
+    EXPECT_EQ(DateCodec::toIso8601(base.addMSecs(999).toOffsetFromUtc(3600)),
+              QStringLiteral("2026-01-01T00:00:00Z"));
+    EXPECT_FALSE(DateCodec::fromIso8601(QString()).has_value());
+    EXPECT_FALSE(DateCodec::fromIso8601(QStringLiteral("2026-13-01T00:00:00Z")).has_value());
+}
+
+TEST(DateCodec, NumbersOutOfRangeGiveNoDate)
+{
+    EXPECT_FALSE(DateCodec::fromUnixSeconds(std::nan("")).isValid());
+    EXPECT_FALSE(DateCodec::fromReferenceSeconds(std::numeric_limits<double>::infinity()).isValid());
+    EXPECT_FALSE(DateCodec::fromUnixSeconds(1e300).isValid());
+    EXPECT_TRUE(DateCodec::fromReferenceSeconds(-1e9).isValid());
 }
 
 } // namespace
