@@ -9,9 +9,7 @@
 #include <functional>
 #include <optional>
 
-#if __has_include("services/tools/ToolCallParsing.h")
 #include "services/tools/ToolCallParsing.h"
-#endif
 
 class CancelToken;
 class QProcessEnvironment;
@@ -23,7 +21,7 @@ class QProcessEnvironment;
 namespace ToolExecutor {
 
 // A tool call's arguments as the model produced them (texts, integers, doubles,
-// booleans, lists, maps).
+// booleans, lists, maps); a parsed call's JSON object converts with toVariantMap().
 using ToolArgs = QVariantMap;
 
 inline constexpr std::chrono::milliseconds kCommandTimeLimit{600'000};
