@@ -185,6 +185,10 @@ Response send(const Request& request)
     curl_multi_add_handle(multi.get(), handle);
     CURLcode result = CURLE_OK;
     bool cancelled = false;
+    const auto multiFailed = [&](CURLMcode code) {
+        result = CURLE_FAILED_INIT;
+        qstrncpy(errorBuffer, curl_multi_strerror(code), CURL_ERROR_SIZE);
+    };
     {
         // cancel() wakes the poll below at once; removing the callback when the scope
         // ends waits for a running one, so the multi handle is still alive for it.
@@ -198,8 +202,7 @@ Response send(const Request& request)
             int running = 0;
             const CURLMcode performed = curl_multi_perform(multi.get(), &running);
             if (performed != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                qstrncpy(errorBuffer, curl_multi_strerror(performed), CURL_ERROR_SIZE);
+                multiFailed(performed);
                 break;
             }
             if (running == 0) {
@@ -211,7 +214,11 @@ Response send(const Request& request)
                 break;
             }
             // curl shortens this wait to its own next deadline (the time-outs).
-            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+            const CURLMcode polled = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+            if (polled != CURLM_OK) {
+                multiFailed(polled);
+                break;
+            }
         }
     }
     curl_multi_remove_handle(multi.get(), handle);
