@@ -90,7 +90,7 @@ TEST_F(GeminiVisionServiceTest, SendsTheImageInlineWithTheKeyInAHeader)
     EXPECT_FALSE(UserDefaults::standard().contains(GeminiVisionService::kApiKeyAccount));
 }
 
-TEST_F(GeminiVisionServiceTest, EmptyQuestionSendsTheDefaultRequest)
+TEST_F(GeminiVisionServiceTest, SentQuestionIsTheDefaultOrTheMaskedText)
 {
     useServer();
     const QString path = writeFile("Photo.JPG", "jpeg");
@@ -103,6 +103,13 @@ TEST_F(GeminiVisionServiceTest, EmptyQuestionSendsTheDefaultRequest)
     EXPECT_EQ(parts[0].toObject()["text"].toString(),
               "Describe this image in detail. Read any visible text (OCR). List objects, colors, and context.");
     EXPECT_EQ(parts[1].toObject()["inline_data"].toObject()["mime_type"].toString(), "image/jpeg");
+
+    // A secret typed into the question is masked before it leaves the machine.
+    GeminiVisionService::analyzeImage(path, "Why does login fail? api_key=abc123");
+    ASSERT_EQ(server.requests().size(), 2);
+    const QJsonArray masked = QJsonDocument::fromJson(server.requests().last().body)
+                                  .object()["contents"].toArray()[0].toObject()["parts"].toArray();
+    EXPECT_EQ(masked[0].toObject()["text"].toString(), "Why does login fail? [SECRET_REDACTED]");
 }
 
 TEST_F(GeminiVisionServiceTest, RepliesBecomeThePartTexts)

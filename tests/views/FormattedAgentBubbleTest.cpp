@@ -222,6 +222,13 @@ TEST(FormattedAgentBubble, ProseIsShownAsTypedAndOutputFolded)
     EXPECT_EQ(logs[0]->title(), "Terminal · command output");
     EXPECT_EQ(logs[0]->icon(), "terminal");
     EXPECT_FALSE(bubble.model().routedCanvas());
+
+    // The same text again keeps the views as the user left them.
+    code[0]->toggle();
+    bubble.setText(bubble.model().text());
+    settle();
+    EXPECT_EQ(bubble.findChildren<CollapsibleCodeBlock*>(), code);
+    EXPECT_TRUE(code[0]->isExpanded());
 }
 
 } // namespace

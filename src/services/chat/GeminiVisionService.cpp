@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "services/chat/TextRecognition.h"
 #include "services/foundation/PathText.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QFile>
@@ -162,7 +163,8 @@ QString analyzeImage(const QString& path, const QString& question, const CancelT
     request.method = QStringLiteral("POST");
     request.url = url->toString(QUrl::FullyEncoded);
     request.headers = {{"Content-Type", "application/json"}, {"x-goog-api-key", key.toUtf8()}};
-    request.body = requestBody(asked, mimeType(p), image);
+    // What the user typed goes to a third party: no secret of theirs goes with it.
+    request.body = requestBody(SecretRedactor::redact(asked), mimeType(p), image);
     request.timeout = kRequestTimeLimit;
     request.cancel = cancel;
     return readReply(HttpClient::send(request), p);

@@ -27,6 +27,10 @@ FormattedAgentBubble::FormattedAgentBubble(WorkspaceStore* workspace, const QStr
 
 void FormattedAgentBubble::setText(const QString& text)
 {
+    // The same text again keeps the views, and with them what the user unfolded.
+    if (m_built && text == m_model.text())
+        return;
+    m_built = true;
     m_model.setText(text);
     rebuild();
 }

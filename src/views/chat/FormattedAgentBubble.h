@@ -17,7 +17,7 @@ class FormattedAgentBubble : public QWidget {
 public:
     FormattedAgentBubble(WorkspaceStore* workspace, const QString& text, QWidget* parent = nullptr);
 
-    // A new text (a message still streaming); the views are made anew.
+    // A new text (a message still streaming): the views are made anew, folded.
     void setText(const QString& text);
     const FormattedAgentBubbleModel& model() const { return m_model; }
 
@@ -30,4 +30,5 @@ private:
 
     FormattedAgentBubbleModel m_model;
     QVBoxLayout* m_layout = nullptr;
+    bool m_built = false;
 };
