@@ -188,3 +188,26 @@ TEST(TerminalStreamingTools, FixedListInOrder)
     EXPECT_EQ(tools.last(), QStringLiteral("scaffold_rom_studio"));
     EXPECT_TRUE(tools.contains(QStringLiteral("ssh_run")));
 }
+
+TEST_F(ShellRunnerTest, DirectRunsSendNoBeginAndHandlerRemovalStopsEvents)
+{
+    {
+        TerminalEventRecorder recorder;
+        EXPECT_EQ(ToolExecutor::shell(QStringLiteral("/bin/echo"), {QStringLiteral("it's")}, std::nullopt), QStringLiteral("it's\n"));
+        const auto events = recorder.events();
+        ASSERT_EQ(events.size(), 2);
+        EXPECT_EQ(events.at(0).kind, Kind::Output);
+        EXPECT_EQ(events.at(1).kind, Kind::End);
+    }
+    // Removed mid-run: the later events of that run go nowhere.
+    auto* recorder = new TerminalEventRecorder;
+    std::thread remover([recorder] {
+        recorder->waitFor([](const TerminalStreamEvent& e) { return e.kind == Kind::Output; });
+        ToolExecutor::setTerminalStreamHandler({});
+    });
+    EXPECT_EQ(ToolExecutor::runTerminal(QStringLiteral("echo first; sleep 0.3; echo second")), QStringLiteral("first\nsecond\n"));
+    remover.join();
+    EXPECT_EQ(recorder->outputText(), QStringLiteral("first\n"));
+    EXPECT_EQ(recorder->events().last().kind, Kind::Output);
+    delete recorder;
+}

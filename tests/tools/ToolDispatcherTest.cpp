@@ -291,6 +291,11 @@ TEST_F(ToolDispatcherTest, BrowserSwitch)
 
 TEST_F(ToolDispatcherTest, RemoteProfileToolDescribesTheHost)
 {
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("ssh_run"),
+                                fromJson(R"({"host": "-oProxyCommand=touch x", "user": "me", "command": "true",
+                                             "identity_file": "/k"})"),
+                                std::nullopt),
+              QStringLiteral("Error: invalid SSH host \"-oProxyCommand=touch x\""));
     EXPECT_TRUE(ToolExecutor::run(QStringLiteral("ssh_profile"), fromJson(R"({"host": "", "host_or_alias": "box"})"), std::nullopt)
                     .startsWith(QStringLiteral("SSH profile for \nhost: \n")));
     EXPECT_TRUE(ToolExecutor::run(QStringLiteral("ssh_profile"), fromJson(R"({"host_or_alias": "box"})"), std::nullopt)
