@@ -1,6 +1,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/TaskAuditLog.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/CloudFirstPolicy.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolDispatchTable.h"
@@ -195,6 +196,12 @@ TEST_F(ToolDispatcherTest, WriteGuardsRefuseBeforeTheWriterAndLeaveNoAudit)
     EXPECT_TRUE(writer.calls.isEmpty());
     EXPECT_TRUE(editor.calls.isEmpty());
     EXPECT_FALSE(QFile::exists(documentsFile));
+
+    // The program's own source tree gets the sandbox's refusal, not the workspace one.
+    const QString master = testHome.home() + QStringLiteral("/DUZIVE/Projects/VirovedAruzaz/App.swift");
+    const QString sandboxed = ToolExecutor::run(QStringLiteral("create_directory"), ToolArgs{{QStringLiteral("path"), master}}, std::nullopt);
+    EXPECT_EQ(sandboxed, WorkspaceBoundaryGuard::blockWriteMessage(master));
+    EXPECT_FALSE(sandboxed.startsWith(QStringLiteral("❌ **Outside DUZIVE workspace**"))) << sandboxed.toStdString();
 
     const QString inside = projectsFolder() + QStringLiteral("/main.swift");
     EXPECT_EQ(ToolExecutor::run(QStringLiteral("write_file"), ToolArgs{{QStringLiteral("path"), inside}}, std::nullopt),
