@@ -162,3 +162,89 @@ TEST(SSHRunnerValidation, RefusesHostsAndUsersThatSshWouldReadAsOptions)
         EXPECT_TRUE(result.startsWith(QStringLiteral("Error: invalid SSH "))) << c.host << " / " << c.user;
     }
 }
+
+namespace {
+
+// "ssh" and "sshpass" stand-ins on PATH that print what they were given.
+class SshCompletionTest : public ToolLayerFixture {
+protected:
+    SshCompletionTest()
+    {
+        QDir().mkpath(bin());
+        writeTool(QStringLiteral("ssh"), "#!/bin/sh\necho \"ssh $*\"\n");
+        writeTool(QStringLiteral("sshpass"), "#!/bin/sh\necho \"sshpass[$SSHPASS] $*\"\n");
+        QDir().mkpath(PlatformPaths::applicationSupport());
+        QFile secret(testHome.home() + QStringLiteral("/box.pw"));
+        secret.open(QIODevice::WriteOnly);
+        secret.write("profile-pw\n");
+        secret.close();
+        QFile key(testHome.home() + QStringLiteral("/profile_key"));
+        key.open(QIODevice::WriteOnly);
+        key.close();
+        QFile profiles(PlatformPaths::applicationSupport() + QStringLiteral("/host_profiles.json"));
+        profiles.open(QIODevice::WriteOnly);
+        profiles.write(R"({"box.example.org": {"user": "puser", "auth": "password", "password_file": "~/box.pw",
+                                               "identity_file": "~/profile_key", "resolve_host": "10.9.8.7"}})");
+    }
+    ~SshCompletionTest() override { ToolExecutor::setSshCredentialLookup({}); }
+
+    QString bin() const { return testHome.path(QStringLiteral("bin")); }
+    void writeTool(const QString& name, const QByteArray& script)
+    {
+        QFile file(bin() + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    EnvironmentScope path{"PATH", EnvironmentScope::pathWith(testHome.path(QStringLiteral("bin")))};
+};
+
+} // namespace
+
+TEST_F(SshCompletionTest, ExplicitUserAndKeyNeverConsultProfiles)
+{
+    const QString key = testHome.home() + QStringLiteral("/own_key");
+    QFile(key).open(QIODevice::WriteOnly);
+    const QString result = ToolExecutor::sshRun(QStringLiteral("box.example.org"), QStringLiteral("me"), QStringLiteral("uptime"),
+                                                key, std::nullopt);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("ssh ")));
+    EXPECT_TRUE(result.contains(QStringLiteral("-i ") + key + QStringLiteral(" -- me@box.example.org uptime"))) << result.toStdString();
+}
+
+TEST_F(SshCompletionTest, DottedHostWithoutKeyTakesProfileKeyAndPassword)
+{
+    const QString result = ToolExecutor::sshRun(QStringLiteral("box.example.org"), QStringLiteral("me"), QStringLiteral("uptime"),
+                                                QString(), std::nullopt);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("sshpass[profile-pw] -e "))) << result.toStdString();
+    EXPECT_TRUE(result.endsWith(QStringLiteral("-- me@10.9.8.7 uptime\n"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("StrictHostKeyChecking=accept-new")));
+}
+
+TEST_F(SshCompletionTest, PlaceholderUserTakesProfileUserAndVaultPassword)
+{
+    ToolExecutor::setSshCredentialLookup([](const QString& host, const QString& user, const QString& root) -> std::optional<QString> {
+        if (host == QLatin1String("plain") && user == QLatin1String("vuser") && root == QLatin1String("/p"))
+            return QStringLiteral("vault-pw");
+        return std::nullopt;
+    });
+    // An explicit user with a key file: the vault password for (host, user).
+    EXPECT_TRUE(ToolExecutor::sshRun(QStringLiteral("plain"), QStringLiteral("vuser"), QStringLiteral("id"), QStringLiteral("/nokey"),
+                                     QStringLiteral("/p"))
+                    .startsWith(QStringLiteral("sshpass[vault-pw] ")));
+    // "my-ssh-key" counts as no user: the profile's user, key and password win.
+    const QString viaProfile = ToolExecutor::sshRun(QStringLiteral("BOX.example.org"), QStringLiteral("my-ssh-key"),
+                                                    QStringLiteral("id"), QString(), QStringLiteral("/p"));
+    EXPECT_TRUE(viaProfile.startsWith(QStringLiteral("sshpass[profile-pw] "))) << viaProfile.toStdString();
+    EXPECT_TRUE(viaProfile.endsWith(QStringLiteral("-- puser@10.9.8.7 id\n"))) << viaProfile.toStdString();
+    // Without sshpass anywhere the password is not used: key or agent login instead.
+    QFile::remove(bin() + QStringLiteral("/sshpass"));
+    EnvironmentScope onlyBin("PATH", bin().toUtf8() + ":/bin");
+    const QString keyLogin = ToolExecutor::sshRun(QStringLiteral("plain"), QStringLiteral("vuser"), QStringLiteral("id"),
+                                                  QStringLiteral("/nokey"), QStringLiteral("/p"));
+    if (QFile::exists(QStringLiteral("/usr/local/bin/sshpass")) || QFile::exists(QStringLiteral("/opt/homebrew/bin/sshpass")))
+        GTEST_SKIP() << "an sshpass outside PATH is found by design";
+    EXPECT_TRUE(keyLogin.startsWith(QStringLiteral("ssh -o "))) << keyLogin.toStdString();
+    EXPECT_FALSE(keyLogin.contains(QStringLiteral("-i "))); // a missing key file is left out
+}
