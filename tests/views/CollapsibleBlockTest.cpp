@@ -100,6 +100,12 @@ TEST(CollapsibleCodeBlock, UnfoldedCodeKeepsItsEndInView)
     const int before = bar->maximum();
     block.setContent(numberedLines(260));
     ASSERT_TRUE(eventually([&] { return bar->maximum() > before && bar->value() == bar->maximum(); }));
+
+    // Made unfolded: its first showing shows the end too.
+    CollapsibleCodeBlock open("txt", numberedLines(200), true);
+    open.show();
+    QScrollBar* openBar = open.codeView()->verticalScrollBar();
+    ASSERT_TRUE(eventually([&] { return openBar->maximum() > 0 && openBar->value() == openBar->maximum(); }));
 }
 
 TEST(CollapsibleLogBlock, FoldedShowsOnlyItsHeader)

@@ -150,6 +150,14 @@ void SelectableTextView::resizeEvent(QResizeEvent* event)
     updateGeometry();
 }
 
+void SelectableTextView::showEvent(QShowEvent* event)
+{
+    // The first showing scrolls to the text cursor at the start; the end wins.
+    QTextEdit::showEvent(event);
+    if (m_followEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
 void SelectableTextView::wheelEvent(QWheelEvent* event)
 {
     m_followEnd = false;
