@@ -211,3 +211,11 @@ TEST_F(ShellRunnerTest, DirectRunsSendNoBeginAndHandlerRemovalStopsEvents)
     EXPECT_EQ(recorder->events().last().kind, Kind::Output);
     delete recorder;
 }
+
+TEST_F(ShellRunnerTest, BackgroundChildDoesNotHoldTheResult)
+{
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ToolExecutor::runTerminal(QStringLiteral("(sleep 3; echo late) & echo now")), QStringLiteral("now\n"));
+    EXPECT_LT(timer.elapsed(), 2500);
+}
