@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -58,31 +58,37 @@ public:
     }
 
 private:
-    // The timer lives on the context's thread; the handle deletes it there.
+    // The timer lives on the context's thread; the handle deletes it there. `live`
+    // turns false with the handle, so neither a start still queued nor a tick already
+    // posted runs the callback after the handle is gone on that thread.
     static std::shared_ptr<void> startTimer(std::chrono::milliseconds delay, QObject* context,
                                             std::function<void()> fn, bool once)
     {
         // Without a context the callback runs on the main thread.
         if (!context)
             context = QCoreApplication::instance();
+        auto live = std::make_shared<std::atomic_bool>(true);
         auto* timer = new QTimer;
         timer->moveToThread(context->thread());
         timer->setSingleShot(once);
         timer->setInterval(delay);
-        QObject::connect(timer, &QTimer::timeout, context, std::move(fn));
+        QObject::connect(timer, &QTimer::timeout, context, [live, fn = std::move(fn)] {
+            if (*live)
+                fn();
+        });
         QObject::connect(context, &QObject::destroyed, timer, &QObject::deleteLater);
-        QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            timer,
+            [timer, live] {
+                if (*live)
+                    timer->start();
+            },
+            Qt::QueuedConnection);
         QPointer<QTimer> guard(timer);
         // The handle points at the timer only so that it tests true; it never owns it.
-        return std::shared_ptr<void>(static_cast<void*>(timer), [guard](void*) {
-            QTimer* target = guard.data();
-            if (!target)
-                return;
-            if (target->thread() == QThread::currentThread()) {
-                // Stopped at once, so no tick arrives after the handle is gone.
-                target->stop();
-                target->deleteLater();
-            } else {
+        return std::shared_ptr<void>(static_cast<void*>(timer), [guard, live](void*) {
+            *live = false;
+            if (QTimer* target = guard.data()) {
                 QMetaObject::invokeMethod(
                     target,
                     [target] {
