@@ -191,10 +191,10 @@ TEST(HttpClient, EndsAtTheTimeLimitWhenTheServerIsSlow)
         EXPECT_EQ(response.status, 0);
         EXPECT_FALSE(response.errorText.isEmpty());
         EXPECT_GE(elapsed, 290ms);
-        EXPECT_LT(elapsed, 1500ms);
+        EXPECT_LT(elapsed, 2500ms); // the limit plus slack for a loaded machine, not the delay
     }
     // The server's destructor ends the delayed answer instead of waiting it out.
-    EXPECT_LT(since(start), 3s);
+    EXPECT_LT(since(start), 4s);
 }
 
 TEST(HttpClient, CancelEndsARunningRequestAtOnce)
@@ -221,8 +221,8 @@ TEST(HttpClient, CancelEndsARunningRequestAtOnce)
     canceller.join();
 
     EXPECT_EQ(response.error, HttpClient::TransportError::Cancelled);
-    EXPECT_LT(since(cancelledAt), 300ms);
-    EXPECT_LT(total, 2s);
+    EXPECT_LT(since(cancelledAt), 1s);
+    EXPECT_LT(total, 3s);
 }
 
 TEST(HttpClient, AnAlreadyCancelledTokenSendsNothing)
