@@ -22,7 +22,9 @@ public:
     // cancelled. The returned id removes it again; remove before `fn`'s captures die.
     int onCancel(std::function<void()> fn) const;
     // Once this returns, `fn` is not running and never will: when another thread is
-    // running it right now, this waits for it to finish.
+    // running it right now, this waits for it to finish. So a callback only wakes
+    // (notifies, signals, kills): it never waits for the thread that removes it, nor for
+    // a lock that thread holds while removing it.
     void removeCallback(int id) const;
 
 private:
