@@ -1,5 +1,6 @@
 #include "platform/KeychainSecretStore.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <future>
 #include <mutex>
@@ -13,6 +14,40 @@ constexpr std::chrono::seconds kOperationTimeout(60);
 
 const QString kProbeService = QStringLiteral("DUZIVE");
 const QString kProbeAccount = QStringLiteral("keyring-probe");
+
+QThread*& keyringThread()
+{
+    static QThread* thread = nullptr;
+    return thread;
+}
+
+void stopKeyringThread()
+{
+    if (QThread* thread = keyringThread()) {
+        thread->quit();
+        thread->wait(2000);
+    }
+}
+
+// One thread for the whole process runs every keyring job: qtkeychain queues its jobs
+// in an object that stays on the thread of the first job, and the keyring library keeps
+// its connection there too, so a second thread would see its jobs never start. The
+// thread is stopped with the application object and otherwise left to the process exit.
+QObject* keyringWorker()
+{
+    static QObject* worker = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("SecretStore keyring"));
+        auto* object = new QObject;
+        object->moveToThread(thread);
+        thread->start();
+        keyringThread() = thread;
+        if (QCoreApplication::instance())
+            qAddPostRoutine(stopKeyringThread);
+        return object;
+    }();
+    return worker;
+}
 
 } // namespace
 
@@ -29,20 +64,10 @@ KeychainSecretStore::KeychainSecretStore(std::unique_ptr<SecretStore> fallback,
                                          std::chrono::milliseconds probeTimeout)
     : m_fallback(std::move(fallback))
     , m_probeTimeout(probeTimeout)
-    , m_thread(std::make_unique<QThread>())
 {
-    m_thread->setObjectName(QStringLiteral("SecretStore keyring"));
-    m_worker = new QObject;
-    m_worker->moveToThread(m_thread.get());
-    m_thread->start();
 }
 
-KeychainSecretStore::~KeychainSecretStore()
-{
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
-}
+KeychainSecretStore::~KeychainSecretStore() = default;
 
 KeychainSecretStore::JobResult KeychainSecretStore::runJob(JobKind kind, const QString& service,
                                                            const QString& account, const QString& secret,
@@ -50,7 +75,7 @@ KeychainSecretStore::JobResult KeychainSecretStore::runJob(JobKind kind, const Q
 {
     auto promise = std::make_shared<std::promise<JobResult>>();
     std::future<JobResult> future = promise->get_future();
-    QMetaObject::invokeMethod(m_worker, [kind, service, account, secret, promise] {
+    QMetaObject::invokeMethod(keyringWorker(), [kind, service, account, secret, promise] {
         QKeychain::Job* job = nullptr;
         if (kind == JobKind::Read) {
             job = new QKeychain::ReadPasswordJob(service);

@@ -6,12 +6,9 @@
 #include <memory>
 #include <mutex>
 
-class QObject;
-class QThread;
-
 // Secrets in the system keyring (Secret Service, through qtkeychain). The keyring's
-// jobs are asynchronous; they run on a private thread with its own event loop while the
-// caller waits, so no caller's event loop is re-entered. When no keyring answers the
+// jobs are asynchronous; they run on one private thread with its own event loop while
+// the caller waits, so no caller's event loop is re-entered. When no keyring answers the
 // first question within `probeTimeout`, every call goes to `fallback` from then on (the
 // shared store lives as long as the process, so the keyring is asked once per run).
 class KeychainSecretStore final : public SecretStore {
@@ -36,8 +33,6 @@ private:
 
     std::unique_ptr<SecretStore> m_fallback;
     std::chrono::milliseconds m_probeTimeout;
-    std::unique_ptr<QThread> m_thread;
-    QObject* m_worker = nullptr; // lives on m_thread
     std::mutex m_probeMutex;
     Availability m_availability = Availability::Unknown;
 };

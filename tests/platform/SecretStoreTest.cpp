@@ -4,9 +4,13 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -117,6 +121,148 @@ TEST_F(SecretStoreTest, SystemStoreFallsBackWhenNoKeyringAnswers)
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_EQ(fileMode(secretsFile()), 0600);
     qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+}
+
+// The keyring library ends the whole process (SIGTERM) when its session bus goes away, so
+// the tests against a real keyring run in a child process inside its own bus
+// (dbus-run-session), which outlives them. The child starts an unlocked GNOME keyring.
+const char* const kPrivateBusVariable = "DUZIVE_TEST_PRIVATE_SESSION_BUS";
+
+class UnlockedKeyring {
+public:
+    explicit UnlockedKeyring(const TestHome& home)
+    {
+        const QString runtime = home.path(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_daemon.setProcessEnvironment(env);
+        m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                        QStringLiteral("--components=secrets")});
+        if (!m_daemon.waitForStarted(5000))
+            return;
+        // The password is read from standard input up to its end.
+        m_daemon.write("test keyring password");
+        m_daemon.waitForBytesWritten(3000);
+        m_daemon.closeWriteChannel();
+        m_ready = waitForName(QStringLiteral("org.freedesktop.secrets"));
+    }
+
+    ~UnlockedKeyring()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(3000);
+        }
+    }
+
+    bool ready() const { return m_ready; }
+
+private:
+    static bool waitForName(const QString& name)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QProcess list;
+            list.start(QStringLiteral("dbus-send"),
+                       {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                        QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                        QStringLiteral("org.freedesktop.DBus.ListNames")});
+            if (list.waitForFinished(3000) && list.readAllStandardOutput().contains(name.toUtf8()))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QProcess m_daemon;
+    bool m_ready = false;
+};
+
+// One keyring for the child process: the keyring library keeps talking to the daemon it
+// met first, so a daemon per test would leave the later tests without a keyring.
+class SystemKeyringTest : public SecretStoreTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsSet(kPrivateBusVariable))
+            return;
+        s_keyringHome = std::make_unique<TestHome>();
+        s_keyring = std::make_unique<UnlockedKeyring>(*s_keyringHome);
+    }
+    static void TearDownTestSuite()
+    {
+        s_keyring.reset();
+        s_keyringHome.reset();
+    }
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(kPrivateBusVariable))
+            GTEST_SKIP() << "runs in a child process (SecretStoreTest.SystemStoreAgainstARealKeyring)";
+        ASSERT_TRUE(s_keyring && s_keyring->ready()) << "gnome-keyring-daemon did not come up";
+    }
+
+    static inline std::unique_ptr<TestHome> s_keyringHome;
+    static inline std::unique_ptr<UnlockedKeyring> s_keyring;
+};
+
+TEST_F(SystemKeyringTest, SecretsGoToTheKeyringAndNeverToTheFile)
+{
+    KeychainSecretStore store(SecretStore::makeFileStore(secretsFile()));
+    ASSERT_TRUE(store.keyringAvailable());
+    expectRoundTrip(store);
+    EXPECT_FALSE(QFile::exists(secretsFile()));
+}
+
+TEST_F(SystemKeyringTest, WhatAnEarlierRunKeptInTheFileIsFoundAndMovesToTheKeyring)
+{
+    // Written while no keyring answered.
+    SecretStore::makeFileStore(secretsFile())->write(QStringLiteral("svc"), QStringLiteral("old"), QStringLiteral("o"));
+    KeychainSecretStore store(SecretStore::makeFileStore(secretsFile()));
+    ASSERT_TRUE(store.keyringAvailable());
+    EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("old")), QStringLiteral("o"));
+    EXPECT_TRUE(store.write(QStringLiteral("svc"), QStringLiteral("old"), QStringLiteral("new")));
+    EXPECT_EQ(SecretStore::makeFileStore(secretsFile())->read(QStringLiteral("svc"), QStringLiteral("old")),
+              std::nullopt);
+    EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("old")), QStringLiteral("new"));
+}
+
+TEST_F(SecretStoreTest, SystemStoreAgainstARealKeyring)
+{
+    if (qEnvironmentVariableIsSet(kPrivateBusVariable))
+        GTEST_SKIP() << "already inside the private bus";
+    // A bus of our own without service activation: only the keyring the child starts answers.
+    QFile config(testHome.path(QStringLiteral("bus.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                     .arg(testHome.root())
+                     .toUtf8());
+    config.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPrivateBusVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("dbus-run-session"),
+                {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=SystemKeyringTest.*")});
+    ASSERT_TRUE(child.waitForStarted(5000)) << "dbus-run-session is needed";
+    const bool finished = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+    if (!finished)
+        child.kill();
+    ASSERT_TRUE(finished) << output.constData();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.constData();
 }
 
 } // namespace
