@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "platform/Dialogs.h"
+#include "services/foundation/StudioLog.h"
 #include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
@@ -7,6 +9,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DUZIVE"));
+    // An alert that finds no window (before the UI is up) still reaches the log.
+    Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
     WidgetDialogs::install();
     MainWindow window;
     window.show();

@@ -2,14 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/PathText.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QUrl>
 
 namespace ChatSessionCodec {
@@ -51,14 +50,7 @@ QString attachmentPath(const QUrl& url)
 // The file's text when it reads as UTF-8, else nothing.
 std::optional<QString> readUtf8(const QString& path)
 {
-    QFile file(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return Utf8File::read(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
 }
 
 bool isLineBreak(QChar c)

@@ -1,6 +1,6 @@
 #include "services/projects/ShellAppContent.h"
 
-#include "services/tools/Utf8File.h"
+#include "platform/Utf8File.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/tools/Utf8File.h"
+#include "platform/Utf8File.h"
 #include "services/tools/XcodeCommandRepair.h"
 
 #include <QDir>

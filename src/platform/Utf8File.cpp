@@ -1,4 +1,4 @@
-#include "services/tools/Utf8File.h"
+#include "platform/Utf8File.h"
 
 #include <QFile>
 #include <QStringDecoder>
