@@ -92,12 +92,12 @@ bool question(const QString& title, const QString& message, const QString& defau
     return onMainThread<bool>([&] { return impl->question(title, message, defaultButton, otherButton); });
 }
 
-std::optional<QString> openFolder(const QString& title, const QString& startFolder)
+std::optional<QString> openFolder(const QString& title, const QString& startFolder, const QString& acceptLabel)
 {
     const auto impl = installed();
     if (!impl)
         return std::nullopt;
-    return onMainThread<std::optional<QString>>([&] { return impl->openFolder(title, startFolder); });
+    return onMainThread<std::optional<QString>>([&] { return impl->openFolder(title, startFolder, acceptLabel); });
 }
 
 std::optional<QString> openFile(const QString& title, const QString& startFolder, const QStringList& nameFilters)

@@ -18,7 +18,9 @@ public:
     // True for the default (first) button.
     virtual bool question(const QString& title, const QString& message,
                           const QString& defaultButton, const QString& otherButton) = 0;
-    virtual std::optional<QString> openFolder(const QString& title, const QString& startFolder) = 0;
+    // `acceptLabel` names the confirm button (the toolkit's own text when empty).
+    virtual std::optional<QString> openFolder(const QString& title, const QString& startFolder,
+                                              const QString& acceptLabel) = 0;
     virtual std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                             const QStringList& nameFilters) = 0;
 };
@@ -36,7 +38,8 @@ void setHeadlessAlertLog(std::function<void(const QString& line)> log);
 void alert(const QString& title, const QString& message);
 bool question(const QString& title, const QString& message,
               const QString& defaultButton, const QString& otherButton);
-std::optional<QString> openFolder(const QString& title, const QString& startFolder = {});
+std::optional<QString> openFolder(const QString& title, const QString& startFolder = {},
+                                  const QString& acceptLabel = {});
 std::optional<QString> openFile(const QString& title, const QString& startFolder = {},
                                 const QStringList& nameFilters = {});
 

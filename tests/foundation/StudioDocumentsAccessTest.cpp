@@ -45,6 +45,7 @@ TEST_F(InstallChooserTest, ChosenFolderGetsInstallAndLayout)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.front().title, "Choose where DUZIVE and all projects will live.");
     EXPECT_EQ(asked.front().startFolder, home());
+    EXPECT_EQ(asked.front().buttons, QStringList{"Select Install Location"});
 
     const QString root = parent + "/DUZIVE";
     const auto layout = cached();

@@ -90,7 +90,7 @@ public:
         questionThread = QThread::currentThread();
         return true;
     }
-    std::optional<QString> openFolder(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFolder(const QString&, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(const QString&, const QString&, const QStringList&) override
     {
         return std::nullopt;

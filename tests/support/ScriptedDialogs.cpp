@@ -93,10 +93,12 @@ bool ScriptedDialogs::question(const QString& title, const QString& message, con
     return next(m_questionAnswers, m_defaultQuestion);
 }
 
-std::optional<QString> ScriptedDialogs::openFolder(const QString& title, const QString& startFolder)
+std::optional<QString> ScriptedDialogs::openFolder(const QString& title, const QString& startFolder,
+                                                   const QString& acceptLabel)
 {
     std::lock_guard lock(m_mutex);
-    m_asked << Asked{Kind::OpenFolder, title, {}, {}, startFolder, {}};
+    const QStringList buttons = acceptLabel.isEmpty() ? QStringList() : QStringList{acceptLabel};
+    m_asked << Asked{Kind::OpenFolder, title, {}, buttons, startFolder, {}};
     return next(m_folderAnswers, m_defaultFolder);
 }
 

@@ -21,7 +21,7 @@ public:
         Kind kind = Kind::Alert;
         QString title;
         QString message;     // empty for the panels
-        QStringList buttons; // a question's default and other button
+        QStringList buttons; // a question's default and other button; a panel's confirm button
         QString startFolder; // the panels' start folder
         QStringList nameFilters;
     };
@@ -57,7 +57,8 @@ public:
     void alert(const QString& title, const QString& message) override;
     bool question(const QString& title, const QString& message, const QString& defaultButton,
                   const QString& otherButton) override;
-    std::optional<QString> openFolder(const QString& title, const QString& startFolder) override;
+    std::optional<QString> openFolder(const QString& title, const QString& startFolder,
+                                      const QString& acceptLabel) override;
     std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                     const QStringList& nameFilters) override;
 

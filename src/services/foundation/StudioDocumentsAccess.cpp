@@ -17,7 +17,8 @@ namespace StudioDocumentsAccess {
 bool requestFolderAccess()
 {
     const auto chosen =
-        Dialogs::openFolder(QStringLiteral("Choose where DUZIVE and all projects will live."), PlatformPaths::home());
+        Dialogs::openFolder(QStringLiteral("Choose where DUZIVE and all projects will live."), PlatformPaths::home(),
+                            QStringLiteral("Select Install Location"));
     if (!chosen || chosen->isEmpty())
         return false;
     return applyInstallRoot(PathText::join(QDir::cleanPath(*chosen), QStringLiteral("DUZIVE")));

@@ -28,12 +28,17 @@ bool WidgetDialogs::question(const QString& title, const QString& message, const
     return box.clickedButton() == accept;
 }
 
-std::optional<QString> WidgetDialogs::openFolder(const QString& title, const QString& startFolder)
+std::optional<QString> WidgetDialogs::openFolder(const QString& title, const QString& startFolder,
+                                                 const QString& acceptLabel)
 {
-    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder);
-    if (folder.isEmpty())
+    QFileDialog panel(QApplication::activeWindow(), title, startFolder);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    if (!acceptLabel.isEmpty())
+        panel.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return std::nullopt;
-    return folder;
+    return panel.selectedFiles().constFirst();
 }
 
 std::optional<QString> WidgetDialogs::openFile(const QString& title, const QString& startFolder,

@@ -11,7 +11,8 @@ public:
     void alert(const QString& title, const QString& message) override;
     bool question(const QString& title, const QString& message, const QString& defaultButton,
                   const QString& otherButton) override;
-    std::optional<QString> openFolder(const QString& title, const QString& startFolder) override;
+    std::optional<QString> openFolder(const QString& title, const QString& startFolder,
+                                      const QString& acceptLabel) override;
     std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                     const QStringList& nameFilters) override;
 };
