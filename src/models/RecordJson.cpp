@@ -132,4 +132,41 @@ std::optional<int> Reader::optionalInteger(const QString& key)
     return number;
 }
 
+std::optional<bool> Reader::optionalBoolean(const QString& key)
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isBool()) {
+        fail(QStringLiteral("key \"%1\" is not a Boolean").arg(key));
+        return std::nullopt;
+    }
+    return value->toBool();
+}
+
+std::optional<QJsonObject> Reader::optionalObject(const QString& key)
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isObject()) {
+        fail(QStringLiteral("key \"%1\" is not an object").arg(key));
+        return std::nullopt;
+    }
+    return value->toObject();
+}
+
+QStringList Reader::stringList(const QString& key)
+{
+    QStringList list;
+    for (const QJsonValue& element : array(key)) {
+        if (!element.isString()) {
+            fail(QStringLiteral("key \"%1\" holds a value that is not a string").arg(key));
+            return {};
+        }
+        list.append(element.toString());
+    }
+    return list;
+}
+
 } // namespace RecordJson

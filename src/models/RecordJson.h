@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -34,6 +35,10 @@ public:
 
     std::optional<QString> optionalString(const QString& key);
     std::optional<int> optionalInteger(const QString& key);
+    std::optional<bool> optionalBoolean(const QString& key);
+    std::optional<QJsonObject> optionalObject(const QString& key);
+    // A required array whose every element is a string.
+    QStringList stringList(const QString& key);
 
     // Sets `error` (when given) from this reader and returns `value` only when ok.
     template <typename Record>

@@ -3,46 +3,6 @@
 #include "models/RecordJson.h"
 #include "platform/DateCodec.h"
 
-#include <QJsonArray>
-
-namespace {
-
-template <typename Value>
-void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<Value>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-// A missing key or a JSON null is no value; any other type than the expected one fails
-// the message.
-std::optional<QJsonValue> optionalOfType(const QJsonObject& object, const QString& key, QJsonValue::Type type,
-                                         RecordJson::Reader& reader)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (value.type() != type) {
-        reader.fail(QStringLiteral("key \"%1\" has the wrong type").arg(key));
-        return std::nullopt;
-    }
-    return value;
-}
-
-QStringList stringList(const QString& key, RecordJson::Reader& reader)
-{
-    QStringList list;
-    for (const QJsonValue& element : reader.array(key)) {
-        if (!element.isString()) {
-            reader.fail(QStringLiteral("key \"%1\" holds a value that is not a string").arg(key));
-            return {};
-        }
-        list.append(element.toString());
-    }
-    return list;
-}
-
-} // namespace
 
 QJsonObject StoredChatMessage::toJson() const
 {
@@ -52,16 +12,16 @@ QJsonObject StoredChatMessage::toJson() const
     object.insert(QStringLiteral("text"), text);
     object.insert(QStringLiteral("attachmentPaths"), QJsonArray::fromStringList(attachmentPaths));
     object.insert(QStringLiteral("date"), DateCodec::toReferenceSeconds(date));
-    insertIfPresent(object, QStringLiteral("canvasPath"), canvasPath);
-    insertIfPresent(object, QStringLiteral("mediaPath"), mediaPath);
+    RecordJson::insertIfPresent(object, QStringLiteral("canvasPath"), canvasPath);
+    RecordJson::insertIfPresent(object, QStringLiteral("mediaPath"), mediaPath);
     if (planChoice)
         object.insert(QStringLiteral("planChoice"), planChoice->toJson());
-    insertIfPresent(object, QStringLiteral("planChoiceResolved"), planChoiceResolved);
-    insertIfPresent(object, QStringLiteral("planChoiceSelectionLabel"), planChoiceSelectionLabel);
-    insertIfPresent(object, QStringLiteral("workItemKind"), workItemKind);
-    insertIfPresent(object, QStringLiteral("workItemLabel"), workItemLabel);
-    insertIfPresent(object, QStringLiteral("workItemPath"), workItemPath);
-    insertIfPresent(object, QStringLiteral("workItemDetail"), workItemDetail);
+    RecordJson::insertIfPresent(object, QStringLiteral("planChoiceResolved"), planChoiceResolved);
+    RecordJson::insertIfPresent(object, QStringLiteral("planChoiceSelectionLabel"), planChoiceSelectionLabel);
+    RecordJson::insertIfPresent(object, QStringLiteral("workItemKind"), workItemKind);
+    RecordJson::insertIfPresent(object, QStringLiteral("workItemLabel"), workItemLabel);
+    RecordJson::insertIfPresent(object, QStringLiteral("workItemPath"), workItemPath);
+    RecordJson::insertIfPresent(object, QStringLiteral("workItemDetail"), workItemDetail);
     return object;
 }
 
@@ -72,17 +32,16 @@ std::optional<StoredChatMessage> StoredChatMessage::fromJson(const QJsonObject& 
     message.id = reader.uuid(QStringLiteral("id"));
     message.role = reader.string(QStringLiteral("role"));
     message.text = reader.string(QStringLiteral("text"));
-    message.attachmentPaths = stringList(QStringLiteral("attachmentPaths"), reader);
+    message.attachmentPaths = reader.stringList(QStringLiteral("attachmentPaths"));
     message.date = DateCodec::fromReferenceSeconds(reader.number(QStringLiteral("date")));
     message.canvasPath = reader.optionalString(QStringLiteral("canvasPath"));
     message.mediaPath = reader.optionalString(QStringLiteral("mediaPath"));
-    if (const auto plan = optionalOfType(object, QStringLiteral("planChoice"), QJsonValue::Object, reader)) {
-        message.planChoice = PlanChoicePayload::fromJson(plan->toObject());
+    if (const auto plan = reader.optionalObject(QStringLiteral("planChoice"))) {
+        message.planChoice = PlanChoicePayload::fromJson(*plan);
         if (!message.planChoice)
             reader.fail(QStringLiteral("key \"planChoice\" does not decode"));
     }
-    if (const auto resolved = optionalOfType(object, QStringLiteral("planChoiceResolved"), QJsonValue::Bool, reader))
-        message.planChoiceResolved = resolved->toBool();
+    message.planChoiceResolved = reader.optionalBoolean(QStringLiteral("planChoiceResolved"));
     message.planChoiceSelectionLabel = reader.optionalString(QStringLiteral("planChoiceSelectionLabel"));
     message.workItemKind = reader.optionalString(QStringLiteral("workItemKind"));
     message.workItemLabel = reader.optionalString(QStringLiteral("workItemLabel"));
