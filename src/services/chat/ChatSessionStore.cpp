@@ -9,7 +9,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/projects/SidebarHideRule.h"
+#include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Where the project registry finds projects.
 namespace ProjectDiscovery {
@@ -9,5 +10,11 @@ namespace ProjectDiscovery {
 QString applicationSupportRoot();
 // Its "Projects" folder, created with intermediate folders when missing.
 QString duziveProjectsRoot();
+
+// True for folders kept out of the project lists and the chat restore: personal
+// folders (Desktop, Downloads, Documents), paths outside the workspace, the studio's own
+// folders, the settings self-test folders and two fixed test folders. Without a name,
+// the path's last component is the name.
+bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& name = std::nullopt);
 
 } // namespace ProjectDiscovery

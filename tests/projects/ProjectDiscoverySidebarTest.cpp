@@ -1,7 +1,7 @@
 #include "support/TestHome.h"
 
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/projects/SidebarHideRule.h"
+#include "services/projects/ProjectDiscovery.h"
 
 namespace {
 
