@@ -19,6 +19,9 @@ if ((${#missing[@]})); then
 fi
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Paths under the checkout are hashed relative to it, so another checkout of the same
+# code (a second work tree, a CI folder) reuses the cache.
+export CCACHE_BASEDIR="$PWD"
 build_type=${DUZIVE_BUILD_TYPE:-Debug}
 if [[ ! -f build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type"

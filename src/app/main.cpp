@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/WorkPool.h"
 #include "services/foundation/StudioLog.h"
 #include "views/platform/WidgetDialogs.h"
 
@@ -14,5 +15,8 @@ int main(int argc, char** argv)
     WidgetDialogs::install();
     MainWindow window;
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Stops what still runs on the pool (commands past their caller) and waits for it.
+    WorkPool::shutdown();
+    return status;
 }

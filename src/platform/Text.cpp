@@ -103,13 +103,30 @@ QString dropLast(const QString& text, qsizetype count)
     return text.left(offsetBeforeLast(text, count));
 }
 
-QString trimmed(const QString& text)
+bool contains(CharacterSet set, QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool newline = (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    switch (set) {
+    case CharacterSet::WhitespacesAndNewlines:
+        return isSpaceOrNewline(c);
+    case CharacterSet::Whitespaces:
+        return u == u'\t' || c.category() == QChar::Separator_Space;
+    case CharacterSet::Newlines:
+        return newline;
+    case CharacterSet::SpacesAndTabs:
+        return u == u' ' || u == u'\t';
+    }
+    return false;
+}
+
+QString trimmed(const QString& text, CharacterSet set)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isSpaceOrNewline(text.at(start)))
+    while (start < end && contains(set, text.at(start)))
         ++start;
-    while (end > start && isSpaceOrNewline(text.at(end - 1)))
+    while (end > start && contains(set, text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
 }

@@ -14,8 +14,16 @@ QString suffix(const QString& text, qsizetype count);
 // Without the first / last `count` characters.
 QString dropFirst(const QString& text, qsizetype count);
 QString dropLast(const QString& text, qsizetype count);
-// Trimmed of Unicode white space and line breaks at both ends.
-QString trimmed(const QString& text);
+// The character sets that texts are trimmed of, as Foundation names them.
+enum class CharacterSet {
+    WhitespacesAndNewlines, // Unicode white space and line breaks
+    Whitespaces,            // tabs and the space separators, no line breaks
+    Newlines,               // U+000A-U+000D, U+0085, U+2028, U+2029
+    SpacesAndTabs,          // only " " and "\t"
+};
+bool contains(CharacterSet set, QChar c);
+// Trimmed of the set's characters at both ends.
+QString trimmed(const QString& text, CharacterSet set = CharacterSet::WhitespacesAndNewlines);
 bool isBlank(const QString& text);
 
 } // namespace Text

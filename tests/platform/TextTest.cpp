@@ -52,6 +52,25 @@ TEST(Text, TrimsUnicodeSpaceAndLineBreaks)
     EXPECT_FALSE(Text::isBlank(QStringLiteral(" x ")));
 }
 
+TEST(Text, TrimsOnlyTheNamedSet)
+{
+    using Set = Text::CharacterSet;
+    const QString text = QStringLiteral("\n\u00a0\t x \t\u00a0\r\n");
+    const struct {
+        Set set;
+        QString expected;
+    } cases[] = {
+        {Set::WhitespacesAndNewlines, QStringLiteral("x")},
+        {Set::Whitespaces, text},
+        {Set::Newlines, QStringLiteral("\u00a0\t x \t\u00a0")},
+        {Set::SpacesAndTabs, text},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::trimmed(text, c.set), c.expected) << int(c.set);
+    EXPECT_EQ(Text::trimmed(QStringLiteral("\u00a0 x\t\n"), Set::Whitespaces), QStringLiteral("x\t\n"));
+    EXPECT_EQ(Text::trimmed(QStringLiteral(" \tx\u00a0 "), Set::SpacesAndTabs), QStringLiteral("x\u00a0"));
+}
+
 TEST(Shell, QuotesForPosixShells)
 {
     EXPECT_EQ(Shell::quote(QStringLiteral("plain")), QStringLiteral("'plain'"));
