@@ -1,8 +1,7 @@
 #include "platform/FileSecretStore.h"
 
-#include "platform/PrivateFile.h"
+#include "platform/JsonFile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 
 FileSecretStore::FileSecretStore(QString filePath)
@@ -53,36 +52,28 @@ bool FileSecretStore::remove(const QString& service, const QString& account)
 
 std::optional<QJsonObject> FileSecretStore::loadLocked() const
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const JsonFile::ReadResult read = JsonFile::read(m_filePath, JsonFile::Shape::Object);
+    switch (read.state) {
+    case JsonFile::ReadResult::State::Missing:
         return QJsonObject();
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("FileSecretStore: cannot read %s: %s", qPrintable(m_filePath), qPrintable(file.errorString()));
-        return std::nullopt;
+    case JsonFile::ReadResult::State::Loaded:
+        return read.document.object();
+    case JsonFile::ReadResult::State::Damaged:
+        break;
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty())
-        return QJsonObject();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning("FileSecretStore: %s is damaged", qPrintable(m_filePath));
+    // Set aside (it stays 0600), so the next write starts a new file; while it could not
+    // be moved, nothing may be written over it.
+    if (read.setAsidePath.isEmpty())
         return std::nullopt;
-    }
-    return document.object();
+    return QJsonObject();
 }
 
 bool FileSecretStore::saveLocked(const std::optional<QJsonObject>& loaded, const QJsonObject& secrets)
 {
-    // A damaged file is kept aside (it stays 0600) rather than overwritten.
-    if (!loaded && QFile::exists(m_filePath)) {
-        const QString aside = PrivateFile::moveAside(m_filePath);
-        if (aside.isEmpty())
-            return false;
-        qWarning("FileSecretStore: the damaged secrets file was kept as %s", qPrintable(aside));
-    }
+    if (!loaded)
+        return false;
     QString error;
-    if (!PrivateFile::write(m_filePath, QJsonDocument(secrets).toJson(QJsonDocument::Compact), &error)) {
+    if (!JsonFile::write(m_filePath, QJsonDocument(secrets), JsonFile::Mode::Private, QJsonDocument::Compact, &error)) {
         qWarning("FileSecretStore: cannot write %s: %s", qPrintable(m_filePath), qPrintable(error));
         return false;
     }

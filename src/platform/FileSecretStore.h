@@ -17,7 +17,7 @@ public:
     bool remove(const QString& service, const QString& account) override;
 
 private:
-    // Nullopt when the file exists but cannot be read as secrets.
+    // Nullopt when the file cannot be read as secrets and could not be set aside either.
     std::optional<QJsonObject> loadLocked() const;
     bool saveLocked(const std::optional<QJsonObject>& loaded, const QJsonObject& secrets);
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "platform/JsonFile.h"
 
-// Files that only the user may read (settings, secrets): written whole and atomically,
-// never readable by others, not even for an instant.
+// The earlier name of JsonFile's private writer, kept for the callers that still use it.
 namespace PrivateFile {
 
-// Replaces `path` with `contents` (creating the parent folder when needed). The file has
-// mode 0600 from its first byte. False (and `error` set) when nothing was written.
-bool write(const QString& path, const QByteArray& contents, QString* error = nullptr);
+inline bool write(const QString& path, const QByteArray& contents, QString* error = nullptr)
+{
+    return JsonFile::write(path, contents, JsonFile::Mode::Private, error);
+}
 
-// Moves an unreadable file aside (next to it, "<name>.damaged-<UTC time>") so that the
-// next write does not destroy what it held. Returns the new path, empty on failure.
-QString moveAside(const QString& path);
+inline QString moveAside(const QString& path)
+{
+    return JsonFile::setAside(path);
+}
 
 } // namespace PrivateFile

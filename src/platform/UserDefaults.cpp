@@ -1,11 +1,14 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
-#include "platform/PrivateFile.h"
+#include "platform/WorkPool.h"
 
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 #include <cmath>
 #include <limits>
@@ -55,17 +58,103 @@ std::optional<double> decodeDouble(const QJsonValue& value)
 
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath)
-    : m_filePath(std::move(filePath))
+// What the pool's writes share with the object: they may still be queued when a test's
+// instance goes away, so they hold the state, not the object.
+struct UserDefaults::Store {
+    mutable std::mutex mutex; // guards the members below
+    QString filePath;
+    QJsonObject values; // key -> {"type": ..., "value": ...}
+    bool dirty = false;
+    bool writeScheduled = false;
+    quint64 writes = 0;
+    // One write at a time, so that an older snapshot never lands after a newer one.
+    std::mutex writeMutex;
+
+    // With writeMutex held.
+    bool writePendingLocked()
+    {
+        QString path;
+        QByteArray bytes;
+        {
+            std::lock_guard lock(mutex);
+            if (!dirty)
+                return true;
+            path = filePath;
+            bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+            dirty = false;
+        }
+        QString error;
+        const bool written = JsonFile::write(path, bytes, JsonFile::Mode::Private, &error);
+        std::lock_guard lock(mutex);
+        if (!written) {
+            qWarning("UserDefaults: cannot write %s: %s", qPrintable(path), qPrintable(error));
+            if (filePath == path)
+                dirty = true;
+            return false;
+        }
+        ++writes;
+        return true;
+    }
+
+    bool writePending()
+    {
+        std::lock_guard guard(writeMutex);
+        return writePendingLocked();
+    }
+};
+
+namespace {
+
+// Entries of an unknown shape are kept as they are (and read as absent), so a newer or
+// hand-edited file loses nothing when this version writes it. A damaged file has been
+// set aside by the reader: starting empty cannot overwrite it.
+QJsonObject loadValues(const QString& path)
 {
-    std::lock_guard lock(m_mutex);
-    loadLocked();
+    const JsonFile::ReadResult read = JsonFile::read(path, JsonFile::Shape::Object);
+    return read.loaded() ? read.document.object() : QJsonObject();
+}
+
+QStringList differingKeys(const QJsonObject& before, const QJsonObject& after)
+{
+    QStringList keys;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (after.value(it.key()) != it.value())
+            keys << it.key();
+    }
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (!before.contains(it.key()))
+            keys << it.key();
+    }
+    return keys;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath, QObject* parent)
+    : QObject(parent)
+    , m_store(std::make_shared<Store>())
+{
+    m_store->filePath = std::move(filePath);
+    m_store->values = loadValues(m_store->filePath);
+}
+
+UserDefaults::~UserDefaults()
+{
+    flush();
 }
 
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults instance(defaultStandardPath());
-    return instance;
+    static UserDefaults* instance = [] {
+        auto* created = new UserDefaults(defaultStandardPath());
+        // First used on a worker: its timer and signals still belong to the main thread.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && created->thread() != app->thread())
+            created->moveToThread(app->thread());
+        // Pending changes reach the disk when the process ends normally.
+        std::atexit([] { instance->flush(); });
+        return created;
+    }();
+    return *instance;
 }
 
 void UserDefaults::setStandardFilePath(const QString& filePath)
@@ -75,27 +164,36 @@ void UserDefaults::setStandardFilePath(const QString& filePath)
 
 void UserDefaults::useFile(const QString& filePath)
 {
-    std::lock_guard lock(m_mutex);
-    m_filePath = filePath;
-    loadLocked();
+    QStringList changedKeys;
+    {
+        std::lock_guard guard(m_store->writeMutex);
+        m_store->writePendingLocked();
+        const QJsonObject loaded = loadValues(filePath);
+        std::lock_guard lock(m_store->mutex);
+        changedKeys = differingKeys(m_store->values, loaded);
+        m_store->filePath = filePath;
+        m_store->values = loaded;
+        m_store->dirty = false;
+    }
+    announce(changedKeys);
 }
 
 QString UserDefaults::filePath() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_filePath;
+    std::lock_guard lock(m_store->mutex);
+    return m_store->filePath;
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
-    std::lock_guard lock(m_mutex);
-    return m_values.contains(key);
+    std::lock_guard lock(m_store->mutex);
+    return m_store->values.contains(key);
 }
 
 std::optional<QJsonObject> UserDefaults::entry(const QString& key) const
 {
-    std::lock_guard lock(m_mutex);
-    const QJsonValue stored = m_values.value(key);
+    std::lock_guard lock(m_store->mutex);
+    const QJsonValue stored = m_store->values.value(key);
     if (!stored.isObject())
         return std::nullopt;
     return stored.toObject();
@@ -238,78 +336,100 @@ void UserDefaults::setStringList(const QString& key, const QStringList& value)
 
 void UserDefaults::setEntry(const QString& key, const QString& type, const QJsonValue& value)
 {
-    std::lock_guard lock(m_mutex);
-    m_values.insert(key, QJsonObject{{kType, type}, {kValue, value}});
-    saveLocked();
+    const QJsonObject stored{{kType, type}, {kValue, value}};
+    {
+        std::lock_guard lock(m_store->mutex);
+        if (m_store->values.value(key) == stored)
+            return;
+        m_store->values.insert(key, stored);
+    }
+    scheduleWrite();
+    announce({key});
 }
 
 void UserDefaults::remove(const QString& key)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_values.contains(key))
-        return;
-    m_values.remove(key);
-    saveLocked();
+    {
+        std::lock_guard lock(m_store->mutex);
+        if (!m_store->values.contains(key))
+            return;
+        m_store->values.remove(key);
+    }
+    scheduleWrite();
+    announce({key});
 }
 
 QStringList UserDefaults::keys() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_values.keys();
+    std::lock_guard lock(m_store->mutex);
+    return m_store->values.keys();
 }
 
 void UserDefaults::reload()
 {
-    std::lock_guard lock(m_mutex);
-    loadLocked();
+    QStringList changedKeys;
+    {
+        std::lock_guard guard(m_store->writeMutex);
+        m_store->writePendingLocked();
+        std::lock_guard lock(m_store->mutex);
+        const QJsonObject loaded = loadValues(m_store->filePath);
+        changedKeys = differingKeys(m_store->values, loaded);
+        m_store->values = loaded;
+    }
+    announce(changedKeys);
 }
 
-void UserDefaults::loadLocked()
+bool UserDefaults::flush()
 {
-    m_values = {};
-    m_fileDamaged = false;
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Unreadable (permissions): treat like damage so that it is kept, not overwritten.
-        qWarning("UserDefaults: cannot read %s: %s", qPrintable(m_filePath), qPrintable(file.errorString()));
-        m_fileDamaged = true;
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty())
-        return;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning("UserDefaults: %s is damaged (%s); starting empty and keeping the file aside "
-                 "at the next change",
-                 qPrintable(m_filePath), qPrintable(parseError.errorString()));
-        m_fileDamaged = true;
-        return;
-    }
-    // Entries of an unknown shape are kept as they are (and read as absent), so a newer
-    // or hand-edited file loses nothing when this version writes it.
-    m_values = document.object();
+    return m_store->writePending();
 }
 
-bool UserDefaults::saveLocked()
+quint64 UserDefaults::writeCount() const
 {
-    if (m_fileDamaged && QFile::exists(m_filePath)) {
-        const QString aside = PrivateFile::moveAside(m_filePath);
-        if (aside.isEmpty()) {
-            qWarning("UserDefaults: cannot move the damaged %s aside; not overwriting it",
-                     qPrintable(m_filePath));
-            return false;
-        }
-        qWarning("UserDefaults: the damaged settings file was kept as %s", qPrintable(aside));
+    std::lock_guard lock(m_store->mutex);
+    return m_store->writes;
+}
+
+void UserDefaults::scheduleWrite()
+{
+    {
+        std::lock_guard lock(m_store->mutex);
+        m_store->dirty = true;
+        if (m_store->writeScheduled)
+            return;
+        m_store->writeScheduled = true;
     }
-    m_fileDamaged = false;
-    QString error;
-    if (!PrivateFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &error)) {
-        qWarning("UserDefaults: cannot write %s: %s", qPrintable(m_filePath), qPrintable(error));
-        return false;
+    // The delay starts at the first change of a burst, not the last, so that a steady
+    // stream of changes still reaches the disk every few hundred milliseconds.
+    auto startTimer = [this] {
+        QTimer::singleShot(kWriteDelayMs, this, [this] {
+            {
+                std::lock_guard lock(m_store->mutex);
+                m_store->writeScheduled = false;
+            }
+            WorkPool::pool()->start([store = m_store] { store->writePending(); });
+        });
+    };
+    if (QThread::currentThread() == thread())
+        startTimer();
+    else
+        QMetaObject::invokeMethod(this, startTimer, Qt::QueuedConnection);
+}
+
+void UserDefaults::announce(const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return;
+    if (QThread::currentThread() == thread()) {
+        for (const QString& key : keys)
+            Q_EMIT changed(key);
+        return;
     }
-    return true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, keys] {
+            for (const QString& key : keys)
+                Q_EMIT changed(key);
+        },
+        Qt::QueuedConnection);
 }

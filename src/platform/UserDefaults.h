@@ -4,18 +4,29 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-// Typed key-value settings kept in one JSON file, written whole and atomically with mode
-// 0600 on every change. Keys are used verbatim. Reading a key as the wrong type gives
-// "absent", never a converted value. Safe to use from any thread.
-class UserDefaults {
+// Typed key-value settings kept in one JSON file (mode 0600). Keys are used verbatim.
+// Reading a key as the wrong type gives "absent", never a converted value. Safe to use
+// from any thread.
+//
+// A change is in memory at once; the file follows shortly after, written whole and
+// atomically on the work pool, so a burst of changes (a slider, typing) costs one
+// write instead of one per change and never an fsync on the main thread. flush()
+// writes now: at shutdown, and before another process must read the file. The object
+// belongs to the main thread: its timer runs there and changed() is emitted there,
+// whichever thread made the change.
+class UserDefaults : public QObject {
+    Q_OBJECT
 public:
-    explicit UserDefaults(QString filePath);
+    explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    // Writes what is still pending.
+    ~UserDefaults() override;
 
     // The process-wide instance ($XDG_CONFIG_HOME/DUZIVE/defaults.json).
     static UserDefaults& standard();
@@ -52,20 +63,31 @@ public:
     void remove(const QString& key);
     QStringList keys() const;
 
-    // Re-reads the file (another process may have written it).
+    // Re-reads the file (another process may have written it), after writing what is
+    // still pending here: the later whole-file write wins.
     void reload();
 
+    // Writes pending changes now, on the calling thread. False when the file could not
+    // be written (the changes stay pending and in memory).
+    bool flush();
+    // How long a change waits for the ones that follow it before the file is written.
+    static constexpr int kWriteDelayMs = 200;
+    // Whole-file writes made so far (diagnostics and tests).
+    quint64 writeCount() const;
+
+Q_SIGNALS:
+    // A key was set or removed (also by reload() when its stored entry differs).
+    void changed(const QString& key);
+
 private:
+    struct Store;
+
     std::optional<QJsonObject> entry(const QString& key) const;
     void setEntry(const QString& key, const QString& type, const QJsonValue& value);
-    void loadLocked();
-    bool saveLocked();
+    void scheduleWrite();
+    void announce(const QStringList& keys);
     // Points this instance at another file and reads it (the standard instance in tests).
     void useFile(const QString& filePath);
 
-    QString m_filePath;
-    mutable std::mutex m_mutex;
-    QJsonObject m_values; // key -> {"type": ..., "value": ...}
-    // The file on disk could not be read; it is moved aside before the next write.
-    bool m_fileDamaged = false;
+    std::shared_ptr<Store> m_store; // shared with writes still queued on the pool
 };

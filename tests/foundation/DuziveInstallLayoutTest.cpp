@@ -1,5 +1,6 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 
+#include "platform/PlatformPaths.h"
 #include "platform/UserDefaults.h"
 #include "services/devtools/SandboxManager.h"
 
@@ -134,6 +135,21 @@ TEST_F(InstallLayoutTest, RecordWrittenLaterIsPickedUpButCachedRecordIsNotReread
     writeFile(layoutFile(), layoutAt(inHome("Second/DUZIVE")).toJson());
     UserDefaults::standard().remove(QLatin1String(kDefaultsKey));
     EXPECT_EQ(projectsRoot(), first.projectsPath);
+}
+
+TEST_F(InstallLayoutTest, SaveReportsARecordFileThatCouldNotBeWritten)
+{
+    // A regular file where the application-support folder belongs (root writes anyway
+    // through permission bits, not through a file).
+    const QString support = PlatformPaths::applicationSupport();
+    QDir().mkpath(QFileInfo(support).path());
+    writeFile(support, "in the way");
+    const auto layout = layoutAt(inHome("W/DUZIVE"));
+    EXPECT_FALSE(save(layout));
+    EXPECT_EQ(readFile(support), QByteArray("in the way"));
+    // The running process still uses it; the defaults copy carries it to the next launch.
+    EXPECT_EQ(cached(), layout);
+    EXPECT_EQ(UserDefaults(testHome.defaultsFile()).dataValue(QLatin1String(kDefaultsKey)), layout.toJson());
 }
 
 TEST_F(InstallLayoutTest, UnencodableRecordIsNotSaved)

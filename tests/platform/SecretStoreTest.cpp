@@ -68,7 +68,8 @@ TEST_F(SecretStoreTest, FileStoreKeepsADamagedFileAside)
 
     auto store = SecretStore::makeFileStore(secretsFile());
     EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("acc")), std::nullopt);
-    EXPECT_FALSE(store->remove(QStringLiteral("svc"), QStringLiteral("acc")));
+    // The first read set the damaged file aside: there is nothing left to remove.
+    EXPECT_TRUE(store->remove(QStringLiteral("svc"), QStringLiteral("acc")));
     EXPECT_TRUE(store->write(QStringLiteral("svc"), QStringLiteral("new"), QStringLiteral("n")));
     const QStringList aside = QFileInfo(secretsFile()).dir().entryList({QStringLiteral("secrets.json.damaged-*")});
     ASSERT_EQ(aside.size(), 1);

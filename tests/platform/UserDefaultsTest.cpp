@@ -1,6 +1,10 @@
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 #include "support/TestHome.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,9 +117,12 @@ TEST_F(UserDefaultsTest, AbsentIsToldApartFromFalseZeroAndEmpty)
     EXPECT_EQ(d.boolValue(QStringLiteral("never")), std::nullopt);
     EXPECT_TRUE(d.boolOr(QStringLiteral("never"), true));
 
+    d.flush();
     d.remove(QStringLiteral("zero"));
     EXPECT_FALSE(d.contains(QStringLiteral("zero")));
+    d.flush();
     EXPECT_FALSE(UserDefaults(file()).contains(QStringLiteral("zero")));
+    EXPECT_TRUE(UserDefaults(file()).contains(QStringLiteral("off")));
 }
 
 TEST_F(UserDefaultsTest, KeysAreVerbatim)
@@ -125,6 +132,7 @@ TEST_F(UserDefaultsTest, KeysAreVerbatim)
     d.setString(odd, QStringLiteral("v"));
     d.setString(QStringLiteral("Case"), QStringLiteral("upper"));
     d.setString(QStringLiteral("case"), QStringLiteral("lower"));
+    d.flush();
     const UserDefaults reopened(file());
     EXPECT_EQ(reopened.stringValue(odd), QStringLiteral("v"));
     EXPECT_EQ(reopened.stringValue(odd.trimmed()), std::nullopt);
@@ -150,12 +158,14 @@ TEST_F(UserDefaultsTest, FileIsOwnerOnlyEvenWhenItWasLooser)
 {
     UserDefaults d(file());
     d.setBool(QStringLiteral("x"), true);
+    ASSERT_TRUE(d.flush());
     EXPECT_EQ(fileMode(file()), 0600);
 
     QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                      QFileDevice::ReadOther);
     ASSERT_EQ(fileMode(file()), 0644);
     d.setBool(QStringLiteral("x"), false);
+    ASSERT_TRUE(d.flush());
     EXPECT_EQ(fileMode(file()), 0600);
 }
 
@@ -171,6 +181,7 @@ TEST_F(UserDefaultsTest, ConcurrentWritersOfDifferentKeysKeepBothValues)
     std::thread second(writer, QStringLiteral("b"));
     first.join();
     second.join();
+    ASSERT_TRUE(d.flush());
 
     const UserDefaults reopened(file());
     for (int i = 0; i < kWrites; ++i) {
@@ -179,13 +190,18 @@ TEST_F(UserDefaultsTest, ConcurrentWritersOfDifferentKeysKeepBothValues)
     }
 }
 
+// Two processes on one file: each writes its whole state, the later write wins, and a
+// reload picks it up. flush() stands for "before another process must read the file".
 TEST_F(UserDefaultsTest, TwoInstancesOnOneFileNeverLoseTheirOwnWrites)
 {
     UserDefaults first(file());
     UserDefaults second(file());
     first.setString(QStringLiteral("mine"), QStringLiteral("first"));
+    first.flush();
     second.setString(QStringLiteral("theirs"), QStringLiteral("second"));
+    second.flush();
     first.setString(QStringLiteral("later"), QStringLiteral("first again"));
+    first.flush();
     EXPECT_EQ(first.stringValue(QStringLiteral("mine")), QStringLiteral("first"));
     const UserDefaults reopened(file());
     EXPECT_EQ(reopened.stringValue(QStringLiteral("mine")), QStringLiteral("first"));
@@ -195,7 +211,7 @@ TEST_F(UserDefaultsTest, TwoInstancesOnOneFileNeverLoseTheirOwnWrites)
     EXPECT_EQ(second.stringValue(QStringLiteral("later")), QStringLiteral("first again"));
 }
 
-TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAsideBeforeTheNextWrite)
+TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAside)
 {
     QDir().mkpath(QFileInfo(file()).path());
     const QByteArray damaged = "{\"half\": {\"type\": \"int\", \"va";
@@ -206,13 +222,8 @@ TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAsideBeforeTheNextWrit
     }
     UserDefaults d(file());
     EXPECT_TRUE(d.keys().isEmpty());
-    // Reading alone changes nothing on disk.
-    QFile untouched(file());
-    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
-    EXPECT_EQ(untouched.readAll(), damaged);
-    untouched.close();
-
     d.setBool(QStringLiteral("fresh"), true);
+    ASSERT_TRUE(d.flush());
     const QStringList aside = QFileInfo(file()).dir().entryList({QStringLiteral("defaults.json.damaged-*")});
     ASSERT_EQ(aside.size(), 1);
     QFile kept(QFileInfo(file()).dir().filePath(aside.first()));
@@ -222,6 +233,7 @@ TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAsideBeforeTheNextWrit
 
     // Only the damaged state is moved aside, once.
     d.setBool(QStringLiteral("again"), true);
+    ASSERT_TRUE(d.flush());
     EXPECT_EQ(QFileInfo(file()).dir().entryList({QStringLiteral("defaults.json.damaged-*")}).size(), 1);
 }
 
@@ -244,6 +256,7 @@ TEST_F(UserDefaultsTest, EntriesOfAnUnknownShapeReadAsAbsentButSurviveAWrite)
     EXPECT_EQ(readableKinds(d, QStringLiteral("foreign")), std::vector<Kind>{});
     EXPECT_EQ(d.integerValue(QStringLiteral("handWritten")), std::nullopt);
     d.setBool(QStringLiteral("new"), true);
+    ASSERT_TRUE(d.flush());
 
     QFile f(file());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -256,7 +269,115 @@ TEST_F(UserDefaultsTest, StandardFollowsTheTestHome)
 {
     EXPECT_EQ(UserDefaults::standard().filePath(), testHome.defaultsFile());
     UserDefaults::standard().setString(QStringLiteral("k"), QStringLiteral("v"));
+    UserDefaults::standard().flush();
     EXPECT_TRUE(QFile::exists(testHome.path(QStringLiteral("config/DUZIVE/defaults.json"))));
+}
+
+// Spins the main thread's event loop (timers, queued signals) until `done` or a generous
+// limit that only a broken build reaches.
+template <typename Done>
+bool spinUntil(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+TEST_F(UserDefaultsTest, ABurstOfChangesIsWrittenAFewTimesAndTheLastValueLands)
+{
+    UserDefaults d(file());
+    for (int i = 0; i < 1000; ++i)
+        d.setInteger(QStringLiteral("slider"), i);
+    EXPECT_EQ(d.writeCount(), 0u) << "no change writes the file on the calling thread";
+    EXPECT_EQ(d.integerValue(QStringLiteral("slider")), 999) << "memory has it at once";
+
+    ASSERT_TRUE(spinUntil([&] { return d.writeCount() > 0; })) << "the delayed write never came";
+    WorkPool::pool()->waitForDone();
+    EXPECT_EQ(UserDefaults(file()).integerValue(QStringLiteral("slider")), 999);
+
+    // Changes from several threads reach the disk without a flush, too.
+    const quint64 before = d.writeCount();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&d, t] {
+            for (int i = 0; i < 250; ++i)
+                d.setInteger(QStringLiteral("w") + QString::number(t), i);
+        });
+    }
+    for (auto& w : writers)
+        w.join();
+    ASSERT_TRUE(spinUntil([&] { return d.writeCount() > before; }));
+    ASSERT_TRUE(d.flush());
+    EXPECT_LE(d.writeCount(), 10u);
+    const UserDefaults reopened(file());
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(reopened.integerValue(QStringLiteral("w") + QString::number(t)), 249);
+}
+
+TEST_F(UserDefaultsTest, ChangesAreSignalledOnTheMainThreadWhoeverMadeThem)
+{
+    UserDefaults d(file());
+    QStringList keys;
+    bool offMainThread = false;
+    QObject receiver;
+    QObject::connect(&d, &UserDefaults::changed, &receiver, [&](const QString& key) {
+        offMainThread |= QThread::currentThread() != qApp->thread();
+        keys << key;
+    });
+    // Even a receiver connected without a context object runs on the main thread.
+    bool directOffMainThread = false;
+    QObject::connect(&d, &UserDefaults::changed,
+                     [&](const QString&) { directOffMainThread |= QThread::currentThread() != qApp->thread(); });
+
+    std::thread worker([&d] {
+        d.setBool(QStringLiteral("from.worker"), true);
+        d.remove(QStringLiteral("from.worker"));
+    });
+    worker.join();
+    ASSERT_TRUE(spinUntil([&] { return keys.size() == 2; }));
+    EXPECT_EQ(keys, QStringList({QStringLiteral("from.worker"), QStringLiteral("from.worker")}));
+    EXPECT_FALSE(offMainThread);
+    EXPECT_FALSE(directOffMainThread);
+
+    // The same value again, or removing what is absent, is no change.
+    d.setString(QStringLiteral("main"), QStringLiteral("x"));
+    d.setString(QStringLiteral("main"), QStringLiteral("x"));
+    d.remove(QStringLiteral("never.set"));
+    EXPECT_EQ(keys.size(), 3);
+
+    // A reload names exactly the keys another process changed.
+    d.setString(QStringLiteral("kept"), QStringLiteral("same"));
+    ASSERT_TRUE(d.flush());
+    {
+        UserDefaults other(file());
+        other.setString(QStringLiteral("main"), QStringLiteral("y"));
+        other.setBool(QStringLiteral("added"), true);
+    }
+    keys.clear();
+    d.reload();
+    keys.sort();
+    EXPECT_EQ(keys, QStringList({QStringLiteral("added"), QStringLiteral("main")}));
+}
+
+TEST_F(UserDefaultsTest, AWriteThatFailsIsReportedAndKeptPending)
+{
+    const QString blocker = testHome.path(QStringLiteral("blocker"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    UserDefaults d(blocker + QStringLiteral("/defaults.json"));
+    d.setBool(QStringLiteral("k"), true);
+    EXPECT_FALSE(d.flush());
+    EXPECT_EQ(d.boolValue(QStringLiteral("k")), true);
+    // Once the folder can be made, the pending change gets there.
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_TRUE(d.flush());
+    EXPECT_EQ(UserDefaults(blocker + QStringLiteral("/defaults.json")).boolValue(QStringLiteral("k")), true);
 }
 
 } // namespace

@@ -8,6 +8,10 @@ TEST(WorkPool, RunsOffTheCallingThreadAndKeepsTheResult)
 {
     QThread* caller = QThread::currentThread();
     auto future = WorkPool::run([caller] { return QThread::currentThread() != caller; });
+    // result() on a task that an idle pool thread has not picked up yet runs it right
+    // here; waiting without taking it shows where the pool itself ran it.
+    while (!future.isFinished())
+        QThread::yieldCurrentThread();
     EXPECT_TRUE(future.result());
     EXPECT_FALSE(WorkPool::isShuttingDown());
 }

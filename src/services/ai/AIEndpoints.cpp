@@ -1,7 +1,8 @@
 #include "services/ai/AIEndpoints.h"
 
 #include "models/ModelProfile.h"
-#include "platform/UserDefaults.h"
+#include "platform/UrlText.h"
+#include "platform/Text.h"
 
 #include <QUrl>
 
@@ -9,35 +10,33 @@ namespace AIClient {
 
 namespace {
 
-constexpr int kOllamaPort = 11434;
-
-QString setting(const char* key, const QString& fallback)
+QString textSetting(const Setting<QString>& setting)
 {
-    const QString value = UserDefaults::standard().stringOr(QLatin1String(key)).trimmed();
-    return value.isEmpty() ? fallback : value;
+    const QString value = Text::trimmed(setting.value());
+    return value.isEmpty() ? setting.defaultValue() : value;
 }
 
-int portSetting(const char* key)
+int portSetting(const Setting<qint64>& setting)
 {
-    const qint64 port = UserDefaults::standard().integerOr(QLatin1String(key), kOllamaPort);
-    return port > 0 && port < 65536 ? int(port) : kOllamaPort;
+    const qint64 port = setting.value();
+    return port > 0 && port < 65536 ? int(port) : int(setting.defaultValue());
 }
 
 } // namespace
 
 QString lanHostAddress()
 {
-    return setting(EndpointKeys::lanHost, QStringLiteral("192.168.1.50"));
+    return textSetting(EndpointSettings::lanHost);
 }
 
 QString lanOllamaBaseURL()
 {
-    return QStringLiteral("http://%1:%2").arg(lanHostAddress()).arg(portSetting(EndpointKeys::lanOllamaPort));
+    return QStringLiteral("http://%1:%2").arg(lanHostAddress()).arg(portSetting(EndpointSettings::lanOllamaPort));
 }
 
 QString localOllamaBaseURL()
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(portSetting(EndpointKeys::localOllamaPort));
+    return QStringLiteral("http://127.0.0.1:%1").arg(portSetting(EndpointSettings::localOllamaPort));
 }
 
 bool isLanHost(const QString& url)
@@ -47,34 +46,24 @@ bool isLanHost(const QString& url)
 
 QString publicChatBase()
 {
-    return setting(EndpointKeys::publicChatBase, QStringLiteral("https://chat.duzive.app"));
+    return textSetting(EndpointSettings::publicChatBase);
 }
 
 QString publicChatHost()
 {
-    const QUrl url(trimSlashes(publicChatBase()));
-    return url.host().isEmpty() ? trimSlashes(publicChatBase()) : url.host();
+    const QString base = UrlText::trimSlashes(publicChatBase());
+    const QUrl url(base);
+    return url.host().isEmpty() ? base : url.host();
 }
 
 QString legacyGatewayBase()
 {
-    return setting(EndpointKeys::legacyGatewayBase, QStringLiteral("https://webui.duzive.app:8443/api/v1"));
+    return textSetting(EndpointSettings::legacyGatewayBase);
 }
 
 QString lanCoderModelID()
 {
     return ModelProfile::composerFast().modelID;
-}
-
-QString trimSlashes(const QString& baseURL)
-{
-    qsizetype start = 0;
-    qsizetype end = baseURL.size();
-    while (start < end && baseURL.at(start) == QLatin1Char('/'))
-        ++start;
-    while (end > start && baseURL.at(end - 1) == QLatin1Char('/'))
-        --end;
-    return baseURL.mid(start, end - start);
 }
 
 } // namespace AIClient

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QString>
 
 // The servers the model client knows by role. Their addresses and ports are settings
@@ -13,6 +15,17 @@ inline constexpr char localOllamaPort[] = "duzive.ai.localOllamaPort";
 inline constexpr char publicChatBase[] = "duzive.ai.publicChatBase";
 inline constexpr char legacyGatewayBase[] = "duzive.ai.legacyGatewayBase";
 } // namespace EndpointKeys
+
+// Each read trimmed; blank text, or a port outside 1-65535, gives the default.
+namespace EndpointSettings {
+inline constexpr int kOllamaPort = 11434;
+inline const Setting<QString> lanHost{EndpointKeys::lanHost, QStringLiteral("192.168.1.50")};
+inline const Setting<qint64> lanOllamaPort{EndpointKeys::lanOllamaPort, kOllamaPort};
+inline const Setting<qint64> localOllamaPort{EndpointKeys::localOllamaPort, kOllamaPort};
+inline const Setting<QString> publicChatBase{EndpointKeys::publicChatBase, QStringLiteral("https://chat.duzive.app")};
+inline const Setting<QString> legacyGatewayBase{EndpointKeys::legacyGatewayBase,
+                                                QStringLiteral("https://webui.duzive.app:8443/api/v1")};
+} // namespace EndpointSettings
 
 // The address of the inference machine on the local network.
 QString lanHostAddress();
@@ -31,8 +44,5 @@ QString legacyGatewayBase();
 
 // The model of the default preset: what the local-network host is expected to serve.
 QString lanCoderModelID();
-
-// The base URL with every "/" removed from both ends.
-QString trimSlashes(const QString& baseURL);
 
 } // namespace AIClient

@@ -1,23 +1,16 @@
 #include "services/ai/AIHttp.h"
 
-#include "services/ai/AIEndpoints.h"
+#include "platform/UrlText.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringDecoder>
-#include <QUrl>
 
 namespace AIClient {
 
 std::optional<QString> endpointURL(const QString& baseURL, const QString& path)
 {
-    const QString text = trimSlashes(baseURL) + path;
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return std::nullopt;
-    return text;
+    return UrlText::httpEndpoint(baseURL, path);
 }
 
 HttpClient::Response get(const QString& url, std::chrono::milliseconds timeout,

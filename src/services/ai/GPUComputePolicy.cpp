@@ -1,18 +1,12 @@
 #include "services/ai/GPUComputePolicy.h"
 
 #include "models/RecordJson.h"
-#include "platform/UserDefaults.h"
 
 #include <QJsonArray>
 
 namespace GPUComputePolicy {
 
 namespace {
-
-bool storedBool(const char* key, bool fallback)
-{
-    return UserDefaults::standard().boolOr(QLatin1String(key), fallback);
-}
 
 bool containsAny(const QString& lower, std::initializer_list<const char*> words)
 {
@@ -53,23 +47,23 @@ int gpuCount(const QJsonArray& devices)
 
 bool preferGPU()
 {
-    return storedBool(Keys::preferGPU, true);
+    return Settings::preferGPU.value();
 }
 
 bool gpuOnly()
 {
-    return storedBool(Keys::gpuOnly, true);
+    return Settings::gpuOnly.value();
 }
 
 bool forceGPU()
 {
-    return storedBool(Keys::forceGPU, gpuOnly());
+    return Settings::forceGPU.stored().value_or(gpuOnly());
 }
 
 QJsonObject ollamaOptions()
 {
     QJsonObject options{{QStringLiteral("num_predict"), 32768}, {QStringLiteral("num_ctx"), 4096}};
-    if (!preferGPU() || storedBool(Keys::gpuIsQuietIdle, false))
+    if (!preferGPU() || Settings::gpuIsQuietIdle.value())
         return options;
     const bool gpuBound = forceGPU() || gpuOnly();
     options.insert(QStringLiteral("num_gpu"), gpuBound ? 999 : 48);
@@ -120,7 +114,7 @@ QString statusLine()
         line = QStringLiteral("CPU allowed (GPU preference off)");
     if (gpuOnly())
         line += QStringLiteral(" · gpuOnly");
-    if (storedBool(Keys::gpuQuietWhenIdle, true) && storedBool(Keys::gpuIsQuietIdle, false))
+    if (Settings::gpuQuietWhenIdle.value() && Settings::gpuIsQuietIdle.value())
         line += QStringLiteral(" · GPUs quiet (Ollama unloaded)");
     return line;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -15,6 +17,18 @@ inline constexpr char forceGPU[] = "duzive.forceGPU";
 inline constexpr char gpuIsQuietIdle[] = "duzive.gpuIsQuietIdle";
 inline constexpr char gpuQuietWhenIdle[] = "duzive.gpuQuietWhenIdle";
 } // namespace Keys
+
+namespace Settings {
+inline const Setting<bool> preferGPU{Keys::preferGPU, true};
+inline const Setting<bool> gpuOnly{Keys::gpuOnly, true};
+// Unset, it follows gpuOnly(); the declared default is gpuOnly's.
+inline const Setting<bool> forceGPU{Keys::forceGPU, true};
+// Set while the idle coordinator has quieted the GPU.
+inline const Setting<bool> gpuIsQuietIdle{Keys::gpuIsQuietIdle, false};
+inline const Setting<bool> gpuQuietWhenIdle{Keys::gpuQuietWhenIdle, true};
+// Minutes without model work before the GPU is quieted (at least 1).
+inline const Setting<qint64> gpuIdleMinutes{"duzive.gpuIdleMinutes", 0};
+} // namespace Settings
 
 bool preferGPU(); // true when unset
 bool gpuOnly();   // true when unset

@@ -17,14 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kQuietFlag = QLatin1String(GPUComputePolicy::Keys::gpuIsQuietIdle);
-const QString kIdleMinutes = QStringLiteral("duzive.gpuIdleMinutes");
-
 void clearQuietFlag()
 {
-    UserDefaults& defaults = UserDefaults::standard();
-    if (defaults.boolOr(kQuietFlag, false))
-        defaults.setBool(kQuietFlag, false);
+    if (GPUComputePolicy::Settings::gpuIsQuietIdle.value())
+        GPUComputePolicy::Settings::gpuIsQuietIdle.set(false);
 }
 
 } // namespace
@@ -141,7 +137,7 @@ void GPUIdleCoordinator::applyQuietUnload(bool force)
 
 void GPUIdleCoordinator::setQuiet(bool quiet, const QString& summary)
 {
-    UserDefaults::standard().setBool(kQuietFlag, quiet);
+    GPUComputePolicy::Settings::gpuIsQuietIdle.set(quiet);
     if (m_lastQuietSummary != summary) {
         m_lastQuietSummary = summary;
         Q_EMIT lastQuietSummaryChanged(summary);
@@ -154,10 +150,10 @@ void GPUIdleCoordinator::setQuiet(bool quiet, const QString& summary)
 
 bool GPUIdleCoordinator::quietWhenIdle() const
 {
-    return UserDefaults::standard().boolOr(QLatin1String(GPUComputePolicy::Keys::gpuQuietWhenIdle), true);
+    return GPUComputePolicy::Settings::gpuQuietWhenIdle.value();
 }
 
 qint64 GPUIdleCoordinator::idleThresholdSeconds() const
 {
-    return std::max<qint64>(1, UserDefaults::standard().integerOr(kIdleMinutes, 0)) * 60;
+    return std::max<qint64>(1, GPUComputePolicy::Settings::gpuIdleMinutes.value()) * 60;
 }

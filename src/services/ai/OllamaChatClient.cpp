@@ -39,8 +39,7 @@ QJsonObject chatBody(const QString& model, AgentMode mode, const AIMessages& mes
     for (auto it = gpu.constBegin(); it != gpu.constEnd(); ++it)
         options.insert(it.key(), it.value());
 
-    const bool quiet =
-        UserDefaults::standard().boolOr(QLatin1String(GPUComputePolicy::Keys::gpuIsQuietIdle), false);
+    const bool quiet = GPUComputePolicy::Settings::gpuIsQuietIdle.value();
     QJsonObject body{{QStringLiteral("model"), model},
                      {QStringLiteral("messages"), wireMessages},
                      {QStringLiteral("stream"), false},

@@ -2,6 +2,7 @@
 
 #include "services/ai/AIEndpoints.h"
 #include "platform/CancelToken.h"
+#include "platform/UrlText.h"
 #include "services/ai/AIHttp.h"
 
 #include <QJsonArray>
@@ -39,7 +40,7 @@ QStringList ollamaEndpointChain(const QString& primary)
 {
     QStringList chain;
     for (const QString& candidate : {lanOllamaBaseURL(), primary, localOllamaBaseURL()}) {
-        const QString trimmed = trimSlashes(candidate);
+        const QString trimmed = UrlText::trimSlashes(candidate);
         if (!trimmed.isEmpty() && !chain.contains(trimmed))
             chain.append(trimmed);
     }
@@ -76,7 +77,7 @@ AIOutcome<QStringList> listOllamaModels(const QString& baseURL, const CancelToke
 
 bool isOllamaReachable(const QString& baseURL, const CancelToken* cancel)
 {
-    const QString trimmed = trimSlashes(baseURL);
+    const QString trimmed = UrlText::trimSlashes(baseURL);
     const auto url = endpointURL(trimmed, QStringLiteral("/api/tags"));
     if (!url)
         return false;

@@ -1,5 +1,6 @@
 #include "services/chat/ChatSessionFiles.h"
 
+#include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
 #include "models/RecordJson.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace ChatSessionFiles {
 
@@ -81,11 +81,7 @@ std::optional<QUuid> sessionIdFromFileName(const QString& fileName)
 
 bool writeArray(const QString& path, const QJsonArray& array)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return JsonFile::write(path, QJsonDocument(array), JsonFile::Mode::Shared);
 }
 
 bool writeIndex(const QList<ChatSessionRecord>& records)
@@ -113,16 +109,20 @@ IndexRead readIndex()
 {
     IndexRead result;
     const QString path = indexPath();
-    if (!QFileInfo::exists(path))
+    JsonFile::ReadResult read = JsonFile::read(path, JsonFile::Shape::Array);
+    if (read.state == JsonFile::ReadResult::State::Missing)
         return result;
+    result.bytes = std::move(read.bytes);
+    result.setAsidePath = read.setAsidePath;
     result.state = IndexRead::State::Damaged;
-    const auto bytes = readFile(path);
-    if (!bytes)
-        return result;
-    result.bytes = *bytes;
-    if (auto records = decodeIndex(*bytes)) {
-        result.state = IndexRead::State::Loaded;
-        result.records = std::move(*records);
+    if (read.loaded()) {
+        if (auto records = decodeIndex(result.bytes)) {
+            result.state = IndexRead::State::Loaded;
+            result.records = std::move(*records);
+        } else {
+            // Valid JSON whose records no longer decode is as lost as broken JSON.
+            result.setAsidePath = JsonFile::setAside(path);
+        }
     }
     return result;
 }

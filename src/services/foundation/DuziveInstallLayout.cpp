@@ -1,5 +1,6 @@
 #include "services/foundation/DuziveInstallLayout.h"
 
+#include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Clock.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -128,22 +128,24 @@ void loadIfNeeded()
         if (state.cached)
             return;
     }
-    UserDefaults& defaults = UserDefaults::standard();
-    if (const auto stored = defaults.dataValue(QLatin1String(kDefaultsKey))) {
+    if (const auto stored = storedLayoutJSON.stored()) {
         if (const auto layout = Layout::fromJson(*stored)) {
             storeInCache(*layout);
             return;
         }
     }
-    QFile file(layoutFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = layoutFilePath();
+    const JsonFile::ReadResult read = JsonFile::read(path, JsonFile::Shape::Object);
+    if (!read.loaded())
         return;
-    const QByteArray bytes = file.readAll();
-    const auto layout = Layout::fromJson(bytes);
-    if (!layout)
+    const auto layout = Layout::fromJson(read.bytes);
+    if (!layout) {
+        // A record without its members is damaged too: keep it from the next save.
+        JsonFile::setAside(path);
         return;
+    }
     storeInCache(*layout);
-    defaults.setData(QLatin1String(kDefaultsKey), bytes);
+    storedLayoutJSON.set(read.bytes);
 }
 
 std::optional<Layout> cached()
@@ -161,16 +163,20 @@ bool save(const Layout& layout)
     const QByteArray bytes = layout.toJson();
     if (bytes.isEmpty())
         return false;
-    UserDefaults::standard().setData(QLatin1String(kDefaultsKey), bytes);
-    QSaveFile file(layoutFilePath());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        file.commit();
-    }
+    storedLayoutJSON.set(bytes);
+    // The installer and a later launch read the file: the defaults reach it before
+    // anyone is told the record was saved.
+    const bool defaultsWritten = UserDefaults::standard().flush();
+    QString error;
+    const bool fileWritten = JsonFile::write(layoutFilePath(), bytes, JsonFile::Mode::Shared, &error);
+    if (!fileWritten)
+        qWarning("DuziveInstallLayout: cannot write %s: %s", qPrintable(layoutFilePath()), qPrintable(error));
+    // This process goes on with the record either way; the caller learns it may not
+    // survive a restart.
     storeInCache(layout);
     ++g_generation;
     ensureDirectoryStructure();
-    return true;
+    return fileWritten && defaultsWritten;
 }
 
 void ensureDirectoryStructure()
@@ -217,7 +223,7 @@ bool bootstrap()
     if (!existsAt(layout->appBundlePath) || !existsAt(layout->projectsPath))
         return false;
     ensureDirectoryStructure();
-    if (UserDefaults::standard().boolOr(QLatin1String(kMigrationApprovedKey), false))
+    if (legacyMigrationApproved.value())
         migrateFromLegacyDocumentsIfEmpty();
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -31,13 +33,17 @@ struct Layout {
 inline constexpr const char* kDefaultsKey = "duzive.installLayoutJSON";
 inline constexpr const char* kFileName = "install-layout.json";
 inline constexpr const char* kMigrationApprovedKey = "duzive.legacyDocumentsMigrationApproved";
+// The record's JSON, byte for byte as in the file.
+inline const Setting<QByteArray> storedLayoutJSON{kDefaultsKey, {}};
+inline const Setting<bool> legacyMigrationApproved{kMigrationApprovedKey, false};
 
 // --- reading and writing -------------------------------------------------------
 void loadIfNeeded();
 // The cached record (after loadIfNeeded()), or none.
 std::optional<Layout> cached();
 // Writes the record to the defaults and the file, replaces the cache and creates the
-// folder structure; false only when the record cannot be encoded.
+// folder structure. False when the record cannot be encoded (nothing changes) or when
+// the defaults or the file could not be written (the cache holds the record anyway).
 bool save(const Layout& layout);
 void ensureDirectoryStructure();
 // The launch step: true when the layout is usable afterwards.

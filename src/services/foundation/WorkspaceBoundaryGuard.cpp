@@ -1,5 +1,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
+#include "platform/JsonFile.h"
+#include "platform/UrlText.h"
 #include "services/devtools/SandboxManager.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PathText.h"
@@ -8,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <mutex>
 
 namespace WorkspaceBoundaryGuard {
@@ -152,15 +153,6 @@ QString projectsJoined(const QString& rest)
     return rest.isEmpty() ? projects : PathText::join(projects, rest);
 }
 
-QString trimSlashes(QString text)
-{
-    while (text.startsWith(u'/'))
-        text.remove(0, 1);
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    return text;
-}
-
 // "<anything>/Library/Application Support/DUZIVE/<suffix>" (macOS) and
 // "<anything>/.local/share/DUZIVE/<suffix>" (the Linux default) of another user or
 // machine: onto this install.
@@ -182,7 +174,7 @@ std::optional<QString> remapForeignAppSupportPath(const QString& path)
     if (suffix == QLatin1String("Projects") || suffix.startsWith(QLatin1String("Projects/")))
         return projectsJoined(suffix.mid(qMin<qsizetype>(suffix.size(), 9)));
     if (suffix.startsWith(QLatin1String("Projects")))
-        return projectsJoined(trimSlashes(suffix.mid(8)));
+        return projectsJoined(UrlText::trimSlashes(suffix.mid(8)));
     return PathText::join(DuziveInstallLayout::appSupportDirectory(), suffix);
 }
 
@@ -349,19 +341,19 @@ std::optional<QString> clampChatProjectPath(const std::optional<QString>& path)
 
 void ensureStudioReadme()
 {
-    const QString file = PathText::join(DuziveInstallLayout::projectsRoot(), QStringLiteral("README.md"));
-    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+    const QString projects = DuziveInstallLayout::projectsRoot();
+    const QString file = PathText::join(projects, QStringLiteral("README.md"));
+    // Only into a Projects folder that exists: the note is no reason to create one.
+    if (!QFileInfo(projects).isDir() || QFileInfo::exists(file) || QFileInfo(file).isSymLink())
         return;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(QStringLiteral(
+    const bool written = JsonFile::write(file, QStringLiteral(
                   "# DUZIVE Projects\n\nThis folder is legacy/local metadata only. Canonical projects live on the "
                   "server.\n\n- Open projects from the Cloud sidebar.\n- DUZIVE pulls them into `Data/cloud-temp` "
                   "while you work.\n- Press Sync to push temp edits to the server and refresh from server.\n- Your "
                   "originals (e.g. ~/Projects/…) stay safe on disk.")
-                  .toUtf8());
-    out.commit();
+                  .toUtf8(), JsonFile::Mode::Shared);
+    if (!written)
+        qWarning("WorkspaceBoundaryGuard: cannot write %s", qPrintable(file));
 }
 
 QStringList writableRoots()

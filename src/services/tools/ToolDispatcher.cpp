@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "services/foundation/StudioSettings.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -106,7 +107,7 @@ void auditAfter(const ToolCall& call, const QString& result)
 
 bool browserAutoRunEnabled()
 {
-    return UserDefaults::standard().boolValue(QStringLiteral("ws.browserAutoRun")).value_or(true);
+    return StudioSettings::browserAutoRun.value();
 }
 
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot, const CancelToken* cancel)

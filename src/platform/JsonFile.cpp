@@ -1,0 +1,121 @@
+#include "platform/JsonFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// QSaveFile gives its temporary file the permissions of the file it replaces, or 0666
+// minus the umask for a new one. Creating the target empty with 0600 first keeps the
+// contents private from the start.
+bool ensureOwnerOnlyFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) && !file.exists()) {
+            setError(error, file.errorString());
+            return false;
+        }
+        file.close();
+    }
+    // The "User" flags mirror the owner's for the owner; only owner, group and other count.
+    constexpr QFileDevice::Permissions kModeBits(0x7077);
+    if ((file.permissions() & kModeBits) != kOwnerOnly && !file.setPermissions(kOwnerOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+JsonFile::ReadResult damaged(const QString& path, JsonFile::ReadResult result, const QString& why)
+{
+    result.state = JsonFile::ReadResult::State::Damaged;
+    result.document = {};
+    result.error = why;
+    result.setAsidePath = JsonFile::setAside(path);
+    if (result.setAsidePath.isEmpty())
+        qWarning("JsonFile: %s is damaged (%s) and could not be moved aside", qPrintable(path), qPrintable(why));
+    else
+        qWarning("JsonFile: %s is damaged (%s); kept as %s", qPrintable(path), qPrintable(why),
+                 qPrintable(result.setAsidePath));
+    return result;
+}
+
+} // namespace
+
+namespace JsonFile {
+
+ReadResult read(const QString& path, Shape shape)
+{
+    ReadResult result;
+    QFile file(path);
+    if (!file.exists() && !QFileInfo(path).isSymLink())
+        return result;
+    if (!file.open(QIODevice::ReadOnly))
+        return damaged(path, std::move(result), file.errorString());
+    result.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return damaged(path, std::move(result), file.errorString());
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(result.bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return damaged(path, std::move(result), parseError.errorString());
+    const bool fits = shape == Shape::Object ? document.isObject() : document.isArray();
+    if (!fits)
+        return damaged(path, std::move(result),
+                       shape == Shape::Object ? QStringLiteral("not an object") : QStringLiteral("not an array"));
+    result.state = ReadResult::State::Loaded;
+    result.document = document;
+    return result;
+}
+
+bool write(const QString& path, const QByteArray& contents, Mode mode, QString* error)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        setError(error, QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
+        return false;
+    }
+    if (mode == Mode::Private && !ensureOwnerOnlyFile(path, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (mode == Mode::Private)
+        file.setPermissions(kOwnerOnly);
+    if (file.write(contents) != contents.size() || !file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool write(const QString& path, const QJsonDocument& document, Mode mode, QJsonDocument::JsonFormat format,
+           QString* error)
+{
+    return write(path, document.toJson(format), mode, error);
+}
+
+QString setAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
+} // namespace JsonFile
