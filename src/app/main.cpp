@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/StudioLog.h"
 #include "views/platform/WidgetDialogs.h"
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     const int status = QApplication::exec();
     // Stops what still runs on the pool (commands past their caller) and waits for it.
     WorkPool::shutdown();
+    UserDefaults::standard().flush();
     return status;
 }

@@ -142,7 +142,7 @@ TEST_F(InstallLayoutTest, SaveReportsARecordFileThatCouldNotBeWritten)
     // A regular file where the application-support folder belongs (root writes anyway
     // through permission bits, not through a file).
     const QString support = PlatformPaths::applicationSupport();
-    QDir().mkpath(QFileInfo(support).path());
+    QDir(support).removeRecursively();
     writeFile(support, "in the way");
     const auto layout = layoutAt(inHome("W/DUZIVE"));
     EXPECT_FALSE(save(layout));
