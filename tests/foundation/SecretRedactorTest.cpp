@@ -89,7 +89,9 @@ const RedactionCase kPastedForms[] = {
     {"name_api_key quoted", "OPENAI_API_KEY='x y z'", "OPENAI_API_KEY=<R>"},
     {"aws secret access key", "AWS_SECRET_ACCESS_KEY = wJalrXUtnFEMI/K7MDENG", "AWS_SECRET_ACCESS_KEY = <R>"},
     {"db password", "DB_PASSWORD:hunter2", "DB_PASSWORD:<R>"},
-    {"key in a url query", "GET https://maps.example.com/api?key=abc123&q=x", "GET https://maps.example.com/api?key=<R>&q=x"},
+    {"key in a url query", "GET https://maps.example.com/api?key=abc123&q=x",
+     "GET https://maps.example.com/api?key=<R>&q=x"},
+    // A name ending in "_token" masks its value up to the next space.
     {"access token after &", "https://h/p?a=1&access_token=zz9#top", "https://h/p?a=1&access_token=<R>"},
     {"url credentials", "clone https://bob:s3cr3t@git.example.com/r.git",
      "clone https://bob:<R>@git.example.com/r.git"},

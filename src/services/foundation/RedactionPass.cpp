@@ -15,7 +15,8 @@ QString run(const QString& text, const QRegularExpression& search, const Matcher
     qsizetype floor = 0;
     bool changed = false;
     while (position <= text.size()) {
-        const QRegularExpressionMatch hit = search.match(text, position, QRegularExpression::NormalMatch, kMatchOptions);
+        const QRegularExpressionMatch hit =
+            search.match(text, position, QRegularExpression::NormalMatch, kMatchOptions);
         if (!hit.hasMatch())
             break;
         const Candidate candidate{hit.capturedStart(), hit.capturedEnd(), floor};
@@ -35,6 +36,12 @@ QString run(const QString& text, const QRegularExpression& search, const Matcher
         return text;
     result.append(QStringView(text).mid(copied));
     return result;
+}
+
+QRegularExpressionMatch matchAt(const QRegularExpression& expression, const QString& text, qsizetype at)
+{
+    return expression.match(text, at, QRegularExpression::NormalMatch,
+                            QRegularExpression::AnchorAtOffsetMatchOption | kMatchOptions);
 }
 
 QString validUtf16(const QString& text)

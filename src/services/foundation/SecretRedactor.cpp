@@ -97,8 +97,7 @@ struct AnchoredRule {
     {
         if (startsWord && RedactionPass::asciiWordStart(text, candidate.start) == false)
             return Outcome::none();
-        const QRegularExpressionMatch m = whole.match(text, candidate.start, QRegularExpression::NormalMatch,
-                                                      QRegularExpression::AnchorAtOffsetMatchOption | RedactionPass::kMatchOptions);
+        const QRegularExpressionMatch m = RedactionPass::matchAt(whole, text, candidate.start);
         if (!m.hasMatch())
             return Outcome::none();
         return Outcome::mask(m.capturedStart(maskedGroup), m.capturedEnd(maskedGroup), m.capturedEnd());
@@ -185,7 +184,8 @@ QString pass(const QString& text, const AnchoredRule& rule)
         SecretRedactor::kReplacement);
 }
 
-// Rules 5 and 6: the anchored beginning, then the last "password <value>" on its line.
+// "here is ip …" and "root@…": the anchored beginning, then the last "password <value>"
+// on its line.
 QString passWithTail(const QString& text, const AnchoredRule& head, const Rules& all)
 {
     SecretRuleTail tail(text, all.passwordWord, all.passwordValue);
@@ -243,8 +243,7 @@ QString passMysqlPasswords(const QString& text, const Rules& all)
                 if (t.at(i) != u'-' || !t.at(i - 1).isSpace() || i + 2 >= t.size() || t.at(i + 1) != u'p'
                     || t.at(i + 2).isSpace())
                     continue;
-                const QRegularExpressionMatch m = all.dashPValue.match(
-                    t, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption | RedactionPass::kMatchOptions);
+                const QRegularExpressionMatch m = RedactionPass::matchAt(all.dashPValue, t, i);
                 if (m.hasMatch())
                     return Outcome::mask(m.capturedStart(1), m.capturedEnd(1), m.capturedEnd());
             }

@@ -38,8 +38,7 @@ void SecretRuleTail::build()
         position = start + 1;
         if (RedactionPass::asciiWordStart(m_text, start) == false)
             continue;
-        const QRegularExpressionMatch m = m_whole.match(m_text, start, QRegularExpression::NormalMatch,
-                                                        QRegularExpression::AnchorAtOffsetMatchOption | RedactionPass::kMatchOptions);
+        const QRegularExpressionMatch m = RedactionPass::matchAt(m_whole, m_text, start);
         if (m.hasMatch()) {
             m_starts.push_back(start);
             m_ends.push_back(m.capturedEnd());
