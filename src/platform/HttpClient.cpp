@@ -1,8 +1,11 @@
 #include "platform/HttpClient.h"
 
 #include "platform/CancelToken.h"
+#include "platform/HttpConnectionPool.h"
 
 #include <curl/curl.h>
+
+#include <QUrl>
 
 #include <cstdlib>
 #include <memory>
@@ -76,12 +79,18 @@ size_t appendHeader(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
+// The key under which a finished transfer's connection waits for the next request.
+QByteArray originOf(const QString& url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return url.toUtf8();
+    const QString scheme = parsed.scheme().toLower();
+    const int port = parsed.port(scheme == QLatin1String("https") ? 443 : 80);
+    return (scheme + QLatin1String("://") + parsed.host().toLower() + QLatin1Char(':')
+            + QString::number(port))
+        .toUtf8();
+}
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -154,9 +163,9 @@ Response send(const Request& request)
         return failed(TransportError::Cancelled, describe(TransportError::Cancelled));
 
     initialiseCurlOnce();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi)
+    const QByteArray origin = originOf(request.url);
+    const HttpConnectionPool::Handles handles = HttpConnectionPool::take(origin);
+    if (!handles)
         return failed(TransportError::Other, QStringLiteral("could not start libcurl"));
 
     Response response;
@@ -167,7 +176,8 @@ Response send(const Request& request)
     const QByteArray noProxy = noProxyList();
     std::unique_ptr<curl_slist, ListDeleter> headers(headerList(request));
 
-    CURL* handle = easy.get();
+    CURL* handle = handles.easy;
+    CURLM* multi = handles.multi;
     curl_easy_setopt(handle, CURLOPT_URL, url.constData());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_NOPROXY, noProxy.constData());
@@ -182,7 +192,7 @@ Response send(const Request& request)
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeout.count()));
     setMethodAndBody(handle, method, request.body);
 
-    curl_multi_add_handle(multi.get(), handle);
+    curl_multi_add_handle(multi, handle);
     CURLcode result = CURLE_OK;
     bool cancelled = false;
     const auto multiFailed = [&](CURLMcode code) {
@@ -192,39 +202,40 @@ Response send(const Request& request)
     {
         // cancel() wakes the poll below at once; removing the callback when the scope
         // ends waits for a running one, so the multi handle is still alive for it.
-        CURLM* waker = multi.get();
-        CancelCallbackScope wake(request.cancel, [waker] { curl_multi_wakeup(waker); });
+        CancelCallbackScope wake(request.cancel, [multi] { curl_multi_wakeup(multi); });
         while (true) {
             if (request.cancel && request.cancel->isCancelled()) {
                 cancelled = true;
                 break;
             }
             int running = 0;
-            const CURLMcode performed = curl_multi_perform(multi.get(), &running);
+            const CURLMcode performed = curl_multi_perform(multi, &running);
             if (performed != CURLM_OK) {
                 multiFailed(performed);
                 break;
             }
             if (running == 0) {
                 int left = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+                while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
                     if (message->msg == CURLMSG_DONE)
                         result = message->data.result;
                 }
                 break;
             }
             // curl shortens this wait to its own next deadline (the time-outs).
-            const CURLMcode polled = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+            const CURLMcode polled = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
             if (polled != CURLM_OK) {
                 multiFailed(polled);
                 break;
             }
         }
     }
-    curl_multi_remove_handle(multi.get(), handle);
+    curl_multi_remove_handle(multi, handle);
 
-    if (cancelled)
+    if (cancelled) {
+        HttpConnectionPool::close(handles);
         return failed(TransportError::Cancelled, describe(TransportError::Cancelled));
+    }
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -233,6 +244,10 @@ Response send(const Request& request)
     if (response.error != TransportError::None) {
         response.errorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                             : QString::fromUtf8(curl_easy_strerror(result));
+        HttpConnectionPool::close(handles);
+    } else {
+        // curl keeps the connection open only when the server allows it.
+        HttpConnectionPool::giveBack(origin, handles);
     }
     return response;
 }

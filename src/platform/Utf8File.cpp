@@ -1,17 +1,18 @@
 #include "platform/Utf8File.h"
 
-#include <QFile>
+#include "platform/BoundedFile.h"
+
 #include <QStringDecoder>
 
 namespace Utf8File {
 
-std::optional<QString> read(const QString& path)
+std::optional<QString> read(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = BoundedFile::read(path, maxBytes);
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.readAll());
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

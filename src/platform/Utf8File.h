@@ -5,7 +5,11 @@
 
 namespace Utf8File {
 
-// The file's text when it can be read and is valid UTF-8, else nothing.
-std::optional<QString> read(const QString& path);
+// Larger than any source file or text a user keeps open; the reads below are of files
+// that stored paths name, whatever those now point at.
+inline constexpr qint64 kDefaultMaxBytes = 16 * 1024 * 1024;
+
+// The text of a regular file of at most `maxBytes` that is valid UTF-8, else nothing.
+std::optional<QString> read(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
 
 } // namespace Utf8File

@@ -1,6 +1,8 @@
 #include "ChatSessionStoreFixture.h"
 
 #include "platform/UserDefaults.h"
+#include "services/chat/ChatIndexRecovery.h"
+#include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
@@ -368,6 +370,60 @@ TEST_F(ChatSessionStoreTest, IndexThatIsNotJsonAtAllIsRebuiltFromTheSessionFiles
         EXPECT_EQ(r.title, r.id == a ? QStringLiteral("first") : QStringLiteral("New chat"));
         EXPECT_LE(r.createdAt, r.updatedAt);
     }
+}
+
+// A rebuild cut short after the copy was kept leaves the damaged index in place, and
+// one cut short by an older build left none: either way every chat is listed again.
+TEST_F(ChatSessionStoreTest, RebuildCutShortStillListsEverySessionOnTheNextLoad)
+{
+    const ChatSessionRecord first = addSession(QString(), 10);
+    const ChatSessionRecord second = addSession(QString(), 20);
+    ChatSessionFiles::writeMessages(second.id, {userMessage(QStringLiteral("deploy it"))});
+    const QSet<QUuid> both{first.id, second.id};
+    const auto listed = [&] {
+        reopenStore();
+        QSet<QUuid> ids;
+        for (const ChatSessionRecord& r : store().index())
+            ids.insert(r.id);
+        return ids;
+    };
+
+    writeAll(ChatSessionFiles::indexPath(), "[{\"id\":");
+    ASSERT_TRUE(ChatIndexRecovery::keepCopy()); // the first step, then the process dies
+    EXPECT_EQ(listed(), both);
+    EXPECT_TRUE(ChatSessionFiles::readIndex().state == ChatSessionFiles::IndexRead::State::Loaded);
+
+    QFile::remove(ChatSessionFiles::indexPath());
+    EXPECT_EQ(listed(), both);
+    EXPECT_EQ(ChatSessionFiles::readIndex().records.size(), 2);
+    // Saving afterwards keeps both.
+    store().saveMessages({}, first.id);
+    EXPECT_EQ(listed(), both);
+}
+
+TEST_F(ChatSessionStoreTest, AMissingIndexWithoutMessageFilesLoadsEmptyAndWritesNothing)
+{
+    EXPECT_TRUE(store().index().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ChatSessionFiles::indexPath()));
+}
+
+TEST_F(ChatSessionStoreTest, ATitleReachesTheIndexWithItsSecretsMasked)
+{
+    const ChatSessionRecord created = addSession(QString(), 0);
+    store().saveMessages({}, created.id, std::nullopt, QStringLiteral("use sk-ant-api03-Ab3dEf6hIj9kLm2nOp5q"));
+    EXPECT_EQ(store().index().first().title, QStringLiteral("use [SECRET_REDACTED]"));
+    EXPECT_FALSE(readAll(ChatSessionFiles::indexPath()).contains("Ab3dEf6h"));
+
+    // The title is cut after masking: a key cut first would leave too little of itself
+    // to be recognised.
+    ChatMessage first;
+    first.role = ChatMessage::Role::user;
+    first.text = QStringLiteral("Here is my new key for the app: sk-ant-api03-Ab3dEf6hIj9kLm2nOp5qRs8tUvWx");
+    const QString title = ChatSessionCodec::title({first}, QStringLiteral("New chat"));
+    store().saveMessages(ChatSessionCodec::store({first}), created.id, std::nullopt, title);
+    EXPECT_EQ(store().index().first().title, QStringLiteral("Here is my new key for the app: [SECRET_REDACTED…"));
+    EXPECT_FALSE(readAll(ChatSessionFiles::indexPath()).contains("api03"));
+    EXPECT_FALSE(readAll(ChatSessionFiles::messageFilePath(created.id)).contains("api03"));
 }
 
 TEST_F(ChatSessionStoreTest, IndexChangesAreAnnounced)

@@ -1,5 +1,8 @@
 #include "services/foundation/SecretRedactor.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrent>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -71,6 +74,42 @@ const RedactionCase kCases[] = {
      "root@1.2.3.4 password\u0301 x"},
 };
 
+// Key forms pasted every day, and what only looks like them.
+const RedactionCase kPastedForms[] = {
+    {"anthropic key in an export",
+     "export ANTHROPIC_API_KEY=sk-ant-api03-Ab3dEf6hIj9kLm2nOp5qRs8tUv-wX_yZ12 && run",
+     "export ANTHROPIC_API_KEY=<R> && run"},
+    {"anthropic key alone", "key: sk-ant-api03-Ab3dEf6hIj9kLm2nOp5qRs8t", "key: <R>"},
+    {"openai project key", "use sk-proj-Ab3dEf6hIj9kLm2nOp5qRs8tUv_x now", "use <R> now"},
+    {"google key", "AIzaSyA1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q", "<R>"},
+    {"github token", "git push https://ghp_Ab3dEf6hIj9kLm2nOp5qRs8tUvWxYz012345@github.com/a/b",
+     "git push https://<R>@github.com/a/b"},
+    {"name_token assignment", "GITHUB_TOKEN=abc123 make", "GITHUB_TOKEN=<R> make"},
+    {"name_secret in JSON", "{\"CLIENT_SECRET\": \"s3 cr3t\", \"n\": 1}", "{\"CLIENT_SECRET\": <R>, \"n\": 1}"},
+    {"name_api_key quoted", "OPENAI_API_KEY='x y z'", "OPENAI_API_KEY=<R>"},
+    {"aws secret access key", "AWS_SECRET_ACCESS_KEY = wJalrXUtnFEMI/K7MDENG", "AWS_SECRET_ACCESS_KEY = <R>"},
+    {"db password", "DB_PASSWORD:hunter2", "DB_PASSWORD:<R>"},
+    {"key in a url query", "GET https://maps.example.com/api?key=abc123&q=x",
+     "GET https://maps.example.com/api?key=<R>&q=x"},
+    // A name ending in "_token" masks its value up to the next space.
+    {"access token after &", "https://h/p?a=1&access_token=zz9#top", "https://h/p?a=1&access_token=<R>"},
+    {"url credentials", "clone https://bob:s3cr3t@git.example.com/r.git",
+     "clone https://bob:<R>@git.example.com/r.git"},
+    {"mysql -p glued", "mysql -u root -phunter2 shop", "mysql -u root -p<R> shop"},
+    {"mysqldump -p quoted", "mysqldump -uroot -p'a b' db > x.sql", "mysqldump -uroot -p<R> db > x.sql"},
+    // Look-alikes stay.
+    {"task-ant", "task-ant-abcdefghijklmnopqrstuvwxyz0123", "task-ant-abcdefghijklmnopqrstuvwxyz0123"},
+    {"sk- in prose", "use sk-learn or sk-ant for short", "use sk-learn or sk-ant for short"},
+    {"short AIza", "AIzaSyShort and xAIzaSyA1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q",
+     "AIzaSyShort and xAIzaSyA1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q"},
+    {"mysql -p with a space", "mysql -u root -p shop", "mysql -u root -p shop"},
+    {"-p after the mysql command", "mysql -u root shop; tar -pcf a.tar b", "mysql -u root shop; tar -pcf a.tar b"},
+    {"token count", "max_tokens=4096 MY_TOKEN_COUNT=3", "max_tokens=4096 MY_TOKEN_COUNT=3"},
+    {"keyword inside a name", "ätoken=1 notasecret=2", "ätoken=1 notasecret=2"},
+    {"ordinary query", "https://h/search?q=key&page=2", "https://h/search?q=key&page=2"},
+    {"port is no password", "http://localhost:8080/path", "http://localhost:8080/path"},
+};
+
 TEST(SecretRedactor, MasksTheTableOfCases)
 {
     for (const RedactionCase& c : kCases) {
@@ -79,9 +118,19 @@ TEST(SecretRedactor, MasksTheTableOfCases)
     }
 }
 
+TEST(SecretRedactor, MasksPastedKeyFormsAndLeavesLookAlikes)
+{
+    for (const RedactionCase& c : kPastedForms) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SecretRedactor::redact(expand(c.input)), expand(c.expected));
+    }
+}
+
 TEST(SecretRedactor, RedactingTwiceChangesNothing)
 {
-    for (const RedactionCase& c : kCases) {
+    QList<RedactionCase> all(std::begin(kCases), std::end(kCases));
+    all.append(QList<RedactionCase>(std::begin(kPastedForms), std::end(kPastedForms)));
+    for (const RedactionCase& c : all) {
         SCOPED_TRACE(c.name);
         const QString once = SecretRedactor::redact(expand(c.input));
         EXPECT_EQ(SecretRedactor::redact(once), once);
@@ -101,3 +150,116 @@ TEST(SecretRedactor, GivesTheSameAnswerOnManyThreads)
 }
 
 } // namespace
+
+namespace {
+
+// The ten rules as plain expressions with ICU's word start tried at every position, as
+// the redactor first ran them: slow, and therefore simple enough to trust.
+QString redactedByTheTenRules(QString text)
+{
+    static const QList<QRegularExpression> rules = [] {
+        const QString ws = QStringLiteral("\\p{White_Space}");
+        const QString nws = QStringLiteral("[^\\p{White_Space}]");
+        const QString ss = QStringLiteral("(?:ss|\\x{DF}|\\x{1E9E})");
+        const QString line = QStringLiteral("[^\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]");
+        const QString mark = QStringLiteral("[\\p{Grapheme_Extend}\\p{Cf}]");
+        const QString notWord =
+            QStringLiteral("[^\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}\\p{Grapheme_Extend}\\p{Cf}]");
+        QStringList behind;
+        for (int marks = 0; marks <= 8; ++marks) {
+            const QString run = marks == 0 ? QString() : mark + QStringLiteral("{%1}").arg(marks);
+            behind << QStringLiteral("^") + run << notWord + run;
+        }
+        const QString b = QStringLiteral("(?<=") + behind.join(u'|') + u')';
+        const QString e = QStringLiteral("(?![\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}"
+                                         "\\p{Grapheme_Extend}\\p{Cf}])");
+        const QString pw = QStringLiteral("pa") + ss + QStringLiteral("word");
+        const QStringList sources{
+            QStringLiteral("(?i)%1%2%3*(?:is|:|=)%3*%4+").arg(b, pw, ws, nws),
+            QStringLiteral("(?i)%1(?:login|user(?:name)?)%2+%3+%2+%4%2+%3+").arg(b, ws, nws, pw),
+            QStringLiteral("(?i)%1(?:api[_-]?key|token|secret)%2*[:=]%2*%3+").arg(b, ws, nws),
+            QStringLiteral("(?i)%1(?:pa%4(?:word)?|pwd)%2*[:=]%2*%3+").arg(b, ws, nws, ss),
+            QStringLiteral("(?i)%1here%2+is%2+(?:ip|ho(?:st|\\x{FB05}|\\x{FB06}))%2+\\p{Nd}+\\.\\p{Nd}+\\.\\p{Nd}+"
+                           "\\.\\p{Nd}+%4*%1%5%6%2+%3+")
+                .arg(b, ws, nws, line, pw, e),
+            QStringLiteral("(?i)%1(?:root|admin|vodozev)@[\\p{Nd}.]+%4*%1%5%6%2+%3+").arg(b, ws, nws, line, pw, e),
+            QStringLiteral("(?i)%1hpa%1%2+-p%2+['\"]?[^'\"\\p{White_Space}]+['\"]?").arg(ss, ws),
+            QStringLiteral("sk-[a-zA-Z0-9]{20,}"),
+            QStringLiteral("Bearer%1+[a-zA-Z0-9._-]+").arg(ws),
+            QStringLiteral("(?i)(?:%1|secret|token)%2+for%2+%3+@%3+%2+is%2+%3+").arg(pw, ws, nws),
+        };
+        QList<QRegularExpression> compiled;
+        for (const QString& source : sources)
+            compiled.append(QRegularExpression(source));
+        return compiled;
+    }();
+    for (const QRegularExpression& rule : rules)
+        text.replace(rule, SecretRedactor::kReplacement.toString());
+    return text;
+}
+
+} // namespace
+
+// Random texts made of the rules' keywords, separators, marks and line breaks: the
+// redactor masks exactly what the ten rules masked. The pieces avoid what only the
+// pasted key forms match ("_", "?", "&", "://", "mysql", long keys).
+TEST(SecretRedactor, MasksExactlyAsTheTenRulesDid)
+{
+    const QStringList pieces{
+        "password", "PaSSword", "paßword", "pass", "pwd", " is ", " ", "  ", "\t", "\n", "\r\n", "\u2028",
+        ":", "=", "login ", "user ", "username", "api", "key", "api-key", "token", "secret", "here ", "is ",
+        "ip ", "host ", "ho\ufb06 ", "root@", "admin@", "1.2.3.4", "7", ".", "sshpass ", "-p ", "'", "\"",
+        "sk-", "abcdefghij", "0123456789", "Bearer ", "for ", "a@b", "@", "e\u0301", "\u0301", "\u200b",
+        "x", "é", "[SECRET_REDACTED]", "\u00a0"};
+    // A quote between a keyword and its ":" is JSON, which only the pasted forms mask.
+    const QRegularExpression jsonKey(QStringLiteral("(?i)(?:token|secret|password)[\"']"));
+    QRandomGenerator random(20240601);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = 1 + int(random.bounded(40));
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(int(random.bounded(pieces.size())));
+        if (text.contains(jsonKey))
+            continue;
+        ASSERT_EQ(SecretRedactor::redact(text), redactedByTheTenRules(text)) << qPrintable(text);
+    }
+}
+
+// Inputs that made the rules rescan the rest of a line from every place where one could
+// begin. The bound only catches a quadratic return: linear work takes milliseconds.
+TEST(SecretRedactor, FinishesOnAdversarialInputs)
+{
+    const QStringList units{
+        "root@1.2.3.4 ",      "here is ip 1.2.3.4 ", "password for a@a@a@a@a@a@a@a@",
+        "user -user-user ",   "xpassword=",          "mysql mysql -u ",
+        "A_TOKEN_TOKEN_",     "sk-ant-",             "?key&key&",
+        "https://a:b/",       "password \n",         "e\u0301\u0301\u0301\u0301\u0301password:"};
+    for (const QString& unit : units) {
+        SCOPED_TRACE(qPrintable(unit));
+        const QString text = unit.repeated((1 << 20) / unit.size());
+        QElapsedTimer timer;
+        timer.start();
+        const QString redacted = SecretRedactor::redact(text);
+        EXPECT_LT(timer.elapsed(), 20000);
+        EXPECT_FALSE(redacted.isEmpty());
+    }
+}
+
+TEST(SecretRedactor, MasksALongLineFromItsFirstLoginToItsLastPassword)
+{
+    const QString line = QStringLiteral("root@1.2.3.4 ").repeated(50000);
+    EXPECT_EQ(SecretRedactor::redact(line + QStringLiteral("password hunter2 end")),
+              SecretRedactor::kReplacement.toString() + QStringLiteral(" end"));
+    EXPECT_EQ(SecretRedactor::redact(line + QStringLiteral("\npassword hunter2")),
+              line + QStringLiteral("\npassword hunter2"));
+}
+
+// A lone surrogate (from a JSON escape, say) makes a text invalid UTF-16, on which no
+// expression matches: it is replaced, and the rest is masked as usual.
+TEST(SecretRedactor, MasksTextThatHoldsALoneSurrogate)
+{
+    QString text = QStringLiteral("password: hunter2 ");
+    text.append(QChar(0xD800));
+    EXPECT_EQ(SecretRedactor::redact(text),
+              SecretRedactor::kReplacement.toString() + QStringLiteral(" ") + QChar(QChar::ReplacementCharacter));
+}

@@ -6,11 +6,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -73,6 +76,82 @@ public:
 private:
     int m_fd = -1;
     int m_port = 0;
+    std::thread m_thread;
+};
+
+// A loopback HTTP/1.1 server that answers every GET with "ok", keeps its connections
+// open unless told to drop each after its answer (without saying so, as a server does
+// when its keep-alive time runs out), and counts the connections it accepted.
+class ConnectionCountingServer {
+public:
+    explicit ConnectionCountingServer(bool dropAfterEachAnswer = false)
+        : m_drop(dropAfterEachAnswer)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        ::listen(m_listener, 8);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ConnectionCountingServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/ping").arg(m_port); }
+    int accepted() const { return m_accepted; }
+
+private:
+    void serve()
+    {
+        std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+        std::vector<QByteArray> pending{QByteArray()};
+        while (!m_stop) {
+            if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                fds.push_back({::accept(m_listener, nullptr, nullptr), POLLIN, 0});
+                pending.emplace_back();
+                ++m_accepted;
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                char buffer[4096];
+                const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
+                bool closing = count <= 0;
+                if (count > 0)
+                    pending[i].append(buffer, count);
+                while (!closing && pending[i].contains("\r\n\r\n")) {
+                    pending[i].remove(0, pending[i].indexOf("\r\n\r\n") + 4);
+                    const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                    (void)!::write(fds[i].fd, answer.constData(), size_t(answer.size()));
+                    closing = m_drop;
+                }
+                if (closing) {
+                    ::close(fds[i].fd);
+                    fds.erase(fds.begin() + qsizetype(i));
+                    pending.erase(pending.begin() + qsizetype(i));
+                    --i;
+                }
+            }
+        }
+        for (size_t i = 1; i < fds.size(); ++i)
+            ::close(fds[i].fd);
+    }
+
+    bool m_drop;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
@@ -281,4 +360,26 @@ TEST(HttpClient, DescribesEveryErrorInItsOwnWords)
         EXPECT_FALSE(texts.contains(text)) << text.toStdString();
         texts << text;
     }
+}
+
+TEST(HttpClient, RequestsToOneServerShareOneConnectionAcrossThreads)
+{
+    ConnectionCountingServer server;
+    EXPECT_EQ(HttpClient::send(get(server.url())).body, "ok");
+    HttpClient::Response fromAnotherThread;
+    std::thread([&] { fromAnotherThread = HttpClient::send(get(server.url())); }).join();
+    EXPECT_EQ(fromAnotherThread.body, "ok");
+    EXPECT_EQ(HttpClient::send(get(server.url())).body, "ok");
+    EXPECT_EQ(server.accepted(), 1);
+}
+
+TEST(HttpClient, AConnectionTheServerDroppedIsReplacedUnnoticed)
+{
+    ConnectionCountingServer server(/*dropAfterEachAnswer=*/true);
+    for (int round = 0; round < 3; ++round) {
+        const HttpClient::Response response = HttpClient::send(get(server.url()));
+        EXPECT_TRUE(response.ok()) << response.errorText.toStdString();
+        EXPECT_EQ(response.body, "ok");
+    }
+    EXPECT_EQ(server.accepted(), 3);
 }

@@ -1,32 +1,26 @@
 #include "services/chat/ChatIndexRecovery.h"
 
-#include "platform/PrivateFile.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/StudioLog.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
+
 namespace ChatIndexRecovery {
 
 namespace {
 
-void setAside()
+QStringList messageFileNames()
 {
-    const QString path = ChatSessionFiles::indexPath();
-    if (!QFileInfo::exists(path))
-        return;
-    const QString target = PrivateFile::moveAside(path);
-    if (target.isEmpty()) {
-        StudioLog::error(QStringLiteral("Chat index could not be read nor moved aside: %1").arg(path));
-        return;
-    }
-    StudioLog::warn(QStringLiteral("Chat index could not be read; kept as %1 and rebuilt from the session files")
-                        .arg(QFileInfo(target).fileName()));
+    return QDir(ChatSessionFiles::baseDir()).entryList(QDir::Files, QDir::Name);
 }
 
 // The records of the damaged file that are still complete, in file order.
@@ -43,7 +37,7 @@ QList<ChatSessionRecord> salvage(const QByteArray& damaged)
 
 // A record for a message file that no index entry names. Its project is unknown, so
 // the chat goes to Home; the title comes from its messages as when it was saved.
-std::optional<ChatSessionRecord> rebuild(const QUuid& id, const QFileInfo& file)
+std::optional<ChatSessionRecord> recordFor(const QUuid& id, const QFileInfo& file)
 {
     const auto messages = ChatSessionFiles::readMessages(id);
     if (!messages) {
@@ -61,21 +55,44 @@ std::optional<ChatSessionRecord> rebuild(const QUuid& id, const QFileInfo& file)
 
 } // namespace
 
-QList<ChatSessionRecord> recover(const QByteArray& damaged)
+bool keepCopy()
 {
-    setAside();
+    const QString path = ChatSessionFiles::indexPath();
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(path, target)) {
+        StudioLog::error(QStringLiteral("Chat index could not be read nor copied aside: %1").arg(path));
+        return false;
+    }
+    StudioLog::warn(QStringLiteral("Chat index could not be read; kept as %1 and rebuilt from the session files")
+                        .arg(QFileInfo(target).fileName()));
+    return true;
+}
+
+bool hasMessageFiles()
+{
+    const QStringList names = messageFileNames();
+    return std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+        return ChatSessionFiles::sessionIdFromFileName(name).has_value();
+    });
+}
+
+QList<ChatSessionRecord> rebuild(const QByteArray& damaged)
+{
     QList<ChatSessionRecord> records = salvage(damaged);
     QSet<QUuid> known;
     for (const ChatSessionRecord& r : records)
         known.insert(r.id);
 
     QList<ChatSessionRecord> rebuilt;
-    const QFileInfoList files = QDir(ChatSessionFiles::baseDir()).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo& file : files) {
-        const auto id = ChatSessionFiles::sessionIdFromFileName(file.fileName());
+    const QString folder = ChatSessionFiles::baseDir();
+    for (const QString& name : messageFileNames()) {
+        const auto id = ChatSessionFiles::sessionIdFromFileName(name);
         if (!id || known.contains(*id))
             continue;
-        if (auto r = rebuild(*id, file))
+        if (auto r = recordFor(*id, QFileInfo(folder + QLatin1Char('/') + name)))
             rebuilt.append(*r);
     }
     records.append(ChatSessionRecord::newestFirst(rebuilt));

@@ -71,6 +71,8 @@ QString titleFromUserTexts(const QStringList& userTexts, const QString& fallback
     }
     if (text.isEmpty())
         return fallback;
+    // The title lands in the index unmasked otherwise; masking keeps the text non-blank.
+    text = SecretRedactor::redact(text);
 
     QString line = text;
     qsizetype start = 0;

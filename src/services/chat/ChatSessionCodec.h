@@ -20,9 +20,9 @@ QList<StoredChatMessage> store(const QList<ChatMessage>& messages);
 // Attachments that no longer exist are dropped; a canvas file is read back.
 QList<ChatMessage> restore(const QList<StoredChatMessage>& stored);
 
-// The first line of the first user request that is not blank: with a leading pasted
-// path, what follows it (or the path's last component); cut to 48 characters and "…".
-// `fallback` when no user request has text.
+// The first line of the first user request that is not blank, after its secrets are
+// masked: with a leading pasted path, what follows it (or the path's last component);
+// cut to 48 characters and "…". `fallback` when no user request has text.
 QString title(const QList<ChatMessage>& messages, const QString& fallback);
 QString title(const QList<StoredChatMessage>& messages, const QString& fallback);
 

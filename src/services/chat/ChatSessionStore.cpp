@@ -8,6 +8,7 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PathText.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -52,19 +53,26 @@ void ChatSessionStore::loadIndex()
     ChatSessionFiles::IndexRead read = ChatSessionFiles::readIndex();
     switch (read.state) {
     case ChatSessionFiles::IndexRead::State::Missing:
-        setIndex({});
+        // Message files without an index: a rebuild that was cut short, or an index
+        // lost otherwise. Their chats are listed again.
+        if (!ChatIndexRecovery::hasMessageFiles()) {
+            setIndex({});
+            break;
+        }
+        setIndex(ChatIndexRecovery::rebuild({}));
+        saveIndex();
         break;
     case ChatSessionFiles::IndexRead::State::Loaded:
         setIndex(read.records);
         break;
-    case ChatSessionFiles::IndexRead::State::Damaged:
-        // The damaged file is moved aside before anything is written over it, and
-        // the rebuilt index is written at once so that the files agree again - unless
-        // the damaged file could not be moved, which a write would destroy.
-        setIndex(ChatIndexRecovery::recover(read.bytes));
-        if (!QFileInfo::exists(ChatSessionFiles::indexPath()))
+    case ChatSessionFiles::IndexRead::State::Damaged: {
+        // The rebuilt index replaces the damaged file only once a copy of it is kept.
+        const bool kept = ChatIndexRecovery::keepCopy();
+        setIndex(ChatIndexRecovery::rebuild(read.bytes));
+        if (kept)
             saveIndex();
         break;
+    }
     }
 }
 
@@ -96,7 +104,7 @@ void ChatSessionStore::saveMessages(const QList<StoredChatMessage>& messages, co
         if (projectPath)
             found->projectPath = normalizedProject(projectPath);
         if (title && !title->isEmpty())
-            found->title = *title;
+            found->title = SecretRedactor::redact(*title);
         setIndex(updated);
     }
     saveIndex();

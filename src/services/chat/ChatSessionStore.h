@@ -41,13 +41,15 @@ public:
     // The "chat-sessions" folder, created on every call.
     QString baseDir() const;
 
-    // Re-reads "index.json". A file that no longer decodes is moved aside and the index
-    // is rebuilt from the records and message files that still read.
+    // Re-reads "index.json". A file that no longer decodes, or a missing one while
+    // message files are there, is rebuilt from the records and message files that still
+    // read (a damaged file is first copied aside).
     void loadIndex();
     void saveIndex();
 
     // Writes one session's messages, refreshes its record (time, project when given,
-    // title when given and not empty), writes the index and marks the session active.
+    // title when given and not empty, with its secrets masked), writes the index and
+    // marks the session active.
     void saveMessages(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
                       const std::optional<QString>& projectPath = std::nullopt,
                       const std::optional<QString>& title = std::nullopt);

@@ -1,5 +1,6 @@
 #include "services/chat/GeminiVisionService.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/HttpClient.h"
 #include "platform/SecretStore.h"
 #include "platform/Text.h"
@@ -146,12 +147,11 @@ QString analyzeImage(const QString& path, const QString& question, const CancelT
     if (key.isEmpty())
         return localMacVision(p, question, cancel);
 
-    QFile file(p);
-    if (!file.open(QIODevice::ReadOnly))
+    // Inline image data is capped at 20 MB by the service; a path may name anything.
+    const auto read = BoundedFile::read(p, 20 * 1024 * 1024);
+    if (!read)
         return QStringLiteral("❌ Could not read image data");
-    const QByteArray image = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("❌ Could not read image data");
+    const QByteArray& image = *read;
 
     const QString asked = question.isEmpty() ? kDefaultQuestion : question;
     const std::optional<QUrl> url = endpointUrl();

@@ -1,5 +1,6 @@
 #include "services/devtools/SSHHostRegistry.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Text.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -84,10 +85,10 @@ QString readPassword(const SSHHostProfile& profile)
 {
     if (profile.auth != QLatin1String("password") || !profile.passwordFile)
         return {};
-    QFile file(WorkspaceBoundaryGuard::normalizeWorkspacePath(*profile.passwordFile));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return Text::trimmed(QString::fromUtf8(file.readAll()));
+    // The stored path may name anything by now; a password file is a few bytes.
+    const auto bytes = BoundedFile::read(WorkspaceBoundaryGuard::normalizeWorkspacePath(*profile.passwordFile),
+                                         64 * 1024);
+    return bytes ? Text::trimmed(QString::fromUtf8(*bytes)) : QString();
 }
 
 SSHHostProfile defaultGuess(const QString& host)

@@ -1,7 +1,13 @@
 #include "services/foundation/SecretRedactor.h"
 
+#include "services/foundation/RedactionPass.h"
+#include "services/foundation/SecretRuleTail.h"
+
 #include <QRegularExpression>
-#include <array>
+#include <algorithm>
+
+using RedactionPass::Candidate;
+using RedactionPass::Outcome;
 
 namespace {
 
@@ -33,7 +39,7 @@ constexpr int kMaxSteppedOver = 8;
 
 // ICU's \b where the next character is a word character: the character before,
 // after stepping back over marks and format characters, is no word character (or
-// there is none).
+// there is none). Costly, so every rule tries it only where its keyword was found.
 QString wordStart()
 {
     const QString skipped = QStringLiteral("[%1]").arg(kStepOver);
@@ -53,8 +59,9 @@ QString wordEnd()
     return QStringLiteral("(?![%1%2])").arg(kWordChars, kStepOver);
 }
 
-QString expand(QString pattern)
+QRegularExpression compile(const char16_t* source)
 {
+    QString pattern = QString::fromUtf16(source);
     const std::pair<const char*, QString> pieces[] = {
         {"{<b}", wordStart()},           {"{b>}", wordEnd()},
         {"{s}", kSpace.toString()},      {"{S}", kNonSpace.toString()},
@@ -63,52 +70,186 @@ QString expand(QString pattern)
     };
     for (const auto& [placeholder, spelling] : pieces)
         pattern.replace(QLatin1String(placeholder), spelling);
-    return pattern;
+    QRegularExpression compiled(pattern);
+    // Compile now, while only this thread can see the rule, so that later matches from
+    // many threads only read it.
+    compiled.optimize();
+    Q_ASSERT_X(compiled.isValid(), "SecretRedactor", qPrintable(compiled.errorString()));
+    return compiled;
 }
 
-using Rules = std::array<QRegularExpression, 10>;
+// A rule found by its keyword and then matched whole at that one place. Quantifiers
+// that a following literal or space class makes deterministic are written possessive,
+// so that a failing place costs no more than the text it read.
+struct AnchoredRule {
+    QRegularExpression keyword;
+    QRegularExpression whole; // begins at the keyword; group "secret", when present, is masked
+    bool startsWord = false;  // the keyword must begin a word ({<b} in `whole`)
+    int maskedGroup = 0;
 
-Rules compileRules()
-{
-    // Each rule as written in ICU's dialect, then in the spelling above.
-    const char16_t* const sources[] = {
-        // (?i)\bpassword\s*(?:is|:|=)\s*\S+
-        u"(?i){<b}pa{ss}word{s}*(?:is|:|=){s}*{S}+",
-        // (?i)\b(?:login|user(?:name)?)\s+\S+\s+password\s+\S+
-        u"(?i){<b}(?:login|user(?:name)?){s}+{S}+{s}+pa{ss}word{s}+{S}+",
-        // (?i)\b(?:api[_-]?key|token|secret)\s*[:=]\s*\S+
-        u"(?i){<b}(?:api[_-]?key|token|secret){s}*[:=]{s}*{S}+",
-        // (?i)\b(?:pass(?:word)?|pwd)\s*[:=]\s*\S+
-        u"(?i){<b}(?:pa{ss}(?:word)?|pwd){s}*[:=]{s}*{S}+",
-        // (?i)\bhere\s+is\s+(?:ip|host)\s+\d+\.\d+\.\d+\.\d+.*\bpassword\b\s+\S+
-        u"(?i){<b}here{s}+is{s}+(?:ip|ho{st}){s}+{d}+\\.{d}+\\.{d}+\\.{d}+{.}*"
-        u"{<b}pa{ss}word{b>}{s}+{S}+",
-        // (?i)\b(?:root|admin|vodozev)@[\d\.]+.*\bpassword\b\s+\S+
-        u"(?i){<b}(?:root|admin|vodozev)@[\\p{Nd}.]+{.}*{<b}pa{ss}word{b>}{s}+{S}+",
-        // (?i)sshpass\s+-p\s+['"]?[^'"\s]+['"]?
-        u"(?i){ss}hpa{ss}{s}+-p{s}+['\"]?[^'\"\\p{White_Space}]+['\"]?",
-        // An OpenAI secret key: "sk-" and at least 20 letters or digits (case-sensitive).
-        u"sk-[a-zA-Z0-9]{20,}",
-        // Bearer\s+[a-zA-Z0-9._-]+ (case-sensitive)
-        u"Bearer{s}+[a-zA-Z0-9._-]+",
-        // (?i)(?:password|secret|token)\s+for\s+\S+@\S+\s+is\s+\S+
-        u"(?i)(?:pa{ss}word|secret|token){s}+for{s}+{S}+@{S}+{s}+is{s}+{S}+",
-    };
-    Rules rules;
-    for (size_t i = 0; i < rules.size(); ++i) {
-        rules[i] = QRegularExpression(expand(QString::fromUtf16(sources[i])));
-        // Compile now, while only this thread can see the rule, so that later
-        // matches from many threads only read it.
-        rules[i].optimize();
-        Q_ASSERT_X(rules[i].isValid(), "SecretRedactor", qPrintable(rules[i].errorString()));
+    AnchoredRule(const char16_t* keywordSource, const char16_t* wholeSource, bool word)
+        : keyword(compile(keywordSource)), whole(compile(wholeSource)), startsWord(word)
+    {
+        maskedGroup = std::max(0, int(whole.namedCaptureGroups().indexOf(QStringLiteral("secret"))));
     }
-    return rules;
-}
+
+    Outcome matchAt(const QString& text, const Candidate& candidate) const
+    {
+        if (startsWord && RedactionPass::asciiWordStart(text, candidate.start) == false)
+            return Outcome::none();
+        const QRegularExpressionMatch m = RedactionPass::matchAt(whole, text, candidate.start);
+        if (!m.hasMatch())
+            return Outcome::none();
+        return Outcome::mask(m.capturedStart(maskedGroup), m.capturedEnd(maskedGroup), m.capturedEnd());
+    }
+};
+
+// A value after an assignment or an option: quoted on one line, or up to white space.
+// The replacement first, so that masking twice leaves what follows it alone.
+#define QUOTED_OR_BARE u"(?<secret>\\[SECRET_REDACTED\\]|\"[^\"\\n\\r]+\"|'[^'\\n\\r]+'|{S}++)"
+
+struct Rules {
+    // The ten rules, in their order. Each is written first as in ICU's dialect.
+    // (?i)\bpassword\s*(?:is|:|=)\s*\S+
+    AnchoredRule passwordIs{u"(?i)pa{ss}word", u"(?i){<b}pa{ss}word{s}*+(?:is|:|=){s}*+{S}++", true};
+    // (?i)\b(?:login|user(?:name)?)\s+\S+\s+password\s+\S+
+    AnchoredRule loginPassword{u"(?i)(?:login|user)",
+                               u"(?i){<b}(?:login|user(?:name)?){s}++{S}++{s}++pa{ss}word{s}++{S}++", true};
+    // (?i)\b(?:api[_-]?key|token|secret)\s*[:=]\s*\S+
+    AnchoredRule keySetting{u"(?i)(?:api|token|secret)",
+                            u"(?i){<b}(?:api[_-]?key|token|secret){s}*+[:=]{s}*+{S}++", true};
+    // (?i)\b(?:pass(?:word)?|pwd)\s*[:=]\s*\S+
+    AnchoredRule passSetting{u"(?i)(?:pa{ss}|pwd)", u"(?i){<b}(?:pa{ss}(?:word)?|pwd){s}*+[:=]{s}*+{S}++", true};
+    // (?i)\bhere\s+is\s+(?:ip|host)\s+\d+\.\d+\.\d+\.\d+.*\bpassword\b\s+\S+ - the part
+    // up to ".*"; the rest is SecretRuleTail's.
+    AnchoredRule hereIsHost{u"(?i)here",
+                            u"(?i){<b}here{s}++is{s}++(?:ip|ho{st}){s}++{d}++\\.{d}++\\.{d}++\\.{d}++", true};
+    // (?i)\b(?:root|admin|vodozev)@[\d\.]+.*\bpassword\b\s+\S+ - likewise.
+    AnchoredRule loginAtAddress{u"(?i)(?:root|admin|vodozev)@",
+                                u"(?i){<b}(?:root|admin|vodozev)@[\\p{Nd}.]++", true};
+    // (?i)sshpass\s+-p\s+['"]?[^'"\s]+['"]?
+    AnchoredRule sshpass{u"(?i){ss}hpa{ss}",
+                         u"(?i){ss}hpa{ss}{s}++-p{s}++['\"]?[^'\"\\p{White_Space}]++['\"]?", false};
+    // An OpenAI secret key: "sk-" and at least 20 letters or digits (case-sensitive).
+    AnchoredRule openAIKey{u"sk-", u"sk-[a-zA-Z0-9]{20,}+", false};
+    // Bearer\s+[a-zA-Z0-9._-]+ (case-sensitive)
+    AnchoredRule bearer{u"Bearer", u"Bearer{s}++[a-zA-Z0-9._-]++", false};
+    // (?i)(?:password|secret|token)\s+for\s+\S+@\S+\s+is\s+\S+ - "\S+@\S+" is one word
+    // with an "@" after its first character and before its last.
+    AnchoredRule secretForUser{u"(?i)(?:pa{ss}word|secret|token)",
+                               u"(?i)(?:pa{ss}word|secret|token){s}++for{s}++"
+                               u"{S}[^@\\p{White_Space}]*+@{S}++{s}++is{s}++{S}++",
+                               false};
+
+    // The key forms pasted every day, masked after the ten.
+    AnchoredRule providerKey{u"sk-(?:ant|proj)-", u"{<b}sk-(?:ant|proj)-[A-Za-z0-9_-]{20,}+", true};
+    AnchoredRule googleKey{u"AIza", u"{<b}AIza[0-9A-Za-z_-]{35,}+", true};
+    AnchoredRule gitHubToken{u"gh[pousr]_|github_pat_",
+                             u"{<b}(?:gh[pousr]_[A-Za-z0-9]{36,}+|github_pat_[A-Za-z0-9_]{22,}+)", true};
+    // NAME_API_KEY=…, NAME_TOKEN: "…", MY_SECRET='…': the value only, the name stays.
+    // The keyword ends the name; SecretRedactor finds where the name begins.
+    AnchoredRule namedAssignment{
+        u"(?i)(?:api_?key|token|secret(?:_access)?(?:_key)?|access_key|password|passwd)[\"']?[ \\t]*[:=]",
+        u"(?i)(?:api_?key|token|secret(?:_access)?(?:_key)?|access_key|password|passwd)[\"']?[ \\t]*+[:=]"
+        u"[ \\t]*+" QUOTED_OR_BARE,
+        false};
+    // https://host/path?key=…&access_token=…: the value only.
+    AnchoredRule queryKey{u"[?&]",
+                          u"(?i)[?&](?:(?:[a-z0-9]++[_-])*+(?:key|token|secret)|apikey|password|passwd"
+                          u"|pwd|sig|signature)=(?<secret>[^&#\\p{White_Space}]++)",
+                          false};
+    // scheme://user:password@host: the password only.
+    AnchoredRule urlPassword{u"://", u"://[^/:@\\p{White_Space}]*+:(?<secret>[^/@\\p{White_Space}]++)@", false};
+    // mysql … -p<password>: found by SecretRedactor; this names only the command.
+    QRegularExpression mysql = compile(u"(?i)mysql");
+    QRegularExpression dashPValue = compile(u"-p" QUOTED_OR_BARE);
+    // "password" as ICU's whole word with a value after it, for the tails above.
+    QRegularExpression passwordWord = compile(u"(?i)pa{ss}word");
+    QRegularExpression passwordValue = compile(u"(?i){<b}pa{ss}word{b>}{s}++{S}++");
+};
+
+#undef QUOTED_OR_BARE
 
 const Rules& rules()
 {
-    static const Rules compiled = compileRules();
+    static const Rules compiled;
     return compiled;
+}
+
+QString pass(const QString& text, const AnchoredRule& rule)
+{
+    return RedactionPass::run(
+        text, rule.keyword,
+        [&rule](const QString& t, const Candidate& c) { return rule.matchAt(t, c); },
+        SecretRedactor::kReplacement);
+}
+
+// "here is ip …" and "root@…": the anchored beginning, then the last "password <value>"
+// on its line.
+QString passWithTail(const QString& text, const AnchoredRule& head, const Rules& all)
+{
+    SecretRuleTail tail(text, all.passwordWord, all.passwordValue);
+    return RedactionPass::run(
+        text, head.keyword,
+        [&](const QString& t, const Candidate& c) {
+            const Outcome start = head.matchAt(t, c);
+            if (!start.matched)
+                return Outcome::none();
+            const auto end = tail.endOfLastOnLine(start.maskEnd);
+            return end ? Outcome::mask(c.start, *end, *end) : Outcome::none();
+        },
+        SecretRedactor::kReplacement);
+}
+
+// The keyword must be the last part of a name ("GITHUB_TOKEN", "token"), not the end of
+// a longer word ("mytoken", "mytokén").
+bool endsName(const QString& text, qsizetype keyword)
+{
+    if (keyword == 0 || text.at(keyword - 1) == u'_')
+        return true;
+    if (const auto ascii = RedactionPass::asciiWordStart(text, keyword))
+        return *ascii;
+    const QChar before = text.at(keyword - 1);
+    return !before.isLetterOrNumber() && !before.isMark() && before.category() != QChar::Other_Format;
+}
+
+QString passNamedAssignments(const QString& text, const AnchoredRule& rule)
+{
+    return RedactionPass::run(
+        text, rule.keyword,
+        [&rule](const QString& t, const Candidate& c) {
+            return endsName(t, c.start) ? rule.matchAt(t, c) : Outcome::none();
+        },
+        SecretRedactor::kReplacement);
+}
+
+bool endsCommand(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u';' || c == u'|' || c == u'&';
+}
+
+// "-p" glued to its value, as its own argument, later in the same mysql command. A
+// command without one is read once: later "mysql" words in it are skipped.
+QString passMysqlPasswords(const QString& text, const Rules& all)
+{
+    return RedactionPass::run(
+        text, all.mysql,
+        [&all](const QString& t, const Candidate& c) {
+            if (RedactionPass::asciiWordStart(t, c.start) == false)
+                return Outcome::none();
+            for (qsizetype i = c.end; i < t.size(); ++i) {
+                if (endsCommand(t.at(i)))
+                    return Outcome::none(i);
+                if (t.at(i) != u'-' || !t.at(i - 1).isSpace() || i + 2 >= t.size() || t.at(i + 1) != u'p'
+                    || t.at(i + 2).isSpace())
+                    continue;
+                const QRegularExpressionMatch m = RedactionPass::matchAt(all.dashPValue, t, i);
+                if (m.hasMatch())
+                    return Outcome::mask(m.capturedStart(1), m.capturedEnd(1), m.capturedEnd());
+            }
+            return Outcome::none(t.size());
+        },
+        SecretRedactor::kReplacement);
 }
 
 } // namespace
@@ -117,11 +258,19 @@ namespace SecretRedactor {
 
 QString redact(const QString& text)
 {
-    QString result = text;
-    const QString replacement = kReplacement.toString();
-    for (const QRegularExpression& rule : rules())
-        result.replace(rule, replacement);
-    return result;
+    const Rules& r = rules();
+    QString result = RedactionPass::validUtf16(text);
+    for (const AnchoredRule* rule : {&r.passwordIs, &r.loginPassword, &r.keySetting, &r.passSetting})
+        result = pass(result, *rule);
+    result = passWithTail(result, r.hereIsHost, r);
+    result = passWithTail(result, r.loginAtAddress, r);
+    for (const AnchoredRule* rule : {&r.sshpass, &r.openAIKey, &r.bearer, &r.secretForUser, &r.providerKey,
+                                     &r.googleKey, &r.gitHubToken})
+        result = pass(result, *rule);
+    result = passNamedAssignments(result, r.namedAssignment);
+    result = pass(result, r.queryKey);
+    result = pass(result, r.urlPassword);
+    return passMysqlPasswords(result, r);
 }
 
 } // namespace SecretRedactor

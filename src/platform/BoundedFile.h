@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Reads a file whole when a stored or given path names it. Only a regular file (after
+// following links) of at most `maxBytes` is read: a device such as /dev/zero would
+// never end, a FIFO would block the reader until a writer came, and a huge file would
+// exhaust memory.
+namespace BoundedFile {
+
+// The file's bytes; nothing when it is missing, unreadable, not a regular file, or
+// longer than `maxBytes`.
+std::optional<QByteArray> read(const QString& path, qint64 maxBytes);
+
+} // namespace BoundedFile
