@@ -38,11 +38,16 @@ bool ensureOwnerOnlyFile(const QString& path, QString* error)
     return true;
 }
 
-JsonFile::ReadResult damaged(const QString& path, JsonFile::ReadResult result, const QString& why)
+JsonFile::ReadResult damaged(const QString& path, JsonFile::ReadResult result, const QString& why,
+                             JsonFile::OnDamage onDamage)
 {
     result.state = JsonFile::ReadResult::State::Damaged;
     result.document = {};
     result.error = why;
+    if (onDamage == JsonFile::OnDamage::KeepInPlace) {
+        qWarning("JsonFile: %s is damaged (%s)", qPrintable(path), qPrintable(why));
+        return result;
+    }
     result.setAsidePath = JsonFile::setAside(path);
     if (result.setAsidePath.isEmpty())
         qWarning("JsonFile: %s is damaged (%s) and could not be moved aside", qPrintable(path), qPrintable(why));
@@ -52,29 +57,40 @@ JsonFile::ReadResult damaged(const QString& path, JsonFile::ReadResult result, c
     return result;
 }
 
+// "<name>.damaged-<UTC time>", numbered when that is taken: never over an older copy.
+QString unusedDamagedName(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    return target;
+}
+
 } // namespace
 
 namespace JsonFile {
 
-ReadResult read(const QString& path, Shape shape)
+ReadResult read(const QString& path, Shape shape, OnDamage onDamage)
 {
     ReadResult result;
     QFile file(path);
     if (!file.exists() && !QFileInfo(path).isSymLink())
         return result;
     if (!file.open(QIODevice::ReadOnly))
-        return damaged(path, std::move(result), file.errorString());
+        return damaged(path, std::move(result), file.errorString(), onDamage);
     result.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return damaged(path, std::move(result), file.errorString());
+        return damaged(path, std::move(result), file.errorString(), onDamage);
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(result.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return damaged(path, std::move(result), parseError.errorString());
+        return damaged(path, std::move(result), parseError.errorString(), onDamage);
     const bool fits = shape == Shape::Object ? document.isObject() : document.isArray();
     if (!fits)
         return damaged(path, std::move(result),
-                       shape == Shape::Object ? QStringLiteral("not an object") : QStringLiteral("not an array"));
+                       shape == Shape::Object ? QStringLiteral("not an object") : QStringLiteral("not an array"),
+                       onDamage);
     result.state = ReadResult::State::Loaded;
     result.document = document;
     return result;
@@ -111,11 +127,14 @@ bool write(const QString& path, const QJsonDocument& document, Mode mode, QJsonD
 
 QString setAside(const QString& path)
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    const QString target = unusedDamagedName(path);
     return QFile::rename(path, target) ? target : QString();
+}
+
+QString copyAside(const QString& path)
+{
+    const QString target = unusedDamagedName(path);
+    return QFile::copy(path, target) ? target : QString();
 }
 
 } // namespace JsonFile

@@ -31,7 +31,12 @@ struct ReadResult {
     bool loaded() const { return state == State::Loaded; }
 };
 
-ReadResult read(const QString& path, Shape shape);
+// What read() does with a damaged file. A caller that rebuilds the content from
+// elsewhere may keep it in place until the rebuilt file replaces it, so that no moment
+// exists without the file (it then keeps its own copy with copyAside()).
+enum class OnDamage { SetAside, KeepInPlace };
+
+ReadResult read(const QString& path, Shape shape, OnDamage onDamage = OnDamage::SetAside);
 
 // Replaces `path` with `contents`, creating the parent folder when needed. False (and
 // `error` set) when the file was not replaced; the old content is then untouched.
@@ -43,5 +48,8 @@ bool write(const QString& path, const QJsonDocument& document, Mode mode,
 // decodes) to "<name>.damaged-<UTC time>", never over an older one. Returns the new
 // path, empty when it could not be moved.
 QString setAside(const QString& path);
+// Copies the file to such a name and leaves it in place. Returns the copy's path, empty
+// when no copy could be made.
+QString copyAside(const QString& path);
 
 } // namespace JsonFile

@@ -2,6 +2,7 @@
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "services/chat/ChatSessionFiles.h"
+#include "services/chat/ChatSessionStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/TestHome.h"
 
@@ -59,17 +60,17 @@ TEST_F(DamagedJsonFilesTest, EachOwnerSetsADamagedFileAsideAndStartsEmpty)
          }},
         {"chat index, broken JSON", ChatSessionFiles::indexPath(), "[{\"id\": \"",
          [](const QString&) {
-             const auto read = ChatSessionFiles::readIndex();
-             EXPECT_EQ(read.state, ChatSessionFiles::IndexRead::State::Damaged);
-             EXPECT_FALSE(read.setAsidePath.isEmpty());
-             EXPECT_TRUE(ChatSessionFiles::writeIndex({}));
+             ChatSessionStore store;
+             EXPECT_TRUE(store.index().isEmpty());
+             store.saveIndex();
          }},
         {"chat index, records that no longer decode", ChatSessionFiles::indexPath(), "[{\"id\": 3}]",
          [](const QString&) {
              const auto read = ChatSessionFiles::readIndex();
              EXPECT_EQ(read.state, ChatSessionFiles::IndexRead::State::Damaged);
              EXPECT_EQ(read.bytes, QByteArray("[{\"id\": 3}]")) << "what was read goes to the recovery";
-             EXPECT_TRUE(ChatSessionFiles::writeIndex({}));
+             ChatSessionStore store;
+             EXPECT_TRUE(store.index().isEmpty());
          }},
         {"install layout", support + QStringLiteral("/install-layout.json"), "{\"installRoot\": \"/x\"}",
          [](const QString&) {

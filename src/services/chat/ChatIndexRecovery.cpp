@@ -1,5 +1,6 @@
 #include "services/chat/ChatIndexRecovery.h"
 
+#include "platform/JsonFile.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/StudioLog.h"
@@ -58,11 +59,8 @@ std::optional<ChatSessionRecord> recordFor(const QUuid& id, const QFileInfo& fil
 bool keepCopy()
 {
     const QString path = ChatSessionFiles::indexPath();
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::copy(path, target)) {
+    const QString target = JsonFile::copyAside(path);
+    if (target.isEmpty()) {
         StudioLog::error(QStringLiteral("Chat index could not be read nor copied aside: %1").arg(path));
         return false;
     }

@@ -109,19 +109,16 @@ IndexRead readIndex()
 {
     IndexRead result;
     const QString path = indexPath();
-    JsonFile::ReadResult read = JsonFile::read(path, JsonFile::Shape::Array);
+    JsonFile::ReadResult read = JsonFile::read(path, JsonFile::Shape::Array, JsonFile::OnDamage::KeepInPlace);
     if (read.state == JsonFile::ReadResult::State::Missing)
         return result;
     result.bytes = std::move(read.bytes);
-    result.setAsidePath = read.setAsidePath;
+    // Valid JSON whose records no longer decode is as lost as broken JSON.
     result.state = IndexRead::State::Damaged;
     if (read.loaded()) {
         if (auto records = decodeIndex(result.bytes)) {
             result.state = IndexRead::State::Loaded;
             result.records = std::move(*records);
-        } else {
-            // Valid JSON whose records no longer decode is as lost as broken JSON.
-            result.setAsidePath = JsonFile::setAside(path);
         }
     }
     return result;

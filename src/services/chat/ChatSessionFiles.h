@@ -36,10 +36,10 @@ struct IndexRead {
     State state = State::Missing;
     QList<ChatSessionRecord> records; // only when Loaded
     QByteArray bytes;                 // what was read, also when Damaged
-    QString setAsidePath;             // where a damaged index was moved (empty: it could not be)
 };
-// "index.json" decoded as one array of complete records; any failure is Damaged, and a
-// damaged file is moved aside before this returns, so the next save cannot destroy it.
+// "index.json" decoded as one array of complete records; any failure is Damaged. A
+// damaged file stays in place: the store keeps a copy of it and then replaces it with
+// the rebuilt index in one step, so no moment exists without an index.
 IndexRead readIndex();
 
 std::optional<QList<ChatSessionRecord>> decodeIndex(const QByteArray& bytes);
