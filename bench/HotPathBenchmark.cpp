@@ -113,7 +113,7 @@ const QRegularExpression& unitedRules()
         R"(|(?:api[_-]?key|token|secret)\s*[:=]\s*\S+|(?:pass(?:word)?|pwd)\s*[:=]\s*\S+)"
         R"(|here\s+is\s+(?:ip|host)\s+\d+\.\d+\.\d+\.\d+.*\bpassword\b\s+\S+)"
         R"(|(?:root|admin|vodozev)@[\d.]+.*\bpassword\b\s+\S+)"
-        R"(|sshpass\s+-p\s+['"]?[^'"\s]+['"]?|(?:password|secret|token)\s+for\s+\S+@\S+\s+is\s+\S+))"
+        R"(|sshpass\s+-p\s+['"]?[^'"\s]+['"]?|(?:password|secret|token)\s+for\s+\S+@\S+\s+is\s+\S+)))"
         R"(|sk-[a-zA-Z0-9]{20,}|Bearer\s+[a-zA-Z0-9._-]+)"),
         QRegularExpression::UseUnicodePropertiesOption);
     return united;
