@@ -1,7 +1,12 @@
 #include "services/chat/MessageFormatting.h"
 
+#include "platform/Text.h"
+#include "services/tools/ToolCallParsing.h"
+
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSet>
 
 namespace {
@@ -165,10 +170,88 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"CarriageReturnLineEndsKept",
                   "a\r\n{\"name\": \"x\", \"arguments\": {}}\r\nb\r\n",
                   "a\r\nb"},
+        // Pairs that touch other text, or names that could join text into a new pair, are
+        // removed one call after another, as the rules say.
+        StripCase{"PairAfterAWordIsRemovedToo",
+                  "x\"name\":\"run\" {\"name\": \"run\", \"arguments\": {}}\nok",
+                  "ok"},
+        StripCase{"RemovalJoinsANewPairForALaterCall",
+                  "{\"name\":\"a\"}\n\"na\"name\":\"a\"me\":\"b\" tail\n{\"name\":\"b\"}",
+                  "{}\n tail\n{}"},
+        StripCase{"NameWithASpace",
+                  "{\"name\":\"my tool\",\"arguments\":{}} and \"name\":\"my tool\"\nok",
+                  "{,\"arguments\":{}} and \nok"},
         StripCase{"ObjectThatIsNoCallStays",
                   "{\"title\": \"x\"}\nend",
                   "{\"title\": \"x\"}\nend"}),
     [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+
+// Removing each call's pair in turn, then filtering the lines, read literally.
+QString strippedLiterally(const QString& text)
+{
+    QString stripped = text;
+    for (const auto& call : ToolExecutor::parseAllToolCalls(text))
+        stripped.remove("\"name\":\"" + call.name + "\"");
+    QStringList kept;
+    for (const QString& line : stripped.split(u'\n')) {
+        const QString t = Text::trimmed(line, Text::CharacterSet::Whitespaces);
+        if (t.startsWith(u'{') && !ToolExecutor::parseAllToolCalls(t).isEmpty())
+            continue;
+        if (t.contains("\"name\":") && t.contains("\"arguments\":"))
+            continue;
+        kept.append(line);
+    }
+    return Text::trimmed(kept.join(u'\n'));
+}
+
+TEST(MessageFormatting, StrippingAgreesWithRemovingEachPairInTurn)
+{
+    const QStringList pieces{
+        "{", "}", "\"", "\"name\":\"", "\"name\":\"a\"", "\"name\":\"a b\"", "na", "me\":\"a\"", "a",
+        "\"arguments\":{}", ",", " ", "\n", "x", "[", "{\"name\":\"a\",\"arguments\":{}}",
+        "{\"name\":\"b\"}", "{\"name\":\"a b\"}", "\"name\":\"b\"",
+    };
+    QRandomGenerator random(7);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int count = random.bounded(1, 24);
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(random.bounded(pieces.size()));
+        ASSERT_EQ(MessageFormatting::stripToolJSON(text), strippedLiterally(text)) << text.toStdString();
+    }
+}
+
+// Texts that once made a search run to the end once per fence, brace or call. The bound
+// is far above a linear pass in a debug build and far below a quadratic one.
+TEST(MessageFormatting, AdversarialTextsFinish)
+{
+    const qsizetype size = 1024 * 1024;
+    QString manyCalls;
+    for (int i = 0; manyCalls.size() < size; ++i)
+        manyCalls += QStringLiteral("ok\n{\"name\":\"tool%1\",\"arguments\":{\"c\":\"%2\"}}\n")
+                         .arg(i)
+                         .arg(QString(900, u'x'));
+    const struct {
+        const char* label;
+        QString text;
+    } cases[]{
+        {"all braces", QString(size, u'{')},
+        {"fences with carriage returns", QString("```x\r\n").repeated(size / 6)},
+        {"fences without line ends", QString("```").repeated(size / 3)},
+        {"many calls with distinct names", manyCalls},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString stripped = MessageFormatting::stripToolJSON(c.text);
+        const auto segments = MessageFormatting::segments(c.text);
+        (void)MessageFormatting::nonEmptyLines(c.text);
+        EXPECT_LT(timer.elapsed(), 30000) << c.label;
+        EXPECT_FALSE(segments.isEmpty()) << c.label;
+        if (c.text == manyCalls)
+            EXPECT_EQ(stripped, strippedLiterally(manyCalls));
+    }
+}
 
 TEST(MessageFormatting, InferPathTakesTextsWithSlashOrDot)
 {

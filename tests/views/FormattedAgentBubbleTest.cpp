@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 namespace {
@@ -229,6 +230,33 @@ TEST(FormattedAgentBubble, ProseIsShownAsTypedAndOutputFolded)
     settle();
     EXPECT_EQ(bubble.findChildren<CollapsibleCodeBlock*>(), code);
     EXPECT_TRUE(code[0]->isExpanded());
+}
+
+// Replies the bubble once took seconds or minutes to cut on the UI thread. The bound is
+// far above a linear pass in a debug build and far below a quadratic one.
+TEST(FormattedAgentBubbleModel, AdversarialRepliesFinish)
+{
+    const qsizetype size = 1024 * 1024;
+    QString unclosed = QString("Some prose, line after line.\n").repeated(size / 29);
+    for (int i = 0; i < 101; ++i)
+        unclosed[i * (unclosed.size() / 101)] = u'{';
+    const struct {
+        const char* label;
+        QString text;
+        Kind first;
+    } cases[]{
+        {"101 unclosed braces", unclosed, Kind::prose},
+        {"fences with carriage returns", QString("```x\r\n").repeated(size / 6), Kind::codeBlock},
+        {"all braces", QString(size, u'{'), Kind::prose},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto items = FormattedAgentBubbleModel::itemsFor(c.text);
+        EXPECT_LT(timer.elapsed(), 30000) << c.label;
+        ASSERT_FALSE(items.isEmpty()) << c.label;
+        EXPECT_EQ(items.first().kind, c.first) << c.label;
+    }
 }
 
 } // namespace

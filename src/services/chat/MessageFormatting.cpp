@@ -3,56 +3,97 @@
 #include "platform/Text.h"
 #include "services/tools/ToolCallParsing.h"
 
+#include <QSet>
+#include <QStringView>
+#include <algorithm>
+
 namespace {
+
+using Text::CharacterSet;
 
 const QString kFence = QStringLiteral("```");
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
+// Finds line feed characters: U+000A that do not close a "\r\n" pair (the pair is one
+// character, and not a line feed). Searches only move forward, so the answer for one
+// position serves every later one up to it: a text of many fences without a lone line
+// feed is read once, not once per fence.
+class LineFeedCharacters {
+public:
+    explicit LineFeedCharacters(const QString& text)
+        : m_text(text)
+    {
+    }
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
+    // The first line feed character at or after `from` (never before an earlier `from`).
+    qsizetype next(qsizetype from)
+    {
+        if (m_searched && (m_found < 0 || m_found >= from))
+            return m_found;
+        qsizetype at = m_text.indexOf(u'\n', from);
+        while (at > 0 && m_text.at(at - 1) == u'\r')
+            at = m_text.indexOf(u'\n', at + 1);
+        m_searched = true;
+        m_found = at;
+        return at;
+    }
 
-template <typename Predicate>
-QString trimmedBy(const QString& text, Predicate strip)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && strip(text.at(begin)))
-        ++begin;
-    while (end > begin && strip(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    return trimmedBy(text, isSpaceOrTab);
-}
-
-QString trimmedOfLineBreaks(const QString& text)
-{
-    return trimmedBy(text, isLineBreak);
-}
-
-// The first line feed character at or after `from`: a U+000A that does not close a
-// "\r\n" pair (the pair is one character, and not a line feed).
-qsizetype indexOfLineFeedCharacter(const QString& text, qsizetype from)
-{
-    qsizetype at = text.indexOf(u'\n', from);
-    while (at > 0 && text.at(at - 1) == u'\r')
-        at = text.indexOf(u'\n', at + 1);
-    return at;
-}
+private:
+    const QString& m_text;
+    bool m_searched = false;
+    qsizetype m_found = -1;
+};
 
 MessageFormatting::Segment makeSegment(bool isCode, const QString& language, const QString& content)
 {
     return {QUuid::createUuid(), isCode, language, content};
+}
+
+// The text without every `"name":"<name>"` of the calls, as if each call's pair were
+// removed in turn. One pass does that whenever no removal can join text into a new pair
+// or cut into another: each pair stands after "{", "[", ",", white space or at the start,
+// and no name holds one of those or a quote. Anything else takes the removals in turn.
+QString withoutNamePairs(const QString& text, const QList<ToolExecutor::ParsedToolCall>& calls)
+{
+    const auto inTurn = [&] {
+        QString result = text;
+        for (const auto& call : calls)
+            result.remove(QStringLiteral("\"name\":\"") + call.name + u'"');
+        return result;
+    };
+    const auto separates = [](QChar c) {
+        return c == u'{' || c == u'[' || c == u',' || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+
+    QSet<QStringView> names;
+    for (const auto& call : calls) {
+        if (call.name.contains(u'"') || std::any_of(call.name.begin(), call.name.end(), separates))
+            return inTurn();
+        names.insert(call.name);
+    }
+    if (names.isEmpty())
+        return text;
+
+    static const QString opening = QStringLiteral("\"name\":\"");
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    qsizetype quote = -1; // the next '"' after a pair's opening, found moving forward only
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at + 1)) {
+        const qsizetype nameStart = at + opening.size();
+        if (quote < nameStart)
+            quote = text.indexOf(u'"', nameStart);
+        if (quote < 0)
+            break;
+        if (!names.contains(QStringView(text).sliced(nameStart, quote - nameStart)))
+            continue;
+        if (at > 0 && !separates(text.at(at - 1)))
+            return inTurn();
+        result.append(QStringView(text).sliced(copied, at - copied));
+        copied = quote + 1;
+        at = quote - 1; // a pair that begins at the closing quote overlaps: caught above
+    }
+    result.append(QStringView(text).sliced(copied));
+    return result;
 }
 
 bool holdsToolCall(const QString& text)
@@ -68,18 +109,19 @@ QList<Segment> segments(const QString& text)
 {
     QList<Segment> result;
     qsizetype rest = 0; // start of the text still to be read
+    LineFeedCharacters lineFeeds(text);
 
     qsizetype open = text.indexOf(kFence, rest);
     while (open >= 0) {
         const QString before = text.mid(rest, open - rest);
         if (!Text::isBlank(before))
-            result.append(makeSegment(false, {}, trimmedOfLineBreaks(before)));
+            result.append(makeSegment(false, {}, Text::trimmed(before, CharacterSet::Newlines)));
         rest = open + kFence.size();
 
         QString language;
-        const qsizetype lineEnd = indexOfLineFeedCharacter(text, rest);
+        const qsizetype lineEnd = lineFeeds.next(rest);
         if (lineEnd >= 0) {
-            language = trimmedOfSpacesAndTabs(text.mid(rest, lineEnd - rest));
+            language = Text::trimmed(text.mid(rest, lineEnd - rest), CharacterSet::Whitespaces);
             rest = lineEnd + 1;
         }
 
@@ -89,7 +131,7 @@ QList<Segment> segments(const QString& text)
             result.append(makeSegment(true, language, text.mid(rest)));
             return result;
         }
-        result.append(makeSegment(true, language, trimmedOfLineBreaks(text.mid(rest, close - rest))));
+        result.append(makeSegment(true, language, Text::trimmed(text.mid(rest, close - rest), CharacterSet::Newlines)));
         rest = close + kFence.size();
         open = text.indexOf(kFence, rest);
     }
@@ -104,15 +146,17 @@ QList<Segment> segments(const QString& text)
 
 QString stripToolJSON(const QString& text)
 {
-    QString stripped = text;
-    for (const auto& call : ToolExecutor::parseAllToolCalls(text))
-        stripped.remove(QStringLiteral("\"name\":\"") + call.name + u'"');
+    const QString stripped = withoutNamePairs(text, ToolExecutor::parseAllToolCalls(text));
 
     // Split at every U+000A, as the joining below puts each one back.
-    const QStringList lines = stripped.split(u'\n');
     QStringList kept;
-    for (const QString& line : lines) {
-        const QString t = trimmedOfSpacesAndTabs(line);
+    for (qsizetype start = 0; start <= stripped.size();) {
+        qsizetype end = stripped.indexOf(u'\n', start);
+        if (end < 0)
+            end = stripped.size();
+        const QString line = stripped.mid(start, end - start);
+        start = end + 1;
+        const QString t = Text::trimmed(line, CharacterSet::Whitespaces);
         if (t.startsWith(u'{') && holdsToolCall(t))
             continue;
         if (t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
@@ -124,7 +168,7 @@ QString stripToolJSON(const QString& text)
 
 std::optional<QString> inferPath(const QString& language)
 {
-    const QString trimmed = trimmedOfSpacesAndTabs(language);
+    const QString trimmed = Text::trimmed(language, CharacterSet::Whitespaces);
     if (trimmed.contains(u'/') || trimmed.contains(u'.'))
         return trimmed;
     return std::nullopt;
@@ -133,9 +177,10 @@ std::optional<QString> inferPath(const QString& language)
 QStringList nonEmptyLines(const QString& text)
 {
     QStringList lines;
+    LineFeedCharacters lineFeeds(text);
     qsizetype start = 0;
     while (start <= text.size()) {
-        qsizetype end = indexOfLineFeedCharacter(text, start);
+        qsizetype end = lineFeeds.next(start);
         if (end < 0)
             end = text.size();
         if (end > start)

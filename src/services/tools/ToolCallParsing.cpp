@@ -1,47 +1,38 @@
 #include "services/tools/ToolCallParsing.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QStringView>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ToolExecutor {
 
 namespace {
 
-bool isBlank(QChar c, bool lineBreaksToo)
+// The white space a JSON document may carry around its value.
+bool isJsonSpace(char16_t c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t')
-        || (lineBreaksToo && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-QString trimmedOf(const QString& text, bool lineBreaksToo)
+// One candidate, already known to run from a "{" to its closing "}", to a call: a strict
+// JSON object with a text "name".
+std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start), lineBreaksToo))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1), lineBreaksToo))
-        --end;
-    return text.mid(start, end - start);
-}
-
-// One candidate text to a call: a strict JSON object with a text "name".
-std::optional<ParsedToolCall> decodeToolJSON(const QString& candidate)
-{
-    const QString text = trimmedOf(candidate, true);
-    if (!text.startsWith(QLatin1Char('{')))
-        return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(candidate.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const QJsonValue name = object.value(QStringLiteral("name"));
+    const QJsonValue name = object.value(QLatin1String("name"));
     if (!name.isString())
         return std::nullopt;
     ParsedToolCall call{name.toString(), {}};
-    const QJsonValue arguments = object.value(QStringLiteral("arguments"));
-    const QJsonValue parameters = object.value(QStringLiteral("parameters"));
+    const QJsonValue arguments = object.value(QLatin1String("arguments"));
+    const QJsonValue parameters = object.value(QLatin1String("parameters"));
     if (arguments.isObject())
         call.arguments = arguments.toObject();
     else if (parameters.isObject())
@@ -49,37 +40,197 @@ std::optional<ParsedToolCall> decodeToolJSON(const QString& candidate)
     return call;
 }
 
-// The position of the "}" that closes the object opened at `start`; braces inside
-// strings do not count.
-std::optional<qsizetype> matchingBraceEnd(const QString& text, qsizetype start)
-{
-    if (start >= text.size() || text.at(start) != QLatin1Char('{'))
-        return std::nullopt;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == QLatin1Char('\\'))
-                escaped = true;
-            else if (c == QLatin1Char('"'))
-                inString = false;
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            inString = true;
-        } else if (c == QLatin1Char('{')) {
-            ++depth;
-        } else if (c == QLatin1Char('}')) {
-            if (--depth == 0)
-                return i;
+// For every "{" of a text: where the object it opens closes, and whether that object may
+// have a text "name" at its top level, all in one pass.
+//
+// A scan started at a "{" begins outside any string, so two "{" can disagree on which
+// quotes open strings (one inside a string literal, one outside). Scans that reach a
+// position in the same lexical state agree from then on, and there are only three states
+// (outside a string, inside, just after a backslash inside), so the pass follows at most
+// three tracks. Each track keeps a stack of depth levels; a level holds every "{" that its
+// "}" will close, kept as a small tree so that two tracks meeting in one state merge
+// their levels without copying.
+class BraceMap {
+public:
+    explicit BraceMap(QStringView text)
+        : m_text(text)
+    {
+        const qsizetype opens = text.count(u'{');
+        m_opens.reserve(opens);
+        m_closes.reserve(opens);
+        m_named.reserve(opens);
+        scan();
+    }
+
+    qsizetype count() const { return qsizetype(m_opens.size()); }
+    qsizetype position(qsizetype brace) const { return m_opens[brace]; }
+    // The closing "}" of the object opened by `brace`, or -1 when it never closes.
+    qsizetype close(qsizetype brace) const { return m_closes[brace]; }
+    // False only when the object can hold no text "name" member at its top level.
+    bool mayBeCall(qsizetype brace) const { return m_named[brace]; }
+
+private:
+    enum State { outside, inside, escaped, stateCount };
+    // A level is one "{" (its index, 0 or more) or two levels joined (-1 - join index).
+    using Level = qsizetype;
+    using Stack = std::vector<Level>; // innermost level last
+
+    struct Join {
+        Level left;
+        Level right;
+        bool named = false; // set after the join: holds for both sides
+    };
+
+    void scan()
+    {
+        const char16_t* d = m_text.utf16();
+        const qsizetype n = m_text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            switch (d[i]) {
+            case u'"':
+                if (!m_stacks[outside].empty() && startsNameMember(i))
+                    markNamed(m_stacks[outside].back());
+                m_stacks[escaped] = merged(std::move(m_stacks[escaped]), std::move(m_stacks[outside]));
+                std::swap(m_stacks[outside], m_stacks[inside]);
+                std::swap(m_stacks[inside], m_stacks[escaped]);
+                m_stacks[escaped].clear();
+                break;
+            case u'\\':
+                std::swap(m_stacks[inside], m_stacks[escaped]);
+                break;
+            case u'{':
+                joinEscapedToInside();
+                m_stacks[outside].push_back(count());
+                m_opens.push_back(i);
+                m_closes.push_back(-1);
+                m_named.push_back(false);
+                break;
+            case u'}':
+                joinEscapedToInside();
+                if (!m_stacks[outside].empty()) {
+                    const Level level = m_stacks[outside].back();
+                    m_stacks[outside].pop_back();
+                    resolve(level, i);
+                }
+                break;
+            default:
+                joinEscapedToInside();
+                break;
+            }
         }
     }
-    return std::nullopt;
-}
+
+    void markNamed(Level level)
+    {
+        if (level >= 0)
+            m_named[level] = true;
+        else
+            m_joins[-1 - level].named = true;
+    }
+
+    void joinEscapedToInside()
+    {
+        if (!m_stacks[escaped].empty())
+            m_stacks[inside] = merged(std::move(m_stacks[inside]), std::move(m_stacks[escaped]));
+    }
+
+    // Two tracks in one state: their levels meet depth by depth, counted from the top.
+    // Costs the shorter stack's length, and each of its levels disappears into a join.
+    Stack merged(Stack a, Stack b)
+    {
+        if (a.size() < b.size())
+            std::swap(a, b);
+        for (std::size_t k = 1; k <= b.size(); ++k) {
+            Level& target = a[a.size() - k];
+            m_joins.push_back({target, b[b.size() - k]});
+            target = -qsizetype(m_joins.size());
+        }
+        return a;
+    }
+
+    // Every "{" of a level closes at `at`; a flag set on a join holds for all below it.
+    void resolve(Level level, qsizetype at)
+    {
+        if (level >= 0) {
+            m_closes[level] = at;
+            return;
+        }
+        std::vector<std::pair<Level, bool>> pending{{level, false}};
+        while (!pending.empty()) {
+            const auto [id, inherited] = pending.back();
+            pending.pop_back();
+            if (id >= 0) {
+                m_closes[id] = at;
+                m_named[id] = m_named[id] || inherited;
+                continue;
+            }
+            const Join& join = m_joins[-1 - id];
+            pending.push_back({join.left, inherited || join.named});
+            pending.push_back({join.right, inherited || join.named});
+        }
+    }
+
+    // Whether the string opening at `quote` is a member key that may read "name" and is
+    // followed by a text value. Keys with escapes are taken as possible names; looks at
+    // only a few characters beyond the key and the white space after it.
+    bool startsNameMember(qsizetype quote) const
+    {
+        const char16_t* d = m_text.utf16();
+        const qsizetype n = m_text.size();
+        constexpr qsizetype longestEscapedName = 4 * 6; // "\uXXXX" per letter
+        qsizetype i = quote + 1;
+        bool hasEscape = false;
+        for (; i < n && i - quote <= longestEscapedName + 1; ++i) {
+            if (d[i] == u'\\') {
+                hasEscape = true;
+                ++i;
+            } else if (d[i] == u'"') {
+                break;
+            }
+        }
+        if (i >= n || d[i] != u'"')
+            return false;
+        if (!hasEscape && QStringView(d + quote + 1, i - quote - 1) != QLatin1String("name"))
+            return false;
+        ++i;
+        while (i < n && isJsonSpace(d[i]))
+            ++i;
+        if (i >= n || d[i] != u':')
+            return false;
+        ++i;
+        while (i < n && isJsonSpace(d[i]))
+            ++i;
+        return i < n && d[i] == u'"';
+    }
+
+    QStringView m_text;
+    std::vector<qsizetype> m_opens;
+    std::vector<qsizetype> m_closes;
+    std::vector<bool> m_named;
+    std::vector<Join> m_joins;
+    Stack m_stacks[stateCount];
+};
+
+// The calls in the order found, each once: equal calls share a hash bucket.
+class CallList {
+public:
+    void add(ParsedToolCall call)
+    {
+        const size_t key = qHash(call.arguments, qHash(call.name));
+        const auto range = m_byHash.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (m_calls.at(*it) == call)
+                return;
+        }
+        m_byHash.insert(key, m_calls.size());
+        m_calls.append(std::move(call));
+    }
+    QList<ParsedToolCall> take() { return std::move(m_calls); }
+
+private:
+    QList<ParsedToolCall> m_calls;
+    QMultiHash<size_t, qsizetype> m_byHash;
+};
 
 } // namespace
 
@@ -89,31 +240,53 @@ QList<ParsedToolCall> parseAllToolCalls(const QString& text)
     cleaned.remove(QStringLiteral("```json"));
     cleaned.remove(QStringLiteral("```"));
 
-    QList<ParsedToolCall> calls;
-    const auto add = [&calls](const ParsedToolCall& call) {
-        if (!calls.contains(call))
-            calls.append(call);
-    };
+    const BraceMap braces(cleaned);
+    CallList calls;
+    // The "{" that begin a call found on a line: the walk below skips them unread.
+    std::vector<bool> lineCall(braces.count(), false);
 
-    for (const QString& line : cleaned.split(QLatin1Char('\n'))) {
-        if (const auto call = decodeToolJSON(trimmedOf(line, false)))
-            add(*call);
-    }
-
-    qsizetype i = 0;
-    while (i < cleaned.size()) {
-        if (cleaned.at(i) == QLatin1Char('{')) {
-            if (const auto end = matchingBraceEnd(cleaned, i)) {
-                if (const auto call = decodeToolJSON(cleaned.mid(i, *end - i + 1))) {
-                    add(*call);
-                    i = *end + 1;
-                    continue;
-                }
+    // A line is a call only when, without the white space at its ends, it runs from a
+    // "{" to that brace's own "}".
+    const char16_t* d = QStringView(cleaned).utf16();
+    qsizetype brace = 0;
+    for (qsizetype lineStart = 0; lineStart <= cleaned.size();) {
+        qsizetype lineEnd = cleaned.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = cleaned.size();
+        qsizetype first = lineStart;
+        qsizetype last = lineEnd - 1;
+        while (first <= last && isJsonSpace(d[first]))
+            ++first;
+        while (last > first && isJsonSpace(d[last]))
+            --last;
+        while (brace < braces.count() && braces.position(brace) < first)
+            ++brace;
+        if (first <= last && d[first] == u'{' && brace < braces.count() && braces.close(brace) == last
+            && braces.mayBeCall(brace)) {
+            if (auto call = decodeToolJSON(QStringView(cleaned).sliced(first, last - first + 1))) {
+                lineCall[brace] = true;
+                calls.add(std::move(*call));
             }
         }
-        ++i;
+        lineStart = lineEnd + 1;
     }
-    return calls;
+
+    qsizetype resume = 0;
+    for (qsizetype b = 0; b < braces.count(); ++b) {
+        const qsizetype start = braces.position(b);
+        const qsizetype end = braces.close(b);
+        if (start < resume || end < 0 || !braces.mayBeCall(b))
+            continue;
+        if (lineCall[b]) {
+            resume = end + 1;
+            continue;
+        }
+        if (auto call = decodeToolJSON(QStringView(cleaned).sliced(start, end - start + 1))) {
+            calls.add(std::move(*call));
+            resume = end + 1;
+        }
+    }
+    return calls.take();
 }
 
 } // namespace ToolExecutor

@@ -1,0 +1,247 @@
+// The hot paths that every model reply and tool output passes through, timed side by
+// side with a floor: the cheapest thing that must read the same bytes anyway. Run by hand
+// on a quiet machine; the ratio column is what to watch, and it should stay flat as the
+// size grows.
+//
+//   build/bench/duzive_bench            all inputs at 64 K, 1 M and 4 M
+//   build/bench/duzive_bench 65536      one size only
+
+#include "models/ChatMessage.h"
+#include "services/chat/ChatSessionCodec.h"
+#include "services/chat/ChatSessionFiles.h"
+#include "services/chat/MessageFormatting.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/tools/ToolCallParsing.h"
+#include "views/chat/FormattedAgentBubbleModel.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A function slower than this at one size is not run at the larger ones.
+constexpr double kGiveUpSeconds = 20.0;
+
+double secondsOf(const std::function<void()>& work)
+{
+    // The best of a few runs, fewer as the runs get long.
+    double best = 1e300;
+    double spent = 0;
+    for (int run = 0; run < 5 && (run == 0 || spent < 1.0); ++run) {
+        const auto start = Clock::now();
+        work();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        best = std::min(best, seconds);
+        spent += seconds;
+    }
+    return best;
+}
+
+QString repeatedTo(const QString& piece, qsizetype size)
+{
+    QString text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    text.truncate(size);
+    return text;
+}
+
+// What a model writes on an ordinary turn: prose, a fenced call, a code block and some
+// command output.
+QString ordinaryReply(qsizetype size)
+{
+    const QString piece = QStringLiteral(
+        "I'll look at the project first and then change the view.\n"
+        "```json\n{\"name\": \"read_file\", \"arguments\": {\"path\": \"Sources/ContentView.swift\"}}\n```\n"
+        "Here is the new view:\n```swift\nimport SwiftUI\n\nstruct ContentView: View {\n"
+        "    var body: some View { Text(\"Hello\") }\n}\n```\n"
+        "The build printed:\nCompiling ContentView.swift\nLinking App\nerror: none\n[exit 0]\n\n");
+    return repeatedTo(piece, size);
+}
+
+// About a thousand calls per megabyte, one per line with prose between.
+QString manyCalls(qsizetype size)
+{
+    QString piece = QStringLiteral("Writing the next file now.\n{\"name\": \"write_file\", \"arguments\": "
+                                   "{\"path\": \"Sources/File.swift\", \"content\": \"");
+    piece += QString(880, u'x');
+    piece += QStringLiteral("\"}}\n");
+    QString text;
+    for (int i = 0; text.size() < size; ++i)
+        text += QString(piece).replace(QStringLiteral("File."), QStringLiteral("File%1.").arg(i));
+    text.truncate(size);
+    return text;
+}
+
+QString unclosedBraces(qsizetype size)
+{
+    QString text = repeatedTo(QStringLiteral("Some prose that goes on for a while, line after line.\n"), size);
+    const qsizetype step = size / 101;
+    for (int i = 0; i < 101; ++i)
+        text[i * step] = u'{';
+    return text;
+}
+
+// The floor of a parser: Qt's JSON parser over a JSON document of the same size, the
+// text's lines as its strings.
+QByteArray asJsonDocument(const QString& text)
+{
+    QJsonArray lines;
+    for (const QString& line : text.split(u'\n'))
+        lines.append(line);
+    return QJsonDocument(lines).toJson(QJsonDocument::Compact);
+}
+
+// The floor of the redactor: one pass of one expression that unites its rules.
+const QRegularExpression& unitedRules()
+{
+    static const QRegularExpression united(QStringLiteral(
+        R"((?i:\b(?:password\s*(?:is|:|=)\s*\S+|(?:login|user(?:name)?)\s+\S+\s+password\s+\S+)"
+        R"(|(?:api[_-]?key|token|secret)\s*[:=]\s*\S+|(?:pass(?:word)?|pwd)\s*[:=]\s*\S+)"
+        R"(|here\s+is\s+(?:ip|host)\s+\d+\.\d+\.\d+\.\d+.*\bpassword\b\s+\S+)"
+        R"(|(?:root|admin|vodozev)@[\d.]+.*\bpassword\b\s+\S+)"
+        R"(|sshpass\s+-p\s+['"]?[^'"\s]+['"]?|(?:password|secret|token)\s+for\s+\S+@\S+\s+is\s+\S+)))"
+        R"(|sk-[a-zA-Z0-9]{20,}|Bearer\s+[a-zA-Z0-9._-]+)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return united;
+}
+
+struct Row {
+    QString input;
+    qsizetype size;
+    const char* function;
+    double seconds;
+    const char* floor;
+    double floorSeconds;
+};
+
+void printRow(const Row& row)
+{
+    const auto ms = [](double s) { return s * 1000.0; };
+    if (row.seconds < 0) {
+        std::printf("%-16s %6lldK  %-16s %12s   %-18s %10.2f ms\n", qPrintable(row.input),
+                    static_cast<long long>(row.size / 1024), row.function, "skipped", row.floor,
+                    ms(row.floorSeconds));
+        return;
+    }
+    std::printf("%-16s %6lldK  %-16s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", qPrintable(row.input),
+                static_cast<long long>(row.size / 1024), row.function, ms(row.seconds), row.floor,
+                ms(row.floorSeconds), row.seconds / row.floorSeconds);
+    std::fflush(stdout);
+}
+
+// Runs one function unless it was already too slow at a smaller size of the same input.
+class Table {
+public:
+    void add(const QString& input, qsizetype size, const char* function, const std::function<void()>& work,
+             const char* floor, double floorSeconds)
+    {
+        const std::string key = input.toStdString() + '/' + function;
+        double seconds = -1;
+        if (!m_tooSlow.count(key)) {
+            seconds = secondsOf(work);
+            if (seconds > kGiveUpSeconds)
+                m_tooSlow[key] = true;
+        }
+        printRow({input, size, function, seconds, floor, floorSeconds});
+    }
+
+private:
+    std::map<std::string, bool> m_tooSlow;
+};
+
+void textFunctions(Table& table, const QString& name, const QString& text)
+{
+    const QByteArray json = asJsonDocument(text);
+    const double parseFloor = secondsOf([&] { (void)QJsonDocument::fromJson(json); });
+    const double splitFloor = secondsOf([&] { (void)text.split(u'\n'); });
+    QString unitedResult;
+    const double regexFloor = secondsOf([&] { unitedResult = QString(text).replace(unitedRules(), "x"); });
+
+    const qsizetype size = text.size();
+    table.add(name, size, "parseAllToolCalls", [&] { (void)ToolExecutor::parseAllToolCalls(text); },
+              "JSON parse", parseFloor);
+    table.add(name, size, "stripToolJSON", [&] { (void)MessageFormatting::stripToolJSON(text); }, "JSON parse",
+              parseFloor);
+    table.add(name, size, "segments", [&] { (void)MessageFormatting::segments(text); }, "JSON parse",
+              parseFloor);
+    table.add(name, size, "itemsFor", [&] { (void)FormattedAgentBubbleModel::itemsFor(text); }, "line split",
+              splitFloor);
+    table.add(name, size, "redact", [&] { (void)SecretRedactor::redact(text); }, "one regex pass", regexFloor);
+}
+
+void chatSave(qsizetype messageCount)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QList<ChatMessage> messages;
+    for (qsizetype i = 0; i < messageCount; ++i) {
+        ChatMessage message;
+        message.id = QUuid::createUuid();
+        message.role = i % 2 ? ChatMessage::Role::assistant : ChatMessage::Role::user;
+        message.text = ordinaryReply(600);
+        message.date = QDateTime::currentDateTimeUtc();
+        messages.append(message);
+    }
+    const QUuid session = QUuid::createUuid();
+
+    QJsonArray plain;
+    for (const StoredChatMessage& stored : ChatSessionCodec::store(messages))
+        plain.append(stored.toJson());
+    const QString floorPath = home.filePath(QStringLiteral("floor.json"));
+    const double floor = secondsOf([&] {
+        QSaveFile file(floorPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(plain).toJson(QJsonDocument::Compact));
+        file.commit();
+    });
+    const double save = secondsOf(
+        [&] { ChatSessionFiles::writeMessages(session, ChatSessionCodec::store(messages)); });
+    std::printf("%-16s %6lld msgs  %-14s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", "chat save",
+                static_cast<long long>(messageCount), "store+write", save * 1000.0, "QSaveFile of JSON",
+                floor * 1000.0, save / floor);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<qsizetype> sizes{64 * 1024, 1024 * 1024, 4 * 1024 * 1024};
+    if (argc > 1)
+        sizes = {QByteArray(argv[1]).toLongLong()};
+
+    const std::pair<const char*, std::function<QString(qsizetype)>> inputs[] = {
+        {"ordinary", ordinaryReply},
+        {"all '{'", [](qsizetype n) { return QString(n, u'{'); }},
+        {"many calls", manyCalls},
+        {"101 unclosed {", unclosedBraces},
+        {"```x\\r\\n", [](qsizetype n) { return repeatedTo(QStringLiteral("```x\r\n"), n); }},
+        {"root@1.2.3.4", [](qsizetype n) { return repeatedTo(QStringLiteral("root@1.2.3.4 "), n); }},
+    };
+
+    std::printf("%-16s %7s  %-16s %12s   %-18s %13s  %8s\n", "input", "size", "function", "time", "floor",
+                "floor time", "ratio");
+    // The chat save first and the long line of addresses last: the redactor has taken
+    // minutes on that line, and whatever ran before it is printed by then.
+    chatSave(10000);
+    Table table;
+    for (const auto& [name, make] : inputs) {
+        for (const qsizetype size : sizes)
+            textFunctions(table, QString::fromUtf8(name), make(size));
+    }
+    return 0;
+}
