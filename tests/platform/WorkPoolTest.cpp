@@ -8,6 +8,9 @@ TEST(WorkPool, RunsOffTheCallingThreadAndKeepsTheResult)
 {
     QThread* caller = QThread::currentThread();
     auto future = WorkPool::run([caller] { return QThread::currentThread() != caller; });
+    // result() on a task that no pool thread has taken yet runs it on this thread.
+    while (!future.isFinished())
+        QThread::msleep(1);
     EXPECT_TRUE(future.result());
     EXPECT_FALSE(WorkPool::isShuttingDown());
 }
