@@ -1,7 +1,10 @@
 #include "app/MainWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/SecretCache.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
+#include "services/ai/FrontierModelStore.h"
+#include "services/chat/GeminiVisionService.h"
 #include "services/foundation/StudioLog.h"
 #include "views/platform/WidgetDialogs.h"
 
@@ -14,6 +17,7 @@ int main(int argc, char** argv)
     // An alert that finds no window (before the UI is up) still reaches the log.
     Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
     WidgetDialogs::install();
+    SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
     MainWindow window;
     window.show();
     const int status = QApplication::exec();

@@ -1,8 +1,6 @@
 #include "models/AgentMode.h"
 
 #include "models/RawNames.h"
-#include "platform/UserDefaults.h"
-#include "services/ai/FrontierModelStore.h"
 
 namespace {
 
@@ -18,14 +16,4 @@ QString toRaw(AgentMode mode)
 std::optional<AgentMode> agentModeFromRaw(const QString& raw)
 {
     return RawNames::find<AgentMode>(kNames, raw);
-}
-
-double stepTimeoutSeconds(AgentMode)
-{
-    if (FrontierModelStore::enabled() && !FrontierModelStore::apiKey().isEmpty()
-        && !FrontierModelStore::baseURL().isEmpty())
-        return 45.0;
-    const qint64 stored =
-        UserDefaults::standard().integerOr(QStringLiteral("duzive.local.stepTimeoutSec"), 0);
-    return stored < 1 ? 3600.0 : double(stored);
 }

@@ -49,73 +49,98 @@ QObject* keyringWorker()
     return worker;
 }
 
-} // namespace
+// The session's Secret Service through qtkeychain.
+class SessionKeyring final : public KeychainSecretStore::Keyring {
+public:
+    Reply read(const QString& service, const QString& account, std::chrono::milliseconds timeout) override
+    {
+        return runJob(JobKind::Read, service, account, {}, timeout);
+    }
+    Reply write(const QString& service, const QString& account, const QString& secret,
+                std::chrono::milliseconds timeout) override
+    {
+        return runJob(JobKind::Write, service, account, secret, timeout);
+    }
+    Reply remove(const QString& service, const QString& account, std::chrono::milliseconds timeout) override
+    {
+        return runJob(JobKind::Delete, service, account, {}, timeout);
+    }
 
-struct KeychainSecretStore::JobResult {
-    bool finished = false; // false: timed out
-    QKeychain::Error error = QKeychain::OtherError;
-    QString text;
+private:
+    enum class JobKind { Read, Write, Delete };
 
-    bool ok() const { return finished && error == QKeychain::NoError; }
-    bool notFound() const { return finished && error == QKeychain::EntryNotFound; }
+    static Reply runJob(JobKind kind, const QString& service, const QString& account, const QString& secret,
+                        std::chrono::milliseconds timeout)
+    {
+        auto promise = std::make_shared<std::promise<Reply>>();
+        std::future<Reply> future = promise->get_future();
+        QMetaObject::invokeMethod(keyringWorker(), [kind, service, account, secret, promise] {
+            QKeychain::Job* job = nullptr;
+            if (kind == JobKind::Read) {
+                job = new QKeychain::ReadPasswordJob(service);
+            } else if (kind == JobKind::Write) {
+                auto* writeJob = new QKeychain::WritePasswordJob(service);
+                writeJob->setTextData(secret);
+                job = writeJob;
+            } else {
+                job = new QKeychain::DeletePasswordJob(service);
+            }
+            job->setAutoDelete(false);
+            job->setInsecureFallback(false);
+            job->setKey(account);
+            QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* done) {
+                Reply reply;
+                if (done->error() == QKeychain::NoError)
+                    reply.outcome = Outcome::ok;
+                else if (done->error() == QKeychain::EntryNotFound)
+                    reply.outcome = Outcome::notFound;
+                else
+                    reply.outcome = Outcome::failed;
+                if (auto* readJob = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+                    reply.text = readJob->textData();
+                promise->set_value(std::move(reply));
+                done->deleteLater();
+            });
+            job->start();
+        }, Qt::QueuedConnection);
+        if (future.wait_for(timeout) != std::future_status::ready)
+            return Reply{}; // the job ends on its own; its late answer is dropped
+        return future.get();
+    }
 };
+
+const char* describeKeyringOutcome(KeychainSecretStore::Keyring::Outcome outcome)
+{
+    return outcome == KeychainSecretStore::Keyring::Outcome::timedOut ? "timed out" : "failed";
+}
+
+} // namespace
 
 KeychainSecretStore::KeychainSecretStore(std::unique_ptr<SecretStore> fallback,
                                          std::chrono::milliseconds probeTimeout)
-    : m_fallback(std::move(fallback))
+    : KeychainSecretStore(std::make_unique<SessionKeyring>(), std::move(fallback), probeTimeout)
+{
+}
+
+KeychainSecretStore::KeychainSecretStore(std::unique_ptr<Keyring> keyring, std::unique_ptr<SecretStore> fallback,
+                                         std::chrono::milliseconds probeTimeout)
+    : m_keyring(std::move(keyring))
+    , m_fallback(std::move(fallback))
     , m_probeTimeout(probeTimeout)
 {
 }
 
 KeychainSecretStore::~KeychainSecretStore() = default;
 
-KeychainSecretStore::JobResult KeychainSecretStore::runJob(JobKind kind, const QString& service,
-                                                           const QString& account, const QString& secret,
-                                                           std::chrono::milliseconds timeout)
-{
-    auto promise = std::make_shared<std::promise<JobResult>>();
-    std::future<JobResult> future = promise->get_future();
-    QMetaObject::invokeMethod(keyringWorker(), [kind, service, account, secret, promise] {
-        QKeychain::Job* job = nullptr;
-        if (kind == JobKind::Read) {
-            job = new QKeychain::ReadPasswordJob(service);
-        } else if (kind == JobKind::Write) {
-            auto* writeJob = new QKeychain::WritePasswordJob(service);
-            writeJob->setTextData(secret);
-            job = writeJob;
-        } else {
-            job = new QKeychain::DeletePasswordJob(service);
-        }
-        job->setAutoDelete(false);
-        job->setInsecureFallback(false);
-        job->setKey(account);
-        QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* done) {
-            JobResult result;
-            result.finished = true;
-            result.error = done->error();
-            if (auto* readJob = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-                result.text = readJob->textData();
-            promise->set_value(std::move(result));
-            done->deleteLater();
-        });
-        job->start();
-    }, Qt::QueuedConnection);
-    if (future.wait_for(timeout) != std::future_status::ready)
-        return JobResult{}; // the job ends on its own; its late answer is dropped
-    return future.get();
-}
-
 bool KeychainSecretStore::keyringAvailable()
 {
     std::lock_guard lock(m_probeMutex);
     if (m_availability == Availability::Unknown) {
-        const JobResult probe = runJob(JobKind::Read, kProbeService, kProbeAccount, {}, m_probeTimeout);
-        const bool answered = probe.ok() || probe.notFound();
+        const Keyring::Outcome probe = m_keyring->read(kProbeService, kProbeAccount, m_probeTimeout).outcome;
+        const bool answered = probe == Keyring::Outcome::ok || probe == Keyring::Outcome::notFound;
         m_availability = answered ? Availability::Available : Availability::Unavailable;
         if (!answered)
-            qWarning("SecretStore: no system keyring answered (%s); using the file store",
-                     qPrintable(probe.finished ? QStringLiteral("error %1").arg(int(probe.error))
-                                               : QStringLiteral("timed out")));
+            qWarning("SecretStore: no system keyring answered (%s); using the file store", describeKeyringOutcome(probe));
     }
     return m_availability == Availability::Available;
 }
@@ -124,9 +149,9 @@ std::optional<QString> KeychainSecretStore::read(const QString& service, const Q
 {
     if (!keyringAvailable())
         return m_fallback->read(service, account);
-    const JobResult result = runJob(JobKind::Read, service, account, {}, kOperationTimeout);
-    if (result.ok())
-        return result.text;
+    const Keyring::Reply reply = m_keyring->read(service, account, kOperationTimeout);
+    if (reply.outcome == Keyring::Outcome::ok)
+        return reply.text;
     // Written while no keyring answered (an earlier run): still there in the file.
     return m_fallback->read(service, account);
 }
@@ -135,8 +160,11 @@ bool KeychainSecretStore::write(const QString& service, const QString& account, 
 {
     if (!keyringAvailable())
         return m_fallback->write(service, account, secret);
-    if (!runJob(JobKind::Write, service, account, secret, kOperationTimeout).ok())
+    const Keyring::Outcome outcome = m_keyring->write(service, account, secret, kOperationTimeout).outcome;
+    if (outcome != Keyring::Outcome::ok) {
+        qWarning("SecretStore: the keyring refused a secret (%s); it was not stored", describeKeyringOutcome(outcome));
         return false;
+    }
     // The keyring holds it now: no copy stays behind in the file.
     m_fallback->remove(service, account);
     return true;
@@ -147,6 +175,6 @@ bool KeychainSecretStore::remove(const QString& service, const QString& account)
     const bool fromFallback = m_fallback->remove(service, account);
     if (!keyringAvailable())
         return fromFallback;
-    const JobResult result = runJob(JobKind::Delete, service, account, {}, kOperationTimeout);
-    return fromFallback && (result.ok() || result.notFound());
+    const Keyring::Outcome outcome = m_keyring->remove(service, account, kOperationTimeout).outcome;
+    return fromFallback && (outcome == Keyring::Outcome::ok || outcome == Keyring::Outcome::notFound);
 }

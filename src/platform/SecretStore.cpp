@@ -33,7 +33,6 @@ public:
         m_store = std::shared_ptr<SecretStore>(std::move(store));
     }
 
-private:
     std::shared_ptr<SecretStore> current()
     {
         std::lock_guard lock(m_mutex);
@@ -43,6 +42,7 @@ private:
         return m_store;
     }
 
+private:
     std::mutex m_mutex;
     std::shared_ptr<SecretStore> m_store;
 };
@@ -63,6 +63,11 @@ SecretStore& SecretStore::shared()
 void SecretStore::install(std::unique_ptr<SecretStore> store)
 {
     sharedStore().install(std::move(store));
+}
+
+std::shared_ptr<SecretStore> SecretStore::backend()
+{
+    return sharedStore().current();
 }
 
 std::unique_ptr<SecretStore> SecretStore::makeMemoryStore()

@@ -6,7 +6,8 @@
 
 // Generic passwords by (service, account). The system keyring (Secret Service) when one
 // answers, else a file with mode 0600 in the application-support folder. Tests install
-// the in-memory backend.
+// the in-memory backend. Every call may block for as long as the keyring takes (an
+// unlock prompt): the main thread reads and writes through SecretCache instead.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
@@ -19,6 +20,9 @@ public:
     static SecretStore& shared();
     // Replaces the shared store (tests); nullptr restores the default.
     static void install(std::unique_ptr<SecretStore> store);
+    // The store shared() forwards to right now. Work queued for later holds on to it, so
+    // that it lands where it was meant to even when another store is installed meanwhile.
+    static std::shared_ptr<SecretStore> backend();
 
     static std::unique_ptr<SecretStore> makeMemoryStore();
     static std::unique_ptr<SecretStore> makeFileStore(const QString& filePath);

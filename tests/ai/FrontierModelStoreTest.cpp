@@ -1,7 +1,12 @@
 #include "platform/SecretStore.h"
+#include "platform/WorkPool.h"
 #include "platform/UserDefaults.h"
+#include "services/ai/AgentStepTimeout.h"
 #include "services/ai/FrontierModelStore.h"
+#include "support/GatedSecretStore.h"
 #include "support/TestHome.h"
+
+#include <QTest>
 
 namespace {
 
@@ -26,7 +31,7 @@ TEST_F(FrontierModelStoreTest, CustomProviderWithoutURLIsInactive)
     defaults.setBool(FrontierModelStore::Keys::enabled, true);
     defaults.setString(FrontierModelStore::Keys::provider, "custom");
     EXPECT_EQ(FrontierModelStore::statusSummary(), QStringLiteral("Frontier ON but no API key set."));
-    ASSERT_TRUE(FrontierModelStore::setApiKey("k"));
+    FrontierModelStore::setApiKey("k");
     EXPECT_FALSE(FrontierModelStore::isActive());
     EXPECT_EQ(FrontierModelStore::statusSummary(),
               QStringLiteral("Frontier ON but base URL missing (set Custom URL)."));
@@ -40,7 +45,7 @@ TEST_F(FrontierModelStoreTest, GroqWithBlankModelUsesItsDefault)
     defaults.setBool(FrontierModelStore::Keys::enabled, true);
     defaults.setString(FrontierModelStore::Keys::provider, "groq");
     defaults.setString(FrontierModelStore::Keys::model, " \n ");
-    ASSERT_TRUE(FrontierModelStore::setApiKey("gsk"));
+    FrontierModelStore::setApiKey("gsk");
     EXPECT_TRUE(FrontierModelStore::isActive());
     EXPECT_EQ(FrontierModelStore::statusSummary(),
               QStringLiteral("Frontier ON — Groq (FREE, fast) · llama-3.3-70b-versatile"));
@@ -48,13 +53,84 @@ TEST_F(FrontierModelStoreTest, GroqWithBlankModelUsesItsDefault)
 
 TEST_F(FrontierModelStoreTest, KeyLivesInTheSecretStoreOnly)
 {
-    ASSERT_TRUE(FrontierModelStore::setApiKey("sk-secret"));
+    std::optional<bool> stored;
+    FrontierModelStore::setApiKey("sk-secret", nullptr, [&](bool ok) { stored = ok; });
     EXPECT_EQ(FrontierModelStore::apiKey(), "sk-secret");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.has_value(); }, 10000));
+    EXPECT_TRUE(*stored);
     EXPECT_FALSE(defaults.contains(FrontierModelStore::Keys::apiKey));
     EXPECT_EQ(SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey),
               QString("sk-secret"));
-    ASSERT_TRUE(FrontierModelStore::setApiKey(QString()));
+
+    stored.reset();
+    FrontierModelStore::setApiKey(QString(), nullptr, [&](bool ok) { stored = ok; });
     EXPECT_EQ(FrontierModelStore::apiKey(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.has_value(); }, 10000));
+    EXPECT_EQ(SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey),
+              std::nullopt);
+}
+
+// A key kept by an earlier run, in a keyring that takes its time to answer.
+class FrontierSlowKeyringTest : public FrontierModelStoreTest {
+protected:
+    void SetUp() override
+    {
+        auto held = std::make_unique<GatedSecretStore>();
+        keyring = held.get();
+        keyring->write(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey, "sk-kept");
+        keyring->close();
+        SecretStore::install(std::move(held));
+        defaults.setBool(FrontierModelStore::Keys::enabled, true);
+        defaults.setString(FrontierModelStore::Keys::provider, "groq");
+    }
+    void TearDown() override { keyring->open(); }
+
+    GatedSecretStore* keyring = nullptr; // owned by the installed store until the test home goes
+};
+
+TEST_F(FrontierSlowKeyringTest, StatusAndStepTimeOutAnswerBeforeTheKeyringDoes)
+{
+    EXPECT_FALSE(FrontierModelStore::isActive());
+    EXPECT_EQ(FrontierModelStore::statusSummary(), QStringLiteral("Frontier ON but no API key set."));
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 3600.0);
+    EXPECT_EQ(FrontierModelStore::apiKey(), QString()) << "the main thread does not wait";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyring->waiting() == 1; }, 10000));
+
+    keyring->open();
+    ASSERT_TRUE(QTest::qWaitFor([] { return FrontierModelStore::isActive(); }, 10000));
+    EXPECT_EQ(FrontierModelStore::statusSummary(),
+              QStringLiteral("Frontier ON — Groq (FREE, fast) · llama-3.3-70b-versatile"));
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 45.0);
+    EXPECT_EQ(FrontierModelStore::apiKey(), "sk-kept");
+}
+
+TEST_F(FrontierSlowKeyringTest, AWorkerWaitsForTheKey)
+{
+    QFuture<QString> key = WorkPool::run([] { return FrontierModelStore::apiKey(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyring->waiting() == 1; }, 10000));
+    EXPECT_FALSE(key.isFinished());
+    keyring->open();
+    EXPECT_EQ(key.result(), "sk-kept");
+}
+
+TEST_F(FrontierModelStoreTest, StepTimeout)
+{
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 3600.0);
+
+    defaults.setBool(FrontierModelStore::Keys::enabled, true);
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 3600.0) << "enabled without a key";
+
+    defaults.setInteger("duzive.local.stepTimeoutSec", 120);
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 120.0);
+    defaults.setInteger("duzive.local.stepTimeoutSec", -5);
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 3600.0);
+
+    FrontierModelStore::setApiKey("sk-test");
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 45.0);
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 45.0);
+
+    defaults.setString(FrontierModelStore::Keys::provider, "custom"); // no custom URL
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 3600.0);
 }
 
 TEST_F(FrontierModelStoreTest, ProviderTextMatchesExactly)

@@ -1,10 +1,8 @@
 #include "models/AIProviderKind.h"
 #include "models/AgentMode.h"
 #include "models/ModelProfile.h"
-#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/ai/FrontierModelStore.h"
 #include "support/TestHome.h"
 
 #include <QJsonDocument>
@@ -174,25 +172,4 @@ TEST_F(ModelProfileTest, RawValuesMatchExactly)
     EXPECT_EQ(agentModeFromRaw("max"), AgentMode::max);
     EXPECT_EQ(agentModeFromRaw("max "), std::nullopt);
     EXPECT_EQ(toRaw(AgentMode::fast), "fast");
-}
-
-TEST_F(ModelProfileTest, StepTimeout)
-{
-    UserDefaults& defaults = UserDefaults::standard();
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 3600.0);
-
-    defaults.setBool(FrontierModelStore::Keys::enabled, true);
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 3600.0) << "enabled without a key";
-
-    defaults.setInteger("duzive.local.stepTimeoutSec", 120);
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 120.0);
-    defaults.setInteger("duzive.local.stepTimeoutSec", -5);
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 3600.0);
-
-    ASSERT_TRUE(FrontierModelStore::setApiKey("sk-test"));
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 45.0);
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 45.0);
-
-    defaults.setString(FrontierModelStore::Keys::provider, "custom"); // no custom URL
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 3600.0);
 }

@@ -25,7 +25,7 @@ protected:
     void useServer()
     {
         UserDefaults::standard().setString(GeminiVisionService::kBaseUrlKey, server.baseUrl());
-        ASSERT_TRUE(GeminiVisionService::setApiKey(kKey));
+        GeminiVisionService::setApiKey(kKey);
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -143,7 +143,7 @@ TEST_F(GeminiVisionServiceTest, RepliesBecomeThePartTexts)
 TEST_F(GeminiVisionServiceTest, TransportFailuresAndBadSettings)
 {
     const QString path = writeFile("a.png", "png");
-    ASSERT_TRUE(GeminiVisionService::setApiKey(kKey));
+    GeminiVisionService::setApiKey(kKey);
     QString closedUrl;
     {
         FakeHttpServer gone;
@@ -163,7 +163,7 @@ TEST_F(GeminiVisionServiceTest, TransportFailuresAndBadSettings)
 
     // A key with a line break would add a header of its own: it is never sent.
     useServer();
-    ASSERT_TRUE(GeminiVisionService::setApiKey("key\r\nX-Injected: 1"));
+    GeminiVisionService::setApiKey("key\r\nX-Injected: 1");
     EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Bad Gemini URL");
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -122,6 +124,77 @@ TEST_F(SecretStoreTest, SystemStoreFallsBackWhenNoKeyringAnswers)
     EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_EQ(fileMode(secretsFile()), 0600);
     qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+}
+
+// A keyring that answers as told and keeps what it accepted.
+class ScriptedKeyring final : public KeychainSecretStore::Keyring {
+public:
+    using Outcome = KeychainSecretStore::Keyring::Outcome;
+
+    ScriptedKeyring(Outcome probe, Outcome writes)
+        : m_probe(probe)
+        , m_writes(writes)
+    {
+    }
+
+    Reply read(const QString& service, const QString& account, std::chrono::milliseconds) override
+    {
+        if (!m_probed) {
+            m_probed = true;
+            return {m_probe, {}};
+        }
+        const auto it = m_secrets.constFind({service, account});
+        return it == m_secrets.constEnd() ? Reply{Outcome::notFound, {}} : Reply{Outcome::ok, *it};
+    }
+    Reply write(const QString& service, const QString& account, const QString& secret,
+                std::chrono::milliseconds) override
+    {
+        if (m_writes == Outcome::ok)
+            m_secrets.insert({service, account}, secret);
+        return {m_writes, {}};
+    }
+    Reply remove(const QString& service, const QString& account, std::chrono::milliseconds) override
+    {
+        return {m_secrets.remove({service, account}) ? Outcome::ok : Outcome::notFound, {}};
+    }
+
+private:
+    Outcome m_probe;
+    Outcome m_writes;
+    bool m_probed = false;
+    QHash<QPair<QString, QString>, QString> m_secrets;
+};
+
+// Which backend keeps a secret, by how the keyring answers. Once a keyring has answered,
+// a write it refuses is an error and never lands in the plain file.
+TEST_F(SecretStoreTest, WhereASecretLandsByHowTheKeyringAnswers)
+{
+    using Outcome = KeychainSecretStore::Keyring::Outcome;
+    struct Case {
+        const char* name;
+        Outcome probe;
+        Outcome writes;
+        bool written;
+        bool inFile;
+    };
+    const Case cases[] = {
+        {"keyring takes it", Outcome::notFound, Outcome::ok, true, false},
+        {"keyring refuses it", Outcome::notFound, Outcome::failed, false, false},
+        {"keyring times out on the write", Outcome::ok, Outcome::timedOut, false, false},
+        {"no keyring answers", Outcome::timedOut, Outcome::ok, true, true},
+        {"the keyring fails the first question", Outcome::failed, Outcome::ok, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(secretsFile());
+        KeychainSecretStore store(std::make_unique<ScriptedKeyring>(c.probe, c.writes),
+                                  SecretStore::makeFileStore(secretsFile()));
+        EXPECT_EQ(store.write(QStringLiteral("svc"), QStringLiteral("acc"), QStringLiteral("s")), c.written);
+        EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("acc")),
+                  c.written ? std::optional<QString>(QStringLiteral("s")) : std::nullopt);
+        EXPECT_EQ(SecretStore::makeFileStore(secretsFile())->read(QStringLiteral("svc"), QStringLiteral("acc")),
+                  c.inFile ? std::optional<QString>(QStringLiteral("s")) : std::nullopt);
+    }
 }
 
 // The keyring library ends the whole process (SIGTERM) when its session bus goes away, so

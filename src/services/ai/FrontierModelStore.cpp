@@ -1,6 +1,5 @@
 #include "services/ai/FrontierModelStore.h"
 
-#include "platform/SecretStore.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
@@ -16,6 +15,11 @@ UserDefaults& defaults()
 bool flag(const char* key)
 {
     return defaults().boolOr(QLatin1String(key), false);
+}
+
+bool hasApiKey()
+{
+    return SecretCache::shared().lookup(QLatin1String(secretService), QLatin1String(Keys::apiKey)).hasSecret();
 }
 
 } // namespace
@@ -39,24 +43,28 @@ QString baseURL()
     return FrontierProviders::apiBase(current);
 }
 
-QString apiKey()
+SecretKey apiKeySecret()
 {
-    return SecretStore::shared()
-        .read(QLatin1String(secretService), QLatin1String(Keys::apiKey))
-        .value_or(QString());
+    return {QLatin1String(secretService), QLatin1String(Keys::apiKey)};
 }
 
-bool setApiKey(const QString& key)
+QString apiKey()
 {
-    SecretStore& store = SecretStore::shared();
+    return SecretCache::shared().read(QLatin1String(secretService), QLatin1String(Keys::apiKey)).value_or(QString());
+}
+
+void setApiKey(const QString& key, QObject* context, std::function<void(bool)> done)
+{
+    SecretCache& cache = SecretCache::shared();
     if (key.isEmpty())
-        return store.remove(QLatin1String(secretService), QLatin1String(Keys::apiKey));
-    return store.write(QLatin1String(secretService), QLatin1String(Keys::apiKey), key);
+        cache.remove(QLatin1String(secretService), QLatin1String(Keys::apiKey), context, std::move(done));
+    else
+        cache.set(QLatin1String(secretService), QLatin1String(Keys::apiKey), key, context, std::move(done));
 }
 
 bool isActive()
 {
-    return enabled() && !apiKey().isEmpty() && !baseURL().isEmpty();
+    return enabled() && hasApiKey() && !baseURL().isEmpty();
 }
 
 QString model()
@@ -78,7 +86,7 @@ QString statusSummary()
 {
     if (!enabled())
         return QStringLiteral("Frontier model OFF — using local Ollama (limited quality).");
-    if (apiKey().isEmpty())
+    if (!hasApiKey())
         return QStringLiteral("Frontier ON but no API key set.");
     if (baseURL().isEmpty())
         return QStringLiteral("Frontier ON but base URL missing (set Custom URL).");

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "platform/SecretCache.h"
 #include "services/ai/FrontierProvider.h"
 
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // The remote-provider settings. Every accessor reads the settings anew, so a change in
 // the settings window applies to the next model turn. The API key lives in the secret
-// store, not in the defaults.
+// store, not in the defaults; the questions about it (isActive, statusSummary) answer
+// from SecretCache and never wait for the keyring, so they treat a key not loaded yet as
+// no key and change when SecretCache::changed reports it.
 namespace FrontierModelStore {
 
 namespace Keys {
@@ -27,10 +33,14 @@ bool enabled();
 FrontierProvider provider();
 // The custom URL (as stored) for the custom provider, else the provider's fixed base.
 QString baseURL();
-// The key as stored (not trimmed); empty when none.
+// Where the key is kept, for loading it at start-up.
+SecretKey apiKeySecret();
+// The key as stored (not trimmed); empty when none. On a worker thread it waits for the
+// keyring when the key is not loaded yet; on the main thread it never waits.
 QString apiKey();
-// Stores the key in the secret store (an empty key removes it); false when it failed.
-bool setApiKey(const QString& key);
+// Stores the key (an empty key removes it): the cache has it at once, the keyring
+// shortly after; `done` learns on the main thread whether the keyring took it.
+void setApiKey(const QString& key, QObject* context = nullptr, std::function<void(bool)> done = {});
 // Switched on, with a key and a base URL.
 bool isActive();
 // The stored model, trimmed, or the provider's default model.

@@ -2,7 +2,7 @@
 
 #include "platform/BoundedFile.h"
 #include "platform/HttpClient.h"
-#include "platform/SecretStore.h"
+#include "platform/SecretCache.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "services/chat/TextRecognition.h"
@@ -104,17 +104,23 @@ QString readReply(const HttpClient::Response& response, const QString& path)
 
 } // namespace
 
-QString apiKey()
+SecretKey apiKeySecret()
 {
-    return SecretStore::shared().read(kSecretService, QLatin1String(kApiKeyAccount)).value_or(QString());
+    return {kSecretService, QLatin1String(kApiKeyAccount)};
 }
 
-bool setApiKey(const QString& key)
+QString apiKey()
 {
-    SecretStore& store = SecretStore::shared();
+    return SecretCache::shared().read(kSecretService, QLatin1String(kApiKeyAccount)).value_or(QString());
+}
+
+void setApiKey(const QString& key, QObject* context, std::function<void(bool)> done)
+{
+    SecretCache& cache = SecretCache::shared();
     if (key.isEmpty())
-        return store.remove(kSecretService, QLatin1String(kApiKeyAccount));
-    return store.write(kSecretService, QLatin1String(kApiKeyAccount), key);
+        cache.remove(kSecretService, QLatin1String(kApiKeyAccount), context, std::move(done));
+    else
+        cache.set(kSecretService, QLatin1String(kApiKeyAccount), key, context, std::move(done));
 }
 
 QString baseUrl()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/SecretCache.h"
+
 #include <QString>
+#include <functional>
 
 class CancelToken;
+class QObject;
 
 // Describes an image file for the agent and the chat. With a Gemini API key the image
 // goes inline to the Gemini API together with a question and the model's answer comes
@@ -19,10 +23,14 @@ inline constexpr char kApiKeyAccount[] = "ai.geminiApiKey";
 inline constexpr char kBaseUrlKey[] = "ai.geminiBaseURL";
 inline constexpr char kDefaultBaseUrl[] = "https://generativelanguage.googleapis.com";
 
+// Where the key is kept, for loading it at start-up.
+SecretKey apiKeySecret();
+// Waits for the keyring on a worker when the key is not loaded yet; on the main thread
+// it answers from the cache only.
 QString apiKey();
-// Stores the typed text unchanged; an empty text removes the key. False when the
-// secret store refused it.
-bool setApiKey(const QString& key);
+// Stores the typed text unchanged; an empty text removes the key. The cache has it at
+// once; `done` learns on the main thread whether the secret store took it.
+void setApiKey(const QString& key, QObject* context = nullptr, std::function<void(bool)> done = {});
 QString baseUrl();
 
 QString analyzeImage(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
