@@ -4,7 +4,7 @@
 #include "models/RecordJson.h"
 #include "platform/Clock.h"
 #include "platform/DateCodec.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 namespace {
