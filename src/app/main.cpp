@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ServiceWiring.h"
 #include "platform/Dialogs.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/StudioLog.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // An alert that finds no window (before the UI is up) still reaches the log.
     Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
     WidgetDialogs::install();
+    ServiceWiring::install();
     MainWindow window;
     window.show();
     const int status = QApplication::exec();

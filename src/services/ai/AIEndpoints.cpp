@@ -66,6 +66,12 @@ QString lanCoderModelID()
     return ModelProfile::composerFast().modelID;
 }
 
+void installPresetEndpoints()
+{
+    ModelProfile::setPresetEndpointSource(
+        [] { return PresetEndpoints{lanOllamaBaseURL(), publicChatBase(), publicChatHost()}; });
+}
+
 QString trimSlashes(const QString& baseURL)
 {
     qsizetype start = 0;

@@ -35,4 +35,8 @@ QString lanCoderModelID();
 // The base URL with every "/" removed from both ends.
 QString trimSlashes(const QString& baseURL);
 
+// Points the built-in model presets at the endpoints above, read on every use so that
+// they follow the settings. Called once at start-up.
+void installPresetEndpoints();
+
 } // namespace AIClient
