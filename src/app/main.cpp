@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ServiceWiring.h"
 #include "platform/Dialogs.h"
 #include "platform/SecretCache.h"
 #include "platform/UserDefaults.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
     WidgetDialogs::install();
     SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
+    ServiceWiring::install();
     MainWindow window;
     window.show();
     const int status = QApplication::exec();

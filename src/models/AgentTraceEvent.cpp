@@ -4,8 +4,7 @@
 #include "models/RecordJson.h"
 #include "platform/Clock.h"
 #include "platform/DateCodec.h"
-#include "services/foundation/PathText.h"
-#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "platform/PathText.h"
 
 namespace {
 
@@ -157,7 +156,8 @@ AgentTraceEvent AgentTraceEvent::fromThought(const AgentThoughtEntry& entry)
 }
 
 AgentTraceEvent AgentTraceEvent::fromTool(const QString& name, const QString& line,
-                                          const QString& summary, const QJsonObject& args)
+                                          const QString& summary, const QJsonObject& args,
+                                          const PathNormalizer& normalizePath)
 {
     AgentTraceEvent event;
     event.title = line;
@@ -166,7 +166,7 @@ AgentTraceEvent AgentTraceEvent::fromTool(const QString& name, const QString& li
 
     std::optional<QString> fileName;
     if (const std::optional<QString> path = textArgument(args, QStringLiteral("path"))) {
-        event.path = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
+        event.path = normalizePath ? normalizePath(*path) : *path;
         const QString last = PathText::lastComponent(*event.path);
         if (!last.isEmpty())
             fileName = last;

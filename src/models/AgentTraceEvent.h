@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 #include <array>
+#include <functional>
 #include <optional>
 
 // The kinds of event of the reasoning timeline.
@@ -61,8 +62,14 @@ struct AgentTraceEvent {
 
     // A new event for a line of the thought log.
     static AgentTraceEvent fromThought(const AgentThoughtEntry& entry);
+    // Turns a path argument into the path the event records (the workspace's own
+    // normalisation, which lives above the records).
+    using PathNormalizer = std::function<QString(const QString&)>;
+
     // A new event for a tool call: `line` describes the call in one line, `summary` is
-    // its result summary, `args` its arguments.
+    // its result summary, `args` its arguments; a "path" argument goes through
+    // `normalizePath`.
     static AgentTraceEvent fromTool(const QString& name, const QString& line,
-                                    const QString& summary, const QJsonObject& args);
+                                    const QString& summary, const QJsonObject& args,
+                                    const PathNormalizer& normalizePath);
 };

@@ -1,6 +1,6 @@
 #include "models/FileTreeNode.h"
 
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "models/ModelProfile.h"
 
 #include "models/RecordJson.h"
-#include "services/ai/AIEndpoints.h"
+
+#include <mutex>
 
 namespace {
 
@@ -17,6 +18,28 @@ const QString kFallbackApiKey = QStringLiteral("fallbackApiKey");
 const QString kSmartRoute = QStringLiteral("smartRoute");
 const QString kQualityTag = QStringLiteral("qualityTag");
 
+struct PresetEndpointSource {
+    std::mutex lock;
+    std::function<PresetEndpoints()> read;
+};
+
+PresetEndpointSource& presetEndpointSource()
+{
+    static PresetEndpointSource source;
+    return source;
+}
+
+PresetEndpoints presetEndpoints()
+{
+    std::function<PresetEndpoints()> read;
+    {
+        PresetEndpointSource& source = presetEndpointSource();
+        std::lock_guard guard(source.lock);
+        read = source.read;
+    }
+    return read ? read() : PresetEndpoints{};
+}
+
 AIProviderKind readKind(RecordJson::Reader& reader, const QString& key, const QString& raw)
 {
     const auto kind = aiProviderKindFromRaw(raw);
@@ -27,13 +50,14 @@ AIProviderKind readKind(RecordJson::Reader& reader, const QString& key, const QS
 
 ModelProfile preset(const char* id, const char* name, const char* modelID, const char* qualityTag)
 {
+    const PresetEndpoints endpoints = presetEndpoints();
     ModelProfile profile;
     profile.id = QUuid::fromString(QLatin1String(id));
     profile.name = QString::fromUtf8(name);
     profile.provider = AIProviderKind::ollama;
-    profile.baseURL = AIClient::lanOllamaBaseURL();
+    profile.baseURL = endpoints.lanOllamaBaseURL;
     profile.modelID = QString::fromUtf8(modelID);
-    profile.fallbackURL = AIClient::publicChatBase();
+    profile.fallbackURL = endpoints.gatewayBase;
     profile.fallbackProvider = AIProviderKind::openAICompatible;
     profile.smartRoute = true;
     profile.qualityTag = QString::fromUtf8(qualityTag);
@@ -53,6 +77,13 @@ QUuid uuid(const char* text)
 }
 
 } // namespace
+
+void ModelProfile::setPresetEndpointSource(std::function<PresetEndpoints()> source)
+{
+    PresetEndpointSource& shared = presetEndpointSource();
+    std::lock_guard guard(shared.lock);
+    shared.read = std::move(source);
+}
 
 QJsonObject ModelProfile::toJson() const
 {
@@ -108,7 +139,7 @@ ModelProfile ModelProfile::fallbackProfile() const
 
 QString ModelProfile::presetSubtitle() const
 {
-    const QString gateway = AIClient::publicChatHost();
+    const QString gateway = presetEndpoints().gatewayHost;
     if (id == uuid(kComposerFastID))
         return QStringLiteral("Default · dual GPU LAN → ") + gateway;
     if (id == uuid(kOpus48ID))

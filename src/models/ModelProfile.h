@@ -7,7 +7,16 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
+
+// Where the built-in presets point: the local-network inference host and the vendor
+// gateway that backs it. The model client owns those settings.
+struct PresetEndpoints {
+    QString lanOllamaBaseURL;
+    QString gatewayBase; // scheme and host, no path
+    QString gatewayHost; // the host alone, as the subtitles name it
+};
 
 // One model endpoint: which kind of server speaks for it, where, with which model and
 // key, and which remote endpoint takes over when that server fails. Stored as JSON by
@@ -40,7 +49,10 @@ struct ModelProfile {
     bool isExcludedFromCodeTeam() const;
 
     // The built-in presets. They point at the local-network inference host with the
-    // vendor gateway as fallback, so they follow those endpoint settings.
+    // vendor gateway as fallback, so they follow those endpoint settings, read through
+    // the source installed here at start-up (and in tests that look at the URLs). Until
+    // one is installed the URLs are empty, so a missing installation shows at once.
+    static void setPresetEndpointSource(std::function<PresetEndpoints()> source);
     static ModelProfile composerFast();
     static ModelProfile opus48();
     static ModelProfile gpt55();

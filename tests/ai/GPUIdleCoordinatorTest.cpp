@@ -60,7 +60,7 @@ protected:
 
 TEST_F(GPUIdleCoordinatorTest, FirstPassAfterStartUnloadsEveryLoadedModel)
 {
-    coordinator.start(&engine);
+    coordinator.start([this] { return engine.hasRunningWork(); });
     time.clock().advance(29s);
     EXPECT_TRUE(lan.requests().isEmpty());
     time.clock().advance(1s);
@@ -95,7 +95,7 @@ TEST_F(GPUIdleCoordinatorTest, FirstPassAfterStartUnloadsEveryLoadedModel)
 
 TEST_F(GPUIdleCoordinatorTest, BusyEngineKeepsTheModelsLoaded)
 {
-    coordinator.start(&engine);
+    coordinator.start([this] { return engine.hasRunningWork(); });
     engine.setIsRunning(true);
     time.clock().advance(90s);
     engine.setIsRunning(false);
@@ -115,7 +115,7 @@ TEST_F(GPUIdleCoordinatorTest, BusyEngineKeepsTheModelsLoaded)
 TEST_F(GPUIdleCoordinatorTest, ActivityNotificationPostponesTheUnload)
 {
     UserDefaults::standard().setInteger("duzive.gpuIdleMinutes", 5);
-    coordinator.start(nullptr);
+    coordinator.start();
     EXPECT_EQ(coordinator.displayStatus(), QStringLiteral("Releasing GPU…"));
     NotificationHub::shared().post(GPUIdleCoordinator::activityNotification);
     ASSERT_TRUE(waitUntil([&] { return coordinator.displayStatus().startsWith("Active"); }));
@@ -132,7 +132,7 @@ TEST_F(GPUIdleCoordinatorTest, ActivityNotificationPostponesTheUnload)
 TEST_F(GPUIdleCoordinatorTest, QuietModeOffLeavesTheQuietStateButEnterQuietNowStillUnloads)
 {
     UserDefaults::standard().setBool(GPUComputePolicy::Keys::gpuQuietWhenIdle, false);
-    coordinator.start(&engine);
+    coordinator.start([this] { return engine.hasRunningWork(); });
     EXPECT_EQ(coordinator.displayStatus(), QStringLiteral("Idle quiet mode off"));
     time.clock().advance(60s);
     QCoreApplication::processEvents();

@@ -27,7 +27,10 @@ QJsonObject with(QJsonObject json, const QString& key, const QJsonValue& value)
     return json;
 }
 
-class ModelProfileTest : public TestHomeFixture {};
+class ModelProfileTest : public TestHomeFixture {
+protected:
+    void SetUp() override { AIClient::installPresetEndpoints(); }
+};
 
 } // namespace
 
@@ -101,6 +104,9 @@ TEST_F(ModelProfileTest, EncodingWritesAllElevenKeysAndReadsBackEqual)
 
 TEST_F(ModelProfileTest, PresetsCarryTheirFixedIdsAndEndpoints)
 {
+    UserDefaults::standard().setString(QLatin1String(AIClient::EndpointKeys::lanHost), "10.1.2.3");
+    UserDefaults::standard().setString(QLatin1String(AIClient::EndpointKeys::publicChatBase),
+                                       "https://gateway.example.test");
     const QList<ModelProfile> presets = ModelProfile::allPresets();
     const QStringList ids{"B1000001-0000-4000-8000-000000000001", "B1000002-0000-4000-8000-000000000002",
                           "B1000003-0000-4000-8000-000000000003", "B1000004-0000-4000-8000-000000000004",
@@ -108,8 +114,8 @@ TEST_F(ModelProfileTest, PresetsCarryTheirFixedIdsAndEndpoints)
     ASSERT_EQ(presets.size(), 6);
     for (int i = 0; i < presets.size(); ++i) {
         EXPECT_EQ(presets[i].toJson().value("id").toString(), ids[i]);
-        EXPECT_EQ(presets[i].baseURL, AIClient::lanOllamaBaseURL());
-        EXPECT_EQ(presets[i].fallbackURL, AIClient::publicChatBase());
+        EXPECT_EQ(presets[i].baseURL, "http://10.1.2.3:11434");
+        EXPECT_EQ(presets[i].fallbackURL, "https://gateway.example.test");
         EXPECT_TRUE(presets[i].smartRoute);
         EXPECT_FALSE(presets[i].isExcludedFromCodeTeam());
         EXPECT_TRUE(ModelProfile::codingTeamPresetIDs().contains(presets[i].id));
@@ -117,6 +123,9 @@ TEST_F(ModelProfileTest, PresetsCarryTheirFixedIdsAndEndpoints)
     EXPECT_EQ(presets[0].modelID, "qwen3:14b");
     EXPECT_EQ(presets[4].name, "Codex 5.3");
     EXPECT_EQ(ModelProfile::composerFast(), ModelProfile::vodozevHome());
+    // The endpoints are read on every use, so a changed setting moves the presets.
+    UserDefaults::standard().setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), 8080);
+    EXPECT_EQ(ModelProfile::opus48().baseURL, "http://10.1.2.3:8080");
     EXPECT_EQ(ModelProfile::removedAdultPresetIDs().size(), 7);
     EXPECT_TRUE(ModelProfile::removedAdultPresetIDs().contains(
         QUuid::fromString(QStringLiteral("C1000007-0000-4000-8000-000000000007"))));

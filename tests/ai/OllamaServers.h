@@ -23,6 +23,7 @@ protected:
                            QStringLiteral("http://127.0.0.1:9"));
         defaults.setString(QLatin1String(AIClient::EndpointKeys::legacyGatewayBase),
                            QStringLiteral("http://127.0.0.1:9/api/v1"));
+        AIClient::installPresetEndpoints();
     }
 
     static QJsonObject bodyOf(const FakeHttpServer::RecordedRequest& request)

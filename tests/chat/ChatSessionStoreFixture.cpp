@@ -2,7 +2,7 @@
 
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/projects/ProjectRegistry.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/UserDefaults.h"
-#include "services/devtools/SandboxManager.h"
+#include "services/foundation/SandboxManager.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

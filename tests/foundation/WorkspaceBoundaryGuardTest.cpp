@@ -1,6 +1,6 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 
-#include "services/devtools/SandboxManager.h"
+#include "services/foundation/SandboxManager.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QTemporaryDir>

@@ -132,7 +132,8 @@ TEST_F(AgentTraceEventFromTool, BuildsTheRowFromTheToolAndItsArguments)
         SCOPED_TRACE(c.name);
         const QJsonObject args = QJsonDocument::fromJson(c.args).object();
         const AgentTraceEvent event = AgentTraceEvent::fromTool(
-            QString::fromUtf8(c.tool), QString::fromUtf8(c.line), QString::fromUtf8(c.summary), args);
+            QString::fromUtf8(c.tool), QString::fromUtf8(c.line), QString::fromUtf8(c.summary), args,
+            WorkspaceBoundaryGuard::normalizeWorkspacePath);
         EXPECT_EQ(event.kind, c.kind);
         EXPECT_EQ(event.title, QString::fromUtf8(c.title));
         EXPECT_EQ(event.detail, c.detail);
@@ -149,7 +150,8 @@ TEST_F(AgentTraceEventFromTool, BuildsTheRowFromTheToolAndItsArguments)
     }
 
     const AgentTraceEvent read = AgentTraceEvent::fromTool(
-        QStringLiteral("read_file"), QString(), QString(), QJsonObject{{QStringLiteral("path"), readme}});
+        QStringLiteral("read_file"), QString(), QString(), QJsonObject{{QStringLiteral("path"), readme}},
+        WorkspaceBoundaryGuard::normalizeWorkspacePath);
     EXPECT_EQ(read.path, testHome.home() + QStringLiteral("/DUZIVE/Projects/App/README.md"));
 }
 

@@ -66,4 +66,10 @@ QString lanCoderModelID()
     return ModelProfile::composerFast().modelID;
 }
 
+void installPresetEndpoints()
+{
+    ModelProfile::setPresetEndpointSource(
+        [] { return PresetEndpoints{lanOllamaBaseURL(), publicChatBase(), publicChatHost()}; });
+}
+
 } // namespace AIClient

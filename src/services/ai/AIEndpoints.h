@@ -45,4 +45,8 @@ QString legacyGatewayBase();
 // The model of the default preset: what the local-network host is expected to serve.
 QString lanCoderModelID();
 
+// Points the built-in model presets at the endpoints above, read on every use so that
+// they follow the settings. Called once at start-up.
+void installPresetEndpoints();
+
 } // namespace AIClient

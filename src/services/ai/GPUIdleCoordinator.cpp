@@ -5,8 +5,6 @@
 #include "platform/UserDefaults.h"
 #include "services/ai/GPUComputePolicy.h"
 #include "services/ai/OllamaGPUUnload.h"
-#include "services/engine/AgentEngine.h"
-#include "services/jobs/AgentTaskManager.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -42,9 +40,9 @@ GPUIdleCoordinator::GPUIdleCoordinator(QObject* parent)
 {
 }
 
-void GPUIdleCoordinator::start(AgentEngine* agent)
+void GPUIdleCoordinator::start(BusyCheck isBusy)
 {
-    m_agent = agent;
+    m_isBusy = std::move(isBusy);
     m_lastActivity = Clock::shared().now().addSecs(-idleThresholdSeconds());
     m_monitor = Clock::shared().repeating(30s, this, [this] { evaluate(); });
     if (!m_observing) {
@@ -112,7 +110,7 @@ void GPUIdleCoordinator::evaluate()
             setQuiet(false, QString());
         return;
     }
-    if (m_agent && (m_agent->isRunning() || m_agent->taskManager().runningCount() > 0))
+    if (m_isBusy && m_isBusy())
         return;
     // The previous pass is still unloading: one loop unload at a time.
     if (m_loopUnloadRunning)

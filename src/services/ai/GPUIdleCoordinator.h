@@ -2,11 +2,9 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
-
-class AgentEngine;
 
 // Frees GPU memory when the application has been idle for a while: every 30 seconds it
 // checks how long ago GPU work was recorded and, past the idle threshold, unloads every
@@ -23,8 +21,12 @@ public:
     static GPUIdleCoordinator& shared();
     explicit GPUIdleCoordinator(QObject* parent = nullptr);
 
-    // Begins the 30-second check loop; the engine's running work counts as GPU use.
-    void start(AgentEngine* agent);
+    // True while work runs that needs the loaded models (the agent's runs and tasks);
+    // the idle check then leaves them loaded.
+    using BusyCheck = std::function<bool()>;
+
+    // Begins the 30-second check loop.
+    void start(BusyCheck isBusy = {});
     // Ends the check loop (shutdown).
     void stopMonitoring();
 
@@ -55,7 +57,7 @@ private:
     QString m_lastQuietSummary;
     QDateTime m_lastActivity;
     std::shared_ptr<void> m_monitor;
-    QPointer<AgentEngine> m_agent;
+    BusyCheck m_isBusy;
     bool m_observing = false;
     bool m_loopUnloadRunning = false;
 };

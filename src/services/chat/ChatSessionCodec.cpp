@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 

@@ -7,7 +7,7 @@
 #include "models/RecordJson.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectDiscovery.h"

@@ -3,7 +3,7 @@
 #include "services/chat/ChatSessionStore.h"
 
 #include "platform/Clock.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/projects/ProjectRegistry.h"
 
 #include <QCollator>

@@ -6,7 +6,7 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "services/chat/TextRecognition.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 

@@ -1,7 +1,7 @@
 #include "services/devtools/XcodeTools.h"
 
 #include "platform/Shell.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ToolExecutor.h"

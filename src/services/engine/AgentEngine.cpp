@@ -16,3 +16,8 @@ void AgentEngine::setIsRunning(bool running)
     m_isRunning = running;
     Q_EMIT isRunningChanged(running);
 }
+
+bool AgentEngine::hasRunningWork() const
+{
+    return m_isRunning || m_taskManager->runningCount() > 0;
+}

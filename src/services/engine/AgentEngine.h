@@ -18,6 +18,10 @@ public:
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
 
+    // True while the engine runs or any of its concurrent tasks does: the work that
+    // keeps the models loaded.
+    bool hasRunningWork() const;
+
     // The registry of the engine's concurrent agent tasks, created with the engine.
     AgentTaskManager& taskManager() const { return *m_taskManager; }
 

@@ -5,8 +5,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/Clock.h"
 #include "platform/DateCodec.h"
-#include "services/devtools/SandboxManager.h"
-#include "services/foundation/PathText.h"
+#include "services/foundation/SandboxManager.h"
+#include "platform/PathText.h"
 #include "services/foundation/RunningBundle.h"
 
 #include <QDir>
@@ -329,6 +329,13 @@ QString appSupportDirectory()
     const QString folder = PlatformPaths::applicationSupport();
     QDir().mkpath(folder);
     return folder;
+}
+
+QString appSupportProjectsDirectory()
+{
+    const QString projects = PathText::join(appSupportDirectory(), QStringLiteral("Projects"));
+    QDir().mkpath(projects);
+    return projects;
 }
 
 QString plainPath(const QString& path)

@@ -74,6 +74,8 @@ QString codePDFsRoot();
 QString cloudTempRoot();
 // The DUZIVE folder in the application-support folder, created on every call.
 QString appSupportDirectory();
+// Its "Projects" folder, created with intermediate folders on every call.
+QString appSupportProjectsDirectory();
 
 // Leading "~" expanded, then standardised ("." and ".." resolved, repeated and
 // trailing separators dropped); the empty text stays empty. No link is resolved.

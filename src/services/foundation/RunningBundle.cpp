@@ -1,6 +1,6 @@
 #include "services/foundation/RunningBundle.h"
 
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
-#include "services/devtools/SandboxManager.h"
-#include "services/foundation/PathText.h"
+#include "services/foundation/SandboxManager.h"
+#include "platform/PathText.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 

@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PlatformPaths.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/RunningBundle.h"
 #include "services/foundation/StudioLog.h"
 

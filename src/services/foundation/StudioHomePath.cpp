@@ -1,7 +1,7 @@
 #include "services/foundation/StudioHomePath.h"
 
 #include "platform/PlatformPaths.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 
 namespace StudioHomePath {
 

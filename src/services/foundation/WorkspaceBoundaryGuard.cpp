@@ -2,11 +2,10 @@
 
 #include "platform/JsonFile.h"
 #include "platform/UrlText.h"
-#include "services/devtools/SandboxManager.h"
+#include "services/foundation/SandboxManager.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/StudioHomePath.h"
-#include "services/projects/ProjectDiscovery.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,8 +41,8 @@ QStringList buildWritableRoots()
         plainPath(DuziveInstallLayout::projectsRoot()),
         plainPath(DuziveInstallLayout::dataRoot()),
         plainPath(PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("cloud-temp"))),
-        plainPath(ProjectDiscovery::applicationSupportRoot()),
-        plainPath(ProjectDiscovery::duziveProjectsRoot()),
+        plainPath(DuziveInstallLayout::appSupportDirectory()),
+        plainPath(DuziveInstallLayout::appSupportProjectsDirectory()),
     };
     const QString documents = StudioHomePath::join(QStringLiteral("Documents"));
     roots.removeIf([&documents](const QString& root) {
@@ -257,7 +256,7 @@ QString blockWriteMessage(const QString& path)
         + QStringLiteral("\n\nDUZIVE only writes project working copies inside:\n• ")
         + DuziveInstallLayout::projectsRoot() + QStringLiteral("\n• ")
         + PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("cloud-temp")) + QStringLiteral("\n• ")
-        + ProjectDiscovery::applicationSupportRoot()
+        + DuziveInstallLayout::appSupportDirectory()
         + QStringLiteral("\n\n**Your originals are safe.** Create or open a Cloud Project; DUZIVE will use a "
                          "temp working copy.");
 }
@@ -308,7 +307,7 @@ QString systemPromptBlock()
         QStringLiteral("  • cloud-temp (pull-to-temp scratch)"),
         QStringLiteral("  • ") + data,
         // The application-support folder as it really lies on this machine.
-        QStringLiteral("  • ") + ProjectDiscovery::applicationSupportRoot() + u'/',
+        QStringLiteral("  • ") + DuziveInstallLayout::appSupportDirectory() + u'/',
         QStringLiteral("- NEVER modify DUZIVE master source at ") + SandboxManager::masterPath()
             + QStringLiteral(" — use cloud project \"duzive\"."),
         QStringLiteral("- NEW projects register on cloud first; local temp is a disposable cache for Xcode open/run."),

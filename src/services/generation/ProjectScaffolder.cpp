@@ -1,7 +1,7 @@
 #include "services/generation/ProjectScaffolder.h"
 
 #include "services/ai/FrontierModelStore.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ToolExecutor.h"

@@ -1,11 +1,9 @@
 #include "services/projects/ProjectDiscovery.h"
 
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-
-#include <QDir>
 
 namespace ProjectDiscovery {
 
@@ -16,9 +14,7 @@ QString applicationSupportRoot()
 
 QString duziveProjectsRoot()
 {
-    const QString projects = PathText::join(applicationSupportRoot(), QStringLiteral("Projects"));
-    QDir().mkpath(projects);
-    return projects;
+    return DuziveInstallLayout::appSupportProjectsDirectory();
 }
 
 bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& name)

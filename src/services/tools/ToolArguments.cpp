@@ -2,7 +2,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/Text.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 
 #include <QMetaType>
 #include <QRegularExpression>

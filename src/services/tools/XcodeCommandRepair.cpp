@@ -3,7 +3,7 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/devtools/XcodeTools.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/tools/LoginShell.h"
 #include "services/tools/ToolExecutor.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "platform/Utf8File.h"
 #include "services/tools/XcodeCommandRepair.h"

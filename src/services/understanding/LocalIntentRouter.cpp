@@ -1,6 +1,6 @@
 #include "services/understanding/LocalIntentRouter.h"
 
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "views/workbench/CanvasChatChip.h"
 
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"

@@ -1,4 +1,4 @@
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 
 namespace PathText {
 

@@ -1,7 +1,7 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 
 #include "platform/UserDefaults.h"
-#include "services/devtools/SandboxManager.h"
+#include "services/foundation/SandboxManager.h"
 
 using namespace SandboxManager;
 

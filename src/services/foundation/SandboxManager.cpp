@@ -1,9 +1,9 @@
-#include "services/devtools/SandboxManager.h"
+#include "services/foundation/SandboxManager.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/PathText.h"
+#include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QFileInfo>

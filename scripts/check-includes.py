@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Checks that every #include of a file of the tree under a source tree points down the layers
+   platform < models < services/foundation < services/<area> < views, theme < app
+and that the service areas include each other without a cycle.
+
+Usage: check-includes.py [SRC_DIR]   (default: the src folder next to scripts/)
+Prints one line per offending include (file:line: why) and exits 1 if any.
+"""
+
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
+INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
+
+
+def layer_of(rel):
+    """(rank, name, service area or None) of a path relative to the source root,
+    or None for a file outside every layer."""
+    parts = rel.split("/")
+    top = parts[0]
+    if top == "platform":
+        return 0, "platform", None
+    if top == "models":
+        return 1, "models", None
+    if top == "services" and len(parts) > 2:
+        if parts[1] == "foundation":
+            return 2, "services/foundation", None
+        return 3, "services/" + parts[1], parts[1]
+    if top in ("views", "theme"):
+        return 4, top, None
+    if top == "app":
+        return 5, "app", None
+    return None
+
+
+def source_files(root):
+    for folder, dirs, files in os.walk(root):
+        dirs.sort()
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                path = os.path.join(folder, name)
+                yield os.path.relpath(path, root).replace(os.sep, "/")
+
+
+def resolve(root, including, target):
+    """The included file relative to root, looked up next to the including file
+    first and then from the root, as the compiler's quoted search does; None for
+    a header that is not part of the tree."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(including), target))
+    for candidate in (beside, os.path.normpath(target)):
+        if candidate.startswith(".."):
+            continue
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate.replace(os.sep, "/")
+    return None
+
+
+def includes_of(root, rel):
+    with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            match = INCLUDE.match(line)
+            if match:
+                yield number, match.group(1)
+
+
+def strongly_connected(graph):
+    """Tarjan's algorithm, iterative; returns the components with more than one
+    node (a self edge is an area including itself, which is fine)."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph[start])))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            advanced = False
+            for child in children:
+                if child not in index:
+                    index[child] = low[child] = counter
+                    counter += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(graph.get(child, ())))))
+                    advanced = True
+                    break
+                if child in on_stack:
+                    low[node] = min(low[node], index[child])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                if len(component) > 1:
+                    found.append(sorted(component))
+    return found
+
+
+def check(root):
+    problems = []
+    # area -> included area -> every (file, line, target) that makes the edge
+    edges = {}
+    for rel in source_files(root):
+        own = layer_of(rel)
+        if own is None:
+            continue
+        for number, target in includes_of(root, rel):
+            resolved = resolve(root, rel, target)
+            if resolved is None:
+                continue
+            other = layer_of(resolved)
+            if other is None:
+                continue
+            if other[0] > own[0]:
+                problems.append(f"{rel}:{number}: {own[1]} includes \"{target}\" "
+                                f"from the higher layer {other[1]}")
+            elif own[2] and other[2] and own[2] != other[2]:
+                edges.setdefault(own[2], {}).setdefault(other[2], []).append((rel, number, target))
+    graph = {area: set(targets) for area, targets in edges.items()}
+    # Within one strongly connected set every edge lies on some cycle, so each of
+    # its includes is one that a fix may have to remove.
+    for component in strongly_connected(graph):
+        members = set(component)
+        circle = ", ".join("services/" + area for area in component)
+        for area in component:
+            for other, sites in sorted(edges.get(area, {}).items()):
+                if other not in members:
+                    continue
+                for rel, number, target in sites:
+                    problems.append(f"{rel}:{number}: services/{area} includes "
+                                    f"\"{target}\" from services/{other}, and these "
+                                    f"areas include each other in a cycle: {circle}")
+    return problems
+
+
+def main(argv):
+    if len(argv) > 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = argv[1] if len(argv) == 2 else os.path.join(here, "..", "src")
+    if not os.path.isdir(root):
+        print(f"check-includes: {root} is not a folder", file=sys.stderr)
+        return 2
+    problems = check(os.path.abspath(root))
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"check-includes: {len(problems)} include(s) break the layering",
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

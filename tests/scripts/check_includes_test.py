@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-includes.py on the fixture trees beside this file.
+
+The fixture sources end in .hpp and .cc so that the test build, which compiles every
+.h and .cpp under tests/, leaves them alone; the checker reads both forms.
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECKER = os.path.join(HERE, "..", "..", "scripts", "check-includes.py")
+
+
+def check(tree):
+    return subprocess.run([sys.executable, CHECKER, os.path.join(HERE, "fixtures", tree, "src")],
+                          capture_output=True, text=True, timeout=60)
+
+
+def reported_sites(result):
+    """The file:line of each reported include."""
+    return sorted(":".join(line.split(":")[:2]) for line in result.stdout.splitlines())
+
+
+class CheckIncludesTest(unittest.TestCase):
+    def test_a_tree_that_keeps_the_layers_passes(self):
+        # Same-layer includes, relative includes, angle-bracket includes of the tree,
+        # headers outside the tree and one-way dependencies between areas are all fine.
+        result = check("clean")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout, "")
+
+    def test_each_include_pointing_up_a_layer_fails(self):
+        result = check("upward")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(reported_sites(result), [
+            "models/Record.hpp:3",
+            "platform/Clock.hpp:2",
+            "services/alpha/A.hpp:2",
+            "services/foundation/Guard.cc:2",
+            "views/Panel.hpp:2",
+        ])
+        self.assertIn('models/Record.hpp:3: models includes "services/foundation/Guard.hpp" '
+                      "from the higher layer services/foundation", result.stdout)
+
+    def test_a_cycle_between_areas_fails_on_every_include_that_closes_it(self):
+        result = check("cycle")
+        self.assertEqual(result.returncode, 1)
+        # delta leans on the circle without being part of it: not reported.
+        self.assertEqual(reported_sites(result), [
+            "services/alpha/A.cc:2",
+            "services/beta/B.hpp:2",
+            "services/gamma/C.cc:2",
+        ])
+        for line in result.stdout.splitlines():
+            self.assertTrue(line.endswith("services/alpha, services/beta, services/gamma"), line)
+
+    def test_a_missing_tree_is_a_usage_error(self):
+        result = check("no-such-tree")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("is not a folder", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
