@@ -366,8 +366,15 @@ Result run(const Options& options)
         if (processFd.isOpen())
             fds[count++] = {processFd.get(), POLLIN, 0};
 
-        if (::poll(fds.data(), count, pollTimeout(now, wakeAt, processFd.isOpen())) < 0 && errno != EINTR)
+        if (::poll(fds.data(), count, pollTimeout(now, wakeAt, processFd.isOpen())) < 0 && errno != EINTR) {
+            // Nothing left to wait with: end the child rather than leave it unreaped.
+            stoppedFor = stoppedFor.value_or(Ending::Cancelled);
+            stopper.start();
+            stopper.kill();
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
             break;
+        }
         for (nfds_t i = 0; i < count; ++i) {
             if (channels[i] && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && !channels[i]->readAvailable()) {
                 channels[i]->drainPending();
