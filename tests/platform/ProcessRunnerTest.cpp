@@ -33,7 +33,18 @@ protected:
 
     // No process of the group the script wrote to "group" is alive (one already ended
     // may wait a moment as a zombie for its new parent to collect it).
+    // SIGKILL is delivered at once but a process takes a moment to die: wait a little.
     bool groupGone() const
+    {
+        for (int i = 0; i < 50; ++i) {
+            if (noLiveMember())
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    bool noLiveMember() const
     {
         QFile file(dir.filePath(QStringLiteral("group")));
         if (!file.open(QIODevice::ReadOnly))
@@ -112,9 +123,17 @@ TEST_F(ProcessRunnerTest, CancelStopsTheGroupAtOnce)
 
 TEST_F(ProcessRunnerTest, JobsThatLeaveTheGroupKeepRunning)
 {
-    const auto result = sh(QStringLiteral("setsid sh -c 'sleep 0.3; touch kept' & sleep 30"), 100ms);
-    EXPECT_EQ(result.ending, Ending::TimedOut);
-    for (int i = 0; i < 100 && !exists("kept"); ++i)
+    // The group is stopped only once the job has its own session.
+    CancelToken token;
+    std::thread canceller([this, token] {
+        for (int i = 0; i < 500 && !exists("detached"); ++i)
+            std::this_thread::sleep_for(10ms);
+        token.cancel();
+    });
+    const auto result = sh(QStringLiteral("setsid sh -c 'touch detached; sleep 0.3; touch kept' & sleep 30"), 0ms, &token);
+    canceller.join();
+    EXPECT_EQ(result.ending, Ending::Cancelled);
+    for (int i = 0; i < 250 && !exists("kept"); ++i)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(exists("kept"));
 }
