@@ -2,8 +2,9 @@
 
 class AgentEngine;
 
-// Lower layers reach what lies above them only through callbacks; this is where the
-// application hands those callbacks over.
+// Start-up wiring of the services: lower layers reach what lies above them only through
+// callbacks, and each area registers its tool handlers; this is where the application
+// hands those over.
 namespace ServiceWiring {
 
 // At start-up, before any service runs.

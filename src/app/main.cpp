@@ -1,11 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/ServiceWiring.h"
 #include "platform/Dialogs.h"
-#include "platform/SecretCache.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
-#include "services/ai/FrontierModelStore.h"
-#include "services/chat/GeminiVisionService.h"
 #include "services/foundation/StudioLog.h"
 #include "views/platform/WidgetDialogs.h"
 
@@ -18,7 +15,6 @@ int main(int argc, char** argv)
     // An alert that finds no window (before the UI is up) still reaches the log.
     Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
     WidgetDialogs::install();
-    SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
     ServiceWiring::install();
     MainWindow window;
     window.show();

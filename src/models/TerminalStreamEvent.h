@@ -3,12 +3,14 @@
 #include <QString>
 #include <optional>
 
-// One event of a command run by the shell runner, as its process-wide stream handler
-// receives it: the command about to run, a piece of its output, or its end.
+// One event of a command run by the shell runner, as a stream handler receives it: the
+// command about to run, a piece of its output, or its end.
 struct TerminalStreamEvent {
     enum class Kind { BeginCommand, Output, End };
 
     Kind kind = Kind::Output;
+    // The agent run whose tool call ran the command; empty outside a run.
+    QString runId;
     // BeginCommand: the command line as it runs.
     QString command;
     // BeginCommand: the normalised working folder, absent when none was given.

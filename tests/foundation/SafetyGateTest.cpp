@@ -49,6 +49,11 @@ TEST_F(SafetyGateTest, TerminalAssessmentTable)
         {"ls -la", Risk::Low, "read/safe shell", false},
         {"diskutil list", Risk::Low, "read/safe shell", false},
         {"echo ':(){'", Risk::Low, "read/safe shell", false},
+        // Unicode white space and letters, as ICU reads \s and \b.
+        {QStringLiteral("rm\u00A0-rf /opt/app"), Risk::High, "Blocked destructive system command", true},
+        {QStringLiteral("rm -rf\u2003/"), Risk::High, "Blocked destructive system command", true},
+        {QStringLiteral("\u00E4rm -rf /x"), Risk::High, "Recursive delete requires confirmation", false},
+        {QStringLiteral("\u00FCmkfs x"), Risk::Low, "read/safe shell", false},
     };
     for (const auto& c : cases) {
         const Assessment a = assessTerminal(c.command, QStringLiteral("/tmp"));

@@ -3,7 +3,7 @@
 #include "TerminalEventRecorder.h"
 
 #include "platform/PlatformPaths.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/devtools/SSHRunner.h"
 #include "ToolLayerFixture.h"
 
 #include <QDir>
@@ -207,10 +207,17 @@ TEST_F(SshCompletionTest, ExplicitUserAndKeyNeverConsultProfiles)
 {
     const QString key = testHome.home() + QStringLiteral("/own_key");
     QFile(key).open(QIODevice::WriteOnly);
+    TerminalEventRecorder recorder;
     const QString result = ToolExecutor::sshRun(QStringLiteral("box.example.org"), QStringLiteral("me"), QStringLiteral("uptime"),
                                                 key, std::nullopt);
     EXPECT_TRUE(result.startsWith(QStringLiteral("ssh ")));
     EXPECT_TRUE(result.contains(QStringLiteral("-i ") + key + QStringLiteral(" -- me@box.example.org uptime"))) << result.toStdString();
+    // The key-based path announces its command like the password path.
+    const auto events = recorder.events();
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first().kind, TerminalStreamEvent::Kind::BeginCommand);
+    EXPECT_TRUE(events.first().command.endsWith(QStringLiteral(" -- me@box.example.org 'uptime'")))
+        << events.first().command.toStdString();
 }
 
 TEST_F(SshCompletionTest, DottedHostWithoutKeyTakesProfileKeyAndPassword)

@@ -3,12 +3,14 @@
 
 #include "platform/CancelToken.h"
 #include "services/tools/LoginShell.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/TerminalStream.h"
 #include "ToolLayerFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -126,16 +128,28 @@ TEST_F(ShellRunnerTest, StartFailureIsErrorTextAndEndWithoutStatus)
     EXPECT_TRUE(ToolExecutor::shell(QStringLiteral("/nonexistent/tool"), {}, std::nullopt).startsWith(QStringLiteral("Error: ")));
 }
 
-TEST_F(ShellRunnerTest, TimeLimitAnswersAndLaterOutputStillStreams)
+TEST_F(ShellRunnerTest, TimeLimitStopsTheCommandAfterStreamingWhatItWrote)
 {
+    QTemporaryDir dir;
     TerminalEventRecorder recorder;
     QElapsedTimer timer;
     timer.start();
-    const QString result = ToolExecutor::runTerminal(QStringLiteral("sleep 0.4; echo late"), std::nullopt, nullptr, 100ms);
-    EXPECT_EQ(result, QStringLiteral("Error: command timed out after 0.1s"));
-    EXPECT_LT(timer.elapsed(), 400);
-    EXPECT_TRUE(recorder.waitFor([](const TerminalStreamEvent& e) { return e.kind == Kind::End; }));
-    EXPECT_EQ(recorder.outputText(), QStringLiteral("late\n"));
+    const QString result = ToolExecutor::runTerminal(QStringLiteral("echo early; sleep 0.6; touch late; echo late"),
+                                                     dir.path(), nullptr, 300ms);
+    EXPECT_EQ(result, QStringLiteral("Error: command timed out after 0.3s"));
+    EXPECT_LT(timer.elapsed(), 3000);
+    const auto events = recorder.events();
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last().kind, Kind::End);
+    EXPECT_EQ(recorder.outputText(), QStringLiteral("early\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 700 - timer.elapsed())));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("late"))));
+}
+
+TEST_F(ShellRunnerTest, CommandsReadNothingFromTheApplicationsInput)
+{
+    EXPECT_EQ(ToolExecutor::runTerminal(QStringLiteral("read answer; echo \"status $?\""), std::nullopt, nullptr, 5s),
+              QStringLiteral("status 1\n"));
 }
 
 TEST_F(ShellRunnerTest, CancelKillsTheWholeProcessGroupAtOnce)

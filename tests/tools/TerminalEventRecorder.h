@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/TerminalStream.h"
 
 #include <QList>
 #include <chrono>

@@ -5,14 +5,21 @@
 #include "services/tools/CloudFirstPolicy.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolDispatchTable.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/ToolDispatcher.h"
+#include "services/tools/ToolRegistry.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/ToolContext.h"
 #include "support/ScriptedDialogs.h"
+#include "TerminalEventRecorder.h"
 #include "ToolLayerFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 using ToolExecutor::ToolArgs;
 
@@ -22,14 +29,14 @@ namespace {
 class HandlerScope {
 public:
     explicit HandlerScope(const QString& mainName, QString answer = QStringLiteral("done"))
-        : m_name(mainName), m_previous(ToolExecutor::toolHandler(mainName))
+        : m_name(mainName), m_previous(ToolRegistry::shared().handler(mainName))
     {
-        ToolExecutor::registerToolHandler(mainName, [this, answer](const ToolExecutor::ToolCall& call) {
+        ToolRegistry::shared().add(mainName, [this, answer](const ToolExecutor::ToolCall& call) {
             calls.append(call);
             return answer;
         });
     }
-    ~HandlerScope() { ToolExecutor::registerToolHandler(m_name, m_previous); }
+    ~HandlerScope() { ToolRegistry::shared().add(m_name, m_previous); }
 
     QList<ToolExecutor::ToolCall> calls;
 
@@ -307,4 +314,92 @@ TEST_F(ToolDispatcherTest, RemoteProfileToolDescribesTheHost)
                     .startsWith(QStringLiteral("SSH profile for \nhost: \n")));
     EXPECT_TRUE(ToolExecutor::run(QStringLiteral("ssh_profile"), fromJson(R"({"host_or_alias": "box"})"), std::nullopt)
                     .startsWith(QStringLiteral("SSH profile for box\nhost: box\n")));
+}
+
+TEST_F(ToolDispatcherTest, AreasRegisterTheirHandlersAndTheRestKeepTheirPlaceholder)
+{
+    // The tools area and the developer tools registered theirs in the fixture.
+    for (const char* name : {"run_terminal", "ssh_run", "resolve_ssh_profile", "launch_mac_app"})
+        EXPECT_TRUE(bool(ToolRegistry::shared().handler(QString::fromLatin1(name)))) << name;
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("read_image"), {}, std::nullopt),
+              QStringLiteral("Error: read_image is not available in this build yet"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("generate_image"), {}, std::nullopt),
+              QStringLiteral("Error: generate_image is not available in this build yet"));
+
+    // Only main names take a handler.
+    ToolRegistry registry;
+    EXPECT_FALSE(registry.add(QStringLiteral("codebase_search"), [](const ToolExecutor::ToolCall&) { return QString(); }));
+    EXPECT_FALSE(registry.add(QStringLiteral("no_such_tool"), [](const ToolExecutor::ToolCall&) { return QString(); }));
+    EXPECT_TRUE(registry.add(QStringLiteral("semantic_search"), [](const ToolExecutor::ToolCall&) { return QString(); }));
+}
+
+TEST_F(ToolDispatcherTest, ConcurrentRunsStreamToTheirOwnRunIds)
+{
+    // Both runs use the process-wide handler as their sink; their events tell them apart.
+    TerminalEventRecorder recorder;
+    const QString root = projectsFolder();
+    auto runAs = [&](const QString& runId, QString* result) {
+        ToolContext context;
+        context.runId = runId;
+        const QString command = QStringLiteral("for i in 1 2 3; do echo %1$i; sleep 0.05; done").arg(runId);
+        *result = ToolExecutor::run(QStringLiteral("run_terminal"), ToolArgs{{QStringLiteral("command"), command}}, root, context);
+    };
+    QString first;
+    QString second;
+    std::thread a(runAs, QStringLiteral("A"), &first);
+    std::thread b(runAs, QStringLiteral("B"), &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, QStringLiteral("A1\nA2\nA3\n"));
+    EXPECT_EQ(second, QStringLiteral("B1\nB2\nB3\n"));
+
+    QHash<QString, QString> output;
+    QHash<QString, int> ends;
+    for (const TerminalStreamEvent& event : recorder.events()) {
+        if (event.kind == TerminalStreamEvent::Kind::Output)
+            output[event.runId] += event.text;
+        else if (event.kind == TerminalStreamEvent::Kind::End)
+            ++ends[event.runId];
+    }
+    EXPECT_EQ(output.value(QStringLiteral("A")), first);
+    EXPECT_EQ(output.value(QStringLiteral("B")), second);
+    EXPECT_EQ(ends.value(QStringLiteral("A")), 1);
+    EXPECT_EQ(ends.value(QStringLiteral("B")), 1);
+    EXPECT_EQ(output.size(), 2);
+}
+
+TEST_F(ToolDispatcherTest, ARunsOwnSinkAndTokenReachCommandsStartedDeepInside)
+{
+    QList<TerminalStreamEvent> events;
+    ToolContext context;
+    context.runId = QStringLiteral("R");
+    context.sink = [&](const TerminalStreamEvent& event) { events.append(event); };
+    HandlerScope nested(QStringLiteral("build_project")); // replaced below
+    ToolRegistry::shared().add(QStringLiteral("build_project"), [](const ToolExecutor::ToolCall&) {
+        // A service that passes no token and knows no run still belongs to the call.
+        return ToolExecutor::runTerminal(QStringLiteral("echo deep; sleep 30"));
+    });
+    std::thread canceller([token = context.cancel] {
+        std::this_thread::sleep_for(200ms);
+        token.cancel();
+    });
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("build_project"), {}, std::nullopt, context),
+              QStringLiteral("Error: command cancelled"));
+    canceller.join();
+    ASSERT_GE(events.size(), 3);
+    EXPECT_EQ(events.first().kind, TerminalStreamEvent::Kind::BeginCommand);
+    for (const TerminalStreamEvent& event : events)
+        EXPECT_EQ(event.runId, QStringLiteral("R"));
+    EXPECT_EQ(events.at(1).text, QStringLiteral("deep\n"));
+}
+
+TEST_F(ToolDispatcherTest, AuditRedactsBeforeItCuts)
+{
+    const QString key = QStringLiteral("sk-") + QStringLiteral("A").repeated(40);
+    const QString command = QStringLiteral("echo ") + QStringLiteral("x").repeated(100) + QStringLiteral(" ") + key;
+    ToolExecutor::run(QStringLiteral("run_terminal"), ToolArgs{{QStringLiteral("command"), command}}, projectsFolder());
+    const auto entries = audit();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(entries.at(0).detail.contains(QStringLiteral("sk-A"))) << entries.at(0).detail.toStdString();
+    EXPECT_FALSE(entries.at(0).detail.contains(QStringLiteral("AAAA")));
 }

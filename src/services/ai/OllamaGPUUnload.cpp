@@ -1,6 +1,7 @@
 #include "services/ai/OllamaGPUUnload.h"
 
 #include "platform/CancelToken.h"
+#include "platform/WorkPool.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/AIHttp.h"
 #include "services/ai/OllamaEndpoints.h"
@@ -10,7 +11,7 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <condition_variable>
-#include <thread>
+#include <mutex>
 
 namespace OllamaGPUUnload {
 
@@ -87,12 +88,15 @@ QString unloadAllBlocking(double timeoutSeconds)
         CancelToken cancel;
     };
     auto box = std::make_shared<Box>();
-    std::thread([box] {
+    // On the pool, not a thread of its own: after a time-out the requests are cancelled
+    // and the application's shutdown waits for them to end.
+    [[maybe_unused]] const auto future = WorkPool::run([box] {
+        const CancelCallbackScope stopAtShutdown(&WorkPool::shutdownToken(), [box] { box->cancel.cancel(); });
         const QString summary = unloadAll(&box->cancel);
         std::lock_guard lock(box->mutex);
         box->summary = summary;
         box->done.notify_all();
-    }).detach();
+    });
 
     std::unique_lock lock(box->mutex);
     const auto limit = std::chrono::milliseconds(qint64(std::max(0.0, timeoutSeconds) * 1000));

@@ -1,12 +1,10 @@
 #include "services/chat/TextRecognition.h"
 
-#include "platform/CancelToken.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ProcessRunner.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryFile>
 
 namespace TextRecognition {
@@ -21,9 +19,9 @@ Result failure(const QString& error)
 }
 
 // The last line tesseract wrote to standard error, its own words for the failure.
-QString lastLine(const QByteArray& output)
+QString lastLine(const QString& output)
 {
-    const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const QString line = it->trimmed();
         if (!line.isEmpty())
@@ -47,36 +45,35 @@ Result recognize(const QImage& image, const CancelToken* cancel, std::chrono::mi
         return failure(QStringLiteral("could not hand the image to tesseract"));
     bitmap.close();
 
-    QProcess process;
+    ProcessRunner::Options options;
+    options.executable = tesseract;
+    options.arguments = {bitmap.fileName(), QStringLiteral("stdout")};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // One thread: a chat image is small, and the machine is shared with builds.
     environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    process.setProcessEnvironment(environment);
-    process.start(tesseract, {bitmap.fileName(), QStringLiteral("stdout")});
-    if (!process.waitForStarted())
-        return failure(process.errorString());
-
-    const QDeadlineTimer deadline(timeLimit);
-    while (!process.waitForFinished(50)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if ((cancel && cancel->isCancelled()) || deadline.hasExpired()) {
-            process.kill();
-            process.waitForFinished();
-            return failure(cancel && cancel->isCancelled() ? QStringLiteral("cancelled")
-                                                           : QStringLiteral("timed out"));
-        }
+    options.environment = environment;
+    options.mergeErrors = false;
+    options.timeLimit = timeLimit;
+    options.cancel = cancel;
+    const ProcessRunner::Result run = ProcessRunner::run(options);
+    switch (run.ending) {
+    case ProcessRunner::Ending::FailedToStart:
+        return failure(run.error);
+    case ProcessRunner::Ending::Cancelled:
+        return failure(QStringLiteral("cancelled"));
+    case ProcessRunner::Ending::TimedOut:
+        return failure(QStringLiteral("timed out"));
+    case ProcessRunner::Ending::Exited:
+        break;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString reason = lastLine(process.readAllStandardError());
-        return failure(reason.isEmpty() ? QStringLiteral("tesseract exited with status %1").arg(process.exitCode())
-                                        : reason);
+    if (run.crashed || run.exitCode != 0) {
+        const QString reason = lastLine(run.errorOutput);
+        return failure(reason.isEmpty() ? QStringLiteral("tesseract exited with status %1").arg(run.exitCode) : reason);
     }
 
     Result result;
     result.ok = true;
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (const QString& line : text.split(u'\n')) {
+    for (const QString& line : run.output.split(u'\n')) {
         // Tesseract ends each page with a form feed.
         const QString trimmed = QString(line).remove(u'\f').trimmed();
         if (!trimmed.isEmpty())

@@ -4,7 +4,8 @@
 #include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ShellAppContent.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/XcodeProjectNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,7 +100,18 @@ bool hasMissingSchemeError(const QString& log)
             && lower.contains(QLatin1String("not found")));
 }
 
-BuildResult buildProject(const QString& path, const QString& configuration,
+QString toRaw(BuildConfiguration configuration)
+{
+    switch (configuration) {
+    case BuildConfiguration::Debug:
+        return QStringLiteral("Debug");
+    case BuildConfiguration::Release:
+        return QStringLiteral("Release");
+    }
+    return QStringLiteral("Release");
+}
+
+BuildResult buildProject(const QString& path, BuildConfiguration configuration,
                          const std::optional<QString>& preferredName, const CancelToken* cancel)
 {
     const QString folder = ProjectScaffolder::resolveAppleProjectDirectory(path, preferredName);
@@ -121,7 +133,7 @@ BuildResult buildProject(const QString& path, const QString& configuration,
             lines.append(QStringLiteral("command -v xcodegen >/dev/null && xcodegen generate 2>&1"));
     }
     lines.append(QStringLiteral("xcodebuild -scheme ") + Shell::quote(scheme) + QStringLiteral(" -destination 'platform=macOS' -configuration ")
-                 + configuration + QStringLiteral(" build 2>&1"));
+                 + toRaw(configuration) + QStringLiteral(" build 2>&1"));
     const QString output = ToolExecutor::runTerminal(lines.join(QLatin1Char('\n')), folder, cancel);
     return {output, parseBuildLog(output).succeeded};
 }

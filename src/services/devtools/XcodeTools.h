@@ -26,6 +26,10 @@ ParsedBuildLog parseBuildLog(const QString& log);
 // True when the log says that the requested Xcode scheme does not exist.
 bool hasMissingSchemeError(const QString& log);
 
+// The build configurations a project is built in; their raw values are Xcode's names.
+enum class BuildConfiguration { Debug, Release };
+QString toRaw(BuildConfiguration configuration);
+
 struct BuildResult {
     QString output;
     bool succeeded = false;
@@ -33,7 +37,7 @@ struct BuildResult {
 
 // Builds the Apple project for `path` (regenerating its Xcode project from project.yml
 // when needed); blocks until the build has ended.
-BuildResult buildProject(const QString& path, const QString& configuration,
+BuildResult buildProject(const QString& path, BuildConfiguration configuration,
                          const std::optional<QString>& preferredName = std::nullopt,
                          const CancelToken* cancel = nullptr);
 

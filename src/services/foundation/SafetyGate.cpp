@@ -17,9 +17,11 @@ namespace {
 const QString kRefusalPrefix = QStringLiteral("❌ Safety gate: ");
 
 // Compiled once, matched from any thread (matching a const expression is reentrant).
+// The patterns are written for ICU, where \b, \w and \s speak of Unicode letters and
+// spaces: a no-break space still separates "rm" from "-rf", and "ärm" is one word.
 QRegularExpression compiled(const QString& pattern)
 {
-    QRegularExpression expression(pattern);
+    QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
     expression.optimize();
     return expression;
 }

@@ -4,7 +4,8 @@
 #include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ShellAppContent.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/XcodeProjectNames.h"
 
 #include "platform/Shell.h"
 #include "platform/Text.h"

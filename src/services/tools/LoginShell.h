@@ -7,6 +7,8 @@
 // environment that hands the application's own search path over to the command.
 namespace ToolExecutor {
 
+// The login shell used for command lines: zsh when present, else bash.
+QString loginShell();
 QStringList loginShellArguments(const QString& command);
 QProcessEnvironment loginShellEnvironment();
 

@@ -1,4 +1,6 @@
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/TerminalStream.h"
+
+#include "services/tools/ToolContext.h"
 
 #include <memory>
 #include <mutex>
@@ -43,8 +45,21 @@ TerminalStreamHandler terminalStreamHandler()
     return handler ? *handler : TerminalStreamHandler();
 }
 
-void emitTerminalEvent(const TerminalStreamEvent& event)
+bool hasTerminalSink()
 {
+    const ToolContext* context = ToolContext::current();
+    return (context && context->sink) || bool(currentHandler());
+}
+
+void emitTerminalEvent(TerminalStreamEvent event)
+{
+    const ToolContext* context = ToolContext::current();
+    if (context)
+        event.runId = context->runId;
+    if (context && context->sink) {
+        context->sink(event);
+        return;
+    }
     if (const auto handler = currentHandler())
         (*handler)(event);
 }

@@ -147,4 +147,12 @@ std::optional<QString> validateFilePath(const QString& path, const QString& kind
     return std::nullopt;
 }
 
+QString workingPath(const ToolArgs& args, const std::optional<QString>& projectRoot)
+{
+    const auto path = args.constFind(QStringLiteral("path"));
+    if (path != args.constEnd() && path->typeId() == QMetaType::QString && !path->toString().isEmpty())
+        return path->toString();
+    return projectRoot.value_or(QStringLiteral("."));
+}
+
 } // namespace ToolExecutor

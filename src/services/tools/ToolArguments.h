@@ -1,8 +1,7 @@
 #pragma once
 
-#include "services/tools/ToolExecutor.h"
-
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 // Tolerant readers of a tool call's arguments: a text argument accepts a text or a
@@ -10,11 +9,19 @@
 // default, and a present but empty text is used unchanged.
 namespace ToolExecutor {
 
+// A tool call's arguments as the model produced them (texts, integers, doubles,
+// booleans, lists, maps); a parsed call's JSON object converts with toVariantMap().
+using ToolArgs = QVariantMap;
+
 QString str(const ToolArgs& args, const QString& key, const QString& fallback = {});
 qint64 integer(const ToolArgs& args, const QString& key, qint64 fallback);
 std::optional<double> floating(const ToolArgs& args, const QString& key);
 // A boolean only: any other value (the text "true" included) is absent.
 std::optional<bool> boolean(const ToolArgs& args, const QString& key);
+
+// The "path" argument when it is a non-empty text; else the project root when there is
+// one (even an empty one); else ".".
+QString workingPath(const ToolArgs& args, const std::optional<QString>& projectRoot);
 
 // The text, or absent when it is empty.
 std::optional<QString> nilIfEmpty(const QString& text);

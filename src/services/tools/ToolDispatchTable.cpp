@@ -1,9 +1,8 @@
 #include "services/tools/ToolDispatchTable.h"
 
-#include "services/tools/ToolHandlers.h"
+#include "services/tools/ToolDispatcher.h"
 
 #include <QHash>
-#include <mutex>
 
 namespace ToolExecutor {
 
@@ -72,21 +71,6 @@ const QHash<QString, QString>& mainNames()
     return names;
 }
 
-struct Registry {
-    std::mutex mutex;
-    QHash<QString, ToolHandler> handlers;
-};
-
-Registry& registry()
-{
-    static Registry* instance = [] {
-        auto* created = new Registry;
-        registerBuiltInToolHandlers(created->handlers);
-        return created;
-    }();
-    return *instance;
-}
-
 } // namespace
 
 std::optional<QString> mainToolName(const QString& name)
@@ -106,20 +90,6 @@ QStringList acceptedToolNames()
 bool isKnownTool(const QString& name)
 {
     return mainNames().contains(name);
-}
-
-void registerToolHandler(const QString& mainName, ToolHandler handler)
-{
-    Registry& handlers = registry();
-    std::lock_guard lock(handlers.mutex);
-    handlers.handlers.insert(mainName, std::move(handler));
-}
-
-ToolHandler toolHandler(const QString& mainName)
-{
-    Registry& handlers = registry();
-    std::lock_guard lock(handlers.mutex);
-    return handlers.handlers.value(mainName);
 }
 
 } // namespace ToolExecutor

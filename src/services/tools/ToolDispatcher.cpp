@@ -1,14 +1,17 @@
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/ToolDispatcher.h"
 
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/foundation/SafetyGate.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/CloudFirstPolicy.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatchTable.h"
+#include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
 
@@ -97,8 +100,10 @@ std::optional<QString> guard(const ToolCall& call)
 void auditAfter(const ToolCall& call, const QString& result)
 {
     const bool success = !result.startsWith(QLatin1String("Error"));
+    // Redacted before the cut, so that a key across the 120th character is not kept in part.
     if (call.name == QLatin1String("run_terminal"))
-        TaskAuditLog::record(call.name, Text::prefix(str(call.args, QStringLiteral("command")), 120), call.projectRoot, success);
+        TaskAuditLog::record(call.name, Text::prefix(SecretRedactor::redact(str(call.args, QStringLiteral("command"))), 120),
+                             call.projectRoot, success);
     else if (call.name == QLatin1String("delete_path"))
         TaskAuditLog::record(call.name, str(call.args, kPath), call.projectRoot, success);
 }
@@ -110,22 +115,34 @@ bool browserAutoRunEnabled()
     return StudioSettings::browserAutoRun.value();
 }
 
-QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot, const CancelToken* cancel)
+QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+            const ToolContext& context)
 {
     const std::optional<QString> mainName = mainToolName(name);
     if (!mainName)
         return QStringLiteral("Error: unknown tool ") + name;
 
-    const ToolCall call{*mainName, rewriteEntry(args), projectRoot, cancel};
+    const ToolCall call{*mainName, rewriteEntry(args), projectRoot, &context, &context.cancel};
     if (auto refusal = guard(call))
         return *refusal;
 
-    const ToolHandler handler = toolHandler(call.name);
+    const ToolHandler handler = ToolRegistry::shared().handler(call.name);
     if (!handler)
         return QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet");
+    const ToolContextScope scope(context);
     const QString result = handler(call);
     auditAfter(call, result);
     return result;
+}
+
+QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+            const CancelToken* cancel)
+{
+    // A call made inside another tool call stays part of its run.
+    ToolContext context = ToolContext::current() ? *ToolContext::current() : ToolContext();
+    if (cancel)
+        context.cancel = *cancel;
+    return run(name, args, projectRoot, context);
 }
 
 } // namespace ToolExecutor

@@ -1,11 +1,10 @@
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/XcodeProjectNames.h"
 
 #include "platform/Text.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "platform/Utf8File.h"
-#include "services/tools/XcodeCommandRepair.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -27,6 +26,27 @@ QString withoutXcodeprojSuffix(QString name)
 }
 
 } // namespace
+
+const QRegularExpression& schemeOption()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(-scheme\s+(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
+    return pattern;
+}
+
+const QRegularExpression& projectOption()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(-project\s+(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
+    return pattern;
+}
+
+QString optionValue(const QRegularExpressionMatch& match)
+{
+    for (int group = 1; group <= 3; ++group) {
+        if (match.capturedStart(group) >= 0)
+            return match.captured(group);
+    }
+    return {};
+}
 
 const QSet<QString>& invalidXcodeSchemeNames()
 {

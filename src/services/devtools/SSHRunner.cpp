@@ -1,9 +1,11 @@
-#include "services/tools/ToolExecutor.h"
+#include "services/devtools/SSHRunner.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/TerminalStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,29 +105,31 @@ QString sshRunResolved(const QString& host, const QString& user, const QString& 
     const QString ssh = sshExecutable();
 
     const QString sshpass = password.isEmpty() ? QString() : Executables::find(QStringLiteral("sshpass"));
-    if (!sshpass.isEmpty()) {
-        // The password reaches sshpass only through its environment: never a command
-        // line, the terminal log or the result.
-        const QStringList args = QStringList{QStringLiteral("-e"), ssh} + fixedOptions()
-            + QStringList{QStringLiteral("--"), target, command};
-        emitTerminalEvent(TerminalStreamEvent::beginCommand(
-            Shell::quote(sshpass) + QStringLiteral(" -e ") + Shell::quote(ssh) + QLatin1Char(' ')
-                + fixedOptions().join(QLatin1Char(' ')) + QStringLiteral(" -- ") + target + QLatin1Char(' ')
-                + Shell::quote(command),
-            std::nullopt));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("SSHPASS"), password);
-        return withHostKeyVerdict(shellDetached(sshpass, args, std::nullopt, cancel, kCommandTimeLimit, &environment), host);
-    }
-
-    QStringList args = fixedOptions();
-    if (!identityFile.isEmpty()) {
+    QStringList sshArgs = fixedOptions();
+    if (sshpass.isEmpty() && !identityFile.isEmpty()) {
         const QString key = WorkspaceBoundaryGuard::normalizeWorkspacePath(identityFile);
         if (QFileInfo::exists(key))
-            args << QStringLiteral("-i") << key;
+            sshArgs << QStringLiteral("-i") << key;
     }
-    args << QStringLiteral("--") << target << command;
-    return withHostKeyVerdict(shell(ssh, args, std::nullopt, cancel), host);
+    QString shown = Shell::quote(ssh);
+    for (const QString& arg : std::as_const(sshArgs))
+        shown += QLatin1Char(' ') + (arg.startsWith(QLatin1Char('-')) ? arg : Shell::quote(arg));
+    shown += QStringLiteral(" -- ") + target + QLatin1Char(' ') + Shell::quote(command);
+    sshArgs << QStringLiteral("--") << target << command;
+
+    if (sshpass.isEmpty()) {
+        emitTerminalEvent(TerminalStreamEvent::beginCommand(shown, std::nullopt));
+        return withHostKeyVerdict(shellDetached(ssh, sshArgs, std::nullopt, cancel), host);
+    }
+    // The password reaches sshpass only through its environment: never a command line,
+    // the terminal log or the result.
+    emitTerminalEvent(TerminalStreamEvent::beginCommand(Shell::quote(sshpass) + QStringLiteral(" -e ") + shown, std::nullopt));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SSHPASS"), password);
+    return withHostKeyVerdict(
+        shellDetached(sshpass, QStringList{QStringLiteral("-e"), ssh} + sshArgs, std::nullopt, cancel,
+                      kCommandTimeLimit, &environment),
+        host);
 }
 
 QString sshRun(const QString& host, const QString& user, const QString& command, const QString& identityFile,

@@ -1,4 +1,4 @@
-#include "services/tools/XcodeCommandRepair.h"
+#include "services/devtools/XcodeCommandRepair.h"
 
 #include "platform/Shell.h"
 #include "platform/Text.h"
@@ -6,10 +6,12 @@
 #include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/tools/LoginShell.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/TerminalStream.h"
+#include "services/tools/XcodeProjectNames.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace ToolExecutor {
@@ -55,27 +57,6 @@ QString appleBuild(const QString& folder, const CancelToken* cancel)
 }
 
 } // namespace
-
-const QRegularExpression& schemeOption()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"re(-scheme\s+(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
-    return pattern;
-}
-
-const QRegularExpression& projectOption()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"re(-project\s+(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
-    return pattern;
-}
-
-QString optionValue(const QRegularExpressionMatch& match)
-{
-    for (int group = 1; group <= 3; ++group) {
-        if (match.capturedStart(group) >= 0)
-            return match.captured(group);
-    }
-    return {};
-}
 
 XcodeInvocationFix fixXcodebuildInvocation(const QString& command, const QString& projectDir)
 {
@@ -200,6 +181,11 @@ QString xcodePostRunRetry(const QString& result, const std::optional<QString>& c
     const QString rebuilt = appleBuild(*cwd, cancel);
     retrying = false;
     return rebuilt + QStringLiteral("\n\n(auto-retry via build_project — AI used wrong Xcode scheme)");
+}
+
+void installXcodeCommandRepair()
+{
+    setXcodeRunRepair({xcodePreRunRepair, xcodePostRunRetry});
 }
 
 } // namespace ToolExecutor

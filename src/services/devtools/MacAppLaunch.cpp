@@ -1,4 +1,4 @@
-#include "services/tools/MacAppLaunch.h"
+#include "services/devtools/MacAppLaunch.h"
 
 #include "platform/Desktop.h"
 #include "platform/PlatformPaths.h"
@@ -8,7 +8,8 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ShellAppContent.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/XcodeProjectNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ QString launchMacApp(const QString& projectPath, const CancelToken* cancel)
     const QStringList names{macAppProductName(folder, scheme), scheme};
     QString app = findBuiltApp(names, cancel);
     if (app.isEmpty() || !appHasExecutable(app)) {
-        if (XcodeTools::buildProject(folder, QStringLiteral("Release"), std::nullopt, cancel).succeeded)
+        if (XcodeTools::buildProject(folder, XcodeTools::BuildConfiguration::Release, std::nullopt, cancel).succeeded)
             app = findBuiltApp(names, cancel);
     }
     if (app.isEmpty() || !appHasExecutable(app))

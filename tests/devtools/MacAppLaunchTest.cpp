@@ -1,7 +1,7 @@
-#include "ToolLayerFixture.h"
+#include "tools/ToolLayerFixture.h"
 
-#include "services/tools/MacAppLaunch.h"
-#include "services/tools/ToolExecutor.h"
+#include "services/devtools/MacAppLaunch.h"
+#include "services/tools/XcodeProjectNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,11 @@
 
 class CancelToken;
 
-// Finding a project's built application bundle in Xcode's derived-data folder.
+// Starting the application a project builds, found in Xcode's derived-data folder.
 namespace ToolExecutor {
+
+// Starts the application a project builds: "✅ Launched <bundle>\n..." or "Error: ...".
+QString launchMacApp(const QString& projectPath, const CancelToken* cancel = nullptr);
 
 // The path of a built bundle for one of the names (empty names and repeats left out),
 // or the empty text.

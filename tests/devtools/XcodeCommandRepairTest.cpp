@@ -1,9 +1,10 @@
-#include "EnvironmentScope.h"
-#include "TerminalEventRecorder.h"
+#include "tools/EnvironmentScope.h"
+#include "tools/TerminalEventRecorder.h"
 
-#include "services/tools/ToolExecutor.h"
-#include "services/tools/XcodeCommandRepair.h"
-#include "ToolLayerFixture.h"
+#include "services/devtools/XcodeCommandRepair.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/XcodeProjectNames.h"
+#include "tools/ToolLayerFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,403 @@
+#include "platform/ProcessRunner.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Utf8StreamDecoder.h"
+#include "platform/WorkPool.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ProcessRunner {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Without a process file descriptor the loop looks at the child this often.
+constexpr milliseconds kExitPollTick{20};
+
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    bool isOpen() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Pipe {
+    FileDescriptor read;
+    FileDescriptor write;
+
+    bool open()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        read.reset(fds[0]);
+        write.reset(fds[1]);
+        return true;
+    }
+};
+
+// NUL-terminated copies of texts, in the form exec wants them.
+class CStringList {
+public:
+    explicit CStringList(const QStringList& texts)
+    {
+        m_storage.reserve(size_t(texts.size()));
+        for (const QString& text : texts)
+            m_storage.push_back(QFile::encodeName(text));
+        for (QByteArray& bytes : m_storage)
+            m_pointers.push_back(bytes.data());
+        m_pointers.push_back(nullptr);
+    }
+    char* const* data() { return m_pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_storage;
+    std::vector<char*> m_pointers;
+};
+
+QString describeErrno(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// One output channel of the child: read as it arrives, decoded, collected and passed on.
+class Channel {
+public:
+    Channel(Stream stream, QString& text, const Options& options)
+        : m_stream(stream), m_text(text), m_options(options)
+    {
+    }
+
+    FileDescriptor fd;
+
+    // Reads what one poll reported; false at end of file or on a read error.
+    bool readAvailable()
+    {
+        std::array<char, 65536> buffer;
+        const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+        if (count < 0)
+            return errno == EINTR || errno == EAGAIN;
+        if (count == 0)
+            return false;
+        add(m_decoder.decode(QByteArray(buffer.data(), count)));
+        return true;
+    }
+
+    // What the pipe holds at this moment, and no more: a background job that keeps
+    // writing after the child ended must not keep the run going.
+    void drainPending()
+    {
+        if (!fd.isOpen())
+            return;
+        int pending = 0;
+        if (::ioctl(fd.get(), FIONREAD, &pending) != 0)
+            pending = 0;
+        QByteArray bytes;
+        while (pending > 0) {
+            std::array<char, 65536> buffer;
+            const ssize_t count = ::read(fd.get(), buffer.data(), std::min<size_t>(buffer.size(), size_t(pending)));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            bytes.append(buffer.data(), count);
+            pending -= int(count);
+        }
+        add(m_decoder.decode(bytes));
+        add(m_decoder.finish());
+        fd.reset();
+    }
+
+private:
+    void add(const QString& piece)
+    {
+        if (piece.isEmpty())
+            return;
+        m_text += piece;
+        if (m_options.onOutput)
+            m_options.onOutput(m_stream, piece);
+    }
+
+    Stream m_stream;
+    QString& m_text;
+    const Options& m_options;
+    Utf8StreamDecoder m_decoder;
+};
+
+// Starts the child; the pid, or the error in words.
+pid_t spawnChild(const Options& options, int outputFd, int errorFd, QString& error)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    // An agent's command must never read the keystrokes of the terminal the
+    // application was started from, nor wait for them until its time limit.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    QByteArray folder;
+    if (options.workingDirectory && !options.workingDirectory->isEmpty()) {
+        folder = QFile::encodeName(*options.workingDirectory);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    }
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A session of its own makes the child the leader of a new process group, so the
+    // whole group can be stopped, and it has no controlling terminal to prompt on.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+
+    CStringList arguments(QStringList{options.executable} + options.arguments);
+    std::optional<CStringList> environment;
+    if (options.environment)
+        environment.emplace(options.environment->toStringList());
+    char* const* envp = environment ? environment->data() : environ;
+
+    const QByteArray program = QFile::encodeName(options.executable);
+    pid_t pid = 0;
+    const int status = program.contains('/')
+        ? ::posix_spawn(&pid, program.constData(), &actions, &attributes, arguments.data(), envp)
+        : ::posix_spawnp(&pid, program.constData(), &actions, &attributes, arguments.data(), envp);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0) {
+        error = options.executable + QStringLiteral(": ") + describeErrno(status);
+        return -1;
+    }
+    return pid;
+}
+
+int openProcessFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    Q_UNUSED(pid);
+    return -1;
+#endif
+}
+
+// Stops the group once: SIGTERM now, SIGKILL when the grace has passed.
+class GroupStopper {
+public:
+    GroupStopper(pid_t group, milliseconds grace) : m_group(group), m_grace(grace) {}
+
+    bool started() const { return m_started; }
+    void start()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        m_killAt = SteadyClock::now() + m_grace;
+        ::kill(-m_group, SIGTERM);
+    }
+    bool killDue(SteadyClock::time_point now) const { return m_started && !m_killed && now >= m_killAt; }
+    void kill()
+    {
+        m_killed = true;
+        ::kill(-m_group, SIGKILL);
+    }
+    SteadyClock::time_point killAt() const { return m_killAt; }
+    bool killed() const { return m_killed; }
+
+    // After the leader ended: the rest of the group gets the same grace, then SIGKILL.
+    void finishGroup()
+    {
+        if (!m_started || m_killed)
+            return;
+        while (::kill(-m_group, 0) == 0 && SteadyClock::now() < m_killAt)
+            ::usleep(10'000);
+        if (::kill(-m_group, 0) == 0)
+            kill();
+    }
+
+private:
+    pid_t m_group;
+    milliseconds m_grace;
+    bool m_started = false;
+    bool m_killed = false;
+    SteadyClock::time_point m_killAt;
+};
+
+int pollTimeout(SteadyClock::time_point now, std::optional<SteadyClock::time_point> wakeAt, bool haveProcessFd)
+{
+    milliseconds timeout = milliseconds::max();
+    if (wakeAt)
+        timeout = std::max(milliseconds(0), std::chrono::ceil<milliseconds>(*wakeAt - now));
+    if (!haveProcessFd)
+        timeout = std::min(timeout, kExitPollTick);
+    if (timeout == milliseconds::max())
+        return -1;
+    return int(std::min<milliseconds::rep>(timeout.count(), 60'000));
+}
+
+} // namespace
+
+Result run(const Options& options)
+{
+    Result result;
+    if (options.workingDirectory && !options.workingDirectory->isEmpty()
+        && !QFileInfo(*options.workingDirectory).isDir()) {
+        result.error = QStringLiteral("working folder ") + *options.workingDirectory + QStringLiteral(": ")
+            + describeErrno(ENOENT);
+        return result;
+    }
+
+    const auto stopRequested = [&] {
+        return (options.cancel && options.cancel->isCancelled()) || WorkPool::isShuttingDown();
+    };
+    if (stopRequested()) {
+        result.ending = Ending::Cancelled;
+        return result;
+    }
+
+    Pipe output;
+    Pipe errors;
+    if (!output.open() || (!options.mergeErrors && !errors.open())) {
+        result.error = QStringLiteral("could not create a pipe: ") + describeErrno(errno);
+        return result;
+    }
+    // Cancel and shutdown only wake the loop; the loop itself stops the group, so a
+    // signal never reaches a process id that was already reaped and reused.
+    FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const auto poke = [fd = wake.get()] {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    };
+    CancelCallbackScope cancelScope(options.cancel, poke);
+    CancelCallbackScope shutdownScope(&WorkPool::shutdownToken(), poke);
+
+    const pid_t pid = spawnChild(options, output.write.get(), options.mergeErrors ? output.write.get() : errors.write.get(),
+                                 result.error);
+    output.write.reset();
+    errors.write.reset();
+    if (pid <= 0)
+        return result;
+
+    Channel outputChannel(Stream::Output, result.output, options);
+    outputChannel.fd.reset(output.read.release());
+    Channel errorChannel(Stream::Error, result.errorOutput, options);
+    if (!options.mergeErrors)
+        errorChannel.fd.reset(errors.read.release());
+
+    FileDescriptor processFd(openProcessFd(pid));
+    GroupStopper stopper(pid, options.killGrace);
+    std::optional<Ending> stoppedFor;
+    const std::optional<SteadyClock::time_point> deadline = options.timeLimit.count() > 0
+        ? std::optional(SteadyClock::now() + options.timeLimit)
+        : std::nullopt;
+
+    int status = 0;
+    for (;;) {
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid || (reaped < 0 && errno != EINTR))
+            break;
+
+        const auto now = SteadyClock::now();
+        if (!stopper.started()) {
+            if (stopRequested())
+                stoppedFor = Ending::Cancelled;
+            else if (deadline && now >= *deadline)
+                stoppedFor = Ending::TimedOut;
+            if (stoppedFor)
+                stopper.start();
+        } else if (stopper.killDue(now)) {
+            stopper.kill();
+        }
+
+        std::optional<SteadyClock::time_point> wakeAt;
+        if (!stopper.started())
+            wakeAt = deadline;
+        else if (!stopper.killed())
+            wakeAt = stopper.killAt();
+
+        std::array<pollfd, 4> fds{};
+        nfds_t count = 0;
+        Channel* channels[4] = {};
+        for (Channel* channel : {&outputChannel, &errorChannel}) {
+            if (channel->fd.isOpen()) {
+                channels[count] = channel;
+                fds[count++] = {channel->fd.get(), POLLIN, 0};
+            }
+        }
+        fds[count++] = {wake.get(), POLLIN, 0};
+        if (processFd.isOpen())
+            fds[count++] = {processFd.get(), POLLIN, 0};
+
+        if (::poll(fds.data(), count, pollTimeout(now, wakeAt, processFd.isOpen())) < 0 && errno != EINTR) {
+            // Nothing left to wait with: end the child rather than leave it unreaped.
+            stoppedFor = stoppedFor.value_or(Ending::Cancelled);
+            stopper.start();
+            stopper.kill();
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (channels[i] && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && !channels[i]->readAvailable()) {
+                channels[i]->drainPending();
+            }
+            if (fds[i].fd == wake.get() && (fds[i].revents & POLLIN)) {
+                uint64_t value = 0;
+                [[maybe_unused]] const ssize_t read = ::read(wake.get(), &value, sizeof value);
+            }
+        }
+    }
+
+    stopper.finishGroup();
+    outputChannel.drainPending();
+    errorChannel.drainPending();
+
+    if (WIFSIGNALED(status)) {
+        result.crashed = true;
+        result.exitCode = WTERMSIG(status);
+    } else {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    result.ending = stoppedFor.value_or(Ending::Exited);
+    return result;
+}
+
+} // namespace ProcessRunner

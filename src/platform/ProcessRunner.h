@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class CancelToken;
+
+// The one way the application starts a child process. The child reads the null device
+// as standard input, runs in a session and process group of its own, and on a cancel,
+// its time limit or the application's shutdown its whole group gets SIGTERM and, after
+// a short grace, SIGKILL. Output is decoded as UTF-8 as it arrives and handed to a
+// callback piece by piece. run() blocks its calling thread until the child has ended
+// (worker threads only); it starts no thread of its own.
+namespace ProcessRunner {
+
+enum class Stream { Output, Error };
+
+struct Options {
+    QString executable; // a path, or a name looked up on PATH
+    QStringList arguments;
+    // Absent or empty: the application's own folder.
+    std::optional<QString> workingDirectory;
+    // Absent: the application's environment.
+    std::optional<QProcessEnvironment> environment;
+    // Standard error joins standard output in the order written.
+    bool mergeErrors = true;
+    // Zero: no limit.
+    std::chrono::milliseconds timeLimit{0};
+    const CancelToken* cancel = nullptr;
+    // Between SIGTERM and SIGKILL of the group.
+    std::chrono::milliseconds killGrace{2000};
+    // Each decoded, non-empty piece as it arrives, on the calling thread.
+    std::function<void(Stream stream, const QString& piece)> onOutput;
+};
+
+enum class Ending {
+    Exited,        // ended by itself (exitCode holds its status, or its signal)
+    FailedToStart, // error holds why
+    TimedOut,      // stopped at its time limit
+    Cancelled,     // stopped by the cancel token or the application's shutdown
+};
+
+struct Result {
+    Ending ending = Ending::FailedToStart;
+    // The exit status; for a child ended by a signal, the signal number.
+    int exitCode = -1;
+    bool crashed = false; // ended by a signal
+    QString output;       // standard output (with standard error when merged)
+    QString errorOutput;  // standard error when kept apart
+    QString error;        // the start failure, in words
+};
+
+// Runs one child to its end. The run is over when the child itself has exited: what
+// its background jobs still write later is not waited for.
+Result run(const Options& options);
+
+} // namespace ProcessRunner

@@ -1,0 +1,10 @@
+#pragma once
+
+class ToolRegistry;
+
+namespace ToolExecutor {
+
+// "launch_mac_app".
+void registerAppLaunchToolHandlers(ToolRegistry& registry);
+
+} // namespace ToolExecutor

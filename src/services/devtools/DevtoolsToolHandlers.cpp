@@ -1,0 +1,16 @@
+#include "services/devtools/DevtoolsToolHandlers.h"
+
+#include "services/devtools/AppLaunchToolHandlers.h"
+#include "services/devtools/RemoteToolHandlers.h"
+#include "services/devtools/XcodeCommandRepair.h"
+
+namespace ToolExecutor {
+
+void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost)
+{
+    registerRemoteToolHandlers(registry, std::move(defaultSshHost));
+    registerAppLaunchToolHandlers(registry);
+    installXcodeCommandRepair();
+}
+
+} // namespace ToolExecutor

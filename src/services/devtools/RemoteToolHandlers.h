@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/devtools/DevtoolsToolHandlers.h"
+
+namespace ToolExecutor {
+
+// The family of remote hosts: "ssh_run" and "resolve_ssh_profile".
+void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost);
+
+} // namespace ToolExecutor

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class CancelToken;
+
+// Runs one command on a remote host over ssh and answers in the shell runner's form.
+// Both paths run with the runner's time limit and send the begin event.
+namespace ToolExecutor {
+
+// Completes user, key file and password from the host profiles and the project's
+// credentials, then runs the command with sshRunResolved.
+QString sshRun(const QString& host, const QString& user, const QString& command,
+               const QString& identityFile, const std::optional<QString>& projectRoot,
+               const CancelToken* cancel = nullptr);
+
+// Runs one remote command with everything given; the result in the shell runner's form.
+QString sshRunResolved(const QString& host, const QString& user, const QString& command,
+                       const QString& identityFile, const QString& password,
+                       const CancelToken* cancel = nullptr);
+
+// The password of a stored project credential for (host, user), or none. The project
+// vault installs its lookup here; without one no credential matches.
+using SshCredentialLookup = std::function<std::optional<QString>(
+    const QString& host, const QString& user, const QString& projectRoot)>;
+void setSshCredentialLookup(SshCredentialLookup lookup);
+
+} // namespace ToolExecutor

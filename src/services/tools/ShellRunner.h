@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class CancelToken;
+class QProcessEnvironment;
+
+// The shell runner: the one place where the agent and most services run a command line.
+// Every function blocks its calling thread (worker threads only) and answers a text: the
+// merged output, "\n[exit N]" for a non-zero status, "(no output)" for nothing at all,
+// capped at 150,000 characters; or "Error: ..." when the runner itself fails. Output
+// streams to the current tool call's sink (see TerminalStream.h) as it arrives. A cancel
+// stops the command's whole process group. When no cancel is passed, the current tool
+// call's token is used.
+namespace ToolExecutor {
+
+inline constexpr std::chrono::milliseconds kCommandTimeLimit{600'000};
+
+// Runs one command line through the user's login shell. `cwd` is normalised first;
+// commands containing "xcodebuild" pass through the installed Xcode repair. At
+// `timeLimit` the command's process group is stopped and the answer is
+// "Error: command timed out after 600s" (the limit in seconds).
+QString runTerminal(const QString& command, const std::optional<QString>& cwd = std::nullopt,
+                    const CancelToken* cancel = nullptr,
+                    std::chrono::milliseconds timeLimit = kCommandTimeLimit);
+
+// Runs one executable with an argument list (no shell) and no time limit. Sends no
+// begin event. `environment`, when given, replaces the child's environment.
+QString shell(const QString& executable, const QStringList& args,
+              const std::optional<QString>& cwd, const CancelToken* cancel = nullptr,
+              const QProcessEnvironment* environment = nullptr);
+
+// shell() with a time limit, answered as runTerminal's.
+QString shellDetached(const QString& executable, const QStringList& args,
+                      const std::optional<QString>& cwd, const CancelToken* cancel = nullptr,
+                      std::chrono::milliseconds timeLimit = kCommandTimeLimit,
+                      const QProcessEnvironment* environment = nullptr);
+
+// The shared cap of growing texts: more than 150,000 characters keeps the first and
+// last 75,000 with "\n…[truncated]…\n" between them.
+QString capOutput(const QString& text);
+
+// ---- the Xcode repair hook ----------------------------------------------------------
+
+// What the repair decides before an xcodebuild command runs.
+struct XcodePreRun {
+    // When set, the whole answer: nothing else runs.
+    std::optional<QString> finalResult;
+    QString command;
+    std::optional<QString> cwd;
+    QString note; // appended to the run's result
+};
+
+// The repair lives with the Xcode tools and is installed at start-up; the runner calls
+// it only for commands containing "xcodebuild". Without one such commands run as given.
+struct XcodeRunRepair {
+    // `cwd` is already normalised.
+    std::function<XcodePreRun(const QString& command, const std::optional<QString>& cwd,
+                              const CancelToken* cancel)>
+        beforeRun;
+    // May replace the result of the run.
+    std::function<QString(const QString& result, const std::optional<QString>& cwd,
+                          const CancelToken* cancel)>
+        afterRun;
+};
+void setXcodeRunRepair(XcodeRunRepair repair);
+
+} // namespace ToolExecutor

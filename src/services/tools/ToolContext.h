@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/CancelToken.h"
+#include "services/tools/TerminalStream.h"
+
+#include <QString>
+
+// What one tool call carries besides its arguments: the agent run it belongs to, the
+// token that stops it, and where its command output goes. Two agent tasks running at
+// once pass their own contexts, so their output is told apart.
+struct ToolContext {
+    // Stamped on every stream event of the call; empty outside an agent run.
+    QString runId;
+    CancelToken cancel;
+    // Absent: the process-wide handler (ToolExecutor::setTerminalStreamHandler).
+    ToolExecutor::TerminalStreamHandler sink;
+
+    // The context of the tool call running on this thread, or none. Services that a
+    // handler calls run commands on the same thread, so the call's output reaches its
+    // own sink however deep the command is started.
+    static const ToolContext* current();
+};
+
+// Makes a context the current one of this thread for a scope; scopes nest.
+class ToolContextScope {
+public:
+    explicit ToolContextScope(const ToolContext& context);
+    ~ToolContextScope();
+    ToolContextScope(const ToolContextScope&) = delete;
+    ToolContextScope& operator=(const ToolContextScope&) = delete;
+
+private:
+    const ToolContext* m_previous;
+};

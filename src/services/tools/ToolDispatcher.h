@@ -1,0 +1,33 @@
+#pragma once
+
+#include "services/tools/ToolArguments.h"
+
+#include <QString>
+#include <optional>
+
+class CancelToken;
+struct ToolContext;
+
+// The dispatcher: runs one tool call by name. It owns the guards, the alternative
+// names, the audit records and the texts common to every tool; the handlers behind the
+// names are registered by their areas (ToolRegistry). Blocks its calling thread and is
+// meant for worker threads; never throws, every outcome is a text.
+namespace ToolExecutor {
+
+// Runs one tool call by its exact name. Unknown names answer "Error: unknown tool " +
+// the name as passed; a known name whose handler is not registered answers
+// "Error: <name> is not available in this build yet".
+QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+            const ToolContext& context);
+// The same inside the current tool call's context (outside one: no run id, the
+// process-wide sink), with `cancel` as its token when given.
+QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+            const CancelToken* cancel = nullptr);
+
+// True when `name` is one of the accepted tool names.
+bool isKnownTool(const QString& name);
+
+// The browser switch: the user default "ws.browserAutoRun" (absent or not a boolean: on).
+bool browserAutoRunEnabled();
+
+} // namespace ToolExecutor

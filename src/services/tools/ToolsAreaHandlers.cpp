@@ -1,0 +1,12 @@
+#include "services/tools/ToolsAreaHandlers.h"
+
+#include "services/tools/ShellToolHandlers.h"
+
+namespace ToolExecutor {
+
+void registerToolsAreaHandlers(ToolRegistry& registry)
+{
+    registerShellToolHandlers(registry);
+}
+
+} // namespace ToolExecutor

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class QRegularExpression;
+class QRegularExpressionMatch;
+
+// Reading the scheme and product names of Apple project folders and of xcodebuild
+// command lines, and the install's default project folders.
+namespace ToolExecutor {
+
+// "-scheme" / "-project" followed by a single-quoted, double-quoted or bare value.
+const QRegularExpression& schemeOption();
+const QRegularExpression& projectOption();
+// The option's value: the first of the three groups that took part in the match.
+QString optionValue(const QRegularExpressionMatch& match);
+
+// Names never taken as a project's scheme (install folders, agent roles and phases).
+const QSet<QString>& invalidXcodeSchemeNames();
+
+// The scheme a command names after "-scheme", or none.
+std::optional<QString> xcodebuildScheme(const QString& command);
+// The scheme of the project in a folder; may be empty.
+QString macAppScheme(const QString& dir);
+// The product name of the project in a folder, else the scheme.
+QString macAppProductName(const QString& dir, const QString& scheme);
+// The install's projects folder ("~/DUZIVE/Projects" when no layout is stored).
+QString defaultProjectsRoot();
+QString defaultGamesRoot();
+std::optional<QString> inferredBuildProjectName(const std::optional<QString>& projectRoot,
+                                                const QString& path);
+
+} // namespace ToolExecutor
