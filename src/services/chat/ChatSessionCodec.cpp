@@ -53,12 +53,6 @@ std::optional<QString> readUtf8(const QString& path)
     return Utf8File::read(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
 }
 
-bool isLineBreak(QChar c)
-{
-    return (c >= QChar(0x0A) && c <= QChar(0x0D)) || c == QChar(0x85) || c == QChar(0x2028)
-           || c == QChar(0x2029);
-}
-
 // White space that is not a line break: tabs and the space separators.
 bool isBlankSpace(QChar c)
 {
@@ -98,7 +92,7 @@ QString titleFromUserTexts(const QStringList& userTexts, const QString& fallback
     QString line = text;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text.at(i)))
+        if (i < text.size() && !Text::contains(Text::CharacterSet::Newlines, text.at(i)))
             continue;
         const QString candidate = trimmedOfBlankSpace(text.mid(start, i - start));
         if (!candidate.isEmpty()) {
