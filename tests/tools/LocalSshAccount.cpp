@@ -37,16 +37,18 @@ void removeAccount(const QString& name)
     run(QStringLiteral("userdel"), {QStringLiteral("-f"), name});
 }
 
+// Never destroyed: the exit handler below runs after the statics made later than its
+// registration are gone.
 std::mutex& liveMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 QSet<QString>& liveAccounts()
 {
-    static QSet<QString> names;
-    return names;
+    static auto* names = new QSet<QString>;
+    return *names;
 }
 
 // Runs after main() has returned, when Qt may be gone: plain system() with names that
