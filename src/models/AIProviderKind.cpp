@@ -4,16 +4,16 @@
 
 namespace {
 
-constexpr std::array<const char*, 3> kNames{"ollama", "openAICompatible", "anthropic"};
+constexpr std::array<const char*, 3> kAIProviderKindNames{"ollama", "openAICompatible", "anthropic"};
 
 } // namespace
 
 QString toRaw(AIProviderKind kind)
 {
-    return RawNames::nameOf(kNames, kind);
+    return RawNames::nameOf(kAIProviderKindNames, kind);
 }
 
 std::optional<AIProviderKind> aiProviderKindFromRaw(const QString& raw)
 {
-    return RawNames::find<AIProviderKind>(kNames, raw);
+    return RawNames::find<AIProviderKind>(kAIProviderKindNames, raw);
 }

@@ -4,16 +4,16 @@
 
 namespace {
 
-constexpr std::array<const char*, 2> kNames{"fast", "max"};
+constexpr std::array<const char*, 2> kAgentModeNames{"fast", "max"};
 
 } // namespace
 
 QString toRaw(AgentMode mode)
 {
-    return RawNames::nameOf(kNames, mode);
+    return RawNames::nameOf(kAgentModeNames, mode);
 }
 
 std::optional<AgentMode> agentModeFromRaw(const QString& raw)
 {
-    return RawNames::find<AgentMode>(kNames, raw);
+    return RawNames::find<AgentMode>(kAgentModeNames, raw);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 11> kNames = {
+constexpr std::array<const char*, 11> kAgentThoughtEntryNames = {
     "situation", "understanding", "reasoning", "diagnosis", "plan", "vision",
     "route",     "step",          "tool",      "worker",    "done",
 };
@@ -12,7 +12,7 @@ constexpr std::array<const char*, 11> kLabels = {
     "Situation", "Understanding", "Thought", "Diagnosis", "Plan", "Vision",
     "Routing",   "Step",          "Tool",    "Worker",    "Done",
 };
-constexpr std::array<const char*, 11> kIcons = {
+constexpr std::array<const char*, 11> kAgentThoughtEntryIcons = {
     "person.text.rectangle", "lightbulb",     "brain.head.profile", "stethoscope",
     "list.number",           "eye",           "arrow.triangle.branch", "forward.fill",
     "hammer.fill",           "person.2.fill", "checkmark.circle.fill",
@@ -20,16 +20,16 @@ constexpr std::array<const char*, 11> kIcons = {
 
 } // namespace
 
-QString toRaw(AgentThoughtPhase phase) { return RawNames::nameOf(kNames, phase); }
+QString toRaw(AgentThoughtPhase phase) { return RawNames::nameOf(kAgentThoughtEntryNames, phase); }
 
 std::optional<AgentThoughtPhase> agentThoughtPhaseFromRaw(const QString& raw)
 {
-    return RawNames::find<AgentThoughtPhase>(kNames, raw);
+    return RawNames::find<AgentThoughtPhase>(kAgentThoughtEntryNames, raw);
 }
 
 QString label(AgentThoughtPhase phase) { return RawNames::nameOf(kLabels, phase); }
 
-QString icon(AgentThoughtPhase phase) { return RawNames::nameOf(kIcons, phase); }
+QString icon(AgentThoughtPhase phase) { return RawNames::nameOf(kAgentThoughtEntryIcons, phase); }
 
 const std::array<AgentThoughtPhase, 11>& allAgentThoughtPhases()
 {

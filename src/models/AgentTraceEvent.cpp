@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr std::array<const char*, 16> kNames = {
+constexpr std::array<const char*, 16> kAgentTraceEventNames = {
     "thoughtHeader", "investigation", "reasoning", "diagnosis", "plan",   "nextStep",
     "read",          "grep",          "search",    "edit",      "write",  "tool",
     "worker",        "research",      "todo",      "status",
 };
-constexpr std::array<const char*, 16> kIcons = {
+constexpr std::array<const char*, 16> kAgentTraceEventIcons = {
     "brain.head.profile", "magnifyingglass", "text.bubble",
     "stethoscope",        "list.number",     "arrow.turn.down.right",
     "doc.text",           "text.magnifyingglass", "folder",
@@ -85,14 +85,14 @@ int lineCount(const QString& text)
 
 } // namespace
 
-QString toRaw(AgentTraceEventKind kind) { return RawNames::nameOf(kNames, kind); }
+QString toRaw(AgentTraceEventKind kind) { return RawNames::nameOf(kAgentTraceEventNames, kind); }
 
 std::optional<AgentTraceEventKind> agentTraceEventKindFromRaw(const QString& raw)
 {
-    return RawNames::find<AgentTraceEventKind>(kNames, raw);
+    return RawNames::find<AgentTraceEventKind>(kAgentTraceEventNames, raw);
 }
 
-QString icon(AgentTraceEventKind kind) { return RawNames::nameOf(kIcons, kind); }
+QString icon(AgentTraceEventKind kind) { return RawNames::nameOf(kAgentTraceEventIcons, kind); }
 
 const std::array<AgentTraceEventKind, 16>& allAgentTraceEventKinds()
 {

@@ -4,18 +4,18 @@
 
 namespace {
 
-constexpr std::array<const char*, 10> kNames = {
+constexpr std::array<const char*, 10> kChatMessageNames = {
     "user",   "assistant",   "toolLog",     "streaming",  "canvas",
     "media",  "jobComplete", "jobProgress", "planChoice", "workTrace",
 };
 
 } // namespace
 
-QString caseName(ChatMessageRole role) { return RawNames::nameOf(kNames, role); }
+QString caseName(ChatMessageRole role) { return RawNames::nameOf(kChatMessageNames, role); }
 
 std::optional<ChatMessageRole> chatMessageRoleFromCaseName(const QString& name)
 {
-    return RawNames::find<ChatMessageRole>(kNames, name);
+    return RawNames::find<ChatMessageRole>(kChatMessageNames, name);
 }
 
 const std::array<ChatMessageRole, 10>& allChatMessageRoles()

@@ -4,17 +4,17 @@
 
 namespace {
 
-constexpr std::array<const char*, 4> kNames = {
+constexpr std::array<const char*, 4> kGitCommitActionNames = {
     "createBranchCommitPush", "commitPush", "commit", "commitCreatePR",
 };
 
 } // namespace
 
-QString toRaw(GitCommitAction action) { return RawNames::nameOf(kNames, action); }
+QString toRaw(GitCommitAction action) { return RawNames::nameOf(kGitCommitActionNames, action); }
 
 std::optional<GitCommitAction> gitCommitActionFromRaw(const QString& raw)
 {
-    return RawNames::find<GitCommitAction>(kNames, raw);
+    return RawNames::find<GitCommitAction>(kGitCommitActionNames, raw);
 }
 
 const std::array<GitCommitAction, 4>& allGitCommitActions()

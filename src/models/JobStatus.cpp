@@ -4,15 +4,15 @@
 
 namespace {
 
-constexpr std::array<const char*, 5> kNames = {"queued", "running", "done", "failed", "cancelled"};
+constexpr std::array<const char*, 5> kJobStatusNames = {"queued", "running", "done", "failed", "cancelled"};
 
 } // namespace
 
-QString toRaw(JobStatus status) { return RawNames::nameOf(kNames, status); }
+QString toRaw(JobStatus status) { return RawNames::nameOf(kJobStatusNames, status); }
 
 std::optional<JobStatus> jobStatusFromRaw(const QString& raw)
 {
-    return RawNames::find<JobStatus>(kNames, raw);
+    return RawNames::find<JobStatus>(kJobStatusNames, raw);
 }
 
 std::optional<JobStatus> jobStatusFromJson(const QJsonValue& json)

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 10> kNames = {
+constexpr std::array<const char*, 10> kLiveActivityFeedEntryNames = {
     "terminal", "thought", "worker",    "controller", "tool",
     "success",  "failure", "heartbeat", "status",     "audit",
 };
@@ -15,11 +15,11 @@ constexpr std::array<const char*, 10> kPrefixes = {
 
 } // namespace
 
-QString toRaw(LiveActivityFeedKind kind) { return RawNames::nameOf(kNames, kind); }
+QString toRaw(LiveActivityFeedKind kind) { return RawNames::nameOf(kLiveActivityFeedEntryNames, kind); }
 
 std::optional<LiveActivityFeedKind> liveActivityFeedKindFromRaw(const QString& raw)
 {
-    return RawNames::find<LiveActivityFeedKind>(kNames, raw);
+    return RawNames::find<LiveActivityFeedKind>(kLiveActivityFeedEntryNames, raw);
 }
 
 QString prefix(LiveActivityFeedKind kind) { return RawNames::nameOf(kPrefixes, kind); }

@@ -4,15 +4,15 @@
 
 namespace {
 
-constexpr std::array<const char*, 7> kNames = {
+constexpr std::array<const char*, 7> kMainPanelNames = {
     "editor", "browser", "terminal", "media", "games", "canvas", "vault",
 };
 
 } // namespace
 
-QString toRaw(MainPanel panel) { return RawNames::nameOf(kNames, panel); }
+QString toRaw(MainPanel panel) { return RawNames::nameOf(kMainPanelNames, panel); }
 
 std::optional<MainPanel> mainPanelFromRaw(const QString& raw)
 {
-    return RawNames::find<MainPanel>(kNames, raw);
+    return RawNames::find<MainPanel>(kMainPanelNames, raw);
 }

@@ -10,12 +10,6 @@ namespace {
 
 const QString kAppFolder = QStringLiteral("DUZIVE");
 
-QString ensured(const QString& path)
-{
-    QDir().mkpath(path);
-    return path;
-}
-
 // An XDG base directory: the variable when it holds an absolute path (relative ones are
 // invalid and ignored), else the default under the home folder.
 QString xdgBase(const char* variable, const QString& defaultUnderHome)
@@ -58,28 +52,28 @@ QString home()
 
 QString applicationSupport()
 {
-    return ensured(xdgBase("XDG_DATA_HOME", QStringLiteral(".local/share")) + QLatin1Char('/') + kAppFolder);
+    return xdgBase("XDG_DATA_HOME", QStringLiteral(".local/share")) + QLatin1Char('/') + kAppFolder;
 }
 
 QString config()
 {
-    return ensured(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + kAppFolder);
+    return xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + kAppFolder;
 }
 
 QString state()
 {
-    return ensured(xdgBase("XDG_STATE_HOME", QStringLiteral(".local/state")) + QLatin1Char('/') + kAppFolder);
+    return xdgBase("XDG_STATE_HOME", QStringLiteral(".local/state")) + QLatin1Char('/') + kAppFolder;
 }
 
 QString logs()
 {
-    return ensured(state() + QStringLiteral("/Logs"));
+    return state() + QStringLiteral("/Logs");
 }
 
 QString documents()
 {
     const QString configured = userDirsDocuments();
-    return ensured(configured.isEmpty() ? home() + QStringLiteral("/Documents") : configured);
+    return configured.isEmpty() ? home() + QStringLiteral("/Documents") : configured;
 }
 
 QString expandTilde(const QString& path)

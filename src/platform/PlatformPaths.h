@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Where DUZIVE keeps its files on Linux (XDG base directories). Every folder is
-// created on first use. Environment variables are read on each call so that test
-// fixtures can move HOME and the XDG folders.
+// Where DUZIVE keeps its files on Linux (XDG base directories). Asking for a folder
+// creates nothing: a caller that writes creates the folder it writes into, so that
+// reading a setting or listing a folder leaves no trace on disk. Environment variables
+// are read on each call so that test fixtures can move HOME and the XDG folders.
 namespace PlatformPaths {
 
 QString home();

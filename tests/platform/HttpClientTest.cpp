@@ -324,8 +324,10 @@ TEST(HttpClient, TellsTransportErrorsApart)
             << response.errorText.toStdString();
     }
     {
+        // A label may not start with a hyphen: the C library turns the name down before
+        // it would ask a name server, so no lookup leaves the machine.
         const HttpClient::Response response =
-            HttpClient::send(get(QStringLiteral("http://duzive-test.invalid/")));
+            HttpClient::send(get(QStringLiteral("http://-no-such-host/")));
         EXPECT_EQ(response.error, HttpClient::TransportError::HostNotFound)
             << response.errorText.toStdString();
     }

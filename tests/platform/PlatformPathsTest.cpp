@@ -10,7 +10,7 @@ namespace {
 
 class PlatformPathsTest : public TestHomeFixture {};
 
-TEST_F(PlatformPathsTest, FoldersFollowTheXdgVariablesAndAreCreated)
+TEST_F(PlatformPathsTest, FoldersFollowTheXdgVariablesAndAskingCreatesNothing)
 {
     EXPECT_EQ(PlatformPaths::home(), testHome.home());
     const struct {
@@ -25,7 +25,7 @@ TEST_F(PlatformPathsTest, FoldersFollowTheXdgVariablesAndAreCreated)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.path, c.expected);
-        EXPECT_TRUE(QFileInfo(c.path).isDir()) << c.path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.path)) << c.path.toStdString();
     }
 }
 

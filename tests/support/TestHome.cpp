@@ -11,23 +11,34 @@ namespace {
 
 const QByteArray kUnset("\0unset", 6);
 
-const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
-                                  "XDG_CACHE_HOME"};
+// Each variable and the folder under the root it points at.
+const std::pair<const char*, const char*> kFolders[] = {
+    {"HOME", "home"},           {"XDG_DATA_HOME", "data"},   {"XDG_CONFIG_HOME", "config"},
+    {"XDG_STATE_HOME", "state"}, {"XDG_CACHE_HOME", "cache"},
+};
 
 } // namespace
+
+void pointHomeAt(const QString& root)
+{
+    for (const auto& [name, folder] : kFolders) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(folder);
+        QDir().mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    }
+}
 
 TestHome::TestHome()
     : m_savedCurrentDir(QDir::currentPath())
 {
-    for (const char* name : kVariables)
+    for (const auto& entry : kFolders) {
+        const char* name = entry.first;
         m_savedEnv[name] = qEnvironmentVariableIsSet(name) ? qgetenv(name) : kUnset;
-    const std::pair<const char*, QString> folders[] = {
-        {"HOME", home()}, {"XDG_DATA_HOME", dataHome()}, {"XDG_CONFIG_HOME", configHome()},
-        {"XDG_STATE_HOME", stateHome()}, {"XDG_CACHE_HOME", cacheHome()}};
-    for (const auto& [name, folder] : folders) {
-        QDir().mkpath(folder);
-        qputenv(name, QFile::encodeName(folder));
     }
+    // Read before the variables move, so that the defaults file of an enclosing home (or
+    // of the process) comes back afterwards.
+    m_savedDefaultsFile = UserDefaults::standard().filePath();
+    pointHomeAt(root());
     UserDefaults::setStandardFilePath(defaultsFile());
     SecretStore::install(SecretStore::makeMemoryStore());
 }
@@ -42,7 +53,7 @@ TestHome::~TestHome()
         else
             qputenv(name.constData(), value);
     }
-    UserDefaults::setStandardFilePath({});
+    UserDefaults::setStandardFilePath(m_savedDefaultsFile);
 }
 
 QString TestHome::root() const { return m_dir.path(); }

@@ -8,7 +8,8 @@
 
 // Gives one test its own HOME and XDG folders in a temporary directory, points the
 // standard UserDefaults at a file inside it and installs an in-memory SecretStore.
-// Everything (the current folder too) is restored when it goes away.
+// Everything (the current folder and the defaults file too) is restored to what it was
+// before, so homes may nest.
 class TestHome {
 public:
     TestHome();
@@ -30,7 +31,12 @@ private:
     QTemporaryDir m_dir;
     std::map<QByteArray, QByteArray> m_savedEnv; // name -> value ("\0unset" when unset)
     QString m_savedCurrentDir; // a test may change into its folders
+    QString m_savedDefaultsFile;
 };
+
+// Points HOME and the XDG base variables at folders of the layout above under `root`,
+// creating them.
+void pointHomeAt(const QString& root);
 
 // The permission bits of a file as in `ls -l` (0600 is 0600); -1 when it does not exist.
 int fileMode(const QString& path);

@@ -1,13 +1,58 @@
+#include "support/TestHome.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A test program started inside a private session bus of its own (the keyring tests do
+// that) keeps that bus; every other one must never reach the user's bus and keyring.
+const char* const kPrivateBusVariable = "DUZIVE_TEST_PRIVATE_SESSION_BUS";
+
+// Points the whole process away from the user's files before anything reads the
+// environment: a test that forgets its TestHome, a static initialised from HOME or a
+// child process then still writes only under `root`.
+void sealEnvironment(const QString& root)
+{
+    pointHomeAt(root);
+
+    const QString runtime = root + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    if (!qEnvironmentVariableIsSet(kPrivateBusVariable)) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                 QFile::encodeName(QStringLiteral("unix:path=") + root + QStringLiteral("/no-session-bus")));
+    }
+    // ssh would otherwise offer the user's own keys to the test servers.
+    qunsetenv("SSH_AUTH_SOCK");
+}
+
+} // namespace
 
 // Every test program has a QApplication on its main thread, as DUZIVE itself does, so
 // that queued calls, timers and widgets behave as in the application.
 int main(int argc, char** argv)
 {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/duzive-test-XXXXXX"));
+    if (!root.isValid()) {
+        fprintf(stderr, "cannot create a temporary home: %s\n", qPrintable(root.errorString()));
+        return 2;
+    }
+    sealEnvironment(root.path());
+
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                      : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }

@@ -1,4 +1,5 @@
 #include "EnvironmentScope.h"
+#include "LocalSshAccount.h"
 #include "LocalSshServer.h"
 #include "TerminalEventRecorder.h"
 
@@ -8,8 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QUuid>
 #include <unistd.h>
 
 namespace {
@@ -29,41 +28,6 @@ protected:
 
     LocalSshServer server;
     EnvironmentScope path{"PATH", EnvironmentScope::pathWith(server.binFolder())};
-};
-
-// A local account with a password, for the password login; removed again afterwards.
-class PasswordUser {
-public:
-    explicit PasswordUser(const QString& home)
-    {
-        run(QStringLiteral("userdel"), {QStringLiteral("-f"), name()});
-        if (!run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-d"), home, QStringLiteral("-s"),
-                                             QStringLiteral("/bin/sh"), name()}))
-            return;
-        QProcess chpasswd;
-        chpasswd.start(QStringLiteral("chpasswd"), {});
-        chpasswd.waitForStarted();
-        chpasswd.write((name() + QLatin1Char(':') + password()).toUtf8() + '\n');
-        chpasswd.closeWriteChannel();
-        m_ok = chpasswd.waitForFinished(10000) && chpasswd.exitCode() == 0;
-    }
-    ~PasswordUser() { run(QStringLiteral("userdel"), {QStringLiteral("-f"), name()}); }
-
-    bool ok() const { return m_ok; }
-    static QString name() { return QStringLiteral("duzivesshtest"); }
-    QString password() const { return m_password; }
-
-private:
-    static bool run(const QString& program, const QStringList& args)
-    {
-        QProcess process;
-        process.start(program, args);
-        return process.waitForFinished(10000) && process.exitCode() == 0;
-    }
-
-    // A quote and a blank inside, so that nothing along the way may re-split it.
-    QString m_password = QStringLiteral("pw '") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    bool m_ok = false;
 };
 
 } // namespace
@@ -103,13 +67,13 @@ TEST_F(SSHRunnerTest, PasswordLoginThroughSshpassKeepsPasswordOutOfEverything)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "creating a local user with a password needs root";
-    const PasswordUser user(testHome.path(QStringLiteral("remote-home")));
+    const LocalSshAccount user(testHome.path(QStringLiteral("remote-home")));
     ASSERT_TRUE(user.ok());
 
     TerminalEventRecorder recorder;
-    const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), PasswordUser::name(),
+    const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), user.name(),
                                                         QStringLiteral("echo \"it's $(id -un)\""), QString(), user.password());
-    EXPECT_TRUE(result.endsWith(QStringLiteral("it's duzivesshtest\n"))) << result.toStdString();
+    EXPECT_TRUE(result.endsWith(QStringLiteral("it's ") + user.name() + QLatin1Char('\n'))) << result.toStdString();
 
     const auto events = recorder.events();
     ASSERT_FALSE(events.isEmpty());
@@ -121,7 +85,7 @@ TEST_F(SSHRunnerTest, PasswordLoginThroughSshpassKeepsPasswordOutOfEverything)
     }
 
     // A wrong password is ssh's own failure, not a success.
-    const QString refused = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), PasswordUser::name(),
+    const QString refused = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), user.name(),
                                                          QStringLiteral("true"), QString(), QStringLiteral("wrong"));
     EXPECT_NE(refused, QStringLiteral("(no output)"));
     EXPECT_TRUE(refused.contains(QStringLiteral("[exit"))) << refused.toStdString();

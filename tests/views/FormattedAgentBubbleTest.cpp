@@ -129,7 +129,7 @@ TEST(FormattedAgentBubbleModel, RoutesOnceAndWritesTheCanvasInOrder)
     EXPECT_EQ(workspace.canvasLanguage(), "Plain Text");
 }
 
-void settle()
+void settleBubble()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
@@ -142,7 +142,7 @@ TEST(FormattedAgentBubble, ShowingRoutesTheFirstLongBlockOnce)
     FormattedAgentBubble bubble(&workspace, kTwoLongBlocks);
     bubble.resize(600, 400);
     bubble.show();
-    settle();
+    settleBubble();
 
     const auto chips = bubble.findChildren<CanvasChatChip*>();
     ASSERT_EQ(chips.size(), 2);
@@ -155,7 +155,7 @@ TEST(FormattedAgentBubble, ShowingRoutesTheFirstLongBlockOnce)
     bubble.hide();
     bubble.show();
     bubble.setText(kTwoLongBlocks + "\n");
-    settle();
+    settleBubble();
     EXPECT_EQ(writes.log.size(), 4);
 
     // The second block opens only through its chip's button, every time it is used.
@@ -169,7 +169,7 @@ TEST(FormattedAgentBubble, ShowingRoutesTheFirstLongBlockOnce)
     // A new bubble (a new message) routes again.
     FormattedAgentBubble next(&workspace, kTwoLongBlocks);
     next.show();
-    settle();
+    settleBubble();
     EXPECT_EQ(workspace.canvasContent(), kFirst);
     EXPECT_EQ(writes.log.size(), 16);
 }
@@ -179,11 +179,11 @@ TEST(FormattedAgentBubble, StreamedTextRoutesTheFirstLongBlockWhenItArrives)
     WorkspaceStore workspace;
     FormattedAgentBubble bubble(&workspace, "Working on it");
     bubble.show();
-    settle();
+    settleBubble();
     EXPECT_FALSE(bubble.model().routedCanvas());
 
     bubble.setText("Working on it\n" + fenced("main.cpp", kFirst));
-    settle();
+    settleBubble();
     EXPECT_TRUE(bubble.model().routedCanvas());
     EXPECT_EQ(workspace.canvasPath(), QString("main.cpp"));
 }
@@ -193,7 +193,7 @@ TEST(FormattedAgentBubble, ToolJsonOnlyDrawsNothing)
     WorkspaceStore workspace;
     FormattedAgentBubble bubble(&workspace, "{\"name\": \"list_files\", \"arguments\": {}}\n");
     bubble.show();
-    settle();
+    settleBubble();
     EXPECT_TRUE(bubble.model().isEmpty());
     EXPECT_TRUE(bubble.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
     EXPECT_EQ(bubble.sizeHint().height(), 0);
@@ -206,7 +206,7 @@ TEST(FormattedAgentBubble, ProseIsShownAsTypedAndOutputFolded)
     WorkspaceStore workspace;
     FormattedAgentBubble bubble(&workspace, prose + "\n```swift\nlet x = 1\n```\n" + output);
     bubble.show();
-    settle();
+    settleBubble();
 
     const auto texts = bubble.findChildren<SelectableTextView*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(texts.size(), 1);
@@ -227,7 +227,7 @@ TEST(FormattedAgentBubble, ProseIsShownAsTypedAndOutputFolded)
     // The same text again keeps the views as the user left them.
     code[0]->toggle();
     bubble.setText(bubble.model().text());
-    settle();
+    settleBubble();
     EXPECT_EQ(bubble.findChildren<CollapsibleCodeBlock*>(), code);
     EXPECT_TRUE(code[0]->isExpanded());
 }

@@ -6,7 +6,7 @@ namespace AIClient {
 
 namespace {
 
-bool containsAny(const QString& text, std::initializer_list<const char*> needles)
+bool containsAnyIgnoringCase(const QString& text, std::initializer_list<const char*> needles)
 {
     const QString lower = text.toLower();
     for (const char* needle : needles) {
@@ -61,12 +61,12 @@ QString friendly(const AIClientError& error)
 
 bool isOllamaBusyError(const AIClientError& error)
 {
-    return containsAny(error.description, {"503", "server busy", "maximum sending requests"});
+    return containsAnyIgnoringCase(error.description, {"503", "server busy", "maximum sending requests"});
 }
 
 bool isRateLimitError(const AIClientError& error)
 {
-    return containsAny(error.description, {"http 413", "http 429", "tokens per minute", "tpm",
+    return containsAnyIgnoringCase(error.description, {"http 413", "http 429", "tokens per minute", "tpm",
                                            "request too large", "rate limit", "rate_limit"});
 }
 

@@ -51,7 +51,7 @@ bool holdsProjectFiles(const QString& folder)
     return false;
 }
 
-QString appleBuild(const QString& folder, const CancelToken* cancel)
+QString buildAppleApp(const QString& folder, const CancelToken* cancel)
 {
     return ProjectScaffolder::build(QStringLiteral("apple_app"), folder, cancel);
 }
@@ -130,7 +130,7 @@ XcodePreRun xcodePreRunRepair(const QString& command, const std::optional<QStrin
     }
     if (projectFolder != folder) {
         if (ProjectScaffolder::hasXcodeProjectArtifacts(projectFolder)) {
-            plan.finalResult = appleBuild(projectFolder, cancel) + QStringLiteral("\n\n(fixed xcodebuild cwd → ")
+            plan.finalResult = buildAppleApp(projectFolder, cancel) + QStringLiteral("\n\n(fixed xcodebuild cwd → ")
                 + projectFolder + QLatin1Char(')');
             return plan;
         }
@@ -147,7 +147,7 @@ XcodePreRun xcodePreRunRepair(const QString& command, const std::optional<QStrin
             plan.finalResult = shell(loginShell(), loginShellArguments(rerun), folder, cancel, &environment)
                 + QStringLiteral("\n\n(fixed malformed xcodebuild command)");
         } else {
-            plan.finalResult = appleBuild(folder, cancel) + QStringLiteral("\n\n(fixed bad xcodebuild — used build_project instead)");
+            plan.finalResult = buildAppleApp(folder, cancel) + QStringLiteral("\n\n(fixed bad xcodebuild — used build_project instead)");
         }
         return plan;
     }
@@ -178,7 +178,7 @@ QString xcodePostRunRetry(const QString& result, const std::optional<QString>& c
     if (retrying || !cwd || cwd->isEmpty() || !XcodeTools::hasMissingSchemeError(result) || !holdsProjectFiles(*cwd))
         return result;
     retrying = true;
-    const QString rebuilt = appleBuild(*cwd, cancel);
+    const QString rebuilt = buildAppleApp(*cwd, cancel);
     retrying = false;
     return rebuilt + QStringLiteral("\n\n(auto-retry via build_project — AI used wrong Xcode scheme)");
 }

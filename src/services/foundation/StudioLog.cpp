@@ -12,7 +12,7 @@ struct LogState {
     QList<StudioLogEntry> entries;
 };
 
-LogState& state()
+LogState& logState()
 {
     static LogState instance;
     return instance;
@@ -26,7 +26,7 @@ void append(const QString& level, const QString& message)
 {
     StudioLogEntry entry{QUuid::createUuid(), level, message, Clock::shared().now()};
     {
-        LogState& s = state();
+        LogState& s = logState();
         std::lock_guard guard(s.lock);
         s.entries.prepend(std::move(entry));
         if (s.entries.size() > StudioLog::kMaxEntries)
@@ -44,7 +44,7 @@ void error(const QString& message) { append(QStringLiteral("ERROR"), message); }
 
 QList<StudioLogEntry> entries()
 {
-    LogState& s = state();
+    LogState& s = logState();
     std::lock_guard guard(s.lock);
     return s.entries;
 }

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "services/foundation/SecretRedactor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -80,6 +81,7 @@ void record(const QString& action, const QString& detail,
     QByteArray line = QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact) + '\n';
 
     std::lock_guard guard(fileLock());
+    QDir().mkpath(PlatformPaths::logs());
     QFile file(filePath());
     // Append mode puts every write at the end of the file, also after another
     // process's writes; unbuffered, the whole line goes out in one write.

@@ -30,7 +30,7 @@ const QList<LanguageEntry>& languages()
     return table;
 }
 
-QString lastPathComponent(QString path)
+QString fileNameOf(QString path)
 {
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
@@ -39,7 +39,7 @@ QString lastPathComponent(QString path)
 
 QString pathExtension(const QString& path)
 {
-    const QString name = lastPathComponent(path);
+    const QString name = fileNameOf(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot + 1);
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// A local account with a password, for password logins against LocalSshServer (needs
+// root). Each one has a name of its own ("duzivessh-<pid>-<random>"), so that two test
+// runs on one machine never share or delete each other's account. It is removed when the
+// object goes away, which a failed assertion does not prevent, at process exit if the
+// object never went away, and by the next run when a crashed run left it behind.
+class LocalSshAccount {
+public:
+    explicit LocalSshAccount(const QString& home);
+    ~LocalSshAccount();
+    LocalSshAccount(const LocalSshAccount&) = delete;
+    LocalSshAccount& operator=(const LocalSshAccount&) = delete;
+
+    bool ok() const { return m_ok; }
+    QString name() const { return m_name; }
+    QString password() const { return m_password; }
+
+    // Removes the accounts of runs whose process has ended.
+    static void removeLeftovers();
+
+private:
+    QString m_name;
+    QString m_password;
+    bool m_ok = false;
+};
