@@ -26,7 +26,15 @@ bool open(const QString& pathOrUrl)
     const QString opener = Executables::find(QStringLiteral("xdg-open"));
     if (target.isEmpty() || opener.isEmpty())
         return false;
-    return QProcess::startDetached(opener, {target});
+    // The one child that is not started through the process runner: the program that
+    // opens the target belongs to the user and must outlive any run, time limit or
+    // shutdown of ours, so it is started detached. It still reads nothing from the
+    // terminal DUZIVE was started from.
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({target});
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 } // namespace Desktop

@@ -3,13 +3,13 @@
 #include "platform/Clock.h"
 #include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 #include "services/ai/GPUComputePolicy.h"
 #include "services/ai/OllamaGPUUnload.h"
 
 #include <QCoreApplication>
 #include <QFuture>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -125,7 +125,7 @@ void GPUIdleCoordinator::applyQuietUnload(bool force)
         return;
     if (!force)
         m_loopUnloadRunning = true;
-    QtConcurrent::run([] { return OllamaGPUUnload::unloadAll(); })
+    WorkPool::run([] { return OllamaGPUUnload::unloadAll(); })
         .then(this, [this, force](const QString& summary) {
             if (!force)
                 m_loopUnloadRunning = false;
