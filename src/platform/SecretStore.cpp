@@ -27,10 +27,10 @@ public:
         return current()->remove(service, account);
     }
 
-    void install(std::unique_ptr<SecretStore> store)
+    void install(std::shared_ptr<SecretStore> store)
     {
         std::lock_guard lock(m_mutex);
-        m_store = std::shared_ptr<SecretStore>(std::move(store));
+        m_store = std::move(store);
     }
 
     std::shared_ptr<SecretStore> current()
@@ -60,7 +60,7 @@ SecretStore& SecretStore::shared()
     return sharedStore();
 }
 
-void SecretStore::install(std::unique_ptr<SecretStore> store)
+void SecretStore::install(std::shared_ptr<SecretStore> store)
 {
     sharedStore().install(std::move(store));
 }

@@ -18,8 +18,9 @@ public:
     virtual bool remove(const QString& service, const QString& account) = 0;
 
     static SecretStore& shared();
-    // Replaces the shared store (tests); nullptr restores the default.
-    static void install(std::unique_ptr<SecretStore> store);
+    // Replaces the shared store (tests); nullptr restores the default. A store taken from
+    // backend() may be installed again.
+    static void install(std::shared_ptr<SecretStore> store);
     // The store shared() forwards to right now. Work queued for later holds on to it, so
     // that it lands where it was meant to even when another store is installed meanwhile.
     static std::shared_ptr<SecretStore> backend();

@@ -7,6 +7,7 @@
 #include "support/TestHome.h"
 
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -120,17 +121,15 @@ TEST_F(FrontierModelStoreTest, StepTimeout)
     defaults.setBool(FrontierModelStore::Keys::enabled, true);
     EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 3600.0) << "enabled without a key";
 
-    defaults.setInteger("duzive.local.stepTimeoutSec", 120);
+    localStepTimeoutSeconds.set(120);
     EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 120.0);
-    defaults.setInteger("duzive.local.stepTimeoutSec", -5);
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 3600.0);
 
     FrontierModelStore::setApiKey("sk-test");
     EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 45.0);
     EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), 45.0);
 
     defaults.setString(FrontierModelStore::Keys::provider, "custom"); // no custom URL
-    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 3600.0);
+    EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 120.0);
 }
 
 TEST_F(FrontierModelStoreTest, ProviderTextMatchesExactly)
@@ -173,4 +172,28 @@ TEST_F(FrontierModelStoreTest, ProviderTable)
     EXPECT_TRUE(FrontierProviders::apiBase(FrontierProvider::gemini).endsWith("/v1beta/openai"));
     EXPECT_TRUE(FrontierProviders::apiBase(FrontierProvider::groq).endsWith("/openai/v1"));
     EXPECT_EQ(FrontierProviders::fastModel(FrontierProvider::custom), "model-name");
+}
+
+// Hand-edited or older values: anything that is not a whole number of at least 1 second
+// gives local models the full hour.
+TEST_F(FrontierModelStoreTest, LocalStepTimeoutFallsBackToAnHour)
+{
+    const QString key = QStringLiteral("duzive.local.stepTimeoutSec");
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        double expected;
+    };
+    const Case cases[] = {
+        {"unset", [&] { defaults.remove(key); }, 3600.0},
+        {"one second", [&] { defaults.setInteger(key, 1); }, 1.0},
+        {"zero", [&] { defaults.setInteger(key, 0); }, 3600.0},
+        {"negative", [&] { defaults.setInteger(key, -5); }, 3600.0},
+        {"a number as text", [&] { defaults.setString(key, QStringLiteral("120")); }, 3600.0},
+        {"a fraction", [&] { defaults.setDouble(key, 90.5); }, 3600.0},
+    };
+    for (const Case& c : cases) {
+        c.store();
+        EXPECT_EQ(stepTimeoutSeconds(AgentMode::max), c.expected) << c.name;
+    }
 }

@@ -1,6 +1,5 @@
 #include "ChatSessionStoreFixture.h"
 
-#include "platform/UserDefaults.h"
 #include "services/foundation/DuziveInstallLayout.h"
 
 #include <QDir>
@@ -18,8 +17,7 @@ protected:
     }
     void remember(const ChatSessionRecord& record)
     {
-        UserDefaults::standard().setString(ChatSessionStore::kLastActiveSessionKey,
-                                           record.id.toString(QUuid::WithoutBraces).toUpper());
+        ChatSessionStore::lastActiveSessionSetting.set(record.id.toString(QUuid::WithoutBraces).toUpper());
     }
 };
 
@@ -70,8 +68,7 @@ TEST_F(ChatSessionStoreRestoreTest, HomeOrProjectWithoutChats)
     EXPECT_EQ(bestId(std::nullopt), pEmptyNewest.id);
     EXPECT_EQ(bestId(unused), pEmptyNewest.id);
     // A remembered session that is no longer in the index is passed over.
-    UserDefaults::standard().setString(ChatSessionStore::kLastActiveSessionKey,
-                                       QUuid::createUuid().toString(QUuid::WithoutBraces));
+    ChatSessionStore::lastActiveSessionSetting.set(QUuid::createUuid().toString(QUuid::WithoutBraces));
     EXPECT_EQ(bestId(QString()), qNewestWithMessages.id);
     Q_UNUSED(homeEmpty);
     Q_UNUSED(pOlderWithMessages);
@@ -147,9 +144,9 @@ TEST_F(ChatSessionStoreRestoreTest, ProjectPathToRestore)
         {"the answer is a key", deleted, std::nullopt, QStringLiteral("~/DUZIVE/Projects/Workspace/"), workspace},
     };
     for (const Case& c : cases) {
-        UserDefaults::standard().remove(ChatSessionStore::kLastActiveProjectKey);
+        ChatSessionStore::lastActiveProjectSetting.remove();
         if (c.rememberedProject)
-            UserDefaults::standard().setString(ChatSessionStore::kLastActiveProjectKey, *c.rememberedProject);
+            ChatSessionStore::lastActiveProjectSetting.set(*c.rememberedProject);
         ChatSessionRecord record = ofDeleted;
         record.projectPath = c.record;
         EXPECT_EQ(store().bestProjectPathToRestore(record, c.workspace), c.expected) << c.name;

@@ -1,6 +1,5 @@
 #include "ChatSessionStoreFixture.h"
 
-#include "platform/UserDefaults.h"
 #include "services/chat/ChatIndexRecovery.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
@@ -29,10 +28,6 @@ protected:
         message.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
         return message;
     }
-    static std::optional<QString> defaultsString(const QString& key)
-    {
-        return UserDefaults::standard().stringValue(key);
-    }
     static QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 };
 
@@ -53,9 +48,9 @@ TEST_F(ChatSessionStoreTest, SaveMessagesWritesTheFileRefreshesTheRecordAndMarks
     EXPECT_EQ(saved.projectPath, project);
     EXPECT_EQ(ChatSessionFiles::readMessages(created.id)->size(), 1);
     EXPECT_EQ(ChatSessionFiles::readIndex().records, store().index());
-    EXPECT_EQ(defaultsString(Store::kLastActiveSessionKey), uuidText(created.id));
+    EXPECT_EQ(Store::lastActiveSessionSetting.stored(), uuidText(created.id));
     // No project passed: the remembered project becomes the record's own.
-    EXPECT_EQ(defaultsString(Store::kLastActiveProjectKey), project);
+    EXPECT_EQ(Store::lastActiveProjectSetting.stored(), project);
 }
 
 TEST_F(ChatSessionStoreTest, SaveMessagesArgumentsDecideWhatChangesInTheRecord)
@@ -113,12 +108,12 @@ TEST_F(ChatSessionStoreTest, MarkActiveRemembersOnlyUsableProjects)
     const QUuid id = QUuid::createUuid();
 
     store().markActive(id, usable);
-    EXPECT_EQ(defaultsString(Store::kLastActiveProjectKey), usable);
+    EXPECT_EQ(Store::lastActiveProjectSetting.stored(), usable);
     for (const QString& unusable : {QString(), commandWord, outside}) {
         const QUuid other = QUuid::createUuid();
         store().markActive(other, unusable);
-        EXPECT_EQ(defaultsString(Store::kLastActiveSessionKey), uuidText(other));
-        EXPECT_EQ(defaultsString(Store::kLastActiveProjectKey), usable) << unusable.toStdString();
+        EXPECT_EQ(Store::lastActiveSessionSetting.stored(), uuidText(other));
+        EXPECT_EQ(Store::lastActiveProjectSetting.stored(), usable) << unusable.toStdString();
     }
     // No project and no record: only the session is remembered.
     store().markActive(id, std::nullopt);
@@ -128,14 +123,14 @@ TEST_F(ChatSessionStoreTest, MarkActiveRemembersOnlyUsableProjects)
 
 TEST_F(ChatSessionStoreTest, RememberedValuesThatDoNotResolveReadAsAbsent)
 {
-    UserDefaults::standard().setString(Store::kLastActiveSessionKey, QStringLiteral("not-a-uuid"));
-    UserDefaults::standard().setString(Store::kLastActiveProjectKey, makeProject(QStringLiteral("launch")));
+    Store::lastActiveSessionSetting.set(QStringLiteral("not-a-uuid"));
+    Store::lastActiveProjectSetting.set(makeProject(QStringLiteral("launch")));
     EXPECT_EQ(store().lastActiveSessionID(), std::nullopt);
     EXPECT_EQ(store().lastActiveProjectPath(), std::nullopt);
 
     const QUuid id = QUuid::createUuid();
-    UserDefaults::standard().setString(Store::kLastActiveSessionKey, id.toString(QUuid::WithoutBraces));
-    UserDefaults::standard().setString(Store::kLastActiveProjectKey, QStringLiteral("~/DUZIVE/Projects/Weather"));
+    Store::lastActiveSessionSetting.set(id.toString(QUuid::WithoutBraces));
+    Store::lastActiveProjectSetting.set(QStringLiteral("~/DUZIVE/Projects/Weather"));
     EXPECT_EQ(store().lastActiveSessionID(), id);
     EXPECT_EQ(store().lastActiveProjectPath(), DuziveInstallLayout::projectsRoot() + QStringLiteral("/Weather"));
 }
@@ -151,13 +146,13 @@ TEST_F(ChatSessionStoreTest, DeleteSessionForgetsTheActiveSessionOnlyWhenItWasTh
     EXPECT_FALSE(QFileInfo::exists(ChatSessionFiles::messageFilePath(other.id)));
     EXPECT_EQ(store().index(), QList<ChatSessionRecord>{active});
     EXPECT_EQ(ChatSessionFiles::readIndex().records, QList<ChatSessionRecord>{active});
-    EXPECT_TRUE(defaultsString(Store::kLastActiveSessionKey));
-    EXPECT_TRUE(defaultsString(Store::kLastActiveProjectKey));
+    EXPECT_TRUE(Store::lastActiveSessionSetting.stored());
+    EXPECT_TRUE(Store::lastActiveProjectSetting.stored());
 
     store().deleteSession(active.id);
     EXPECT_TRUE(store().index().isEmpty());
-    EXPECT_FALSE(defaultsString(Store::kLastActiveSessionKey));
-    EXPECT_FALSE(defaultsString(Store::kLastActiveProjectKey));
+    EXPECT_FALSE(Store::lastActiveSessionSetting.stored());
+    EXPECT_FALSE(Store::lastActiveProjectSetting.stored());
 }
 
 TEST_F(ChatSessionStoreTest, ClearAllSessionsRemovesIndexedFilesOnly)
@@ -175,7 +170,7 @@ TEST_F(ChatSessionStoreTest, ClearAllSessionsRemovesIndexedFilesOnly)
     EXPECT_FALSE(QFileInfo::exists(ChatSessionFiles::messageFilePath(a.id)));
     EXPECT_FALSE(QFileInfo::exists(ChatSessionFiles::messageFilePath(b.id)));
     EXPECT_TRUE(QFileInfo::exists(ChatSessionFiles::messageFilePath(orphan)));
-    EXPECT_FALSE(defaultsString(Store::kLastActiveSessionKey));
+    EXPECT_FALSE(Store::lastActiveSessionSetting.stored());
 
     store().clearAllSessions(); // on an empty index
     EXPECT_EQ(readAll(ChatSessionFiles::indexPath()), QByteArray("[]"));

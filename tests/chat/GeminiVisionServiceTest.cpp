@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <functional>
 
 namespace {
 
@@ -24,7 +25,7 @@ class GeminiVisionServiceTest : public TestHomeFixture {
 protected:
     void useServer()
     {
-        UserDefaults::standard().setString(GeminiVisionService::kBaseUrlKey, server.baseUrl());
+        GeminiVisionService::baseUrlSetting.set(server.baseUrl());
         GeminiVisionService::setApiKey(kKey);
     }
 
@@ -149,7 +150,7 @@ TEST_F(GeminiVisionServiceTest, TransportFailuresAndBadSettings)
         FakeHttpServer gone;
         closedUrl = gone.baseUrl();
     }
-    UserDefaults::standard().setString(GeminiVisionService::kBaseUrlKey, closedUrl);
+    GeminiVisionService::baseUrlSetting.set(closedUrl);
     EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Gemini: The connection was refused.");
 
     useServer();
@@ -158,7 +159,7 @@ TEST_F(GeminiVisionServiceTest, TransportFailuresAndBadSettings)
     cancel.cancel();
     EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q", &cancel), "❌ Gemini: The request was cancelled.");
 
-    UserDefaults::standard().setString(GeminiVisionService::kBaseUrlKey, "not a url");
+    GeminiVisionService::baseUrlSetting.set(QStringLiteral("not a url"));
     EXPECT_EQ(GeminiVisionService::analyzeImage(path, "q"), "❌ Bad Gemini URL");
 
     // A key with a line break would add a header of its own: it is never sent.
@@ -215,6 +216,30 @@ TEST_F(GeminiVisionServiceTest, OnDeviceReadingWithoutTextOrImage)
     const QString notImage = writeFile("notes.png", "just text");
     EXPECT_EQ(GeminiVisionService::analyzeImage(notImage, ""),
               "❌ Could not load image for local vision: " + notImage);
+}
+
+// Only a non-empty text moves the service; anything else reads as the public address.
+TEST_F(GeminiVisionServiceTest, BaseUrlFallsBackToThePublicAddress)
+{
+    const QString key = QStringLiteral("ai.geminiBaseURL");
+    const QString publicAddress = QStringLiteral("https://generativelanguage.googleapis.com");
+    UserDefaults& defaults = UserDefaults::standard();
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"unset", [&] { defaults.remove(key); }, publicAddress},
+        {"empty", [&] { defaults.setString(key, QString()); }, publicAddress},
+        {"not text", [&] { defaults.setBool(key, true); }, publicAddress},
+        {"an address", [&] { defaults.setString(key, QStringLiteral("http://127.0.0.1:9")); },
+         QStringLiteral("http://127.0.0.1:9")},
+    };
+    for (const Case& c : cases) {
+        c.store();
+        EXPECT_EQ(GeminiVisionService::baseUrl(), c.expected) << c.name;
+    }
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 
-#include "platform/UserDefaults.h"
 #include "services/foundation/SandboxManager.h"
 
 using namespace SandboxManager;
@@ -52,12 +51,12 @@ TEST_F(SandboxManagerTest, SandboxFoldersMoveWithNewLayout)
 TEST_F(SandboxManagerTest, ActiveSandboxReadsEmptyAsAbsent)
 {
     EXPECT_EQ(activeSandboxPath(), std::nullopt);
-    UserDefaults::standard().setString(QLatin1String(kActiveSandboxKey), "");
+    activeSandboxSetting.set(QString());
     EXPECT_EQ(activeSandboxPath(), std::nullopt);
     setActiveSandboxPath(QStringLiteral("/s/1"));
     EXPECT_EQ(activeSandboxPath(), "/s/1");
     setActiveSandboxPath(QString());
-    EXPECT_FALSE(UserDefaults::standard().contains(QLatin1String(kActiveSandboxKey)));
+    EXPECT_FALSE(activeSandboxSetting.isSet());
 }
 
 TEST_F(SandboxManagerTest, BlockWriteMessageNormalisesPath)

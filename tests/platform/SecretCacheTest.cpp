@@ -1,4 +1,5 @@
 #include "platform/SecretCache.h"
+#include "platform/SecretStore.h"
 #include "platform/WorkPool.h"
 #include "support/GatedSecretStore.h"
 #include "support/TestHome.h"
@@ -174,6 +175,25 @@ TEST_F(SecretCacheTest, TheSharedCacheForgetsWhatAReplacedStoreHeld)
     SecretStore::install(SecretStore::makeMemoryStore());
     EXPECT_EQ(shared.lookup(kService, kAccount).state, State::unknown);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shared.lookup(kService, kAccount).state == State::absent; }, 10000));
+}
+
+// A home inside a test gives the test its own store back when it ends, and the cache
+// shows that store's secrets again, not the inner one's.
+TEST_F(SecretCacheTest, ANestedHomeGivesBackTheStoreItReplaced)
+{
+    ASSERT_TRUE(SecretStore::shared().write(kService, kAccount, QStringLiteral("outer")));
+    const std::shared_ptr<SecretStore> outer = SecretStore::backend();
+    SecretCache& shared = SecretCache::shared();
+    {
+        TestHome inner;
+        EXPECT_NE(SecretStore::backend(), outer);
+        shared.set(kService, kAccount, QStringLiteral("inner"));
+        EXPECT_EQ(shared.lookup(kService, kAccount).secret, QStringLiteral("inner"));
+    }
+    EXPECT_EQ(SecretStore::backend(), outer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.lookup(kService, kAccount).state == State::present; }, 10000));
+    EXPECT_EQ(shared.lookup(kService, kAccount).secret, QStringLiteral("outer"));
+    EXPECT_EQ(SecretStore::shared().read(kService, kAccount), QStringLiteral("outer"));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "support/TestHome.h"
 
 #include "platform/DateCodec.h"
-#include "platform/UserDefaults.h"
 #include "services/projects/ProjectRegistry.h"
 
 #include <QJsonArray>
@@ -22,7 +21,7 @@ TEST_F(ProjectRegistryTest, SavedListLoadsBackInOrder)
     writer.setProjects(projects);
     writer.save();
 
-    const QByteArray stored = UserDefaults::standard().dataValue(ProjectRegistry::kStorageKey).value_or(QByteArray());
+    const QByteArray stored = ProjectRegistry::storedList.value();
     const QJsonObject first = QJsonDocument::fromJson(stored).array().at(0).toObject();
     EXPECT_EQ(first.keys(), (QStringList{"createdAt", "name", "path", "type"}));
     EXPECT_DOUBLE_EQ(first.value("createdAt").toDouble(), 800000000.125);
@@ -40,7 +39,7 @@ TEST_F(ProjectRegistryTest, UndecodableStoredListChangesNothing)
     registry.setProjects(current);
     for (const QByteArray& bytes : {QByteArray("not json"), QByteArray(R"([{"name":"A","path":"/a","type":"x"}])"),
                                     QByteArray(R"({"name":"A"})")}) {
-        UserDefaults::standard().setData(ProjectRegistry::kStorageKey, bytes);
+        ProjectRegistry::storedList.set(bytes);
         registry.load();
         EXPECT_EQ(registry.projects(), current) << bytes.toStdString();
     }

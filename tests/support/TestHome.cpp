@@ -38,6 +38,7 @@ TestHome::TestHome()
     // Read before the variables move, so that the defaults file of an enclosing home (or
     // of the process) comes back afterwards.
     m_savedDefaultsFile = UserDefaults::standard().filePath();
+    m_savedSecretStore = SecretStore::backend();
     pointHomeAt(root());
     UserDefaults::setStandardFilePath(defaultsFile());
     SecretStore::install(SecretStore::makeMemoryStore());
@@ -46,7 +47,7 @@ TestHome::TestHome()
 TestHome::~TestHome()
 {
     QDir::setCurrent(m_savedCurrentDir);
-    SecretStore::install(nullptr);
+    SecretStore::install(std::move(m_savedSecretStore));
     for (const auto& [name, value] : m_savedEnv) {
         if (value == kUnset)
             qunsetenv(name.constData());

@@ -5,11 +5,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+
+class SecretStore;
 
 // Gives one test its own HOME and XDG folders in a temporary directory, points the
 // standard UserDefaults at a file inside it and installs an in-memory SecretStore.
-// Everything (the current folder and the defaults file too) is restored to what it was
-// before, so homes may nest.
+// Everything (the current folder, the defaults file and the secret store too) is restored
+// to what it was before, so homes may nest.
 class TestHome {
 public:
     TestHome();
@@ -32,6 +35,7 @@ private:
     std::map<QByteArray, QByteArray> m_savedEnv; // name -> value ("\0unset" when unset)
     QString m_savedCurrentDir; // a test may change into its folders
     QString m_savedDefaultsFile;
+    std::shared_ptr<SecretStore> m_savedSecretStore;
 };
 
 // Points HOME and the XDG base variables at folders of the layout above under `root`,

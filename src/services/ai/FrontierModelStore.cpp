@@ -1,21 +1,10 @@
 #include "services/ai/FrontierModelStore.h"
 
 #include "platform/Text.h"
-#include "platform/UserDefaults.h"
 
 namespace FrontierModelStore {
 
 namespace {
-
-UserDefaults& defaults()
-{
-    return UserDefaults::standard();
-}
-
-bool flag(const char* key)
-{
-    return defaults().boolOr(QLatin1String(key), false);
-}
 
 bool hasApiKey()
 {
@@ -26,12 +15,12 @@ bool hasApiKey()
 
 bool enabled()
 {
-    return flag(Keys::enabled);
+    return Settings::enabled.value();
 }
 
 FrontierProvider provider()
 {
-    return frontierProviderFromRaw(defaults().stringOr(QLatin1String(Keys::provider)))
+    return frontierProviderFromRaw(Settings::provider.value())
         .value_or(FrontierProvider::gemini);
 }
 
@@ -39,7 +28,7 @@ QString baseURL()
 {
     const FrontierProvider current = provider();
     if (current == FrontierProvider::custom)
-        return defaults().stringOr(QLatin1String(Keys::customBaseURL));
+        return Settings::customBaseURL.value();
     return FrontierProviders::apiBase(current);
 }
 
@@ -69,15 +58,15 @@ bool isActive()
 
 QString model()
 {
-    const QString stored = Text::trimmed(defaults().stringOr(QLatin1String(Keys::model)));
+    const QString stored = Text::trimmed(Settings::model.value());
     return stored.isEmpty() ? FrontierProviders::defaultModel(provider()) : stored;
 }
 
 QString modelForTurn(bool firstBuildTurn)
 {
-    if (flag(Keys::advisorEnabled) && firstBuildTurn)
+    if (Settings::advisorEnabled.value() && firstBuildTurn)
         return FrontierProviders::advisorModel(provider());
-    if (flag(Keys::fastMode))
+    if (Settings::fastMode.value())
         return FrontierProviders::fastModel(provider());
     return model();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SecretCache.h"
+#include "platform/Setting.h"
 #include "services/ai/FrontierProvider.h"
 
 #include <QString>
@@ -24,6 +25,19 @@ inline constexpr char model[] = "duzive.frontier.model";
 inline constexpr char fastMode[] = "duzive.frontier.fastMode";
 inline constexpr char advisorEnabled[] = "duzive.frontier.advisorEnabled";
 } // namespace Keys
+
+// The user defaults behind the accessors below, which add the fallbacks that depend on
+// the provider.
+namespace Settings {
+inline const Setting<bool> enabled{Keys::enabled, false};
+// The provider's case name; gemini when unset or unknown.
+inline const Setting<QString> provider{Keys::provider, QString()};
+inline const Setting<QString> customBaseURL{Keys::customBaseURL, QString()};
+// Blank means the provider's default model.
+inline const Setting<QString> model{Keys::model, QString()};
+inline const Setting<bool> fastMode{Keys::fastMode, false};
+inline const Setting<bool> advisorEnabled{Keys::advisorEnabled, false};
+} // namespace Settings
 
 // The secret-store service under which the key is kept.
 inline constexpr char secretService[] = "DUZIVE";

@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "platform/UserDefaults.h"
 #include "services/chat/ChatIndexRecovery.h"
 #include "models/RecordJson.h"
 #include "services/chat/ChatSessionFiles.h"
@@ -119,8 +118,8 @@ void ChatSessionStore::deleteSession(const QUuid& sessionID)
     saveIndex();
     QFile::remove(ChatSessionFiles::messageFilePath(sessionID));
     if (lastActiveSessionID() == sessionID) {
-        UserDefaults::standard().remove(kLastActiveSessionKey);
-        UserDefaults::standard().remove(kLastActiveProjectKey);
+        lastActiveSessionSetting.remove();
+        lastActiveProjectSetting.remove();
     }
 }
 
@@ -130,8 +129,8 @@ void ChatSessionStore::clearAllSessions()
         QFile::remove(ChatSessionFiles::messageFilePath(r.id));
     setIndex({});
     saveIndex();
-    UserDefaults::standard().remove(kLastActiveSessionKey);
-    UserDefaults::standard().remove(kLastActiveProjectKey);
+    lastActiveSessionSetting.remove();
+    lastActiveProjectSetting.remove();
 }
 
 QList<ChatSessionRecord> ChatSessionStore::sessions(const std::optional<QString>& projectPath) const
@@ -147,7 +146,7 @@ QList<ChatSessionRecord> ChatSessionStore::sessions(const std::optional<QString>
 
 void ChatSessionStore::markActive(const QUuid& sessionID, const std::optional<QString>& projectPath)
 {
-    UserDefaults::standard().setString(kLastActiveSessionKey, RecordJson::uuidText(sessionID));
+    lastActiveSessionSetting.set(RecordJson::uuidText(sessionID));
     QString path;
     if (projectPath) {
         path = *projectPath;
@@ -161,18 +160,18 @@ void ChatSessionStore::markActive(const QUuid& sessionID, const std::optional<QS
     const QString key = normalizedProject(path);
     if (key.isEmpty() || isErroneousRestoreProject(key))
         return;
-    UserDefaults::standard().setString(kLastActiveProjectKey, key);
+    lastActiveProjectSetting.set(key);
 }
 
 std::optional<QUuid> ChatSessionStore::lastActiveSessionID() const
 {
-    const auto text = UserDefaults::standard().stringValue(kLastActiveSessionKey);
+    const auto text = lastActiveSessionSetting.stored();
     return text ? RecordJson::parseUuid(*text) : std::nullopt;
 }
 
 std::optional<QString> ChatSessionStore::lastActiveProjectPath() const
 {
-    const auto text = UserDefaults::standard().stringValue(kLastActiveProjectKey);
+    const auto text = lastActiveProjectSetting.stored();
     if (!text)
         return std::nullopt;
     const QString key = normalizedProject(*text);

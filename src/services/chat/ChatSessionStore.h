@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/Setting.h"
 #include "services/chat/ChatProjectGroup.h"
 #include "services/chat/ChatSessionRecord.h"
 #include "services/chat/StoredChatMessage.h"
@@ -24,8 +25,11 @@ class ChatSessionStore : public QObject {
     Q_PROPERTY(QList<ChatSessionRecord> index READ index WRITE setIndex NOTIFY indexChanged)
 
 public:
-    static inline const QString kLastActiveSessionKey = QStringLiteral("duzive.lastActiveSessionID");
-    static inline const QString kLastActiveProjectKey = QStringLiteral("duzive.lastActiveProjectPath");
+    // The chat to reopen at start-up (its id without braces) and its project folder, as
+    // markActive() wrote them; read through lastActiveSessionID() and
+    // lastActiveProjectPath(), which drop what cannot be reopened.
+    static inline const Setting<QString> lastActiveSessionSetting{"duzive.lastActiveSessionID", QString()};
+    static inline const Setting<QString> lastActiveProjectSetting{"duzive.lastActiveProjectPath", QString()};
 
     // A store over the current files (the index is loaded at once). The application
     // uses shared(); tests may make their own.

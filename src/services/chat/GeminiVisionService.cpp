@@ -4,7 +4,6 @@
 #include "platform/HttpClient.h"
 #include "platform/SecretCache.h"
 #include "platform/Text.h"
-#include "platform/UserDefaults.h"
 #include "services/chat/TextRecognition.h"
 #include "platform/PathText.h"
 #include "services/foundation/SecretRedactor.h"
@@ -125,8 +124,8 @@ void setApiKey(const QString& key, QObject* context, std::function<void(bool)> d
 
 QString baseUrl()
 {
-    const QString stored = UserDefaults::standard().stringOr(QLatin1String(kBaseUrlKey));
-    return stored.isEmpty() ? QString::fromLatin1(kDefaultBaseUrl) : stored;
+    const QString stored = baseUrlSetting.value();
+    return stored.isEmpty() ? baseUrlSetting.defaultValue() : stored;
 }
 
 QString mimeType(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SecretCache.h"
+#include "platform/Setting.h"
 
 #include <QString>
 #include <functional>
@@ -19,9 +20,10 @@ namespace GeminiVisionService {
 // The key lives in the secret store (service "DUZIVE", this account), never in the
 // user defaults or a log. Used exactly as stored; empty selects on-device reading.
 inline constexpr char kApiKeyAccount[] = "ai.geminiApiKey";
-// User default: where the Gemini API is reached (tests point it at a local server).
-inline constexpr char kBaseUrlKey[] = "ai.geminiBaseURL";
 inline constexpr char kDefaultBaseUrl[] = "https://generativelanguage.googleapis.com";
+// Where the Gemini API is reached (tests point it at a local server); empty text means
+// the default.
+inline const Setting<QString> baseUrlSetting{"ai.geminiBaseURL", QString::fromLatin1(kDefaultBaseUrl)};
 
 // Where the key is kept, for loading it at start-up.
 SecretKey apiKeySecret();

@@ -1,7 +1,6 @@
 #include "services/foundation/SandboxManager.h"
 
 #include "platform/PlatformPaths.h"
-#include "platform/UserDefaults.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -65,7 +64,7 @@ QString sandboxBase()
 
 std::optional<QString> activeSandboxPath()
 {
-    const auto stored = UserDefaults::standard().stringValue(QLatin1String(kActiveSandboxKey));
+    const auto stored = activeSandboxSetting.stored();
     if (!stored || stored->isEmpty())
         return std::nullopt;
     return stored;
@@ -74,9 +73,9 @@ std::optional<QString> activeSandboxPath()
 void setActiveSandboxPath(const std::optional<QString>& path)
 {
     if (!path || path->isEmpty())
-        UserDefaults::standard().remove(QLatin1String(kActiveSandboxKey));
+        activeSandboxSetting.remove();
     else
-        UserDefaults::standard().setString(QLatin1String(kActiveSandboxKey), *path);
+        activeSandboxSetting.set(*path);
 }
 
 QStringList protectedMasterPaths()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,7 +10,8 @@
 // write into the master: isProtectedMasterPath() is the guard every writer consults.
 namespace SandboxManager {
 
-inline constexpr const char* kActiveSandboxKey = "duzive.activeSandboxPath";
+// The sandbox made last, through activeSandboxPath(); an empty text counts as none.
+inline const Setting<QString> activeSandboxSetting{"duzive.activeSandboxPath", QString()};
 
 // "DUZIVE_SOURCE_ROOT" (tilde expanded) when set and not empty; else
 // <data>/DUZIVE-Source when it exists; else <projects>/VirovedAruzaz.

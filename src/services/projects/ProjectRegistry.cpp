@@ -1,7 +1,5 @@
 #include "services/projects/ProjectRegistry.h"
 
-#include "platform/UserDefaults.h"
-
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,7 +31,7 @@ void ProjectRegistry::setProjects(const QList<ScaffoldedProject>& projects)
 
 void ProjectRegistry::load()
 {
-    const auto data = UserDefaults::standard().dataValue(kStorageKey);
+    const auto data = storedList.stored();
     if (!data)
         return;
     QJsonParseError error{};
@@ -55,5 +53,5 @@ void ProjectRegistry::save()
     QJsonArray array;
     for (const ScaffoldedProject& project : std::as_const(m_projects))
         array.append(project.toJson());
-    UserDefaults::standard().setData(kStorageKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    storedList.set(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,8 @@ class ProjectRegistry : public QObject {
     Q_PROPERTY(QList<ScaffoldedProject> projects READ projects WRITE setProjects NOTIFY projectsChanged)
 
 public:
-    static inline const QString kStorageKey = QStringLiteral("ws.scaffoldedProjects");
+    // The list as compact JSON bytes.
+    static inline const Setting<QByteArray> storedList{"ws.scaffoldedProjects", QByteArray()};
 
     // A registry over the stored list (loaded at once).
     explicit ProjectRegistry(QObject* parent = nullptr);
