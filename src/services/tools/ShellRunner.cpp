@@ -8,8 +8,8 @@
 #include "services/tools/TerminalStream.h"
 #include "services/tools/ToolContext.h"
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace ToolExecutor {
 
@@ -29,22 +29,17 @@ const CancelToken* effectiveCancel(const CancelToken* cancel)
     return context ? &context->cancel : nullptr;
 }
 
-std::mutex& repairMutex()
+// Installed once at start-up and read by every run: swapped whole, so a reader sees
+// either the old or the new repair.
+std::atomic<std::shared_ptr<const XcodeRunRepair>>& repairSlot()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const XcodeRunRepair>& repairSlot()
-{
-    static std::shared_ptr<const XcodeRunRepair> repair;
+    static std::atomic<std::shared_ptr<const XcodeRunRepair>> repair;
     return repair;
 }
 
 std::shared_ptr<const XcodeRunRepair> installedRepair()
 {
-    std::lock_guard lock(repairMutex());
-    return repairSlot();
+    return repairSlot().load();
 }
 
 QString runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
@@ -105,9 +100,7 @@ QString capOutput(const QString& text)
 
 void setXcodeRunRepair(XcodeRunRepair repair)
 {
-    auto next = std::make_shared<const XcodeRunRepair>(std::move(repair));
-    std::lock_guard lock(repairMutex());
-    repairSlot() = std::move(next);
+    repairSlot().store(std::make_shared<const XcodeRunRepair>(std::move(repair)));
 }
 
 QString shell(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,

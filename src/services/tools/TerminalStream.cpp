@@ -3,30 +3,23 @@
 #include "services/tools/ToolContext.h"
 
 #include <memory>
-#include <mutex>
+#include <atomic>
 
 namespace ToolExecutor {
 
 namespace {
 
 // The slot is written by the engine on the main thread and read by every run's worker,
-// so it is swapped whole under a lock and called outside it.
-std::mutex& slotMutex()
+// so it is swapped whole and the handler is called from the reader's own copy.
+std::atomic<std::shared_ptr<const TerminalStreamHandler>>& slot()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const TerminalStreamHandler>& slot()
-{
-    static std::shared_ptr<const TerminalStreamHandler> handler;
+    static std::atomic<std::shared_ptr<const TerminalStreamHandler>> handler;
     return handler;
 }
 
 std::shared_ptr<const TerminalStreamHandler> currentHandler()
 {
-    std::lock_guard lock(slotMutex());
-    return slot();
+    return slot().load();
 }
 
 } // namespace
@@ -35,8 +28,7 @@ void setTerminalStreamHandler(TerminalStreamHandler handler)
 {
     auto next = handler ? std::make_shared<const TerminalStreamHandler>(std::move(handler))
                         : std::shared_ptr<const TerminalStreamHandler>();
-    std::lock_guard lock(slotMutex());
-    slot() = std::move(next);
+    slot().store(std::move(next));
 }
 
 TerminalStreamHandler terminalStreamHandler()
