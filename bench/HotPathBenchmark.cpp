@@ -5,6 +5,9 @@
 //
 //   build/bench/duzive_bench            all inputs at 64 K, 1 M and 4 M
 //   build/bench/duzive_bench 65536      one size only
+//   build/bench/duzive_bench 65536 unclosed itemsFor
+//                                       only inputs and functions whose names hold these
+//                                       words (for a profiler: one function, one input)
 
 #include "models/ChatMessage.h"
 #include "services/chat/ChatSessionCodec.h"
@@ -146,9 +149,18 @@ void printRow(const Row& row)
 // Runs one function unless it was already too slow at a smaller size of the same input.
 class Table {
 public:
+    Table(QString inputFilter, QString functionFilter)
+        : m_inputFilter(std::move(inputFilter)), m_functionFilter(std::move(functionFilter))
+    {
+    }
+
+    bool wants(const QString& input) const { return input.contains(m_inputFilter); }
+
     void add(const QString& input, qsizetype size, const char* function, const std::function<void()>& work,
              const char* floor, double floorSeconds)
     {
+        if (!QString::fromLatin1(function).contains(m_functionFilter))
+            return;
         const std::string key = input.toStdString() + '/' + function;
         double seconds = -1;
         if (!m_tooSlow.count(key)) {
@@ -160,6 +172,8 @@ public:
     }
 
 private:
+    QString m_inputFilter;
+    QString m_functionFilter;
     std::map<std::string, bool> m_tooSlow;
 };
 
@@ -223,6 +237,8 @@ int main(int argc, char** argv)
     QList<qsizetype> sizes{64 * 1024, 1024 * 1024, 4 * 1024 * 1024};
     if (argc > 1)
         sizes = {QByteArray(argv[1]).toLongLong()};
+    const QString inputFilter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString functionFilter = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     const std::pair<const char*, std::function<QString(qsizetype)>> inputs[] = {
         {"ordinary", ordinaryReply},
@@ -237,9 +253,12 @@ int main(int argc, char** argv)
                 "floor time", "ratio");
     // The chat save first and the long line of addresses last: the redactor has taken
     // minutes on that line, and whatever ran before it is printed by then.
-    chatSave(10000);
-    Table table;
+    if (QStringLiteral("chat save").contains(inputFilter))
+        chatSave(10000);
+    Table table(inputFilter, functionFilter);
     for (const auto& [name, make] : inputs) {
+        if (!table.wants(QString::fromUtf8(name)))
+            continue;
         for (const qsizetype size : sizes)
             textFunctions(table, QString::fromUtf8(name), make(size));
     }

@@ -146,7 +146,12 @@ QList<Segment> segments(const QString& text)
 
 QString stripToolJSON(const QString& text)
 {
-    const QString stripped = withoutNamePairs(text, ToolExecutor::parseAllToolCalls(text));
+    const QList<ToolExecutor::ParsedToolCall> calls = ToolExecutor::parseAllToolCalls(text);
+    const QString stripped = withoutNamePairs(text, calls);
+    // A call found on one line alone is found in the whole text too: the code fences
+    // removed and the braces matched are the same within the line. So a text without
+    // calls is left as it is, and its lines need no parse of their own.
+    const bool mayHoldCalls = !calls.isEmpty();
 
     // Split at every U+000A, as the joining below puts each one back.
     QStringList kept;
@@ -157,7 +162,7 @@ QString stripToolJSON(const QString& text)
         const QString line = stripped.mid(start, end - start);
         start = end + 1;
         const QString t = Text::trimmed(line, CharacterSet::Whitespaces);
-        if (t.startsWith(u'{') && holdsToolCall(t))
+        if (mayHoldCalls && t.startsWith(u'{') && holdsToolCall(t))
             continue;
         if (t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
             continue;

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringView>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +52,11 @@ std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
 // three tracks. Each track keeps a stack of depth levels; a level holds every "{" that its
 // "}" will close, kept as a small tree so that two tracks meeting in one state merge
 // their levels without copying.
+//
+// Adversarial text makes every character a "{", so the tables hold a few numbers per
+// character; `Index` is the narrowest type that can number the text's characters, which
+// keeps the memory touched (and the page faults that dominate on large texts) small.
+template <typename Index>
 class BraceMap {
 public:
     explicit BraceMap(QStringView text)
@@ -63,16 +70,16 @@ public:
     }
 
     qsizetype count() const { return qsizetype(m_opens.size()); }
-    qsizetype position(qsizetype brace) const { return m_opens[brace]; }
+    qsizetype position(qsizetype brace) const { return m_opens[size_t(brace)]; }
     // The closing "}" of the object opened by `brace`, or -1 when it never closes.
-    qsizetype close(qsizetype brace) const { return m_closes[brace]; }
+    qsizetype close(qsizetype brace) const { return m_closes[size_t(brace)]; }
     // False only when the object can hold no text "name" member at its top level.
-    bool mayBeCall(qsizetype brace) const { return m_named[brace]; }
+    bool mayBeCall(qsizetype brace) const { return m_named[size_t(brace)]; }
 
 private:
     enum State { outside, inside, escaped, stateCount };
     // A level is one "{" (its index, 0 or more) or two levels joined (-1 - join index).
-    using Level = qsizetype;
+    using Level = Index;
     using Stack = std::vector<Level>; // innermost level last
 
     struct Join {
@@ -100,8 +107,8 @@ private:
                 break;
             case u'{':
                 joinEscapedToInside();
-                m_stacks[outside].push_back(count());
-                m_opens.push_back(i);
+                m_stacks[outside].push_back(Level(count()));
+                m_opens.push_back(Index(i));
                 m_closes.push_back(-1);
                 m_named.push_back(false);
                 break;
@@ -110,7 +117,7 @@ private:
                 if (!m_stacks[outside].empty()) {
                     const Level level = m_stacks[outside].back();
                     m_stacks[outside].pop_back();
-                    resolve(level, i);
+                    resolve(level, Index(i));
                 }
                 break;
             default:
@@ -143,13 +150,13 @@ private:
         for (std::size_t k = 1; k <= b.size(); ++k) {
             Level& target = a[a.size() - k];
             m_joins.push_back({target, b[b.size() - k]});
-            target = -qsizetype(m_joins.size());
+            target = Level(-Level(m_joins.size()));
         }
         return a;
     }
 
     // Every "{" of a level closes at `at`; a flag set on a join holds for all below it.
-    void resolve(Level level, qsizetype at)
+    void resolve(Level level, Index at)
     {
         if (level >= 0) {
             m_closes[level] = at;
@@ -204,8 +211,8 @@ private:
     }
 
     QStringView m_text;
-    std::vector<qsizetype> m_opens;
-    std::vector<qsizetype> m_closes;
+    std::vector<Index> m_opens;
+    std::vector<Index> m_closes;
     std::vector<bool> m_named;
     std::vector<Join> m_joins;
     Stack m_stacks[stateCount];
@@ -232,15 +239,10 @@ private:
     QMultiHash<size_t, qsizetype> m_byHash;
 };
 
-} // namespace
-
-QList<ParsedToolCall> parseAllToolCalls(const QString& text)
+template <typename Index>
+QList<ParsedToolCall> findCalls(const QString& cleaned)
 {
-    QString cleaned = text;
-    cleaned.remove(QStringLiteral("```json"));
-    cleaned.remove(QStringLiteral("```"));
-
-    const BraceMap braces(cleaned);
+    const BraceMap<Index> braces(cleaned);
     CallList calls;
     // The "{" that begin a call found on a line: the walk below skips them unread.
     std::vector<bool> lineCall(braces.count(), false);
@@ -287,6 +289,18 @@ QList<ParsedToolCall> parseAllToolCalls(const QString& text)
         }
     }
     return calls.take();
+}
+
+} // namespace
+
+QList<ParsedToolCall> parseAllToolCalls(const QString& text)
+{
+    QString cleaned = text;
+    cleaned.remove(QStringLiteral("```json"));
+    cleaned.remove(QStringLiteral("```"));
+    if (cleaned.size() < std::numeric_limits<std::int32_t>::max())
+        return findCalls<std::int32_t>(cleaned);
+    return findCalls<qsizetype>(cleaned);
 }
 
 } // namespace ToolExecutor
