@@ -3,8 +3,13 @@
 #include "services/foundation/RedactionPass.h"
 #include "services/foundation/SecretRuleTail.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string.h>
 
 using RedactionPass::Candidate;
 using RedactionPass::Outcome;
@@ -252,6 +257,60 @@ QString passMysqlPasswords(const QString& text, const Rules& all)
         SecretRedactor::kReplacement);
 }
 
+// Tells, for the whole text at once, which passes can have no keyword in it, so that
+// each of those is skipped instead of searched for. Most texts hold few keywords, and
+// one pass over the text and a few substring searches cost far less than a regular
+// expression search per rule.
+//
+// The text is read as ASCII lower case, every other character as a byte that no keyword
+// holds. That is exact for the keywords: they are ASCII, and the only other characters
+// that a case-insensitive keyword can match are the long s, KELVIN SIGN and the spellings
+// of "ss" and "st"; a text holding one of those has every pass run.
+class KeywordFilter {
+public:
+    explicit KeywordFilter(const QString& text) { read(text); }
+
+    // Whether a pass whose keyword needs one of `words` (lower case) may find one.
+    bool mayHold(std::initializer_list<const char*> words) const
+    {
+        if (m_everyPass)
+            return true;
+        return std::any_of(words.begin(), words.end(), [this](const char* word) {
+            return memmem(m_lowered.constData(), size_t(m_lowered.size()), word, std::strlen(word)) != nullptr;
+        });
+    }
+
+    // After a pass: a masked text is read again ("[SECRET_REDACTED]" holds a keyword).
+    void update(const QString& before, const QString& after)
+    {
+        if (after.constData() != before.constData())
+            read(after);
+    }
+
+private:
+    void read(const QString& text)
+    {
+        m_everyPass = false;
+        m_lowered.resize(text.size());
+        char* out = m_lowered.data();
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                *out++ = char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+                continue;
+            }
+            if (u == 0xDF || u == 0x17F || u == 0x1E9E || u == 0x212A || u == 0xFB05 || u == 0xFB06) {
+                m_everyPass = true;
+                return;
+            }
+            *out++ = '\x01';
+        }
+    }
+
+    QByteArray m_lowered;
+    bool m_everyPass = false;
+};
+
 } // namespace
 
 namespace SecretRedactor {
@@ -260,17 +319,41 @@ QString redact(const QString& text)
 {
     const Rules& r = rules();
     QString result = RedactionPass::validUtf16(text);
-    for (const AnchoredRule* rule : {&r.passwordIs, &r.loginPassword, &r.keySetting, &r.passSetting})
-        result = pass(result, *rule);
-    result = passWithTail(result, r.hereIsHost, r);
-    result = passWithTail(result, r.loginAtAddress, r);
-    for (const AnchoredRule* rule : {&r.sshpass, &r.openAIKey, &r.bearer, &r.secretForUser, &r.providerKey,
-                                     &r.googleKey, &r.gitHubToken})
-        result = pass(result, *rule);
-    result = passNamedAssignments(result, r.namedAssignment);
-    result = pass(result, r.queryKey);
-    result = pass(result, r.urlPassword);
-    return passMysqlPasswords(result, r);
+    KeywordFilter filter(result);
+    const auto run = [&](std::initializer_list<const char*> keywords, const auto& pass) {
+        if (!filter.mayHold(keywords))
+            return;
+        QString next = pass(result);
+        filter.update(result, next);
+        result = std::move(next);
+    };
+    const auto anchored = [](const AnchoredRule& rule) {
+        return [&rule](const QString& t) { return pass(t, rule); };
+    };
+    const auto withTail = [&r](const AnchoredRule& rule) {
+        return [&rule, &r](const QString& t) { return passWithTail(t, rule, r); };
+    };
+    // Each list holds a word that every match of the rule's keyword holds (a wider one for
+    // the case-sensitive keywords).
+    run({"password"}, anchored(r.passwordIs));
+    run({"login", "user"}, anchored(r.loginPassword));
+    run({"api", "token", "secret"}, anchored(r.keySetting));
+    run({"pass", "pwd"}, anchored(r.passSetting));
+    run({"here"}, withTail(r.hereIsHost));
+    run({"root@", "admin@", "vodozev@"}, withTail(r.loginAtAddress));
+    run({"sshpass"}, anchored(r.sshpass));
+    run({"sk-"}, anchored(r.openAIKey));
+    run({"bearer"}, anchored(r.bearer));
+    run({"password", "secret", "token"}, anchored(r.secretForUser));
+    run({"sk-"}, anchored(r.providerKey));
+    run({"aiza"}, anchored(r.googleKey));
+    run({"gh"}, anchored(r.gitHubToken));
+    run({"key", "token", "secret", "passw"},
+        [&r](const QString& t) { return passNamedAssignments(t, r.namedAssignment); });
+    run({"?", "&"}, anchored(r.queryKey));
+    run({"://"}, anchored(r.urlPassword));
+    run({"mysql"}, [&r](const QString& t) { return passMysqlPasswords(t, r); });
+    return result;
 }
 
 } // namespace SecretRedactor
