@@ -3,13 +3,14 @@
 #include "services/foundation/RedactionPass.h"
 #include "services/foundation/SecretRuleTail.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <string.h>
+#include <iterator>
 
 using RedactionPass::Candidate;
 using RedactionPass::Outcome;
@@ -259,24 +260,32 @@ QString passMysqlPasswords(const QString& text, const Rules& all)
 
 // Tells, for the whole text at once, which passes can have no keyword in it, so that
 // each of those is skipped instead of searched for. Most texts hold few keywords, and
-// one pass over the text and a few substring searches cost far less than a regular
-// expression search per rule.
+// one reading of the text costs far less than a regular-expression search per rule.
 //
-// The text is read as ASCII lower case, every other character as a byte that no keyword
-// holds. That is exact for the keywords: they are ASCII, and the only other characters
-// that a case-insensitive keyword can match are the long s, KELVIN SIGN and the spellings
-// of "ss" and "st"; a text holding one of those has every pass run.
+// The text is read as ASCII lower case; other characters match no keyword letter. That is
+// exact for the keywords: they are ASCII, and the only other characters that a
+// case-insensitive keyword can match are the long s, KELVIN SIGN and the spellings of
+// "ss" and "st"; a text holding one of those has every pass run.
 class KeywordFilter {
 public:
+    // Every word a pass may ask about, lower case.
+    static constexpr const char* kWords[] = {
+        "password", "login", "user", "api",  "token", "secret", "pass",  "pwd", "here", "root@", "admin@",
+        "vodozev@", "sshpass", "sk-", "bearer", "aiza", "gh", "key", "passw", "?", "&", "://", "mysql",
+    };
+
     explicit KeywordFilter(const QString& text) { read(text); }
 
-    // Whether a pass whose keyword needs one of `words` (lower case) may find one.
+    // Whether a pass whose keyword needs one of `words` (from kWords) may find one.
     bool mayHold(std::initializer_list<const char*> words) const
     {
         if (m_everyPass)
             return true;
         return std::any_of(words.begin(), words.end(), [this](const char* word) {
-            return memmem(m_lowered.constData(), size_t(m_lowered.size()), word, std::strlen(word)) != nullptr;
+            const auto at = std::find_if(std::begin(kWords), std::end(kWords),
+                                         [word](const char* known) { return std::strcmp(known, word) == 0; });
+            Q_ASSERT(at != std::end(kWords));
+            return (m_found >> (at - std::begin(kWords))) & 1u;
         });
     }
 
@@ -288,26 +297,59 @@ public:
     }
 
 private:
+    static_assert(std::size(kWords) <= 32);
+
+    static char16_t lowered(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+    static bool foldsToAscii(char16_t c)
+    {
+        return c == 0xDF || c == 0x17F || c == 0x1E9E || c == 0x212A || c == 0xFB05 || c == 0xFB06;
+    }
+
+    // For each ASCII character, the words that begin with it.
+    struct FirstLetters {
+        std::array<std::uint32_t, 128> words{};
+        FirstLetters()
+        {
+            for (std::size_t w = 0; w < std::size(kWords); ++w)
+                words[std::size_t(kWords[w][0])] |= 1u << w;
+        }
+    };
+
     void read(const QString& text)
     {
+        static const FirstLetters firstLetters;
+        constexpr std::uint32_t all = (std::uint64_t(1) << std::size(kWords)) - 1;
+        m_found = 0;
         m_everyPass = false;
-        m_lowered.resize(text.size());
-        char* out = m_lowered.data();
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u < 0x80) {
-                *out++ = char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+        const char16_t* d = QStringView(text).utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = d[i];
+            if (c >= 0x80) {
+                if (foldsToAscii(c)) {
+                    m_everyPass = true;
+                    return;
+                }
                 continue;
             }
-            if (u == 0xDF || u == 0x17F || u == 0x1E9E || u == 0x212A || u == 0xFB05 || u == 0xFB06) {
-                m_everyPass = true;
-                return;
+            std::uint32_t candidates = firstLetters.words[lowered(c)] & ~m_found;
+            while (candidates) {
+                const int w = std::countr_zero(candidates);
+                candidates &= candidates - 1;
+                const char* word = kWords[w];
+                qsizetype k = 1;
+                while (word[k] && i + k < n && lowered(d[i + k]) == char16_t(word[k]))
+                    ++k;
+                if (!word[k])
+                    m_found |= 1u << w;
             }
-            *out++ = '\x01';
+            if (m_found == all)
+                return;
         }
     }
 
-    QByteArray m_lowered;
+    std::uint32_t m_found = 0; // a bit for each word of kWords in the text
     bool m_everyPass = false;
 };
 
