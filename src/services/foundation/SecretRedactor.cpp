@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 
 using RedactionPass::Candidate;
 using RedactionPass::Outcome;
@@ -268,26 +269,29 @@ QString passMysqlPasswords(const QString& text, const Rules& all)
 // "ss" and "st"; a text holding one of those has every pass run.
 class KeywordFilter {
 public:
-    // Every word a pass may ask about, lower case.
+    // Every word a pass may ask about, lower case; a pass names its words by their bits.
     static constexpr const char* kWords[] = {
         "password", "login", "user", "api",  "token", "secret", "pass",  "pwd", "here", "root@", "admin@",
         "vodozev@", "sshpass", "sk-", "bearer", "aiza", "gh", "key", "passw", "?", "&", "://", "mysql",
     };
+    static consteval std::uint32_t words(std::initializer_list<std::string_view> list)
+    {
+        std::uint32_t bits = 0;
+        for (const std::string_view text : list) {
+            std::size_t w = 0;
+            while (w < std::size(kWords) && text != kWords[w])
+                ++w;
+            if (w == std::size(kWords))
+                throw "not a word of kWords"; // a compile error
+            bits |= 1u << w;
+        }
+        return bits;
+    }
 
     explicit KeywordFilter(const QString& text) { read(text); }
 
-    // Whether a pass whose keyword needs one of `words` (from kWords) may find one.
-    bool mayHold(std::initializer_list<const char*> words) const
-    {
-        if (m_everyPass)
-            return true;
-        return std::any_of(words.begin(), words.end(), [this](const char* word) {
-            const auto at = std::find_if(std::begin(kWords), std::end(kWords),
-                                         [word](const char* known) { return std::strcmp(known, word) == 0; });
-            Q_ASSERT(at != std::end(kWords));
-            return (m_found >> (at - std::begin(kWords))) & 1u;
-        });
-    }
+    // Whether a pass whose keyword needs one of `words` may find one.
+    bool mayHold(std::uint32_t words) const { return m_everyPass || (m_found & words); }
 
     // After a pass: a masked text is read again ("[SECRET_REDACTED]" holds a keyword).
     void update(const QString& before, const QString& after)
@@ -306,20 +310,28 @@ private:
         return c == 0xDF || c == 0x17F || c == 0x1E9E || c == 0x212A || c == 0xFB05 || c == 0xFB06;
     }
 
-    // For each ASCII character, the words that begin with it.
-    struct FirstLetters {
-        std::array<std::uint32_t, 128> words{};
-        FirstLetters()
+    // For each ASCII character, the words it may begin, and the words it may be the
+    // second letter of (every word of one letter): most places are ruled out by both.
+    struct Letters {
+        std::array<std::uint32_t, 128> first{};
+        std::array<std::uint32_t, 129> second{}; // the last for the end of the text
+        Letters()
         {
-            for (std::size_t w = 0; w < std::size(kWords); ++w)
-                words[std::size_t(kWords[w][0])] |= 1u << w;
+            for (std::size_t w = 0; w < std::size(kWords); ++w) {
+                first[std::size_t(kWords[w][0])] |= 1u << w;
+                if (kWords[w][1] == 0) {
+                    for (std::uint32_t& words : second)
+                        words |= 1u << w;
+                } else {
+                    second[std::size_t(kWords[w][1])] |= 1u << w;
+                }
+            }
         }
     };
 
     void read(const QString& text)
     {
-        static const FirstLetters firstLetters;
-        constexpr std::uint32_t all = (std::uint64_t(1) << std::size(kWords)) - 1;
+        static const Letters letters;
         m_found = 0;
         m_everyPass = false;
         const char16_t* d = QStringView(text).utf16();
@@ -333,7 +345,12 @@ private:
                 }
                 continue;
             }
-            std::uint32_t candidates = firstLetters.words[lowered(c)] & ~m_found;
+            std::uint32_t candidates = letters.first[lowered(c)];
+            if (!candidates)
+                continue;
+            const char16_t next = i + 1 < n ? lowered(d[i + 1]) : 128;
+            candidates &= letters.second[std::min<char16_t>(next, 128)];
+            candidates &= ~m_found;
             while (candidates) {
                 const int w = std::countr_zero(candidates);
                 candidates &= candidates - 1;
@@ -344,8 +361,6 @@ private:
                 if (!word[k])
                     m_found |= 1u << w;
             }
-            if (m_found == all)
-                return;
         }
     }
 
@@ -362,7 +377,7 @@ QString redact(const QString& text)
     const Rules& r = rules();
     QString result = RedactionPass::validUtf16(text);
     KeywordFilter filter(result);
-    const auto run = [&](std::initializer_list<const char*> keywords, const auto& pass) {
+    const auto run = [&](std::uint32_t keywords, const auto& pass) {
         if (!filter.mayHold(keywords))
             return;
         QString next = pass(result);
@@ -377,24 +392,24 @@ QString redact(const QString& text)
     };
     // Each list holds a word that every match of the rule's keyword holds (a wider one for
     // the case-sensitive keywords).
-    run({"password"}, anchored(r.passwordIs));
-    run({"login", "user"}, anchored(r.loginPassword));
-    run({"api", "token", "secret"}, anchored(r.keySetting));
-    run({"pass", "pwd"}, anchored(r.passSetting));
-    run({"here"}, withTail(r.hereIsHost));
-    run({"root@", "admin@", "vodozev@"}, withTail(r.loginAtAddress));
-    run({"sshpass"}, anchored(r.sshpass));
-    run({"sk-"}, anchored(r.openAIKey));
-    run({"bearer"}, anchored(r.bearer));
-    run({"password", "secret", "token"}, anchored(r.secretForUser));
-    run({"sk-"}, anchored(r.providerKey));
-    run({"aiza"}, anchored(r.googleKey));
-    run({"gh"}, anchored(r.gitHubToken));
-    run({"key", "token", "secret", "passw"},
+    run(KeywordFilter::words({"password"}), anchored(r.passwordIs));
+    run(KeywordFilter::words({"login", "user"}), anchored(r.loginPassword));
+    run(KeywordFilter::words({"api", "token", "secret"}), anchored(r.keySetting));
+    run(KeywordFilter::words({"pass", "pwd"}), anchored(r.passSetting));
+    run(KeywordFilter::words({"here"}), withTail(r.hereIsHost));
+    run(KeywordFilter::words({"root@", "admin@", "vodozev@"}), withTail(r.loginAtAddress));
+    run(KeywordFilter::words({"sshpass"}), anchored(r.sshpass));
+    run(KeywordFilter::words({"sk-"}), anchored(r.openAIKey));
+    run(KeywordFilter::words({"bearer"}), anchored(r.bearer));
+    run(KeywordFilter::words({"password", "secret", "token"}), anchored(r.secretForUser));
+    run(KeywordFilter::words({"sk-"}), anchored(r.providerKey));
+    run(KeywordFilter::words({"aiza"}), anchored(r.googleKey));
+    run(KeywordFilter::words({"gh"}), anchored(r.gitHubToken));
+    run(KeywordFilter::words({"key", "token", "secret", "passw"}),
         [&r](const QString& t) { return passNamedAssignments(t, r.namedAssignment); });
-    run({"?", "&"}, anchored(r.queryKey));
-    run({"://"}, anchored(r.urlPassword));
-    run({"mysql"}, [&r](const QString& t) { return passMysqlPasswords(t, r); });
+    run(KeywordFilter::words({"?", "&"}), anchored(r.queryKey));
+    run(KeywordFilter::words({"://"}), anchored(r.urlPassword));
+    run(KeywordFilter::words({"mysql"}), [&r](const QString& t) { return passMysqlPasswords(t, r); });
     return result;
 }
 
