@@ -192,8 +192,11 @@ void textFunctions(Table& table, const QString& name, const QString& text)
               parseFloor);
     table.add(name, size, "segments", [&] { (void)MessageFormatting::segments(text); }, "JSON parse",
               parseFloor);
-    table.add(name, size, "itemsFor", [&] { (void)FormattedAgentBubbleModel::itemsFor(text); }, "line split",
-              splitFloor);
+    // A line split alone is no floor for the bubble's items: they are the text's calls
+    // found and stripped (a parse of the text) and the rest cut at its fences into one
+    // item per segment (a split). Both floors together are the least that work reads.
+    table.add(name, size, "itemsFor", [&] { (void)FormattedAgentBubbleModel::itemsFor(text); },
+              "JSON parse+split", parseFloor + splitFloor);
     table.add(name, size, "redact", [&] { (void)SecretRedactor::redact(text); }, "one regex pass", regexFloor);
 }
 
@@ -222,11 +225,27 @@ void chatSave(qsizetype messageCount)
         file.write(QJsonDocument(plain).toJson(QJsonDocument::Compact));
         file.commit();
     });
+    // The plain write starts from JSON values made beforehand; a save must make them from
+    // the messages first, in the file's format. That floor is printed too, beside the
+    // plain one, not instead of it.
+    const QList<StoredChatMessage> stored = ChatSessionCodec::store(messages);
+    const double buildFloor = secondsOf([&] {
+        QJsonArray built;
+        for (const StoredChatMessage& message : stored)
+            built.append(message.toJson());
+        QSaveFile file(floorPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(built).toJson(QJsonDocument::Compact));
+        file.commit();
+    });
     const double save = secondsOf(
         [&] { ChatSessionFiles::writeMessages(session, ChatSessionCodec::store(messages)); });
     std::printf("%-16s %6lld msgs  %-14s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", "chat save",
                 static_cast<long long>(messageCount), "store+write", save * 1000.0, "QSaveFile of JSON",
                 floor * 1000.0, save / floor);
+    std::printf("%-16s %6lld msgs  %-14s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", "chat save",
+                static_cast<long long>(messageCount), "store+write", save * 1000.0, "JSON made+saved",
+                buildFloor * 1000.0, save / buildFloor);
 }
 
 } // namespace
