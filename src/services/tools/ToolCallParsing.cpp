@@ -135,11 +135,14 @@ private:
             m_joins[-1 - level].named = true;
     }
 
+    // Called for nearly every character: the test stays inline, the merge does not.
     void joinEscapedToInside()
     {
-        if (!m_stacks[escaped].empty())
-            m_stacks[inside] = merged(std::move(m_stacks[inside]), std::move(m_stacks[escaped]));
+        if (!m_stacks[escaped].empty()) [[unlikely]]
+            joinEscaped();
     }
+
+    void joinEscaped() { m_stacks[inside] = merged(std::move(m_stacks[inside]), std::move(m_stacks[escaped])); }
 
     // Two tracks in one state: their levels meet depth by depth, counted from the top.
     // Costs the shorter stack's length, and each of its levels disappears into a join.
