@@ -99,7 +99,12 @@ QString unclosedBraces(qsizetype size)
 }
 
 // The floor of a parser: Qt's JSON parser over a JSON document of the same size, the
-// text's lines as its strings.
+// text's lines as its strings. Where the text is mostly "{" (and no quote), that document
+// is one long string, which JSON reads at the cost of a copy, while a parser of calls
+// must keep a place for every "{" until it learns whether and where it closes: there the
+// ratio is high by nature, and what to watch is that it stays flat as the size grows.
+// On such inputs the time at 4 M is mostly the kernel's first touch of fresh pages (the
+// instruction counts grow linearly, see a profiler), which a loaded machine makes costly.
 QByteArray asJsonDocument(const QString& text)
 {
     QJsonArray lines;
