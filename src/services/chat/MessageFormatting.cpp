@@ -43,6 +43,24 @@ private:
     qsizetype m_found = -1;
 };
 
+// Text::trimmed(text.mid(from, to - from), set), without the copy in between: a reply of
+// many fences is cut into many pieces.
+QString trimmedPiece(const QString& text, qsizetype from, qsizetype to, CharacterSet set)
+{
+    while (from < to && Text::contains(set, text.at(from)))
+        ++from;
+    while (to > from && Text::contains(set, text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isBlankPiece(const QString& text, qsizetype from, qsizetype to)
+{
+    while (from < to && Text::contains(CharacterSet::WhitespacesAndNewlines, text.at(from)))
+        ++from;
+    return from == to;
+}
+
 MessageFormatting::Segment makeSegment(bool isCode, const QString& language, const QString& content)
 {
     return {QUuid::createUuid(), isCode, language, content};
@@ -113,15 +131,14 @@ QList<Segment> segments(const QString& text)
 
     qsizetype open = text.indexOf(kFence, rest);
     while (open >= 0) {
-        const QString before = text.mid(rest, open - rest);
-        if (!Text::isBlank(before))
-            result.append(makeSegment(false, {}, Text::trimmed(before, CharacterSet::Newlines)));
+        if (!isBlankPiece(text, rest, open))
+            result.append(makeSegment(false, {}, trimmedPiece(text, rest, open, CharacterSet::Newlines)));
         rest = open + kFence.size();
 
         QString language;
         const qsizetype lineEnd = lineFeeds.next(rest);
         if (lineEnd >= 0) {
-            language = Text::trimmed(text.mid(rest, lineEnd - rest), CharacterSet::Whitespaces);
+            language = trimmedPiece(text, rest, lineEnd, CharacterSet::Whitespaces);
             rest = lineEnd + 1;
         }
 
@@ -131,12 +148,12 @@ QList<Segment> segments(const QString& text)
             result.append(makeSegment(true, language, text.mid(rest)));
             return result;
         }
-        result.append(makeSegment(true, language, Text::trimmed(text.mid(rest, close - rest), CharacterSet::Newlines)));
+        result.append(makeSegment(true, language, trimmedPiece(text, rest, close, CharacterSet::Newlines)));
         rest = close + kFence.size();
         open = text.indexOf(kFence, rest);
     }
 
-    const QString tail = Text::trimmed(text.mid(rest));
+    const QString tail = trimmedPiece(text, rest, text.size(), CharacterSet::WhitespacesAndNewlines);
     if (!tail.isEmpty())
         result.append(makeSegment(false, {}, tail));
     if (result.isEmpty() && !text.isEmpty())
