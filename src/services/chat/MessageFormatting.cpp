@@ -170,22 +170,34 @@ QString stripToolJSON(const QString& text)
     // calls is left as it is, and its lines need no parse of their own.
     const bool mayHoldCalls = !calls.isEmpty();
 
-    // Split at every U+000A, as the joining below puts each one back.
-    QStringList kept;
+    // Split at every U+000A, and the kept lines joined with one each; the lines are read
+    // in place, and only a line that may hold a call is copied for the parser.
+    QString kept;
+    kept.reserve(stripped.size());
+    bool anyKept = false;
     for (qsizetype start = 0; start <= stripped.size();) {
         qsizetype end = stripped.indexOf(u'\n', start);
         if (end < 0)
             end = stripped.size();
-        const QString line = stripped.mid(start, end - start);
+        const QStringView line = QStringView(stripped).sliced(start, end - start);
+        qsizetype first = start;
+        qsizetype last = end;
         start = end + 1;
-        const QString t = Text::trimmed(line, CharacterSet::Whitespaces);
-        if (mayHoldCalls && t.startsWith(u'{') && holdsToolCall(t))
+        while (first < last && Text::contains(CharacterSet::Whitespaces, stripped.at(first)))
+            ++first;
+        while (last > first && Text::contains(CharacterSet::Whitespaces, stripped.at(last - 1)))
+            --last;
+        const QStringView t = QStringView(stripped).sliced(first, last - first);
+        if (mayHoldCalls && t.startsWith(u'{') && holdsToolCall(t.toString()))
             continue;
         if (t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
             continue;
-        kept.append(line);
+        if (anyKept)
+            kept += u'\n';
+        kept += line;
+        anyKept = true;
     }
-    return Text::trimmed(kept.join(u'\n'));
+    return Text::trimmed(kept);
 }
 
 std::optional<QString> inferPath(const QString& language)
