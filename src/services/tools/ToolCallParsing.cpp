@@ -296,11 +296,39 @@ QList<ParsedToolCall> findCalls(const QString& cleaned)
 
 } // namespace
 
+namespace {
+
+// QString::remove(fence) for a fence that begins with a backtick: every occurrence, left
+// to right, none overlapping. Finds the backticks with the fast single-character search,
+// as most text holds few of them.
+QString withoutFences(const QString& text, QLatin1String fence)
+{
+    qsizetype at = text.indexOf(u'`');
+    while (at >= 0 && !QStringView(text).sliced(at).startsWith(fence))
+        at = text.indexOf(u'`', at + 1);
+    if (at < 0)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    while (at >= 0) {
+        if (QStringView(text).sliced(at).startsWith(fence)) {
+            result.append(QStringView(text).sliced(copied, at - copied));
+            copied = at + fence.size();
+            at = text.indexOf(u'`', copied);
+        } else {
+            at = text.indexOf(u'`', at + 1);
+        }
+    }
+    result.append(QStringView(text).sliced(copied));
+    return result;
+}
+
+} // namespace
+
 QList<ParsedToolCall> parseAllToolCalls(const QString& text)
 {
-    QString cleaned = text;
-    cleaned.remove(QStringLiteral("```json"));
-    cleaned.remove(QStringLiteral("```"));
+    const QString cleaned = withoutFences(withoutFences(text, QLatin1String("```json")), QLatin1String("```"));
     if (cleaned.size() < std::numeric_limits<std::int32_t>::max())
         return findCalls<std::int32_t>(cleaned);
     return findCalls<qsizetype>(cleaned);
