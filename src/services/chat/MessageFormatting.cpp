@@ -3,9 +3,11 @@
 #include "platform/Text.h"
 #include "services/tools/ToolCallParsing.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -61,9 +63,27 @@ bool isBlankPiece(const QString& text, qsizetype from, qsizetype to)
     return from == to;
 }
 
+// A new random (version 4) id. Segment ids only tell segments apart, and a reply of many
+// fences makes many: they come from a generator seeded once per thread from the system,
+// not from QUuid::createUuid, whose processor random instruction is slow under a
+// hypervisor (a tenth of the time of cutting such a reply).
+QUuid newSegmentId()
+{
+    thread_local QRandomGenerator64 generator = [] {
+        std::array<quint32, 8> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
+        return QRandomGenerator64(seed.data(), qsizetype(seed.size()));
+    }();
+    const quint64 high = generator.generate64();
+    const quint64 low = generator.generate64();
+    const auto byte = [low](int index) { return uchar(low >> (8 * (7 - index))); };
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000),
+                 uchar((byte(0) & 0x3F) | 0x80), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7));
+}
+
 MessageFormatting::Segment makeSegment(bool isCode, const QString& language, const QString& content)
 {
-    return {QUuid::createUuid(), isCode, language, content};
+    return {newSegmentId(), isCode, language, content};
 }
 
 // The text without every `"name":"<name>"` of the calls, as if each call's pair were
