@@ -103,8 +103,10 @@ QString unclosedBraces(qsizetype size)
 // is one long string, which JSON reads at the cost of a copy, while a parser of calls
 // must keep a place for every "{" until it learns whether and where it closes: there the
 // ratio is high by nature, and what to watch is that it stays flat as the size grows.
-// On such inputs the time at 4 M is mostly the kernel's first touch of fresh pages (the
-// instruction counts grow linearly, see a profiler), which a loaded machine makes costly.
+// On such inputs the time at 4 M is mostly the kernel's first touch of fresh pages: the
+// instruction counts grow linearly (see a profiler), but at 1 M the best of a few runs
+// may reuse memory that malloc kept from the run before, while tables of 4 M are mapped
+// and faulted in afresh by every call. Run one size alone several times to see both.
 QByteArray asJsonDocument(const QString& text)
 {
     QJsonArray lines;
