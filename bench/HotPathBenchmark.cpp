@@ -5,6 +5,9 @@
 //
 //   build/bench/duzive_bench            all inputs at 64 K, 1 M and 4 M
 //   build/bench/duzive_bench 65536      one size only
+//   build/bench/duzive_bench 65536 unclosed itemsFor
+//                                       only inputs and functions whose names hold these
+//                                       words (for a profiler: one function, one input)
 
 #include "models/ChatMessage.h"
 #include "services/chat/ChatSessionCodec.h"
@@ -96,7 +99,14 @@ QString unclosedBraces(qsizetype size)
 }
 
 // The floor of a parser: Qt's JSON parser over a JSON document of the same size, the
-// text's lines as its strings.
+// text's lines as its strings. Where the text is mostly "{" (and no quote), that document
+// is one long string, which JSON reads at the cost of a copy, while a parser of calls
+// must keep a place for every "{" until it learns whether and where it closes: there the
+// ratio is high by nature, and what to watch is that it stays flat as the size grows.
+// On such inputs the time at 4 M is mostly the kernel's first touch of fresh pages: the
+// instruction counts grow linearly (see a profiler), but at 1 M the best of a few runs
+// may reuse memory that malloc kept from the run before, while tables of 4 M are mapped
+// and faulted in afresh by every call. Run one size alone several times to see both.
 QByteArray asJsonDocument(const QString& text)
 {
     QJsonArray lines;
@@ -146,9 +156,18 @@ void printRow(const Row& row)
 // Runs one function unless it was already too slow at a smaller size of the same input.
 class Table {
 public:
+    Table(QString inputFilter, QString functionFilter)
+        : m_inputFilter(std::move(inputFilter)), m_functionFilter(std::move(functionFilter))
+    {
+    }
+
+    bool wants(const QString& input) const { return input.contains(m_inputFilter); }
+
     void add(const QString& input, qsizetype size, const char* function, const std::function<void()>& work,
              const char* floor, double floorSeconds)
     {
+        if (!QString::fromLatin1(function).contains(m_functionFilter))
+            return;
         const std::string key = input.toStdString() + '/' + function;
         double seconds = -1;
         if (!m_tooSlow.count(key)) {
@@ -160,6 +179,8 @@ public:
     }
 
 private:
+    QString m_inputFilter;
+    QString m_functionFilter;
     std::map<std::string, bool> m_tooSlow;
 };
 
@@ -178,8 +199,11 @@ void textFunctions(Table& table, const QString& name, const QString& text)
               parseFloor);
     table.add(name, size, "segments", [&] { (void)MessageFormatting::segments(text); }, "JSON parse",
               parseFloor);
-    table.add(name, size, "itemsFor", [&] { (void)FormattedAgentBubbleModel::itemsFor(text); }, "line split",
-              splitFloor);
+    // A line split alone is no floor for the bubble's items: they are the text's calls
+    // found and stripped (a parse of the text) and the rest cut at its fences into one
+    // item per segment (a split). Both floors together are the least that work reads.
+    table.add(name, size, "itemsFor", [&] { (void)FormattedAgentBubbleModel::itemsFor(text); },
+              "JSON parse+split", parseFloor + splitFloor);
     table.add(name, size, "redact", [&] { (void)SecretRedactor::redact(text); }, "one regex pass", regexFloor);
 }
 
@@ -208,11 +232,27 @@ void chatSave(qsizetype messageCount)
         file.write(QJsonDocument(plain).toJson(QJsonDocument::Compact));
         file.commit();
     });
+    // The plain write starts from JSON values made beforehand; a save must make them from
+    // the messages first, in the file's format. That floor is printed too, beside the
+    // plain one, not instead of it.
+    const QList<StoredChatMessage> stored = ChatSessionCodec::store(messages);
+    const double buildFloor = secondsOf([&] {
+        QJsonArray built;
+        for (const StoredChatMessage& message : stored)
+            built.append(message.toJson());
+        QSaveFile file(floorPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(built).toJson(QJsonDocument::Compact));
+        file.commit();
+    });
     const double save = secondsOf(
         [&] { ChatSessionFiles::writeMessages(session, ChatSessionCodec::store(messages)); });
     std::printf("%-16s %6lld msgs  %-14s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", "chat save",
                 static_cast<long long>(messageCount), "store+write", save * 1000.0, "QSaveFile of JSON",
                 floor * 1000.0, save / floor);
+    std::printf("%-16s %6lld msgs  %-14s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", "chat save",
+                static_cast<long long>(messageCount), "store+write", save * 1000.0, "JSON made+saved",
+                buildFloor * 1000.0, save / buildFloor);
 }
 
 } // namespace
@@ -223,6 +263,8 @@ int main(int argc, char** argv)
     QList<qsizetype> sizes{64 * 1024, 1024 * 1024, 4 * 1024 * 1024};
     if (argc > 1)
         sizes = {QByteArray(argv[1]).toLongLong()};
+    const QString inputFilter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString functionFilter = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     const std::pair<const char*, std::function<QString(qsizetype)>> inputs[] = {
         {"ordinary", ordinaryReply},
@@ -237,9 +279,12 @@ int main(int argc, char** argv)
                 "floor time", "ratio");
     // The chat save first and the long line of addresses last: the redactor has taken
     // minutes on that line, and whatever ran before it is printed by then.
-    chatSave(10000);
-    Table table;
+    if (QStringLiteral("chat save").contains(inputFilter))
+        chatSave(10000);
+    Table table(inputFilter, functionFilter);
     for (const auto& [name, make] : inputs) {
+        if (!table.wants(QString::fromUtf8(name)))
+            continue;
         for (const qsizetype size : sizes)
             textFunctions(table, QString::fromUtf8(name), make(size));
     }

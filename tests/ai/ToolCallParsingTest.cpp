@@ -169,7 +169,7 @@ TEST(ToolCallParsing, AgreesWithTheRulesReadLiterally)
 {
     const QStringList pieces{
         "{", "}", "\"", "\\", "\\\"", "\"name\"", "\"name\":\"a\"", "\"name\": \"b\"", "\"n\\u0061me\"",
-        ":", ",", " ", "\n", "\"arguments\":", "{}", "[", "]", "1", "```", "json", "x", "\"{\"", "\r",
+        ":", ",", " ", "\n", "\"arguments\":", "{}", "[", "]", "1", "```", "`", "json", "x", "\"{\"", "\r",
         R"({"name":"c","arguments":{"k":"{"}})",
     };
     QRandomGenerator random(20240611);

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "services/tools/ToolCallParsing.h"
 
+#include <QtConcurrent/QtConcurrent>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -110,10 +111,17 @@ TEST(MessageFormatting, SegmentsGetNewIdsEveryTime)
     const QString text = "a\n```\nb\n```\nc";
     QSet<QUuid> ids;
     for (int round = 0; round < 2; ++round) {
-        for (const Segment& segment : MessageFormatting::segments(text))
+        for (const Segment& segment : MessageFormatting::segments(text)) {
             ids.insert(segment.id);
+            EXPECT_EQ(segment.id.version(), QUuid::Random);
+            EXPECT_EQ(segment.id.variant(), QUuid::DCE);
+        }
     }
-    EXPECT_EQ(ids.size(), 6);
+    // Ids made on another thread differ too.
+    const QList<Segment> elsewhere = QtConcurrent::run([&] { return MessageFormatting::segments(text); }).result();
+    for (const Segment& segment : elsewhere)
+        ids.insert(segment.id);
+    EXPECT_EQ(ids.size(), 9);
     EXPECT_FALSE(ids.contains(QUuid()));
 }
 

@@ -57,6 +57,10 @@ const RedactionCase kCases[] = {
     {"token for user at host", "TOKEN for a@b IS zz", "<R>"},
     {"already redacted", "<R>", "<R>"},
     {"redacted value", "password is <R>", "<R>"},
+    // Letters that only case-insensitive matching makes ASCII, and text around them.
+    {"long s spells s", "pa\u017f\u017fword: x", "<R>"},
+    {"kelvin sign spells k", "API_\u212aEY=abc", "<R>"},
+    {"other letters around", "caf\u00e9 password: x \u00fcber", "caf\u00e9 <R> \u00fcber"},
     // Constructs that ICU reads differently from PCRE2.
     {"non-breaking space is white space", "login\u00a0bob password x", "<R>"},
     {"Mongolian vowel separator is no white space", "password\u180e: abc",

@@ -79,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ExitMarkerWithoutError", "one\ntwo\nthree\n[exit 1]", {Kind::terminalLog}, "Terminal output"},
         // "\r\n" ends no line: four such lines are one line.
         KindCase{"CarriageReturnLinesAreOneLine", "a\r\nb\r\nerror: c\r\nd", {Kind::prose}, {}},
+        // Marks match as lower-cased text does: capitals count, but neither "ſ" (a long
+        // s, which folds to "s") nor "İ" (which lowers to "i" and a dot) spells one.
+        KindCase{"CapitalMarksCount", "one\ntwo\nthree\nXCODEBUILD done", {Kind::terminalLog},
+                 "Terminal · xcodebuild output"},
+        KindCase{"LongSIsNoS", "one\ntwo\nthree\ngenerating pli\u017fts", {Kind::prose}, {}},
+        KindCase{"DottedCapitalIIsNoI", "one\ntwo\nthree\n[ex\u0130t 1]", {Kind::prose}, {}},
+        KindCase{"KelvinSignIsNoMark", "one\ntwo\nthree\n\u212a error: x", {Kind::terminalLog},
+                 "Terminal · command output"},
+        // 280 characters in many more units, and one character of many units.
+        KindCase{"GraphemesOfManyUnitsAreLong", fenced("", QString("👍🏽").repeated(280)), {Kind::canvasChip}, {}},
+        KindCase{"OneCharacterOfManyUnitsIsShort", fenced("", "e" + QString(400, QChar(0x301))),
+                 {Kind::codeBlock}, {}},
         KindCase{"ProseCodeChip",
                  "Here:\n" + fenced("py", "print(1)") + "\nand\n" + fenced("main.py", lines(8)),
                  {Kind::prose, Kind::codeBlock, Kind::prose, Kind::canvasChip}, {}}),

@@ -3,9 +3,11 @@
 #include "platform/Text.h"
 #include "services/tools/ToolCallParsing.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -43,9 +45,45 @@ private:
     qsizetype m_found = -1;
 };
 
+// Text::trimmed(text.mid(from, to - from), set), without the copy in between: a reply of
+// many fences is cut into many pieces.
+QString trimmedPiece(const QString& text, qsizetype from, qsizetype to, CharacterSet set)
+{
+    while (from < to && Text::contains(set, text.at(from)))
+        ++from;
+    while (to > from && Text::contains(set, text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isBlankPiece(const QString& text, qsizetype from, qsizetype to)
+{
+    while (from < to && Text::contains(CharacterSet::WhitespacesAndNewlines, text.at(from)))
+        ++from;
+    return from == to;
+}
+
+// A new random (version 4) id. Segment ids only tell segments apart, and a reply of many
+// fences makes many: they come from a generator seeded once per thread from the system,
+// not from QUuid::createUuid, whose processor random instruction is slow under a
+// hypervisor (a tenth of the time of cutting such a reply).
+QUuid newSegmentId()
+{
+    thread_local QRandomGenerator64 generator = [] {
+        std::array<quint32, 8> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
+        return QRandomGenerator64(seed.data(), qsizetype(seed.size()));
+    }();
+    const quint64 high = generator.generate64();
+    const quint64 low = generator.generate64();
+    const auto byte = [low](int index) { return uchar(low >> (8 * (7 - index))); };
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000),
+                 uchar((byte(0) & 0x3F) | 0x80), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7));
+}
+
 MessageFormatting::Segment makeSegment(bool isCode, const QString& language, const QString& content)
 {
-    return {QUuid::createUuid(), isCode, language, content};
+    return {newSegmentId(), isCode, language, content};
 }
 
 // The text without every `"name":"<name>"` of the calls, as if each call's pair were
@@ -113,15 +151,14 @@ QList<Segment> segments(const QString& text)
 
     qsizetype open = text.indexOf(kFence, rest);
     while (open >= 0) {
-        const QString before = text.mid(rest, open - rest);
-        if (!Text::isBlank(before))
-            result.append(makeSegment(false, {}, Text::trimmed(before, CharacterSet::Newlines)));
+        if (!isBlankPiece(text, rest, open))
+            result.append(makeSegment(false, {}, trimmedPiece(text, rest, open, CharacterSet::Newlines)));
         rest = open + kFence.size();
 
         QString language;
         const qsizetype lineEnd = lineFeeds.next(rest);
         if (lineEnd >= 0) {
-            language = Text::trimmed(text.mid(rest, lineEnd - rest), CharacterSet::Whitespaces);
+            language = trimmedPiece(text, rest, lineEnd, CharacterSet::Whitespaces);
             rest = lineEnd + 1;
         }
 
@@ -131,12 +168,12 @@ QList<Segment> segments(const QString& text)
             result.append(makeSegment(true, language, text.mid(rest)));
             return result;
         }
-        result.append(makeSegment(true, language, Text::trimmed(text.mid(rest, close - rest), CharacterSet::Newlines)));
+        result.append(makeSegment(true, language, trimmedPiece(text, rest, close, CharacterSet::Newlines)));
         rest = close + kFence.size();
         open = text.indexOf(kFence, rest);
     }
 
-    const QString tail = Text::trimmed(text.mid(rest));
+    const QString tail = trimmedPiece(text, rest, text.size(), CharacterSet::WhitespacesAndNewlines);
     if (!tail.isEmpty())
         result.append(makeSegment(false, {}, tail));
     if (result.isEmpty() && !text.isEmpty())
@@ -146,24 +183,41 @@ QList<Segment> segments(const QString& text)
 
 QString stripToolJSON(const QString& text)
 {
-    const QString stripped = withoutNamePairs(text, ToolExecutor::parseAllToolCalls(text));
+    const QList<ToolExecutor::ParsedToolCall> calls = ToolExecutor::parseAllToolCalls(text);
+    const QString stripped = withoutNamePairs(text, calls);
+    // A call found on one line alone is found in the whole text too: the code fences
+    // removed and the braces matched are the same within the line. So a text without
+    // calls is left as it is, and its lines need no parse of their own.
+    const bool mayHoldCalls = !calls.isEmpty();
 
-    // Split at every U+000A, as the joining below puts each one back.
-    QStringList kept;
+    // Split at every U+000A, and the kept lines joined with one each; the lines are read
+    // in place, and only a line that may hold a call is copied for the parser.
+    QString kept;
+    kept.reserve(stripped.size());
+    bool anyKept = false;
     for (qsizetype start = 0; start <= stripped.size();) {
         qsizetype end = stripped.indexOf(u'\n', start);
         if (end < 0)
             end = stripped.size();
-        const QString line = stripped.mid(start, end - start);
+        const QStringView line = QStringView(stripped).sliced(start, end - start);
+        qsizetype first = start;
+        qsizetype last = end;
         start = end + 1;
-        const QString t = Text::trimmed(line, CharacterSet::Whitespaces);
-        if (t.startsWith(u'{') && holdsToolCall(t))
+        while (first < last && Text::contains(CharacterSet::Whitespaces, stripped.at(first)))
+            ++first;
+        while (last > first && Text::contains(CharacterSet::Whitespaces, stripped.at(last - 1)))
+            --last;
+        const QStringView t = QStringView(stripped).sliced(first, last - first);
+        if (mayHoldCalls && t.startsWith(u'{') && holdsToolCall(t.toString()))
             continue;
         if (t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
             continue;
-        kept.append(line);
+        if (anyKept)
+            kept += u'\n';
+        kept += line;
+        anyKept = true;
     }
-    return Text::trimmed(kept.join(u'\n'));
+    return Text::trimmed(kept);
 }
 
 std::optional<QString> inferPath(const QString& language)

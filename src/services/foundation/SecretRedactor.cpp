@@ -5,6 +5,13 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
 
 using RedactionPass::Candidate;
 using RedactionPass::Outcome;
@@ -252,6 +259,115 @@ QString passMysqlPasswords(const QString& text, const Rules& all)
         SecretRedactor::kReplacement);
 }
 
+// Tells, for the whole text at once, which passes can have no keyword in it, so that
+// each of those is skipped instead of searched for. Most texts hold few keywords, and
+// one reading of the text costs far less than a regular-expression search per rule.
+//
+// The text is read as ASCII lower case; other characters match no keyword letter. That is
+// exact for the keywords: they are ASCII, and the only other characters that a
+// case-insensitive keyword can match are the long s, KELVIN SIGN and the spellings of
+// "ss" and "st"; a text holding one of those has every pass run.
+class KeywordFilter {
+public:
+    // Every word a pass may ask about, lower case; a pass names its words by their bits.
+    static constexpr const char* kWords[] = {
+        "password", "login", "user", "api",  "token", "secret", "pass",  "pwd", "here", "root@", "admin@",
+        "vodozev@", "sshpass", "sk-", "bearer", "aiza", "gh", "key", "passw", "?", "&", "://", "mysql",
+    };
+    static consteval std::uint32_t words(std::initializer_list<std::string_view> list)
+    {
+        std::uint32_t bits = 0;
+        for (const std::string_view text : list) {
+            std::size_t w = 0;
+            while (w < std::size(kWords) && text != kWords[w])
+                ++w;
+            if (w == std::size(kWords))
+                throw "not a word of kWords"; // a compile error
+            bits |= 1u << w;
+        }
+        return bits;
+    }
+
+    explicit KeywordFilter(const QString& text) { read(text); }
+
+    // Whether a pass whose keyword needs one of `words` may find one.
+    bool mayHold(std::uint32_t words) const { return m_everyPass || (m_found & words); }
+
+    // After a pass: a masked text is read again ("[SECRET_REDACTED]" holds a keyword).
+    void update(const QString& before, const QString& after)
+    {
+        if (after.constData() != before.constData())
+            read(after);
+    }
+
+private:
+    static_assert(std::size(kWords) <= 32);
+
+    static char16_t lowered(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+    static bool foldsToAscii(char16_t c)
+    {
+        return c == 0xDF || c == 0x17F || c == 0x1E9E || c == 0x212A || c == 0xFB05 || c == 0xFB06;
+    }
+
+    // For each ASCII character, the words it may begin, and the words it may be the
+    // second letter of (every word of one letter): most places are ruled out by both.
+    struct Letters {
+        std::array<std::uint32_t, 128> first{};
+        std::array<std::uint32_t, 129> second{}; // the last for the end of the text
+        Letters()
+        {
+            for (std::size_t w = 0; w < std::size(kWords); ++w) {
+                first[std::size_t(kWords[w][0])] |= 1u << w;
+                if (kWords[w][1] == 0) {
+                    for (std::uint32_t& words : second)
+                        words |= 1u << w;
+                } else {
+                    second[std::size_t(kWords[w][1])] |= 1u << w;
+                }
+            }
+        }
+    };
+
+    void read(const QString& text)
+    {
+        static const Letters letters;
+        m_found = 0;
+        m_everyPass = false;
+        const char16_t* d = QStringView(text).utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = d[i];
+            if (c >= 0x80) {
+                if (foldsToAscii(c)) {
+                    m_everyPass = true;
+                    return;
+                }
+                continue;
+            }
+            std::uint32_t candidates = letters.first[lowered(c)];
+            if (!candidates)
+                continue;
+            const char16_t next = i + 1 < n ? lowered(d[i + 1]) : 128;
+            candidates &= letters.second[std::min<char16_t>(next, 128)];
+            candidates &= ~m_found;
+            while (candidates) {
+                const int w = std::countr_zero(candidates);
+                candidates &= candidates - 1;
+                const char* word = kWords[w];
+                qsizetype k = 1;
+                while (word[k] && i + k < n && lowered(d[i + k]) == char16_t(word[k]))
+                    ++k;
+                if (!word[k])
+                    m_found |= 1u << w;
+            }
+        }
+    }
+
+    std::uint32_t m_found = 0; // a bit for each word of kWords in the text
+    bool m_everyPass = false;
+};
+
 } // namespace
 
 namespace SecretRedactor {
@@ -260,17 +376,41 @@ QString redact(const QString& text)
 {
     const Rules& r = rules();
     QString result = RedactionPass::validUtf16(text);
-    for (const AnchoredRule* rule : {&r.passwordIs, &r.loginPassword, &r.keySetting, &r.passSetting})
-        result = pass(result, *rule);
-    result = passWithTail(result, r.hereIsHost, r);
-    result = passWithTail(result, r.loginAtAddress, r);
-    for (const AnchoredRule* rule : {&r.sshpass, &r.openAIKey, &r.bearer, &r.secretForUser, &r.providerKey,
-                                     &r.googleKey, &r.gitHubToken})
-        result = pass(result, *rule);
-    result = passNamedAssignments(result, r.namedAssignment);
-    result = pass(result, r.queryKey);
-    result = pass(result, r.urlPassword);
-    return passMysqlPasswords(result, r);
+    KeywordFilter filter(result);
+    const auto run = [&](std::uint32_t keywords, const auto& pass) {
+        if (!filter.mayHold(keywords))
+            return;
+        QString next = pass(result);
+        filter.update(result, next);
+        result = std::move(next);
+    };
+    const auto anchored = [](const AnchoredRule& rule) {
+        return [&rule](const QString& t) { return pass(t, rule); };
+    };
+    const auto withTail = [&r](const AnchoredRule& rule) {
+        return [&rule, &r](const QString& t) { return passWithTail(t, rule, r); };
+    };
+    // Each list holds a word that every match of the rule's keyword holds (a wider one for
+    // the case-sensitive keywords).
+    run(KeywordFilter::words({"password"}), anchored(r.passwordIs));
+    run(KeywordFilter::words({"login", "user"}), anchored(r.loginPassword));
+    run(KeywordFilter::words({"api", "token", "secret"}), anchored(r.keySetting));
+    run(KeywordFilter::words({"pass", "pwd"}), anchored(r.passSetting));
+    run(KeywordFilter::words({"here"}), withTail(r.hereIsHost));
+    run(KeywordFilter::words({"root@", "admin@", "vodozev@"}), withTail(r.loginAtAddress));
+    run(KeywordFilter::words({"sshpass"}), anchored(r.sshpass));
+    run(KeywordFilter::words({"sk-"}), anchored(r.openAIKey));
+    run(KeywordFilter::words({"bearer"}), anchored(r.bearer));
+    run(KeywordFilter::words({"password", "secret", "token"}), anchored(r.secretForUser));
+    run(KeywordFilter::words({"sk-"}), anchored(r.providerKey));
+    run(KeywordFilter::words({"aiza"}), anchored(r.googleKey));
+    run(KeywordFilter::words({"gh"}), anchored(r.gitHubToken));
+    run(KeywordFilter::words({"key", "token", "secret", "passw"}),
+        [&r](const QString& t) { return passNamedAssignments(t, r.namedAssignment); });
+    run(KeywordFilter::words({"?", "&"}), anchored(r.queryKey));
+    run(KeywordFilter::words({"://"}), anchored(r.urlPassword));
+    run(KeywordFilter::words({"mysql"}), [&r](const QString& t) { return passMysqlPasswords(t, r); });
+    return result;
 }
 
 } // namespace SecretRedactor

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringView>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +52,11 @@ std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
 // three tracks. Each track keeps a stack of depth levels; a level holds every "{" that its
 // "}" will close, kept as a small tree so that two tracks meeting in one state merge
 // their levels without copying.
+//
+// Adversarial text makes every character a "{", so the tables hold a few numbers per
+// character; `Index` is the narrowest type that can number the text's characters, which
+// keeps the memory touched (and the page faults that dominate on large texts) small.
+template <typename Index>
 class BraceMap {
 public:
     explicit BraceMap(QStringView text)
@@ -63,16 +70,16 @@ public:
     }
 
     qsizetype count() const { return qsizetype(m_opens.size()); }
-    qsizetype position(qsizetype brace) const { return m_opens[brace]; }
+    qsizetype position(qsizetype brace) const { return m_opens[size_t(brace)]; }
     // The closing "}" of the object opened by `brace`, or -1 when it never closes.
-    qsizetype close(qsizetype brace) const { return m_closes[brace]; }
+    qsizetype close(qsizetype brace) const { return m_closes[size_t(brace)]; }
     // False only when the object can hold no text "name" member at its top level.
-    bool mayBeCall(qsizetype brace) const { return m_named[brace]; }
+    bool mayBeCall(qsizetype brace) const { return m_named[size_t(brace)]; }
 
 private:
     enum State { outside, inside, escaped, stateCount };
     // A level is one "{" (its index, 0 or more) or two levels joined (-1 - join index).
-    using Level = qsizetype;
+    using Level = Index;
     using Stack = std::vector<Level>; // innermost level last
 
     struct Join {
@@ -100,8 +107,8 @@ private:
                 break;
             case u'{':
                 joinEscapedToInside();
-                m_stacks[outside].push_back(count());
-                m_opens.push_back(i);
+                m_stacks[outside].push_back(Level(count()));
+                m_opens.push_back(Index(i));
                 m_closes.push_back(-1);
                 m_named.push_back(false);
                 break;
@@ -110,7 +117,7 @@ private:
                 if (!m_stacks[outside].empty()) {
                     const Level level = m_stacks[outside].back();
                     m_stacks[outside].pop_back();
-                    resolve(level, i);
+                    resolve(level, Index(i));
                 }
                 break;
             default:
@@ -128,11 +135,14 @@ private:
             m_joins[-1 - level].named = true;
     }
 
+    // Called for nearly every character: the test stays inline, the merge does not.
     void joinEscapedToInside()
     {
-        if (!m_stacks[escaped].empty())
-            m_stacks[inside] = merged(std::move(m_stacks[inside]), std::move(m_stacks[escaped]));
+        if (!m_stacks[escaped].empty()) [[unlikely]]
+            joinEscaped();
     }
+
+    void joinEscaped() { m_stacks[inside] = merged(std::move(m_stacks[inside]), std::move(m_stacks[escaped])); }
 
     // Two tracks in one state: their levels meet depth by depth, counted from the top.
     // Costs the shorter stack's length, and each of its levels disappears into a join.
@@ -143,13 +153,13 @@ private:
         for (std::size_t k = 1; k <= b.size(); ++k) {
             Level& target = a[a.size() - k];
             m_joins.push_back({target, b[b.size() - k]});
-            target = -qsizetype(m_joins.size());
+            target = Level(-Level(m_joins.size()));
         }
         return a;
     }
 
     // Every "{" of a level closes at `at`; a flag set on a join holds for all below it.
-    void resolve(Level level, qsizetype at)
+    void resolve(Level level, Index at)
     {
         if (level >= 0) {
             m_closes[level] = at;
@@ -204,8 +214,8 @@ private:
     }
 
     QStringView m_text;
-    std::vector<qsizetype> m_opens;
-    std::vector<qsizetype> m_closes;
+    std::vector<Index> m_opens;
+    std::vector<Index> m_closes;
     std::vector<bool> m_named;
     std::vector<Join> m_joins;
     Stack m_stacks[stateCount];
@@ -232,15 +242,10 @@ private:
     QMultiHash<size_t, qsizetype> m_byHash;
 };
 
-} // namespace
-
-QList<ParsedToolCall> parseAllToolCalls(const QString& text)
+template <typename Index>
+QList<ParsedToolCall> findCalls(const QString& cleaned)
 {
-    QString cleaned = text;
-    cleaned.remove(QStringLiteral("```json"));
-    cleaned.remove(QStringLiteral("```"));
-
-    const BraceMap braces(cleaned);
+    const BraceMap<Index> braces(cleaned);
     CallList calls;
     // The "{" that begin a call found on a line: the walk below skips them unread.
     std::vector<bool> lineCall(braces.count(), false);
@@ -287,6 +292,46 @@ QList<ParsedToolCall> parseAllToolCalls(const QString& text)
         }
     }
     return calls.take();
+}
+
+} // namespace
+
+namespace {
+
+// QString::remove(fence) for a fence that begins with a backtick: every occurrence, left
+// to right, none overlapping. Finds the backticks with the fast single-character search,
+// as most text holds few of them.
+QString withoutFences(const QString& text, QLatin1String fence)
+{
+    qsizetype at = text.indexOf(u'`');
+    while (at >= 0 && !QStringView(text).sliced(at).startsWith(fence))
+        at = text.indexOf(u'`', at + 1);
+    if (at < 0)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    while (at >= 0) {
+        if (QStringView(text).sliced(at).startsWith(fence)) {
+            result.append(QStringView(text).sliced(copied, at - copied));
+            copied = at + fence.size();
+            at = text.indexOf(u'`', copied);
+        } else {
+            at = text.indexOf(u'`', at + 1);
+        }
+    }
+    result.append(QStringView(text).sliced(copied));
+    return result;
+}
+
+} // namespace
+
+QList<ParsedToolCall> parseAllToolCalls(const QString& text)
+{
+    const QString cleaned = withoutFences(withoutFences(text, QLatin1String("```json")), QLatin1String("```"));
+    if (cleaned.size() < std::numeric_limits<std::int32_t>::max())
+        return findCalls<std::int32_t>(cleaned);
+    return findCalls<qsizetype>(cleaned);
 }
 
 } // namespace ToolExecutor

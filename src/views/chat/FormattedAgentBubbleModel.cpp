@@ -4,7 +4,53 @@
 #include "services/workspace/SyntaxLanguage.h"
 #include "services/workspace/WorkspaceStore.h"
 
+#include <QByteArrayView>
+
 using MessageFormatting::Segment;
+
+namespace {
+
+// The text as toLower() would read it for finding the ASCII marks of command output, one
+// byte a character and without case tables: prose can be megabytes. No character outside
+// ASCII lowers into a mark: KELVIN SIGN becomes "k" (kept so), and "\u0130" becomes "i"
+// and a combining dot that no mark holds; every other one stands for a byte no mark holds.
+QByteArray asciiLowered(const QString& text)
+{
+    QByteArray lowered(text.size(), Qt::Uninitialized);
+    char* out = lowered.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            *out++ = char(u + (u'a' - u'A'));
+        else if (u < 0x80)
+            *out++ = char(u);
+        else
+            *out++ = u == 0x212A ? 'k' : '\x01';
+    }
+    return lowered;
+}
+
+bool looksLikeTerminalOutput(const QString& text, QByteArrayView lowered)
+{
+    if (MessageFormatting::nonEmptyLines(text).size() < 4)
+        return false;
+    for (const char* mark : {"xcodebuild", "command line invocation", "[exit ", "generating plists", "error:"}) {
+        if (lowered.contains(QByteArrayView(mark)))
+            return true;
+    }
+    return false;
+}
+
+QString terminalTitle(QByteArrayView lowered)
+{
+    if (lowered.contains(QByteArrayView("xcodebuild")))
+        return QStringLiteral("Terminal · xcodebuild output");
+    if (lowered.contains(QByteArrayView("error")))
+        return QStringLiteral("Terminal · command output");
+    return QStringLiteral("Terminal output");
+}
+
+} // namespace
 
 FormattedAgentBubbleModel::FormattedAgentBubbleModel(WorkspaceStore* workspace)
     : m_workspace(workspace)
@@ -23,14 +69,18 @@ QList<FormattedAgentBubbleModel::Item> FormattedAgentBubbleModel::itemsFor(const
     const QString stripped = MessageFormatting::stripToolJSON(text);
     if (stripped.isEmpty())
         return items;
-    for (const Segment& segment : MessageFormatting::segments(stripped)) {
+    QList<Segment> segments = MessageFormatting::segments(stripped);
+    items.reserve(segments.size());
+    for (Segment& segment : segments) {
         if (!segment.isCode) {
-            if (looksLikeTerminalOutput(segment.content))
-                items.append({Item::Kind::terminalLog, segment, terminalTitle(segment.content)});
+            const QByteArray lowered = asciiLowered(segment.content);
+            if (::looksLikeTerminalOutput(segment.content, lowered))
+                items.append({Item::Kind::terminalLog, std::move(segment), ::terminalTitle(lowered)});
             else
-                items.append({Item::Kind::prose, segment, {}});
+                items.append({Item::Kind::prose, std::move(segment), {}});
         } else {
-            items.append({isLongCode(segment.content) ? Item::Kind::canvasChip : Item::Kind::codeBlock, segment, {}});
+            const Item::Kind kind = isLongCode(segment.content) ? Item::Kind::canvasChip : Item::Kind::codeBlock;
+            items.append({kind, std::move(segment), {}});
         }
     }
     return items;
@@ -38,29 +88,25 @@ QList<FormattedAgentBubbleModel::Item> FormattedAgentBubbleModel::itemsFor(const
 
 bool FormattedAgentBubbleModel::isLongCode(const QString& content)
 {
-    return content.count(u'\n') + 1 >= 6 || Text::length(content) >= 280;
+    constexpr qsizetype longLength = 280;
+    if (content.count(u'\n') + 1 >= 6)
+        return true;
+    // A character is one UTF-16 unit or more, and counting them is costly: only a text
+    // of enough units can hold enough, and only its first characters need counting.
+    if (content.size() < longLength)
+        return false;
+    const QString head = Text::prefix(content, longLength);
+    return head.size() < content.size() || Text::length(head) >= longLength;
 }
 
 bool FormattedAgentBubbleModel::looksLikeTerminalOutput(const QString& text)
 {
-    if (MessageFormatting::nonEmptyLines(text).size() < 4)
-        return false;
-    const QString lower = text.toLower();
-    for (const char* mark : {"xcodebuild", "command line invocation", "[exit ", "generating plists", "error:"}) {
-        if (lower.contains(QLatin1String(mark)))
-            return true;
-    }
-    return false;
+    return ::looksLikeTerminalOutput(text, asciiLowered(text));
 }
 
 QString FormattedAgentBubbleModel::terminalTitle(const QString& text)
 {
-    const QString lower = text.toLower();
-    if (lower.contains(QLatin1String("xcodebuild")))
-        return QStringLiteral("Terminal · xcodebuild output");
-    if (lower.contains(QLatin1String("error")))
-        return QStringLiteral("Terminal · command output");
-    return QStringLiteral("Terminal output");
+    return ::terminalTitle(asciiLowered(text));
 }
 
 QString FormattedAgentBubbleModel::canvasLanguage(const Segment& segment)
