@@ -208,9 +208,11 @@ QString stripToolJSON(const QString& text)
         while (last > first && Text::contains(CharacterSet::Whitespaces, stripped.at(last - 1)))
             --last;
         const QStringView t = QStringView(stripped).sliced(first, last - first);
-        if (mayHoldCalls && t.startsWith(u'{') && holdsToolCall(t.toString()))
-            continue;
+        // Both tests drop the line; the cheap one goes first, so that a line of the usual
+        // call shape is not parsed a second time.
         if (t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
+            continue;
+        if (mayHoldCalls && t.startsWith(u'{') && holdsToolCall(t.toString()))
             continue;
         if (anyKept)
             kept += u'\n';
