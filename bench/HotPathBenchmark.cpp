@@ -27,8 +27,11 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,15 +40,30 @@ using Clock = std::chrono::steady_clock;
 // A function slower than this at one size is not run at the larger ones.
 constexpr double kGiveUpSeconds = 20.0;
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The fewest page faults one run of the last timed function took. On a busy or virtual
+// machine a first touch of a page costs so much, and so unevenly, that times of inputs
+// which fill large tables vary several fold from run to run; this count does not.
+long g_fewestFaults = 0;
+
 double secondsOf(const std::function<void()>& work)
 {
     // The best of a few runs, fewer as the runs get long.
     double best = 1e300;
     double spent = 0;
+    g_fewestFaults = std::numeric_limits<long>::max();
     for (int run = 0; run < 5 && (run == 0 || spent < 1.0); ++run) {
+        const long faults = minorFaults();
         const auto start = Clock::now();
         work();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        g_fewestFaults = std::min(g_fewestFaults, minorFaults() - faults);
         best = std::min(best, seconds);
         spent += seconds;
     }
@@ -136,6 +154,7 @@ struct Row {
     double seconds;
     const char* floor;
     double floorSeconds;
+    long faults;
 };
 
 void printRow(const Row& row)
@@ -147,9 +166,9 @@ void printRow(const Row& row)
                     ms(row.floorSeconds));
         return;
     }
-    std::printf("%-16s %6lldK  %-16s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", qPrintable(row.input),
+    std::printf("%-16s %6lldK  %-16s %9.2f ms   %-18s %10.2f ms  %7.2fx  %8ld\n", qPrintable(row.input),
                 static_cast<long long>(row.size / 1024), row.function, ms(row.seconds), row.floor,
-                ms(row.floorSeconds), row.seconds / row.floorSeconds);
+                ms(row.floorSeconds), row.seconds / row.floorSeconds, row.faults);
     std::fflush(stdout);
 }
 
@@ -170,12 +189,14 @@ public:
             return;
         const std::string key = input.toStdString() + '/' + function;
         double seconds = -1;
+        long faults = 0;
         if (!m_tooSlow.count(key)) {
             seconds = secondsOf(work);
+            faults = g_fewestFaults;
             if (seconds > kGiveUpSeconds)
                 m_tooSlow[key] = true;
         }
-        printRow({input, size, function, seconds, floor, floorSeconds});
+        printRow({input, size, function, seconds, floor, floorSeconds, faults});
     }
 
 private:
@@ -275,8 +296,8 @@ int main(int argc, char** argv)
         {"root@1.2.3.4", [](qsizetype n) { return repeatedTo(QStringLiteral("root@1.2.3.4 "), n); }},
     };
 
-    std::printf("%-16s %7s  %-16s %12s   %-18s %13s  %8s\n", "input", "size", "function", "time", "floor",
-                "floor time", "ratio");
+    std::printf("%-16s %7s  %-16s %12s   %-18s %13s  %8s  %8s\n", "input", "size", "function", "time", "floor",
+                "floor time", "ratio", "faults");
     // The chat save first and the long line of addresses last: the redactor has taken
     // minutes on that line, and whatever ran before it is printed by then.
     if (QStringLiteral("chat save").contains(inputFilter))
