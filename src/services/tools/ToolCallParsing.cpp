@@ -56,6 +56,8 @@ std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
 // Adversarial text makes every character a "{", so the tables hold a few numbers per
 // character; `Index` is the narrowest type that can number the text's characters, which
 // keeps the memory touched (and the page faults that dominate on large texts) small.
+// For the same reason no table keeps where each "{" stands: the walks over the braces
+// find them again in the text, in the same order.
 template <typename Index>
 class BraceMap {
 public:
@@ -63,14 +65,15 @@ public:
         : m_text(text)
     {
         const qsizetype opens = text.count(u'{');
-        m_opens.reserve(opens);
         m_closes.reserve(opens);
         m_named.reserve(opens);
+        // Grown by doubling, the stack of a text of nested "{" would be copied and its
+        // fresh pages touched again at every step; reserved pages are touched only once.
+        m_stacks[outside].reserve(opens);
         scan();
     }
 
-    qsizetype count() const { return qsizetype(m_opens.size()); }
-    qsizetype position(qsizetype brace) const { return m_opens[size_t(brace)]; }
+    qsizetype count() const { return qsizetype(m_closes.size()); }
     // The closing "}" of the object opened by `brace`, or -1 when it never closes.
     qsizetype close(qsizetype brace) const { return m_closes[size_t(brace)]; }
     // False only when the object can hold no text "name" member at its top level.
@@ -108,7 +111,6 @@ private:
             case u'{':
                 joinEscapedToInside();
                 m_stacks[outside].push_back(Level(count()));
-                m_opens.push_back(Index(i));
                 m_closes.push_back(-1);
                 m_named.push_back(false);
                 break;
@@ -214,7 +216,6 @@ private:
     }
 
     QStringView m_text;
-    std::vector<Index> m_opens;
     std::vector<Index> m_closes;
     std::vector<bool> m_named;
     std::vector<Join> m_joins;
@@ -242,6 +243,36 @@ private:
     QMultiHash<size_t, qsizetype> m_byHash;
 };
 
+// The "{" of a text in order, each with its number among them.
+class BraceCursor {
+public:
+    explicit BraceCursor(QStringView text)
+        : m_text(text)
+    {
+        next();
+    }
+
+    bool atEnd() const { return m_position < 0; }
+    qsizetype position() const { return m_position; }
+    qsizetype index() const { return m_index; }
+    // A plain loop: on text that is mostly "{" a library search per brace costs more than
+    // the scan that found the braces.
+    void next()
+    {
+        const char16_t* d = m_text.utf16();
+        qsizetype at = m_position + 1;
+        while (at < m_text.size() && d[at] != u'{')
+            ++at;
+        m_position = at < m_text.size() ? at : -1;
+        ++m_index;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_position = -1;
+    qsizetype m_index = -1;
+};
+
 template <typename Index>
 QList<ParsedToolCall> findCalls(const QString& cleaned)
 {
@@ -253,7 +284,7 @@ QList<ParsedToolCall> findCalls(const QString& cleaned)
     // A line is a call only when, without the white space at its ends, it runs from a
     // "{" to that brace's own "}".
     const char16_t* d = QStringView(cleaned).utf16();
-    qsizetype brace = 0;
+    BraceCursor brace(cleaned);
     for (qsizetype lineStart = 0; lineStart <= cleaned.size();) {
         qsizetype lineEnd = cleaned.indexOf(u'\n', lineStart);
         if (lineEnd < 0)
@@ -264,12 +295,12 @@ QList<ParsedToolCall> findCalls(const QString& cleaned)
             ++first;
         while (last > first && isJsonSpace(d[last]))
             --last;
-        while (brace < braces.count() && braces.position(brace) < first)
-            ++brace;
-        if (first <= last && d[first] == u'{' && brace < braces.count() && braces.close(brace) == last
-            && braces.mayBeCall(brace)) {
+        while (!brace.atEnd() && brace.position() < first)
+            brace.next();
+        if (first <= last && d[first] == u'{' && braces.close(brace.index()) == last
+            && braces.mayBeCall(brace.index())) {
             if (auto call = decodeToolJSON(QStringView(cleaned).sliced(first, last - first + 1))) {
-                lineCall[brace] = true;
+                lineCall[brace.index()] = true;
                 calls.add(std::move(*call));
             }
         }
@@ -277,8 +308,9 @@ QList<ParsedToolCall> findCalls(const QString& cleaned)
     }
 
     qsizetype resume = 0;
-    for (qsizetype b = 0; b < braces.count(); ++b) {
-        const qsizetype start = braces.position(b);
+    for (BraceCursor cursor(cleaned); !cursor.atEnd(); cursor.next()) {
+        const qsizetype b = cursor.index();
+        const qsizetype start = cursor.position();
         const qsizetype end = braces.close(b);
         if (start < resume || end < 0 || !braces.mayBeCall(b))
             continue;
