@@ -53,7 +53,7 @@ std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
 // "}" will close, kept as a small tree so that two tracks meeting in one state merge
 // their levels without copying.
 //
-// Adversarial text makes every character a "{", so the tables hold a few numbers per
+// Adversarial text makes every character a "{", so the table of closes holds a number per
 // character; `Index` is the narrowest type that can number the text's characters, which
 // keeps the memory touched (and the page faults that dominate on large texts) small.
 // For the same reason no table keeps where each "{" stands: the walks over the braces
@@ -67,9 +67,6 @@ public:
         const qsizetype opens = text.count(u'{');
         m_closes.reserve(opens);
         m_named.reserve(opens);
-        // Grown by doubling, the stack of a text of nested "{" would be copied and its
-        // fresh pages touched again at every step; reserved pages are touched only once.
-        m_stacks[outside].reserve(opens);
         scan();
     }
 
@@ -83,7 +80,81 @@ private:
     enum State { outside, inside, escaped, stateCount };
     // A level is one "{" (its index, 0 or more) or two levels joined (-1 - join index).
     using Level = Index;
-    using Stack = std::vector<Level>; // innermost level last
+
+    // The levels of one track, innermost last. "{" opened one after another with none
+    // closed in between are kept as one run: a text of nested "{" holds one entry, not a
+    // number per character.
+    class Stack {
+    public:
+        Stack() = default;
+        Stack(Stack&& other) noexcept
+            : m_entries(std::exchange(other.m_entries, {})), m_levels(std::exchange(other.m_levels, 0))
+        {
+        }
+        Stack& operator=(Stack&& other) noexcept
+        {
+            m_entries = std::exchange(other.m_entries, {});
+            m_levels = std::exchange(other.m_levels, 0);
+            return *this;
+        }
+
+        bool empty() const { return m_levels == 0; }
+        std::size_t size() const { return m_levels; }
+        void clear()
+        {
+            m_entries.clear();
+            m_levels = 0;
+        }
+        Level back() const { return m_entries.back().top(); }
+
+        void pushBrace(Level brace)
+        {
+            if (!m_entries.empty() && m_entries.back().first >= 0 && m_entries.back().top() + 1 == brace)
+                ++m_entries.back().length;
+            else
+                m_entries.push_back({brace, 1});
+            ++m_levels;
+        }
+
+        Level pop()
+        {
+            Entry& entry = m_entries.back();
+            const Level level = entry.top();
+            if (--entry.length == 0)
+                m_entries.pop_back();
+            --m_levels;
+            return level;
+        }
+
+        // The level `depth` places from the top (1 the innermost), once separateTop has
+        // given each of the levels down to there an entry of its own.
+        Level& separated(std::size_t depth) { return m_entries[m_entries.size() - depth].first; }
+
+        // Gives each of the top `depth` levels an entry of its own; costs `depth`.
+        void separateTop(std::size_t depth)
+        {
+            std::vector<Level> top;
+            top.reserve(depth);
+            while (top.size() < depth) {
+                Entry& entry = m_entries.back();
+                top.push_back(entry.top());
+                if (--entry.length == 0)
+                    m_entries.pop_back();
+            }
+            for (auto level = top.rbegin(); level != top.rend(); ++level)
+                m_entries.push_back({*level, 1});
+        }
+
+    private:
+        // A run of `length` "{" from index `first`, or a single join (length 1).
+        struct Entry {
+            Level first;
+            Index length;
+            Level top() const { return Level(first + length - 1); }
+        };
+        std::vector<Entry> m_entries;
+        std::size_t m_levels = 0;
+    };
 
     struct Join {
         Level left;
@@ -110,16 +181,14 @@ private:
                 break;
             case u'{':
                 joinEscapedToInside();
-                m_stacks[outside].push_back(Level(count()));
+                m_stacks[outside].pushBrace(Level(count()));
                 m_closes.push_back(-1);
                 m_named.push_back(false);
                 break;
             case u'}':
                 joinEscapedToInside();
                 if (!m_stacks[outside].empty()) {
-                    const Level level = m_stacks[outside].back();
-                    m_stacks[outside].pop_back();
-                    resolve(level, Index(i));
+                    resolve(m_stacks[outside].pop(), Index(i));
                 }
                 break;
             default:
@@ -152,9 +221,13 @@ private:
     {
         if (a.size() < b.size())
             std::swap(a, b);
+        if (b.empty())
+            return a; // the common case: every quote merges with the empty escaped track
+        a.separateTop(b.size());
+        b.separateTop(b.size());
         for (std::size_t k = 1; k <= b.size(); ++k) {
-            Level& target = a[a.size() - k];
-            m_joins.push_back({target, b[b.size() - k]});
+            Level& target = a.separated(k);
+            m_joins.push_back({target, b.separated(k)});
             target = Level(-Level(m_joins.size()));
         }
         return a;
