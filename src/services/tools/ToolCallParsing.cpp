@@ -98,6 +98,12 @@ private:
             return *this;
         }
 
+        void swap(Stack& other) noexcept
+        {
+            m_entries.swap(other.m_entries);
+            std::swap(m_levels, other.m_levels);
+        }
+
         bool empty() const { return m_levels == 0; }
         std::size_t size() const { return m_levels; }
         void clear()
@@ -171,13 +177,16 @@ private:
             case u'"':
                 if (!m_stacks[outside].empty() && startsNameMember(i))
                     markNamed(m_stacks[outside].back());
-                m_stacks[escaped] = merged(std::move(m_stacks[escaped]), std::move(m_stacks[outside]));
-                std::swap(m_stacks[outside], m_stacks[inside]);
-                std::swap(m_stacks[inside], m_stacks[escaped]);
+                if (m_stacks[escaped].empty())
+                    m_stacks[escaped].swap(m_stacks[outside]);
+                else
+                    m_stacks[escaped] = merged(std::move(m_stacks[escaped]), std::move(m_stacks[outside]));
+                m_stacks[outside].swap(m_stacks[inside]);
+                m_stacks[inside].swap(m_stacks[escaped]);
                 m_stacks[escaped].clear();
                 break;
             case u'\\':
-                std::swap(m_stacks[inside], m_stacks[escaped]);
+                m_stacks[inside].swap(m_stacks[escaped]);
                 break;
             case u'{':
                 joinEscapedToInside();
@@ -220,7 +229,7 @@ private:
     Stack merged(Stack a, Stack b)
     {
         if (a.size() < b.size())
-            std::swap(a, b);
+            a.swap(b);
         if (b.empty())
             return a; // the common case: every quote merges with the empty escaped track
         a.separateTop(b.size());
@@ -328,15 +337,16 @@ public:
     bool atEnd() const { return m_position < 0; }
     qsizetype position() const { return m_position; }
     qsizetype index() const { return m_index; }
-    // A plain loop: on text that is mostly "{" a library search per brace costs more than
-    // the scan that found the braces.
+    // The library search is fast over long stretches without a brace, but a call per
+    // brace costs more than the scan that found them on text that is mostly "{": a brace
+    // right after the last one is taken without it.
     void next()
     {
-        const char16_t* d = m_text.utf16();
-        qsizetype at = m_position + 1;
-        while (at < m_text.size() && d[at] != u'{')
-            ++at;
-        m_position = at < m_text.size() ? at : -1;
+        const qsizetype at = m_position + 1;
+        if (at < m_text.size() && m_text.utf16()[at] == u'{')
+            m_position = at;
+        else
+            m_position = m_text.indexOf(u'{', at);
         ++m_index;
     }
 
