@@ -25,9 +25,7 @@ protected:
     }
     static void write(const QString& path, const QByteArray& bytes)
     {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        ASSERT_TRUE(writeTestFile(path, bytes));
     }
     static ChatSessionRecord record(const QString& project, double updatedAt)
     {

@@ -66,7 +66,5 @@ QByteArray ChatSessionStoreFixture::readAll(const QString& path)
 
 void ChatSessionStoreFixture::writeAll(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
+    ASSERT_TRUE(writeTestFile(path, bytes)) << path.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "platform/BoundedFile.h"
 #include "platform/Utf8File.h"
+#include "support/TestHome.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,9 +15,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(writeTestFile(path, bytes));
         return path;
     }
 

@@ -21,10 +21,7 @@ protected:
 
     static void put(const QString& path, const QByteArray& bytes)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        ASSERT_TRUE(writeTestFile(path, bytes));
     }
 
     static QByteArray contents(const QString& path)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace {
@@ -65,6 +66,13 @@ QString TestHome::stateHome() const { return path(QStringLiteral("state")); }
 QString TestHome::cacheHome() const { return path(QStringLiteral("cache")); }
 QString TestHome::defaultsFile() const { return path(QStringLiteral("config/DUZIVE/defaults.json")); }
 QString TestHome::path(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+
+bool writeTestFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 int fileMode(const QString& path)
 {

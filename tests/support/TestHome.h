@@ -45,6 +45,9 @@ void pointHomeAt(const QString& root);
 // The permission bits of a file as in `ls -l` (0600 is 0600); -1 when it does not exist.
 int fileMode(const QString& path);
 
+// Replaces the file with `bytes`, creating its folder; false when it could not be written.
+bool writeTestFile(const QString& path, const QByteArray& bytes);
+
 // A GoogleTest fixture with a TestHome per test.
 class TestHomeFixture : public ::testing::Test {
 protected:
