@@ -283,6 +283,10 @@ TEST(MarkdownSwiftSalvage, OneWriteFilePerSubstantialBlock)
     } cases[]{
         {"app struct beside @main, then a view", "Here:\n```swift\n" + app + "\n```\nand\n```swift\n" + view + "\n```",
          {"NotesApp.swift", "ContentView.swift"}},
+        {"a block of another language before a Swift block is passed over whole",
+         "Run:\n```bash\nswift build\n```\nThen add:\n```swift\n" + view + "\n```\n```json\n{}\n```\n"
+         "Tagless, kept:\n```\n" + looseAgain + "\n```",
+         {"ContentView.swift", "Generated2.swift"}},
         {"untagged fence with white space before the break", "``` \t\n" + view + "\n```", {"ContentView.swift"}},
         {"blocks without a struct are named by their place among the accepted",
          "```swift\n" + loose + "```\n```swift\n" + looseAgain + "```\n```swift\n" + loose + "// again\n```",

@@ -60,15 +60,14 @@ qsizetype skipSpaceAndFences(const char16_t* d, qsizetype at, qsizetype end)
     return at;
 }
 
-// The candidate without the fence markers that stand outside its string values. A
-// marker inside a string is content (a write_file of Markdown carries its own fences)
-// and stays.
-QString withoutFencesOutsideStrings(QStringView candidate)
+// The candidate without the fence markers that stand outside its string values, or
+// nothing when it has none there. A marker inside a string is content (a write_file of
+// Markdown carries its own fences) and stays.
+std::optional<QString> withoutFencesOutsideStrings(QStringView candidate)
 {
     const char16_t* d = candidate.utf16();
     const qsizetype n = candidate.size();
-    QString result;
-    result.reserve(n);
+    std::optional<QString> result;
     bool inString = false;
     bool escaped = false;
     qsizetype copied = 0;
@@ -83,12 +82,15 @@ QString withoutFencesOutsideStrings(QStringView candidate)
         } else if (d[i] == u'"') {
             inString = true;
         } else if (const qsizetype fence = fenceAt(d, i, n)) {
-            result.append(candidate.sliced(copied, i - copied));
+            if (!result)
+                result.emplace().reserve(n);
+            result->append(candidate.sliced(copied, i - copied));
             copied = i + fence;
             i = copied - 1;
         }
     }
-    result.append(candidate.sliced(copied));
+    if (result)
+        result->append(candidate.sliced(copied));
     return result;
 }
 
@@ -97,9 +99,10 @@ QString withoutFencesOutsideStrings(QStringView candidate)
 std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
 {
     QJsonParseError error;
-    const QByteArray utf8 = candidate.contains(QLatin1String("```"))
-        ? withoutFencesOutsideStrings(candidate).toUtf8()
-        : candidate.toUtf8();
+    std::optional<QString> cleaned;
+    if (candidate.contains(QLatin1String("```")))
+        cleaned = withoutFencesOutsideStrings(candidate);
+    const QByteArray utf8 = cleaned ? cleaned->toUtf8() : candidate.toUtf8();
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
@@ -518,6 +521,25 @@ QString inferSwiftFileName(const QString& code, qsizetype index)
     return index == 0 ? QStringLiteral("ContentView.swift") : QStringLiteral("Generated%1.swift").arg(index + 1);
 }
 
+// When a fence's tag (from `tagStart`) names another language and ends its line: the
+// position after that block's closing fence, or the text's end when it never closes.
+// Otherwise -1: the fence opens no block.
+qsizetype otherLanguageBlockEnd(const QString& text, qsizetype tagStart)
+{
+    const qsizetype n = text.size();
+    qsizetype i = tagStart;
+    while (i < n && (text.at(i).isLetterOrNumber() || QStringView(u"+#-._").contains(text.at(i))))
+        ++i;
+    if (i == tagStart)
+        return -1;
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\r'))
+        ++i;
+    if (i >= n || text.at(i) != u'\n')
+        return -1;
+    const qsizetype close = text.indexOf(QLatin1String("```"), i + 1);
+    return close < 0 ? n : close + 3;
+}
+
 } // namespace
 
 QList<ParsedToolCall> writeFileCallsFromMarkdownSwift(const QString& text, const QString& projectRoot)
@@ -525,9 +547,12 @@ QList<ParsedToolCall> writeFileCallsFromMarkdownSwift(const QString& text, const
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot) + QStringLiteral("/Sources");
     QList<ParsedToolCall> calls;
     // A block is a fence, an optional "swift" tag, white space holding a line break, and
-    // the shortest run up to the next fence. Walked by hand rather than by a lazy pattern:
-    // a pattern engine retries that run from every line break of an unclosed opening,
-    // which is quadratic; here each fence is looked at once.
+    // the shortest run up to the next fence. A block of another language is passed over
+    // whole: were only its opening skipped, its closing fence would open a "block" of the
+    // prose after it and swallow the opening of the Swift block that follows. Walked by
+    // hand rather than by a lazy pattern: a pattern engine retries the run from every
+    // line break of an unclosed opening, which is quadratic; here each fence is looked at
+    // once.
     static const QLatin1String fence("```");
     const qsizetype n = text.size();
     qsizetype at = text.indexOf(fence);
@@ -541,7 +566,12 @@ QList<ParsedToolCall> writeFileCallsFromMarkdownSwift(const QString& text, const
                 lastBreak = i;
         }
         if (lastBreak < 0) {
-            at = text.indexOf(fence, at + 1);
+            const qsizetype otherBlockEnd = otherLanguageBlockEnd(text, at + fence.size());
+            if (otherBlockEnd < 0) {
+                at = text.indexOf(fence, at + 1);
+                continue;
+            }
+            at = text.indexOf(fence, otherBlockEnd);
             continue;
         }
         const qsizetype close = text.indexOf(fence, lastBreak + 1);
