@@ -108,7 +108,7 @@ TEST(OllamaTools, CatalogueShapeAndCounts)
                                          "browser_audit", "browser_measure", "browser_fix_suggest", "list_cron"}));
 }
 
-TEST(OllamaTools, ToolsTheDispatcherReadsAlike)
+TEST(OllamaTools, PropertiesSharedAndDifferingBetweenTools)
 {
     EXPECT_EQ(tool("codebase_search").value("parameters"), tool("semantic_search").value("parameters"));
     EXPECT_TRUE(tool("codebase_search").value("description").toString().contains("Alias"));
