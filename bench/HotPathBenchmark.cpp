@@ -93,6 +93,17 @@ QString ordinaryReply(qsizetype size)
     return repeatedTo(piece, size);
 }
 
+// `piece` repeated to `size`, its `marker` numbered in each copy so that no two calls
+// are equal.
+QString numberedCopies(const QString& piece, const QString& marker, qsizetype size)
+{
+    QString text;
+    for (int i = 0; text.size() < size; ++i)
+        text += QString(piece).replace(marker + u'.', marker + QString::number(i) + u'.');
+    text.truncate(size);
+    return text;
+}
+
 // About a thousand calls per megabyte, one per line with prose between.
 QString manyCalls(qsizetype size)
 {
@@ -100,11 +111,19 @@ QString manyCalls(qsizetype size)
                                    "{\"path\": \"Sources/File.swift\", \"content\": \"");
     piece += QString(880, u'x');
     piece += QStringLiteral("\"}}\n");
-    QString text;
-    for (int i = 0; text.size() < size; ++i)
-        text += QString(piece).replace(QStringLiteral("File."), QStringLiteral("File%1.").arg(i));
-    text.truncate(size);
-    return text;
+    return numberedCopies(piece, QStringLiteral("File"), size);
+}
+
+// Calls that write Markdown: each content holds fenced blocks, which the parser must
+// tell from the fences around the calls.
+QString markdownCalls(qsizetype size)
+{
+    const QString content = QStringLiteral("# Usage\\n```json\\n{\\\"k\\\": 1}\\n```\\n") + QString(700, u'x')
+        + QStringLiteral("\\n```swift\\nlet x = 1\\n```");
+    return numberedCopies(QStringLiteral("```json\n{\"name\": \"write_file\", \"arguments\": {\"path\": \"README.md\", "
+                                         "\"content\": \"")
+                              + content + QStringLiteral("\"}}\n```\n"),
+                          QStringLiteral("README"), size);
 }
 
 QString unclosedBraces(qsizetype size)
@@ -216,6 +235,9 @@ void textFunctions(Table& table, const QString& name, const QString& text)
     const qsizetype size = text.size();
     table.add(name, size, "parseAllToolCalls", [&] { (void)ToolExecutor::parseAllToolCalls(text); },
               "JSON parse", parseFloor);
+    table.add(name, size, "swiftSalvage",
+              [&] { (void)ToolExecutor::writeFileCallsFromMarkdownSwift(text, QStringLiteral("/tmp/p")); },
+              "split", splitFloor);
     table.add(name, size, "stripToolJSON", [&] { (void)MessageFormatting::stripToolJSON(text); }, "JSON parse",
               parseFloor);
     table.add(name, size, "segments", [&] { (void)MessageFormatting::segments(text); }, "JSON parse",
@@ -291,6 +313,7 @@ int main(int argc, char** argv)
         {"ordinary", ordinaryReply},
         {"all '{'", [](qsizetype n) { return QString(n, u'{'); }},
         {"many calls", manyCalls},
+        {"markdown calls", markdownCalls},
         {"101 unclosed {", unclosedBraces},
         {"```x\\r\\n", [](qsizetype n) { return repeatedTo(QStringLiteral("```x\r\n"), n); }},
         {"root@1.2.3.4", [](qsizetype n) { return repeatedTo(QStringLiteral("root@1.2.3.4 "), n); }},

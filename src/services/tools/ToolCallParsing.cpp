@@ -1,8 +1,12 @@
 #include "services/tools/ToolCallParsing.h"
 
+#include "platform/Text.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QStringView>
 #include <cstdint>
 #include <limits>
@@ -20,12 +24,86 @@ bool isJsonSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// A code-fence marker ("```json" or a bare "```") starting at `at`: its length, or 0.
+// Models wrap calls in fences, sometimes on the call's own line; the markers are no
+// part of the JSON.
+qsizetype fenceAt(const char16_t* d, qsizetype at, qsizetype end)
+{
+    if (end - at < 3 || d[at] != u'`' || d[at + 1] != u'`' || d[at + 2] != u'`')
+        return 0;
+    if (end - at >= 7 && QStringView(d + at + 3, 4) == QLatin1String("json"))
+        return 7;
+    return 3;
+}
+
+// A fence marker ending just before `end`: its length, or 0.
+qsizetype fenceBefore(const char16_t* d, qsizetype begin, qsizetype end)
+{
+    if (end - begin >= 7 && QStringView(d + end - 4, 4) == QLatin1String("json") && fenceAt(d, end - 7, end) == 7)
+        return 7;
+    if (end - begin >= 3 && fenceAt(d, end - 3, end) == 3)
+        return 3;
+    return 0;
+}
+
+// The first position from `at` that is neither JSON white space nor a fence marker.
+qsizetype skipSpaceAndFences(const char16_t* d, qsizetype at, qsizetype end)
+{
+    while (at < end) {
+        if (isJsonSpace(d[at]))
+            ++at;
+        else if (const qsizetype fence = fenceAt(d, at, end))
+            at += fence;
+        else
+            break;
+    }
+    return at;
+}
+
+// The candidate without the fence markers that stand outside its string values, or
+// nothing when it has none there. A marker inside a string is content (a write_file of
+// Markdown carries its own fences) and stays.
+std::optional<QString> withoutFencesOutsideStrings(QStringView candidate)
+{
+    const char16_t* d = candidate.utf16();
+    const qsizetype n = candidate.size();
+    std::optional<QString> result;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (d[i] == u'\\')
+                escaped = true;
+            else if (d[i] == u'"')
+                inString = false;
+        } else if (d[i] == u'"') {
+            inString = true;
+        } else if (const qsizetype fence = fenceAt(d, i, n)) {
+            if (!result)
+                result.emplace().reserve(n);
+            result->append(candidate.sliced(copied, i - copied));
+            copied = i + fence;
+            i = copied - 1;
+        }
+    }
+    if (result)
+        result->append(candidate.sliced(copied));
+    return result;
+}
+
 // One candidate, already known to run from a "{" to its closing "}", to a call: a strict
 // JSON object with a text "name".
 std::optional<ParsedToolCall> decodeToolJSON(QStringView candidate)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(candidate.toUtf8(), &error);
+    std::optional<QString> cleaned;
+    if (candidate.contains(QLatin1String("```")))
+        cleaned = withoutFencesOutsideStrings(candidate);
+    const QByteArray utf8 = cleaned ? cleaned->toUtf8() : candidate.toUtf8();
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
@@ -286,14 +364,10 @@ private:
             return false;
         if (!hasEscape && QStringView(d + quote + 1, i - quote - 1) != QLatin1String("name"))
             return false;
-        ++i;
-        while (i < n && isJsonSpace(d[i]))
-            ++i;
+        i = skipSpaceAndFences(d, i + 1, n);
         if (i >= n || d[i] != u':')
             return false;
-        ++i;
-        while (i < n && isJsonSpace(d[i]))
-            ++i;
+        i = skipSpaceAndFences(d, i + 1, n);
         return i < n && d[i] == u'"';
     }
 
@@ -357,32 +431,36 @@ private:
 };
 
 template <typename Index>
-QList<ParsedToolCall> findCalls(const QString& cleaned)
+QList<ParsedToolCall> findCalls(const QString& text)
 {
-    const BraceMap<Index> braces(cleaned);
+    const BraceMap<Index> braces(text);
     CallList calls;
     // The "{" that begin a call found on a line: the walk below skips them unread.
     std::vector<bool> lineCall(braces.count(), false);
 
-    // A line is a call only when, without the white space at its ends, it runs from a
-    // "{" to that brace's own "}".
-    const char16_t* d = QStringView(cleaned).utf16();
-    BraceCursor brace(cleaned);
-    for (qsizetype lineStart = 0; lineStart <= cleaned.size();) {
-        qsizetype lineEnd = cleaned.indexOf(u'\n', lineStart);
+    // A line is a call only when, without the white space and fence markers at its ends,
+    // it runs from a "{" to that brace's own "}".
+    const char16_t* d = QStringView(text).utf16();
+    BraceCursor brace(text);
+    for (qsizetype lineStart = 0; lineStart <= text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
         if (lineEnd < 0)
-            lineEnd = cleaned.size();
-        qsizetype first = lineStart;
+            lineEnd = text.size();
+        const qsizetype first = skipSpaceAndFences(d, lineStart, lineEnd);
         qsizetype last = lineEnd - 1;
-        while (first <= last && isJsonSpace(d[first]))
-            ++first;
-        while (last > first && isJsonSpace(d[last]))
-            --last;
+        while (last > first) {
+            if (isJsonSpace(d[last]))
+                --last;
+            else if (const qsizetype fence = fenceBefore(d, first, last + 1))
+                last -= fence;
+            else
+                break;
+        }
         while (!brace.atEnd() && brace.position() < first)
             brace.next();
         if (first <= last && d[first] == u'{' && braces.close(brace.index()) == last
             && braces.mayBeCall(brace.index())) {
-            if (auto call = decodeToolJSON(QStringView(cleaned).sliced(first, last - first + 1))) {
+            if (auto call = decodeToolJSON(QStringView(text).sliced(first, last - first + 1))) {
                 lineCall[brace.index()] = true;
                 calls.add(std::move(*call));
             }
@@ -391,7 +469,7 @@ QList<ParsedToolCall> findCalls(const QString& cleaned)
     }
 
     qsizetype resume = 0;
-    for (BraceCursor cursor(cleaned); !cursor.atEnd(); cursor.next()) {
+    for (BraceCursor cursor(text); !cursor.atEnd(); cursor.next()) {
         const qsizetype b = cursor.index();
         const qsizetype start = cursor.position();
         const qsizetype end = braces.close(b);
@@ -401,7 +479,7 @@ QList<ParsedToolCall> findCalls(const QString& cleaned)
             resume = end + 1;
             continue;
         }
-        if (auto call = decodeToolJSON(QStringView(cleaned).sliced(start, end - start + 1))) {
+        if (auto call = decodeToolJSON(QStringView(text).sliced(start, end - start + 1))) {
             calls.add(std::move(*call));
             resume = end + 1;
         }
@@ -411,42 +489,103 @@ QList<ParsedToolCall> findCalls(const QString& cleaned)
 
 } // namespace
 
+QList<ParsedToolCall> parseAllToolCalls(const QString& text)
+{
+    if (text.size() < std::numeric_limits<std::int32_t>::max())
+        return findCalls<std::int32_t>(text);
+    return findCalls<qsizetype>(text);
+}
+
 namespace {
 
-// QString::remove(fence) for a fence that begins with a backtick: every occurrence, left
-// to right, none overlapping. Finds the backticks with the fast single-character search,
-// as most text holds few of them.
-QString withoutFences(const QString& text, QLatin1String fence)
+// The file a salvaged Swift block is written to: the app struct's name beside "@main",
+// else the first struct's name when it stands on the same line as "struct", else a
+// name by position.
+QString inferSwiftFileName(const QString& code, qsizetype index)
 {
-    qsizetype at = text.indexOf(u'`');
-    while (at >= 0 && !QStringView(text).sliced(at).startsWith(fence))
-        at = text.indexOf(u'`', at + 1);
-    if (at < 0)
-        return text;
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    while (at >= 0) {
-        if (QStringView(text).sliced(at).startsWith(fence)) {
-            result.append(QStringView(text).sliced(copied, at - copied));
-            copied = at + fence.size();
-            at = text.indexOf(u'`', copied);
-        } else {
-            at = text.indexOf(u'`', at + 1);
-        }
+    // Swift's patterns read \w and \s over all of Unicode.
+    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+    if (code.contains(QLatin1String("@main"))) {
+        static const QRegularExpression app(QStringLiteral(R"(struct\s+(\w+)\s*:\s*App)"), unicode);
+        const QRegularExpressionMatch match = app.match(code);
+        return match.hasMatch() ? match.captured(1) + QStringLiteral(".swift") : QStringLiteral("App.swift");
     }
-    result.append(QStringView(text).sliced(copied));
-    return result;
+    static const QRegularExpression anyStruct(QStringLiteral(R"(struct\s+(\w+))"), unicode);
+    const QRegularExpressionMatch match = anyStruct.match(code);
+    if (match.hasMatch()) {
+        static const QRegularExpression spacesAndTabs(QStringLiteral("[ \t]"));
+        const QStringList pieces = match.captured(0).split(spacesAndTabs, Qt::SkipEmptyParts);
+        if (pieces.size() >= 2)
+            return pieces.at(1) + QStringLiteral(".swift");
+    }
+    return index == 0 ? QStringLiteral("ContentView.swift") : QStringLiteral("Generated%1.swift").arg(index + 1);
+}
+
+// When a fence's tag (from `tagStart`) names another language and ends its line: the
+// position after that block's closing fence, or the text's end when it never closes.
+// Otherwise -1: the fence opens no block.
+qsizetype otherLanguageBlockEnd(const QString& text, qsizetype tagStart)
+{
+    const qsizetype n = text.size();
+    qsizetype i = tagStart;
+    while (i < n && (text.at(i).isLetterOrNumber() || QStringView(u"+#-._").contains(text.at(i))))
+        ++i;
+    if (i == tagStart)
+        return -1;
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\r'))
+        ++i;
+    if (i >= n || text.at(i) != u'\n')
+        return -1;
+    const qsizetype close = text.indexOf(QLatin1String("```"), i + 1);
+    return close < 0 ? n : close + 3;
 }
 
 } // namespace
 
-QList<ParsedToolCall> parseAllToolCalls(const QString& text)
+QList<ParsedToolCall> writeFileCallsFromMarkdownSwift(const QString& text, const QString& projectRoot)
 {
-    const QString cleaned = withoutFences(withoutFences(text, QLatin1String("```json")), QLatin1String("```"));
-    if (cleaned.size() < std::numeric_limits<std::int32_t>::max())
-        return findCalls<std::int32_t>(cleaned);
-    return findCalls<qsizetype>(cleaned);
+    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot) + QStringLiteral("/Sources");
+    QList<ParsedToolCall> calls;
+    // A block is a fence, an optional "swift" tag, white space holding a line break, and
+    // the shortest run up to the next fence. A block of another language is passed over
+    // whole: were only its opening skipped, its closing fence would open a "block" of the
+    // prose after it and swallow the opening of the Swift block that follows. Walked by
+    // hand rather than by a lazy pattern: a pattern engine retries the run from every
+    // line break of an unclosed opening, which is quadratic; here each fence is looked at
+    // once.
+    static const QLatin1String fence("```");
+    const qsizetype n = text.size();
+    qsizetype at = text.indexOf(fence);
+    while (at >= 0) {
+        qsizetype i = at + fence.size();
+        if (QStringView(text).sliced(i).startsWith(QLatin1String("swift")))
+            i += 5;
+        qsizetype lastBreak = -1;
+        for (; i < n && text.at(i).isSpace(); ++i) {
+            if (text.at(i) == u'\n')
+                lastBreak = i;
+        }
+        if (lastBreak < 0) {
+            const qsizetype otherBlockEnd = otherLanguageBlockEnd(text, at + fence.size());
+            if (otherBlockEnd < 0) {
+                at = text.indexOf(fence, at + 1);
+                continue;
+            }
+            at = text.indexOf(fence, otherBlockEnd);
+            continue;
+        }
+        const qsizetype close = text.indexOf(fence, lastBreak + 1);
+        if (close < 0)
+            break;
+        const QString code = Text::trimmed(text.sliced(lastBreak + 1, close - lastBreak - 1));
+        if (Text::length(code) > 40 && code.contains(QLatin1String("import"))) {
+            const QString path = folder + u'/' + inferSwiftFileName(code, calls.size());
+            calls.append({QStringLiteral("write_file"),
+                          QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("content"), code}}});
+        }
+        at = text.indexOf(fence, close + fence.size());
+    }
+    return calls;
 }
 
 } // namespace ToolExecutor

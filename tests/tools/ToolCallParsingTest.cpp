@@ -1,12 +1,15 @@
 #include "services/tools/ToolCallParsing.h"
 
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
-#include <optional>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <optional>
 
 using ToolExecutor::ParsedToolCall;
 
@@ -29,8 +32,39 @@ QString describe(const QList<ParsedToolCall>& calls)
 // compared with the whole list. Slow, and easy to check by eye.
 namespace literal {
 
+// Fence markers go, except inside a string value, where they are content. The scan
+// starts outside any string, as a candidate starts at its "{".
+QString withoutFences(const QString& text)
+{
+    QString result;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                inString = false;
+        } else if (text.mid(i, 7) == "```json") {
+            i += 6;
+            continue;
+        } else if (text.mid(i, 3) == "```") {
+            i += 2;
+            continue;
+        } else if (c == u'"') {
+            inString = true;
+        }
+        result += c;
+    }
+    return result;
+}
+
 std::optional<ParsedToolCall> decode(QString candidate)
 {
+    candidate = withoutFences(candidate);
     while (!candidate.isEmpty() && QStringLiteral(" \t\r\n").contains(candidate.front()))
         candidate.remove(0, 1);
     if (!candidate.startsWith(u'{'))
@@ -74,21 +108,16 @@ qsizetype closeOf(const QString& text, qsizetype start)
     return -1;
 }
 
-QList<ParsedToolCall> parseAll(QString text)
+QList<ParsedToolCall> parseAll(const QString& text)
 {
-    text.remove("```json");
-    text.remove("```");
     QList<ParsedToolCall> calls;
     const auto add = [&](const std::optional<ParsedToolCall>& call) {
         if (call && !calls.contains(*call))
             calls.append(*call);
         return call.has_value();
     };
-    for (QString line : text.split(u'\n')) {
-        while (line.startsWith(u' ') || line.startsWith(u'\t'))
-            line.remove(0, 1);
+    for (const QString& line : text.split(u'\n'))
         add(decode(line));
-    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != u'{')
             continue;
@@ -144,6 +173,22 @@ TEST(ToolCallParsing, Table)
         {"unbalanced braces", R"({"name": "a", "arguments": {)", {}},
         {"single quotes are no JSON", "{'name': 'a', 'arguments': {}}", {}},
         {"empty name is a name", R"({"name": "", "arguments": {}})", {call("")}},
+        {"a call per line, prose between",
+         "First:\n{\"name\":\"a\",\"arguments\":{}}\nthen\n\t{\"name\":\"b\",\"arguments\":{\"x\":1}}  \n",
+         {call("a"), call("b", R"({"x":1})")}},
+        {"fenced multi-line call",
+         "Here:\n```json\n{\n  \"name\": \"read_file\",\n  \"arguments\": {\"path\": \"a\"}\n}\n```\nDone.",
+         {call("read_file", R"({"path":"a"})")}},
+        {"fences on the call's own line count as a line call",
+         "{\n\"name\": \"late\", \"arguments\": {}\n}\n```json {\"name\":\"early\",\"arguments\":{}} ```",
+         {call("early"), call("late")}},
+        {"write_file of Markdown keeps its fences",
+         "```json\n{\"name\": \"write_file\", \"arguments\": {\"path\": \"README.md\", "
+         "\"content\": \"# Use\\n```json\\n{}\\n```\\nor ```swift```\"}}\n```",
+         {call("write_file", R"({"path":"README.md","content":"# Use\n```json\n{}\n```\nor ```swift```"})")}},
+        {"a call written inside a string value is not found again",
+         R"({"name": "write_file", "arguments": {"path": "n.md", "content": "{\"name\": \"run_terminal\", \"arguments\": {}}"}})",
+         {call("write_file", R"({"path":"n.md","content":"{\"name\": \"run_terminal\", \"arguments\": {}}"})")}},
     };
     for (const Case& c : cases) {
         const QList<ParsedToolCall> calls = ToolExecutor::parseAllToolCalls(c.text);
@@ -170,7 +215,8 @@ TEST(ToolCallParsing, AgreesWithTheRulesReadLiterally)
     const QStringList pieces{
         "{", "}", "\"", "\\", "\\\"", "\"name\"", "\"name\":\"a\"", "\"name\": \"b\"", "\"n\\u0061me\"",
         ":", ",", " ", "\n", "\"arguments\":", "{}", "[", "]", "1", "```", "`", "json", "x", "\"{\"", "\r",
-        R"({"name":"c","arguments":{"k":"{"}})",
+        R"({"name":"c","arguments":{"k":"{"}})", "```json", "\"a```b\"",
+        R"({"name":"d","arguments":{"k":"x```json"}})",
     };
     QRandomGenerator random(20240611);
     int withCalls = 0;
@@ -220,4 +266,73 @@ TEST(ToolCallParsing, AdversarialTextsFinish)
         EXPECT_EQ(ToolExecutor::parseAllToolCalls(c.text).size(), c.calls) << c.label;
         EXPECT_LT(timer.elapsed(), 30000) << c.label;
     }
+}
+
+TEST(MarkdownSwiftSalvage, OneWriteFilePerSubstantialBlock)
+{
+    const QString app = "import SwiftUI\n\n@main\nstruct NotesApp: App {\n    var body: some Scene { WindowGroup {} }\n}";
+    const QString view = "import SwiftUI\nstruct ContentView: View {\n    var body: some View { Text(\"Hi\") }\n}";
+    const QString loose = "import Foundation\nlet greeting = \"hello, world\"\nprint(greeting)\n";
+    const QString looseAgain = "import Foundation\nfunc twice(_ x: Int) -> Int { x * 2 }\nprint(twice(4))";
+    const QString nameOnNextLine = "import Foundation\nstruct\nPoint { var x = 0; var y = 0 }\nprint(Point())";
+    const QString mainWithoutApp = "import SwiftUI\n@main\nenum Entry { static func main() { print(1) } }";
+    const struct {
+        const char* label;
+        QString text;
+        QStringList files; // expected, in order
+    } cases[]{
+        {"app struct beside @main, then a view", "Here:\n```swift\n" + app + "\n```\nand\n```swift\n" + view + "\n```",
+         {"NotesApp.swift", "ContentView.swift"}},
+        {"a block of another language before a Swift block is passed over whole",
+         "Run:\n```bash\nswift build\n```\nThen add:\n```swift\n" + view + "\n```\n```json\n{}\n```\n"
+         "Tagless, kept:\n```\n" + looseAgain + "\n```",
+         {"ContentView.swift", "Generated2.swift"}},
+        {"untagged fence with white space before the break", "``` \t\n" + view + "\n```", {"ContentView.swift"}},
+        {"blocks without a struct are named by their place among the accepted",
+         "```swift\n" + loose + "```\n```swift\n" + looseAgain + "```\n```swift\n" + loose + "// again\n```",
+         {"ContentView.swift", "Generated2.swift", "Generated3.swift"}},
+        {"a struct name on the next line is no name", "```swift\n" + nameOnNextLine + "\n```", {"ContentView.swift"}},
+        {"@main without an App struct", "```swift\n" + mainWithoutApp + "\n```", {"App.swift"}},
+        {"short block and block without import skipped; they take no place",
+         "```swift\nimport UIKit\nlet x = 1\n```\n```swift\nstruct Big: View { var body: some View { Text(\"long enough\") } }\n```\n"
+         "```swift\n" + looseAgain + "\n```",
+         {"ContentView.swift"}},
+        {"fence tag on the same line as code is no block", "```swift let x = 1 import y struct Z {} long long long long```", {}},
+        {"unclosed block", "```swift\n" + view, {}},
+        {"no fences", view, {}},
+    };
+    const QString root = QDir::tempPath() + "/SalvageProject";
+    const QString sources = WorkspaceBoundaryGuard::normalizeWorkspacePath(root) + "/Sources/";
+    for (const auto& c : cases) {
+        const QList<ParsedToolCall> calls = ToolExecutor::writeFileCallsFromMarkdownSwift(c.text, root);
+        QStringList files;
+        for (const ParsedToolCall& call : calls) {
+            EXPECT_EQ(call.name, "write_file") << c.label;
+            EXPECT_EQ(call.arguments.keys(), QStringList({"content", "path"})) << c.label;
+            const QString path = call.arguments.value("path").toString();
+            EXPECT_TRUE(path.startsWith(sources)) << c.label << ": " << path.toStdString();
+            files.append(path.mid(sources.size()));
+        }
+        EXPECT_EQ(files, c.files) << c.label;
+    }
+}
+
+TEST(MarkdownSwiftSalvage, ContentIsTheTrimmedBlock)
+{
+    const QString code = "import SwiftUI\nstruct Card: View {\n    var body: some View { Text(\"card\") }\n}";
+    const auto calls = ToolExecutor::writeFileCallsFromMarkdownSwift("```swift\n\n  " + code + "\n\n \n```", "/tmp/p");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first().arguments.value("content").toString(), code);
+    EXPECT_TRUE(calls.first().arguments.value("path").toString().endsWith("/Sources/Card.swift"));
+}
+
+// An opening fence followed by many line breaks and no closing fence: a lazy pattern
+// retries the rest of the text from every break.
+TEST(MarkdownSwiftSalvage, UnclosedFenceWithManyBreaksFinishes)
+{
+    const QString text = "```swift" + QString(200000, u'\n') + QString(200000, u'x');
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(ToolExecutor::writeFileCallsFromMarkdownSwift(text, "/tmp/p").isEmpty());
+    EXPECT_LT(timer.elapsed(), 30000);
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+// The agent's tool catalogue: the function-tool schemas offered to a model on every
+// call of the run loop, and the choice of which of them a task gets. The catalogue is
+// the contract with the dispatcher: every name and argument key in it is one that a
+// handler reads.
+//
+// Everything here is built once, on first use from any thread, and never changes, so
+// any thread may read it without a lock.
+namespace OllamaTools {
+
+// The whole catalogue, 70 entries in a fixed order: {"type": "function", "function":
+// {"name", "description", "parameters": {"type": "object", "properties", "required"}}}.
+// Every property is {"type": "string"} or {"type": "integer"} and nothing more.
+const QJsonArray& definitions();
+
+// The 15 tools offered to a programming task.
+const QSet<QString>& buildToolNames();
+
+// The tools for a task's prompt: the catalogue entries named in buildToolNames(), in
+// catalogue order, when the prompt reads as a programming task; else the whole
+// catalogue (the shared array itself). Never fails.
+QJsonArray definitions(const QString& prompt);
+
+// Whether a prompt reads as a programming task. The answer rests on the request's
+// resolved intent and on keyword rules of the understanding and model areas, which this
+// area may not include: the test is installed at start-up. Until then no prompt is one,
+// and every prompt gets the whole catalogue.
+using ProgrammingTaskTest = std::function<bool(const QString& prompt)>;
+void setProgrammingTaskTest(ProgrammingTaskTest test);
+
+} // namespace OllamaTools
