@@ -3,6 +3,7 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/understanding/IntentLexicon.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/UnderstandingHooks.h"
 #include "support/TestHome.h"
 
 #include <ostream>
@@ -231,6 +232,21 @@ TEST(DirectScaffoldEntries, TableOrderAndLabels)
     EXPECT_EQ(directScaffoldLabel(QStringLiteral("create a servo sketch for arduino")), QStringLiteral("Servo Sketch"));
     EXPECT_EQ(directScaffoldLabel(QStringLiteral("modify the web browser")), QStringLiteral("Xcode project"));
     EXPECT_EQ(directScaffoldLabel(QStringLiteral("hello")), QStringLiteral("Xcode project"));
+}
+
+TEST(UnderstandingHooksTest, InstalledKeywordTestsJoinTheRules)
+{
+    TestHome home;
+    LocalOllamaStore::aiDirectBuild.set(false);
+    const QString request = QStringLiteral("create an antivirus suite");
+    EXPECT_FALSE(LocalIntentRouter::directScaffoldEntry(request).has_value()); // not installed: false
+    UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = [](const QString& text) {
+        return text.contains(QLatin1String("antivirus"));
+    };
+    EXPECT_EQ(LocalIntentRouter::directScaffoldLabel(request), QStringLiteral("Internet Security"));
+    // A feature for the browser project is no new security app.
+    EXPECT_FALSE(LocalIntentRouter::directScaffoldEntry(QStringLiteral("create an antivirus tab in the browser")));
+    UnderstandingHooks::tests() = {};
 }
 
 } // namespace
