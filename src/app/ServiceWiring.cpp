@@ -9,6 +9,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
+#include "services/understanding/MasterTaskIntent.h"
 
 #include <QPointer>
 
@@ -23,6 +24,8 @@ void install()
     // Each area hands its tool handlers to the dispatcher before any agent can call one.
     ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
     ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
+    // The job parser sits below request understanding and reads the intent through it.
+    MasterTaskIntent::installJobIntentReader();
 }
 
 void startGPUIdleCoordinator(AgentEngine& engine)

@@ -1,5 +1,7 @@
 #include "services/projects/ProjectNameSanitizer.h"
 
+#include "services/foundation/KeywordMatch.h"
+
 namespace ProjectNameSanitizer {
 
 const QSet<QString>& commandOnlyNames()
@@ -28,6 +30,26 @@ bool isCommandOnlyName(const QString& name)
     if (reduced.startsWith(QLatin1String("run")) && reduced.size() < 9)
         return true;
     return reduced.startsWith(QLatin1String("launch")) && reduced.size() < 11;
+}
+
+bool looksLikeNewAppBuildRequest(const QString& lower)
+{
+    return KeywordMatch::containsAny(lower, {"build", "create", "make", "scaffold"})
+           && KeywordMatch::containsAny(lower, {"app", "xcode", "swift", "swiftui", "macos"});
+}
+
+std::optional<QString> calculatorFolderName(const QString& prompt)
+{
+    QString t = prompt.toLower();
+    t.replace(QLatin1String("bussiness"), QLatin1String("business"));
+    if (!t.contains(QLatin1String("calculator")) && !t.contains(QLatin1String(" cal "))
+        && !t.endsWith(QLatin1String(" cal")))
+        return std::nullopt;
+    if (t.contains(QLatin1String("business")) || t.contains(QLatin1String("texas")))
+        return t.contains(QLatin1String("calculator")) ? QStringLiteral("BusinessCalculator") : QStringLiteral("BusinessCal");
+    if (t.contains(QLatin1String("advanced")) || t.contains(QLatin1String("scientific")) || t.contains(QLatin1String("history")))
+        return QStringLiteral("AdvancedCalculator");
+    return QStringLiteral("BusinessCalculator");
 }
 
 } // namespace ProjectNameSanitizer

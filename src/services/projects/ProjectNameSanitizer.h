@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <optional>
 
 // Tells proper project names from command words and prompt fragments.
 namespace ProjectNameSanitizer {
@@ -13,5 +14,11 @@ const QSet<QString>& commandOnlyNames();
 // The name reduced to a-z and 0-9 is empty, a command word, or a short "run…" or
 // "launch…" word ("Run It!", "runner12", "launchpad2").
 bool isCommandOnlyName(const QString& name);
+
+// A build or create request for an Apple app (substring tests on lower-cased text).
+bool looksLikeNewAppBuildRequest(const QString& lower);
+// "BusinessCalculator", "BusinessCal" or "AdvancedCalculator" for a calculator request,
+// else none.
+std::optional<QString> calculatorFolderName(const QString& prompt);
 
 } // namespace ProjectNameSanitizer

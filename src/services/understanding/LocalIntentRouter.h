@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // How a request is understood and served.
 namespace LocalIntentRouter {
@@ -9,5 +10,100 @@ namespace LocalIntentRouter {
 // voice-recorder or tone-generator template, or one holding an Xcode project. Reads
 // the file system; an unreadable folder counts as empty.
 bool isOpenScaffoldProject(const QString& path);
+
+// --- Keyword predicates ----------------------------------------------------------
+// Yes-or-no tests of a lower-cased request, each a first-match chain of substring,
+// prefix, equality and whole-word tests over fixed lists; they do not lower-case
+// their argument (shouldSkipHyperArmy does). The settings they depend on (the remote
+// provider, direct local builds) are read on every call.
+
+// Whole word, case-sensitive, with Unicode word boundaries.
+bool containsWord(const QString& text, const QString& word);
+// Group 1 of the first match of a pattern compiled without options; none when the
+// pattern does not compile, nothing matches, or group 1 took no part.
+std::optional<QString> firstMatch(const QString& pattern, const QString& text);
+
+// Runs `body` one level deeper on this thread's classifier guard, or answers
+// `fallback` when 13 guarded bodies are already active on this thread.
+inline constexpr int kClassifierGuardLimit = 13;
+int intentClassifierDepth();
+void setIntentClassifierDepth(int depth); // tests reach the bound with it
+template <typename T, typename Body>
+T withIntentClassifierGuard(T fallback, Body body)
+{
+    const int depth = intentClassifierDepth();
+    if (depth >= kClassifierGuardLimit)
+        return fallback;
+    setIntentClassifierDepth(depth + 1);
+    T result = body();
+    setIntentClassifierDepth(depth);
+    return result;
+}
+
+// Small talk and status questions.
+bool looksLikeCasualStatusQuestion(const QString& prompt);
+bool looksLikeCasualChat(const QString& lower);
+
+// The kind of request.
+bool looksLikeActionTask(const QString& lower);
+bool looksLikeProjectReadinessQuestion(const QString& lower);
+bool looksLikeProjectStatusQuestion(const QString& lower);
+bool looksLikeFixExistingProjectIntent(const QString& lower);
+bool looksLikeVagueFix(const QString& lower);
+bool looksLikeIncrementalEdit(const QString& lower);
+bool looksLikeAppFeatureAddition(const QString& lower);
+bool looksLikeOpenProjectUIVerification(const QString& lower);
+bool looksLikeToneGeneratorEdit(const QString& lower);
+bool looksLikeRunOnlyPhrase(const QString& lower);
+bool looksLikeRunOnlyIntent(const QString& lower);
+bool looksLikeRunOnlyIntentPublic(const QString& lower);
+bool looksLikeCreativeWritingTask(const QString& lower);
+bool shouldSkipHyperArmy(const QString& prompt);
+
+// How a build request is served.
+bool looksLikeDirectScaffoldTask(const QString& lower);
+bool localBuildBypass(const QString& lower);
+bool prefersTemplateFirstScaffold(const QString& lower);
+bool prefersResearchFirstAIBuildImpl(const QString& lower);
+bool prefersResearchFirstAIBuild(const QString& lower); // under the classifier guard
+bool looksLikeSimpleMacAppBuild(const QString& lower);
+// The project folder does not change the answer.
+bool prefersFastSingleAgentMacBuildPublic(const QString& lower, const std::optional<QString>& projectRoot);
+bool scaffoldCodeBuildKeywordsDirect(const QString& lower);
+bool looksLikeGameStudioRequest(const QString& lower);
+
+// Which built-in template a request names.
+bool looksLikeWebBrowserScaffold(const QString& lower);
+bool looksLikeWebBrowserRepair(const QString& lower);
+bool looksLikeBrowserFeatureAddition(const QString& lower);
+bool looksLikeBusinessCalculatorScaffold(const QString& lower);
+bool looksLikeAdvancedCalculatorScaffold(const QString& lower);
+bool looksLikeDuziveMobileScaffold(const QString& lower);
+bool looksLikeFRPServerScaffold(const QString& lower);
+bool voiceRecorderKeywordsDirect(const QString& lower);
+bool voiceRecorderProKeywordsDirect(const QString& lower);
+bool looksLikeVoiceRecorderProScaffold(const QString& lower);
+
+// Pictures, opening projects and Xcode.
+bool imageRequestKeywordsDirect(const QString& lower);
+bool looksLikeImageRequest(const QString& lower);
+bool wantsOpenGeneratedMediaDirect(const QString& lower);
+bool openOnlyIntentKeywordsDirect(const QString& lower);
+bool looksLikeOpenInXcodeIntent(const QString& lower);
+bool wantsOpenInXcodeWhenReady(const QString& lower);
+
+// One of the built-in templates a create request can be served from at once.
+struct DirectScaffoldEntry {
+    QString name;    // project folder name
+    QString display; // label shown in the chat
+    QString query;   // what finds the project again in Xcode
+    QString summary; // "Building …"
+    bool operator==(const DirectScaffoldEntry&) const = default;
+};
+// Under the classifier guard (no entry when it refuses).
+std::optional<DirectScaffoldEntry> directScaffoldEntry(const QString& lower);
+// The entry's display label, or "Xcode project" when the text selects none.
+QString directScaffoldLabel(const QString& lower);
+// --- end of keyword predicates ---------------------------------------------------
 
 } // namespace LocalIntentRouter

@@ -1,0 +1,65 @@
+#include "services/foundation/KeywordMatch.h"
+
+namespace KeywordMatch {
+
+bool containsAny(const QString& text, List needles)
+{
+    for (const char* needle : needles) {
+        if (text.contains(QLatin1String(needle)))
+            return true;
+    }
+    return false;
+}
+
+bool startsWithAny(const QString& text, List prefixes)
+{
+    for (const char* prefix : prefixes) {
+        if (text.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+bool equalsAny(const QString& text, List candidates)
+{
+    for (const char* candidate : candidates) {
+        if (text == QLatin1String(candidate))
+            return true;
+    }
+    return false;
+}
+
+bool containsAll(const QString& text, List needles)
+{
+    for (const char* needle : needles) {
+        if (!text.contains(QLatin1String(needle)))
+            return false;
+    }
+    return true;
+}
+
+QString trimmedWhere(const QString& text, const std::function<bool(QChar)>& strip)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && strip(text.at(begin)))
+        ++begin;
+    while (end > begin && strip(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString trimPunctuationAndSpace(const QString& text, bool includeLineBreaks)
+{
+    const auto strip = [includeLineBreaks](QChar c) {
+        if (c.isPunct())
+            return true;
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029)
+            || c == QChar(0x85) || c == QLatin1Char('\v') || c == QLatin1Char('\f'))
+            return includeLineBreaks;
+        return c.isSpace();
+    };
+    return trimmedWhere(text, strip);
+}
+
+} // namespace KeywordMatch

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The structured reading of one typed request by fixed rules: what to do, the feature
+// in the user's words, which project, and what to do once the work is finished. Pure
+// apart from file-existence checks.
+struct ParsedUserJob {
+    enum class PrimaryAction { addFeature, fix, build, scaffold, open, imageCreate, question, generic };
+    enum class OnCompleteAction { launchApp, openXcode, xcodeRun, openCanvas };
+    struct TargetProject {
+        enum class Kind { currentOpen, path, autoDiscover };
+        Kind kind = Kind::autoDiscover;
+        QString path; // empty for autoDiscover
+        bool operator==(const TargetProject&) const = default;
+    };
+
+    QString rawPrompt;
+    PrimaryAction primaryAction = PrimaryAction::generic;
+    QString featureDescription;
+    TargetProject targetProject;
+    QList<OnCompleteAction> onComplete;
+
+    bool operator==(const ParsedUserJob&) const = default;
+
+    static ParsedUserJob parse(const QString& prompt, const std::optional<QString>& projectRoot);
+    // Chat shorthand and common misspellings repaired, runs of white space collapsed,
+    // trimmed.
+    static QString normalizePrompt(const QString& prompt);
+    // The lower-cased prompt insists on changing the current project in place.
+    static bool wantsEditInPlaceOnly(const QString& lower);
+    // The source files a code edit of the project most likely touches; never empty.
+    static QStringList keySourceFileNames(const std::optional<QString>& projectPath);
+
+    // What request understanding makes of a request. Jobs sit below understanding, so
+    // understanding installs the reader at start-up; without it every request reads as
+    // a generic action.
+    enum class IntentKind { directScaffold, imageCreate, codeEdit, creativeWriting, question, genericAction };
+    using IntentReader = std::function<IntentKind(const QString& text, const std::optional<QString>& projectRoot)>;
+    static void setIntentReader(IntentReader reader);
+};

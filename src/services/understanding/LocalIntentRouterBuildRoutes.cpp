@@ -1,0 +1,194 @@
+// How a build request is served: a built-in template at once, the local model
+// directly, research first, one fast agent for a plain Mac app, or the game studio.
+#include "services/understanding/LocalIntentRouter.h"
+
+#include "services/ai/FrontierModelStore.h"
+#include "services/ai/LocalOllamaStore.h"
+#include "services/jobs/ParsedUserJob.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/understanding/IntentLexicon.h"
+#include "services/foundation/KeywordMatch.h"
+#include "services/understanding/LocalIntentRouterRules.h"
+#include "services/understanding/UnderstandingHooks.h"
+
+namespace LocalIntentRouter {
+
+using KeywordMatch::containsAny;
+
+namespace {
+
+bool mentionsServoSketch(const QString& lower)
+{
+    return lower.contains(QLatin1String("servo")) && containsAny(lower, {"ino", "arduino", "sketch"});
+}
+
+// A new-app build that no fix or browser repair explains.
+bool isPlainNewAppBuild(const QString& lower)
+{
+    return ProjectNameSanitizer::looksLikeNewAppBuildRequest(lower) && !looksLikeFixExistingProjectIntent(lower)
+           && !looksLikeWebBrowserRepair(lower);
+}
+
+bool isLargeBuild(const QString& lower)
+{
+    return UnderstandingHooks::looksLikeAmbitiousBuildRequest(lower)
+           || UnderstandingHooks::looksLikeMultiFeatureBuildRequest(lower) || looksLikeGameStudioRequest(lower);
+}
+
+} // namespace
+
+bool hasXcodeWord(const QString& lower) { return IntentLexicon::containsWordIgnoringCase(lower, QStringLiteral("xcode")); }
+
+bool remoteBuildsNewApp(const QString& lower) { return FrontierModelStore::isActive() && isPlainNewAppBuild(lower); }
+
+bool looksLikeDirectScaffoldTask(const QString& lower)
+{
+    if (remoteBuildsNewApp(lower))
+        return false;
+    if (localBuildBypass(lower))
+        return false;
+    if (looksLikeWebBrowserRepair(lower))
+        return false;
+    if (containsAny(lower, {"add ", "modify", "fix ", "repair", "debug", "change ", "update ", "extend "}))
+        return false;
+    if (looksLikeDuziveMobileScaffold(lower) || prefersTemplateFirstScaffold(lower))
+        return true;
+    if (prefersResearchFirstAIBuild(lower))
+        return false;
+    if (looksLikeCasualChat(lower) || openOnlyIntentKeywordsDirect(lower))
+        return false;
+    if (directScaffoldEntry(lower))
+        return true;
+    if (looksLikeIncrementalEdit(lower))
+        return false;
+    return mentionsServoSketch(lower);
+}
+
+bool localBuildBypass(const QString& lower)
+{
+    if (FrontierModelStore::isActive())
+        return false;
+    return LocalOllamaStore::aiDirectBuild.value() && isPlainNewAppBuild(lower);
+}
+
+bool prefersTemplateFirstScaffold(const QString& lower)
+{
+    if (FrontierModelStore::isActive())
+        return false;
+    if (localBuildBypass(lower))
+        return false;
+    if (looksLikeDuziveMobileScaffold(lower) || looksLikeWebBrowserScaffold(lower)
+        || looksLikeBusinessCalculatorScaffold(lower) || looksLikeAdvancedCalculatorScaffold(lower))
+        return true;
+    if (ProjectNameSanitizer::calculatorFolderName(lower))
+        return true;
+    if (lower.contains(QLatin1String("tone")) && containsAny(lower, {"generator", "gen"}))
+        return true;
+    if (!openOnlyIntentKeywordsDirect(lower) && voiceRecorderKeywordsDirect(lower))
+        return true;
+    if (looksLikeVoiceRecorderProScaffold(lower))
+        return true;
+    if (looksLikeBrowserFeatureAddition(lower) || looksLikeWebBrowserRepair(lower))
+        return false;
+    return UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower);
+}
+
+bool prefersResearchFirstAIBuildImpl(const QString& lower)
+{
+    if (looksLikeProjectReadinessQuestion(lower) || looksLikeWebBrowserRepair(lower)
+        || looksLikeFixExistingProjectIntent(lower) || looksLikeBrowserFeatureAddition(lower)
+        || looksLikeSimpleMacAppBuild(lower) || ParsedUserJob::wantsEditInPlaceOnly(lower))
+        return false;
+    if (!IntentLexicon::containsExplicitCreateIntent(lower))
+        return false;
+    if (prefersTemplateFirstScaffold(lower))
+        return false;
+    if (mentionsServoSketch(lower))
+        return false;
+    if (isLargeBuild(lower))
+        return true;
+    if (ProjectNameSanitizer::calculatorFolderName(lower))
+        return true;
+    if (!containsAny(lower, {"build", "create", "make", "scaffold"}))
+        return false;
+    if (UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower))
+        return true;
+    if (lower.contains(QLatin1String("app")) || hasXcodeWord(lower) || containsAny(lower, {"swift", "swiftui", "project"}))
+        return true;
+    return containsAny(lower, {"calculator", "browser", "todo", "tone", "voice", "recorder", "walkie", "chat",
+                               "security", "antivirus", "server", "website", "program", "software", "guitar", "tuner",
+                               "audio", "music", "pitch", "metronome", "microphone"});
+}
+
+bool prefersResearchFirstAIBuild(const QString& lower)
+{
+    return withIntentClassifierGuard(false, [&lower] { return prefersResearchFirstAIBuildImpl(lower); });
+}
+
+bool looksLikeSimpleMacAppBuild(const QString& lower)
+{
+    if (looksLikeProjectReadinessQuestion(lower) || looksLikeFixExistingProjectIntent(lower)
+        || looksLikeBrowserFeatureAddition(lower) || looksLikeIncrementalEdit(lower)
+        || prefersTemplateFirstScaffold(lower))
+        return false;
+    if (containsAny(lower, {"army of workers", "parallel workers", "multiple workers"}))
+        return false;
+    if (!containsAny(lower, {"build", "create", "make", "scaffold"}))
+        return false;
+    if (!lower.contains(QLatin1String("app")) && !hasXcodeWord(lower)
+        && !containsAny(lower, {"swift", "swiftui", "macos", "mac app"}))
+        return false;
+    if (isLargeBuild(lower))
+        return false;
+    if (containsAny(lower, {"professional", "full app", "entire project", "from scratch", "refactor entire",
+                            "server setup", "setup server", "deploy", "architecture", "research first",
+                            "deep research", "complex", "ambitious", "multiple servers"}))
+        return false;
+    if (lower.contains(QLatin1String("browser")))
+        return !containsAny(lower, {"build", "create"});
+    return true;
+}
+
+bool prefersFastSingleAgentMacBuildPublic(const QString& lower, const std::optional<QString>&)
+{
+    return looksLikeSimpleMacAppBuild(lower);
+}
+
+bool scaffoldCodeBuildKeywordsDirect(const QString& lower)
+{
+    if (voiceRecorderKeywordsDirect(lower) || voiceRecorderProKeywordsDirect(lower) || looksLikeWebBrowserScaffold(lower)
+        || looksLikeBusinessCalculatorScaffold(lower) || looksLikeAdvancedCalculatorScaffold(lower))
+        return true;
+    if (!looksLikeBrowserFeatureAddition(lower) && !looksLikeWebBrowserRepair(lower)
+        && UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower))
+        return true;
+    for (const char* word : {"xcode", "swift", "swiftui"}) {
+        if (IntentLexicon::containsWordIgnoringCase(lower, QLatin1String(word)))
+            return true;
+    }
+    if (containsAny(lower, {"tone generator", "tone gen", "moon", "flight simulator", "flight path", "simulation",
+                            "play button", "animation"}))
+        return true;
+    for (const char* verb : {"build", "create", "make", "scaffold"}) {
+        if (IntentLexicon::containsWordIgnoringCase(lower, QLatin1String(verb)) && containsAny(lower, {"app", "project"}))
+            return true;
+    }
+    if (containsAny(lower, {"recorder", "recording"}))
+        return lower.contains(QLatin1String("app")) || hasXcodeWord(lower) || lower.contains(QLatin1String("swift"));
+    return false;
+}
+
+bool looksLikeGameStudioRequest(const QString& lower)
+{
+    if (openOnlyIntentKeywordsDirect(lower))
+        return false;
+    if (containsAny(lower, {"pacman", "pac-man", "pac man", "mario", "snake", "tetris", "platformer", "shooter",
+                            "rozazu", "flappy"}))
+        return true;
+    if (lower.contains(QLatin1String("game")) && containsAny(lower, {"make", "create", "build", "scaffold"}))
+        return true;
+    return containsAny(lower, {"make a game", "create a game", "3d game", "2d game", "godot game", "browser game",
+                               "html5 game", "video game", "platform game"});
+}
+
+} // namespace LocalIntentRouter

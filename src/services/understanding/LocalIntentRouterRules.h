@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Steps that several keyword predicates share (inside request understanding only).
+namespace LocalIntentRouter {
+
+// A remote model is configured and the request is a new-app build that no fix or
+// browser repair explains: the remote model builds it, not a template.
+bool remoteBuildsNewApp(const QString& lower);
+// "xcode" as a whole word, ignoring case.
+bool hasXcodeWord(const QString& lower);
+
+} // namespace LocalIntentRouter

@@ -1,0 +1,123 @@
+#include "platform/UserDefaults.h"
+#include "services/ai/LocalOllamaStore.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/StudioSettings.h"
+#include "services/prompts/AppConfig.h"
+#include "services/understanding/MasterTaskIntent.h"
+#include "support/TestHome.h"
+#include "prompts/SystemPromptFixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class AppConfigTest : public TestHomeFixture {
+protected:
+    void SetUp() override
+    {
+        MasterTaskIntent::installJobIntentReader();
+        LocalOllamaStore::aiDirectBuild.set(false);
+    }
+
+    // The prompt with this test's temporary folder written as {ROOT}, so that the
+    // fixtures hold no machine's paths.
+    QString portable(const QString& prompt) const
+    {
+        QString text = prompt;
+        return text.replace(testHome.root(), QStringLiteral("{ROOT}"));
+    }
+
+    // Compares whole; with DUZIVE_WRITE_PROMPT_FIXTURES set to a folder, also writes
+    // what was built there, for review when a block changes on purpose.
+    void expectFixture(const QString& prompt, const char* fixture, const char* name)
+    {
+        const QString actual = portable(prompt);
+        const QByteArray outDir = qgetenv("DUZIVE_WRITE_PROMPT_FIXTURES");
+        if (!outDir.isEmpty()) {
+            QFile out(QString::fromLocal8Bit(outDir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".txt"));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(actual.toUtf8());
+        }
+        EXPECT_EQ(actual.toStdString(), std::string(fixture));
+    }
+};
+
+TEST_F(AppConfigTest, FastModeWithoutProjectOrTask)
+{
+    StudioSettings::strictObedience.set(true); // fast mode never has the strict block
+    expectFixture(AppConfig::systemPrompt(AgentMode::fast, std::nullopt, std::nullopt),
+                  SystemPromptFixtures::kFastNoProject, "fast-no-project");
+}
+
+TEST_F(AppConfigTest, MaxModeCodeEditOfAnOpenProjectWithRules)
+{
+    const QString project = DuziveInstallLayout::projectsRoot() + QStringLiteral("/MyVoiceRecorder");
+    ASSERT_TRUE(writeTestFile(project + QStringLiteral("/Sources/ContentView.swift"), "//"));
+    ASSERT_TRUE(writeTestFile(project + QStringLiteral("/Sources/Services/RecordingEngine.swift"), "//"));
+    ASSERT_TRUE(writeTestFile(project + QStringLiteral("/.derozu/rules/style.md"), "Use tabs."));
+    // The request names Xcode first; the launch line still comes first. (A "when" in the
+    // middle would make it a question, and so casual chat.)
+    const QString task =
+        QStringLiteral("add a mic volume bar in the app, open in xcode and open the app once finished");
+    expectFixture(AppConfig::systemPrompt(AgentMode::max, project, task), SystemPromptFixtures::kMaxCodeEdit,
+                  "max-code-edit");
+}
+
+TEST_F(AppConfigTest, MaxModeMacAppBuildWithoutStrictObedience)
+{
+    StudioSettings::strictObedience.set(false);
+    expectFixture(AppConfig::systemPrompt(AgentMode::max, std::nullopt, QStringLiteral("build a timer app")),
+                  SystemPromptFixtures::kMaxMacAppBuildNotStrict, "max-mac-app-build");
+}
+
+TEST_F(AppConfigTest, StrictObedienceCountsAsOnUnlessStoredFalse)
+{
+    const auto strict = [] {
+        return AppConfig::systemPrompt(AgentMode::max, std::nullopt, std::nullopt)
+            .contains(QStringLiteral("STRICT OBEDIENCE"));
+    };
+    EXPECT_TRUE(strict());
+    UserDefaults::standard().setString(QStringLiteral("ws.strictObedience"), QStringLiteral("false"));
+    EXPECT_TRUE(strict());
+    StudioSettings::strictObedience.set(false);
+    EXPECT_FALSE(strict());
+    EXPECT_FALSE(AppConfig::systemPrompt(AgentMode::fast, std::nullopt, std::nullopt)
+                     .contains(QStringLiteral("SUPER MAX MODE")));
+}
+
+TEST_F(AppConfigTest, CompactPromptUsesTheProjectsFolderForAnEmptyRoot)
+{
+    const QString projects = DuziveInstallLayout::projectsRoot();
+    const QString empty = AppConfig::compactFrontierBuildSystemPrompt(QString());
+    EXPECT_EQ(empty, AppConfig::compactFrontierBuildSystemPrompt(std::nullopt));
+    EXPECT_EQ(empty.count(projects), 5);
+    const QString given = AppConfig::compactFrontierBuildSystemPrompt(QStringLiteral("/p/App"));
+    EXPECT_TRUE(given.contains(QStringLiteral("write files straight into /p/App/Sources/.")));
+    EXPECT_TRUE(given.endsWith(QStringLiteral("launch_mac_app.")));
+}
+
+TEST(AppConfigCodeScriptRequests, Table)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Please WRITE A SCRIPT for backups", true},
+        {"install nginx on my linux server", true},
+        {"give me the complete code", true},
+        {"explain this code", false},
+        {"install it on macOS", true},
+        {"deploy with a script", true},
+        {"how do I cook rice", false},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(AppConfig::looksLikeCodeScriptInstallRequest(QString::fromUtf8(text)), expected) << text;
+}
+
+TEST(AppConfigBlocks, MacAppBuildBlockIsBothTexts)
+{
+    const QString block = AppConfig::macAppBuildPromptBlock();
+    EXPECT_TRUE(block.startsWith(QStringLiteral("CODE GENERATOR (mandatory for this request):\n")));
+    EXPECT_TRUE(block.contains(QStringLiteral("follow-ups.\nMAC APP BUILD")));
+    EXPECT_TRUE(block.endsWith(QStringLiteral("- build_project and xcode_run reject placeholder shells until real code is written.")));
+}
+
+} // namespace
