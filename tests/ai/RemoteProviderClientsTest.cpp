@@ -186,7 +186,9 @@ TEST_F(RemoteProviderClientsTest, OpenAIRequest)
     const AIMessages messages{{{"role", "system"}, {"content", "S"}},
                               {{"content", "no role"}, {"extra", "dropped"}},
                               {{"role", "assistant"}}};
-    ASSERT_TRUE(AIClient::openAIChat(provider.baseUrl(), "gpt-x", "sk-1", AgentMode::max, messages, sampleRemoteTools(), {})
+    // A pasted key that ends in a line break still makes one header.
+    ASSERT_TRUE(AIClient::openAIChat(provider.baseUrl(), "gpt-x", "sk-1\r\n", AgentMode::max, messages,
+                                     sampleRemoteTools(), {})
                     .ok());
     const auto request = onlyRequest();
     EXPECT_EQ(request.header("authorization"), "Bearer sk-1");
