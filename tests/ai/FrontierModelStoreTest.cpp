@@ -114,6 +114,36 @@ TEST_F(FrontierSlowKeyringTest, AWorkerWaitsForTheKey)
     EXPECT_EQ(key.result(), "sk-kept");
 }
 
+TEST_F(FrontierSlowKeyringTest, AWorkerAsksWhetherTheProviderIsActiveAndWaits)
+{
+    QFuture<bool> active = WorkPool::run([] { return FrontierModelStore::isActive(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyring->waiting() == 1; }, 10000));
+    EXPECT_FALSE(active.isFinished());
+    keyring->open();
+    EXPECT_TRUE(active.result());
+}
+
+TEST_F(FrontierModelStoreTest, APlainKeyInTheDefaultsMovesToTheSecretStore)
+{
+    defaults.setBool(FrontierModelStore::Keys::enabled, true);
+    defaults.setString(FrontierModelStore::Keys::apiKey, "sk-plain");
+    EXPECT_TRUE(FrontierModelStore::isActive());
+    EXPECT_FALSE(defaults.contains(FrontierModelStore::Keys::apiKey));
+    EXPECT_EQ(FrontierModelStore::apiKey(), "sk-plain");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey)
+                   == QString("sk-plain");
+        },
+        10000));
+
+    // An empty plain value is dropped without touching the stored key.
+    FrontierModelStore::setApiKey("sk-new");
+    defaults.setString(FrontierModelStore::Keys::apiKey, "");
+    EXPECT_EQ(FrontierModelStore::apiKey(), "sk-new");
+    EXPECT_FALSE(defaults.contains(FrontierModelStore::Keys::apiKey));
+}
+
 TEST_F(FrontierModelStoreTest, StepTimeout)
 {
     EXPECT_EQ(stepTimeoutSeconds(AgentMode::fast), 3600.0);

@@ -70,4 +70,10 @@ bool isRateLimitError(const AIClientError& error)
                                            "request too large", "rate limit", "rate_limit"});
 }
 
+bool isAuthFailure(const AIClientError& error)
+{
+    return containsAnyIgnoringCase(error.description, {"api key", "http 401", "http 403", "unauthorized",
+                                                       "invalid_api_key", "authentication"});
+}
+
 } // namespace AIClient

@@ -59,5 +59,8 @@ QString friendly(const AIClientError& error);
 // The server said it is busy: worth trying again shortly.
 bool isOllamaBusyError(const AIClientError& error);
 bool isRateLimitError(const AIClientError& error);
+// The provider refused the key ("api key", "http 401", "http 403", "unauthorized",
+// "invalid_api_key" or "authentication" in the description): no other attempt helps.
+bool isAuthFailure(const AIClientError& error);
 
 } // namespace AIClient

@@ -2,9 +2,11 @@
 
 #include "platform/UrlText.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace AIClient {
 
@@ -36,6 +38,13 @@ HttpClient::Response postJson(const QString& url, const QByteArray& body,
     return HttpClient::send(request);
 }
 
+QByteArray headerValue(const QString& text)
+{
+    QByteArray value = text.toUtf8();
+    value.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return value;
+}
+
 QString bodyText(const QByteArray& body)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -52,6 +61,18 @@ AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body)
     if (document.isObject())
         return QJsonValue(document.object());
     return QJsonValue(document.array());
+}
+
+} // namespace AIClient
+
+namespace AIClient {
+
+bool isListOfObjects(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray list = value.toArray();
+    return std::all_of(list.begin(), list.end(), [](const QJsonValue& item) { return item.isObject(); });
 }
 
 } // namespace AIClient

@@ -21,8 +21,14 @@ HttpClient::Response get(const QString& url, std::chrono::milliseconds timeout,
 HttpClient::Response postJson(const QString& url, const QByteArray& body,
                               std::chrono::milliseconds timeout, const CancelToken* cancel);
 
+// `text` as a header value, without the line breaks and NULs that would end the header
+// early and start another (a pasted key often ends in a line feed).
+QByteArray headerValue(const QString& text);
+
 // The body read as UTF-8 (empty when it is not valid UTF-8).
 QString bodyText(const QByteArray& body);
 AIOutcome<QJsonValue> parseJsonBody(const QByteArray& body);
+// A JSON list whose every element is an object (an empty list is one too).
+bool isListOfObjects(const QJsonValue& value);
 
 } // namespace AIClient

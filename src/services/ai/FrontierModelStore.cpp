@@ -6,9 +6,28 @@ namespace FrontierModelStore {
 
 namespace {
 
+// A key still in the defaults moves to the secret store. The cache takes it at once, so
+// this read already sees it; removing it from the defaults keeps it out of that file.
+void movePlainApiKey()
+{
+    if (!Settings::plainApiKey.isSet())
+        return;
+    const auto plain = Settings::plainApiKey.stored();
+    if (plain && !plain->isEmpty())
+        SecretCache::shared().set(QLatin1String(secretService), QLatin1String(Keys::apiKey), *plain);
+    Settings::plainApiKey.remove();
+}
+
+QString storedApiKey()
+{
+    movePlainApiKey();
+    // Never waits on the main thread; a worker waits for the keyring.
+    return SecretCache::shared().read(QLatin1String(secretService), QLatin1String(Keys::apiKey)).value_or(QString());
+}
+
 bool hasApiKey()
 {
-    return SecretCache::shared().lookup(QLatin1String(secretService), QLatin1String(Keys::apiKey)).hasSecret();
+    return !storedApiKey().isEmpty();
 }
 
 } // namespace
@@ -39,11 +58,12 @@ SecretKey apiKeySecret()
 
 QString apiKey()
 {
-    return SecretCache::shared().read(QLatin1String(secretService), QLatin1String(Keys::apiKey)).value_or(QString());
+    return storedApiKey();
 }
 
 void setApiKey(const QString& key, QObject* context, std::function<void(bool)> done)
 {
+    movePlainApiKey(); // a plain key found later must not overwrite this one
     SecretCache& cache = SecretCache::shared();
     if (key.isEmpty())
         cache.remove(QLatin1String(secretService), QLatin1String(Keys::apiKey), context, std::move(done));

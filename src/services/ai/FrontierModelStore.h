@@ -37,6 +37,9 @@ inline const Setting<QString> customBaseURL{Keys::customBaseURL, QString()};
 inline const Setting<QString> model{Keys::model, QString()};
 inline const Setting<bool> fastMode{Keys::fastMode, false};
 inline const Setting<bool> advisorEnabled{Keys::advisorEnabled, false};
+// Where earlier versions kept the key in plain text; moved to the secret store on the
+// first read that finds it.
+inline const Setting<QString> plainApiKey{Keys::apiKey, QString()};
 } // namespace Settings
 
 // The secret-store service under which the key is kept.
@@ -55,7 +58,8 @@ QString apiKey();
 // Stores the key (an empty key removes it): the cache has it at once, the keyring
 // shortly after; `done` learns on the main thread whether the keyring took it.
 void setApiKey(const QString& key, QObject* context = nullptr, std::function<void(bool)> done = {});
-// Switched on, with a key and a base URL.
+// Switched on, with a key and a base URL. On the main thread a key not loaded yet counts
+// as none; on a worker thread it waits for the keyring (a model turn asks it there).
 bool isActive();
 // The stored model, trimmed, or the provider's default model.
 QString model();

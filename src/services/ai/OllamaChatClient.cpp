@@ -81,10 +81,9 @@ AIOutcome<AIChatResult> readReply(const HttpClient::Response& response, const AI
         return aiError(QStringLiteral("Bad Ollama response"));
     const QJsonObject reply = message.toObject();
 
-    const QJsonArray toolCalls = reply.value(QStringLiteral("tool_calls")).toArray();
-    const bool callList = !toolCalls.isEmpty()
-                          && std::all_of(toolCalls.begin(), toolCalls.end(),
-                                         [](const QJsonValue& call) { return call.isObject(); });
+    const QJsonValue calls = reply.value(QStringLiteral("tool_calls"));
+    const QJsonArray toolCalls = calls.toArray();
+    const bool callList = !toolCalls.isEmpty() && isListOfObjects(calls);
     if (callList) {
         const QJsonObject call = toolCalls.first().toObject();
         const QJsonValue function = call.value(QStringLiteral("function"));

@@ -68,7 +68,7 @@ bool localBuildBypass(const QString& lower)
 {
     if (FrontierModelStore::isActive())
         return false;
-    return LocalOllamaStore::aiDirectBuild.value() && isPlainNewAppBuild(lower);
+    return LocalOllamaStore::aiDirectBuild() && isPlainNewAppBuild(lower);
 }
 
 bool prefersTemplateFirstScaffold(const QString& lower)

@@ -1,0 +1,141 @@
+#include "services/ai/AnthropicChatClient.h"
+
+#include "platform/Text.h"
+#include "platform/UrlText.h"
+#include "services/ai/AIHttp.h"
+#include "services/ai/RemoteChatWire.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace AIClient {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QJsonArray anthropicTools(const QJsonArray& tools)
+{
+    QJsonArray converted;
+    for (const QJsonValue& entry : tools) {
+        const QJsonObject definition = entry.toObject();
+        const QJsonValue function = definition.value(QStringLiteral("function"));
+        const QJsonObject source = function.isObject() ? function.toObject() : definition;
+        const QJsonValue name = source.value(QStringLiteral("name"));
+        if (!name.isString())
+            continue;
+        QJsonObject tool{{QStringLiteral("name"), name}};
+        const QJsonValue description = source.value(QStringLiteral("description"));
+        if (description.isString())
+            tool.insert(QStringLiteral("description"), description);
+        const QJsonValue parameters = source.value(QStringLiteral("parameters"));
+        tool.insert(QStringLiteral("input_schema"),
+                    parameters.isObject() ? parameters.toObject()
+                                          : QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
+                                                        {QStringLiteral("properties"), QJsonObject()}});
+        converted.append(tool);
+    }
+    return converted;
+}
+
+QJsonObject requestBody(const QString& model, AgentMode mode, const AIMessages& messages,
+                        const std::optional<QJsonArray>& tools)
+{
+    QString system;
+    QJsonArray wire;
+    for (const auto& message : messages) {
+        const QString role = message.value(QStringLiteral("role"));
+        const QString content = message.value(QStringLiteral("content"));
+        if (role == QLatin1String("system")) {
+            system = system.isEmpty() ? content : system + QStringLiteral("\n\n") + content;
+            continue;
+        }
+        wire.append(QJsonObject{
+            {QStringLiteral("role"), role == QLatin1String("assistant") ? role : QStringLiteral("user")},
+            {QStringLiteral("content"), content}});
+    }
+    if (wire.isEmpty())
+        wire.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                {QStringLiteral("content"), QStringLiteral("Hello")}});
+
+    QJsonObject body{{QStringLiteral("model"), model}, {QStringLiteral("messages"), wire}};
+    insertRemoteSampling(body, mode);
+    if (!system.isEmpty())
+        body.insert(QStringLiteral("system"), system);
+    if (tools && !tools->isEmpty())
+        body.insert(QStringLiteral("tools"), anthropicTools(*tools));
+    return body;
+}
+
+AIOutcome<AIChatResult> readReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+{
+    if (response.error != HttpClient::TransportError::None)
+        return transportError(response);
+    if (response.status != 200) {
+        const QString text = bodyText(response.body);
+        const QString status = QString::number(response.status);
+        if (response.status == 401 || response.status == 403)
+            return aiError(QStringLiteral("Anthropic HTTP ") + status + QStringLiteral(" — invalid API key: ")
+                           + Text::prefix(text, 200));
+        return aiError(QStringLiteral("Anthropic HTTP ") + status + QStringLiteral(": ") + Text::prefix(text, 300));
+    }
+    const AIOutcome<QJsonValue> json = parseJsonBody(response.body);
+    if (!json.ok())
+        return json.error();
+    const QJsonValue content = json.value().toObject().value(QStringLiteral("content"));
+    if (!json.value().isObject() || !isListOfObjects(content))
+        return aiError(QStringLiteral("Bad Anthropic JSON"));
+    const QJsonArray blocks = content.toArray();
+
+    for (const QJsonValue& entry : blocks) {
+        const QJsonObject block = entry.toObject();
+        const QJsonValue name = block.value(QStringLiteral("name"));
+        if (block.value(QStringLiteral("type")).toString() != QLatin1String("tool_use") || !name.isString())
+            continue;
+        AIChatResult result;
+        result.toolName = name.toString();
+        result.toolArgs = block.value(QStringLiteral("input")).toObject();
+        const QJsonValue id = block.value(QStringLiteral("id"));
+        if (id.isString())
+            result.rawToolCallID = id.toString();
+        result.connectedVia = QStringLiteral("anthropic");
+        return result;
+    }
+
+    QString text;
+    for (const QJsonValue& entry : blocks) {
+        const QJsonObject block = entry.toObject();
+        if (block.value(QStringLiteral("type")).toString() == QLatin1String("text"))
+            text += block.value(QStringLiteral("text")).toString();
+    }
+    if (!text.isEmpty() && onDelta)
+        onDelta(text);
+    return parseContent(text);
+}
+
+} // namespace
+
+AIOutcome<AIChatResult> anthropicChat(const QString& baseURL, const QString& model, const QString& apiKey,
+                                      AgentMode mode, const AIMessages& messages,
+                                      const std::optional<QJsonArray>& tools, const AITextCallback& onDelta,
+                                      const CancelToken* cancel)
+{
+    const QString base = UrlText::trimSlashes(baseURL);
+    const auto url = endpointURL(base, base.endsWith(QLatin1String("/v1")) ? QStringLiteral("/messages")
+                                                                          : QStringLiteral("/v1/messages"));
+    if (!url)
+        return aiError(QStringLiteral("Bad Anthropic URL"));
+
+    HttpClient::Request request;
+    request.method = QStringLiteral("POST");
+    request.url = *url;
+    request.headers = {{"Content-Type", "application/json"},
+                       {"x-api-key", headerValue(apiKey)},
+                       {"anthropic-version", "2023-06-01"}};
+    request.body = QJsonDocument(requestBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
+    request.timeout = 300s;
+    request.cancel = cancel;
+    return readReply(HttpClient::send(request), onDelta);
+}
+
+} // namespace AIClient

@@ -1,0 +1,433 @@
+#include "OllamaServers.h"
+
+#include "services/ai/AIClient.h"
+#include "services/ai/FrontierCooldown.h"
+#include "services/ai/FrontierModelStore.h"
+#include "services/ai/RouteLog.h"
+#include "support/FakeModelProviders.h"
+#include "support/TestClock.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+using namespace std::chrono_literals;
+using namespace FakeModelProviders;
+
+namespace {
+
+const AIMessages kRouteConversation{{{"role", "system"}, {"content", "Be brief."}},
+                               {{"role", "user"}, {"content", "hi there"}}};
+const QString kRouteProviderName = QStringLiteral("Custom OpenAI-compatible");
+
+// A loopback port that nothing listens on.
+int unusedLoopbackPort(const QString& host)
+{
+    FakeHttpServer probe(host);
+    return probe.port();
+}
+
+FakeHttpServer::Reply ollamaReplyText(const QString& text)
+{
+    return FakeHttpServer::json(QJsonDocument(QJsonObject{{"message", QJsonObject{{"role", "assistant"},
+                                                                                   {"content", text}}},
+                                                          {"done", true}})
+                                    .toJson(QJsonDocument::Compact));
+}
+
+// The whole route: two Ollama servers (local network and this machine), the vendor
+// gateway, the legacy gateway and a remote provider, each a fake on its own loopback
+// address; the route log written to a file of the test's own.
+class AIClientRouteTest : public OllamaServersFixture {
+protected:
+    void SetUp() override
+    {
+        OllamaServersFixture::SetUp();
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setString(QLatin1String(AIClient::EndpointKeys::publicChatBase), gateway.baseUrl());
+        defaults.setString(QLatin1String(AIClient::EndpointKeys::legacyGatewayBase), legacy.baseUrl() + "/api/v1");
+        FrontierCooldown::reset();
+        RouteLog::setPath(testHome.path("route.log"));
+        qputenv(RouteLog::kEnvironmentVariable, "");
+    }
+
+    void TearDown() override
+    {
+        qunsetenv(RouteLog::kEnvironmentVariable);
+        RouteLog::setPath(QString());
+        FrontierCooldown::reset();
+    }
+
+    void activateFrontier()
+    {
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setBool(FrontierModelStore::Keys::enabled, true);
+        defaults.setString(FrontierModelStore::Keys::provider, "custom");
+        defaults.setString(FrontierModelStore::Keys::customBaseURL, remote.baseUrl() + "/v1");
+        defaults.setString(FrontierModelStore::Keys::model, "m1");
+        FrontierModelStore::setApiKey("sk-remote");
+    }
+
+    // Nothing answers on either Ollama port.
+    void closeOllama()
+    {
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), unusedLoopbackPort(lan.host()));
+        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), unusedLoopbackPort(local.host()));
+        AIClient::installPresetEndpoints();
+    }
+
+    void serveOllama(FakeHttpServer& server, const QStringList& models, const FakeHttpServer::Reply& chat)
+    {
+        server.setReply("GET", "/api/tags", tags(models));
+        server.setReply("POST", "/api/chat", chat);
+    }
+
+    AIOutcome<AIChatResult> turn(const ModelProfile& profile = ModelProfile::composerFast(),
+                                 const std::optional<QJsonArray>& tools = std::nullopt)
+    {
+        routes.clear();
+        return AIClient::chat(profile, AgentMode::max, kRouteConversation, tools, {},
+                              [this](const QString& message) { routes.append(message); });
+    }
+
+    QStringList logLines() const
+    {
+        QFile file(testHome.path("route.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        static const QRegularExpression stamp(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] )");
+        for (QString& line : lines) {
+            EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+            line.remove(stamp);
+        }
+        return lines;
+    }
+
+    int chatRequests(const FakeHttpServer& server) const { return server.requests("POST", "/api/chat").size(); }
+
+    FakeHttpServer gateway{QStringLiteral("127.0.0.3")};
+    FakeHttpServer legacy{QStringLiteral("127.0.0.4")};
+    FakeHttpServer remote{QStringLiteral("127.0.0.5")};
+    FakeHttpServer own{QStringLiteral("127.0.0.6")};
+    QStringList routes;
+};
+
+} // namespace
+
+TEST_F(AIClientRouteTest, FrontierAnswersFirst)
+{
+    activateFrontier();
+    remote.setReply("POST", "/v1/chat/completions", openAIText("from the frontier"));
+    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("from ollama"));
+
+    const auto outcome = turn();
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().content, "from the frontier");
+    EXPECT_EQ(outcome.value().connectedVia, "");
+    EXPECT_EQ(routes, QStringList({"Frontier: " + kRouteProviderName + " · m1",
+                                   "Connected via " + kRouteProviderName + " (m1)"}));
+    EXPECT_EQ(remote.requests().first().header("authorization"), "Bearer sk-remote");
+    EXPECT_TRUE(lan.requests().isEmpty());
+    // 9 + 8 characters of content make 4 estimated tokens.
+    EXPECT_EQ(logLines(), QStringList({"CALL frontier m1 ~4 tok, tools=0", "OK frontier m1 — wrote real reply"}));
+}
+
+TEST_F(AIClientRouteTest, RateLimitCoolsTheFrontierDownFor75Seconds)
+{
+    TestClock::Scope clock;
+    activateFrontier();
+    remote.setReply("POST", "/v1/chat/completions", errorReply(429, "Rate limit reached for tokens per minute"));
+    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+
+    auto outcome = turn();
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().connectedVia, lan.baseUrl());
+    EXPECT_EQ(routes.mid(0, 2), QStringList({"Frontier: " + kRouteProviderName + " · m1",
+                                             "Frontier " + kRouteProviderName
+                                                 + " rate-limited (free-tier TPM) — local models for a bit…"}));
+    EXPECT_EQ(routes.last(), "Connected via " + lan.baseUrl() + " · qwen3:14b");
+    EXPECT_EQ(logLines().last(),
+              "RATE-LIMIT frontier: OpenAI HTTP 429: Rate limit reached for tokens per minute");
+    EXPECT_EQ(remote.requests().size(), 1);
+
+    clock.clock().advance(74s);
+    ASSERT_TRUE(turn().ok());
+    EXPECT_EQ(routes.first(), "Frontier " + kRouteProviderName + " over quota — using local models this step");
+    EXPECT_EQ(logLines().last(), "SKIP frontier (cooldown)");
+    EXPECT_EQ(remote.requests().size(), 1);
+
+    clock.clock().advance(1s);
+    ASSERT_TRUE(turn().ok());
+    EXPECT_EQ(remote.requests().size(), 2);
+}
+
+TEST_F(AIClientRouteTest, RejectedKeyFailsAtOnce)
+{
+    activateFrontier();
+    remote.setReply("POST", "/v1/chat/completions", errorReply(401, "bad key"));
+    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+
+    const auto outcome = turn();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().description.startsWith("Need API key for 127.0.0.3"));
+    EXPECT_EQ(routes.last(), QStringLiteral("Frontier key rejected — fix API key in Settings → Models"));
+    EXPECT_TRUE(lan.requests().isEmpty());
+    EXPECT_TRUE(local.requests().isEmpty());
+    EXPECT_TRUE(gateway.requests().isEmpty());
+    EXPECT_FALSE(FrontierCooldown::active());
+}
+
+TEST_F(AIClientRouteTest, OtherFrontierFailuresGoOnToOllama)
+{
+    activateFrontier();
+    remote.setReply("POST", "/v1/chat/completions", errorReply(500, "overloaded"));
+    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+
+    ASSERT_TRUE(turn().ok());
+    EXPECT_EQ(routes[1], "Frontier " + kRouteProviderName + " failed (OpenAI HTTP 500: overloaded) — trying local models…");
+    EXPECT_EQ(logLines().last(), "FAIL frontier: OpenAI HTTP 500: overloaded");
+    EXPECT_FALSE(FrontierCooldown::active());
+}
+
+TEST_F(AIClientRouteTest, NothingListening)
+{
+    closeOllama();
+    UserDefaults::standard().setString(QLatin1String(AIClient::EndpointKeys::publicChatBase),
+                                       QStringLiteral("http://127.0.0.3:%1").arg(unusedLoopbackPort("127.0.0.3")));
+    const QString lanBase = AIClient::lanOllamaBaseURL();
+
+    const auto outcome = turn();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(routes, QStringList({"Trying Ollama qwen3:14b at " + lanBase + "…",
+                                   "qwen3:14b @ " + lanBase + ": cannot connect to server"}));
+    EXPECT_EQ(outcome.error().description,
+              "All AI endpoints failed (cannot connect to server). Local file/Xcode UI tools still run, but model "
+              "inference stays on the server. Fix Ollama at "
+                  + lanBase.mid(7) + " or use 127.0.0.3 when online.");
+    EXPECT_TRUE(logLines().isEmpty()); // only the frontier steps are logged
+}
+
+TEST_F(AIClientRouteTest, FirstOllamaServerAnswers)
+{
+    // The local-network host lists no models, so this machine's server is chosen; the
+    // turn's model comes from what that server has installed.
+    lan.setReply("GET", "/api/tags", tags({}));
+    serveOllama(local, {"llama3", "qwen2.5-coder:7b"}, ollamaReplyText("done"));
+    const QJsonArray tools{QJsonObject{{"type", "function"}, {"function", QJsonObject{{"name", "read_file"}}}}};
+
+    const auto outcome = turn(ModelProfile::composerFast(), tools);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().connectedVia, local.baseUrl());
+    EXPECT_EQ(routes, QStringList({"Ollama qwen2.5-coder:7b @ " + local.baseUrl(),
+                                   "Connected via " + local.baseUrl() + " · qwen2.5-coder:7b"}));
+    EXPECT_EQ(bodyOf(local.requests("POST", "/api/chat").first())["tools"], tools);
+}
+
+TEST_F(AIClientRouteTest, RemoteProfilesUseTheLocalPresetForOllama)
+{
+    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+    own.setReply("POST", "/v1/chat/completions", openAIText("own"));
+    for (const AIProviderKind kind : {AIProviderKind::anthropic, AIProviderKind::openAICompatible}) {
+        ModelProfile profile = ModelProfile::composerFast();
+        profile.provider = kind;
+        profile.baseURL = own.baseUrl();
+        profile.modelID = "gpt-x";
+        profile.apiKey = "k";
+        const auto outcome = turn(profile);
+        ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(outcome.value().connectedVia, lan.baseUrl());
+        EXPECT_EQ(bodyOf(lan.requests("POST", "/api/chat").last())["model"], "qwen3:14b");
+    }
+    EXPECT_TRUE(own.requests().isEmpty());
+}
+
+TEST_F(AIClientRouteTest, BusyOllamaTriesTheGatewayFirst)
+{
+    TestClock::Scope clock; // the busy retries wait on this clock
+    serveOllama(lan, {"qwen3:14b"}, errorReply(503, "server busy"));
+    gateway.setReply("GET", "/api/chat/status", gatewayStatus(true));
+    gateway.setReply("POST", "/api/chat", gatewayText("gateway answer"));
+
+    const auto outcome = turn();
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().content, "gateway answer");
+    EXPECT_EQ(outcome.value().connectedVia, gateway.baseUrl());
+    EXPECT_EQ(chatRequests(lan), 5);
+    EXPECT_EQ(routes, QStringList({"Ollama qwen3:14b @ " + lan.baseUrl(),
+                                   "qwen3:14b @ " + lan.baseUrl() + ": Ollama HTTP 503: server busy",
+                                   "Ollama busy — trying 127.0.0.3…",
+                                   "Connected via 127.0.0.3 (Ollama busy fallback)"}));
+}
+
+TEST_F(AIClientRouteTest, AFailedChainAttemptGoesToTheGateway)
+{
+    // The local-network host fails its one chain attempt; this machine's server, which
+    // would answer, is not tried after it.
+    lan.setReply("POST", "/api/chat", errorReply(404, "model not found"));
+    serveOllama(local, {}, ollamaReplyText("unused"));
+    gateway.setReply("GET", "/api/chat/status", gatewayStatus(true));
+    gateway.setReply("POST", "/api/chat", gatewayText("gateway answer"));
+
+    const auto outcome = turn();
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().connectedVia, gateway.baseUrl());
+    EXPECT_EQ(chatRequests(local), 0);
+    EXPECT_EQ(routes, QStringList({"Trying Ollama qwen3:14b at " + lan.baseUrl() + "…",
+                                   "qwen3:14b @ " + lan.baseUrl() + ": Ollama HTTP 404: model not found",
+                                   "LAN models unavailable — trying 127.0.0.3…", "Connected via 127.0.0.3"}));
+}
+
+TEST_F(AIClientRouteTest, LegacyGatewayAndOwnServer)
+{
+    closeOllama();
+    gateway.setReply("GET", "/api/chat/status", gatewayStatus(false));
+    legacy.setReply("POST", "/api/v1/chat/completions", errorReply(401, ""));
+    own.setReply("POST", "/v1/chat/completions", openAIText("own answer"));
+    const QString legacyHost = QStringLiteral("127.0.0.4:%1").arg(legacy.port());
+
+    ModelProfile profile = ModelProfile::composerFast();
+    profile.provider = AIProviderKind::openAICompatible;
+    profile.baseURL = own.baseUrl() + "/v1/";
+    profile.modelID = "own-model";
+    profile.apiKey = "own-key";
+
+    // Without a fallback key the legacy gateway is left out: the profile's key is only
+    // for the profile's own server.
+    auto outcome = turn(profile);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_TRUE(legacy.requests().isEmpty());
+    EXPECT_EQ(outcome.value().connectedVia, profile.baseURL);
+    EXPECT_EQ(routes.mid(2), QStringList({"Trying " + profile.baseURL + "…", "Connected via " + profile.baseURL}));
+    EXPECT_EQ(own.requests().last().header("authorization"), "Bearer own-key");
+    EXPECT_EQ(bodyOf(own.requests().last())["model"], "own-model");
+
+    profile.fallbackApiKey = "fallback-key";
+    outcome = turn(profile);
+    ASSERT_TRUE(outcome.ok());
+    ASSERT_EQ(legacy.requests().size(), 1);
+    EXPECT_EQ(legacy.requests().first().header("authorization"), "Bearer fallback-key");
+    EXPECT_EQ(routes.mid(2), QStringList({"Trying legacy " + legacyHost + " (Open WebUI key)…",
+                                          "Legacy 8443 skipped — invalid API key (local tools still work)",
+                                          "Trying " + profile.baseURL + "…", "Connected via " + profile.baseURL}));
+
+    legacy.setReply("POST", "/api/v1/chat/completions", openAIText("legacy answer"));
+    outcome = turn(profile);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().connectedVia, legacyHost);
+    EXPECT_EQ(routes.last(), "Connected via " + legacyHost);
+}
+
+TEST_F(AIClientRouteTest, LastFailureNamesTheAggregateError)
+{
+    closeOllama();
+    legacy.setReply("POST", "/api/v1/chat/completions", errorReply(500, "down"));
+    ModelProfile profile = ModelProfile::composerFast();
+    profile.provider = AIProviderKind::openAICompatible;
+    profile.baseURL = "https://example.test:8443/api/v1"; // the legacy gateway itself: not asked twice
+    profile.apiKey = "k";
+    profile.fallbackApiKey = "fb";
+
+    const auto outcome = turn(profile);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(routes.last(), QStringLiteral("Legacy 127.0.0.4:%1 failed: OpenAI HTTP 500: down").arg(legacy.port()));
+    EXPECT_TRUE(outcome.error().description.startsWith("All AI endpoints failed (OpenAI HTTP 500: down). "));
+    EXPECT_EQ(legacy.requests().size(), 1);
+}
+
+TEST_F(AIClientRouteTest, CancelledTurnStops)
+{
+    closeOllama();
+    gateway.setReply("GET", "/api/chat/status", gatewayStatus(true));
+    CancelToken cancel;
+    cancel.cancel();
+    const auto outcome = AIClient::chat(ModelProfile::composerFast(), AgentMode::fast, kRouteConversation, std::nullopt, {},
+                                        {}, &cancel);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().isCancelled());
+    EXPECT_TRUE(gateway.requests("POST", "/api/chat").isEmpty());
+}
+
+namespace {
+
+struct TaskOutcome {
+    bool finished = false;
+    std::optional<AIChatResult> result;
+};
+
+QCoro::Task<> awaitTurn(QObject* context, AITextCallback onDelta, AITextCallback onRoute, TaskOutcome* outcome)
+{
+    const AIOutcome<AIChatResult> answer
+        = co_await AIClient::chatTask(context, ModelProfile::composerFast(), AgentMode::fast, kRouteConversation,
+                                      std::nullopt, std::move(onDelta), std::move(onRoute));
+    if (answer.ok())
+        outcome->result = answer.value();
+    outcome->finished = true;
+}
+
+} // namespace
+
+TEST_F(AIClientRouteTest, ChatTaskDeliversCallbacksOnTheCallersThread)
+{
+    activateFrontier();
+    remote.setReply("POST", "/v1/chat/completions", openAIText("hello"));
+    QObject context;
+    QStringList seen;
+    QStringList deltas;
+    bool onCallerThread = true;
+    const auto note = [&](QStringList& into) -> AITextCallback {
+        return [&onCallerThread, &context, &into](const QString& text) {
+            onCallerThread = onCallerThread && QThread::currentThread() == context.thread();
+            into.append(text);
+        };
+    };
+    TaskOutcome outcome;
+    awaitTurn(&context, note(deltas), note(seen), &outcome);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.finished && seen.size() == 2; }, 10000));
+    ASSERT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.result->content, "hello");
+    EXPECT_EQ(deltas, QStringList{"hello"});
+    EXPECT_EQ(seen, QStringList({"Frontier: " + kRouteProviderName + " · m1",
+                                 "Connected via " + kRouteProviderName + " (m1)"}));
+    EXPECT_TRUE(onCallerThread);
+}
+
+TEST(RouteLog, WritesOnlyWithTheVariableAndOnlyToARegularFileOfItsOwn)
+{
+    TestHome home;
+    const QString path = home.path("route.log");
+    RouteLog::setPath(path);
+    qunsetenv(RouteLog::kEnvironmentVariable);
+    RouteLog::append("nothing");
+    EXPECT_FALSE(QFile::exists(path));
+
+    qputenv(RouteLog::kEnvironmentVariable, "");
+    RouteLog::append("first");
+    RouteLog::append("second");
+    EXPECT_EQ(fileMode(path), 0600);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith("+0000] first"));
+    EXPECT_TRUE(lines[1].endsWith("+0000] second"));
+    EXPECT_EQ(lines[2], "");
+
+    // A link planted at the path is not followed.
+    const QString target = home.path("target");
+    ASSERT_TRUE(writeTestFile(target, "keep"));
+    const QString link = home.path("link.log");
+    ASSERT_TRUE(QFile::link(target, link));
+    RouteLog::setPath(link);
+    RouteLog::append("through the link");
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+
+    qunsetenv(RouteLog::kEnvironmentVariable);
+    RouteLog::setPath(QString());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "support/FakeHttpServer.h"
+
+#include <QJsonObject>
+#include <QString>
+
+// Replies in the wire formats of the remote model services, for a FakeHttpServer that
+// plays one of them: Anthropic's Messages API, the OpenAI-compatible chat completions
+// and model list, and the vendor chat gateway.
+namespace FakeModelProviders {
+
+// The JSON body a server received.
+QJsonObject bodyOf(const FakeHttpServer::RecordedRequest& request);
+
+// {"content": [{"type": "text", "text": ...}], ...}
+FakeHttpServer::Reply anthropicText(const QString& text);
+// A "tool_use" block (after a text block, as the API often sends one first).
+FakeHttpServer::Reply anthropicToolUse(const QString& id, const QString& name, const QJsonObject& input);
+
+// {"choices": [{"message": {"role": "assistant", "content": ...}}]}
+FakeHttpServer::Reply openAIText(const QString& text);
+// One native tool call whose "arguments" is the given text.
+FakeHttpServer::Reply openAIToolCall(const QString& id, const QString& name, const QString& argumentsText,
+                                     const QString& content = QString());
+// {"data": [{"id": ...}, ...]}
+FakeHttpServer::Reply openAIModels(const QStringList& ids);
+
+// The gateway's chat answer {"ok": true, "content": ...}.
+FakeHttpServer::Reply gatewayText(const QString& text);
+// The status answer {"ok": ok}.
+FakeHttpServer::Reply gatewayStatus(bool ok);
+
+// A status with a body of text, as a provider's error page.
+FakeHttpServer::Reply errorReply(int status, const QByteArray& body);
+
+} // namespace FakeModelProviders
