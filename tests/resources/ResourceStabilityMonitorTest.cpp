@@ -10,6 +10,7 @@
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -244,6 +245,8 @@ protected:
     }
     void TearDown() override
     {
+        // The learning call of the last step is still queued and holds this fixture.
+        QCoreApplication::sendPostedEvents();
         RemoteShell::setRunner({});
         MemoryStabilityService::setSelfLearnRecorder({});
     }
