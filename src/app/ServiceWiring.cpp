@@ -7,6 +7,8 @@
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/engine/AgentEngine.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/resources/ResourceThrottleMonitor.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/understanding/MasterTaskIntent.h"
@@ -32,6 +34,18 @@ void startGPUIdleCoordinator(AgentEngine& engine)
 {
     QPointer<AgentEngine> agent(&engine);
     GPUIdleCoordinator::shared().start([agent] { return agent && agent->hasRunningWork(); });
+}
+
+void startResourceMonitors()
+{
+    ResourceStabilityMonitor::shared().start();
+    ResourceThrottleMonitor::shared().start();
+}
+
+void stopResourceMonitors()
+{
+    ResourceStabilityMonitor::shared().stop();
+    ResourceThrottleMonitor::shared().stop();
 }
 
 } // namespace ServiceWiring

@@ -14,4 +14,9 @@ void install();
 // loaded while the engine works.
 void startGPUIdleCoordinator(AgentEngine& engine);
 
+// When the main workspace is first shown: the memory-stability and CPU-throttle
+// monitors; stopped again at shutdown.
+void startResourceMonitors();
+void stopResourceMonitors();
+
 } // namespace ServiceWiring

@@ -60,7 +60,12 @@ std::optional<MemoryInfo> parseMeminfo(const QString& text)
 
 std::optional<MemoryInfo> memory()
 {
-    return parseMeminfo(readProcFile(QStringLiteral("/proc/meminfo")));
+    return memoryFrom(QStringLiteral("/proc/meminfo"));
+}
+
+std::optional<MemoryInfo> memoryFrom(const QString& meminfoPath)
+{
+    return parseMeminfo(readProcFile(meminfoPath));
 }
 
 std::optional<CpuTimes> parseStat(const QString& text)

@@ -19,6 +19,8 @@ struct CpuTimes {
 };
 
 std::optional<MemoryInfo> memory();
+// The same from another file in the /proc/meminfo format (a fixture, a container's view).
+std::optional<MemoryInfo> memoryFrom(const QString& meminfoPath);
 // Parses a /proc/meminfo text (exposed for tests).
 std::optional<MemoryInfo> parseMeminfo(const QString& text);
 std::optional<CpuTimes> cpuTimes();

@@ -1,0 +1,19 @@
+#include "services/jobs/TaskOrchestrator.h"
+
+#include <QRegularExpression>
+
+namespace TaskOrchestrator {
+
+std::optional<qint64> extractBatchCount(const QString& text)
+{
+    // Unicode digits would match \d in PCRE's UCP mode; the count is read as ASCII.
+    static const QRegularExpression pattern(QStringLiteral("([0-9]+)\\s*(pdf|file|files|page|pages|item|items)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 count = match.captured(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(count) : std::nullopt;
+}
+
+} // namespace TaskOrchestrator

@@ -1,0 +1,77 @@
+#include "services/resources/RemoteShell.h"
+
+#include "services/devtools/SSHHostRegistry.h"
+#include "services/devtools/SSHRunner.h"
+
+#include <QStringList>
+#include <mutex>
+
+namespace RemoteShell {
+
+namespace {
+
+std::mutex& runnerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+Runner& runnerSlot()
+{
+    static Runner runner;
+    return runner;
+}
+
+} // namespace
+
+QString run(const QString& host, const QString& user, const QString& command, const QString& identityFile,
+            const QString& password, const CancelToken* cancel)
+{
+    Runner runner;
+    {
+        std::lock_guard lock(runnerMutex());
+        runner = runnerSlot();
+    }
+    if (runner)
+        return runner(host, user, command, identityFile, password, cancel);
+    return ToolExecutor::sshRunResolved(host, user, command, identityFile, password, cancel);
+}
+
+void setRunner(Runner runner)
+{
+    std::lock_guard lock(runnerMutex());
+    runnerSlot() = std::move(runner);
+}
+
+bool isConfigured(const QString& hostOrAlias)
+{
+    return !hostOrAlias.isEmpty() && SSHHostRegistry::loadProfiles().contains(hostOrAlias.toLower());
+}
+
+bool isConnectionFailure(const QString& result)
+{
+    // The runner's own refusals (an invalid host or user, ssh that would not start) come
+    // before any connection; a cancel or a time-out may come after the command began.
+    if (result.startsWith(QLatin1String("Error: ")) && !result.startsWith(QLatin1String("Error: command ")))
+        return true;
+    if (!result.endsWith(QLatin1String("[exit 255]")))
+        return false;
+    // A remote command may itself end with status 255; only ssh's own words say that
+    // the connection failed before anything ran.
+    static const QStringList markers{
+        QStringLiteral("ssh: connect to host"),      QStringLiteral("ssh: Could not resolve hostname"),
+        QStringLiteral("Connection refused"),        QStringLiteral("Connection timed out"),
+        QStringLiteral("Connection closed by"),      QStringLiteral("Connection reset by"),
+        QStringLiteral("kex_exchange_identification"), QStringLiteral("Permission denied ("),
+        QStringLiteral("No route to host"),          QStringLiteral("Network is unreachable"),
+        QStringLiteral("Host key verification failed"),
+    };
+    return std::any_of(markers.begin(), markers.end(), [&](const QString& marker) { return result.contains(marker); });
+}
+
+bool isHostKeyRefusal(const QString& result)
+{
+    return result.contains(QLatin1String("Host key verification failed"));
+}
+
+} // namespace RemoteShell

@@ -1,0 +1,200 @@
+#include "services/resources/ResourceThrottleMonitor.h"
+
+#include "platform/Clock.h"
+#include "platform/PlatformPaths.h"
+#include "platform/ProcessRunner.h"
+#include "platform/RunBlocking.h"
+#include "platform/WorkPool.h"
+#include "services/ai/GPUComputePolicy.h"
+#include "services/ai/GPUIdleCoordinator.h"
+#include "services/resources/ResourceSettings.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <coroutine>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kSampleInterval = 2s;
+constexpr auto kSlotPollInterval = 400ms;
+constexpr auto kPsTimeLimit = 10s;
+
+// Suspends a coroutine for `delay` on the shared clock. The timer belongs to `context`:
+// when that goes away first the coroutine is never resumed, so it must be the object
+// the coroutine works on.
+struct ClockPause {
+    std::chrono::milliseconds delay;
+    QObject* context;
+    std::shared_ptr<void> timer;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        timer = Clock::shared().singleShot(delay, context, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+QString capText(double cap)
+{
+    return QString::number(qint64(cap));
+}
+
+} // namespace
+
+const QStringList ResourceThrottleMonitor::agentProcessFragments{
+    QStringLiteral("duzive"), QStringLiteral("ollama"), QStringLiteral("mlx"), QStringLiteral("llama"),
+    QStringLiteral("virovedaruzaz")};
+
+ResourceThrottleMonitor& ResourceThrottleMonitor::shared()
+{
+    static ResourceThrottleMonitor* instance = [] {
+        auto* monitor = new ResourceThrottleMonitor;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            monitor->moveToThread(app->thread());
+        return monitor;
+    }();
+    return *instance;
+}
+
+ResourceThrottleMonitor::ResourceThrottleMonitor(QObject* parent) : QObject(parent) {}
+
+ResourceThrottleMonitor::~ResourceThrottleMonitor() = default;
+
+void ResourceThrottleMonitor::start()
+{
+    m_sampler = Clock::shared().repeating(kSampleInterval, this, [this] { sampleAgentCPU(); });
+}
+
+void ResourceThrottleMonitor::stop()
+{
+    m_sampler.reset();
+}
+
+double ResourceThrottleMonitor::agentCpuFromPs(const QString& output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    double sum = 0;
+    // The first line is the column header.
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList pieces = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (pieces.size() < 2)
+            continue;
+        bool ok = false;
+        const double percent = pieces.first().toDouble(&ok);
+        if (!ok)
+            continue;
+        // An executable path with blanks in it is matched whole.
+        const QString command = pieces.mid(1).join(QLatin1Char(' ')).toLower();
+        const bool agents = std::any_of(agentProcessFragments.begin(), agentProcessFragments.end(),
+                                        [&](const QString& fragment) { return command.contains(fragment); });
+        if (agents)
+            sum += percent;
+    }
+    return sum;
+}
+
+double ResourceThrottleMonitor::measureAgentRelatedCPU(const CancelToken* cancel)
+{
+    ProcessRunner::Options options;
+    const QString ps = Executables::find(QStringLiteral("ps"));
+    options.executable = ps.isEmpty() ? QStringLiteral("/bin/ps") : ps;
+    options.arguments = {QStringLiteral("-ax"), QStringLiteral("-o"), QStringLiteral("pcpu,comm")};
+    options.mergeErrors = false;
+    options.timeLimit = kPsTimeLimit;
+    options.cancel = cancel;
+    const ProcessRunner::Result result = ProcessRunner::run(options);
+    if (result.ending != ProcessRunner::Ending::Exited)
+        return 0;
+    return agentCpuFromPs(result.output);
+}
+
+QCoro::Task<void> ResourceThrottleMonitor::sampleAgentCPU()
+{
+    // A slow ps must not pile up samples behind it.
+    if (m_sampling)
+        co_return;
+    m_sampling = true;
+    const double percent = co_await runBlocking(
+        this, [](const CancelToken& cancel) { return measureAgentRelatedCPU(&cancel); }, WorkPool::shutdownToken());
+    m_sampling = false;
+    applyCpuSample(percent);
+}
+
+void ResourceThrottleMonitor::applyCpuSample(double percent)
+{
+    m_lastSampledCPU = percent;
+    const double cap = ResourceSettings::cpuCapPercent();
+    const bool throttled = cap < percent;
+    if (throttled == m_isCPUThrottled)
+        return;
+    m_isCPUThrottled = throttled;
+    Q_EMIT isCPUThrottledChanged(throttled);
+    const QString value = QString::number(percent, 'f', 1);
+    setStatusLine(throttled ? QStringLiteral("CPU throttle ON (") + value + QStringLiteral("% > ") + capText(cap)
+                                  + QStringLiteral("%)")
+                            : QStringLiteral("CPU stable (") + value + QStringLiteral("%)"));
+}
+
+QCoro::Task<void> ResourceThrottleMonitor::acquireInferenceSlot(QString label, double timeoutSeconds)
+{
+    GPUIdleCoordinator::shared().recordActivity(QStringLiteral("inference slot"));
+    if (GPUComputePolicy::gpuOnly()) {
+        GPUComputePolicy::Settings::preferGPU.set(true);
+        GPUComputePolicy::Settings::forceGPU.set(true);
+    }
+    const int limit = ResourceSettings::inferenceSlotLimit();
+    const qint64 deadline = Clock::shared().monotonicMs() + qint64(std::max(0.0, timeoutSeconds) * 1000.0);
+    const QString slotsOf = QStringLiteral("/") + QString::number(limit);
+    while (m_inFlightInference >= limit || m_isCPUThrottled) {
+        if (Clock::shared().monotonicMs() >= deadline) {
+            // Never refused: past the deadline the caller goes ahead with a slot.
+            setStatusLine(QStringLiteral("GPU busy — continuing with local Xcode tools (") + label + QLatin1Char(')'));
+            break;
+        }
+        setWaitingForGPU(m_inFlightInference >= limit);
+        if (m_waitingForGPU)
+            setStatusLine(QStringLiteral("GPU busy — queued (") + QString::number(m_inFlightInference) + slotsOf
+                          + QStringLiteral(") · ") + label);
+        else
+            setStatusLine(QStringLiteral("CPU > ") + capText(ResourceSettings::cpuCapPercent())
+                          + QStringLiteral("% — throttling · ") + label);
+        co_await ClockPause{kSlotPollInterval, this, nullptr};
+    }
+    setWaitingForGPU(false);
+    ++m_inFlightInference;
+    setStatusLine(QStringLiteral("GPU slot ") + QString::number(m_inFlightInference) + slotsOf + QStringLiteral(" · ")
+                  + label);
+}
+
+QCoro::Task<InferenceSlot> ResourceThrottleMonitor::takeInferenceSlot(QString label, double timeoutSeconds)
+{
+    co_await acquireInferenceSlot(std::move(label), timeoutSeconds);
+    co_return InferenceSlot(this);
+}
+
+void ResourceThrottleMonitor::releaseInferenceSlot()
+{
+    const int before = m_inFlightInference;
+    m_inFlightInference = std::max(0, before - 1);
+    if (before <= 1 && !m_isCPUThrottled)
+        setStatusLine(QStringLiteral("GPU queue idle"));
+}
+
+void ResourceThrottleMonitor::setStatusLine(const QString& line)
+{
+    if (line == m_statusLine)
+        return;
+    m_statusLine = line;
+    Q_EMIT statusLineChanged(line);
+}
+
+void ResourceThrottleMonitor::setWaitingForGPU(bool waiting)
+{
+    if (waiting == m_waitingForGPU)
+        return;
+    m_waitingForGPU = waiting;
+    Q_EMIT waitingForGPUChanged(waiting);
+}

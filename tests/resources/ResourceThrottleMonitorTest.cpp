@@ -1,0 +1,182 @@
+#include "services/ai/GPUComputePolicy.h"
+#include "services/resources/ResourceSettings.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+#include "support/TestClock.h"
+#include "support/TestHome.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for one slot in the background and notes when it holds it.
+struct Waiter {
+    bool holds = false;
+};
+
+QCoro::Task<> waitForSlot(ResourceThrottleMonitor* monitor, QString label, double timeout, Waiter* waiter)
+{
+    co_await monitor->acquireInferenceSlot(std::move(label), timeout);
+    waiter->holds = true;
+}
+
+class ResourceThrottleMonitorTest : public TestHomeFixture {
+protected:
+    TestClock::Scope clock;
+    ResourceThrottleMonitor monitor;
+};
+
+TEST_F(ResourceThrottleMonitorTest, ThirdCallerQueuesUntilASlotIsReleased)
+{
+    Waiter first, second, third;
+    waitForSlot(&monitor, QStringLiteral("foreground"), 90, &first);
+    waitForSlot(&monitor, QStringLiteral("background"), 90, &second);
+    EXPECT_TRUE(first.holds && second.holds);
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU slot 2/2 · background"));
+
+    waitForSlot(&monitor, QStringLiteral("worker"), 90, &third);
+    EXPECT_FALSE(third.holds);
+    EXPECT_TRUE(monitor.waitingForGPU());
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU busy — queued (2/2) · worker"));
+
+    clock.clock().advance(10s); // 25 polls, still full
+    EXPECT_FALSE(third.holds);
+    monitor.releaseInferenceSlot();
+    EXPECT_FALSE(third.holds); // the next poll finds it
+    clock.clock().advance(400ms);
+    EXPECT_TRUE(third.holds);
+    EXPECT_FALSE(monitor.waitingForGPU());
+    EXPECT_EQ(monitor.inFlightInference(), 2);
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU slot 2/2 · worker"));
+}
+
+TEST_F(ResourceThrottleMonitorTest, SlotLimitComesFromTheSettings)
+{
+    const struct {
+        std::optional<qint64> stored;
+        int limit;
+    } cases[] = {{std::nullopt, 2}, {0, 2}, {-3, 2}, {1, 1}, {3, 3}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            ResourceSettings::maxConcurrentGPUInference.set(*c.stored);
+        else
+            ResourceSettings::maxConcurrentGPUInference.remove();
+        EXPECT_EQ(ResourceSettings::inferenceSlotLimit(), c.limit);
+    }
+}
+
+TEST_F(ResourceThrottleMonitorTest, DeadlinePassesWithASlotAboveTheLimit)
+{
+    ResourceSettings::maxConcurrentGPUInference.set(1);
+    Waiter first, late;
+    waitForSlot(&monitor, QStringLiteral("a"), 90, &first);
+    waitForSlot(&monitor, QStringLiteral("b"), 90, &late);
+    QSignalSpy status(&monitor, &ResourceThrottleMonitor::statusLineChanged);
+    clock.clock().advance(89'600ms);
+    EXPECT_FALSE(late.holds);
+    clock.clock().advance(400ms);
+    EXPECT_TRUE(late.holds);
+    EXPECT_EQ(monitor.inFlightInference(), 2);
+    ASSERT_GE(status.count(), 2);
+    EXPECT_EQ(status.at(status.count() - 2).first().toString(), QStringLiteral("GPU busy — continuing with local Xcode tools (b)"));
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU slot 2/1 · b"));
+    // Every poll waited 0.4 s on the clock: no spin on the main thread.
+    EXPECT_TRUE(clock.clock().sleeps().isEmpty());
+
+    monitor.releaseInferenceSlot();
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU slot 2/1 · b"));
+    monitor.releaseInferenceSlot();
+    monitor.releaseInferenceSlot(); // more releases than slots
+    EXPECT_EQ(monitor.inFlightInference(), 0);
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU queue idle"));
+}
+
+TEST_F(ResourceThrottleMonitorTest, ThrottledCpuHoldsCallersWithFreeSlots)
+{
+    monitor.applyCpuSample(12.34);
+    EXPECT_TRUE(monitor.isCPUThrottled());
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU throttle ON (12.3% > 5%)"));
+
+    Waiter waiter;
+    waitForSlot(&monitor, QStringLiteral("foreground"), 90, &waiter);
+    EXPECT_FALSE(waiter.holds);
+    EXPECT_FALSE(monitor.waitingForGPU());
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU > 5% — throttling · foreground"));
+
+    monitor.applyCpuSample(30); // still throttled: the line stays
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU > 5% — throttling · foreground"));
+    monitor.applyCpuSample(4.96);
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU stable (5.0%)"));
+    clock.clock().advance(400ms);
+    EXPECT_TRUE(waiter.holds);
+
+    ResourceSettings::agentCpuCapPercent.set(50.9);
+    monitor.applyCpuSample(51);
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU throttle ON (51.0% > 50%)"));
+}
+
+TEST_F(ResourceThrottleMonitorTest, EveryRequestForcesGpuWhileGpuOnly)
+{
+    GPUComputePolicy::Settings::forceGPU.set(false);
+    Waiter waiter;
+    waitForSlot(&monitor, QStringLiteral("x"), 90, &waiter);
+    EXPECT_EQ(GPUComputePolicy::Settings::forceGPU.stored(), true);
+    EXPECT_EQ(GPUComputePolicy::Settings::preferGPU.stored(), true);
+
+    GPUComputePolicy::Settings::gpuOnly.set(false);
+    GPUComputePolicy::Settings::forceGPU.set(false);
+    waitForSlot(&monitor, QStringLiteral("y"), 90, &waiter);
+    EXPECT_EQ(GPUComputePolicy::Settings::forceGPU.stored(), false);
+}
+
+TEST_F(ResourceThrottleMonitorTest, SlotLeaseIsGivenBackWhenItsHolderEnds)
+{
+    {
+        auto task = monitor.takeInferenceSlot(QStringLiteral("lease"), 90);
+        ASSERT_TRUE(task.isReady());
+        EXPECT_EQ(monitor.inFlightInference(), 1);
+        InferenceSlot slot = QCoro::waitFor(std::move(task));
+        EXPECT_TRUE(slot.held());
+        InferenceSlot moved = std::move(slot);
+        EXPECT_FALSE(slot.held());
+        EXPECT_EQ(monitor.inFlightInference(), 1);
+    }
+    EXPECT_EQ(monitor.inFlightInference(), 0);
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU queue idle"));
+}
+
+TEST_F(ResourceThrottleMonitorTest, SamplerSumsTheAgentsProcessesFromPs)
+{
+    const QString output = QStringLiteral("%CPU COMMAND\n"
+                                          " 12.5 ollama\n"
+                                          "  3.0 /Applications/My DUZIVE Tools.app/x\n"
+                                          "  1.5 llama-server\n"
+                                          "  2.0 bash\n"
+                                          "  x.y ollama\n"
+                                          "  7.0\n"
+                                          "\n"
+                                          "  0.5 run-ollama-helper\n");
+    EXPECT_DOUBLE_EQ(ResourceThrottleMonitor::agentCpuFromPs(output), 17.5);
+    EXPECT_EQ(ResourceThrottleMonitor::agentCpuFromPs(QStringLiteral("%CPU COMMAND\n")), 0);
+}
+
+TEST_F(ResourceThrottleMonitorTest, StartSamplesEveryTwoSecondsOffTheMainThread)
+{
+    QSignalSpy changed(&monitor, &ResourceThrottleMonitor::isCPUThrottledChanged);
+    ResourceSettings::agentCpuCapPercent.set(-1); // the default cap of 5 applies
+    monitor.applyCpuSample(99);                  // throttled; a real sample turns it back
+    monitor.start();
+    clock.clock().advance(1999ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    clock.clock().advance(1ms);
+    // The test program itself is no agent process; a quiet machine samples below 5%.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.lastSampledCPU() != 99; }, 10000));
+    EXPECT_LT(monitor.lastSampledCPU(), 99);
+    monitor.stop();
+}
+
+} // namespace
