@@ -170,6 +170,15 @@ TEST_F(ChatAttachmentContextTest, DroppedOrPastedDataYieldsItsFileUrls)
     files.setUrls({a, QUrl("https://example.com/x"), gone});
     EXPECT_EQ(urls(files), (QList<QUrl>{a, gone}));
 
+    // What the pending attachments are made of: the cleaned URL of something that exists.
+    const auto made = makeAttachment(QUrl::fromLocalFile(testHome.path("d/./sub/../a.txt")));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->url, a);
+    EXPECT_FALSE(made->isDirectory);
+    EXPECT_TRUE(makeAttachment(QUrl::fromLocalFile(testHome.path("d/")))->isDirectory);
+    EXPECT_FALSE(makeAttachment(gone));
+    EXPECT_FALSE(makeAttachment(QUrl("https://example.com/a.txt")));
+
     QMimeData web;
     web.setUrls({QUrl("https://example.com/x")});
     EXPECT_FALSE(urls(web));
