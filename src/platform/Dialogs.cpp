@@ -109,4 +109,13 @@ std::optional<QString> openFile(const QString& title, const QString& startFolder
         [&] { return impl->openFile(title, startFolder, nameFilters); });
 }
 
+QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
+                      const QStringList& nameFilters)
+{
+    const auto impl = installed();
+    if (!impl)
+        return {};
+    return onMainThread<QStringList>([&] { return impl->openItems(title, acceptLabel, allowFolders, nameFilters); });
+}
+
 } // namespace Dialogs

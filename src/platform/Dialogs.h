@@ -23,6 +23,14 @@ public:
                                               const QString& acceptLabel) = 0;
     virtual std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                             const QStringList& nameFilters) = 0;
+    // Several items at once; folders too when `allowFolders`. Empty when cancelled. An
+    // implementation without such a panel answers as a cancel.
+    virtual QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
+                                  const QStringList& nameFilters)
+    {
+        (void)title, (void)acceptLabel, (void)allowFolders, (void)nameFilters;
+        return {};
+    }
 };
 
 namespace Dialogs {
@@ -42,5 +50,7 @@ std::optional<QString> openFolder(const QString& title, const QString& startFold
                                   const QString& acceptLabel = {});
 std::optional<QString> openFile(const QString& title, const QString& startFolder = {},
                                 const QStringList& nameFilters = {});
+QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
+                      const QStringList& nameFilters = {});
 
 } // namespace Dialogs

@@ -53,6 +53,7 @@ TEST_F(BoundedFileTest, Utf8TextIsReadAndOtherBytesAreNot)
 {
     EXPECT_EQ(Utf8File::read(write(QStringLiteral("t"), "gr\xc3\xbc\xc3\x9f")), QStringLiteral("grüß"));
     EXPECT_EQ(Utf8File::read(write(QStringLiteral("b"), "\xff\xfe")), std::nullopt);
+    EXPECT_EQ(Utf8File::read(write(QStringLiteral("cut"), "caf\xc3")), std::nullopt); // ends inside a character
     EXPECT_EQ(Utf8File::read(write(QStringLiteral("l"), "abc"), 2), std::nullopt);
 }
 

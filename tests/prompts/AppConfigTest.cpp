@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         MasterTaskIntent::installJobIntentReader();
-        LocalOllamaStore::aiDirectBuild.set(false);
+        LocalOllamaStore::Settings::aiDirectBuild.set(false);
     }
 
     // The prompt with this test's temporary folder written as {ROOT}, so that the

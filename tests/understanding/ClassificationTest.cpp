@@ -17,7 +17,7 @@ using MissionKind = MissionIntentRouter::MissionKind;
 
 class ClassificationTest : public TestHomeFixture {
 protected:
-    void SetUp() override { LocalOllamaStore::aiDirectBuild.set(false); }
+    void SetUp() override { LocalOllamaStore::Settings::aiDirectBuild.set(false); }
 };
 
 TEST_F(ClassificationTest, CoarseAndMissionKinds)

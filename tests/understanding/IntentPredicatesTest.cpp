@@ -27,7 +27,7 @@ void PrintTo(const PredicateCase& c, std::ostream* os) { *os << c.predicate << "
 // rows that need it off say so through the fixture below.
 class PredicateTest : public TestHomeFixture, public ::testing::WithParamInterface<PredicateCase> {
 protected:
-    void SetUp() override { LocalOllamaStore::aiDirectBuild.set(false); }
+    void SetUp() override { LocalOllamaStore::Settings::aiDirectBuild.set(false); }
 };
 
 TEST_P(PredicateTest, AnswersAsTheRulesSay)
@@ -178,16 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TestHomeFixture, NewAppBuildsLeaveTheTemplatesWhenAModelBuildsThem)
 {
     const QString request = QStringLiteral("build a calculator app in swift");
-    LocalOllamaStore::aiDirectBuild.set(false);
+    LocalOllamaStore::Settings::aiDirectBuild.set(false);
     EXPECT_FALSE(LocalIntentRouter::localBuildBypass(request));
     EXPECT_TRUE(LocalIntentRouter::looksLikeDirectScaffoldTask(request));
 
-    LocalOllamaStore::aiDirectBuild.remove(); // on when never written
+    LocalOllamaStore::Settings::aiDirectBuild.remove(); // on when never written
     EXPECT_TRUE(LocalIntentRouter::localBuildBypass(request));
     EXPECT_FALSE(LocalIntentRouter::looksLikeDirectScaffoldTask(request));
     EXPECT_FALSE(LocalIntentRouter::prefersTemplateFirstScaffold(request));
 
-    LocalOllamaStore::aiDirectBuild.set(false);
+    LocalOllamaStore::Settings::aiDirectBuild.set(false);
     FrontierModelStore::Settings::enabled.set(true);
     FrontierModelStore::setApiKey(QStringLiteral("sk-test"));
     ASSERT_TRUE(FrontierModelStore::isActive());
@@ -219,7 +219,7 @@ TEST(LocalIntentRouterHelpers, WordTestsAndFirstGroup)
 TEST(DirectScaffoldEntries, TableOrderAndLabels)
 {
     TestHome home;
-    LocalOllamaStore::aiDirectBuild.set(false);
+    LocalOllamaStore::Settings::aiDirectBuild.set(false);
     using LocalIntentRouter::directScaffoldEntry;
     using LocalIntentRouter::directScaffoldLabel;
     EXPECT_EQ(directScaffoldEntry(QStringLiteral("build a web browser"))->name, QStringLiteral("RovevovovareRurEvirori"));
@@ -237,7 +237,7 @@ TEST(DirectScaffoldEntries, TableOrderAndLabels)
 TEST(UnderstandingHooksTest, InstalledKeywordTestsJoinTheRules)
 {
     TestHome home;
-    LocalOllamaStore::aiDirectBuild.set(false);
+    LocalOllamaStore::Settings::aiDirectBuild.set(false);
     const QString request = QStringLiteral("create an antivirus suite");
     EXPECT_FALSE(LocalIntentRouter::directScaffoldEntry(request).has_value()); // not installed: false
     UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = [](const QString& text) {

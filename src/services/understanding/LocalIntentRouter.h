@@ -106,4 +106,13 @@ std::optional<DirectScaffoldEntry> directScaffoldEntry(const QString& lower);
 QString directScaffoldLabel(const QString& lower);
 // --- end of keyword predicates ---------------------------------------------------
 
+// ---- project lookup by name ----------------------------------------------------------
+
+// The folder of the project the name means, or none: a scan of the install's Projects
+// folder, three levels deep, for folders holding a "project.yml" or an ".xcodeproj",
+// scored by how well the folder's name matches the name's words (the whole name beats
+// a name containing it, which beats single words in common). Reads the disk on the
+// calling thread (workers only), visiting a bounded number of folders.
+std::optional<QString> findProject(const QString& name);
+
 } // namespace LocalIntentRouter

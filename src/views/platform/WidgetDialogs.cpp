@@ -2,8 +2,35 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+// Qt's file panel chooses either files or folders. This one takes whatever is selected
+// when the user confirms, so one panel can add both; double-clicking a folder still
+// opens it.
+class AnyItemDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QStringList chosen;
+
+    void accept() override
+    {
+        const QStringList selected = selectedFiles();
+        const bool allExist = !selected.isEmpty()
+            && std::all_of(selected.begin(), selected.end(), [](const QString& p) { return QFileInfo::exists(p); });
+        if (!allExist) {
+            QFileDialog::accept();
+            return;
+        }
+        chosen = selected;
+        QDialog::accept();
+    }
+};
+
+} // namespace
 
 void WidgetDialogs::install()
 {
@@ -49,4 +76,30 @@ std::optional<QString> WidgetDialogs::openFile(const QString& title, const QStri
     if (file.isEmpty())
         return std::nullopt;
     return file;
+}
+
+QStringList WidgetDialogs::openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
+                                     const QStringList& nameFilters)
+{
+    if (!allowFolders) {
+        QFileDialog panel(QApplication::activeWindow(), title);
+        panel.setFileMode(QFileDialog::ExistingFiles);
+        if (!nameFilters.isEmpty())
+            panel.setNameFilters(nameFilters);
+        if (!acceptLabel.isEmpty())
+            panel.setLabelText(QFileDialog::Accept, acceptLabel);
+        if (panel.exec() != QDialog::Accepted)
+            return {};
+        return panel.selectedFiles();
+    }
+    AnyItemDialog panel(QApplication::activeWindow(), title);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    if (!nameFilters.isEmpty())
+        panel.setNameFilters(nameFilters);
+    if (!acceptLabel.isEmpty())
+        panel.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (panel.exec() != QDialog::Accepted)
+        return {};
+    return panel.chosen.isEmpty() ? panel.selectedFiles() : panel.chosen;
 }

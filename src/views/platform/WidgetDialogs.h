@@ -15,4 +15,6 @@ public:
                                       const QString& acceptLabel) override;
     std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                     const QStringList& nameFilters) override;
+    QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
+                          const QStringList& nameFilters) override;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace ToolExecutor {
+
+// One line per entry of the folder, no recursion, hidden entries included, names in
+// ascending order: "📁 " + name for a folder (a link to one counts), "📄 " + name for
+// anything else, joined with "\n" (an empty folder gives the empty text). Capped like
+// shell output. "Error: " + the normalised path when the folder cannot be listed.
+// Reads the disk on the calling thread.
+QString listDirectory(const QString& path);
+
+} // namespace ToolExecutor
