@@ -109,4 +109,12 @@ std::optional<QString> openFile(const QString& title, const QString& startFolder
         [&] { return impl->openFile(title, startFolder, nameFilters); });
 }
 
+std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue)
+{
+    const auto impl = installed();
+    if (!impl)
+        return std::nullopt;
+    return onMainThread<std::optional<QString>>([&] { return impl->textInput(title, message, defaultValue); });
+}
+
 } // namespace Dialogs

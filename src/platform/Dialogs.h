@@ -23,6 +23,14 @@ public:
                                               const QString& acceptLabel) = 0;
     virtual std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                             const QStringList& nameFilters) = 0;
+    // One line of text under the title and message, with "OK" and "Cancel"; the text as
+    // typed, or none for "Cancel". An implementation that cannot ask answers "Cancel".
+    virtual std::optional<QString> textInput(const QString& title, const QString& message,
+                                             const QString& defaultValue)
+    {
+        (void)title, (void)message, (void)defaultValue;
+        return std::nullopt;
+    }
 };
 
 namespace Dialogs {
@@ -42,5 +50,6 @@ std::optional<QString> openFolder(const QString& title, const QString& startFold
                                   const QString& acceptLabel = {});
 std::optional<QString> openFile(const QString& title, const QString& startFolder = {},
                                 const QStringList& nameFilters = {});
+std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue);
 
 } // namespace Dialogs

@@ -15,4 +15,6 @@ public:
                                       const QString& acceptLabel) override;
     std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                     const QStringList& nameFilters) override;
+    std::optional<QString> textInput(const QString& title, const QString& message,
+                                     const QString& defaultValue) override;
 };
