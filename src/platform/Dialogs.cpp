@@ -118,4 +118,12 @@ QStringList openItems(const QString& title, const QString& acceptLabel, bool all
     return onMainThread<QStringList>([&] { return impl->openItems(title, acceptLabel, allowFolders, nameFilters); });
 }
 
+std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue)
+{
+    const auto impl = installed();
+    if (!impl)
+        return std::nullopt;
+    return onMainThread<std::optional<QString>>([&] { return impl->textInput(title, message, defaultValue); });
+}
+
 } // namespace Dialogs

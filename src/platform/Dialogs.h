@@ -31,6 +31,15 @@ public:
         (void)title, (void)acceptLabel, (void)allowFolders, (void)nameFilters;
         return {};
     }
+
+    // One line of text under the title and message, with "OK" and "Cancel"; the text as
+    // typed, or none for "Cancel". An implementation that cannot ask answers "Cancel".
+    virtual std::optional<QString> textInput(const QString& title, const QString& message,
+                                             const QString& defaultValue)
+    {
+        (void)title, (void)message, (void)defaultValue;
+        return std::nullopt;
+    }
 };
 
 namespace Dialogs {
@@ -52,5 +61,6 @@ std::optional<QString> openFile(const QString& title, const QString& startFolder
                                 const QStringList& nameFilters = {});
 QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
                       const QStringList& nameFilters = {});
+std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue);
 
 } // namespace Dialogs

@@ -1,8 +1,11 @@
 #include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -102,4 +105,32 @@ QStringList WidgetDialogs::openItems(const QString& title, const QString& accept
     if (panel.exec() != QDialog::Accepted)
         return {};
     return panel.chosen.isEmpty() ? panel.selectedFiles() : panel.chosen;
+}
+
+std::optional<QString> WidgetDialogs::textInput(const QString& title, const QString& message,
+                                                const QString& defaultValue)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setInformativeText(message);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel);
+    auto* field = new QLineEdit(defaultValue, &box);
+    field->setFixedSize(320, 24);
+    // The field goes below the texts, in the buttons' row, and the buttons one row down.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (grid && buttons && grid->indexOf(buttons) >= 0) {
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rows, &columns);
+        grid->removeWidget(buttons);
+        grid->addWidget(field, row, column, 1, columns);
+        grid->addWidget(buttons, row + 1, column, rows, columns);
+    }
+    field->setFocus();
+    box.exec();
+    if (box.clickedButton() != ok)
+        return std::nullopt;
+    return field->text();
 }

@@ -17,4 +17,6 @@ public:
                                     const QStringList& nameFilters) override;
     QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
                           const QStringList& nameFilters) override;
+    std::optional<QString> textInput(const QString& title, const QString& message,
+                                     const QString& defaultValue) override;
 };
