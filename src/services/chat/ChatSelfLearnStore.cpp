@@ -24,23 +24,23 @@ constexpr int kRecentCount = 12;
 constexpr int kCasualLines = 6;
 constexpr int kOtherLines = 4;
 
-std::mutex& recordMutex()
+std::mutex& selfLearnRecordMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-QString normalised(const QString& prompt)
+QString normalisedPrompt(const QString& prompt)
 {
     return Text::trimmed(prompt).toLower();
 }
 
-bool isConversationKind(const QString& kind)
+bool isSelfLearnConversationKind(const QString& kind)
 {
     return kind == QLatin1String("question") || kind == QLatin1String("chat") || kind == QLatin1String("creative");
 }
 
-void save(const QList<Entry>& entries)
+void saveSelfLearnEntries(const QList<Entry>& entries)
 {
     QJsonArray array;
     for (const Entry& entry : entries)
@@ -49,7 +49,7 @@ void save(const QList<Entry>& entries)
     JsonFile::write(fileURL(), QJsonDocument(array), JsonFile::Mode::Private);
 }
 
-QString hintLine(const Entry& entry)
+QString selfLearnHintLine(const Entry& entry)
 {
     return QStringLiteral("- \"") + entry.promptPrefix + QStringLiteral("\u2026\"");
 }
@@ -124,11 +124,11 @@ QList<Entry> load()
 
 void record(const QString& prompt, const QString& intentKind, bool success, const std::optional<QString>& tone)
 {
-    const QString prefix = Text::prefix(normalised(prompt), kPrefixLength);
+    const QString prefix = Text::prefix(normalisedPrompt(prompt), kPrefixLength);
     if (Text::length(prefix) < kMinimumPrefix)
         return;
 
-    const std::lock_guard lock(recordMutex());
+    const std::lock_guard lock(selfLearnRecordMutex());
     QList<Entry> entries = load();
     entries.removeIf([&](const Entry& entry) {
         return entry.promptPrefix == prefix && entry.intentKind == intentKind;
@@ -136,7 +136,7 @@ void record(const QString& prompt, const QString& intentKind, bool success, cons
     entries.prepend(Entry{prefix, intentKind, success, Clock::shared().now(), tone});
     if (entries.size() > kMaxEntries)
         entries.resize(kMaxEntries);
-    save(entries);
+    saveSelfLearnEntries(entries);
 }
 
 QString systemHintsBlock()
@@ -163,7 +163,7 @@ QString systemHintsBlock()
     if (!casual.isEmpty()) {
         lines << QStringLiteral("Casual / chat-style prompts (reply naturally, no tools unless they explicitly ask to build):");
         for (qsizetype i = 0; i < casual.size() && i < kCasualLines; ++i)
-            lines << hintLine(casual[i]);
+            lines << selfLearnHintLine(casual[i]);
     }
     int others = 0;
     for (const Entry& entry : recent) {
@@ -171,7 +171,7 @@ QString systemHintsBlock()
             break;
         if (casual.contains(entry))
             continue;
-        lines << hintLine(entry) + QStringLiteral(" \u2192 ") + entry.intentKind;
+        lines << selfLearnHintLine(entry) + QStringLiteral(" \u2192 ") + entry.intentKind;
         ++others;
     }
 
@@ -181,7 +181,7 @@ QString systemHintsBlock()
 
 std::optional<QString> suggestedIntent(const QString& prompt)
 {
-    const QString text = normalised(prompt);
+    const QString text = normalisedPrompt(prompt);
     if (Text::length(text) < kMinimumSuggestionPrompt)
         return std::nullopt;
     const QString head = Text::prefix(text, kSuggestionHead);
@@ -197,7 +197,7 @@ std::optional<QString> suggestedIntent(const QString& prompt)
 bool learnedConversationOnly(const QString& prompt)
 {
     const std::optional<QString> kind = suggestedIntent(prompt);
-    return kind && isConversationKind(*kind);
+    return kind && isSelfLearnConversationKind(*kind);
 }
 
 } // namespace ChatSelfLearnStore
