@@ -9,10 +9,7 @@ namespace ToolExecutor {
 void registerChatToolHandlers(ToolRegistry& registry)
 {
     registry.add(QStringLiteral("web_search"), [](const ToolCall& call) {
-        QString query = str(call.args, QStringLiteral("query"));
-        if (query.isEmpty())
-            query = str(call.args, QStringLiteral("q"));
-        return ChatWebSearch::runTool(query, call.cancel);
+        return ChatWebSearch::runTool(strElse(call.args, QStringLiteral("query"), QStringLiteral("q")), call.cancel);
     });
 }
 

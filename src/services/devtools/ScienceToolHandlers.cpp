@@ -9,10 +9,8 @@ namespace ToolExecutor {
 void registerScienceToolHandlers(ToolRegistry& registry)
 {
     registry.add(QStringLiteral("compute"), [](const ToolCall& call) {
-        QString expression = str(call.args, QStringLiteral("expression"));
-        if (expression.isEmpty())
-            expression = str(call.args, QStringLiteral("query"));
-        return ScienceCalculator::compute(expression, call.cancel);
+        return ScienceCalculator::compute(strElse(call.args, QStringLiteral("expression"), QStringLiteral("query")),
+                                          call.cancel);
     });
     registry.add(QStringLiteral("mars_mission_plan"), [](const ToolCall& call) {
         const qint64 year = integer(call.args, QStringLiteral("year"), 0);
