@@ -18,6 +18,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The reference MCP servers the tool-layer tests drive, at the versions the lock file
+# pins; without node the tests that need them skip and say why.
+if command -v npm >/dev/null 2>&1; then
+  mcp=tests/mcp-servers
+  if [[ ! -f $mcp/node_modules/.package-lock.json || $mcp/package-lock.json -nt $mcp/node_modules/.package-lock.json ]]; then
+    npm ci --prefix "$mcp" --ignore-scripts --no-audit --no-fund --loglevel=error
+  fi
+fi
+
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Paths under the checkout are hashed relative to it, so another checkout of the same
 # code (a second work tree, a CI folder) reuses the cache.

@@ -4,6 +4,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/GPUIdleCoordinator.h"
+#include "services/chat/ChatToolHandlers.h"
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/engine/AgentEngine.h"
@@ -25,6 +26,7 @@ void install()
     SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
     // Each area hands its tool handlers to the dispatcher before any agent can call one.
     ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
+    ToolExecutor::registerChatToolHandlers(ToolRegistry::shared());
     ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
     // The job parser sits below request understanding and reads the intent through it.
     MasterTaskIntent::installJobIntentReader();

@@ -20,6 +20,7 @@
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,8 @@ public:
         fd.reset();
     }
 
+    bool hadInvalidBytes() const { return m_decoder.hadInvalidBytes(); }
+
 private:
     void add(const QString& piece)
     {
@@ -161,16 +164,70 @@ private:
     Utf8StreamDecoder m_decoder;
 };
 
+// The child's standard input when the caller gives one: written as the child reads it.
+// A socket rather than a pipe, so that a child that exits without reading cannot raise
+// SIGPIPE in the application (send() with MSG_NOSIGNAL reports EPIPE instead).
+class InputFeed {
+public:
+    FileDescriptor fd;
+    FileDescriptor childEnd;
+
+    bool open(const QByteArray& bytes)
+    {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            return false;
+        fd.reset(fds[0]);
+        childEnd.reset(fds[1]);
+        ::shutdown(fd.get(), SHUT_RD);
+        ::shutdown(childEnd.get(), SHUT_WR);
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
+        m_bytes = bytes;
+        if (m_bytes.isEmpty())
+            fd.reset();
+        return true;
+    }
+
+    // Writes what the socket takes now; closes it when all is written or the child is
+    // gone.
+    void writeAvailable()
+    {
+        while (fd.isOpen()) {
+            const ssize_t count = ::send(fd.get(), m_bytes.constData() + m_written,
+                                         size_t(m_bytes.size() - m_written), MSG_NOSIGNAL);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    fd.reset();
+                return;
+            }
+            m_written += count;
+            if (m_written >= m_bytes.size())
+                fd.reset();
+        }
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_written = 0;
+};
+
 // Starts the child; the pid, or the error in words.
-pid_t spawnChild(const Options& options, int outputFd, int errorFd, QString& error)
+pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd, QString& error)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
-    // An agent's command must never read the keystrokes of the terminal the
-    // application was started from, nor wait for them until its time limit.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (inputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    } else {
+        // An agent's command must never read the keystrokes of the terminal the
+        // application was started from, nor wait for them until its time limit.
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     QByteArray folder;
     if (options.workingDirectory && !options.workingDirectory->isEmpty()) {
         folder = QFile::encodeName(*options.workingDirectory);
@@ -309,10 +366,16 @@ Result run(const Options& options)
     CancelCallbackScope cancelScope(options.cancel, poke);
     CancelCallbackScope shutdownScope(&WorkPool::shutdownToken(), poke);
 
-    const pid_t pid = spawnChild(options, output.write.get(), options.mergeErrors ? output.write.get() : errors.write.get(),
-                                 result.error);
+    InputFeed input;
+    if (options.standardInput && !input.open(*options.standardInput)) {
+        result.error = QStringLiteral("could not create the input channel: ") + describeErrno(errno);
+        return result;
+    }
+    const pid_t pid = spawnChild(options, options.standardInput ? input.childEnd.get() : -1, output.write.get(),
+                                 options.mergeErrors ? output.write.get() : errors.write.get(), result.error);
     output.write.reset();
     errors.write.reset();
+    input.childEnd.reset();
     if (pid <= 0)
         return result;
 
@@ -353,9 +416,9 @@ Result run(const Options& options)
         else if (!stopper.killed())
             wakeAt = stopper.killAt();
 
-        std::array<pollfd, 4> fds{};
+        std::array<pollfd, 5> fds{};
         nfds_t count = 0;
-        Channel* channels[4] = {};
+        Channel* channels[5] = {};
         for (Channel* channel : {&outputChannel, &errorChannel}) {
             if (channel->fd.isOpen()) {
                 channels[count] = channel;
@@ -363,6 +426,10 @@ Result run(const Options& options)
             }
         }
         fds[count++] = {wake.get(), POLLIN, 0};
+        if (input.fd.isOpen() && !stopper.started())
+            fds[count++] = {input.fd.get(), POLLOUT, 0};
+        else
+            input.fd.reset();
         if (processFd.isOpen())
             fds[count++] = {processFd.get(), POLLIN, 0};
 
@@ -379,6 +446,8 @@ Result run(const Options& options)
             if (channels[i] && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && !channels[i]->readAvailable()) {
                 channels[i]->drainPending();
             }
+            if (input.fd.isOpen() && fds[i].fd == input.fd.get() && fds[i].revents != 0)
+                input.writeAvailable();
             if (fds[i].fd == wake.get() && (fds[i].revents & POLLIN)) {
                 uint64_t value = 0;
                 [[maybe_unused]] const ssize_t read = ::read(wake.get(), &value, sizeof value);
@@ -396,6 +465,7 @@ Result run(const Options& options)
     } else {
         result.exitCode = WEXITSTATUS(status);
     }
+    result.invalidUtf8 = outputChannel.hadInvalidBytes() || errorChannel.hadInvalidBytes();
     result.ending = stoppedFor.value_or(Ending::Exited);
     return result;
 }

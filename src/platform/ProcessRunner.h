@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@
 class CancelToken;
 
 // The one way the application starts a child process. The child reads the null device
-// as standard input, runs in a session and process group of its own, and on a cancel,
+// as standard input (or, when given, a text that is written to it and then closed), runs in a session and process group of its own, and on a cancel,
 // its time limit or the application's shutdown its whole group gets SIGTERM and, after
 // a short grace, SIGKILL. Output is decoded as UTF-8 as it arrives and handed to a
 // callback piece by piece. run() blocks its calling thread until the child has ended
@@ -26,6 +27,11 @@ struct Options {
     std::optional<QString> workingDirectory;
     // Absent: the application's environment.
     std::optional<QProcessEnvironment> environment;
+    // Absent: standard input is the null device. Given: these bytes are written to the
+    // child's standard input as it reads them, and then the input is closed, so a child
+    // that reads to end of input sees it end. A child that stops reading early loses the
+    // rest; it never stalls the run.
+    std::optional<QByteArray> standardInput;
     // Standard error joins standard output in the order written.
     bool mergeErrors = true;
     // Zero: no limit.
@@ -52,6 +58,7 @@ struct Result {
     QString output;       // standard output (with standard error when merged)
     QString errorOutput;  // standard error when kept apart
     QString error;        // the start failure, in words
+    bool invalidUtf8 = false; // some output was not UTF-8 (it reads as U+FFFD)
 };
 
 // Runs one child to its end. The run is over when the child itself has exited: what

@@ -32,5 +32,6 @@ QString Utf8StreamDecoder::finish()
 {
     const bool cutOff = completeLength(m_tail) < m_tail.size();
     m_tail.clear();
+    m_cutOff = m_cutOff || cutOff;
     return cutOff ? QString(QChar::ReplacementCharacter) : QString();
 }

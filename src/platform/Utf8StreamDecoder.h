@@ -13,8 +13,11 @@ public:
     // The text still owed at the end of the stream: a replacement character for a
     // sequence that never completed, else nothing.
     QString finish();
+    // Whether any bytes so far were not UTF-8 (a cut-off end counts once finish() saw it).
+    bool hadInvalidBytes() const { return m_decoder.hasError() || m_cutOff; }
 
 private:
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     QByteArray m_tail; // the last bytes seen, to tell a cut-off sequence at the end
+    bool m_cutOff = false;
 };

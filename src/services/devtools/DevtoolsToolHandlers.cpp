@@ -2,6 +2,7 @@
 
 #include "services/devtools/AppLaunchToolHandlers.h"
 #include "services/devtools/RemoteToolHandlers.h"
+#include "services/devtools/ScienceToolHandlers.h"
 #include "services/devtools/XcodeCommandRepair.h"
 
 namespace ToolExecutor {
@@ -10,6 +11,7 @@ void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost default
 {
     registerRemoteToolHandlers(registry, std::move(defaultSshHost));
     registerAppLaunchToolHandlers(registry);
+    registerScienceToolHandlers(registry);
     installXcodeCommandRepair();
 }
 

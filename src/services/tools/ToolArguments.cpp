@@ -59,6 +59,12 @@ QString str(const ToolArgs& args, const QString& key, const QString& fallback)
     return fallback;
 }
 
+QString strElse(const ToolArgs& args, const QString& key, const QString& otherKey)
+{
+    const QString text = str(args, key);
+    return text.isEmpty() ? str(args, otherKey) : text;
+}
+
 qint64 integer(const ToolArgs& args, const QString& key, qint64 fallback)
 {
     const auto it = args.constFind(key);

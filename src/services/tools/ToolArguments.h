@@ -14,6 +14,8 @@ namespace ToolExecutor {
 using ToolArgs = QVariantMap;
 
 QString str(const ToolArgs& args, const QString& key, const QString& fallback = {});
+// "A, else B": the text of `key` when it is not empty, else the text of `otherKey`.
+QString strElse(const ToolArgs& args, const QString& key, const QString& otherKey);
 qint64 integer(const ToolArgs& args, const QString& key, qint64 fallback);
 std::optional<double> floating(const ToolArgs& args, const QString& key);
 // A boolean only: any other value (the text "true" included) is absent.

@@ -1,5 +1,6 @@
 #include "services/tools/ToolsAreaHandlers.h"
 
+#include "services/tools/MCPToolHandlers.h"
 #include "services/tools/ShellToolHandlers.h"
 
 namespace ToolExecutor {
@@ -7,6 +8,7 @@ namespace ToolExecutor {
 void registerToolsAreaHandlers(ToolRegistry& registry)
 {
     registerShellToolHandlers(registry);
+    registerMCPToolHandlers(registry);
 }
 
 } // namespace ToolExecutor

@@ -1,0 +1,10 @@
+#pragma once
+
+class ToolRegistry;
+
+namespace ToolExecutor {
+
+// Registers "compute" and "mars_mission_plan" (with their aliases).
+void registerScienceToolHandlers(ToolRegistry& registry);
+
+} // namespace ToolExecutor
