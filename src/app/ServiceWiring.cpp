@@ -4,10 +4,12 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/GPUIdleCoordinator.h"
+#include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatToolHandlers.h"
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/engine/AgentEngine.h"
+#include "services/resources/MemoryStabilityService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/tools/ToolRegistry.h"
@@ -30,6 +32,8 @@ void install()
     ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
     // The job parser sits below request understanding and reads the intent through it.
     MasterTaskIntent::installJobIntentReader();
+    // The swap step after memory relief is remembered like any answered request.
+    MemoryStabilityService::setSelfLearnRecorder(&ChatSelfLearnStore::record);
 }
 
 void startGPUIdleCoordinator(AgentEngine& engine)

@@ -18,7 +18,9 @@ int main(int argc, char** argv)
     ServiceWiring::install();
     MainWindow window;
     window.show();
+    ServiceWiring::startResourceMonitors();
     const int status = QApplication::exec();
+    ServiceWiring::stopResourceMonitors();
     // Stops what still runs on the pool (commands past their caller) and waits for it.
     WorkPool::shutdown();
     UserDefaults::standard().flush();

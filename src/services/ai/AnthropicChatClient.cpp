@@ -67,7 +67,7 @@ QJsonObject requestBody(const QString& model, AgentMode mode, const AIMessages& 
     return body;
 }
 
-AIOutcome<AIChatResult> readReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+AIOutcome<AIChatResult> readAnthropicReply(const HttpClient::Response& response, const AITextCallback& onDelta)
 {
     if (response.error != HttpClient::TransportError::None)
         return transportError(response);
@@ -135,7 +135,7 @@ AIOutcome<AIChatResult> anthropicChat(const QString& baseURL, const QString& mod
     request.body = QJsonDocument(requestBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
     request.timeout = 300s;
     request.cancel = cancel;
-    return readReply(HttpClient::send(request), onDelta);
+    return readAnthropicReply(HttpClient::send(request), onDelta);
 }
 
 } // namespace AIClient

@@ -65,7 +65,7 @@ QJsonObject toolArguments(const QJsonValue& arguments)
     return {};
 }
 
-AIOutcome<AIChatResult> readReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+AIOutcome<AIChatResult> readOllamaReply(const HttpClient::Response& response, const AITextCallback& onDelta)
 {
     if (response.error != HttpClient::TransportError::None)
         return transportError(response);
@@ -134,7 +134,7 @@ AIOutcome<AIChatResult> ollamaChat(const QString& baseURL, const QString& model,
                 return transportError(HttpClient::TransportError::Cancelled);
             response = postJson(*url, body, std::min(kRequestTimeout, remaining), cancel);
         }
-        AIOutcome<AIChatResult> outcome = readReply(response, onDelta);
+        AIOutcome<AIChatResult> outcome = readOllamaReply(response, onDelta);
         if (outcome.ok() || attempt == kAttempts - 1 || !isOllamaBusyError(outcome.error()))
             return outcome;
         if (!clock.sleepFor(500ms * (1 << attempt), cancel))

@@ -72,7 +72,7 @@ std::optional<QJsonObject> firstChoiceMessage(const QJsonValue& reply)
     return message.toObject();
 }
 
-AIOutcome<AIChatResult> readReply(const HttpClient::Response& response, const AITextCallback& onDelta)
+AIOutcome<AIChatResult> readOpenAIReply(const HttpClient::Response& response, const AITextCallback& onDelta)
 {
     if (response.error != HttpClient::TransportError::None)
         return transportError(response);
@@ -134,7 +134,7 @@ AIOutcome<AIChatResult> openAIChat(const QString& baseURL, const QString& model,
     request.body = QJsonDocument(requestBody(model, mode, messages, tools)).toJson(QJsonDocument::Compact);
     request.timeout = 180s;
     request.cancel = cancel;
-    return readReply(HttpClient::send(request), onDelta);
+    return readOpenAIReply(HttpClient::send(request), onDelta);
 }
 
 AIOutcome<QStringList> listOpenAIModels(const QString& baseURL, const QString& apiKey, const CancelToken* cancel)

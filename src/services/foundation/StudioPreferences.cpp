@@ -31,9 +31,6 @@ constexpr std::pair<QueueSendMode, const char*> kQueueModes[] = {
     {QueueSendMode::afterCurrent, "after_current"}, {QueueSendMode::multitask, "multitask"}};
 constexpr std::pair<AgentRunMode, const char*> kRunModes[] = {
     {AgentRunMode::ask, "ask"}, {AgentRunMode::runEverything, "run_everything"}};
-constexpr std::pair<AgentChatMode, const char*> kChatModes[] = {
-    {AgentChatMode::ask, "ask"}, {AgentChatMode::plan, "plan"}, {AgentChatMode::debug, "debug"},
-    {AgentChatMode::multitask, "multitask"}};
 constexpr std::pair<StudioThemeMode, const char*> kThemeModes[] = {
     {StudioThemeMode::system, "system"}, {StudioThemeMode::light, "light"}, {StudioThemeMode::dark, "dark"}};
 
@@ -74,7 +71,7 @@ T storedForm(T value)
 }
 QString storedForm(QueueSendMode value) { return QString::fromLatin1(toRaw(value)); }
 QString storedForm(AgentRunMode value) { return QString::fromLatin1(toRaw(value)); }
-QString storedForm(AgentChatMode value) { return QString::fromLatin1(toRaw(value)); }
+QString storedForm(AgentChatMode value) { return toRaw(value); }
 QString storedForm(StudioThemeMode value) { return QString::fromLatin1(toRaw(value)); }
 
 } // namespace StudioPreferencesRules
@@ -82,11 +79,9 @@ QString storedForm(StudioThemeMode value) { return QString::fromLatin1(toRaw(val
 
 const char* toRaw(QueueSendMode mode) { return StudioPreferencesRules::toRawTable(mode, StudioPreferencesRules::kQueueModes); }
 const char* toRaw(AgentRunMode mode) { return StudioPreferencesRules::toRawTable(mode, StudioPreferencesRules::kRunModes); }
-const char* toRaw(AgentChatMode mode) { return StudioPreferencesRules::toRawTable(mode, StudioPreferencesRules::kChatModes); }
 const char* toRaw(StudioThemeMode mode) { return StudioPreferencesRules::toRawTable(mode, StudioPreferencesRules::kThemeModes); }
 std::optional<QueueSendMode> queueSendModeFromRaw(const QString& raw) { return StudioPreferencesRules::fromRawTable(raw, StudioPreferencesRules::kQueueModes); }
 std::optional<AgentRunMode> agentRunModeFromRaw(const QString& raw) { return StudioPreferencesRules::fromRawTable(raw, StudioPreferencesRules::kRunModes); }
-std::optional<AgentChatMode> agentChatModeFromRaw(const QString& raw) { return StudioPreferencesRules::fromRawTable(raw, StudioPreferencesRules::kChatModes); }
 std::optional<StudioThemeMode> studioThemeModeFromRaw(const QString& raw) { return StudioPreferencesRules::fromRawTable(raw, StudioPreferencesRules::kThemeModes); }
 
 StudioPreferences::StudioPreferences(UserDefaults& defaults, QObject* parent)

@@ -5,24 +5,22 @@
 #include <QStringList>
 #include <optional>
 
+#include "models/AgentChatMode.h"
+
 class UserDefaults;
 
 // What a prompt sent while the foreground run is busy becomes.
 enum class QueueSendMode { afterCurrent, multitask };
 // Whether tools run without asking (offered in the settings window only).
 enum class AgentRunMode { ask, runEverything };
-// The composer's chat mode.
-enum class AgentChatMode { ask, plan, debug, multitask };
 enum class StudioThemeMode { system, light, dark };
 
 const char* toRaw(QueueSendMode mode);
 const char* toRaw(AgentRunMode mode);
-const char* toRaw(AgentChatMode mode);
 const char* toRaw(StudioThemeMode mode);
 // Exact, case-sensitive matches of the raw texts; anything else is none.
 std::optional<QueueSendMode> queueSendModeFromRaw(const QString& raw);
 std::optional<AgentRunMode> agentRunModeFromRaw(const QString& raw);
-std::optional<AgentChatMode> agentChatModeFromRaw(const QString& raw);
 std::optional<StudioThemeMode> studioThemeModeFromRaw(const QString& raw);
 
 // The user's interface and agent preferences, one shared object on the main thread.
