@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ QLineEdit* makeField(const QString& placeholder, QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, StudioTheme::muted());
+    field->setPalette(palette);
     return field;
 }
 
@@ -41,6 +45,10 @@ QPushButton* makeSegment(const QString& title, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
     button->setCheckable(true);
+    // The chosen mode reads as selected in any style, as a segmented control does.
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 14px; }"
+                                         "QPushButton:checked { background: %1; color: white; border-radius: 4px; }")
+                              .arg(StudioTheme::accent().name()));
     return button;
 }
 
@@ -75,6 +83,9 @@ AccountGateView::AccountGateView(StudioAccountStore& account, QWidget* parent)
     auto* subtitle = new QLabel(QStringLiteral("Sign in to your account \u2014 each user gets a private workspace."), this);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
+    // A wrapped label needs its width fixed before the layout asks for its height.
+    subtitle->setFixedWidth(kFormWidth);
+    subtitle->setMinimumHeight(subtitle->heightForWidth(kFormWidth));
     StudioStyle::setForeground(subtitle, StudioTheme::muted());
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
 
