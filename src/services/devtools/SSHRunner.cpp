@@ -1,5 +1,6 @@
 #include "services/devtools/SSHRunner.h"
 
+#include "platform/HookSlot.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
 #include "services/devtools/SSHHostRegistry.h"
@@ -12,33 +13,22 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <mutex>
 
 namespace ToolExecutor {
 
 namespace {
 
-std::mutex& lookupMutex()
+HookSlot<SshCredentialLookup>& lookupSlot()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SshCredentialLookup& lookupSlot()
-{
-    static SshCredentialLookup lookup;
-    return lookup;
+    static HookSlot<SshCredentialLookup> slot;
+    return slot;
 }
 
 QString vaultPassword(const QString& host, const QString& user, const std::optional<QString>& projectRoot)
 {
     if (!projectRoot)
         return {};
-    SshCredentialLookup lookup;
-    {
-        std::lock_guard lock(lookupMutex());
-        lookup = lookupSlot();
-    }
+    const SshCredentialLookup lookup = lookupSlot().get();
     if (!lookup)
         return {};
     return lookup(host, user, *projectRoot).value_or(QString());
@@ -90,8 +80,7 @@ QString withHostKeyVerdict(const QString& result, const QString& host)
 
 void setSshCredentialLookup(SshCredentialLookup lookup)
 {
-    std::lock_guard lock(lookupMutex());
-    lookupSlot() = std::move(lookup);
+    lookupSlot().set(std::move(lookup));
 }
 
 QString sshRunResolved(const QString& host, const QString& user, const QString& command,

@@ -1,5 +1,6 @@
 #include "services/resources/MemoryStabilityService.h"
 
+#include "platform/HookSlot.h"
 #include "platform/Text.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/resources/RemoteShell.h"
@@ -7,32 +8,21 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <mutex>
 
 namespace MemoryStabilityService {
 
 namespace {
 
-std::mutex& recorderMutex()
+HookSlot<SelfLearnRecorder>& recorderSlot()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SelfLearnRecorder& recorderSlot()
-{
-    static SelfLearnRecorder recorder;
-    return recorder;
+    static HookSlot<SelfLearnRecorder> slot;
+    return slot;
 }
 
 // The learning store lives on the main thread; the swap step runs on a worker.
 void learn(bool success)
 {
-    SelfLearnRecorder recorder;
-    {
-        std::lock_guard lock(recorderMutex());
-        recorder = recorderSlot();
-    }
+    const SelfLearnRecorder recorder = recorderSlot().get();
     if (!recorder)
         return;
     auto call = [recorder, success] {
@@ -126,8 +116,7 @@ QString applyLinuxSwapIfConfirmed(const QString& host, const QString& user, cons
 
 void setSelfLearnRecorder(SelfLearnRecorder recorder)
 {
-    std::lock_guard lock(recorderMutex());
-    recorderSlot() = std::move(recorder);
+    recorderSlot().set(std::move(recorder));
 }
 
 } // namespace MemoryStabilityService

@@ -1,25 +1,19 @@
 #include "services/resources/RemoteShell.h"
 
+#include "platform/HookSlot.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
 
 #include <QStringList>
-#include <mutex>
 
 namespace RemoteShell {
 
 namespace {
 
-std::mutex& runnerMutex()
+HookSlot<Runner>& runnerSlot()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-Runner& runnerSlot()
-{
-    static Runner runner;
-    return runner;
+    static HookSlot<Runner> slot;
+    return slot;
 }
 
 } // namespace
@@ -27,11 +21,7 @@ Runner& runnerSlot()
 QString run(const QString& host, const QString& user, const QString& command, const QString& identityFile,
             const QString& password, const CancelToken* cancel)
 {
-    Runner runner;
-    {
-        std::lock_guard lock(runnerMutex());
-        runner = runnerSlot();
-    }
+    const Runner runner = runnerSlot().get();
     if (runner)
         return runner(host, user, command, identityFile, password, cancel);
     return ToolExecutor::sshRunResolved(host, user, command, identityFile, password, cancel);
@@ -39,8 +29,7 @@ QString run(const QString& host, const QString& user, const QString& command, co
 
 void setRunner(Runner runner)
 {
-    std::lock_guard lock(runnerMutex());
-    runnerSlot() = std::move(runner);
+    runnerSlot().set(std::move(runner));
 }
 
 bool isConfigured(const QString& hostOrAlias)
