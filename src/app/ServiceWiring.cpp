@@ -9,6 +9,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
+#include "views/browser/BrowserToolHandlers.h"
 
 #include <QPointer>
 
@@ -23,6 +24,12 @@ void install()
     // Each area hands its tool handlers to the dispatcher before any agent can call one.
     ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
     ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
+    ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
+}
+
+void installWorkspaceHooks(WorkspaceStore& workspace)
+{
+    BrowserWiring::installShowBrowser(workspace);
 }
 
 void startGPUIdleCoordinator(AgentEngine& engine)
