@@ -170,6 +170,40 @@ TEST_F(BrowserLive, ALoadThatOutlastsTheLimitTimesOutAndStillReportsLater)
     EXPECT_FALSE(BrowserController::shared().isLoading());
 }
 
+TEST_F(BrowserLive, ASecondNavigationTakesOverTheWait)
+{
+    QCoro::Task<QString> first = BrowserController::shared().navigate(url("/slow"), 1.0);
+    QCoro::Task<QString> second = BrowserController::shared().navigate(url("/form"), 15);
+    EXPECT_EQ(await(std::move(second)), QStringLiteral("Loaded ") + url("/form"));
+    EXPECT_EQ(await(std::move(first)), QStringLiteral("Error: page load timed out after 1s — try browser_snapshot anyway"));
+}
+
+TEST_F(BrowserLive, AFreshPanelReplaysRaisedCountersAndAClosedOneIsNotReady)
+{
+    WorkspaceStore other;
+    other.setBrowserURL(url("/form"));
+    for (int i = 0; i < 3; ++i)
+        other.requestBrowserNavigate();
+    server->clearRequests();
+    auto fresh = std::make_unique<BrowserView>(&other);
+    EXPECT_EQ(BrowserController::shared().webView(), fresh->page());
+    // Loaded at creation and again for the raised counter (the engine may fold the two
+    // into one request); the counter is then settled and not replayed.
+    EXPECT_TRUE(waitUntil([&fresh] { return fresh->page()->url().toString() == url("/form") && !BrowserController::shared().isLoading(); }));
+    waitUntil([] { return false; }, 300);
+    server->clearRequests();
+    other.setBrowserURL(url("/form"));
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(server->requests(QStringLiteral("GET"), QStringLiteral("/form")).isEmpty());
+
+    fresh.reset();
+    EXPECT_EQ(BrowserController::shared().webView(), nullptr);
+    EXPECT_EQ(await(BrowserController::shared().fill(QStringLiteral("#name"), QStringLiteral("x"))),
+              QStringLiteral("Error: browser not ready"));
+    BrowserController::shared().setWebView(view->page());
+    BrowserController::shared().navigationFinished(url("/form"), std::nullopt);
+}
+
 TEST_F(BrowserLive, FormIsFilledAndPostedByClickAndByEnter)
 {
     ASSERT_EQ(open("/form"), QStringLiteral("Loaded ") + url("/form"));
