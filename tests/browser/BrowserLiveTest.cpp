@@ -170,6 +170,19 @@ TEST_F(BrowserLive, ALoadThatOutlastsTheLimitTimesOutAndStillReportsLater)
     EXPECT_FALSE(BrowserController::shared().isLoading());
 }
 
+TEST_F(BrowserLive, PageAnswersBecomeTextAndExceptionsBecomeErrors)
+{
+    const struct {
+        const char* program;
+        const char* text;
+    } cases[] = {
+        {"'x'", "x"}, {"1+1", "2"}, {"0.25", "0.25"}, {"true", "1"}, {"undefined", "ok"}, {"null", "ok"},
+        {"[1,'a']", "[1,\"a\"]"}, {"(function(){throw new TypeError('bad')})()", "error: TypeError: bad"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluate(QString::fromUtf8(c.program)), QString::fromUtf8(c.text)) << c.program;
+}
+
 TEST_F(BrowserLive, ASecondNavigationTakesOverTheWait)
 {
     QCoro::Task<QString> first = BrowserController::shared().navigate(url("/slow"), 1.0);

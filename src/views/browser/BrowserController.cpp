@@ -6,14 +6,17 @@
 #include "views/browser/BrowserWaiter.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
-#include <QThread>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
