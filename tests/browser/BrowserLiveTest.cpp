@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -357,6 +358,7 @@ TEST_F(BrowserLive, PanelActsOnceOnEachRaisedCounterAndKeepsNewWindowsInThePage)
 
     ASSERT_EQ(open("/popup"), QStringLiteral("Loaded ") + url("/popup"));
     EXPECT_TRUE(workspace->browserCanGoBack());
+    EXPECT_TRUE(view->backButton()->isEnabled());
     EXPECT_EQ(await(BrowserController::shared().click(QStringLiteral("#open"), QString())),
               QStringLiteral("clicked selector: #open"));
     EXPECT_TRUE(waitUntil([] { return BrowserController::shared().lastURL() == url("/form"); }));
@@ -365,6 +367,7 @@ TEST_F(BrowserLive, PanelActsOnceOnEachRaisedCounterAndKeepsNewWindowsInThePage)
     workspace->requestBrowserGoBack();
     EXPECT_TRUE(waitUntil([] { return BrowserController::shared().lastURL() == url("/popup"); }));
     EXPECT_TRUE(workspace->browserCanGoForward());
+    EXPECT_TRUE(view->forwardButton()->isEnabled());
 }
 
 TEST_F(BrowserLive, ToolsRunOnAWorkerAndWaitForTheMainThread)
