@@ -15,6 +15,7 @@
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "views/browser/BrowserToolHandlers.h"
 
 #include <QPointer>
 
@@ -30,10 +31,16 @@ void install()
     ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
     ToolExecutor::registerChatToolHandlers(ToolRegistry::shared());
     ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
+    ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
     // The job parser sits below request understanding and reads the intent through it.
     MasterTaskIntent::installJobIntentReader();
     // The swap step after memory relief is remembered like any answered request.
     MemoryStabilityService::setSelfLearnRecorder(&ChatSelfLearnStore::record);
+}
+
+void installWorkspaceHooks(WorkspaceStore& workspace)
+{
+    BrowserWiring::installShowBrowser(workspace);
 }
 
 void startGPUIdleCoordinator(AgentEngine& engine)

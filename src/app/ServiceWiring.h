@@ -1,6 +1,7 @@
 #pragma once
 
 class AgentEngine;
+class WorkspaceStore;
 
 // Start-up wiring of the services: lower layers reach what lies above them only through
 // callbacks, and each area registers its tool handlers; this is where the application
@@ -9,6 +10,10 @@ namespace ServiceWiring {
 
 // At start-up, before any service runs.
 void install();
+
+// Once the main workspace exists: the hooks through which services ask it for a panel
+// (the agent's browser navigation brings the browser panel forward).
+void installWorkspaceHooks(WorkspaceStore& workspace);
 
 // Once the application's agent engine exists: the GPU idle check leaves the models
 // loaded while the engine works.

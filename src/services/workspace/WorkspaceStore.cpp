@@ -28,3 +28,50 @@ void WorkspaceStore::setMainPanel(MainPanel panel)
     m_mainPanel = panel;
     Q_EMIT mainPanelChanged();
 }
+
+QString WorkspaceStore::initialBrowserURL()
+{
+    return QStringLiteral("https://webui.duzive.app:8443");
+}
+
+void WorkspaceStore::setBrowserURL(const QString& url)
+{
+    m_browserURL = url;
+    Q_EMIT browserURLChanged();
+}
+
+void WorkspaceStore::setBrowserCanGoBack(bool can)
+{
+    m_browserCanGoBack = can;
+    Q_EMIT browserCanGoBackChanged();
+}
+
+void WorkspaceStore::setBrowserCanGoForward(bool can)
+{
+    m_browserCanGoForward = can;
+    Q_EMIT browserCanGoForwardChanged();
+}
+
+void WorkspaceStore::requestBrowserReload()
+{
+    ++m_browserReloadToken;
+    Q_EMIT browserTokensChanged();
+}
+
+void WorkspaceStore::requestBrowserNavigate()
+{
+    ++m_browserNavigateToken;
+    Q_EMIT browserTokensChanged();
+}
+
+void WorkspaceStore::requestBrowserGoBack()
+{
+    ++m_browserGoBackToken;
+    Q_EMIT browserTokensChanged();
+}
+
+void WorkspaceStore::requestBrowserGoForward()
+{
+    ++m_browserGoForwardToken;
+    Q_EMIT browserTokensChanged();
+}

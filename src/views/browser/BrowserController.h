@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BrowserWaiter;
+class QWebEnginePage;
+
+// The one controller of the built-in browser: the agent's browser tools drive the page
+// of the browser panel through it, each operation answering with a text and never
+// failing to its caller. Main thread only (the tool handlers hop onto it).
+//
+// It needs no widgets: it drives the page object, which the browser view registers
+// (held weakly, so a closed panel reads as "not ready").
+class BrowserController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString lastURL READ lastURL NOTIFY lastURLChanged)
+    Q_PROPERTY(bool isLoading READ isLoading WRITE setLoading NOTIFY isLoadingChanged)
+
+public:
+    static BrowserController& shared();
+
+    QWebEnginePage* webView() const;
+    void setWebView(QWebEnginePage* page);
+
+    // Asked by navigate() to bring the browser panel forward with the address; set at
+    // start-up by the application.
+    std::function<void(const QString& url)> onShowBrowser;
+
+    QString lastURL() const { return m_lastURL; }
+    bool isLoading() const { return m_isLoading; }
+    void setLoading(bool loading);
+    std::optional<QString> lastNavigationError() const { return m_lastNavigationError; }
+
+    // Every finished (no error) or failed load of the registered page: records it and
+    // ends the navigation that waits for it.
+    void navigationFinished(const QString& url, const std::optional<QString>& error);
+
+    QCoro::Task<QString> navigate(QString url, double timeoutSeconds);
+    QCoro::Task<QString> click(QString selector, QString text);
+    QCoro::Task<QString> fill(QString selector, QString value);
+    QCoro::Task<QString> press(QString key);
+    QCoro::Task<QString> wait(double seconds);
+
+    QCoro::Task<QString> snapshot();
+    QCoro::Task<QString> inspectElement(QString selector, QString text);
+    QCoro::Task<QString> queryDOM(QString selector);
+    QCoro::Task<QString> measurePage();
+    QCoro::Task<QString> auditPage();
+    QCoro::Task<QString> suggestRepairs();
+
+    // Trimmed; "https://" put before anything that does not start with "http://" or
+    // "https://" (case-sensitive); empty stays empty.
+    static QString normalizeURL(const QString& url);
+    // Waits are kept between half a second and thirty seconds.
+    static double clampWait(double seconds);
+    // "Waited 2.0s — current URL: " + address.
+    static QString waitedText(double clampedSeconds, const QString& address);
+
+    // The outcome of one page program: its text, or the page's error description.
+    struct Evaluation {
+        std::optional<QString> text;
+        QString error;
+    };
+    static QCoro::Task<Evaluation> evaluateJS(QString program, QPointer<QWebEnginePage> page);
+
+Q_SIGNALS:
+    void lastURLChanged();
+    void isLoadingChanged();
+    void lastNavigationErrorChanged();
+
+private:
+    BrowserController();
+
+    // The page's address, else the last finished navigation's.
+    QString pageAddress() const;
+    // The page's address or the empty text.
+    QString viewAddress() const;
+    // Runs one program with the common frame: not ready, evaluation failure with the
+    // operation's prefix, else the report built from the page's text.
+    QCoro::Task<QString> evaluateReport(QString program, QString errorPrefix,
+                                        std::function<QString(const QString&)> report);
+
+    QPointer<QWebEnginePage> m_page;
+    QString m_lastURL;
+    bool m_isLoading = false;
+    std::optional<QString> m_lastNavigationError;
+    std::shared_ptr<BrowserWaiter> m_loadContinuation;
+};

@@ -1,0 +1,146 @@
+#include "views/browser/BrowserToolHandlers.h"
+
+#include "platform/CancelToken.h"
+#include "services/devtools/PathOpener.h"
+#include "services/tools/ToolArguments.h"
+#include "services/tools/ToolRegistry.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "views/browser/BrowserController.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QUrl>
+#include <chrono>
+#include <future>
+
+namespace ToolExecutor {
+
+namespace {
+
+using Operation = std::function<QCoro::Task<QString>(BrowserController&)>;
+
+// Starts the operation on the main thread and waits here, on the caller's worker, for
+// its text. A stop ends the wait; the operation itself finishes on its own.
+QString awaitOnMainThread(const ToolCall& call, Operation operation)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return QStringLiteral("Error: browser not ready");
+    // Waiting on the main thread for the main thread would never end.
+    if (QThread::currentThread() == application->thread())
+        return QStringLiteral("Error: browser tools run on a worker thread, not on the main thread");
+
+    auto promise = std::make_shared<std::promise<QString>>();
+    std::future<QString> answer = promise->get_future();
+    BrowserController* controller = &BrowserController::shared();
+    QMetaObject::invokeMethod(
+        controller,
+        [controller, operation = std::move(operation), promise] {
+            QCoro::connect(operation(*controller), controller,
+                           [promise](const QString& text) { promise->set_value(text); });
+        },
+        Qt::QueuedConnection);
+    while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (call.cancel && call.cancel->isCancelled())
+            return QStringLiteral("Error: cancelled");
+    }
+    return answer.get();
+}
+
+ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
+{
+    return [bind = std::move(bind)](const ToolCall& call) { return awaitOnMainThread(call, bind(call.args)); };
+}
+
+// A local file or folder given as the address is opened with the system instead.
+std::optional<QString> localPath(const QString& url)
+{
+    if (url.toLower().startsWith(QLatin1String("file://"))) {
+        const QUrl parsed(url, QUrl::StrictMode);
+        if (parsed.isValid())
+            return parsed.path();
+        QString path = url;
+        return path.remove(QStringLiteral("file://"));
+    }
+    if (url.startsWith(QLatin1Char('/')) || url.startsWith(QLatin1Char('~')))
+        return url;
+    return std::nullopt;
+}
+
+QString navigate(const ToolCall& call)
+{
+    const QString url = str(call.args, QStringLiteral("url"));
+    if (const auto path = localPath(url))
+        return PathOpener::open(*path, nilIfEmpty(str(call.args, QStringLiteral("application"))));
+    return awaitOnMainThread(call, [url](BrowserController& browser) { return browser.navigate(url, 45.0); });
+}
+
+QString arg(const ToolArgs& args, const char* key, const QString& fallback = {})
+{
+    return str(args, QLatin1String(key), fallback);
+}
+
+} // namespace
+
+void registerBrowserToolHandlers(ToolRegistry& registry)
+{
+    registry.add(QStringLiteral("browser_navigate"), navigate);
+    registry.add(QStringLiteral("browser_snapshot"), controllerCall([](const ToolArgs&) -> Operation {
+                     return [](BrowserController& b) { return b.snapshot(); };
+                 }));
+    registry.add(QStringLiteral("browser_click"), controllerCall([](const ToolArgs& args) -> Operation {
+                     return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
+                         return b.click(s, t);
+                     };
+                 }));
+    registry.add(QStringLiteral("browser_fill"), controllerCall([](const ToolArgs& args) -> Operation {
+                     return [s = arg(args, "selector"), v = arg(args, "value")](BrowserController& b) {
+                         return b.fill(s, v);
+                     };
+                 }));
+    registry.add(QStringLiteral("browser_press"), controllerCall([](const ToolArgs& args) -> Operation {
+                     return [k = arg(args, "key", QStringLiteral("enter"))](BrowserController& b) { return b.press(k); };
+                 }));
+    registry.add(QStringLiteral("browser_wait"), controllerCall([](const ToolArgs& args) -> Operation {
+                     const double seconds = static_cast<double>(integer(args, QStringLiteral("seconds"), 2));
+                     return [seconds](BrowserController& b) { return b.wait(seconds); };
+                 }));
+    registry.add(QStringLiteral("browser_inspect"), controllerCall([](const ToolArgs& args) -> Operation {
+                     return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
+                         return b.inspectElement(s, t);
+                     };
+                 }));
+    registry.add(QStringLiteral("browser_audit"), controllerCall([](const ToolArgs&) -> Operation {
+                     return [](BrowserController& b) { return b.auditPage(); };
+                 }));
+    registry.add(QStringLiteral("browser_query"), controllerCall([](const ToolArgs& args) -> Operation {
+                     return [s = arg(args, "selector", QStringLiteral("*"))](BrowserController& b) {
+                         return b.queryDOM(s);
+                     };
+                 }));
+    registry.add(QStringLiteral("browser_measure"), controllerCall([](const ToolArgs&) -> Operation {
+                     return [](BrowserController& b) { return b.measurePage(); };
+                 }));
+    registry.add(QStringLiteral("browser_fix_suggest"), controllerCall([](const ToolArgs&) -> Operation {
+                     return [](BrowserController& b) { return b.suggestRepairs(); };
+                 }));
+}
+
+} // namespace ToolExecutor
+
+namespace BrowserWiring {
+
+void installShowBrowser(WorkspaceStore& workspace)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    BrowserController::shared().onShowBrowser = [store](const QString& url) {
+        if (!store)
+            return;
+        store->setBrowserURL(url);
+        store->setMainPanel(MainPanel::browser);
+        store->requestBrowserNavigate();
+    };
+}
+
+} // namespace BrowserWiring

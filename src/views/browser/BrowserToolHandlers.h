@@ -1,0 +1,21 @@
+#pragma once
+
+class ToolRegistry;
+class WorkspaceStore;
+
+namespace ToolExecutor {
+
+// Registers the handlers of the browser tools ("browser_navigate" and the ten others).
+// Each runs on the dispatcher's worker thread and waits there for the browser
+// controller's answer on the main thread. Called once at start-up.
+void registerBrowserToolHandlers(ToolRegistry& registry);
+
+} // namespace ToolExecutor
+
+namespace BrowserWiring {
+
+// The controller's show-browser callback: sets the workspace's browser address, brings
+// the browser panel to the centre and asks it to load the address.
+void installShowBrowser(WorkspaceStore& workspace);
+
+} // namespace BrowserWiring
