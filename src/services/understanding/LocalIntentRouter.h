@@ -55,7 +55,8 @@ T withIntentClassifierGuard(T fallback, Body body)
 }
 
 // Small talk and status questions. instantReply and isInstantChatOnlyPublic take the
-// raw prompt; the project list and the audit summary are the only outside reads.
+// raw prompt; the project list (so: main thread) and the audit summary are the only
+// outside reads.
 std::optional<QString> instantReply(const QString& prompt);
 bool isInstantChatOnlyPublic(const QString& prompt);
 bool looksLikeCasualStatusQuestion(const QString& prompt);
