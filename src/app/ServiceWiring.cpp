@@ -9,12 +9,16 @@
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/engine/AgentEngine.h"
+#include "services/gates/ResearchEngine.h"
+#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/ProjectNameSanitizer.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/UnderstandingHooks.h"
 #include "views/browser/BrowserToolHandlers.h"
 
 #include <QPointer>
@@ -34,6 +38,13 @@ void install()
     ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
     // The job parser sits below request understanding and reads the intent through it.
     MasterTaskIntent::installJobIntentReader();
+    // Request understanding and project naming sit below the areas that own these
+    // keyword tests.
+    UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = &ProjectScaffolder::looksLikeSecurityAntivirusKeyword;
+    UnderstandingHooks::tests().looksLikeMultiFeatureBuildRequest = &ProjectScaffolder::looksLikeMultiFeatureBuildRequest;
+    UnderstandingHooks::tests().looksLikeAmbitiousBuildRequest = &ResearchEngine::looksLikeAmbitiousBuildRequest;
+    UnderstandingHooks::tests().learnedConversationOnly = &ChatSelfLearnStore::learnedConversationOnly;
+    ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(&ProjectScaffolder::looksLikeBrowserSecurityCalculatorCombo);
     // The swap step after memory relief is remembered like any answered request.
     MemoryStabilityService::setSelfLearnRecorder(&ChatSelfLearnStore::record);
 }

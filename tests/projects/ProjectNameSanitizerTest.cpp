@@ -24,4 +24,34 @@ TEST(ProjectNameSanitizer, CommandOnlyNames)
     EXPECT_EQ(ProjectNameSanitizer::commandOnlyNames().size(), 19);
 }
 
+TEST(ProjectNameSanitizer, NewAppBuildRequestsAndCalculatorFolders)
+{
+    using ProjectNameSanitizer::looksLikeNewAppBuildRequest;
+    EXPECT_TRUE(looksLikeNewAppBuildRequest(QStringLiteral("make a macos timer")));
+    EXPECT_TRUE(looksLikeNewAppBuildRequest(QStringLiteral("rebuild the happy path"))); // substring tests
+    EXPECT_FALSE(looksLikeNewAppBuildRequest(QStringLiteral("build a website")));
+
+    struct Case {
+        const char* prompt;
+        const char* folder; // "" for none
+    };
+    const Case cases[] = {
+        {"build a Bussiness Calculator", "BusinessCalculator"},
+        {"texas cal", "BusinessCal"},
+        {"a scientific calculator with history", "AdvancedCalculator"},
+        {"make a calculator", "BusinessCalculator"},
+        {"a calendar app", ""}, // " cal" needs its blanks or the end
+        {"build a browser with a calculator and antivirus", ""},
+    };
+    // Project generation's combination test, as installed at start-up.
+    ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(
+        [](const QString& lower) { return lower.contains(QLatin1String("browser")) && lower.contains(QLatin1String("antivirus")); });
+    for (const Case& c : cases) {
+        const auto folder = ProjectNameSanitizer::calculatorFolderName(QString::fromUtf8(c.prompt));
+        EXPECT_EQ(folder.value_or(QString()), QString::fromUtf8(c.folder)) << c.prompt;
+    }
+    ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest({});
+    EXPECT_TRUE(ProjectNameSanitizer::calculatorFolderName(QStringLiteral("build a browser with a calculator and antivirus")));
+}
+
 } // namespace

@@ -170,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ROW(scaffoldCodeBuildKeywordsDirect, "swiftly done", false),
                       ROW(prefersTemplateFirstScaffold, "make a tone gen", true),
                       ROW(prefersResearchFirstAIBuild, "create a chat program", true),
-                      ROW(prefersResearchFirstAIBuild, "create a chat program in the current project", false)));
+                      ROW(prefersResearchFirstAIBuild, "create a chat program in the current project", false),
+                      ROW(looksLikeVodozevSelfWork, "fix the toolbar icon of duzive", true),
+                      ROW(looksLikeVodozevSelfWork, "fix the toolbar icon", false),
+                      ROW(looksLikeVodozevSelfWork, "duzive is great", false),
+                      ROW(looksLikeVodozevSelfWork, "build the duzivemobile app", false),
+                      ROW(looksLikeVodozevSelfWork, "the placeholder in the middle window", true)));
 
 #undef ROW
 
@@ -214,6 +219,21 @@ TEST(LocalIntentRouterHelpers, WordTestsAndFirstGroup)
     EXPECT_FALSE(firstMatch(QStringLiteral("(unclosed"), QStringLiteral("unclosed")).has_value());
     EXPECT_EQ(firstMatch(QStringLiteral("(?i)called (\\w+)"), QStringLiteral("an app CALLED Moon")),
               QStringLiteral("Moon"));
+}
+
+TEST_F(TestHomeFixture, OpenXcodeRequestsAimedAtKnownApps)
+{
+    using LocalIntentRouter::looksLikeOpenXcodeIntent;
+    EXPECT_TRUE(looksLikeOpenXcodeIntent(QStringLiteral("open the tone generator"), QString()));
+    EXPECT_FALSE(looksLikeOpenXcodeIntent(QStringLiteral("create and open the tone generator"), QString()));
+    // The corrected text finds the misspelt app.
+    EXPECT_FALSE(looksLikeOpenXcodeIntent(QStringLiteral("open the tomne genrator"), QStringLiteral("open the tomne genrator")));
+    EXPECT_TRUE(looksLikeOpenXcodeIntent(QStringLiteral("open the tomne genrator"),
+                                         LocalIntentRouter::correctText(QStringLiteral("open the tomne genrator"))));
+    EXPECT_TRUE(looksLikeOpenXcodeIntent(QStringLiteral("open my notes app"), QString()));
+    EXPECT_TRUE(looksLikeOpenXcodeIntent(QStringLiteral("open duzive source"), QString()));
+    EXPECT_FALSE(looksLikeOpenXcodeIntent(QStringLiteral("open the notes app"), QString()));
+    EXPECT_FALSE(looksLikeOpenXcodeIntent(QStringLiteral("show xcode"), QString()));
 }
 
 TEST(DirectScaffoldEntries, TableOrderAndLabels)

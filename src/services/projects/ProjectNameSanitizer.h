@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Tells proper project names from command words and prompt fragments.
@@ -20,5 +21,10 @@ bool looksLikeNewAppBuildRequest(const QString& lower);
 // "BusinessCalculator", "BusinessCal" or "AdvancedCalculator" for a calculator request,
 // else none.
 std::optional<QString> calculatorFolderName(const QString& prompt);
+
+// Project generation's test for a multi-feature request that also wants a browser
+// (no calculator project then). Generation sits above projects, so it is installed at
+// start-up, before the first request; until then it answers false.
+void setBrowserSecurityCalculatorComboTest(std::function<bool(const QString& lower)> test);
 
 } // namespace ProjectNameSanitizer

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace LocalIntentRouter {
 
@@ -15,24 +14,6 @@ thread_local int t_classifierDepth = 0;
 
 int intentClassifierDepth() { return t_classifierDepth; }
 void setIntentClassifierDepth(int depth) { t_classifierDepth = depth; }
-
-bool containsWord(const QString& text, const QString& word)
-{
-    const QRegularExpression pattern(QStringLiteral("\\b") + QRegularExpression::escape(word) + QStringLiteral("\\b"),
-                                     QRegularExpression::UseUnicodePropertiesOption);
-    return pattern.isValid() && pattern.match(text).hasMatch();
-}
-
-std::optional<QString> firstMatch(const QString& pattern, const QString& text)
-{
-    const QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
-    if (!expression.isValid() || expression.captureCount() < 1)
-        return std::nullopt;
-    const QRegularExpressionMatch match = expression.match(text);
-    if (!match.hasMatch() || !match.hasCaptured(1))
-        return std::nullopt;
-    return match.captured(1);
-}
 
 bool isOpenScaffoldProject(const QString& path)
 {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "services/understanding/LocalIntentRouterPlan.h"
+
+#include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // How a request is understood and served.
 namespace LocalIntentRouter {
@@ -17,11 +21,21 @@ bool isOpenScaffoldProject(const QString& path);
 // their argument (shouldSkipHyperArmy does). The settings they depend on (the remote
 // provider, direct local builds) are read on every call.
 
+// The router's own typo correction (a smaller table than the input corrector's):
+// tokens split at any white space, each stripped of edge punctuation, a misspelt word
+// replaced in lower case, joined with single spaces.
+QString correctText(const QString& text);
+// Filler and command words that never become part of a project name (lower case).
+const QSet<QString>& stopWords();
+bool isStopWord(const QString& word); // any letter case
 // Whole word, case-sensitive, with Unicode word boundaries.
 bool containsWord(const QString& text, const QString& word);
 // Group 1 of the first match of a pattern compiled without options; none when the
 // pattern does not compile, nothing matches, or group 1 took no part.
 std::optional<QString> firstMatch(const QString& pattern, const QString& text);
+// Groups 1 and 2 of the first match, each trimmed of spaces and tabs; none unless both
+// took part.
+std::optional<std::pair<QString, QString>> firstTwoGroups(const QString& pattern, const QString& text);
 
 // Runs `body` one level deeper on this thread's classifier guard, or answers
 // `fallback` when 13 guarded bodies are already active on this thread.
@@ -40,7 +54,11 @@ T withIntentClassifierGuard(T fallback, Body body)
     return result;
 }
 
-// Small talk and status questions.
+// Small talk and status questions. instantReply and isInstantChatOnlyPublic take the
+// raw prompt; the project list (so: main thread) and the audit summary are the only
+// outside reads.
+std::optional<QString> instantReply(const QString& prompt);
+bool isInstantChatOnlyPublic(const QString& prompt);
 bool looksLikeCasualStatusQuestion(const QString& prompt);
 bool looksLikeCasualChat(const QString& lower);
 
@@ -71,6 +89,8 @@ bool looksLikeSimpleMacAppBuild(const QString& lower);
 bool prefersFastSingleAgentMacBuildPublic(const QString& lower, const std::optional<QString>& projectRoot);
 bool scaffoldCodeBuildKeywordsDirect(const QString& lower);
 bool looksLikeGameStudioRequest(const QString& lower);
+// Work on the program itself: its source, window, icon or installer.
+bool looksLikeVodozevSelfWork(const QString& lower);
 
 // Which built-in template a request names.
 bool looksLikeWebBrowserScaffold(const QString& lower);
@@ -91,6 +111,9 @@ bool wantsOpenGeneratedMediaDirect(const QString& lower);
 bool openOnlyIntentKeywordsDirect(const QString& lower);
 bool looksLikeOpenInXcodeIntent(const QString& lower);
 bool wantsOpenInXcodeWhenReady(const QString& lower);
+// An open request aimed at Xcode or a known app; `corrected` is the typo-corrected
+// prompt.
+bool looksLikeOpenXcodeIntent(const QString& lower, const QString& corrected);
 
 // One of the built-in templates a create request can be served from at once.
 struct DirectScaffoldEntry {

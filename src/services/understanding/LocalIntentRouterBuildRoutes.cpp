@@ -192,3 +192,20 @@ bool looksLikeGameStudioRequest(const QString& lower)
 }
 
 } // namespace LocalIntentRouter
+
+namespace LocalIntentRouter {
+
+bool looksLikeVodozevSelfWork(const QString& lower)
+{
+    if (looksLikeDuziveMobileScaffold(lower))
+        return false;
+    if (KeywordMatch::containsAll(lower, {"implementation gate", "duzivemobile"}))
+        return false;
+    if (!containsAny(lower, {"fix yourself", "fix your self", "fix the app", "middle window", "center window",
+                             "placeholder", "duzive", "vodozev"}))
+        return false;
+    return containsAny(lower, {"improve", "fix", "update", "edit", "self", "source", "xcode", "dmg", "install",
+                               "rebuild", "own", "ui", "layout", "toolbar", "icon", "middle", "window", "yourself"});
+}
+
+} // namespace LocalIntentRouter

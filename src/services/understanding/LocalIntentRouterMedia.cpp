@@ -117,3 +117,26 @@ bool wantsOpenInXcodeWhenReady(const QString& lower)
 }
 
 } // namespace LocalIntentRouter
+
+namespace LocalIntentRouter {
+
+bool looksLikeOpenXcodeIntent(const QString& lower, const QString& corrected)
+{
+    if (containsAny(lower, {"create", "make", "build", "scaffold", "generate"}))
+        return false;
+    if (!lower.contains(QLatin1String("open")))
+        return false;
+    if (looksLikeVodozevSelfWork(lower))
+        return true;
+    if (lower.contains(QLatin1String("xcode")))
+        return true;
+    if (KeywordMatch::containsAll(lower, {"tone", "generator"}))
+        return true;
+    if (corrected.toLower().contains(QLatin1String("tone generator")))
+        return true;
+    if (lower.contains(QLatin1String("open my ")) && containsAny(lower, {"app", "project"}))
+        return true;
+    return containsAny(lower, {"open apple app", "open swift app"});
+}
+
+} // namespace LocalIntentRouter
