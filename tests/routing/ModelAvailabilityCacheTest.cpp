@@ -88,6 +88,7 @@ TEST_F(ModelAvailabilityCacheTest, AnAnswerWithSomethingOnlineIsReusedForEightSe
     setOllama(std::nullopt);
     time.clock().advance(3s);
     EXPECT_EQ(refresh(), first);
+    EXPECT_EQ(cache->onlineProfileIDs(), first);
     EXPECT_EQ(lan.requests().size(), asked);
     EXPECT_EQ(refreshing.count(), 2);
 

@@ -24,7 +24,7 @@ TEST_F(RoutersTest, ImageIntentNeedsAWholePictureWordAndNoBuildOrRecorder)
         bool image;
     };
     const Case cases[] = {
-        {"Draw a cat on the moon", true},
+        {"Draw a cat on the beach", true},
         {"a Selfie with a hat", true},
         {"withdraw money from the bank", false}, // "draw" inside a longer word
         {"the pictures of last year", false},   // "picture" followed by a letter
@@ -59,8 +59,10 @@ TEST_F(RoutersTest, AgentModeChoice)
         {"please draw a lighthouse at dusk for me", AgentMode::fast, true, AgentMode::max},
         {"please write python code that sorts my photos by date", AgentMode::fast, true, AgentMode::max},
         // Neither: the current mode.
-        {"please summarise the following paragraph in three sentences", AgentMode::fast, true, AgentMode::fast},
-        {"please summarise the following paragraph in three sentences", AgentMode::max, true, AgentMode::max},
+        {"translate the following paragraph into german for my aunt in berlin please", AgentMode::fast, true,
+         AgentMode::fast},
+        {"translate the following paragraph into german for my aunt in berlin please", AgentMode::max, true,
+         AgentMode::max},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);

@@ -89,11 +89,12 @@ void ModelAvailabilityCache::setRefreshing(bool starting)
 
 QCoro::Task<QSet<QUuid>> ModelAvailabilityCache::refresh(ModelRegistry* registry)
 {
-    if (m_lastRefresh && m_lastRefresh->msecsTo(Clock::shared().now()) < kReuseSeconds * 1000
-        && !m_onlineProfileIDs.isEmpty())
-        co_return m_onlineProfileIDs;
+    // co_return of a member would move it out of the cache: return a copy.
+    const QSet<QUuid> current = m_onlineProfileIDs;
+    if (m_lastRefresh && m_lastRefresh->msecsTo(Clock::shared().now()) < kReuseSeconds * 1000 && !current.isEmpty())
+        co_return current;
     if (!registry)
-        co_return m_onlineProfileIDs;
+        co_return current;
 
     const QPointer<ModelRegistry> source(registry);
     setRefreshing(true);
