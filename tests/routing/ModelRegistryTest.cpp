@@ -2,6 +2,7 @@
 #include "platform/SecretCache.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "services/foundation/StudioPreferences.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/routing/ModelProfileKeys.h"
 #include "services/routing/ModelRegistry.h"
@@ -68,8 +69,9 @@ TEST_F(ModelRegistryTest, FirstLaunchTakesThePresetsAndWritesTheSuperUserPrefere
     storeProfiles({custom("Mine", "llama3")});
     ModelRegistry::storedActiveProfileID.set(RecordJson::uuidText(ModelProfile::opus48().id));
     ModelRegistry::storedAgentMode.set(QStringLiteral("fast"));
-    StudioSettings::queueMode.set(QStringLiteral("after_current"));
-    StudioSettings::strictObedience.set(false);
+    // The preferences object exists already and holds other values.
+    StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
+    StudioPreferences::shared().setStrictObedience(false);
 
     ModelRegistry registry;
     EXPECT_EQ(registry.profiles(), ModelProfile::allPresets());
@@ -84,6 +86,8 @@ TEST_F(ModelRegistryTest, FirstLaunchTakesThePresetsAndWritesTheSuperUserPrefere
     EXPECT_EQ(StudioSettings::superMaxEnabled.stored(), true);
     EXPECT_EQ(StudioSettings::strictObedience.stored(), true);
     EXPECT_EQ(StudioSettings::runMode.stored(), QStringLiteral("run_everything"));
+    EXPECT_EQ(StudioPreferences::shared().queueMode(), QueueSendMode::multitask);
+    EXPECT_TRUE(StudioPreferences::shared().strictObedience());
 
     // The next start takes the stored list and leaves the preferences alone.
     StudioSettings::queueMode.set(QStringLiteral("after_current"));

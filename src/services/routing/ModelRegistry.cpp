@@ -221,6 +221,13 @@ void ModelRegistry::applySuperUserDefaults()
     StudioSettings::superMaxEnabled.set(true, m_defaults);
     StudioSettings::strictObedience.set(true, m_defaults);
     StudioSettings::runMode.set(QStringLiteral("run_everything"), m_defaults);
+    // The preferences object reads its values once; when it already exists it must hear
+    // of these too, or its stale values would be written back over them.
+    StudioPreferences& preferences = StudioPreferences::shared();
+    preferences.setQueueMode(QueueSendMode::multitask);
+    preferences.setSuperMaxEnabled(true);
+    preferences.setStrictObedience(true);
+    preferences.setRunMode(AgentRunMode::runEverything);
 }
 
 void ModelRegistry::save()
