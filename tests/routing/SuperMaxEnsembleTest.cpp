@@ -20,8 +20,8 @@ protected:
 
     std::optional<QString> review(const ModelProfile& profile, int step)
     {
-        return QCoro::waitFor(SuperMaxEnsemble::reviewCompletenessTask(registry.get(), profile, task, "wrote main.swift",
-                                                                      step));
+        return QCoro::waitFor(
+            SuperMaxEnsemble::reviewCompletenessTask(registry.get(), profile, task, "wrote main.swift", step));
     }
 
     QList<FakeHttpServer::RecordedRequest> turns() const { return openAI.requests("POST", "/v1/chat/completions"); }
@@ -73,7 +73,7 @@ TEST_F(SuperMaxEnsembleTest, NoReviewWithoutARemoteHalfOrAUsefulAnswer)
     task = QString(2500, QLatin1Char('t'));
     openAI.setReply("POST", "/v1/chat/completions", FakeModelProviders::openAIText(QString(30, QLatin1Char('x'))));
     EXPECT_EQ(review(reviewedProfile(), 30), QString(30, QLatin1Char('x')));
-    const QString sent =
-        FakeModelProviders::bodyOf(turns().last()).value("messages").toArray()[1].toObject().value("content").toString();
+    const QJsonArray sentMessages = FakeModelProviders::bodyOf(turns().last()).value("messages").toArray();
+    const QString sent = sentMessages[1].toObject().value("content").toString();
     EXPECT_TRUE(sent.startsWith("USER TASK: " + QString(2000, QLatin1Char('t')) + "\nSTEP: 30"));
 }

@@ -21,21 +21,21 @@ const QStringList& programmingTaskWords()
     return words;
 }
 
-struct PhaseRow {
+struct AllModelsPhaseRow {
     QStringList phases;
     QList<QUuid> presets;
 };
 
-const QList<PhaseRow>& phaseRows()
+const QList<AllModelsPhaseRow>& allModelsPhaseRows()
 {
-    static const QList<PhaseRow> rows = [] {
+    static const QList<AllModelsPhaseRow> rows = [] {
         const QUuid composerFast = ModelProfile::composerFast().id;
         const QUuid codex53 = ModelProfile::codex53().id;
         const QUuid sonnet46 = ModelProfile::sonnet46().id;
         const QUuid opus48 = ModelProfile::opus48().id;
         const QUuid fable5 = ModelProfile::fable5().id;
         const QUuid gpt55 = ModelProfile::gpt55().id;
-        return QList<PhaseRow>{
+        return QList<AllModelsPhaseRow>{
             {{QStringLiteral("Scaffold"), QStringLiteral("Config")}, {composerFast, codex53, sonnet46}},
             {{QStringLiteral("Models"), QStringLiteral("Core"), QStringLiteral("API"), QStringLiteral("Services"),
               QStringLiteral("Integrate")},
@@ -101,8 +101,8 @@ QCoro::Task<bool> isUsable(ModelProfile profile, ModelRegistry* registry)
 
 QList<QUuid> preferredPresetIDs(const QString& phase)
 {
-    const QList<PhaseRow>& rows = phaseRows();
-    for (const PhaseRow& row : rows) {
+    const QList<AllModelsPhaseRow>& rows = allModelsPhaseRows();
+    for (const AllModelsPhaseRow& row : rows) {
         if (row.phases.contains(phase))
             return row.presets;
     }

@@ -11,7 +11,7 @@ namespace AutoModeRouter {
 
 namespace {
 
-const QStringList& pictureWords()
+const QStringList& autoModePictureWords()
 {
     static const QStringList words{QStringLiteral("photo"),     QStringLiteral("picture"), QStringLiteral("image"),
                                    QStringLiteral("pic"),       QStringLiteral("wallpaper"), QStringLiteral("selfie"),
@@ -19,7 +19,7 @@ const QStringList& pictureWords()
     return words;
 }
 
-const QStringList& codingWords()
+const QStringList& autoModeCodingWords()
 {
     static const QStringList words{
         QStringLiteral("app"),     QStringLiteral("code"),     QStringLiteral("swift"),    QStringLiteral("python"),
@@ -32,11 +32,11 @@ const QStringList& codingWords()
 
 // One whole-word pattern per picture word, built once. Word boundaries follow Unicode
 // letters, not ASCII alone, so "drawé" is one word as in the model's own text.
-const QList<QRegularExpression>& pictureWordPatterns()
+const QList<QRegularExpression>& autoModePictureWordPatterns()
 {
     static const QList<QRegularExpression> patterns = [] {
         QList<QRegularExpression> built;
-        for (const QString& word : pictureWords()) {
+        for (const QString& word : autoModePictureWords()) {
             built.append(QRegularExpression(QStringLiteral("\\b") + QRegularExpression::escape(word)
                                                 + QStringLiteral("\\b"),
                                             QRegularExpression::CaseInsensitiveOption
@@ -47,7 +47,7 @@ const QList<QRegularExpression>& pictureWordPatterns()
     return patterns;
 }
 
-bool containsAnyOf(const QString& lower, const QStringList& words)
+bool autoModeContainsAnyOf(const QString& lower, const QStringList& words)
 {
     for (const QString& word : words) {
         if (lower.contains(word))
@@ -67,8 +67,8 @@ bool isImageIntent(const QString& prompt)
         && (LocalIntentRouter::voiceRecorderKeywordsDirect(lower)
             || LocalIntentRouter::voiceRecorderProKeywordsDirect(lower)))
         return false;
-    const QStringList& words = pictureWords();
-    const QList<QRegularExpression>& patterns = pictureWordPatterns();
+    const QStringList& words = autoModePictureWords();
+    const QList<QRegularExpression>& patterns = autoModePictureWordPatterns();
     for (qsizetype i = 0; i < words.size(); ++i) {
         const bool hit = patterns[i].isValid() ? patterns[i].match(lower).hasMatch() : lower.contains(words[i]);
         if (hit)
@@ -79,7 +79,7 @@ bool isImageIntent(const QString& prompt)
 
 bool isCodingIntent(const QString& lower)
 {
-    return containsAnyOf(lower, codingWords());
+    return autoModeContainsAnyOf(lower, autoModeCodingWords());
 }
 
 AgentMode agentMode(const QString& prompt, AgentMode current, bool autoEnabled)

@@ -8,7 +8,7 @@ namespace MaxModeModelRouter {
 namespace {
 
 // The first preset of `ids` that the list holds, else `fallback`.
-ModelProfile firstPresetOr(const QList<ModelProfile>& profiles, std::initializer_list<QUuid> ids,
+ModelProfile maxRouterPresetOr(const QList<ModelProfile>& profiles, std::initializer_list<QUuid> ids,
                            const ModelProfile& fallback)
 {
     for (const QUuid& id : ids) {
@@ -55,15 +55,15 @@ ModelProfile llmProfile(const QString& prompt, const QList<ModelProfile>& profil
     const QUuid opus48 = ModelProfile::opus48().id;
     const QString lower = prompt.toLower();
     if (LocalIntentRouter::looksLikeDirectScaffoldTask(lower))
-        return firstPresetOr(profiles, {composerFast}, fallback);
+        return maxRouterPresetOr(profiles, {composerFast}, fallback);
     if (mentionsHeavyBuild(lower))
-        return firstPresetOr(profiles, {composerFast, opus48}, fallback);
+        return maxRouterPresetOr(profiles, {composerFast, opus48}, fallback);
     if (Text::length(prompt) < 121) {
         if (lower.contains(QLatin1String("reason")) || lower.contains(QLatin1String("plan")))
-            return firstPresetOr(profiles, {ModelProfile::fable5().id}, fallback);
-        return firstPresetOr(profiles, {composerFast}, fallback);
+            return maxRouterPresetOr(profiles, {ModelProfile::fable5().id}, fallback);
+        return maxRouterPresetOr(profiles, {composerFast}, fallback);
     }
-    return firstPresetOr(profiles, {composerFast, opus48}, fallback);
+    return maxRouterPresetOr(profiles, {composerFast, opus48}, fallback);
 }
 
 } // namespace MaxModeModelRouter

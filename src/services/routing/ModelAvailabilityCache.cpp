@@ -14,11 +14,9 @@
 
 namespace {
 
-using Sources = ModelAvailabilityCache::Sources;
-
-Sources probeAvailabilitySources(const QStringList& chain, const CancelToken* cancel)
+ModelAvailabilityCache::Sources probeAvailabilitySources(const QStringList& chain, const CancelToken* cancel)
 {
-    Sources sources;
+    ModelAvailabilityCache::Sources sources;
     sources.publicChatOK = AIClient::isPublicChatReachable(cancel);
     sources.anyOllama = OllamaChainProbe::anyReachable(chain, cancel);
     const auto listed = OllamaChainProbe::listOnAnyEndpoint(chain, cancel);
@@ -27,7 +25,7 @@ Sources probeAvailabilitySources(const QStringList& chain, const CancelToken* ca
     return sources;
 }
 
-bool availabilityModelLoaded(const Sources& sources, const QString& modelID)
+bool availabilityModelLoaded(const ModelAvailabilityCache::Sources& sources, const QString& modelID)
 {
     for (const QString& name : sources.loadedOllamaModels) {
         if (AIClient::ollamaModelMatches(name, modelID))
@@ -38,7 +36,8 @@ bool availabilityModelLoaded(const Sources& sources, const QString& modelID)
 
 // Blocks for an OpenAI-compatible profile with a key (one model list); the others are
 // judged from the sources alone.
-bool availabilityJudgesOnline(const ModelProfile& profile, const Sources& sources, const CancelToken* cancel)
+bool availabilityJudgesOnline(const ModelProfile& profile, const ModelAvailabilityCache::Sources& sources,
+                              const CancelToken* cancel)
 {
     switch (profile.provider) {
     case AIProviderKind::openAICompatible: {

@@ -6,14 +6,14 @@ namespace ModelProfileKeys {
 
 namespace {
 
-SecretKey profileKeySecret(const QUuid& profileID, const char* field)
+SecretKey profileKeysSecretOf(const QUuid& profileID, const char* field)
 {
     return {QLatin1String(secretService),
             QStringLiteral("vodozev.modelProfiles.") + RecordJson::uuidText(profileID) + QLatin1Char('.')
                 + QLatin1String(field)};
 }
 
-bool fillKeyField(QString& field, const SecretKey& secret, SecretCache& cache)
+bool profileKeysFillField(QString& field, const SecretKey& secret, SecretCache& cache)
 {
     if (!field.isEmpty())
         return false;
@@ -24,7 +24,7 @@ bool fillKeyField(QString& field, const SecretKey& secret, SecretCache& cache)
     return true;
 }
 
-void storeKeyField(const QString& field, const SecretKey& secret, SecretCache& cache)
+void profileKeysStoreField(const QString& field, const SecretKey& secret, SecretCache& cache)
 {
     const SecretCache::Lookup known = cache.lookup(secret.service, secret.account);
     if (!field.isEmpty()) {
@@ -39,12 +39,12 @@ void storeKeyField(const QString& field, const SecretKey& secret, SecretCache& c
 
 SecretKey apiKeySecret(const QUuid& profileID)
 {
-    return profileKeySecret(profileID, "apiKey");
+    return profileKeysSecretOf(profileID, "apiKey");
 }
 
 SecretKey fallbackApiKeySecret(const QUuid& profileID)
 {
-    return profileKeySecret(profileID, "fallbackApiKey");
+    return profileKeysSecretOf(profileID, "fallbackApiKey");
 }
 
 QJsonArray withoutKeys(const QList<ModelProfile>& profiles)
@@ -62,8 +62,8 @@ bool fillKnownKeys(QList<ModelProfile>& profiles, SecretCache& cache)
 {
     bool changed = false;
     for (ModelProfile& profile : profiles) {
-        changed = fillKeyField(profile.apiKey, apiKeySecret(profile.id), cache) || changed;
-        changed = fillKeyField(profile.fallbackApiKey, fallbackApiKeySecret(profile.id), cache) || changed;
+        changed = profileKeysFillField(profile.apiKey, apiKeySecret(profile.id), cache) || changed;
+        changed = profileKeysFillField(profile.fallbackApiKey, fallbackApiKeySecret(profile.id), cache) || changed;
     }
     return changed;
 }
@@ -71,8 +71,8 @@ bool fillKnownKeys(QList<ModelProfile>& profiles, SecretCache& cache)
 void storeKeys(const QList<ModelProfile>& profiles, SecretCache& cache)
 {
     for (const ModelProfile& profile : profiles) {
-        storeKeyField(profile.apiKey, apiKeySecret(profile.id), cache);
-        storeKeyField(profile.fallbackApiKey, fallbackApiKeySecret(profile.id), cache);
+        profileKeysStoreField(profile.apiKey, apiKeySecret(profile.id), cache);
+        profileKeysStoreField(profile.fallbackApiKey, fallbackApiKeySecret(profile.id), cache);
     }
 }
 

@@ -71,7 +71,7 @@ std::optional<QList<ModelProfile>> decodeStoredProfiles(const std::optional<QByt
     return profiles;
 }
 
-bool mentionsAnyWord(const QString& lower, std::initializer_list<const char*> words)
+bool registryMentionsAnyWord(const QString& lower, std::initializer_list<const char*> words)
 {
     for (const char* word : words) {
         if (lower.contains(QLatin1String(word)))
@@ -298,7 +298,7 @@ ModelProfile ModelRegistry::profileForTask(const QString& prompt, bool autoEnabl
         return activeProfile();
     if (MaxModeModelRouter::mentionsHeavyBuild(lower) || Text::length(prompt) > 100)
         return presetOrActive({composerFast, ModelProfile::opus48().id});
-    if (mentionsAnyWord(lower, {"reason", "plan", "story"}))
+    if (registryMentionsAnyWord(lower, {"reason", "plan", "story"}))
         return presetOrActive({ModelProfile::fable5().id});
     return presetOrActive({composerFast});
 }

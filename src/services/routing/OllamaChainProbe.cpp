@@ -7,7 +7,7 @@ namespace OllamaChainProbe {
 
 namespace {
 
-bool listMatchesModel(const QStringList& names, const QString& modelID)
+bool chainListHasModel(const QStringList& names, const QString& modelID)
 {
     for (const QString& name : names) {
         if (AIClient::ollamaModelMatches(name, modelID))
@@ -45,7 +45,7 @@ bool isModelAvailable(const QString& modelID, const std::optional<QString>& base
                       const CancelToken* cancel)
 {
     const auto listed = baseURL ? AIClient::listOllamaModels(*baseURL, cancel) : listOnAnyEndpoint(chain, cancel);
-    return listed.ok() && listMatchesModel(listed.value(), modelID);
+    return listed.ok() && chainListHasModel(listed.value(), modelID);
 }
 
 ModelProfile resolve(const ModelProfile& profile, const QString& fallbackModelID, const QStringList& chain,
@@ -61,11 +61,11 @@ ModelProfile resolve(const ModelProfile& profile, const QString& fallbackModelID
         const auto listed = AIClient::listOllamaModels(endpoint, cancel);
         if (!listed.ok())
             continue;
-        if (listMatchesModel(listed.value(), copy.modelID)) {
+        if (chainListHasModel(listed.value(), copy.modelID)) {
             copy.baseURL = endpoint;
             return copy;
         }
-        if (listMatchesModel(listed.value(), fallbackModelID)) {
+        if (chainListHasModel(listed.value(), fallbackModelID)) {
             copy.baseURL = endpoint;
             if (copy.modelID != fallbackModelID) {
                 copy.modelID = fallbackModelID;
