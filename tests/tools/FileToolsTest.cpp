@@ -1,3 +1,4 @@
+#include "services/cloud/CloudProjectSync.h"
 #include "services/tools/DeletePath.h"
 #include "services/tools/EditFile.h"
 #include "services/tools/FileSearch.h"
@@ -183,6 +184,30 @@ TEST_F(FileToolsTest, ChangesAreNotedOnTheMainThread)
     EXPECT_EQ(noted[1].content, "one three");
     EXPECT_EQ(noted[2].content, std::nullopt);
     EXPECT_TRUE(noted[2].deleted);
+}
+
+TEST_F(FileToolsTest, ChangesInsideABoundFolderWaitForTheCloudPush)
+{
+    // Wired as at start-up.
+    setLocalChangeObserver([](const QString& path, const std::optional<QString>& content, bool deleted) {
+        CloudProjectSync::shared().noteLocalChange(path, content, deleted);
+    });
+    const QString mirror = testHome.home() + "/DUZIVE/Data/cloud-temp/p1";
+    CloudProjectSync::shared().bindTempRoot("p1", mirror);
+
+    writeFile(mirror + "/src/a.txt", "first");
+    writeFile(mirror + "/b.txt", "b");
+    editFile(mirror + "/src/a.txt", "first", "second");
+    writeFile(mirror + "-other/c.txt", "outside"); // a sibling whose name starts alike
+    writeFile(at("d.txt"), "not bound");
+    deletePath(mirror + "/b.txt");
+    QCoreApplication::processEvents();
+    setLocalChangeObserver({});
+
+    using Change = CloudProjectSync::Change;
+    EXPECT_EQ(CloudProjectSync::shared().takePendingChanges("p1"),
+              (QList<Change>{{"src/a.txt", QString("second"), false}, {"b.txt", std::nullopt, true}}));
+    EXPECT_TRUE(CloudProjectSync::shared().takePendingChanges("p1").isEmpty());
 }
 
 TEST_F(FileToolsTest, GlobListsAtMost80AndSkipsGit)
