@@ -102,8 +102,9 @@ TEST_F(CodeToolHandlersTest, ArgumentChains)
         const QString result = run(c.name, c.args, c.withRoot);
         SCOPED_TRACE(std::string(c.name) + " " + c.args + "\n" + result.left(600).toStdString());
         EXPECT_TRUE(result.startsWith(c.expectedStart));
-        if (c.expectedLines > 0)
+        if (c.expectedLines > 0) {
             EXPECT_EQ(result.split('\n', Qt::SkipEmptyParts).size(), c.expectedLines);
+        }
     }
     // A path that is not there opens nothing and says nothing.
     EXPECT_EQ(run("open_path", R"({"path": "@/missing.txt"})"), "");
