@@ -5,16 +5,19 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/chat/ChatSelfLearnStore.h"
+#include "services/cloud/CloudProjectSync.h"
 #include "services/chat/ChatToolHandlers.h"
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/ToolSelection.h"
 #include "services/gates/ResearchEngine.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/ResourceThrottleMonitor.h"
+#include "services/tools/LocalChangeNote.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/understanding/MasterTaskIntent.h"
@@ -47,6 +50,12 @@ void install()
     ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(&ProjectScaffolder::looksLikeBrowserSecurityCalculatorCombo);
     // The swap step after memory relief is remembered like any answered request.
     MemoryStabilityService::setSelfLearnRecorder(&ChatSelfLearnStore::record);
+    // A programming task is offered only the build tools.
+    ToolSelection::install();
+    // Files the agent changes inside a folder that mirrors a cloud project are pushed later.
+    ToolExecutor::setLocalChangeObserver([](const QString& absPath, const std::optional<QString>& content, bool deleted) {
+        CloudProjectSync::shared().noteLocalChange(absPath, content, deleted);
+    });
 }
 
 void installWorkspaceHooks(WorkspaceStore& workspace)

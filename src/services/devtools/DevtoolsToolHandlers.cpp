@@ -1,6 +1,7 @@
 #include "services/devtools/DevtoolsToolHandlers.h"
 
 #include "services/devtools/AppLaunchToolHandlers.h"
+#include "services/devtools/CodeToolHandlers.h"
 #include "services/devtools/RemoteToolHandlers.h"
 #include "services/devtools/ScienceToolHandlers.h"
 #include "services/devtools/XcodeCommandRepair.h"
@@ -12,6 +13,7 @@ void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost default
     registerRemoteToolHandlers(registry, std::move(defaultSshHost));
     registerAppLaunchToolHandlers(registry);
     registerScienceToolHandlers(registry);
+    registerCodeToolHandlers(registry);
     installXcodeCommandRepair();
 }
 

@@ -1,5 +1,6 @@
 #include "services/tools/ToolsAreaHandlers.h"
 
+#include "services/tools/FileToolHandlers.h"
 #include "services/tools/MCPToolHandlers.h"
 #include "services/tools/ShellToolHandlers.h"
 
@@ -8,6 +9,7 @@ namespace ToolExecutor {
 void registerToolsAreaHandlers(ToolRegistry& registry)
 {
     registerShellToolHandlers(registry);
+    registerFileToolHandlers(registry);
     registerMCPToolHandlers(registry);
 }
 

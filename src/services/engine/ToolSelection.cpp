@@ -1,0 +1,26 @@
+#include "services/engine/ToolSelection.h"
+
+#include "services/routing/AllModelsOrchestrator.h"
+#include "services/tools/OllamaTools.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/MasterTaskIntent.h"
+
+namespace ToolSelection {
+
+bool isProgrammingTask(const QString& prompt)
+{
+    const MasterTaskIntent intent = MasterTaskIntent::resolve(prompt, std::nullopt);
+    using Tag = MasterTaskIntent::KindTag;
+    if (intent.kind.tag == Tag::directScaffold || intent.kind.tag == Tag::codeEdit)
+        return true;
+    if (LocalIntentRouter::scaffoldCodeBuildKeywordsDirect(intent.lower))
+        return true;
+    return AllModelsOrchestrator::isProgrammingTask(intent.prompt);
+}
+
+void install()
+{
+    OllamaTools::setProgrammingTaskTest(&isProgrammingTask);
+}
+
+} // namespace ToolSelection

@@ -1,0 +1,11 @@
+#pragma once
+
+class ToolRegistry;
+
+namespace ToolExecutor {
+
+// The file tools: reading, writing, editing, listing, creating and deleting, and the
+// file-name search. The write guards and the delete audit belong to the dispatcher.
+void registerFileToolHandlers(ToolRegistry& registry);
+
+} // namespace ToolExecutor

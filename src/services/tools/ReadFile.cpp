@@ -1,0 +1,35 @@
+#include "services/tools/ReadFile.h"
+
+#include "platform/Utf8File.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/ShellRunner.h"
+#include "services/tools/ToolArguments.h"
+
+#include <algorithm>
+
+namespace ToolExecutor {
+
+QString readFile(const QString& path, qint64 maxLines)
+{
+    const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (auto refusal = validateFilePath(target, QStringLiteral("read_file")))
+        return *refusal;
+    const std::optional<QString> text = Utf8File::read(target);
+    if (!text)
+        return QStringLiteral("Error: cannot read ") + target;
+
+    // Counting the line breaks first keeps a large file from being split into a list.
+    const qint64 lineCount = text->count(u'\n') + 1;
+    const qint64 limit = std::max<qint64>(maxLines, 0);
+    if (lineCount <= limit)
+        return capOutput(*text);
+
+    qsizetype cut = 0; // the position of the limit-th line break
+    for (qint64 kept = 0; kept < limit; ++kept)
+        cut = text->indexOf(u'\n', kept == 0 ? 0 : cut + 1);
+    const QString head = limit == 0 ? QString() : text->left(cut);
+    return capOutput(head + QStringLiteral("\n…[") + QString::number(lineCount - limit)
+                     + QStringLiteral(" more lines]…"));
+}
+
+} // namespace ToolExecutor

@@ -1,0 +1,63 @@
+#include "services/tools/WriteFile.h"
+
+#include "platform/JsonFile.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/LocalChangeNote.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ToolExecutor {
+
+namespace {
+
+// The folder, made with its missing parents; nothing, or why it could not be.
+std::optional<QString> makeFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return std::nullopt;
+    if (info.exists())
+        return QStringLiteral("a file is in the way at ") + folder;
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("could not create the folder ") + folder;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> replaceFileText(const QString& target, const QString& content)
+{
+    if (target.isEmpty())
+        return QStringLiteral("no file path given");
+    if (QFileInfo(target).isDir())
+        return QStringLiteral("a folder is in the way at ") + target;
+    if (auto why = makeFolder(QFileInfo(target).absolutePath()))
+        return why;
+    QString error;
+    // A shared write keeps the mode of a file it replaces (a script stays executable).
+    if (!JsonFile::write(target, content.toUtf8(), JsonFile::Mode::Shared, &error))
+        return error.isEmpty() ? QStringLiteral("could not write ") + target : error;
+    return std::nullopt;
+}
+
+QString writeFile(const QString& path, const QString& content)
+{
+    const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (auto why = replaceFileText(target, content))
+        return QStringLiteral("Error: ") + *why;
+    noteLocalChange(target, content, false);
+    return QStringLiteral("Wrote ") + QString::number(content.toUtf8().size()) + QStringLiteral(" bytes → ") + target;
+}
+
+QString createDirectory(const QString& path)
+{
+    const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (target.isEmpty())
+        return QStringLiteral("Error: no folder path given");
+    if (auto why = makeFolder(target))
+        return QStringLiteral("Error: ") + *why;
+    return QStringLiteral("Created ") + target;
+}
+
+} // namespace ToolExecutor
