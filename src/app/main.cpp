@@ -1,8 +1,10 @@
+#include "app/DuziveProcessManager.h"
 #include "app/MainWindow.h"
 #include "app/ServiceWiring.h"
 #include "platform/Dialogs.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "views/platform/WidgetDialogs.h"
 
@@ -16,11 +18,18 @@ int main(int argc, char** argv)
     Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
     WidgetDialogs::install();
     ServiceWiring::install();
+    // Before the first window: an application started from inside an install folder
+    // finds its layout, and a usable install gets its folder structure.
+    DuziveInstallLayout::bootstrap();
     MainWindow window;
     window.show();
-    ServiceWiring::startResourceMonitors();
+    // The monitors belong to the workspace: not while the window asks for an install.
+    if (!window.showsInstallRequired())
+        ServiceWiring::startResourceMonitors();
     const int status = QApplication::exec();
-    ServiceWiring::stopResourceMonitors();
+    // Does nothing when a confirmed quit or the inline setup ran it already; it also
+    // stops the monitors started above.
+    DuziveProcessManager::shared().shutdownAll(QStringLiteral("applicationWillTerminate"));
     // Stops what still runs on the pool (commands past their caller) and waits for it.
     WorkPool::shutdown();
     UserDefaults::standard().flush();

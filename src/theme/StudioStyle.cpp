@@ -1,5 +1,7 @@
 #include "theme/StudioStyle.h"
 
+#include "theme/StudioTheme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -13,6 +15,15 @@ void setForeground(QWidget* widget, const QColor& color)
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, color);
     widget->setPalette(palette);
+}
+
+void setPage(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, StudioTheme::bg());
+    widget->setPalette(palette);
+    setForeground(widget, StudioTheme::primaryText());
 }
 
 void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline)

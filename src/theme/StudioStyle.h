@@ -13,6 +13,10 @@ namespace StudioStyle {
 // The text (and icon-less button text) colour of `widget` and its children.
 void setForeground(QWidget* widget, const QColor& color);
 
+// A whole-window page (a gate shown instead of the workspace): the window background
+// filled in and the primary text colour.
+void setPage(QWidget* widget);
+
 // The card shape of the views: `rect` as a rounded rectangle of `radius` filled with
 // `fill` and outlined by a 1-point line of `outline`.
 void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline);

@@ -4,9 +4,8 @@
 #include "platform/DateCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformPaths.h"
-#include "services/foundation/DuziveInstallLayout.h"
 #include "platform/PathText.h"
-#include "services/foundation/RunningBundle.h"
+#include "services/foundation/InstallFolderBuilder.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QDir>
@@ -26,32 +25,11 @@ bool requestFolderAccess()
 
 bool applyInstallRoot(const QString& root)
 {
-    if (!QDir().mkpath(root)) {
-        StudioLog::warn(QStringLiteral("[Install] Cannot create install folder ") + root);
-        return false;
-    }
-    const QString app = PathText::join(root, QStringLiteral("DUZIVE.app"));
-    const QString projects = PathText::join(root, QStringLiteral("Projects"));
-    const QString data = PathText::join(root, QStringLiteral("Data"));
-    if (!QFileInfo::exists(app)) {
-        QString error;
-        if (!RunningBundle::copyTo(app, &error)) {
-            StudioLog::warn(QStringLiteral("[Install] Copying the application failed: ") + error);
-            return false;
-        }
-    }
-    if (!QDir().mkpath(projects) || !QDir().mkpath(data)) {
-        StudioLog::warn(QStringLiteral("[Install] Cannot create Projects or Data in ") + root);
-        return false;
-    }
-    DuziveInstallLayout::Layout layout;
-    layout.installRoot = root;
-    layout.appBundlePath = app;
-    layout.projectsPath = projects;
-    layout.dataPath = data;
-    layout.installedVersion = RunningBundle::shortVersion();
-    layout.installedAt = DateCodec::toUnixSeconds(Clock::shared().now());
-    return DuziveInstallLayout::save(layout);
+    const InstallFolderBuilder::Result result = InstallFolderBuilder::build(
+        root, InstallFolderBuilder::Source::running(), DateCodec::toUnixSeconds(Clock::shared().now()));
+    if (!result.layout)
+        StudioLog::warn(QStringLiteral("[Install] ") + result.error);
+    return result.saved;
 }
 
 } // namespace StudioDocumentsAccess

@@ -63,11 +63,7 @@ AccountGateView::AccountGateView(StudioAccountStore& account, QWidget* parent)
     : QWidget(parent)
     , m_account(account)
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, StudioTheme::bg());
-    setPalette(palette);
-    StudioStyle::setForeground(this, StudioTheme::primaryText());
+    StudioStyle::setPage(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);

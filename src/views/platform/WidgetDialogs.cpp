@@ -42,7 +42,10 @@ void WidgetDialogs::install()
 
 void WidgetDialogs::alert(const QString& title, const QString& message)
 {
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, QApplication::activeWindow());
+    // An alert built from an error carries only its description: shown as the text, not
+    // left in the title bar above an empty box.
+    QMessageBox box(QMessageBox::Warning, title, message.isEmpty() ? title : message, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
