@@ -11,11 +11,12 @@
 class CancelToken;
 
 // The one way the application starts a child process. The child reads the null device
-// as standard input (or, when given, a text that is written to it and then closed), runs in a session and process group of its own, and on a cancel,
-// its time limit or the application's shutdown its whole group gets SIGTERM and, after
-// a short grace, SIGKILL. Output is decoded as UTF-8 as it arrives and handed to a
-// callback piece by piece. run() blocks its calling thread until the child has ended
-// (worker threads only); it starts no thread of its own.
+// as standard input (or, when given, a text that is written to it and then closed),
+// runs in a session and process group of its own, and on a cancel, its time limit or
+// the application's shutdown its whole group gets SIGTERM and, after a short grace,
+// SIGKILL. Output is decoded as UTF-8 as it arrives and handed to a callback piece by
+// piece. run() blocks its calling thread until the child has ended (worker threads
+// only); it starts no thread of its own.
 namespace ProcessRunner {
 
 enum class Stream { Output, Error };
