@@ -280,6 +280,8 @@ TEST_F(ModelPickerMenuTest, ButtonTogglesThePopoverAndAddModelsAsksForSettings)
     EXPECT_FALSE(picker->isMenuOpen());
     picker->click();
     EXPECT_TRUE(picker->isMenuOpen());
+    QTest::keyClick(picker->popover()->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->isMenuOpen());
 }
 
 TEST(ModelPickerPopoverTest, ExcludedRowsComeUnderTheirHeadingAndAreDisabled)

@@ -8,6 +8,7 @@
 #include "views/chat/ModelPickerToggle.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -202,6 +203,16 @@ void ModelPickerPopover::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     Q_EMIT closed();
+}
+
+void ModelPickerPopover::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the popup as a click outside does.
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void ModelPickerPopover::paintEvent(QPaintEvent*)
