@@ -48,4 +48,9 @@ QFont caption2(QFont::Weight weight)
     return system(10, weight);
 }
 
+QFont subheadline(QFont::Weight weight)
+{
+    return system(11, weight);
+}
+
 } // namespace StudioFonts

@@ -12,5 +12,6 @@ QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal);
 // The small text styles of the design.
 QFont caption(QFont::Weight weight = QFont::Normal);  // 10 points
 QFont caption2(QFont::Weight weight = QFont::Normal); // 10 points
+QFont subheadline(QFont::Weight weight = QFont::Normal); // 11 points
 
 } // namespace StudioFonts

@@ -34,6 +34,8 @@ void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor&
     shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(shape, fill);
     painter.setPen(QPen(outline, 1));
+    // Only the outline: the caller's brush must not paint over the fill.
+    painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
     painter.restore();
 }

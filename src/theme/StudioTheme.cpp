@@ -35,4 +35,6 @@ QColor withOpacity(QColor color, qreal opacity)
 
 QColor primaryText() { return white(0.85f); }
 QColor systemGreen() { return QColor(48, 209, 88); }
+QColor systemOrange() { return QColor(255, 159, 10); }
+QColor systemPurple() { return QColor(191, 90, 242); }
 } // namespace StudioTheme

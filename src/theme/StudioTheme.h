@@ -24,5 +24,7 @@ QColor withOpacity(QColor color, qreal opacity);
 // Colours of the platform on the dark appearance, for what the palette leaves to it.
 QColor primaryText(); // the default text colour
 QColor systemGreen(); // the standard green (terminal output)
+QColor systemOrange(); // the standard orange (a warning mark)
+QColor systemPurple(); // the standard purple
 
 } // namespace StudioTheme

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/ModelProfile.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+// What the model picker shows, derived from the registry, the preferences and the
+// availability cache on every change. Lists keep the registry's order.
+namespace ModelPickerModel {
+
+// One profile row as drawn.
+struct Row {
+    ModelProfile profile;
+    bool excluded = false; // a built-in preset outside the coding team (disabled)
+    bool online = false;
+    bool selected = false; // shows the checkmark
+};
+
+// The rows of the list: while "Use All Models" is off every matching profile; while it
+// is on the coding-team presets, then the other built-in presets as excluded rows
+// (profiles the user made are not listed then).
+struct Listing {
+    QList<Row> rows;
+    QList<Row> excludedRows;
+};
+
+QSet<QUuid> presetIDsOf(const QList<ModelProfile>& presets);
+
+struct Inputs {
+    QList<ModelProfile> profiles;
+    QString search;
+    bool useAllModels = false;
+    QUuid activeProfileID;
+    QSet<QUuid> onlineProfileIDs;
+    // The built-in presets: those of the coding team, and all of them.
+    QSet<QUuid> codingTeamIDs = ModelProfile::codingTeamPresetIDs();
+    QSet<QUuid> presetIDs = presetIDsOf(ModelProfile::allPresets());
+};
+
+// Every profile for an empty search, else those whose name or quality tag contains the
+// search text as typed, ignoring case.
+QList<ModelProfile> filtered(const QList<ModelProfile>& profiles, const QString& search);
+Listing listing(const Inputs& inputs);
+
+QString buttonTitle(bool useAllModels, const QString& activeProfileName);
+// While "Use All Models" is on the whole coding team is selected.
+bool isSelected(const QUuid& id, bool useAllModels, const QUuid& activeProfileID, const QSet<QUuid>& codingTeamIDs);
+
+// The line under a row's name.
+QString subtitle(bool excluded, bool online);
+// Opacity of a whole row.
+qreal rowOpacity(bool excluded, bool online);
+
+} // namespace ModelPickerModel
