@@ -1,3 +1,4 @@
+#include "platform/WorkPool.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -53,6 +54,10 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        // As the application does before it ends: work a test left on the pool (a log
+        // written behind its caller) finishes before statics such as the retired test
+        // clocks are destroyed under it.
+        WorkPool::shutdown();
     }
     return result;
 }
