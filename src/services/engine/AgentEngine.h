@@ -2,6 +2,7 @@
 
 #include "services/engine/AgentEngineState.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QVariantMap>
 
@@ -175,6 +176,22 @@ public:
     // The bar while the `count` calls of one reply run: call `index` (from 0) of step
     // `step` (from 1) of `maxSteps` shows the end of its share, never more than 0.99.
     static double toolProgressFraction(int step, int maxSteps, int index, int count);
+
+    // ---- tool-call presentation ----
+    // The words and symbols a tool call is shown with; pure apart from the home folder
+    // and path normalisation. An argument is used only when it is text.
+    static QString toolArgsSummary(const QString& name, const QJsonObject& args);
+    static QString derozuStyleLine(const QString& name, const QJsonObject& args);
+    static QString humanSummary(const QString& name, const QJsonObject& args);
+    static QString activityIcon(const QString& name);
+    // A path inside the home folder relative to it, else its last component; "file"
+    // for none.
+    static QString tracePathLabel(const std::optional<QString>& path);
+    // The user's own words after "User task:" and a line break, else the last line.
+    static QString extractUserTask(const QString& prompt);
+    // Records one tool action on every live surface.
+    void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
+                    bool logToChat);
 
 Q_SIGNALS:
     void messagesChanged();
