@@ -3,6 +3,7 @@
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/ParsedUserJob.h"
 
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +68,47 @@ TEST(AgentWorkStatusTest, DisplayProjectNameRules)
     EXPECT_EQ(job.workerProjectTitle(), QStringLiteral("DUZIVE"));
     job.targetProject = {ParsedUserJob::TargetProject::Kind::path, QStringLiteral("/work/NOTES")};
     EXPECT_EQ(job.workerProjectTitle(), QStringLiteral("Notes"));
+}
+
+TEST(AgentWorkStatusTest, ToolStatusNamesTheFileOrProject)
+{
+    ParsedUserJob notesJob;
+    notesJob.targetProject = {ParsedUserJob::TargetProject::Kind::path, QStringLiteral("/work/Notes")};
+    const QString longError = QStringLiteral("e").repeated(200);
+    struct Case {
+        const char* name;
+        QJsonObject args;
+        std::optional<const char*> root;
+        bool withJob;
+        int attempt;
+        std::optional<QString> error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"read_file", {{"path", "/srv/App/Main.swift"}}, std::nullopt, false, 0, std::nullopt, "Reading Main.swift"},
+        {"read_file", {}, std::nullopt, false, 0, std::nullopt, "Reading file"},
+        {"edit_file", {{"path", "/a/InputLevelView.swift"}}, std::nullopt, false, 0, std::nullopt, "Adding volume bar"},
+        {"write_file", {{"path", "/a/b.txt"}}, std::nullopt, false, 0, std::nullopt, "Writing b.txt"},
+        {"build_project", {}, "/work/MYAPP", false, 2, std::nullopt, "Building Myapp in Xcode (attempt 2/3)"},
+        {"build_project", {{"path", "/work/Other"}}, "/work/MYAPP", true, 0, std::nullopt, "Building Notes in Xcode"},
+        {"launch_mac_app", {}, std::nullopt, false, 0, std::nullopt, "Launching DUZIVE.app"},
+        {"open_xcode", {}, "/work/Notes", false, 0, std::nullopt, "Opening Notes in Xcode"},
+        {"search_files", {{"path", "/work/Tool"}}, std::nullopt, false, 0, std::nullopt, "Searching Tool"},
+        {"run_terminal", {{"command", "cd app && XcodeBuild -scheme X"}}, "/work/Notes", false, 1, std::nullopt,
+         "Building Notes in Xcode (attempt 1/3)"},
+        {"ssh_run", {{"command", "uptime"}}, std::nullopt, false, 0, std::nullopt, "Running command"},
+        {"xcode_parse_build_log", {}, std::nullopt, false, 0, QString(), "Diagnosing build log"},
+        {"xcode_parse_build_log", {}, std::nullopt, false, 0, longError,
+         "Fixing build error: " + longError.left(72)},
+        {"deploy_to_cloud", {}, std::nullopt, false, 0, std::nullopt, "Deploy To Cloud"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> root = c.root ? std::optional<QString>(QString::fromUtf8(*c.root)) : std::nullopt;
+        const std::optional<ParsedUserJob> job = c.withJob ? std::optional<ParsedUserJob>(notesJob) : std::nullopt;
+        EXPECT_EQ(AgentWorkStatus::subStatusForTool(QString::fromUtf8(c.name), c.args, root, job, c.attempt, c.error),
+                  c.expected);
+    }
 }
 
 TEST(AgentWorkStatusTest, PercentTextAndToolLabels)

@@ -193,6 +193,15 @@ public:
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat);
 
+    // ---- live status of a tool step ----
+    // The structured job the live lines speak of: the given task's, else the current
+    // task row's, else the foreground request's.
+    std::optional<ParsedUserJob> liveParsedJob(const std::optional<QUuid>& taskID = std::nullopt) const;
+    // The present-tense status of a tool that starts; counts Xcode builds on the way.
+    QString liveStatusForTool(const QString& name, const QJsonObject& args);
+    // Names a route the engine takes, in the thought log, the thinking lines and the chat.
+    void appendRouteThought(const QString& text);
+
 Q_SIGNALS:
     void messagesChanged();
     void terminalLogChanged();

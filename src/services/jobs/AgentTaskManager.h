@@ -2,6 +2,7 @@
 
 #include "models/AgentThinkingLine.h"
 #include "models/DerozuActiveTask.h"
+#include "services/jobs/ParsedUserJob.h"
 
 #include <QList>
 #include <QObject>
@@ -30,6 +31,7 @@ public:
         QString subStatus;
         bool isForeground = false;
         QList<AgentThinkingLine> thinkingLines; // the newest 24
+        std::optional<ParsedUserJob> parsedJob;
     };
 
     explicit AgentTaskManager(QObject* parent = nullptr);

@@ -1,9 +1,25 @@
 #include "services/jobs/AgentWorkStatus.h"
 
+#include "platform/PathText.h"
+#include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/jobs/JobProgress.h"
 #include "services/jobs/ParsedUserJob.h"
 
 #include <QFileInfo>
+
+namespace {
+
+QString workStatusBuildLine(const QString& name, int buildAttempt)
+{
+    QString line = QStringLiteral("Building ") + name + QStringLiteral(" in Xcode");
+    if (buildAttempt >= 1)
+        line += QStringLiteral(" (attempt %1/3)").arg(buildAttempt);
+    return line;
+}
+
+} // namespace
 
 QString AgentWorkStatus::subStatus(const QString& phase, const QString& detail,
                                    const std::optional<QString>& projectName, int buildAttempt)
@@ -24,12 +40,8 @@ QString AgentWorkStatus::subStatus(const QString& phase, const QString& detail,
         return QStringLiteral("Scaffolding project");
     if (p.contains(QLatin1String("sign")))
         return QStringLiteral("Fixing signing team");
-    if (KeywordMatch::containsAny(p, {"build", "compil"})) {
-        QString line = QStringLiteral("Building ") + name + QStringLiteral(" in Xcode");
-        if (buildAttempt >= 1)
-            line += QStringLiteral(" (attempt %1/3)").arg(buildAttempt);
-        return line;
-    }
+    if (KeywordMatch::containsAny(p, {"build", "compil"}))
+        return workStatusBuildLine(name, buildAttempt);
     const bool worker = p.contains(QLatin1String("worker"));
     if (p.contains(QLatin1String("run")) && !worker)
         return QStringLiteral("Running app in Xcode");
@@ -48,4 +60,65 @@ QString AgentWorkStatus::subStatus(const QString& phase, const QString& detail,
     if (phase.isEmpty())
         return QStringLiteral("Planning next moves…");
     return phase + QStringLiteral("…");
+}
+
+QString AgentWorkStatus::subStatusForTool(const QString& name, const QJsonObject& args,
+                                          const std::optional<QString>& projectRoot,
+                                          const std::optional<ParsedUserJob>& parsedJob, int buildAttempt,
+                                          const std::optional<QString>& lastBuildError)
+{
+    const QJsonValue pathValue = args.value(QLatin1String("path"));
+    const std::optional<QString> path = pathValue.isString()
+        ? std::optional<QString>(WorkspaceBoundaryGuard::normalizeWorkspacePath(pathValue.toString()))
+        : std::nullopt;
+
+    QString proj;
+    if (parsedJob) {
+        proj = parsedJob->workerProjectTitle();
+    } else {
+        const std::optional<QString> folder = path
+            ? path
+            : (projectRoot ? std::optional<QString>(WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot))
+                           : std::nullopt);
+        proj = ParsedUserJob::displayProjectName(folder ? std::optional<QString>(PathText::lastComponent(*folder))
+                                                        : std::nullopt);
+    }
+    const QString file = path ? PathText::lastComponent(*path) : QStringLiteral("file");
+
+    if (name == QLatin1String("read_file"))
+        return QStringLiteral("Reading ") + file;
+    if (name == QLatin1String("edit_file")) {
+        const QString lower = file.toLower();
+        if (lower.contains(QLatin1String("inputlevel")) || lower.contains(QLatin1String("volume")))
+            return QStringLiteral("Adding volume bar");
+        return QStringLiteral("Editing ") + file;
+    }
+    if (name == QLatin1String("write_file"))
+        return QStringLiteral("Writing ") + file;
+    if (name == QLatin1String("build_project"))
+        return workStatusBuildLine(proj, buildAttempt);
+    if (name == QLatin1String("xcode_fix_signing"))
+        return QStringLiteral("Fixing signing team");
+    if (name == QLatin1String("xcode_run"))
+        return QStringLiteral("Running app in Xcode");
+    if (name == QLatin1String("launch_mac_app"))
+        return QStringLiteral("Launching ") + proj + QStringLiteral(".app");
+    if (name == QLatin1String("open_xcode"))
+        return QStringLiteral("Opening ") + proj + QStringLiteral(" in Xcode");
+    if (name == QLatin1String("scaffold_project"))
+        return QStringLiteral("Scaffolding ") + proj;
+    if (name == QLatin1String("search_files") || name == QLatin1String("glob_files"))
+        return QStringLiteral("Searching ") + proj;
+    if (name == QLatin1String("run_terminal") || name == QLatin1String("ssh_run")) {
+        const QJsonValue command = args.value(QLatin1String("command"));
+        if (command.isString() && command.toString().toLower().contains(QLatin1String("xcodebuild")))
+            return workStatusBuildLine(proj, buildAttempt);
+        return QStringLiteral("Running command");
+    }
+    if (name == QLatin1String("xcode_parse_build_log")) {
+        if (!lastBuildError || lastBuildError->isEmpty())
+            return QStringLiteral("Diagnosing build log");
+        return QStringLiteral("Fixing build error: ") + Text::prefix(*lastBuildError, 72);
+    }
+    return JobProgress::toolLabel(name);
 }
