@@ -136,4 +136,21 @@ bool isBlank(const QString& text)
     return trimmed(text).isEmpty();
 }
 
+QString capitalized(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool wordStart = true;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            wordStart = true;
+            out.append(c);
+            continue;
+        }
+        out.append(wordStart ? c.toUpper() : c.toLower());
+        wordStart = false;
+    }
+    return out;
+}
+
 } // namespace Text

@@ -25,5 +25,8 @@ bool contains(CharacterSet set, QChar c);
 // Trimmed of the set's characters at both ends.
 QString trimmed(const QString& text, CharacterSet set = CharacterSet::WhitespacesAndNewlines);
 bool isBlank(const QString& text);
+// Foundation's `capitalized`: the first letter of every white-space separated word in
+// upper case, every other letter in lower case.
+QString capitalized(const QString& text);
 
 } // namespace Text

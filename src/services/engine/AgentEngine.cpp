@@ -1,23 +1,149 @@
 #include "services/engine/AgentEngine.h"
 
+#include "platform/NotificationHub.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
+#include "services/jobs/AgentWorkStatus.h"
+#include "services/jobs/JobProgress.h"
+#include "services/routing/ModelRegistry.h"
+
+#include <QMetaType>
+#include <algorithm>
+#include <QPointer>
+#include <cmath>
+
+namespace {
+
+// A poster's "fraction": any number counts, every other value (or none) is 0.
+double engineProgressFraction(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    default:
+        return 0;
+    }
+}
+
+QString engineProgressText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
 
 AgentEngine::AgentEngine(QObject* parent)
     : QObject(parent), m_taskManager(new AgentTaskManager(this))
 {
+    // The engine is the receiver's context: a notice after it is gone reaches nothing,
+    // and the values are applied in a later turn of the main loop, after the poster's
+    // signal has returned.
+    m_state.progressObserver = connect(
+        &NotificationHub::shared(), &NotificationHub::posted, this,
+        [this](const QString& name, const QVariantMap& userInfo) {
+            if (name != JobProgress::updatedNotification())
+                return;
+            QMetaObject::invokeMethod(
+                this, [this, userInfo] { applyProgressNotification(userInfo); }, Qt::QueuedConnection);
+        });
 }
 
-AgentEngine::~AgentEngine() = default;
-
-void AgentEngine::setIsRunning(bool running)
+AgentEngine::~AgentEngine()
 {
-    if (m_isRunning == running)
-        return;
-    m_isRunning = running;
-    Q_EMIT isRunningChanged(running);
+    disconnect(m_state.progressObserver);
+}
+
+void AgentEngine::applyProgressNotification(const QVariantMap& userInfo)
+{
+    const QString model = engineProgressText(userInfo.value(QStringLiteral("model")));
+    applyProgress(engineProgressFraction(userInfo.value(QStringLiteral("fraction"))),
+                  engineProgressText(userInfo.value(QStringLiteral("phase"))),
+                  engineProgressText(userInfo.value(QStringLiteral("detail"))),
+                  model.isEmpty() ? std::nullopt : std::optional<QString>(model));
 }
 
 bool AgentEngine::hasRunningWork() const
 {
-    return m_isRunning || m_taskManager->runningCount() > 0;
+    return m_state.isRunning || m_taskManager->runningCount() > 0;
+}
+
+void AgentEngine::bindRegistry(ModelRegistry* registry)
+{
+    m_state.registry = registry;
+}
+
+void AgentEngine::applyProgress(double fraction, const QString& phase, const QString& detail,
+                                const std::optional<QString>& model)
+{
+    QString modelName;
+    if (model)
+        modelName = *model;
+    else if (m_state.registry)
+        modelName = m_state.registry->activeProfile().name;
+    else
+        modelName = m_state.jobProgress.modelName;
+
+    JobProgressSnapshot snapshot = m_state.jobProgress;
+    snapshot.fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    snapshot.phase = phase;
+    snapshot.detail = detail;
+    snapshot.modelName = modelName;
+    setJobProgress(snapshot);
+
+    const QString detailTail = detail.isEmpty() ? QString() : QStringLiteral(" · ") + detail;
+    if (fraction >= 1) {
+        if (phase == QLatin1String("Incomplete") || phase == QLatin1String("Failed")) {
+            setStatusLine(QStringLiteral("⚠ ") + phase + detailTail);
+            appendLiveFeed(LiveActivityFeedKind::failure, phase, detail, fraction);
+        } else {
+            setStatusLine(QStringLiteral("✓ 100% — ") + phase + detailTail);
+            appendLiveFeed(LiveActivityFeedKind::success, phase, detail, 1.0);
+        }
+    } else if (fraction > 0) {
+        setStatusLine(snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
+        if (m_state.isRunning) {
+            const std::optional<QString> project = m_state.activeParsedJob
+                ? std::optional<QString>(m_state.activeParsedJob->workerProjectTitle())
+                : std::nullopt;
+            touchLiveActivity(AgentWorkStatus::subStatus(phase, detail, project,
+                                                         int(m_state.xcodeBuildAttempt)));
+            appendLiveFeed(LiveActivityFeedKind::status, phase, detail, fraction);
+        }
+    }
+
+    if (!modelName.isEmpty())
+        setLiveActiveModelName(modelName);
+    syncWorkingTasksFromManager();
+}
+
+qint64 AgentEngine::backgroundJobCount() const
+{
+    return std::count_if(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
+        return job.status == JobStatus::running && job.isBackground;
+    });
+}
+
+void AgentEngine::notifyCompleteIfNeeded(const std::optional<QString>& title)
+{
+    StudioPreferences& preferences = StudioPreferences::shared();
+    if (preferences.systemNotifications())
+        StudioLog::append(QStringLiteral("INFO"),
+                          QStringLiteral("Agent task completed: ")
+                              + SecretRedactor::redact(title.value_or(QStringLiteral("task"))));
+    if (preferences.completionSound() && m_state.beep)
+        m_state.beep();
+}
+
+void AgentEngine::syncWorkingTasksFromManager()
+{
+    const QList<DerozuActiveTask> rows = m_taskManager->workerTabTasks();
+    setWorkingTasks(rows);
+    setWorkerTabTasks(rows);
 }

@@ -1,22 +1,119 @@
 #pragma once
 
+#include "services/engine/AgentEngineState.h"
+
+#include <QJsonObject>
 #include <QObject>
+#include <QVariantMap>
 
 class AgentTaskManager;
 
 // The one agent engine of the application: it runs the agent's work and publishes its
-// state for the views and the services that watch it.
+// state for the views and the services that watch it. Everything runs on the main
+// thread; work elsewhere hands its results back here before touching the state. The
+// class is spread over several sources by concern (state, live activity, steps).
 class AgentEngine : public QObject {
     Q_OBJECT
-    // True while any foreground, background or concurrent agent work is active.
+    Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
     Q_PROPERTY(bool isRunning READ isRunning WRITE setIsRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(QString statusLine READ statusLine WRITE setStatusLine NOTIFY statusLineChanged)
+    Q_PROPERTY(QString connectionLine READ connectionLine WRITE setConnectionLine NOTIFY connectionLineChanged)
+    Q_PROPERTY(QString queuedPrompt READ queuedPrompt WRITE setQueuedPrompt NOTIFY queuedPromptChanged)
+    Q_PROPERTY(bool isEditingQueue READ isEditingQueue WRITE setIsEditingQueue NOTIFY isEditingQueueChanged)
+    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt WRITE setLastUserPrompt NOTIFY lastUserPromptChanged)
+    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine WRITE setExploredSummaryLine NOTIFY exploredSummaryLineChanged)
+    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds WRITE setThoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
+    Q_PROPERTY(QString plannedNextStep READ plannedNextStep WRITE setPlannedNextStep NOTIFY plannedNextStepChanged)
+    Q_PROPERTY(QString researchPreview READ researchPreview WRITE setResearchPreview NOTIFY researchPreviewChanged)
+    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
+    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus WRITE setCompactLiveStatus NOTIFY compactLiveStatusChanged)
+    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle WRITE setLiveTaskTitle NOTIFY liveTaskTitleChanged)
+    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName WRITE setLiveActiveModelName NOTIFY liveActiveModelNameChanged)
+    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick WRITE setChatScrollTick NOTIFY chatScrollTickChanged)
 
 public:
+    using AgentSessionStats = ::AgentSessionStats;
+
     explicit AgentEngine(QObject* parent = nullptr);
     ~AgentEngine() override;
 
-    bool isRunning() const { return m_isRunning; }
-    void setIsRunning(bool running);
+    // ---- published state ----
+    const QList<ChatMessage>& messages() const { return m_state.messages; }
+    const QString& terminalLog() const { return m_state.terminalLog; }
+    const QList<AgentActivity>& activities() const { return m_state.activities; }
+    bool isRunning() const { return m_state.isRunning; }
+    const QString& statusLine() const { return m_state.statusLine; }
+    const JobProgressSnapshot& jobProgress() const { return m_state.jobProgress; }
+    const QString& connectionLine() const { return m_state.connectionLine; }
+    const QList<AgentJob>& jobs() const { return m_state.jobs; }
+    const QString& queuedPrompt() const { return m_state.queuedPrompt; }
+    const QList<ChatAttachment>& queuedAttachments() const { return m_state.queuedAttachments; }
+    bool isEditingQueue() const { return m_state.isEditingQueue; }
+    const QString& lastUserPrompt() const { return m_state.lastUserPrompt; }
+    const QList<AgentThinkingLine>& thinkingLines() const { return m_state.thinkingLines; }
+    const QList<AgentThoughtEntry>& thoughtLog() const { return m_state.thoughtLog; }
+    const QList<AgentTraceEvent>& traceEvents() const { return m_state.traceEvents; }
+    const QString& exploredSummaryLine() const { return m_state.exploredSummaryLine; }
+    qint64 thoughtHeaderSeconds() const { return m_state.thoughtHeaderSeconds; }
+    const QString& plannedNextStep() const { return m_state.plannedNextStep; }
+    const QString& researchPreview() const { return m_state.researchPreview; }
+    bool thinkingExpanded() const { return m_state.thinkingExpanded; }
+    const QString& compactLiveStatus() const { return m_state.compactLiveStatus; }
+    const QString& liveTaskTitle() const { return m_state.liveTaskTitle; }
+    const QString& liveActiveModelName() const { return m_state.liveActiveModelName; }
+    const QList<DerozuActiveTask>& workingTasks() const { return m_state.workingTasks; }
+    const QList<DerozuActiveTask>& workerTabTasks() const { return m_state.workerTabTasks; }
+    const std::optional<QDateTime>& thinkingStartedAt() const { return m_state.thinkingStartedAt; }
+    const QHash<QUuid, qint64>& messageFeedback() const { return m_state.messageFeedback; }
+    const QList<AgentWorkItem>& workTrace() const { return m_state.workTrace; }
+    const QList<LiveActivityFeedEntry>& liveActivityFeed() const { return m_state.liveActivityFeed; }
+    const std::optional<PlanChoicePayload>& pendingPlanChoice() const { return m_state.pendingPlanChoice; }
+    const QStringList& hyperMissionLog() const { return m_state.hyperMissionLog; }
+    const QList<ChatAttachment>& pendingAttachments() const { return m_state.pendingAttachments; }
+    const std::optional<QUuid>& currentSessionID() const { return m_state.currentSessionID; }
+    const std::optional<QString>& activeChatProjectPath() const { return m_state.activeChatProjectPath; }
+    qint64 chatScrollTick() const { return m_state.chatScrollTick; }
+
+    void setMessages(const QList<ChatMessage>& value);
+    void setTerminalLog(const QString& value);
+    void setActivities(const QList<AgentActivity>& value);
+    void setIsRunning(bool value);
+    void setStatusLine(const QString& value);
+    void setJobProgress(const JobProgressSnapshot& value);
+    void setConnectionLine(const QString& value);
+    void setJobs(const QList<AgentJob>& value);
+    void setQueuedPrompt(const QString& value);
+    void setQueuedAttachments(const QList<ChatAttachment>& value);
+    void setIsEditingQueue(bool value);
+    void setLastUserPrompt(const QString& value);
+    void setThinkingLines(const QList<AgentThinkingLine>& value);
+    void setThoughtLog(const QList<AgentThoughtEntry>& value);
+    void setTraceEvents(const QList<AgentTraceEvent>& value);
+    void setExploredSummaryLine(const QString& value);
+    void setThoughtHeaderSeconds(qint64 value);
+    void setPlannedNextStep(const QString& value);
+    void setResearchPreview(const QString& value);
+    void setThinkingExpanded(bool value);
+    void setCompactLiveStatus(const QString& value);
+    void setLiveTaskTitle(const QString& value);
+    void setLiveActiveModelName(const QString& value);
+    void setWorkingTasks(const QList<DerozuActiveTask>& value);
+    void setWorkerTabTasks(const QList<DerozuActiveTask>& value);
+    void setThinkingStartedAt(const std::optional<QDateTime>& value);
+    void setMessageFeedback(const QHash<QUuid, qint64>& value);
+    void setWorkTrace(const QList<AgentWorkItem>& value);
+    void setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value);
+    void setPendingPlanChoice(const std::optional<PlanChoicePayload>& value);
+    void setHyperMissionLog(const QStringList& value);
+    void setPendingAttachments(const QList<ChatAttachment>& value);
+    void setCurrentSessionID(const std::optional<QUuid>& value);
+    void setActiveChatProjectPath(const std::optional<QString>& value);
+    void setChatScrollTick(qint64 value);
+
+    // The whole state, for reading. The bookkeeping part may be written through
+    // runState(); published fields only through their setters.
+    const AgentEngineState& state() const { return m_state; }
+    AgentEngineState& runState() { return m_state; }
 
     // True while the engine runs or any of its concurrent tasks does: the work that
     // keeps the models loaded.
@@ -25,10 +122,129 @@ public:
     // The registry of the engine's concurrent agent tasks, created with the engine.
     AgentTaskManager& taskManager() const { return *m_taskManager; }
 
+    // The model registry whose active profile names the model on the progress bar.
+    void bindRegistry(ModelRegistry* registry);
+
+    // ---- progress and completion ----
+    // Sets the progress bar and the status line; a fraction outside 0…1 is clamped (NaN
+    // counts as 0). `model` absent: the registry's active profile, else the name shown.
+    void applyProgress(double fraction, const QString& phase, const QString& detail,
+                       const std::optional<QString>& model = std::nullopt);
+    // Jobs that run in the background now.
+    qint64 backgroundJobCount() const;
+    // The completion notice of a foreground run or background job.
+    void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
+    // Rebuilds the working-task rows from the task manager.
+    void syncWorkingTasksFromManager();
+
+    // ---- live activity ----
+    void appendThought(const QString& text, AgentThoughtPhase phase,
+                       std::optional<int> step = std::nullopt,
+                       std::optional<int> stepTotal = std::nullopt);
+    void pushThinking(const QString& text, AgentThinkingLineKind kind);
+    void appendChatProgress(const QString& text);
+    void appendHyperLog(const QString& line, bool toChat = false);
+    void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle = std::nullopt);
+    void emitTrace(AgentTraceEvent event);
+    void appendLog(const QString& line);
+    void appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail,
+                        std::optional<double> progress = std::nullopt);
+    void logActivity(const QString& icon, const QString& title,
+                     const std::optional<QString>& detail = std::nullopt);
+    // The status line computed from the foreground run and the job list.
+    void updateStatusLine();
+    // Moves the bar from `from` by 0.02 every 0.9 s while a long step waits, stopping
+    // below `to`; one pulse at a time.
+    void startProgressPulse(double from, double to, const QString& phase, const QString& detail,
+                            const std::optional<QString>& model = std::nullopt);
+    void stopProgressPulse();
+    // The model's streamed text of the current step (the model step's delta callback,
+    // on the main thread).
+    void appendModelReasoningDelta(const QString& delta);
+    // Removes the streaming placeholder; a final text becomes a "✓" progress line.
+    void finalizeStreamingChat(const std::optional<QString>& asFinal = std::nullopt);
+    void clearLog();
+
+    // ---- step budget ----
+    int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
+    double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
+    void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
+                            const QString& model, bool isBackground);
+    bool isManifestAgentJob(const QUuid& jobID) const;
+    // Recomputes the worker counts of the progress bar from the job list.
+    void syncWorkerProgress();
+    // The bar while the `count` calls of one reply run: call `index` (from 0) of step
+    // `step` (from 1) of `maxSteps` shows the end of its share, never more than 0.99.
+    static double toolProgressFraction(int step, int maxSteps, int index, int count);
+
+    // ---- tool-call presentation ----
+    // The words and symbols a tool call is shown with; pure apart from the home folder
+    // and path normalisation. An argument is used only when it is text.
+    static QString toolArgsSummary(const QString& name, const QJsonObject& args);
+    static QString derozuStyleLine(const QString& name, const QJsonObject& args);
+    static QString humanSummary(const QString& name, const QJsonObject& args);
+    static QString activityIcon(const QString& name);
+    // A path inside the home folder relative to it, else its last component; "file"
+    // for none.
+    static QString tracePathLabel(const std::optional<QString>& path);
+    // The user's own words after "User task:" and a line break, else the last line.
+    static QString extractUserTask(const QString& prompt);
+    // Records one tool action on every live surface.
+    void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
+                    bool logToChat);
+
+    // ---- live status of a tool step ----
+    // The structured job the live lines speak of: the given task's, else the current
+    // task row's, else the foreground request's.
+    std::optional<ParsedUserJob> liveParsedJob(const std::optional<QUuid>& taskID = std::nullopt) const;
+    // The present-tense status of a tool that starts; counts Xcode builds on the way.
+    QString liveStatusForTool(const QString& name, const QJsonObject& args);
+    // Names a route the engine takes, in the thought log, the thinking lines and the chat.
+    void appendRouteThought(const QString& text);
+
 Q_SIGNALS:
-    void isRunningChanged(bool running);
+    void messagesChanged();
+    void terminalLogChanged();
+    void activitiesChanged();
+    void isRunningChanged();
+    void statusLineChanged();
+    void jobProgressChanged();
+    void connectionLineChanged();
+    void jobsChanged();
+    void queuedPromptChanged();
+    void queuedAttachmentsChanged();
+    void isEditingQueueChanged();
+    void lastUserPromptChanged();
+    void thinkingLinesChanged();
+    void thoughtLogChanged();
+    void traceEventsChanged();
+    void exploredSummaryLineChanged();
+    void thoughtHeaderSecondsChanged();
+    void plannedNextStepChanged();
+    void researchPreviewChanged();
+    void thinkingExpandedChanged();
+    void compactLiveStatusChanged();
+    void liveTaskTitleChanged();
+    void liveActiveModelNameChanged();
+    void workingTasksChanged();
+    void workerTabTasksChanged();
+    void thinkingStartedAtChanged();
+    void messageFeedbackChanged();
+    void workTraceChanged();
+    void liveActivityFeedChanged();
+    void pendingPlanChoiceChanged();
+    void hyperMissionLogChanged();
+    void pendingAttachmentsChanged();
+    void currentSessionIDChanged();
+    void activeChatProjectPathChanged();
+    void chatScrollTickChanged();
 
 private:
-    bool m_isRunning = false;
+    // The task row that live updates go to, if any.
+    std::optional<QUuid> currentTaskRow() const;
+    void appendChatStream(const QString& text);
+    void applyProgressNotification(const QVariantMap& userInfo);
+
+    AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object
 };

@@ -1,5 +1,8 @@
 #include "services/jobs/AgentTaskManager.h"
 
+#include "platform/Clock.h"
+#include "platform/Text.h"
+
 #include <algorithm>
 
 AgentTaskManager::AgentTaskManager(QObject* parent) : QObject(parent) {}
@@ -24,4 +27,60 @@ int AgentTaskManager::runningCount() const
     return int(std::count_if(m_tasks.cbegin(), m_tasks.cend(), [](const ManagedTask& task) {
         return task.status == DerozuTaskRunStatus::running;
     }));
+}
+
+AgentTaskManager::ManagedTask* AgentTaskManager::findRow(const QUuid& id)
+{
+    for (ManagedTask& task : m_tasks) {
+        if (task.id == id)
+            return &task;
+    }
+    return nullptr;
+}
+
+void AgentTaskManager::appendThinkingLine(const QUuid& taskID, const QString& text,
+                                          AgentThinkingLineKind kind)
+{
+    ManagedTask* row = findRow(taskID);
+    if (!row)
+        return;
+    // A row shows the same short window of lines as the engine's own block.
+    constexpr qsizetype kRowThinkingLines = 24;
+    row->thinkingLines.append({QUuid::createUuid(), kind, text, Clock::shared().now()});
+    if (row->thinkingLines.size() > kRowThinkingLines)
+        row->thinkingLines.remove(0, row->thinkingLines.size() - kRowThinkingLines);
+    const QString trimmed = Text::trimmed(text);
+    if ((kind == AgentThinkingLineKind::action || kind == AgentThinkingLineKind::planning)
+        && !trimmed.isEmpty())
+        row->subStatus = trimmed;
+    Q_EMIT tasksChanged();
+}
+
+void AgentTaskManager::updateSubStatus(const QUuid& taskID, const QString& text,
+                                       const std::optional<QString>& title,
+                                       const std::optional<QString>& modelName)
+{
+    ManagedTask* row = findRow(taskID);
+    if (!row)
+        return;
+    const QString trimmed = Text::trimmed(text);
+    if (!trimmed.isEmpty())
+        row->subStatus = trimmed;
+    if (title && !title->isEmpty())
+        row->title = *title;
+    if (modelName && !modelName->isEmpty())
+        row->modelName = *modelName;
+    Q_EMIT tasksChanged();
+}
+
+QList<DerozuActiveTask> AgentTaskManager::workerTabTasks() const
+{
+    QList<DerozuActiveTask> rows;
+    for (const ManagedTask& task : m_tasks) {
+        const bool running = task.status == DerozuTaskRunStatus::running;
+        if (!running && task.status != DerozuTaskRunStatus::queued)
+            continue;
+        rows.append({task.id, task.title, task.subStatus, task.modelName, running, task.isForeground});
+    }
+    return rows;
 }

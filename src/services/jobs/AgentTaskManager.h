@@ -1,5 +1,9 @@
 #pragma once
 
+#include "models/AgentThinkingLine.h"
+#include "models/DerozuActiveTask.h"
+#include "services/jobs/ParsedUserJob.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,6 +27,11 @@ public:
         QUuid id;
         QString title;
         DerozuTaskRunStatus status = DerozuTaskRunStatus::queued;
+        QString modelName;
+        QString subStatus;
+        bool isForeground = false;
+        QList<AgentThinkingLine> thinkingLines; // the newest 24
+        std::optional<ParsedUserJob> parsedJob;
     };
 
     explicit AgentTaskManager(QObject* parent = nullptr);
@@ -33,9 +42,22 @@ public:
     // The number of tasks whose status is running.
     int runningCount() const;
 
+    // Appends a thinking line to the row with that id (nothing when there is none); an
+    // action or planning line also becomes the row's sub-status.
+    void appendThinkingLine(const QUuid& taskID, const QString& text, AgentThinkingLineKind kind);
+    // Sets the row's sub-status to the trimmed text (ignored when empty) and, when given
+    // and not empty, its title and model name. Nothing when no row has the id.
+    void updateSubStatus(const QUuid& taskID, const QString& text,
+                         const std::optional<QString>& title = std::nullopt,
+                         const std::optional<QString>& modelName = std::nullopt);
+    // Running and queued rows, as the views show them.
+    QList<DerozuActiveTask> workerTabTasks() const;
+
 Q_SIGNALS:
     void tasksChanged();
 
 private:
+    ManagedTask* findRow(const QUuid& id);
+
     QList<ManagedTask> m_tasks;
 };

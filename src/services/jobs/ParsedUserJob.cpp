@@ -281,3 +281,32 @@ QStringList ParsedUserJob::keySourceFileNames(const std::optional<QString>& proj
     }
     return names.isEmpty() ? fallback : names;
 }
+
+QString ParsedUserJob::displayProjectName(const std::optional<QString>& name)
+{
+    const QString studio = QStringLiteral("DUZIVE");
+    if (!name || name->isEmpty())
+        return studio;
+    const QString t = Text::trimmed(*name);
+    const QString l = t.toLower();
+    if (l == QLatin1String("open project") || l == QLatin1String("home"))
+        return studio;
+    if (l.contains(QLatin1String("voicerecorder")) || l == QLatin1String("voice recorder")
+        || l == QLatin1String("voice-recorder"))
+        return QStringLiteral("VoiceRecorder");
+    if (l.contains(QLatin1String("virovedaruzaz")) || l == QLatin1String("duzive"))
+        return studio;
+    if (t == t.toUpper() && Text::length(t) >= 4)
+        return Text::capitalized(t);
+    return t;
+}
+
+QString ParsedUserJob::workerProjectTitle() const
+{
+    const QString component = targetProject.kind == TargetProject::Kind::autoDiscover
+        ? QStringLiteral("open project")
+        : QFileInfo(targetProject.path).fileName();
+    if (component == QLatin1String("open project"))
+        return QStringLiteral("DUZIVE");
+    return displayProjectName(component);
+}

@@ -27,6 +27,13 @@ struct ParsedUserJob {
 
     bool operator==(const ParsedUserJob&) const = default;
 
+    // The name a project is shown under: "DUZIVE" for none, the home chat and the
+    // program's own folder; an all-capitals name of 4 or more characters capitalised.
+    static QString displayProjectName(const std::optional<QString>& name);
+    // The project shown for the job's worker: the target folder's display name, or
+    // "DUZIVE" when the job names no folder.
+    QString workerProjectTitle() const;
+
     static ParsedUserJob parse(const QString& prompt, const std::optional<QString>& projectRoot);
     // Chat shorthand and common misspellings repaired, runs of white space collapsed,
     // trimmed.

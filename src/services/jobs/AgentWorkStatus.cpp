@@ -1,0 +1,124 @@
+#include "services/jobs/AgentWorkStatus.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/foundation/KeywordMatch.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/jobs/JobProgress.h"
+#include "services/jobs/ParsedUserJob.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString workStatusBuildLine(const QString& name, int buildAttempt)
+{
+    QString line = QStringLiteral("Building ") + name + QStringLiteral(" in Xcode");
+    if (buildAttempt >= 1)
+        line += QStringLiteral(" (attempt %1/3)").arg(buildAttempt);
+    return line;
+}
+
+} // namespace
+
+QString AgentWorkStatus::subStatus(const QString& phase, const QString& detail,
+                                   const std::optional<QString>& projectName, int buildAttempt)
+{
+    const QString p = phase.toLower();
+    const QString d = detail.toLower();
+    const QString name = ParsedUserJob::displayProjectName(projectName ? projectName : detail);
+    const bool sourceFile = detail.endsWith(QLatin1String(".swift"));
+    const QString fileName = QFileInfo(detail).fileName();
+
+    if (KeywordMatch::containsAny(p, {"start", "pars", "plan", "blueprint"}))
+        return QStringLiteral("Planning next moves…");
+    if (p.contains(QLatin1String("read")) || d.contains(QLatin1String("reading")))
+        return sourceFile ? QStringLiteral("Reading ") + fileName : QStringLiteral("Reading project files");
+    if (KeywordMatch::containsAny(p, {"edit", "writ"}) || d.contains(QLatin1String("edit")))
+        return sourceFile ? QStringLiteral("Editing ") + fileName : QStringLiteral("Editing project files");
+    if (p.contains(QLatin1String("scaffold")))
+        return QStringLiteral("Scaffolding project");
+    if (p.contains(QLatin1String("sign")))
+        return QStringLiteral("Fixing signing team");
+    if (KeywordMatch::containsAny(p, {"build", "compil"}))
+        return workStatusBuildLine(name, buildAttempt);
+    const bool worker = p.contains(QLatin1String("worker"));
+    if (p.contains(QLatin1String("run")) && !worker)
+        return QStringLiteral("Running app in Xcode");
+    if (p.contains(QLatin1String("launch")) || (p.contains(QLatin1String("open")) && !worker))
+        return QStringLiteral("Launching ") + name + QStringLiteral(".app");
+    if (p.contains(QLatin1String("test")))
+        return QStringLiteral("Running tests in Xcode");
+    if (p.contains(QLatin1String("generat")) && p.contains(QLatin1String("image")))
+        return QStringLiteral("Generating image");
+    if (KeywordMatch::containsAny(p, {"worker", "hyper", "army"}))
+        return QStringLiteral("Building Xcode project…");
+    if (sourceFile)
+        return QStringLiteral("Exploring ") + fileName;
+    if (!detail.isEmpty())
+        return detail;
+    if (phase.isEmpty())
+        return QStringLiteral("Planning next moves…");
+    return phase + QStringLiteral("…");
+}
+
+QString AgentWorkStatus::subStatusForTool(const QString& name, const QJsonObject& args,
+                                          const std::optional<QString>& projectRoot,
+                                          const std::optional<ParsedUserJob>& parsedJob, int buildAttempt,
+                                          const std::optional<QString>& lastBuildError)
+{
+    const QJsonValue pathValue = args.value(QLatin1String("path"));
+    const std::optional<QString> path = pathValue.isString()
+        ? std::optional<QString>(WorkspaceBoundaryGuard::normalizeWorkspacePath(pathValue.toString()))
+        : std::nullopt;
+
+    QString proj;
+    if (parsedJob) {
+        proj = parsedJob->workerProjectTitle();
+    } else {
+        const std::optional<QString> folder = path
+            ? path
+            : (projectRoot ? std::optional<QString>(WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot))
+                           : std::nullopt);
+        proj = ParsedUserJob::displayProjectName(folder ? std::optional<QString>(PathText::lastComponent(*folder))
+                                                        : std::nullopt);
+    }
+    const QString file = path ? PathText::lastComponent(*path) : QStringLiteral("file");
+
+    if (name == QLatin1String("read_file"))
+        return QStringLiteral("Reading ") + file;
+    if (name == QLatin1String("edit_file")) {
+        const QString lower = file.toLower();
+        if (lower.contains(QLatin1String("inputlevel")) || lower.contains(QLatin1String("volume")))
+            return QStringLiteral("Adding volume bar");
+        return QStringLiteral("Editing ") + file;
+    }
+    if (name == QLatin1String("write_file"))
+        return QStringLiteral("Writing ") + file;
+    if (name == QLatin1String("build_project"))
+        return workStatusBuildLine(proj, buildAttempt);
+    if (name == QLatin1String("xcode_fix_signing"))
+        return QStringLiteral("Fixing signing team");
+    if (name == QLatin1String("xcode_run"))
+        return QStringLiteral("Running app in Xcode");
+    if (name == QLatin1String("launch_mac_app"))
+        return QStringLiteral("Launching ") + proj + QStringLiteral(".app");
+    if (name == QLatin1String("open_xcode"))
+        return QStringLiteral("Opening ") + proj + QStringLiteral(" in Xcode");
+    if (name == QLatin1String("scaffold_project"))
+        return QStringLiteral("Scaffolding ") + proj;
+    if (name == QLatin1String("search_files") || name == QLatin1String("glob_files"))
+        return QStringLiteral("Searching ") + proj;
+    if (name == QLatin1String("run_terminal") || name == QLatin1String("ssh_run")) {
+        const QJsonValue command = args.value(QLatin1String("command"));
+        if (command.isString() && command.toString().toLower().contains(QLatin1String("xcodebuild")))
+            return workStatusBuildLine(proj, buildAttempt);
+        return QStringLiteral("Running command");
+    }
+    if (name == QLatin1String("xcode_parse_build_log")) {
+        if (!lastBuildError || lastBuildError->isEmpty())
+            return QStringLiteral("Diagnosing build log");
+        return QStringLiteral("Fixing build error: ") + Text::prefix(*lastBuildError, 72);
+    }
+    return JobProgress::toolLabel(name);
+}

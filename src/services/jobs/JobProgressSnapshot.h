@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One row of the coordinator bars of a Ruvev Odiz run.
+struct CoordinatorBar {
+    QString id;
+    QString label;
+    double fraction = 0;
+    QString detail;
+
+    bool operator==(const CoordinatorBar&) const = default;
+};
+
+// The state of the progress bar that the engine publishes and the views render.
+struct JobProgressSnapshot {
+    double fraction = 0;
+    QString phase;
+    QString detail;
+    QString modelName;
+    int activeWorkers = 0;
+    int maxWorkers = 1;
+    int queuedWorkers = 0;
+    int completedWorkers = 0;
+    std::optional<int> logicalSlicesTotal;
+    std::optional<int> logicalSlicesDone;
+    std::optional<int> nodeCount;
+    bool hyperModeActive = false;
+    std::optional<int> activeNodeIndex;
+    std::optional<int> coordinatorCount;
+    QList<CoordinatorBar> coordinatorBars;
+
+    bool operator==(const JobProgressSnapshot&) const = default;
+
+    // The fraction as a whole percentage, halves away from zero: "13%" for 0.125. A
+    // fraction that is not finite shows "0%".
+    QString percentText() const;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The part a job plays in a persisted mission.
+enum class MissionRole { explore, architect, implement, test, review, deploy };
+
+QString toRaw(MissionRole role); // the case name, as stored under "owner_role"
+std::optional<MissionRole> missionRoleFromRaw(const QString& raw);
+
+// One job of a persisted mission, as far as the engine reads it.
+struct MissionJob {
+    QString id;
+    MissionRole ownerRole = MissionRole::implement;
+
+    bool operator==(const MissionJob&) const = default;
+};
+
+// The persisted plan of a mission.
+struct MissionManifest {
+    QList<MissionJob> jobs;
+
+    bool operator==(const MissionManifest&) const = default;
+};

@@ -1,0 +1,143 @@
+#include "EngineFixture.h"
+
+#include "services/ai/AgentStepTimeout.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/MissionScheduler.h"
+
+namespace {
+
+using AgentEngineStepsTest = EngineFixture;
+
+AgentJob jobWithCap(int maxSteps, bool background = false)
+{
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.maxSteps = maxSteps;
+    job.isBackground = background;
+    job.status = JobStatus::running;
+    return job;
+}
+
+TEST_F(AgentEngineStepsTest, StepCapComesFromTheJobOrTheMode)
+{
+    const AgentJob none = jobWithCap(0);
+    const AgentJob negative = jobWithCap(-3);
+    const AgentJob seven = jobWithCap(7);
+    engine.setJobs({none, negative, seven});
+    StudioPreferences& preferences = StudioPreferences::shared();
+
+    preferences.setSuperMaxEnabled(false);
+    EXPECT_EQ(engine.maxStepsForJob(none.id, AgentMode::max), 1);
+    EXPECT_EQ(engine.maxStepsForJob(negative.id, AgentMode::fast), 1);
+    EXPECT_EQ(engine.maxStepsForJob(seven.id, AgentMode::max), 7);
+    EXPECT_EQ(engine.maxStepsForJob(QUuid::createUuid(), AgentMode::fast), 12);
+    EXPECT_EQ(engine.maxStepsForJob(std::nullopt, AgentMode::max), 64);
+    preferences.setSuperMaxEnabled(true);
+    EXPECT_EQ(engine.maxStepsForJob(std::nullopt, AgentMode::max), 128);
+    EXPECT_EQ(engine.maxStepsForJob(std::nullopt, AgentMode::fast), 12);
+    preferences.setSuperMaxEnabled(false);
+}
+
+TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
+{
+    const double fastDefault = stepTimeoutSeconds(AgentMode::fast);
+    const double maxDefault = stepTimeoutSeconds(AgentMode::max);
+    const QUuid unmapped = QUuid::createUuid();
+    EXPECT_EQ(engine.stepTimeoutForJob(std::nullopt, AgentMode::fast), fastDefault);
+
+    struct Case {
+        MissionRole role;
+        double fast;
+        double max;
+    };
+    const Case cases[] = {
+        {MissionRole::explore, 90, 90},       {MissionRole::architect, 90, 90},
+        {MissionRole::implement, 240, 420},   {MissionRole::deploy, 240, 420},
+        {MissionRole::test, fastDefault, maxDefault}, {MissionRole::review, fastDefault, maxDefault},
+    };
+    MissionManifest manifest;
+    QList<QUuid> agentJobs;
+    for (const Case& c : cases) {
+        const QUuid id = QUuid::createUuid();
+        agentJobs.append(id);
+        manifest.jobs.append({toRaw(c.role), c.role});
+        engine.runState().manifestAgentJobMap.insert(id, toRaw(c.role));
+    }
+    const QUuid dangling = QUuid::createUuid();
+    engine.runState().manifestAgentJobMap.insert(dangling, QStringLiteral("gone"));
+
+    // Without a scheduler every job gets the mode's own time-out.
+    EXPECT_EQ(engine.stepTimeoutForJob(agentJobs.first(), AgentMode::fast), fastDefault);
+
+    engine.runState().manifestScheduler = std::make_shared<MissionScheduler>(manifest);
+    for (qsizetype i = 0; i < agentJobs.size(); ++i) {
+        SCOPED_TRACE(toRaw(cases[i].role).toStdString());
+        EXPECT_EQ(engine.stepTimeoutForJob(agentJobs[i], AgentMode::fast), cases[i].fast);
+        EXPECT_EQ(engine.stepTimeoutForJob(agentJobs[i], AgentMode::max), cases[i].max);
+    }
+    EXPECT_EQ(engine.stepTimeoutForJob(dangling, AgentMode::max), maxDefault);
+    EXPECT_EQ(engine.stepTimeoutForJob(unmapped, AgentMode::fast), fastDefault);
+    EXPECT_TRUE(engine.isManifestAgentJob(dangling));
+    EXPECT_FALSE(engine.isManifestAgentJob(unmapped));
+}
+
+TEST_F(AgentEngineStepsTest, StepReportMovesTheBarAndWritesTheStatus)
+{
+    engine.reportStepProgress(std::nullopt, 1, 12, QStringLiteral("qwen"), false);
+    EXPECT_NEAR(engine.jobProgress().fraction, 0.05, 1e-12);
+    EXPECT_EQ(engine.jobProgress().phase, QStringLiteral("AI step 1/12"));
+    EXPECT_EQ(engine.jobProgress().detail, QStringLiteral("Running tools on your Mac…"));
+    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("qwen"));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("5% Step 1/12 — running tools…"));
+
+    engine.reportStepProgress(std::nullopt, 12, 12, QStringLiteral("qwen"), true);
+    EXPECT_NEAR(engine.jobProgress().fraction, 11.0 / 12.0 + 0.05, 1e-12);
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("97% Background step 12/12…"));
+
+    engine.reportStepProgress(std::nullopt, 1, 1, QStringLiteral("qwen"), false);
+    EXPECT_NEAR(engine.jobProgress().fraction, 0.05, 1e-12);
+}
+
+TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
+{
+    AgentJob worker = jobWithCap(10, true);
+    AgentJob queued = jobWithCap(10, true);
+    queued.status = JobStatus::queued;
+    engine.setJobs({worker, queued});
+    engine.runState().activeMissionJobIDs = {worker.id, queued.id};
+    engine.applyProgress(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());
+    const QString before = engine.statusLine();
+
+    // A foreground worker: counts only.
+    engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), false);
+    EXPECT_EQ(engine.jobProgress().fraction, 0.4);
+    EXPECT_EQ(engine.statusLine(), before);
+    EXPECT_EQ(engine.jobProgress().activeWorkers, 1);
+    EXPECT_EQ(engine.jobProgress().queuedWorkers, 1);
+
+    engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), true);
+    EXPECT_EQ(engine.jobProgress().fraction, 0.4);
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("40% Worker army · 2 slices"));
+}
+
+TEST_F(AgentEngineStepsTest, ToolCallsShareTheStepSliceBelowTheCeiling)
+{
+    struct Case {
+        int step, maxSteps, index, count;
+        double expected;
+    };
+    const Case cases[] = {
+        {1, 12, 0, 1, 1.0 / 12.0},
+        {1, 12, 0, 2, 0.5 / 12.0},
+        {2, 4, 1, 2, 0.5},
+        {12, 12, 1, 3, 11.0 / 12.0 + (2.0 / 3.0) / 12.0},
+        {12, 12, 2, 3, 0.99},
+        {1, 1, 0, 1, 0.99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step << "/" << c.maxSteps << " call " << c.index << "/" << c.count);
+        EXPECT_NEAR(AgentEngine::toolProgressFraction(c.step, c.maxSteps, c.index, c.count), c.expected, 1e-12);
+    }
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "EngineFixture.h"
+
+#include "services/jobs/AgentTaskManager.h"
+
+#include <QJsonObject>
+
+namespace {
+
+using ToolStatusTest = EngineFixture;
+
+ParsedUserJob jobFor(const QString& folder)
+{
+    ParsedUserJob job;
+    job.targetProject = {ParsedUserJob::TargetProject::Kind::path, folder};
+    return job;
+}
+
+TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
+{
+    EXPECT_FALSE(engine.liveParsedJob().has_value());
+    engine.runState().activeParsedJob = jobFor(QStringLiteral("/w/Active"));
+
+    const QUuid withJob = QUuid::createUuid();
+    const QUuid withoutJob = QUuid::createUuid();
+    AgentTaskManager::ManagedTask rowWithJob{withJob, QStringLiteral("a"), DerozuTaskRunStatus::running};
+    rowWithJob.parsedJob = jobFor(QStringLiteral("/w/Row"));
+    engine.taskManager().setTasks(
+        {rowWithJob, AgentTaskManager::ManagedTask{withoutJob, QStringLiteral("b"), DerozuTaskRunStatus::running}});
+
+    const auto project = [this](const std::optional<QUuid>& id) { return engine.liveParsedJob(id)->workerProjectTitle(); };
+    EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));
+    EXPECT_EQ(project(withJob), QStringLiteral("Row"));
+    EXPECT_EQ(project(withoutJob), QStringLiteral("Active"));
+    EXPECT_EQ(project(QUuid::createUuid()), QStringLiteral("Active"));
+
+    engine.runState().foregroundTaskID = withoutJob;
+    EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));
+    engine.runState().concurrentTaskContext = withJob;
+    EXPECT_EQ(project(std::nullopt), QStringLiteral("Row"));
+}
+
+TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
+{
+    engine.setActiveChatProjectPath(QStringLiteral("/w/Notes"));
+    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("build_project"), {}),
+              QStringLiteral("Building Notes in Xcode (attempt 1/3)"));
+    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("run_terminal"), {{"command", "XcodeBuild -scheme Notes"}}),
+              QStringLiteral("Building Notes in Xcode (attempt 2/3)"));
+    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("read_file"), {{"path", "/w/Notes/A.swift"}}),
+              QStringLiteral("Reading A.swift"));
+    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("ssh_run"), {{"command", "xcodebuild"}}),
+              QStringLiteral("Building Notes in Xcode (attempt 2/3)"))
+        << "only run_terminal counts a build";
+    EXPECT_EQ(engine.state().xcodeBuildAttempt, 2);
+
+    engine.runState().lastBuildError = QStringLiteral("missing module");
+    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}),
+              QStringLiteral("Fixing build error: missing module"));
+}
+
+TEST_F(ToolStatusTest, RouteThoughtShowsEvenKeyTexts)
+{
+    engine.appendRouteThought(QStringLiteral("Invalid key for the gateway, using local"));
+    ASSERT_EQ(engine.thoughtLog().size(), 1);
+    EXPECT_EQ(engine.thoughtLog().first().phase, AgentThoughtPhase::route);
+    ASSERT_EQ(engine.thinkingLines().size(), 1);
+    EXPECT_EQ(engine.thinkingLines().first().kind, AgentThinkingLineKind::action);
+    ASSERT_EQ(engine.messages().size(), 1);
+    EXPECT_EQ(engine.messages().first().text, QStringLiteral("↪ Invalid key for the gateway, using local"));
+}
+
+} // namespace
