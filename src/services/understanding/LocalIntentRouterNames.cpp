@@ -74,7 +74,8 @@ QString toProjectName(const QString& text)
     }
     if (tokens.isEmpty()) {
         QString out;
-        for (const QChar c : QString(text).remove(u' ')) {
+        const QString spaceless = QString(text).remove(u' ');
+        for (const QChar c : spaceless) {
             if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'
                 || c == u'-')
                 out.append(c);
