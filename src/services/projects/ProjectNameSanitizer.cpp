@@ -159,13 +159,19 @@ const QSet<QString>& knownGoodNames()
     return names;
 }
 
+QString nameKey(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            out.append(c);
+    }
+    return out;
+}
+
 bool isCommandOnlyName(const QString& name)
 {
-    QString reduced;
-    for (const QChar c : name.toLower()) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-            reduced.append(c);
-    }
+    const QString reduced = nameKey(name);
     if (reduced.isEmpty() || commandOnlyNames().contains(reduced))
         return true;
     if (reduced.startsWith(QLatin1String("run")) && reduced.size() < 9)

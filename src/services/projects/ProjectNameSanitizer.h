@@ -20,6 +20,10 @@ const QSet<QString>& commandOnlyNames();
 // Folder names that are always proper names (exact, case-sensitive).
 const QSet<QString>& knownGoodNames();
 
+// The text lower-cased with every character outside a-z and 0-9 removed: the form in
+// which names and folder names are compared ("Moon-Flight Sim" -> "moonflightsim").
+QString nameKey(const QString& text);
+
 // The name reduced to a-z and 0-9 is empty, a command word, or a short "run…" or
 // "launch…" word ("Run It!", "runner12", "launchpad2").
 bool isCommandOnlyName(const QString& name);

@@ -31,15 +31,7 @@ QString rootOf(const std::optional<QString>& projectsRoot)
 }
 
 // Last path component, lower case, letters a-z and digits only.
-QString folderKey(const QString& path)
-{
-    QString out;
-    for (const QChar c : PathText::lastComponent(path).toLower()) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-            out.append(c);
-    }
-    return out;
-}
+QString folderKey(const QString& path) { return nameKey(PathText::lastComponent(path)); }
 
 bool pathExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -176,6 +177,9 @@ QString extractNameRaw(const QString& prompt, const QString& fallback);
 // A clean project name from a request or from a worker prompt written by the engine.
 QString normalizedProjectName(const QString& text, const QString& fallback);
 QString extractOpenProjectQuery(const QString& corrected, const QString& lower);
+// Trimmed, then each suffix (in lower case) removed once, in list order, when the text
+// ends with it, trimming spaces and tabs after each: "calc app please" keeps " app".
+QString withoutQuerySuffixes(const QString& query, std::initializer_list<const char*> suffixes);
 QString cleanOpenProjectQuery(const QString& query);
 QString extractOpenProjectQueryFromOpenIntent(const QString& text, const QString& lower);
 // The picture description of an image request, without its polite lead-in.

@@ -179,15 +179,20 @@ QString extractOpenProjectQuery(const QString& corrected, const QString& lower)
     return sanitizedName(extractNameRaw(corrected, QString()), corrected);
 }
 
-QString cleanOpenProjectQuery(const QString& query)
+QString withoutQuerySuffixes(const QString& query, std::initializer_list<const char*> suffixes)
 {
     QString q = Text::trimmed(query);
-    for (const char* suffix : {" project", " app", " in duzive", " in xcode", " please", " now"}) {
+    for (const char* suffix : suffixes) {
         const QLatin1String s(suffix);
         if (q.toLower().endsWith(s))
             q = Text::trimmed(q.left(q.size() - s.size()), Text::CharacterSet::SpacesAndTabs);
     }
     return q;
+}
+
+QString cleanOpenProjectQuery(const QString& query)
+{
+    return withoutQuerySuffixes(query, {" project", " app", " in duzive", " in xcode", " please", " now"});
 }
 
 QString extractOpenProjectQueryFromOpenIntent(const QString& text, const QString& lower)
@@ -199,12 +204,8 @@ QString extractOpenProjectQueryFromOpenIntent(const QString& text, const QString
         if (Text::length(q) >= 2)
             return q;
     }
-    for (const auto& pair : ProjectChatRouter::nicknameSearchPairs()) {
-        for (const QString& term : pair.terms) {
-            if (lower.contains(term))
-                return pair.search;
-        }
-    }
+    if (auto search = ProjectChatRouter::nicknameSearchFor(lower))
+        return *search;
     return sanitizedName(extractNameRaw(text, text), text);
 }
 

@@ -25,16 +25,7 @@ struct ProjectCandidate {
     int score = 0;
 };
 
-// Lower-case a-z and 0-9 only: "Tone Generator" and "tone-generator" read "tonegenerator".
-QString lookupKey(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.toLower()) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-            out.append(c);
-    }
-    return out;
-}
+QString lookupKey(const QString& text) { return ProjectNameSanitizer::nameKey(text); }
 
 // Visible entries in name order: the directory's own order is arbitrary on Linux, and
 // the first of equal candidates must not depend on it.

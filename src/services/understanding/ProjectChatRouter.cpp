@@ -30,26 +30,11 @@ const char* const kReferencePatterns[] = {
 
 bool wordIn(const QString& lower, const char* word) { return LocalIntentRouter::containsWord(lower, QLatin1String(word)); }
 
-// Lower-case a-z and 0-9 only.
-QString referenceKey(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.toLower()) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-            out.append(c);
-    }
-    return out;
-}
+QString referenceKey(const QString& text) { return ProjectNameSanitizer::nameKey(text); }
 
 QString cleanReferenceQuery(const QString& query)
 {
-    QString q = Text::trimmed(query);
-    for (const char* suffix : {" project", " app", " please", " now"}) {
-        const QLatin1String s(suffix);
-        if (q.toLower().endsWith(s))
-            q = Text::trimmed(q.left(q.size() - s.size()), Text::CharacterSet::SpacesAndTabs);
-    }
-    return q;
+    return LocalIntentRouter::withoutQuerySuffixes(query, {" project", " app", " please", " now"});
 }
 
 std::optional<QString> extractReferenceQuery(const QString& prompt)
@@ -62,14 +47,7 @@ std::optional<QString> extractReferenceQuery(const QString& prompt)
         if (Text::length(query) >= 2)
             return query;
     }
-    const QString lower = prompt.toLower();
-    for (const NicknamePair& pair : nicknameSearchPairs()) {
-        for (const QString& term : pair.terms) {
-            if (lower.contains(term))
-                return pair.search;
-        }
-    }
-    return std::nullopt;
+    return nicknameSearchFor(prompt.toLower());
 }
 
 std::optional<QString> findInKnownProjects(const QString& query)
@@ -160,6 +138,17 @@ const QList<NicknamePair>& nicknameSearchPairs()
         {{"servo test", "servo sketch"}, "servo"},
     };
     return pairs;
+}
+
+std::optional<QString> nicknameSearchFor(const QString& lower)
+{
+    for (const NicknamePair& pair : nicknameSearchPairs()) {
+        for (const QString& term : pair.terms) {
+            if (lower.contains(term))
+                return pair.search;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<CreateRequest> parseCreateProject(const QString& prompt)

@@ -17,6 +17,9 @@ struct NicknamePair {
 
 // In table order.
 const QList<NicknamePair>& nicknameSearchPairs();
+// The search text of the first pair, in table order, one of whose terms the
+// lower-cased text contains.
+std::optional<QString> nicknameSearchFor(const QString& lower);
 
 struct CreateRequest {
     QString name;         // the project folder name

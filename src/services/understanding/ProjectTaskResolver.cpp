@@ -35,17 +35,7 @@ const char* const kCrossProjectPatterns[] = {
     R"((?i)(?:work\s+on|switch\s+to|open|go\s+back\s+to)\s+(?:the\s+)?(.+?)(?:\s+project|\s+app|\s*$|\s+,))",
 };
 
-// Trimmed, then each suffix removed once, in order, when the text ends with it.
-QString withoutQuerySuffixes(const QString& query, KeywordMatch::List suffixes)
-{
-    QString q = Text::trimmed(query);
-    for (const char* suffix : suffixes) {
-        const QLatin1String s(suffix);
-        if (q.toLower().endsWith(s))
-            q = Text::trimmed(q.left(q.size() - s.size()), Text::CharacterSet::SpacesAndTabs);
-    }
-    return q;
-}
+using LocalIntentRouter::withoutQuerySuffixes;
 
 QString cleanQuery(const QString& query) { return withoutQuerySuffixes(query, {" project", " app", " please", " now"}); }
 
