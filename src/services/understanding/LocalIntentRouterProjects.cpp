@@ -72,7 +72,7 @@ void scanForProjects(const QString& path, int depth, const QStringList& terms, Q
         return;
     for (const QString& entry : entries) {
         const QString child = PathText::join(path, entry);
-        if (QFileInfo(child).isDir() && !QFileInfo(child).isSymLink())
+        if (QFileInfo(child).isDir())
             scanForProjects(child, depth + 1, terms, candidates);
     }
 }
