@@ -5,10 +5,12 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/chat/ChatSelfLearnStore.h"
+#include "services/chat/ChatSessionStore.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/chat/ChatToolHandlers.h"
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
+#include "services/devtools/SSHHostRegistry.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/ToolSelection.h"
 #include "services/gates/ResearchEngine.h"
@@ -27,6 +29,23 @@
 #include <QPointer>
 
 namespace ServiceWiring {
+
+namespace {
+
+// The chat store's folders as request understanding reads them (it sits below chat).
+QList<UnderstandingHooks::ChatFolder> chatFoldersForUnderstanding(const QList<ChatProjectGroup>& groups)
+{
+    QList<UnderstandingHooks::ChatFolder> folders;
+    for (const ChatProjectGroup& group : groups) {
+        UnderstandingHooks::ChatFolder folder{group.projectPath, group.displayName, {}};
+        for (const ChatSessionRecord& session : group.sessions)
+            folder.sessions.append({session.title, ChatSessionStore::relativeTime(session.updatedAt)});
+        folders.append(folder);
+    }
+    return folders;
+}
+
+} // namespace
 
 void install()
 {
@@ -48,6 +67,21 @@ void install()
     UnderstandingHooks::tests().looksLikeAmbitiousBuildRequest = &ResearchEngine::looksLikeAmbitiousBuildRequest;
     UnderstandingHooks::tests().learnedConversationOnly = &ChatSelfLearnStore::learnedConversationOnly;
     ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(&ProjectScaffolder::looksLikeBrowserSecurityCalculatorCombo);
+    ProjectNameSanitizer::setAppleProjectHooks({&ProjectScaffolder::hasXcodeProjectArtifacts,
+                                                &ProjectScaffolder::resolveAppleProjectDirectory});
+    UnderstandingHooks::lookups().sshHostDefaults = [](const QString& host) {
+        const SSHHostRegistry::ResolvedTarget target = SSHHostRegistry::resolve(host);
+        return UnderstandingHooks::SSHHostDefaults{target.user, target.identityFile};
+    };
+    UnderstandingHooks::lookups().chatProjectGroups = [] {
+        return chatFoldersForUnderstanding(ChatSessionStore::shared().projectGroups());
+    };
+    UnderstandingHooks::lookups().chatRepositoryGroups = [] {
+        return chatFoldersForUnderstanding(ChatSessionStore::shared().repositoryGroups());
+    };
+    UnderstandingHooks::lookups().normalizedChatProject = [](const QString& path) {
+        return ChatSessionStore::normalizedProject(path);
+    };
     // The swap step after memory relief is remembered like any answered request.
     MemoryStabilityService::setSelfLearnRecorder(&ChatSelfLearnStore::record);
     // A programming task is offered only the build tools.

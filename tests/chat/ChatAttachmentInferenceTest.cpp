@@ -1,6 +1,8 @@
 #include "services/chat/ChatAttachmentContext.h"
 
 #include "ChatAttachmentFixture.h"
+#include "platform/PathText.h"
+#include "services/projects/ProjectDiscovery.h"
 
 #include <QUuid>
 
@@ -84,7 +86,12 @@ TEST_F(ChatAttachmentInferenceTest, SuggestedRootComesFromTheProjectSearchThenTh
     ASSERT_TRUE(QDir().mkpath(projects + "/ToneGenerator"));
     EXPECT_EQ(inferTask("", {image("a.png")})->suggestedRoot, projects + "/ToneGenerator");
 
-    // A real project found by the search wins.
+    // A real project found by the search wins (the search needs an installed studio and
+    // discovery switched on).
+    ProjectDiscovery::discoveryPaused.set(false);
+    ASSERT_TRUE(QDir().mkpath(testHome.path("DUZIVE.app")));
+    ASSERT_TRUE(DuziveInstallLayout::save({PathText::parent(projects), testHome.path("DUZIVE.app"), projects,
+                                           testHome.path("Data"), "1.0", 0}));
     ASSERT_TRUE(writeTestFile(projects + "/Audio/ToneGenerator/project.yml", "name: ToneGenerator\n"));
     const auto task = inferTask("", {image("a.png")});
     EXPECT_EQ(task->suggestedRoot, projects + "/Audio/ToneGenerator");

@@ -1,8 +1,10 @@
 #include "support/TestHome.h"
 
 #include "platform/DateCodec.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 namespace {
@@ -55,6 +57,33 @@ TEST_F(ProjectRegistryTest, ChangesAreAnnounced)
     registry.setProjects(one);
     registry.setProjects(one);
     EXPECT_EQ(changes, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectRegistryTest, VisibleProjectsSkipMissingHiddenExcludedAndRepeatedNames)
+{
+    DuziveInstallLayout::resetForTesting();
+    const QString root = DuziveInstallLayout::projectsRoot();
+    for (const char* name : {"Weather", "Calc", "Calc2", "Gone2"})
+        ASSERT_TRUE(QDir().mkpath(root + "/" + name));
+    const QString desktop = QDir::homePath() + "/Desktop";
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    ProjectRegistry registry;
+    const ScaffoldedProject weather{"Weather", root + "/Weather", "apple_app", {}};
+    const ScaffoldedProject calc{"Calc", root + "/Calc", "apple_app", {}};
+    registry.setProjects({
+        weather,
+        {"Gone", root + "/Gone", "apple_app", {}},            // folder missing
+        {"Desktop", desktop, "apple_app", {}}, // a personal folder
+        calc,
+        {"calc", root + "/Calc2", "apple_app", {}},           // same name, other letter case
+        {"Gone2", root + "/Gone2", "apple_app", {}},          // excluded by the user
+    });
+    ProjectRegistry::excludedPaths.set({(root + "/Gone2").toLower()});
+    EXPECT_EQ(registry.visibleProjects(), (QList<ScaffoldedProject>{weather, calc}));
 }
 
 } // namespace

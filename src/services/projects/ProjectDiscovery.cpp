@@ -7,6 +7,8 @@
 
 namespace ProjectDiscovery {
 
+bool isPaused() { return discoveryPaused.value(); }
+
 QString applicationSupportRoot()
 {
     return DuziveInstallLayout::appSupportDirectory();

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QString>
 #include <optional>
 
 // Where the project registry finds projects.
 namespace ProjectDiscovery {
+
+// Stored false by the settings window's discovery switch when the user turns discovery
+// on; absent means paused.
+inline const Setting<bool> discoveryPaused{"projects.discoveryPaused", true};
+// While paused, no project is discovered or found by name on disk.
+bool isPaused();
 
 // The DUZIVE folder in the application-support folder (created when missing).
 QString applicationSupportRoot();

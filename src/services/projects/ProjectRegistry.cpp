@@ -1,6 +1,11 @@
 #include "services/projects/ProjectRegistry.h"
 
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectDiscovery.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -54,4 +59,22 @@ void ProjectRegistry::save()
     for (const ScaffoldedProject& project : std::as_const(m_projects))
         array.append(project.toJson());
     storedList.set(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<ScaffoldedProject> ProjectRegistry::visibleProjects() const
+{
+    QList<ScaffoldedProject> visible;
+    QSet<QString> names;
+    for (const ScaffoldedProject& project : m_projects) {
+        const QString path = WorkspaceBoundaryGuard::normalizeWorkspacePath(project.path);
+        if (path.isEmpty() || !QFileInfo::exists(path) || ProjectDiscovery::shouldHideFromSidebar(path, project.name)
+            || excludedPaths.value().contains(path.toLower()))
+            continue;
+        const QString name = project.name.toLower();
+        if (names.contains(name))
+            continue;
+        names.insert(name);
+        visible.append(project);
+    }
+    return visible;
 }

@@ -26,6 +26,13 @@ public:
     // Every recorded project, unfiltered.
     const QList<ScaffoldedProject>& projects() const { return m_projects; }
     void setProjects(const QList<ScaffoldedProject>& projects);
+    // The records the project lists show, in the registry's order: folders that exist,
+    // are neither hidden nor excluded from the scan, and one per name (letter case
+    // ignored). Computed afresh on every read.
+    QList<ScaffoldedProject> visibleProjects() const;
+
+    // Lower-cased normalised folder paths the user removed from the lists.
+    static inline const Setting<QStringList> excludedPaths{"ws.excludedProjectPaths", QStringList()};
 
     // Replaces `projects` by the stored list; an absent or undecodable list changes
     // nothing.

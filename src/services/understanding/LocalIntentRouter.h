@@ -3,7 +3,10 @@
 #include "services/understanding/LocalIntentRouterPlan.h"
 
 #include <QSet>
+#include <QStringList>
+#include <QVariantMap>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -127,15 +130,79 @@ struct DirectScaffoldEntry {
 std::optional<DirectScaffoldEntry> directScaffoldEntry(const QString& lower);
 // The entry's display label, or "Xcode project" when the text selects none.
 QString directScaffoldLabel(const QString& lower);
+// The project kind passed as "project_type" to the scaffold tool: "apple_app",
+// "arduino", "python_server", "html_site", "ios_app" or "mac_orvane".
+QString inferScaffoldType(const QString& text);
 // --- end of keyword predicates ---------------------------------------------------
 
-// ---- project lookup by name ----------------------------------------------------------
+// ---- project lookup on disk ------------------------------------------------------------
+// Plain reads of the disk on the calling thread; nothing is cached. A project folder
+// directly holds "project.yml" or an entry ending in ".xcodeproj". Hidden entries are
+// skipped and folders are listed in name order.
 
-// The folder of the project the name means, or none: a scan of the install's Projects
-// folder, three levels deep, for folders holding a "project.yml" or an ".xcodeproj",
-// scored by how well the folder's name matches the name's words (the whole name beats
-// a name containing it, which beats single words in common). Reads the disk on the
-// calling thread (workers only), visiting a bounded number of folders.
+// "~/Desktop" (unexpanded) when the request mentions the desktop, else the install's
+// Projects folder.
+QString scaffoldRoot(const QString& prompt);
+// The folder directly holds an entry ending in ".xcodeproj".
+bool hasRealXcodeProject(const QString& path);
+// The search texts for a name: the target name, its letters and digits, the query's
+// words of three characters or more, and the sample projects' aliases.
+QStringList projectSearchTerms(const QString& query, const QString& targetName);
+// How well a project folder matches the terms: the name match, ranked further by its
+// markers and the sample projects' preferences; 0 inside the program's own source.
+int scoreProject(const QString& dir, const QString& folderName, bool hasYml, bool hasXproj,
+                 const QStringList& searchTerms);
+// The name-match part of the score alone: what makes a folder a candidate at all.
+int projectNameMatchScore(const QString& folderName, const QStringList& searchTerms);
+// The best-scoring project folder whose name matches the name, three levels deep under
+// the install's Projects folder (when the install is usable) and the application
+// support Projects folder; none when discovery is paused or no folder's name matches.
+// Of equal scores the one found first wins.
 std::optional<QString> findProject(const QString& name);
+// A top-level folder of the projects roots whose name contains the query or is part of
+// it; the first in listing order.
+std::optional<QString> resolveKnownProjectPath(const QString& query);
+// The most recently modified top-level Xcode project folder of the projects roots.
+std::optional<QString> mostRecentScaffoldProject();
+// The folder names tried first for "run it", in order.
+const QStringList& preferredRunTargetNames();
+std::optional<QString> preferredRunTargetFromDisk();
+
+// ---- project names and open queries ---------------------------------------------------
+
+// Up to three meaningful words, capitalised and run together, at most 28 characters.
+QString toProjectName(const QString& text);
+// The project name a request means, by a fixed order of rules; `fallback` when none.
+QString extractNameRaw(const QString& prompt, const QString& fallback);
+// A clean project name from a request or from a worker prompt written by the engine.
+QString normalizedProjectName(const QString& text, const QString& fallback);
+QString extractOpenProjectQuery(const QString& corrected, const QString& lower);
+// Trimmed, then each suffix (in lower case) removed once, in list order, when the text
+// ends with it, trimming spaces and tabs after each: "calc app please" keeps " app".
+QString withoutQuerySuffixes(const QString& query, std::initializer_list<const char*> suffixes);
+QString cleanOpenProjectQuery(const QString& query);
+QString extractOpenProjectQueryFromOpenIntent(const QString& text, const QString& lower);
+// The picture description of an image request, without its polite lead-in.
+QString extractImagePrompt(const QString& prompt);
+
+// ---- arguments inside a request ---------------------------------------------------------
+
+std::optional<QString> extractURL(const QString& text);
+std::optional<QString> extractImagePath(const QString& text);
+std::optional<QString> extractBareDomain(const QString& text);
+// The "ssh_run" arguments: "host", "user" (only a safe user name, else empty),
+// "command" and, from the host's profile, "identity_file". None without a host.
+std::optional<QVariantMap> parseSSH(const QString& text);
+
+// ---- project path resolvers -------------------------------------------------------------
+
+std::optional<QString> resolveRunProjectPath(const QString& lower, const QString& corrected, const QString& projectRoot);
+std::optional<QString> resolveOpenProjectPath(const QString& lower, const QString& corrected, const QString& projectRoot);
+std::optional<QString> resolveVerificationProjectDir(const QString& prompt, const QString& lower,
+                                                     const QString& projectRoot);
+// The web-browser project a browser feature request targets.
+std::optional<QString> browserFeatureProjectPath(const QString& prompt);
+// The main SwiftUI view source of a project (the first that exists of the usual places).
+QString primaryContentViewPath(const QString& dir);
 
 } // namespace LocalIntentRouter

@@ -73,3 +73,28 @@ QString directScaffoldLabel(const QString& lower)
 }
 
 } // namespace LocalIntentRouter
+
+namespace LocalIntentRouter {
+
+QString inferScaffoldType(const QString& text)
+{
+    const QString lower = text.toLower();
+    if (UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower))
+        return QStringLiteral("apple_app");
+    if (KeywordMatch::containsAny(lower, {"arduino", "servo", "sketch"}))
+        return QStringLiteral("arduino");
+    if (KeywordMatch::containsAny(lower, {"python", "fastapi"})
+        || (lower.contains(QLatin1String("server")) && !lower.contains(QLatin1String("xcode"))))
+        return QStringLiteral("python_server");
+    if (KeywordMatch::containsAny(lower, {"website", "html"}))
+        return QStringLiteral("html_site");
+    if (looksLikeGameStudioRequest(lower))
+        return QStringLiteral("apple_app");
+    if (looksLikeDuziveMobileScaffold(lower))
+        return QStringLiteral("ios_app");
+    if (lower.contains(QLatin1String("walkie")))
+        return KeywordMatch::containsAny(lower, {"mac", "duzive"}) ? QStringLiteral("mac_orvane") : QStringLiteral("ios_app");
+    return QStringLiteral("apple_app");
+}
+
+} // namespace LocalIntentRouter

@@ -1,5 +1,7 @@
 #include "services/understanding/UnderstandingHooks.h"
 
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
 namespace UnderstandingHooks {
 
 namespace {
@@ -10,6 +12,34 @@ Tests& tests()
 {
     static Tests installed;
     return installed;
+}
+
+Lookups& lookups()
+{
+    static Lookups installed;
+    return installed;
+}
+
+SSHHostDefaults sshHostDefaults(const QString& host)
+{
+    return lookups().sshHostDefaults ? lookups().sshHostDefaults(host) : SSHHostDefaults{};
+}
+
+QList<ChatFolder> chatProjectGroups()
+{
+    return lookups().chatProjectGroups ? lookups().chatProjectGroups() : QList<ChatFolder>();
+}
+
+QList<ChatFolder> chatRepositoryGroups()
+{
+    return lookups().chatRepositoryGroups ? lookups().chatRepositoryGroups() : QList<ChatFolder>();
+}
+
+QString normalizedChatProject(const QString& path)
+{
+    if (lookups().normalizedChatProject)
+        return lookups().normalizedChatProject(path);
+    return path.isEmpty() ? QString() : WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
 }
 
 bool looksLikeSecurityAntivirusKeyword(const QString& text) { return ask(tests().looksLikeSecurityAntivirusKeyword, text); }
