@@ -172,6 +172,25 @@ bool moveInto(const QString& source, const QString& destination, QString* error)
     return true;
 }
 
+// What copy and move share once their gates passed: the source must exist and must not
+// overlap the destination, then `transfer` does the work and the audit records it.
+QString transferChecked(const QString& source, const QString& destination, const QString& auditAction,
+                        const QString& failedText, const QString& doneText,
+                        bool (*transfer)(const QString&, const QString&, QString*))
+{
+    if (!existsOrIsLink(source))
+        return QStringLiteral("❌ Source not found: ") + source;
+    QString error;
+    if (const auto why = overlap(source, destination))
+        error = *why;
+    else if (!transfer(source, destination, &error) && error.isEmpty())
+        error = QStringLiteral("the file system refused it"); // never reported as done
+    if (!error.isEmpty())
+        return failedText + error;
+    TaskAuditLog::record(auditAction, source + QStringLiteral(" → ") + destination, std::nullopt, true);
+    return doneText + destination;
+}
+
 } // namespace
 
 bool looksLikeCopyIntent(const QString& text)
@@ -195,17 +214,8 @@ QString copy(const QString& sourcePath, const QString& destinationPath)
     const QString destination = WorkspaceBoundaryGuard::normalizeWorkspacePath(destinationPath);
     if (const auto refusal = SafetyGate::gateWrite(destination, false))
         return QStringLiteral("❌ ") + *refusal;
-    if (!existsOrIsLink(source))
-        return QStringLiteral("❌ Source not found: ") + source;
-    QString error;
-    if (const auto why = overlap(source, destination))
-        error = *why;
-    else
-        copyInto(source, destination, &error);
-    if (!error.isEmpty())
-        return QStringLiteral("❌ Copy failed: ") + error;
-    TaskAuditLog::record(QStringLiteral("copy"), source + QStringLiteral(" → ") + destination, std::nullopt, true);
-    return QStringLiteral("✅ Copied → ") + destination;
+    return transferChecked(source, destination, QStringLiteral("copy"), QStringLiteral("❌ Copy failed: "),
+                           QStringLiteral("✅ Copied → "), &copyInto);
 }
 
 QString move(const QString& sourcePath, const QString& destinationPath)
@@ -216,17 +226,8 @@ QString move(const QString& sourcePath, const QString& destinationPath)
         return QStringLiteral("❌ ") + *refusal;
     if (const auto refusal = SafetyGate::gateWrite(destination, false))
         return QStringLiteral("❌ ") + *refusal;
-    if (!existsOrIsLink(source))
-        return QStringLiteral("❌ Source not found: ") + source;
-    QString error;
-    if (const auto why = overlap(source, destination))
-        error = *why;
-    else
-        moveInto(source, destination, &error);
-    if (!error.isEmpty())
-        return QStringLiteral("❌ Move failed: ") + error;
-    TaskAuditLog::record(QStringLiteral("move"), source + QStringLiteral(" → ") + destination, std::nullopt, true);
-    return QStringLiteral("✅ Moved → ") + destination;
+    return transferChecked(source, destination, QStringLiteral("move"), QStringLiteral("❌ Move failed: "),
+                           QStringLiteral("✅ Moved → "), &moveInto);
 }
 
 QString rename(const QString& path, const QString& newName)

@@ -17,10 +17,15 @@ namespace {
 class AnyItemDialog final : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
+    bool acceptsFolders = false;
     QStringList chosen;
 
     void accept() override
     {
+        if (!acceptsFolders) {
+            QFileDialog::accept();
+            return;
+        }
         const QStringList selected = selectedFiles();
         const bool allExist = !selected.isEmpty()
             && std::all_of(selected.begin(), selected.end(), [](const QString& p) { return QFileInfo::exists(p); });
@@ -87,19 +92,11 @@ std::optional<QString> WidgetDialogs::openFile(const QString& title, const QStri
 QStringList WidgetDialogs::openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
                                      const QStringList& nameFilters)
 {
-    if (!allowFolders) {
-        QFileDialog panel(QApplication::activeWindow(), title);
-        panel.setFileMode(QFileDialog::ExistingFiles);
-        if (!nameFilters.isEmpty())
-            panel.setNameFilters(nameFilters);
-        if (!acceptLabel.isEmpty())
-            panel.setLabelText(QFileDialog::Accept, acceptLabel);
-        if (panel.exec() != QDialog::Accepted)
-            return {};
-        return panel.selectedFiles();
-    }
+    // Folders and files together need Qt's own panel, which lets one selection hold both.
     AnyItemDialog panel(QApplication::activeWindow(), title);
-    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.acceptsFolders = allowFolders;
+    if (allowFolders)
+        panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setFileMode(QFileDialog::ExistingFiles);
     if (!nameFilters.isEmpty())
         panel.setNameFilters(nameFilters);
