@@ -1,213 +1,189 @@
 #include "services/engine/AgentEngine.h"
 
+namespace {
+
 // The setters of the published state: each assignment reaches the observers.
+template <typename T>
+void publishField(AgentEngine* engine, T& field, const T& value, void (AgentEngine::*changed)())
+{
+    field = value;
+    Q_EMIT(engine->*changed)();
+}
+
+} // namespace
 
 void AgentEngine::setMessages(const QList<ChatMessage>& value)
 {
-    m_state.messages = value;
-    Q_EMIT messagesChanged();
+    publishField(this, m_state.messages, value, &AgentEngine::messagesChanged);
 }
 
 void AgentEngine::setTerminalLog(const QString& value)
 {
-    m_state.terminalLog = value;
-    Q_EMIT terminalLogChanged();
+    publishField(this, m_state.terminalLog, value, &AgentEngine::terminalLogChanged);
 }
 
 void AgentEngine::setActivities(const QList<AgentActivity>& value)
 {
-    m_state.activities = value;
-    Q_EMIT activitiesChanged();
+    publishField(this, m_state.activities, value, &AgentEngine::activitiesChanged);
 }
 
 void AgentEngine::setIsRunning(bool value)
 {
-    m_state.isRunning = value;
-    Q_EMIT isRunningChanged();
+    publishField(this, m_state.isRunning, value, &AgentEngine::isRunningChanged);
 }
 
 void AgentEngine::setStatusLine(const QString& value)
 {
-    m_state.statusLine = value;
-    Q_EMIT statusLineChanged();
+    publishField(this, m_state.statusLine, value, &AgentEngine::statusLineChanged);
 }
 
 void AgentEngine::setJobProgress(const JobProgressSnapshot& value)
 {
-    m_state.jobProgress = value;
-    Q_EMIT jobProgressChanged();
+    publishField(this, m_state.jobProgress, value, &AgentEngine::jobProgressChanged);
 }
 
 void AgentEngine::setConnectionLine(const QString& value)
 {
-    m_state.connectionLine = value;
-    Q_EMIT connectionLineChanged();
+    publishField(this, m_state.connectionLine, value, &AgentEngine::connectionLineChanged);
 }
 
 void AgentEngine::setJobs(const QList<AgentJob>& value)
 {
-    m_state.jobs = value;
-    Q_EMIT jobsChanged();
+    publishField(this, m_state.jobs, value, &AgentEngine::jobsChanged);
 }
 
 void AgentEngine::setQueuedPrompt(const QString& value)
 {
-    m_state.queuedPrompt = value;
-    Q_EMIT queuedPromptChanged();
+    publishField(this, m_state.queuedPrompt, value, &AgentEngine::queuedPromptChanged);
 }
 
 void AgentEngine::setQueuedAttachments(const QList<ChatAttachment>& value)
 {
-    m_state.queuedAttachments = value;
-    Q_EMIT queuedAttachmentsChanged();
+    publishField(this, m_state.queuedAttachments, value, &AgentEngine::queuedAttachmentsChanged);
 }
 
 void AgentEngine::setIsEditingQueue(bool value)
 {
-    m_state.isEditingQueue = value;
-    Q_EMIT isEditingQueueChanged();
+    publishField(this, m_state.isEditingQueue, value, &AgentEngine::isEditingQueueChanged);
 }
 
 void AgentEngine::setLastUserPrompt(const QString& value)
 {
-    m_state.lastUserPrompt = value;
-    Q_EMIT lastUserPromptChanged();
+    publishField(this, m_state.lastUserPrompt, value, &AgentEngine::lastUserPromptChanged);
 }
 
 void AgentEngine::setThinkingLines(const QList<AgentThinkingLine>& value)
 {
-    m_state.thinkingLines = value;
-    Q_EMIT thinkingLinesChanged();
+    publishField(this, m_state.thinkingLines, value, &AgentEngine::thinkingLinesChanged);
 }
 
 void AgentEngine::setThoughtLog(const QList<AgentThoughtEntry>& value)
 {
-    m_state.thoughtLog = value;
-    Q_EMIT thoughtLogChanged();
+    publishField(this, m_state.thoughtLog, value, &AgentEngine::thoughtLogChanged);
 }
 
 void AgentEngine::setTraceEvents(const QList<AgentTraceEvent>& value)
 {
-    m_state.traceEvents = value;
-    Q_EMIT traceEventsChanged();
+    publishField(this, m_state.traceEvents, value, &AgentEngine::traceEventsChanged);
 }
 
 void AgentEngine::setExploredSummaryLine(const QString& value)
 {
-    m_state.exploredSummaryLine = value;
-    Q_EMIT exploredSummaryLineChanged();
+    publishField(this, m_state.exploredSummaryLine, value, &AgentEngine::exploredSummaryLineChanged);
 }
 
 void AgentEngine::setThoughtHeaderSeconds(qint64 value)
 {
-    m_state.thoughtHeaderSeconds = value;
-    Q_EMIT thoughtHeaderSecondsChanged();
+    publishField(this, m_state.thoughtHeaderSeconds, value, &AgentEngine::thoughtHeaderSecondsChanged);
 }
 
 void AgentEngine::setPlannedNextStep(const QString& value)
 {
-    m_state.plannedNextStep = value;
-    Q_EMIT plannedNextStepChanged();
+    publishField(this, m_state.plannedNextStep, value, &AgentEngine::plannedNextStepChanged);
 }
 
 void AgentEngine::setResearchPreview(const QString& value)
 {
-    m_state.researchPreview = value;
-    Q_EMIT researchPreviewChanged();
+    publishField(this, m_state.researchPreview, value, &AgentEngine::researchPreviewChanged);
 }
 
 void AgentEngine::setThinkingExpanded(bool value)
 {
-    m_state.thinkingExpanded = value;
-    Q_EMIT thinkingExpandedChanged();
+    publishField(this, m_state.thinkingExpanded, value, &AgentEngine::thinkingExpandedChanged);
 }
 
 void AgentEngine::setCompactLiveStatus(const QString& value)
 {
-    m_state.compactLiveStatus = value;
-    Q_EMIT compactLiveStatusChanged();
+    publishField(this, m_state.compactLiveStatus, value, &AgentEngine::compactLiveStatusChanged);
 }
 
 void AgentEngine::setLiveTaskTitle(const QString& value)
 {
-    m_state.liveTaskTitle = value;
-    Q_EMIT liveTaskTitleChanged();
+    publishField(this, m_state.liveTaskTitle, value, &AgentEngine::liveTaskTitleChanged);
 }
 
 void AgentEngine::setLiveActiveModelName(const QString& value)
 {
-    m_state.liveActiveModelName = value;
-    Q_EMIT liveActiveModelNameChanged();
+    publishField(this, m_state.liveActiveModelName, value, &AgentEngine::liveActiveModelNameChanged);
 }
 
 void AgentEngine::setWorkingTasks(const QList<DerozuActiveTask>& value)
 {
-    m_state.workingTasks = value;
-    Q_EMIT workingTasksChanged();
+    publishField(this, m_state.workingTasks, value, &AgentEngine::workingTasksChanged);
 }
 
 void AgentEngine::setWorkerTabTasks(const QList<DerozuActiveTask>& value)
 {
-    m_state.workerTabTasks = value;
-    Q_EMIT workerTabTasksChanged();
+    publishField(this, m_state.workerTabTasks, value, &AgentEngine::workerTabTasksChanged);
 }
 
 void AgentEngine::setThinkingStartedAt(const std::optional<QDateTime>& value)
 {
-    m_state.thinkingStartedAt = value;
-    Q_EMIT thinkingStartedAtChanged();
+    publishField(this, m_state.thinkingStartedAt, value, &AgentEngine::thinkingStartedAtChanged);
 }
 
 void AgentEngine::setMessageFeedback(const QHash<QUuid, qint64>& value)
 {
-    m_state.messageFeedback = value;
-    Q_EMIT messageFeedbackChanged();
+    publishField(this, m_state.messageFeedback, value, &AgentEngine::messageFeedbackChanged);
 }
 
 void AgentEngine::setWorkTrace(const QList<AgentWorkItem>& value)
 {
-    m_state.workTrace = value;
-    Q_EMIT workTraceChanged();
+    publishField(this, m_state.workTrace, value, &AgentEngine::workTraceChanged);
 }
 
 void AgentEngine::setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value)
 {
-    m_state.liveActivityFeed = value;
-    Q_EMIT liveActivityFeedChanged();
+    publishField(this, m_state.liveActivityFeed, value, &AgentEngine::liveActivityFeedChanged);
 }
 
 void AgentEngine::setPendingPlanChoice(const std::optional<PlanChoicePayload>& value)
 {
-    m_state.pendingPlanChoice = value;
-    Q_EMIT pendingPlanChoiceChanged();
+    publishField(this, m_state.pendingPlanChoice, value, &AgentEngine::pendingPlanChoiceChanged);
 }
 
 void AgentEngine::setHyperMissionLog(const QStringList& value)
 {
-    m_state.hyperMissionLog = value;
-    Q_EMIT hyperMissionLogChanged();
+    publishField(this, m_state.hyperMissionLog, value, &AgentEngine::hyperMissionLogChanged);
 }
 
 void AgentEngine::setPendingAttachments(const QList<ChatAttachment>& value)
 {
-    m_state.pendingAttachments = value;
-    Q_EMIT pendingAttachmentsChanged();
+    publishField(this, m_state.pendingAttachments, value, &AgentEngine::pendingAttachmentsChanged);
 }
 
 void AgentEngine::setCurrentSessionID(const std::optional<QUuid>& value)
 {
-    m_state.currentSessionID = value;
-    Q_EMIT currentSessionIDChanged();
+    publishField(this, m_state.currentSessionID, value, &AgentEngine::currentSessionIDChanged);
 }
 
 void AgentEngine::setActiveChatProjectPath(const std::optional<QString>& value)
 {
-    m_state.activeChatProjectPath = value;
-    Q_EMIT activeChatProjectPathChanged();
+    publishField(this, m_state.activeChatProjectPath, value, &AgentEngine::activeChatProjectPathChanged);
 }
 
 void AgentEngine::setChatScrollTick(qint64 value)
 {
-    m_state.chatScrollTick = value;
-    Q_EMIT chatScrollTickChanged();
+    publishField(this, m_state.chatScrollTick, value, &AgentEngine::chatScrollTickChanged);
 }
+
