@@ -2,9 +2,15 @@
 
 #include "services/engine/AgentEngineState.h"
 
+#include "platform/CancelToken.h"
+#include "services/ai/AIChatResult.h"
+#include "services/ai/AIClientError.h"
+
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
 #include <QVariantMap>
+#include <variant>
 
 class AgentTaskManager;
 
@@ -201,6 +207,33 @@ public:
     QString liveStatusForTool(const QString& name, const QJsonObject& args);
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
+
+    // ---- model step ----
+    // A model step that outlived its time-out. It says nothing of itself: callers tell
+    // it apart by its type and word the message.
+    struct StepTimeoutError {
+        bool operator==(const StepTimeoutError&) const = default;
+    };
+    // How one model step ends: the answer, the model client's error, or the time-out.
+    using ModelStepOutcome = std::variant<AIChatResult, AIClientError, StepTimeoutError>;
+    // One model turn: it runs until it answers or the token it is given is cancelled.
+    using ModelTurn = std::function<QCoro::Task<AIOutcome<AIChatResult>>(CancelToken)>;
+
+    // One model step with the tools that fit `taskPrompt`: `primary` first and, with "Use
+    // All Models" on, then every usable coding-team profile in the registry's order, each
+    // with the full `timeout` (seconds), until one answers. Every candidate failing gives
+    // the last one's error. `stop` ends the step's calls at once.
+    QCoro::Task<ModelStepOutcome> callModelWithAllModelsFallback(ModelProfile primary, AgentMode mode,
+                                                                 AIMessages messages, double timeout,
+                                                                 QString taskPrompt, CancelToken stop = CancelToken());
+    // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
+    // cancel. A time-out is reported only after the aborted turn has returned, so no call
+    // outlives the step.
+    QCoro::Task<ModelStepOutcome> withStepTimeout(double seconds, ModelTurn operation,
+                                                  CancelToken stop = CancelToken());
+    // The model client's route callback: callable from any thread, it shows each route on
+    // the main thread unless it speaks of keys, and does nothing once the engine is gone.
+    AITextCallback aiRouteLogger();
 
 Q_SIGNALS:
     void messagesChanged();
