@@ -26,6 +26,7 @@
 #include "services/understanding/UnderstandingHooks.h"
 #include "views/browser/BrowserToolHandlers.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace ServiceWiring {
@@ -101,6 +102,11 @@ void startGPUIdleCoordinator(AgentEngine& engine)
 {
     QPointer<AgentEngine> agent(&engine);
     GPUIdleCoordinator::shared().start([agent] { return agent && agent->hasRunningWork(); });
+}
+
+void installEngineHooks(AgentEngine& engine)
+{
+    engine.runState().beep = [] { QApplication::beep(); };
 }
 
 void startResourceMonitors()

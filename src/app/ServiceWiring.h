@@ -19,6 +19,10 @@ void installWorkspaceHooks(WorkspaceStore& workspace);
 // loaded while the engine works.
 void startGPUIdleCoordinator(AgentEngine& engine);
 
+// Once the application's agent engine exists: the desktop's alert sound for its
+// completion notice.
+void installEngineHooks(AgentEngine& engine);
+
 // When the main workspace is first shown: the memory-stability and CPU-throttle
 // monitors; stopped again at shutdown.
 void startResourceMonitors();

@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 
 #include "platform/NotificationHub.h"
+#include "platform/UserDefaults.h"
+#include "services/ai/AIEndpoints.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"
@@ -108,6 +110,11 @@ TEST_F(AgentEngineStateTest, ModelNameComesFromArgumentRegistryOrSnapshot)
     EXPECT_EQ(engine.jobProgress().modelName, QString());
     EXPECT_EQ(engine.liveActiveModelName(), QStringLiteral("qwen"));
 
+    // Binding starts a connection check: keep it on this machine.
+    UserDefaults::standard().setString(QLatin1String(AIClient::EndpointKeys::lanHost), QStringLiteral("127.0.0.1"));
+    UserDefaults::standard().setString(QLatin1String(AIClient::EndpointKeys::publicChatBase),
+                                       QStringLiteral("http://127.0.0.1:9"));
+    AIClient::installPresetEndpoints();
     ModelRegistry registry;
     engine.bindRegistry(&registry);
     engine.applyProgress(0.4, QStringLiteral("Step"), QString());

@@ -8,6 +8,8 @@
 #include "services/jobs/AgentWorkStatus.h"
 #include "services/jobs/JobProgress.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/tools/TerminalStream.h"
+#include <QCoroTask>
 
 #include <QMetaType>
 #include <algorithm>
@@ -58,6 +60,8 @@ AgentEngine::AgentEngine(QObject* parent)
 AgentEngine::~AgentEngine()
 {
     disconnect(m_state.progressObserver);
+    if (m_state.terminalStreamDepth > 0)
+        ToolExecutor::setTerminalStreamHandler({});
 }
 
 void AgentEngine::applyProgressNotification(const QVariantMap& userInfo)
@@ -77,6 +81,7 @@ bool AgentEngine::hasRunningWork() const
 void AgentEngine::bindRegistry(ModelRegistry* registry)
 {
     m_state.registry = registry;
+    pingServer(); // runs on by itself; the task ends when the test has answered
 }
 
 void AgentEngine::applyProgress(double fraction, const QString& phase, const QString& detail,

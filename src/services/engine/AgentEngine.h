@@ -13,6 +13,7 @@
 #include <variant>
 
 class AgentTaskManager;
+struct TerminalStreamEvent;
 
 // The one agent engine of the application: it runs the agent's work and publishes its
 // state for the views and the services that watch it. Everything runs on the main
@@ -235,6 +236,28 @@ public:
     // the main thread unless it speaks of keys, and does nothing once the engine is gone.
     AITextCallback aiRouteLogger();
 
+    // ---- terminal stream, transcripts and connection check ----
+    // A chunk of command output, appended as it is (nothing for an empty chunk).
+    void appendTerminalStream(const QString& chunk);
+    // The log line and live-feed row of a command that starts.
+    void appendTerminalCommand(const QString& command, const std::optional<QString>& cwd);
+    // Opens a streaming scope: the first open scope installs the engine's handler as the
+    // shell runner's stream handler and brings the terminal forward when asked. Every
+    // opener closes its scope with endTerminalStreaming(); the last close removes it.
+    void activateTerminalStreaming(bool showPanel);
+    void endTerminalStreaming();
+    // Plain-text transcripts of the chat and of the live activity, and their copy
+    // commands (the general clipboard).
+    QString exportChatTranscript() const;
+    QString exportLiveActivityTranscript() const;
+    void copyChatToPasteboard();
+    void copyLiveActivityToPasteboard();
+    // Tests the active profile's connection and sets the connection line; nothing
+    // without a registry.
+    QCoro::Task<void> pingServer();
+    // The connection line for a connection test's status text.
+    static QString connectionLineFor(const QString& status);
+
 Q_SIGNALS:
     void messagesChanged();
     void terminalLogChanged();
@@ -277,6 +300,10 @@ private:
     std::optional<QUuid> currentTaskRow() const;
     void appendChatStream(const QString& text);
     void applyProgressNotification(const QVariantMap& userInfo);
+    // Terminal stream: the capped append shared with appendLog, and one stream event
+    // applied on the main thread.
+    void appendTerminalText(const QString& piece);
+    void applyTerminalStreamEvent(const TerminalStreamEvent& event);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object

@@ -200,7 +200,11 @@ void AgentEngine::emitTrace(AgentTraceEvent event)
 
 void AgentEngine::appendLog(const QString& line)
 {
-    const QString piece = SecretRedactor::redact(line) + QLatin1Char('\n');
+    appendTerminalText(SecretRedactor::redact(line) + QLatin1Char('\n'));
+}
+
+void AgentEngine::appendTerminalText(const QString& piece)
+{
     m_state.terminalLogLength += engineAddedCharacters(m_state.terminalLog, piece);
     m_state.terminalLog += piece;
     if (m_state.terminalLogLength > kTerminalLogCap) {

@@ -4,7 +4,7 @@
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
-#include "views/common/Clipboard.h"
+#include "platform/Clipboard.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>

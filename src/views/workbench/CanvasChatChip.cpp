@@ -5,7 +5,7 @@
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
-#include "views/common/Clipboard.h"
+#include "platform/Clipboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "views/common/Clipboard.h"
+#include "platform/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -7,6 +7,8 @@ namespace Clipboard {
 
 void copyPlainText(const QString& text)
 {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
