@@ -5,7 +5,10 @@
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioLog.h"
+#include "services/routing/ModelAvailabilityCache.h"
+#include "services/routing/ModelRegistry.h"
 #include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
@@ -21,11 +24,21 @@ int main(int argc, char** argv)
     // Before the first window: an application started from inside an install folder
     // finds its layout, and a usable install gets its folder structure.
     DuziveInstallLayout::bootstrap();
+    // The application's one agent engine; it outlives the window that shows it.
+    AgentEngine engine;
+    ServiceWiring::installEngineHooks(engine);
     MainWindow window;
     window.show();
-    // The monitors belong to the workspace: not while the window asks for an install.
-    if (!window.showsInstallRequired())
+    // The monitors and the model checks belong to the workspace: not while the window
+    // asks for an install.
+    if (!window.showsInstallRequired()) {
         ServiceWiring::startResourceMonitors();
+        // The engine gets the registry and tests the active profile's connection; the
+        // GPU idle check watches its work; the picker's online list is filled.
+        engine.bindRegistry(&ModelRegistry::shared());
+        ServiceWiring::startGPUIdleCoordinator(engine);
+        (void)ModelAvailabilityCache::shared().refresh(&ModelRegistry::shared());
+    }
     const int status = QApplication::exec();
     // Does nothing when a confirmed quit or the inline setup ran it already; it also
     // stops the monitors started above.
