@@ -30,14 +30,6 @@ int unusedLoopbackPort(const QString& host)
     return probe.port();
 }
 
-FakeHttpServer::Reply ollamaReplyText(const QString& text)
-{
-    return FakeHttpServer::json(QJsonDocument(QJsonObject{{"message", QJsonObject{{"role", "assistant"},
-                                                                                   {"content", text}}},
-                                                          {"done", true}})
-                                    .toJson(QJsonDocument::Compact));
-}
-
 // The whole route: two Ollama servers (local network and this machine), the vendor
 // gateway, the legacy gateway and a remote provider, each a fake on its own loopback
 // address; the route log written to a file of the test's own.
@@ -123,7 +115,7 @@ TEST_F(AIClientRouteTest, FrontierAnswersFirst)
 {
     activateFrontier();
     remote.setReply("POST", "/v1/chat/completions", openAIText("from the frontier"));
-    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("from ollama"));
+    serveOllama(lan, {"qwen3:14b"}, FakeModelProviders::ollamaChat("from ollama"));
 
     const auto outcome = turn();
     ASSERT_TRUE(outcome.ok());
@@ -142,7 +134,7 @@ TEST_F(AIClientRouteTest, RateLimitCoolsTheFrontierDownFor75Seconds)
     TestClock::Scope clock;
     activateFrontier();
     remote.setReply("POST", "/v1/chat/completions", errorReply(429, "Rate limit reached for tokens per minute"));
-    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+    serveOllama(lan, {"qwen3:14b"}, FakeModelProviders::ollamaChat("local answer"));
 
     auto outcome = turn();
     ASSERT_TRUE(outcome.ok());
@@ -170,7 +162,7 @@ TEST_F(AIClientRouteTest, RejectedKeyFailsAtOnce)
 {
     activateFrontier();
     remote.setReply("POST", "/v1/chat/completions", errorReply(401, "bad key"));
-    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+    serveOllama(lan, {"qwen3:14b"}, FakeModelProviders::ollamaChat("local answer"));
 
     const auto outcome = turn();
     ASSERT_FALSE(outcome.ok());
@@ -186,7 +178,7 @@ TEST_F(AIClientRouteTest, OtherFrontierFailuresGoOnToOllama)
 {
     activateFrontier();
     remote.setReply("POST", "/v1/chat/completions", errorReply(500, "overloaded"));
-    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+    serveOllama(lan, {"qwen3:14b"}, FakeModelProviders::ollamaChat("local answer"));
 
     ASSERT_TRUE(turn().ok());
     EXPECT_EQ(routes[1], "Frontier " + kRouteProviderName + " failed (OpenAI HTTP 500: overloaded) — trying local models…");
@@ -217,7 +209,7 @@ TEST_F(AIClientRouteTest, FirstOllamaServerAnswers)
     // The local-network host lists no models, so this machine's server is chosen; the
     // turn's model comes from what that server has installed.
     lan.setReply("GET", "/api/tags", tags({}));
-    serveOllama(local, {"llama3", "qwen2.5-coder:7b"}, ollamaReplyText("done"));
+    serveOllama(local, {"llama3", "qwen2.5-coder:7b"}, FakeModelProviders::ollamaChat("done"));
     const QJsonArray tools{QJsonObject{{"type", "function"}, {"function", QJsonObject{{"name", "read_file"}}}}};
 
     const auto outcome = turn(ModelProfile::composerFast(), tools);
@@ -230,7 +222,7 @@ TEST_F(AIClientRouteTest, FirstOllamaServerAnswers)
 
 TEST_F(AIClientRouteTest, RemoteProfilesUseTheLocalPresetForOllama)
 {
-    serveOllama(lan, {"qwen3:14b"}, ollamaReplyText("local answer"));
+    serveOllama(lan, {"qwen3:14b"}, FakeModelProviders::ollamaChat("local answer"));
     own.setReply("POST", "/v1/chat/completions", openAIText("own"));
     for (const AIProviderKind kind : {AIProviderKind::anthropic, AIProviderKind::openAICompatible}) {
         ModelProfile profile = ModelProfile::composerFast();
@@ -269,7 +261,7 @@ TEST_F(AIClientRouteTest, AFailedChainAttemptGoesToTheGateway)
     // The local-network host fails its one chain attempt; this machine's server, which
     // would answer, is not tried after it.
     lan.setReply("POST", "/api/chat", errorReply(404, "model not found"));
-    serveOllama(local, {}, ollamaReplyText("unused"));
+    serveOllama(local, {}, FakeModelProviders::ollamaChat("unused"));
     gateway.setReply("GET", "/api/chat/status", gatewayStatus(true));
     gateway.setReply("POST", "/api/chat", gatewayText("gateway answer"));
 

@@ -4,6 +4,7 @@
 #include "services/ai/AgentStepTimeout.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioPreferences.h"
+#include "support/FakeModelProviders.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -18,15 +19,6 @@ namespace {
 const AIMessages kStepConversation{{{"role", "system"}, {"content", "You are the agent."}},
                                    {{"role", "user"}, {"content", "Say hello"}}};
 
-FakeHttpServer::Reply ollamaAnswer(const QString& text, std::chrono::milliseconds delay = 0ms)
-{
-    FakeHttpServer::Reply reply = FakeHttpServer::json(
-        QJsonDocument(QJsonObject{{"message", QJsonObject{{"role", "assistant"}, {"content", text}}}, {"done", true}})
-            .toJson(QJsonDocument::Compact));
-    reply.delay = delay;
-    return reply;
-}
-
 // Two model servers that no other route reaches first (the local-network host lists no
 // model): the primary profile's own server holds every chat request far past the step
 // time-out; this machine's server, where the coding team's preset model is, answers.
@@ -37,9 +29,9 @@ protected:
         RoutingServersFixture::SetUp();
         setGateway(false);
         held.setReply("GET", "/api/tags", tags({"slow-model"}));
-        held.setReply("POST", "/api/chat", ollamaAnswer("too late", 60s));
+        held.setReply("POST", "/api/chat", FakeModelProviders::ollamaChat("too late", 60s));
         local.setReply("GET", "/api/tags", tags({"qwen3:14b"}));
-        local.setReply("POST", "/api/chat", ollamaAnswer("from the team"));
+        local.setReply("POST", "/api/chat", FakeModelProviders::ollamaChat("from the team"));
         slow = profileOf("Slow Box", AIProviderKind::ollama, "slow-model");
         slow.baseURL = held.baseUrl();
         registry->setProfiles({slow, ModelProfile::composerFast()});

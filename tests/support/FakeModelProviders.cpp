@@ -69,6 +69,15 @@ FakeHttpServer::Reply openAIModels(const QStringList& ids)
     return jsonReply({{"object", "list"}, {"data", data}});
 }
 
+FakeHttpServer::Reply ollamaChat(const QString& text, std::chrono::milliseconds delay)
+{
+    FakeHttpServer::Reply reply = FakeHttpServer::json(
+        QJsonDocument(QJsonObject{{"message", QJsonObject{{"role", "assistant"}, {"content", text}}}, {"done", true}})
+            .toJson(QJsonDocument::Compact));
+    reply.delay = delay;
+    return reply;
+}
+
 FakeHttpServer::Reply gatewayText(const QString& text)
 {
     return jsonReply({{"ok", true}, {"content", text}});

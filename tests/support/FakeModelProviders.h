@@ -3,6 +3,7 @@
 #include "support/FakeHttpServer.h"
 
 #include <QJsonObject>
+#include <chrono>
 #include <QString>
 
 // Replies in the wire formats of the remote model services, for a FakeHttpServer that
@@ -25,6 +26,10 @@ FakeHttpServer::Reply openAIToolCall(const QString& id, const QString& name, con
                                      const QString& content = QString());
 // {"data": [{"id": ...}, ...]}
 FakeHttpServer::Reply openAIModels(const QStringList& ids);
+
+// An Ollama "/api/chat" answer {"message": {"role": "assistant", "content": ...}, "done":
+// true}, sent after `delay`.
+FakeHttpServer::Reply ollamaChat(const QString& text, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
 // The gateway's chat answer {"ok": true, "content": ...}.
 FakeHttpServer::Reply gatewayText(const QString& text);
