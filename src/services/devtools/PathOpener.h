@@ -20,4 +20,9 @@ bool imageFileLooksValid(const QString& path);
 // the text, and the default application opens the path.
 QString open(const QString& path, const std::optional<QString>& application = std::nullopt);
 
+// The folder to open as a workspace for a path: the path itself when it is a folder
+// other than an ".xcodeproj" bundle, else its parent folder. Reads only the disk's
+// folder flag.
+QString workspaceFolder(const QString& path);
+
 } // namespace PathOpener

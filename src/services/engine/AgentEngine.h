@@ -236,6 +236,29 @@ public:
     // the main thread unless it speaks of keys, and does nothing once the engine is gone.
     AITextCallback aiRouteLogger();
 
+    // ---- quiet handling of recoverable errors ----
+    // The chat never shows a raw error: a failure goes to the silent-fix engine first,
+    // a recoverable or recently repaired one becomes a calm progress line, and anything
+    // else is logged and audited while the chat says the agent is still working. An
+    // empty project root means the chat's project.
+    void appendAssistantError(const QString& message, const QString& projectRoot, bool settingsHint = false);
+    // A failed tool's output (with or without its "Error:" prefix).
+    void appendToolFailureSilently(const QString& output, const QString& projectRoot);
+    // A background job's outcome: an error goes the quiet way, a normal result becomes
+    // an assistant message tied to the job.
+    void appendJobResultOrSilentError(const QString& text, const QUuid& jobID, const QString& projectRoot,
+                                      bool failed);
+    // What to show for a thrown error's description: none when the quiet handling has
+    // dealt with it, else the description itself.
+    std::optional<QString> silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot);
+
+    // ---- worker bookkeeping ----
+    // Counts a tool step of a mission worker as one more finished instant slice of its
+    // job (nothing without a job id).
+    void bumpInstantMicroSlices(const QString& toolName, const std::optional<QUuid>& jobID);
+    // Finished instant slices counted for a job so far.
+    qint64 instantMicroSlices(const QUuid& jobID) const;
+
     // ---- terminal stream, transcripts and connection check ----
     // A chunk of command output, appended as it is (nothing for an empty chunk).
     void appendTerminalStream(const QString& chunk);

@@ -184,6 +184,8 @@ struct AgentEngineState {
     std::optional<QString> pendingProjectNamePrompt;
     std::shared_ptr<void> thoughtHeaderTask;
     qint64 terminalStreamDepth = 0;
+    // Finished instant slices per mission worker job.
+    QHash<QUuid, qint64> instantMicroSlices;
 
     // The length of `terminalLog` in characters, kept as the log grows so that the cap
     // never counts the whole log again.
