@@ -130,6 +130,10 @@ TEST_F(InfoQueryRouterTest, AnswersWithThePresetModelsLoaded)
                                 "\n**Agent mode:** Fast\n⚠️ \"llama3\" is not on the server — using **qwen3:14b** "
                                 "instead.\n\n**Loaded on Ollama now:** qwen3:14b\n\nOnly on server: "))
         << warned.toStdString();
+    // A password in the picked server's address stays out of the chat.
+    missing.baseURL = QStringLiteral("http://admin:hunter2secret@127.0.0.9:1");
+    EXPECT_FALSE(ask("which model are you using?", missing).contains("hunter2secret"));
+
     // The version answer carries neither the warning nor the note.
     const QString version = ask("what version is this?", missing);
     EXPECT_FALSE(version.contains("⚠️"));

@@ -4,6 +4,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/app/AppBuildInfo.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/PromptIntentRouter.h"
@@ -45,7 +46,8 @@ QString modelAnswer(const ModelProfile& profile, const ModelProfile& resolved, c
     QString text = QStringLiteral("I'm **DUZIVE** — your local agent (the agent of an AI code editor, working on "
                                   "your own machine).\n\n**You picked:** ");
     text += profile.name + QStringLiteral(" (") + profile.modelID + QStringLiteral(")\n**Actually running:** ")
-        + resolved.modelID + QStringLiteral(" on ") + profile.baseURL + QStringLiteral("\n**Agent mode:** ")
+        + resolved.modelID + QStringLiteral(" on ") + SecretRedactor::redact(profile.baseURL)
+        + QStringLiteral("\n**Agent mode:** ")
         + modeWord(mode);
     if (resolved.modelID != profile.modelID) {
         text += QStringLiteral("\n⚠️ \"") + profile.modelID + QStringLiteral("\" is not on the server — using **")

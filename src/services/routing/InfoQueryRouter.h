@@ -20,7 +20,8 @@ bool matches(const QString& prompt);
 
 // The Markdown answer, or none when the prompt is not for this router. A prompt that
 // matches() refuses is still answered when it reads as a question. Runs on the main
-// thread; asks the registry which model really runs and which models are loaded.
+// thread; asks the registry (not null) which model really runs and which models are
+// loaded. The answer lands in the chat, so a password in the server address is hidden.
 QCoro::Task<std::optional<QString>> reply(QString prompt, ModelProfile profile, ModelRegistry* registry,
                                           AgentMode mode);
 
