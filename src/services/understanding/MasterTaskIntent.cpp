@@ -4,6 +4,7 @@
 #include "services/jobs/ParsedUserJob.h"
 #include "services/understanding/IntentLexicon.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/ProjectTaskResolver.h"
 #include "services/understanding/PromptIntentRouter.h"
 #include "services/understanding/UnderstandingHooks.h"
 
@@ -91,6 +92,64 @@ MasterTaskIntent MasterTaskIntent::resolve(const QString& prompt, const std::opt
     intent.lower = intent.prompt.toLower();
     intent.kind = MasterTaskIntentResolution::kindFor(intent.prompt, intent.lower, projectRoot);
     return intent;
+}
+
+QString MasterTaskIntent::userFacingStatus() const
+{
+    switch (kind.tag) {
+    case KindTag::directScaffold:
+        return QStringLiteral("Building ") + kind.label + QStringLiteral(" in Xcode…");
+    case KindTag::imageCreate:
+        return QStringLiteral("Generating image…");
+    case KindTag::codeEdit:
+        return QStringLiteral("Editing project files…");
+    case KindTag::creativeWriting:
+        return QStringLiteral("Writing…");
+    case KindTag::question:
+        return QStringLiteral("Answering…");
+    case KindTag::genericAction:
+        break;
+    }
+    return QStringLiteral("Running task…");
+}
+
+QString MasterTaskIntent::chatAnnouncement() const
+{
+    switch (kind.tag) {
+    case KindTag::directScaffold:
+        return QStringLiteral("🔨 **") + userFacingStatus()
+            + QStringLiteral("**\n\nScaffolding Swift project, building with xcodebuild, then opening Xcode — not "
+                             "image generation.");
+    case KindTag::imageCreate:
+        return QStringLiteral("🎨 **Generating image…**\n\nUsing SD WebUI — not scaffolding code.");
+    case KindTag::codeEdit:
+        return QStringLiteral("✏️ **Editing project files…**\n\nEditing source files directly — not generating images.");
+    case KindTag::creativeWriting:
+    case KindTag::question:
+    case KindTag::genericAction:
+        break;
+    }
+    return userFacingStatus();
+}
+
+bool MasterTaskIntent::skipHyperArmy() const
+{
+    using namespace LocalIntentRouter;
+    const bool runOnly = looksLikeRunOnlyPhrase(lower);
+    const bool plainRun = !looksLikeDirectScaffoldTask(lower) && !(looksLikeIncrementalEdit(lower) && !runOnly)
+        && !looksLikeCreativeWritingTask(lower) && !looksLikeProjectReadinessQuestion(lower)
+        && !looksLikeOpenInXcodeIntent(lower);
+    if (plainRun && (runOnly || ProjectTaskResolver::looksLikeRerun(lower)))
+        return true;
+    if (looksLikeProjectReadinessQuestion(lower) || prefersTemplateFirstScaffold(lower))
+        return true;
+    if (looksLikeSimpleMacAppBuild(lower))
+        return true;
+    if (prefersResearchFirstAIBuild(lower))
+        return false;
+    if (kind.tag != KindTag::genericAction)
+        return true;
+    return shouldSkipHyperArmy(prompt);
 }
 
 void MasterTaskIntent::installJobIntentReader()

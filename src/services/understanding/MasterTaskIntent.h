@@ -19,14 +19,23 @@ struct MasterTaskIntent {
     Kind kind;
 
     static MasterTaskIntent resolve(const QString& prompt, const std::optional<QString>& projectRoot);
+
+    // A short line for the progress display.
+    QString userFacingStatus() const;
+    // The Markdown line posted in the chat when the route starts.
+    QString chatAnnouncement() const;
+    // True when the request must not get the parallel worker army.
+    bool skipHyperArmy() const;
+
     // Lets ParsedUserJob::parse (which sits below this area) resolve the intent.
     static void installJobIntentReader();
 
     bool operator==(const MasterTaskIntent&) const = default;
 };
 
-// The lock-guarded depth of the open-only test inside resolve(); tests reach the bound
-// with the setter.
+// The lock-guarded depth of the open-only test inside resolve(). The lock is held for
+// the whole test, so resolve() may run on any thread; tests reach the bound with the
+// setter.
 namespace MasterTaskIntentGuard {
 inline constexpr int kMaxDepth = 11;
 int depth();
