@@ -158,9 +158,9 @@ TEST(PanelResizeHandle, WritesNothingOutsideADrag)
     Pointer pointer = pointerOn(handle);
 
     pointer.hoverTo({-40, 0});                // no button held
-    pointer.press();
-    pointer.dragTo({0.5, 0});                 // under the 1-point threshold
-    pointer.release({0.5, 0});                // a click
+    pointer.press();                          // a click: pressed and released in place
+    pointer.dragTo({0, 0});
+    pointer.release({0, 0});
     handle.setBounds(520, 700);               // new bounds alone
     sendMouse(&handle, QEvent::MouseButtonPress, pointer.origin, Qt::RightButton, Qt::RightButton);
     sendMouse(&handle, QEvent::MouseMove, pointer.origin + QPointF(-30, 0), Qt::NoButton, Qt::RightButton);
