@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -337,6 +338,29 @@ TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
 
     engine.setStatusLine("Reading main.cpp\nstep 2");
     EXPECT_EQ(v.statusLabel()->text(), "Reading main.cpp\nstep 2");
+}
+
+TEST_F(MainWorkspaceViewTest, EachShowingAppliesTheLaunchProjectPolicy)
+{
+    const QString folder = testHome.path("project");
+    QDir().mkpath(folder);
+    const QUrl url = QUrl::fromLocalFile(folder);
+
+    // Discovery paused: each time the view comes on screen it starts with no folder.
+    defaults.setBool("projects.discoveryPaused", true);
+    workspace.openFolder(url, false, false);
+    MainWorkspaceView& v = showView();
+    EXPECT_FALSE(workspace.rootURL().has_value());
+    workspace.openFolder(url, false, false);
+    v.hide();
+    v.show();
+    EXPECT_FALSE(workspace.rootURL().has_value());
+
+    defaults.setBool("projects.discoveryPaused", false);
+    workspace.openFolder(url, false, false);
+    v.hide();
+    v.show();
+    EXPECT_EQ(workspace.rootURL(), url);
 }
 
 TEST_F(MainWorkspaceViewTest, TheWindowTakesTheTitleAndTheSchemeWhenShown)
