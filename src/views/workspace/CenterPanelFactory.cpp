@@ -3,6 +3,7 @@
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPlaceholderView.h"
 
 #include <QLabel>
@@ -40,11 +41,12 @@ void CenterPanelFactory::registerPanel(MainPanel panel, Maker maker)
 QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, WorkspaceStore& workspace,
                                     AgentEngine& engine, QWidget* parent)
 {
-    if (request.panel == MainPanel::editor && request.welcome)
-        return new CenterPlaceholderView(workspace, parent);
     const auto found = centerPanelMakers().find(request.panel);
     if (found != centerPanelMakers().end() && found->second)
         return found->second(request, workspace, engine, parent);
+    if (request.panel == MainPanel::editor)
+        return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
+                               : new EditorAreaView(workspace, parent);
     return centerNotAvailablePanel(panelName(request.panel), parent);
 }
 

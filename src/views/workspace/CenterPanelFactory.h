@@ -20,14 +20,15 @@ struct CenterPanelRequest {
 
 // Makes the panels of the centre column. The column asks for a new panel on every switch
 // and deletes the one it leaves, so what a panel owns (a shell session, typed text) ends
-// with it. The welcome page is built in; every other panel comes from the maker that the
-// application registers for it at start-up (the browser lives in a library above the
-// views), and a panel without one is a line saying it is not built yet.
+// with it. A panel comes from the maker registered for it at start-up (the browser lives
+// in a library above the views); the editor's welcome page and tab area are built in,
+// and any other panel without a maker is a line saying it is not built yet.
 class CenterPanelFactory {
 public:
     using Maker = std::function<QWidget*(const CenterPanelRequest& request, WorkspaceStore& workspace,
                                          AgentEngine& engine, QWidget* parent)>;
-    // Main thread, at start-up. For `editor` the maker builds the editor area (tabs open).
+    // Main thread, at start-up. A maker for `editor` is asked for the welcome page too
+    // (`request.welcome`).
     static void registerPanel(MainPanel panel, Maker maker);
 
     virtual ~CenterPanelFactory() = default;

@@ -108,11 +108,23 @@ void CenterWorkspaceColumn::refreshPanelIfNeeded()
     showPanel();
 }
 
+void CenterWorkspaceColumn::retire(QWidget* widget)
+{
+    if (!widget)
+        return;
+    // The switch is often asked from inside the leaving panel (a button of the welcome
+    // page, the output panel's hide button): it leaves the layout at once and is
+    // deleted once control is back in the event loop, with whatever it owns.
+    m_layout->removeWidget(widget);
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 void CenterWorkspaceColumn::showPanel()
 {
     const CenterPanelRequest request = currentRequest();
-    // The panel left ends now, with whatever it owns, before its successor starts.
-    delete m_panel.data();
+    retire(m_panel);
     m_shown = request;
     m_panel = m_factory->create(request, m_workspace, m_engine, this);
     m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -125,8 +137,8 @@ void CenterWorkspaceColumn::showOutput()
     if (visible == bool(m_output))
         return;
     if (!visible) {
-        delete m_divider.data();
-        delete m_output.data();
+        retire(m_divider);
+        retire(m_output);
         return;
     }
     OutputHeightBinding binding;

@@ -58,6 +58,7 @@ private:
     void showPanel();
     void refreshPanelIfNeeded();
     void showOutput();
+    void retire(QWidget* widget);
 
     WorkspaceStore& m_workspace;
     AgentEngine& m_engine;
