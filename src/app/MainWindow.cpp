@@ -2,7 +2,9 @@
 
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
+#include "services/foundation/StudioPreferences.h"
 #include "views/app/InstallRequiredView.h"
+#include "views/workspace/MainWorkspaceView.h"
 
 namespace {
 
@@ -22,11 +24,19 @@ InstallRequiredView::Exit installerGateExit()
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, QWidget* parent)
+    : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("DUZIVE"));
-    resize(1280, 800);
+    resize(1440, 900);
     m_installRequired = InstallRequiredView::isNeeded();
-    if (m_installRequired)
+    if (m_installRequired) {
         setCentralWidget(new InstallRequiredView(installerGateExit(), InstallFolderBuilder::Source::running(), this));
+        return;
+    }
+    auto* view = new MainWorkspaceView(workspace, agent, registry, StudioPreferences::shared(), this);
+    // The toolbar sits in the window's chrome, above the row the view frames.
+    addToolBar(Qt::TopToolBarArea, view->toolBar());
+    setUnifiedTitleAndToolBarOnMac(true);
+    setCentralWidget(view);
 }

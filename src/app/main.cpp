@@ -5,10 +5,12 @@
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/engine/AgentEngine.h"
+#include "services/app/AppBuildInfo.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/workspace/WorkspaceStore.h"
 #include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DUZIVE"));
+    // The window title and the running bundle's version read it.
+    QApplication::setApplicationVersion(AppBuildInfo::marketingVersion());
     // An alert that finds no window (before the UI is up) still reaches the log.
     Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
     WidgetDialogs::install();
@@ -27,7 +31,10 @@ int main(int argc, char** argv)
     // The application's one agent engine; it outlives the window that shows it.
     AgentEngine engine;
     ServiceWiring::installEngineHooks(engine);
-    MainWindow window;
+    // The application's one workspace; the services reach it through their hooks.
+    WorkspaceStore workspace;
+    ServiceWiring::installWorkspaceHooks(workspace);
+    MainWindow window(workspace, engine, ModelRegistry::shared());
     window.show();
     // The monitors and the model checks belong to the workspace: not while the window
     // asks for an install.

@@ -53,4 +53,14 @@ QFont subheadline(QFont::Weight weight)
     return system(11, weight);
 }
 
+QFont title2(QFont::Weight weight)
+{
+    return system(17, weight);
+}
+
+QFont body(QFont::Weight weight)
+{
+    return system(13, weight);
+}
+
 } // namespace StudioFonts

@@ -14,4 +14,8 @@ QFont caption(QFont::Weight weight = QFont::Normal);  // 10 points
 QFont caption2(QFont::Weight weight = QFont::Normal); // 10 points
 QFont subheadline(QFont::Weight weight = QFont::Normal); // 11 points
 
+// Centre column and error banner.
+QFont title2(QFont::Weight weight = QFont::Normal); // 17 points
+QFont body(QFont::Weight weight = QFont::Normal);   // 13 points
+
 } // namespace StudioFonts

@@ -37,4 +37,6 @@ QColor primaryText() { return white(0.85f); }
 QColor systemGreen() { return QColor(48, 209, 88); }
 QColor systemOrange() { return QColor(255, 159, 10); }
 QColor systemPurple() { return QColor(191, 90, 242); }
+
+QColor systemRed() { return QColor(255, 69, 58); }
 } // namespace StudioTheme

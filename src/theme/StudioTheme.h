@@ -27,4 +27,7 @@ QColor systemGreen(); // the standard green (terminal output)
 QColor systemOrange(); // the standard orange (a warning mark)
 QColor systemPurple(); // the standard purple
 
+// Centre column and error banner.
+QColor systemRed(); // the standard red (a critical failure)
+
 } // namespace StudioTheme

@@ -1,8 +1,160 @@
 #include "services/workspace/WorkspaceStore.h"
 
+#include "platform/Dialogs.h"
+#include "platform/JsonFile.h"
+#include "platform/RunBlocking.h"
+#include "platform/UserDefaults.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/projects/ProjectDiscovery.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+#include <QPointer>
+
 WorkspaceStore::WorkspaceStore(QObject* parent)
-    : QObject(parent)
+    : WorkspaceStore(StudioPreferences::shared(), UserDefaults::standard(), parent)
 {
+}
+
+WorkspaceStore::WorkspaceStore(StudioPreferences& preferences, UserDefaults& defaults, QObject* parent)
+    : QObject(parent)
+    , m_preferences(&preferences)
+    , m_defaults(&defaults)
+{
+}
+
+QString WorkspaceStore::defaultProjectTitle()
+{
+    return QStringLiteral("DUZIVE");
+}
+
+void WorkspaceStore::setRootURL(const std::optional<QUrl>& root)
+{
+    m_rootURL = root;
+    Q_EMIT rootURLChanged();
+}
+
+void WorkspaceStore::setProjectTitle(const QString& title)
+{
+    m_projectTitle = title;
+    Q_EMIT projectTitleChanged();
+}
+
+void WorkspaceStore::setTabs(const QList<EditorTab>& tabs)
+{
+    m_tabs = tabs;
+    Q_EMIT tabsChanged();
+}
+
+void WorkspaceStore::setActiveTabID(const std::optional<QUuid>& id)
+{
+    m_activeTabID = id;
+    Q_EMIT activeTabIDChanged();
+}
+
+void WorkspaceStore::setSidebarPanel(SidebarPanel panel)
+{
+    m_sidebarPanel = panel;
+    Q_EMIT sidebarPanelChanged();
+}
+
+void WorkspaceStore::reloadFileTree()
+{
+    ++m_fileTreeGeneration;
+    Q_EMIT fileTreeChanged();
+}
+
+void WorkspaceStore::openFolder(const QUrl& folder, bool notifyChat, bool newChat)
+{
+    const QString path = QDir::cleanPath(folder.toLocalFile());
+    setRootURL(QUrl::fromLocalFile(path));
+    const QString name = QFileInfo(path).fileName();
+    setProjectTitle(name.isEmpty() ? path : name);
+    reloadFileTree();
+    if (notifyChat && onProjectOpened)
+        onProjectOpened(path, newChat);
+}
+
+void WorkspaceStore::pickFolder()
+{
+    const std::optional<QString> chosen = Dialogs::openFolder(QStringLiteral("Open Folder"));
+    if (!chosen || chosen->isEmpty())
+        return;
+    openFolder(QUrl::fromLocalFile(*chosen), /*notifyChat=*/true, /*newChat=*/false);
+}
+
+QCoro::Task<bool> WorkspaceStore::saveActiveTab()
+{
+    const std::optional<QUuid> activeID = m_activeTabID;
+    if (!activeID)
+        co_return false;
+    const auto found = std::find_if(m_tabs.cbegin(), m_tabs.cend(),
+                                    [&](const EditorTab& tab) { return tab.id == *activeID; });
+    if (found == m_tabs.cend() || !found->url || !found->url->isLocalFile() || found->isPDF || found->isDiff)
+        co_return false;
+    const QString path = found->url->toLocalFile();
+    const QString text = found->text;
+    // The atomic replace syncs the file to disk, which must not stall the window.
+    auto writeFile = [path, text] { return JsonFile::write(path, text.toUtf8(), JsonFile::Mode::Shared); };
+    const bool written = co_await runBlocking(this, std::move(writeFile));
+    if (!written)
+        co_return false;
+    // The tab may have closed or changed while the file was written: only the text that
+    // reached the disk counts as saved.
+    for (EditorTab& tab : m_tabs) {
+        if (tab.id == *activeID && tab.text == text) {
+            tab.dirty = false;
+            Q_EMIT tabsChanged();
+            break;
+        }
+    }
+    if (onSourceSaved)
+        onSourceSaved(path);
+    co_return true;
+}
+
+void WorkspaceStore::selectPanel(SidebarPanel panel)
+{
+    setSidebarPanel(panel);
+    switch (panel) {
+    case SidebarPanel::browser:
+        setMainPanel(MainPanel::browser);
+        return;
+    case SidebarPanel::terminal:
+        setMainPanel(MainPanel::terminal);
+        return;
+    case SidebarPanel::media:
+        setMainPanel(MainPanel::media);
+        return;
+    case SidebarPanel::games:
+        setMainPanel(MainPanel::games);
+        return;
+    default:
+        break;
+    }
+    if (m_mainPanel != MainPanel::canvas)
+        setMainPanel(MainPanel::editor);
+    if (panel == SidebarPanel::files)
+        reloadFileTree();
+}
+
+void WorkspaceStore::showLiveTerminal()
+{
+    setMainPanel(MainPanel::terminal);
+    m_preferences->setCenterOutputPanelVisible(true);
+}
+
+void WorkspaceStore::applyLaunchProjectPolicy()
+{
+    if (!ProjectDiscovery::discoveryPaused.value(*m_defaults))
+        return;
+    setRootURL(std::nullopt);
+    setTabs({});
+    setActiveTabID(std::nullopt);
+    setProjectTitle(defaultProjectTitle());
+    setSidebarPanel(SidebarPanel::files);
+    reloadFileTree();
 }
 
 void WorkspaceStore::setCanvasPath(const std::optional<QString>& path)

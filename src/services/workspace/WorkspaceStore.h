@@ -1,10 +1,20 @@
 #pragma once
 
+#include "models/EditorTab.h"
 #include "models/MainPanel.h"
+#include "models/SidebarPanel.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
 #include <optional>
+
+class StudioPreferences;
+class UserDefaults;
 
 // The one observable workspace of the main window, created by the application and
 // handed to the views that need it. Main thread only.
@@ -20,6 +30,10 @@
 // the panel travel as counters: a caller raises `browserNavigateToken` (load
 // `browserURL`, even when unchanged), `browserReloadToken`, `browserGoBackToken` or
 // `browserGoForwardToken` by one, and the panel acts once per changed value.
+//
+// The open folder (`rootURL`, none while no folder is open), the editor tabs with the
+// active one, the sidebar panel and the project title. The store reads the shared
+// preferences and the standard defaults unless it is given its own (tests).
 class WorkspaceStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QString> canvasPath READ canvasPath WRITE setCanvasPath NOTIFY canvasPathChanged)
@@ -34,8 +48,15 @@ class WorkspaceStore : public QObject {
     Q_PROPERTY(qint64 browserGoBackToken READ browserGoBackToken NOTIFY browserTokensChanged)
     Q_PROPERTY(qint64 browserGoForwardToken READ browserGoForwardToken NOTIFY browserTokensChanged)
 
+    Q_PROPERTY(std::optional<QUrl> rootURL READ rootURL NOTIFY rootURLChanged)
+    Q_PROPERTY(QList<EditorTab> tabs READ tabs WRITE setTabs NOTIFY tabsChanged)
+    Q_PROPERTY(std::optional<QUuid> activeTabID READ activeTabID WRITE setActiveTabID NOTIFY activeTabIDChanged)
+    Q_PROPERTY(SidebarPanel sidebarPanel READ sidebarPanel WRITE setSidebarPanel NOTIFY sidebarPanelChanged)
+    Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY projectTitleChanged)
+
 public:
     explicit WorkspaceStore(QObject* parent = nullptr);
+    WorkspaceStore(StudioPreferences& preferences, UserDefaults& defaults, QObject* parent = nullptr);
 
     std::optional<QString> canvasPath() const { return m_canvasPath; }
     void setCanvasPath(const std::optional<QString>& path);
@@ -69,7 +90,50 @@ public:
     void requestBrowserGoBack();
     void requestBrowserGoForward();
 
+    std::optional<QUrl> rootURL() const { return m_rootURL; }
+    QList<EditorTab> tabs() const { return m_tabs; }
+    void setTabs(const QList<EditorTab>& tabs);
+    std::optional<QUuid> activeTabID() const { return m_activeTabID; }
+    void setActiveTabID(const std::optional<QUuid>& id);
+    SidebarPanel sidebarPanel() const { return m_sidebarPanel; }
+    void setSidebarPanel(SidebarPanel panel);
+    QString projectTitle() const { return m_projectTitle; }
+    // The title shown while no folder is open.
+    static QString defaultProjectTitle();
+
+    // Opens `folder` as the workspace: the root, the project title (the folder's name)
+    // and a fresh file tree; the tabs of the previous folder stay open. With `notifyChat`
+    // the project-opened hook hears of it (and whether a new chat is wanted).
+    void openFolder(const QUrl& folder, bool notifyChat, bool newChat);
+    // The modal folder chooser; a chosen folder is opened with the chat told, in the
+    // current chat. A cancelled chooser changes nothing.
+    void pickFolder();
+    // Writes the active tab's text to its file off the main thread, then clears the
+    // tab's unsaved mark (unless it was edited again meanwhile) and calls `onSourceSaved`.
+    // False when there is no active tab with a file, or the write failed.
+    QCoro::Task<bool> saveActiveTab();
+    // Shows a sidebar panel and the centre panel that goes with it.
+    void selectPanel(SidebarPanel panel);
+    // The terminal in the centre with the output panel open.
+    void showLiveTerminal();
+    // While project discovery is paused, the application starts with no folder open.
+    void applyLaunchProjectPolicy();
+    // Asks the file tree to read the open folder again.
+    void reloadFileTree();
+    qint64 fileTreeGeneration() const { return m_fileTreeGeneration; }
+
+    // Set at start-up by the application: the chat follows an opened folder.
+    std::function<void(const QString& path, bool newChat)> onProjectOpened;
+    // Set at start-up by the application: documentation refresh and the saved notice.
+    std::function<void(const QString& path)> onSourceSaved;
+
 Q_SIGNALS:
+    void rootURLChanged();
+    void tabsChanged();
+    void activeTabIDChanged();
+    void sidebarPanelChanged();
+    void projectTitleChanged();
+    void fileTreeChanged();
     void canvasPathChanged();
     void canvasContentChanged();
     void canvasLanguageChanged();
@@ -80,6 +144,17 @@ Q_SIGNALS:
     void browserTokensChanged();
 
 private:
+    void setRootURL(const std::optional<QUrl>& root);
+    void setProjectTitle(const QString& title);
+
+    StudioPreferences* m_preferences;
+    UserDefaults* m_defaults;
+    std::optional<QUrl> m_rootURL;
+    QList<EditorTab> m_tabs;
+    std::optional<QUuid> m_activeTabID;
+    SidebarPanel m_sidebarPanel = SidebarPanel::chats;
+    QString m_projectTitle = defaultProjectTitle();
+    qint64 m_fileTreeGeneration = 0;
     std::optional<QString> m_canvasPath;
     QString m_canvasContent;
     QString m_canvasLanguage;

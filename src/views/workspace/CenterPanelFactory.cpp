@@ -1,0 +1,77 @@
+#include "views/workspace/CenterPanelFactory.h"
+
+#include "theme/StudioFonts.h"
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+#include "views/workbench/EditorAreaView.h"
+#include "views/workspace/CenterPlaceholderView.h"
+
+#include <QLabel>
+#include <map>
+
+namespace {
+
+QWidget* centerNotAvailablePanel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(CenterPanelFactory::notAvailableText(name), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(StudioFonts::subheadline());
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, StudioTheme::editor());
+    label->setPalette(palette);
+    StudioStyle::setForeground(label, StudioTheme::muted());
+    return label;
+}
+
+std::map<MainPanel, CenterPanelFactory::Maker>& centerPanelMakers()
+{
+    static std::map<MainPanel, CenterPanelFactory::Maker> makers;
+    return makers;
+}
+
+} // namespace
+
+void CenterPanelFactory::registerPanel(MainPanel panel, Maker maker)
+{
+    centerPanelMakers()[panel] = std::move(maker);
+}
+
+QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, WorkspaceStore& workspace,
+                                    AgentEngine& engine, QWidget* parent)
+{
+    const auto found = centerPanelMakers().find(request.panel);
+    if (found != centerPanelMakers().end() && found->second)
+        return found->second(request, workspace, engine, parent);
+    if (request.panel == MainPanel::editor)
+        return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
+                               : new EditorAreaView(workspace, parent);
+    return centerNotAvailablePanel(panelName(request.panel), parent);
+}
+
+QString CenterPanelFactory::notAvailableText(const QString& name)
+{
+    return name + QStringLiteral(" is not available in this build yet.");
+}
+
+QString CenterPanelFactory::panelName(MainPanel panel)
+{
+    switch (panel) {
+    case MainPanel::editor:
+        return QStringLiteral("Editor");
+    case MainPanel::browser:
+        return QStringLiteral("Browser");
+    case MainPanel::terminal:
+        return QStringLiteral("Terminal");
+    case MainPanel::media:
+        return QStringLiteral("Media Studio");
+    case MainPanel::games:
+        return QStringLiteral("Game Studio");
+    case MainPanel::canvas:
+        return QStringLiteral("Canvas");
+    case MainPanel::vault:
+        return QStringLiteral("Vault");
+    }
+    return toRaw(panel);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/MainPanel.h"
+
+#include <QString>
+#include <functional>
+
+class AgentEngine;
+class QWidget;
+class WorkspaceStore;
+
+// What the centre column asks of the factory for one panel.
+struct CenterPanelRequest {
+    MainPanel panel = MainPanel::editor;
+    // For the editor: no tab is open, so the welcome page stands in for the editor area.
+    bool welcome = false;
+    // For the vault: the project folder whose credentials it shows.
+    QString vaultProjectRoot;
+};
+
+// Makes the panels of the centre column. The column asks for a new panel on every switch
+// and deletes the one it leaves, so what a panel owns (a shell session, typed text) ends
+// with it. A panel comes from the maker registered for it at start-up (the browser lives
+// in a library above the views); the editor's welcome page and tab area are built in,
+// and any other panel without a maker is a line saying it is not built yet.
+class CenterPanelFactory {
+public:
+    using Maker = std::function<QWidget*(const CenterPanelRequest& request, WorkspaceStore& workspace,
+                                         AgentEngine& engine, QWidget* parent)>;
+    // Main thread, at start-up. A maker for `editor` is asked for the welcome page too
+    // (`request.welcome`).
+    static void registerPanel(MainPanel panel, Maker maker);
+
+    virtual ~CenterPanelFactory() = default;
+    virtual QWidget* create(const CenterPanelRequest& request, WorkspaceStore& workspace,
+                            AgentEngine& engine, QWidget* parent);
+
+    // "<Name> is not available in this build yet."
+    static QString notAvailableText(const QString& name);
+    // The name a panel goes by in that line.
+    static QString panelName(MainPanel panel);
+};

@@ -1,0 +1,159 @@
+#include "views/workspace/CenterWorkspaceColumn.h"
+
+#include "services/engine/AgentEngine.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "theme/StudioTheme.h"
+#include "views/workspace/CenterPanelFactory.h"
+#include "views/workspace/CenterRunOutputView.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QWidget* centerPlainDivider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, StudioTheme::border());
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEngine& engine,
+                                             StudioPreferences& preferences,
+                                             std::unique_ptr<CenterPanelFactory> factory,
+                                             DividerFactory dividerFactory, QWidget* parent)
+    : QWidget(parent)
+    , m_workspace(workspace)
+    , m_engine(engine)
+    , m_preferences(preferences)
+    , m_factory(factory ? std::move(factory) : std::make_unique<CenterPanelFactory>())
+    , m_dividerFactory(std::move(dividerFactory))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    // The column may be narrower or lower than what its panels would like: the window
+    // frames the row to its own size, and the panels are clipped instead.
+    setMinimumSize(0, 0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+    showPanel();
+    showOutput();
+
+    connect(&workspace, &WorkspaceStore::mainPanelChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
+    connect(&workspace, &WorkspaceStore::tabsChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
+    connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterWorkspaceColumn::refreshPanelIfNeeded);
+    connect(&preferences, &StudioPreferences::centerOutputPanelVisibleChanged, this,
+            &CenterWorkspaceColumn::showOutput);
+    connect(&preferences, &StudioPreferences::centerOutputPanelHeightChanged, this, [this] {
+        if (m_output)
+            m_output->setFixedHeight(qRound(m_preferences.centerOutputPanelHeight()));
+    });
+}
+
+CenterWorkspaceColumn::~CenterWorkspaceColumn() = default;
+
+QWidget* CenterWorkspaceColumn::outputDivider() const
+{
+    return m_divider;
+}
+
+CenterRunOutputView* CenterWorkspaceColumn::outputView() const
+{
+    return m_output;
+}
+
+double CenterWorkspaceColumn::outputHeightMaximum(double columnHeight)
+{
+    return std::max(kOutputHeightMinimum, 0.55 * columnHeight);
+}
+
+QString CenterWorkspaceColumn::vaultProjectRoot(const std::optional<QUrl>& rootURL)
+{
+    if (rootURL)
+        return rootURL->toLocalFile();
+    DuziveInstallLayout::loadIfNeeded();
+    if (const auto layout = DuziveInstallLayout::cached())
+        return layout->projectsPath;
+    return DuziveInstallLayout::plainPath(QStringLiteral("~/DUZIVE")) + QStringLiteral("/Projects");
+}
+
+CenterPanelRequest CenterWorkspaceColumn::currentRequest() const
+{
+    CenterPanelRequest request;
+    request.panel = m_workspace.mainPanel();
+    request.welcome = request.panel == MainPanel::editor && m_workspace.tabs().isEmpty();
+    if (request.panel == MainPanel::vault)
+        request.vaultProjectRoot = vaultProjectRoot(m_workspace.rootURL());
+    return request;
+}
+
+void CenterWorkspaceColumn::refreshPanelIfNeeded()
+{
+    // The store announces repeated assignments too; a panel is rebuilt only when what it
+    // shows changes, so a repeated request keeps what the user typed into it.
+    const CenterPanelRequest request = currentRequest();
+    if (m_panel && request.panel == m_shown.panel && request.welcome == m_shown.welcome
+        && request.vaultProjectRoot == m_shown.vaultProjectRoot)
+        return;
+    showPanel();
+}
+
+void CenterWorkspaceColumn::retire(QWidget* widget)
+{
+    if (!widget)
+        return;
+    // The switch is often asked from inside the leaving panel (a button of the welcome
+    // page, the output panel's hide button): it leaves the layout at once and is
+    // deleted once control is back in the event loop, with whatever it owns.
+    m_layout->removeWidget(widget);
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void CenterWorkspaceColumn::showPanel()
+{
+    const CenterPanelRequest request = currentRequest();
+    retire(m_panel);
+    m_shown = request;
+    m_panel = m_factory->create(request, m_workspace, m_engine, this);
+    m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_layout->insertWidget(0, m_panel, 1);
+}
+
+void CenterWorkspaceColumn::showOutput()
+{
+    const bool visible = m_preferences.centerOutputPanelVisible();
+    if (visible == bool(m_output))
+        return;
+    if (!visible) {
+        retire(m_divider);
+        retire(m_output);
+        return;
+    }
+    OutputHeightBinding binding;
+    QPointer<StudioPreferences> prefs(&m_preferences);
+    QPointer<CenterWorkspaceColumn> column(this);
+    binding.read = [prefs] { return prefs ? prefs->centerOutputPanelHeight() : kOutputHeightMinimum; };
+    binding.write = [prefs](double height) {
+        if (prefs)
+            prefs->setCenterOutputPanelHeight(height);
+    };
+    binding.minimum = kOutputHeightMinimum;
+    binding.maximum = [column] { return outputHeightMaximum(column ? column->height() : 0); };
+    m_divider = m_dividerFactory ? m_dividerFactory(binding, this) : centerPlainDivider(this);
+    m_output = new CenterRunOutputView(m_engine, m_workspace, m_preferences, this);
+    m_output->setFixedHeight(qRound(m_preferences.centerOutputPanelHeight()));
+    m_layout->addWidget(m_divider);
+    m_layout->addWidget(m_output);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "views/workspace/CenterPanelFactory.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AgentEngine;
+class CenterRunOutputView;
+class StudioPreferences;
+class WorkspaceStore;
+
+// The middle column of the main window: the panel that the workspace's `mainPanel` names
+// (the welcome page instead of an empty editor) and, while the user keeps it open, the
+// run-output panel under a divider that sets its height.
+//
+// The divider is the window's one resize handle; the window hands the column a maker for
+// it (`DividerFactory`) bound to the output height with the range the column computes.
+// Without one the divider is a plain line.
+class CenterWorkspaceColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the divider reads and writes. `write` stores the height as given; the handle
+    // clamps to [minimum, maximum()] itself, and `maximum()` follows the column's height.
+    struct OutputHeightBinding {
+        std::function<double()> read;
+        std::function<void(double)> write;
+        double minimum = 72;
+        std::function<double()> maximum;
+    };
+    using DividerFactory = std::function<QWidget*(const OutputHeightBinding& binding, QWidget* parent)>;
+
+    CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEngine& engine, StudioPreferences& preferences,
+                          std::unique_ptr<CenterPanelFactory> factory = nullptr,
+                          DividerFactory dividerFactory = nullptr, QWidget* parent = nullptr);
+    ~CenterWorkspaceColumn() override;
+
+    // The panel shown now (the welcome page, an editor area, the browser ...).
+    QWidget* currentPanel() const { return m_panel; }
+    // Null while the output panel is hidden.
+    QWidget* outputDivider() const;
+    CenterRunOutputView* outputView() const;
+
+    // Tallest output panel a divider may set in a column `columnHeight` high.
+    static double outputHeightMaximum(double columnHeight);
+    static constexpr double kOutputHeightMinimum = 72;
+    // The folder the vault panel shows: the open folder, else the install layout's
+    // projects folder, else the default install root's "Projects".
+    static QString vaultProjectRoot(const std::optional<QUrl>& rootURL);
+
+private:
+    CenterPanelRequest currentRequest() const;
+    void showPanel();
+    void refreshPanelIfNeeded();
+    void showOutput();
+    void retire(QWidget* widget);
+
+    WorkspaceStore& m_workspace;
+    AgentEngine& m_engine;
+    StudioPreferences& m_preferences;
+    std::unique_ptr<CenterPanelFactory> m_factory;
+    DividerFactory m_dividerFactory;
+    QPointer<QWidget> m_panel;
+    QPointer<QWidget> m_divider;
+    QPointer<CenterRunOutputView> m_output;
+    CenterPanelRequest m_shown; // what m_panel was made for
+    class QVBoxLayout* m_layout = nullptr;
+};

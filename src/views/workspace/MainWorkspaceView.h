@@ -1,0 +1,131 @@
+#pragma once
+
+#include "models/MainPanel.h"
+#include "models/SidebarPanel.h"
+
+#include <QPointer>
+#include <QString>
+#include <QToolBar>
+#include <QWidget>
+
+class AgentCenterView;
+class AgentEngine;
+class CenterWorkspaceColumn;
+class DerozuSidebarView;
+class ModelRegistry;
+class PanelResizeHandle;
+class QAction;
+class QLabel;
+class QToolButton;
+class StudioPreferences;
+class WorkspaceStore;
+enum class StudioThemeMode;
+
+// The whole content of the main window: the sidebar, the centre column and the agent
+// column in one row, with a divider between neighbours. The widths, whether the agent
+// column shows, and the output panel's state live in the studio preferences, so every
+// change (each step of a drag too) is stored at once and survives a restart.
+//
+// The row is framed to exactly the view's size: when the sidebar and the agent column
+// leave the centre less than its 220-point minimum, the centre is clipped rather than
+// the window widened (a wider window would raise the agent column's maximum and never
+// settle).
+//
+// While shown, the view reacts to a few changes (never to the values it first shows):
+// a run starting brings the agent column and the output panel forward and widens the
+// agent column, the agent column coming back widens it, the canvas opens the output
+// panel, and an opened output panel gets a usable height. Reactions chain: one that
+// changes a preference triggers the reaction to that preference.
+//
+// The window adds `toolBar()` to itself; the view sets the window's title and colours.
+class MainWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry,
+                      StudioPreferences& prefs, QWidget* parent = nullptr);
+    ~MainWorkspaceView() override;
+
+    static constexpr double sidebarMinWidth = 220;
+    static constexpr double sidebarMaxWidth = 420;
+    static constexpr double centreMinWidth = 220;
+    static constexpr double agentMinWidth = 520;
+
+    // max(520, min(W − 456, 0.85 × W)): room for the sidebar's and the centre's minimum
+    // and both dividers, and never below the agent column's own minimum.
+    static double agentMaxWidth(double windowWidth);
+    double agentMaxWidth() const;
+    // The agent column's width as shown: the wished width, at most the maximum.
+    double shownAgentWidth() const;
+
+    // "DUZIVE " and the application's version, "3.9" when it has none.
+    static QString appVersionTitle();
+    static QString versionTitle(const QString& version);
+    // Light only when asked for; system follows the dark studio look.
+    static bool usesLightScheme(StudioThemeMode mode);
+
+    QToolBar* toolBar() const { return m_toolBar; }
+    DerozuSidebarView* sidebar() const { return m_sidebar; }
+    PanelResizeHandle* sidebarDivider() const { return m_sidebarDivider; }
+    CenterWorkspaceColumn* centreColumn() const { return m_centre; }
+    PanelResizeHandle* agentDivider() const { return m_agentDivider; }
+    AgentCenterView* agentColumn() const { return m_agentColumn; }
+    QAction* openFolderAction() const { return m_openFolder; }
+    QAction* saveAction() const { return m_save; }
+    QAction* browserAction() const { return m_browser; }
+    QAction* terminalAction() const { return m_terminal; }
+    QAction* canvasAction() const { return m_canvas; }
+    QToolButton* fastSegment() const { return m_fast; }
+    QToolButton* maxSegment() const { return m_max; }
+    QLabel* modelLabel() const { return m_modelLabel; }
+    QLabel* statusLabel() const { return m_statusLabel; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildToolBar();
+    QAction* panelButton(const QString& title, SidebarPanel panel, const QString& icon);
+    void layoutRow();
+    void refreshModeSegments();
+    void refreshModelLabel();
+    void refreshStatusLabel();
+    void applyColourScheme();
+    void snapshotObserved();
+
+    void onRunningChanged();
+    void onAgentPanelHiddenChanged();
+    void onMainPanelChanged();
+    void onOutputPanelVisibleChanged();
+
+    WorkspaceStore& m_workspace;
+    AgentEngine& m_agent;
+    ModelRegistry& m_registry;
+    StudioPreferences& m_prefs;
+
+    DerozuSidebarView* m_sidebar = nullptr;
+    PanelResizeHandle* m_sidebarDivider = nullptr;
+    QWidget* m_centreSlot = nullptr; // clips the centre column when the row is too narrow
+    CenterWorkspaceColumn* m_centre = nullptr;
+    PanelResizeHandle* m_agentDivider = nullptr;
+    AgentCenterView* m_agentColumn = nullptr;
+
+    QPointer<QToolBar> m_toolBar; // the window may delete it first
+    QAction* m_openFolder = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_browser = nullptr;
+    QAction* m_terminal = nullptr;
+    QAction* m_canvas = nullptr;
+    QToolButton* m_fast = nullptr;
+    QToolButton* m_max = nullptr;
+    QLabel* m_modelLabel = nullptr;
+    QLabel* m_statusLabel = nullptr;
+
+    // Reactions run only on a change seen while shown: the values last seen.
+    bool m_appeared = false;
+    bool m_seenRunning = false;
+    bool m_seenAgentPanelHidden = false;
+    MainPanel m_seenMainPanel = MainPanel::editor;
+    bool m_seenOutputVisible = false;
+};

@@ -1,0 +1,119 @@
+#include "support/TestClock.h"
+#include "support/TestHome.h"
+
+#include "platform/UserDefaults.h"
+#include "services/engine/AgentEngine.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "views/workspace/CenterRunOutputView.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QToolButton>
+
+TEST(CenterRunOutputText, JoinsStatusAndLogOrExplainsWhatWillAppear)
+{
+    const QString noFolder = QStringLiteral("Output from builds and terminal commands appears here.\n"
+                                            "Open a folder or run a task.");
+    const QString ready = QStringLiteral("Ready \u2014 agent output and xcodebuild logs show here while working.");
+    const struct {
+        QString status;
+        QString log;
+        bool folderOpen;
+        QString expected;
+    } cases[] = {
+        {{}, {}, false, noFolder},
+        {{}, {}, true, ready},
+        {QStringLiteral("Building"), {}, false, QStringLiteral("Status: Building")},
+        // The log is shown exactly as published: no trimming of its blank edges.
+        {{}, QStringLiteral("\n$ make\nok\n"), true, QStringLiteral("\n$ make\nok\n")},
+        {QStringLiteral("Step 2"), QStringLiteral("line"), true, QStringLiteral("Status: Step 2\n\nline")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CenterRunOutputView::outputText(c.status, c.log, c.folderOpen), c.expected)
+            << c.status.toStdString() << " | " << c.log.toStdString();
+}
+
+class CenterRunOutputViewTest : public TestHomeFixture {
+protected:
+    TestClock::Scope clockScope;
+    StudioPreferences prefs{UserDefaults::standard()};
+    WorkspaceStore workspace{prefs, UserDefaults::standard()};
+    AgentEngine engine;
+
+    static QString longLog(int lines)
+    {
+        QStringList all;
+        for (int i = 0; i < lines; ++i)
+            all << QStringLiteral("line %1 of the build output").arg(i);
+        return all.join(u'\n');
+    }
+};
+
+TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
+{
+    engine.setTerminalLog(longLog(400));
+    CenterRunOutputView view(engine, workspace, prefs);
+    view.resize(500, 180);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view.outputArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    engine.setTerminalLog(engine.terminalLog() + QStringLiteral("\nnew line"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(view.outputArea()->toPlainText().endsWith(QStringLiteral("\nnew line")));
+
+    // Also when the user had scrolled up to read.
+    bar->setValue(0);
+    engine.setStatusLine(QStringLiteral("Linking"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Status: Linking\n\nline 0 ")));
+
+    // A log the engine cut to its tail replaces the text instead of growing it.
+    engine.setTerminalLog(QStringLiteral("tail only"));
+    EXPECT_EQ(view.outputArea()->toPlainText(), QStringLiteral("Status: Linking\n\ntail only"));
+
+    // Opening a folder changes the placeholder only.
+    engine.setStatusLine({});
+    engine.setTerminalLog({});
+    EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Output from builds")));
+    workspace.openFolder(QUrl::fromLocalFile(testHome.home()), false, false);
+    EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Ready")));
+}
+
+TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunning)
+{
+    engine.setStatusLine(QStringLiteral("Compiling main.swift"));
+    CenterRunOutputView view(engine, workspace, prefs);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.spinner()->isVisible());
+    EXPECT_FALSE(view.headerStatus()->isVisible());
+
+    engine.setIsRunning(true);
+    EXPECT_TRUE(view.spinner()->isVisible());
+    EXPECT_TRUE(view.headerStatus()->isVisible());
+    EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Compiling main.swift"));
+    engine.setStatusLine(QStringLiteral("Linking"));
+    EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Linking"));
+
+    engine.setIsRunning(false);
+    EXPECT_FALSE(view.spinner()->isVisible());
+    EXPECT_FALSE(view.headerStatus()->isVisible());
+}
+
+TEST_F(CenterRunOutputViewTest, TheHideButtonStoresThePanelHidden)
+{
+    CenterRunOutputView view(engine, workspace, prefs);
+    EXPECT_EQ(view.hideButton()->toolTip(), QStringLiteral("Hide output panel"));
+    view.hideButton()->click();
+    EXPECT_FALSE(prefs.centerOutputPanelVisible());
+    EXPECT_EQ(UserDefaults::standard().boolValue(QStringLiteral("ws.centerOutputPanelVisible")), false);
+}

@@ -1,0 +1,293 @@
+#include "foundation/DuziveInstallLayoutFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestClock.h"
+
+#include "platform/UserDefaults.h"
+#include "services/engine/AgentEngine.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/foundation/StudioSettings.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "views/workbench/EditorAreaView.h"
+#include "views/workspace/CenterPanelFactory.h"
+#include "views/workspace/CenterPlaceholderView.h"
+#include "views/workspace/CenterRunOutputView.h"
+#include "views/workspace/CenterWorkspaceColumn.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+// Hands out the standard panels and remembers every request.
+class CountingCenterFactory : public CenterPanelFactory {
+public:
+    explicit CountingCenterFactory(std::shared_ptr<QList<CenterPanelRequest>> made)
+        : m_made(std::move(made))
+    {
+    }
+    QWidget* create(const CenterPanelRequest& request, WorkspaceStore& workspace, AgentEngine& engine,
+                    QWidget* parent) override
+    {
+        m_made->append(request);
+        return CenterPanelFactory::create(request, workspace, engine, parent);
+    }
+
+private:
+    std::shared_ptr<QList<CenterPanelRequest>> m_made;
+};
+
+EditorTab centreTab(const QString& title)
+{
+    EditorTab tab;
+    tab.id = QUuid::createUuid();
+    tab.title = title;
+    tab.text = QStringLiteral("text of ") + title;
+    return tab;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class CenterWorkspaceColumnTest : public DuziveInstallLayoutFixture {
+protected:
+    TestClock::Scope clockScope;
+    StudioPreferences prefs{UserDefaults::standard()};
+    WorkspaceStore workspace{prefs, UserDefaults::standard()};
+    AgentEngine engine;
+    std::shared_ptr<QList<CenterPanelRequest>> made = std::make_shared<QList<CenterPanelRequest>>();
+    std::optional<CenterWorkspaceColumn::OutputHeightBinding> binding;
+    std::unique_ptr<CenterWorkspaceColumn> column;
+
+    void makeColumn(int height = 800)
+    {
+        column = std::make_unique<CenterWorkspaceColumn>(
+            workspace, engine, prefs, std::make_unique<CountingCenterFactory>(made),
+            [this](const CenterWorkspaceColumn::OutputHeightBinding& given, QWidget* parent) {
+                binding = given;
+                auto* divider = new QWidget(parent);
+                divider->setFixedHeight(8);
+                return divider;
+            });
+        column->resize(600, height);
+        column->show();
+        QCoreApplication::processEvents();
+    }
+
+    QString shownText() const
+    {
+        auto* label = qobject_cast<QLabel*>(column->currentPanel());
+        return label ? label->text() : QString();
+    }
+
+    QPushButton* placeholderButton(const QString& text) const
+    {
+        auto* page = qobject_cast<CenterPlaceholderView*>(column->currentPanel());
+        if (!page)
+            return nullptr;
+        for (QPushButton* button : page->buttons())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+
+    static std::optional<double> storedHeight()
+    {
+        return UserDefaults::standard().doubleValue(QStringLiteral("ws.centerOutputPanelHeight"));
+    }
+};
+
+TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOne)
+{
+    makeColumn();
+    ASSERT_EQ(made->size(), 1);
+    EXPECT_TRUE(made->at(0).welcome);
+
+    QPointer<QWidget> welcome = column->currentPanel();
+    workspace.setMainPanel(MainPanel::terminal);
+    flushDeletes();
+    EXPECT_TRUE(welcome.isNull());
+    EXPECT_EQ(shownText(), QStringLiteral("Terminal is not available in this build yet."));
+
+    // The store announces repeated assignments; they keep the panel and what it holds.
+    QPointer<QWidget> terminal = column->currentPanel();
+    workspace.setMainPanel(MainPanel::terminal);
+    workspace.setTabs({centreTab(QStringLiteral("a.txt"))});
+    flushDeletes();
+    EXPECT_EQ(column->currentPanel(), terminal.data());
+
+    for (MainPanel panel : {MainPanel::media, MainPanel::games, MainPanel::canvas, MainPanel::browser, MainPanel::editor})
+        workspace.setMainPanel(panel);
+    flushDeletes();
+    EXPECT_TRUE(terminal.isNull());
+
+    QList<MainPanel> order;
+    for (const CenterPanelRequest& request : *made)
+        order << request.panel;
+    EXPECT_EQ(order, (QList<MainPanel>{MainPanel::editor, MainPanel::terminal, MainPanel::media, MainPanel::games,
+                                       MainPanel::canvas, MainPanel::browser, MainPanel::editor}));
+    EXPECT_FALSE(made->last().welcome); // a tab is open now
+    EXPECT_NE(qobject_cast<EditorAreaView*>(column->currentPanel()), nullptr);
+}
+
+TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
+{
+    makeColumn();
+    EXPECT_NE(qobject_cast<CenterPlaceholderView*>(column->currentPanel()), nullptr);
+
+    const EditorTab first = centreTab(QStringLiteral("first.swift"));
+    workspace.setTabs({first});
+    auto* editor = qobject_cast<EditorAreaView*>(column->currentPanel());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->tabBar()->count(), 1);
+
+    // A second tab is the same editor area.
+    workspace.setTabs({first, centreTab(QStringLiteral("second.swift"))});
+    EXPECT_EQ(column->currentPanel(), editor);
+
+    workspace.setTabs({});
+    EXPECT_NE(qobject_cast<CenterPlaceholderView*>(column->currentPanel()), nullptr);
+    EXPECT_EQ(made->size(), 3);
+
+    // Away from the editor, tabs opening and closing change nothing.
+    workspace.setMainPanel(MainPanel::canvas);
+    workspace.setTabs({first});
+    workspace.setTabs({});
+    EXPECT_EQ(made->size(), 4);
+}
+
+TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjectsElseTheDefaultRoot)
+{
+    const QString defaultRoot = home() + QStringLiteral("/DUZIVE/Projects");
+    EXPECT_EQ(CenterWorkspaceColumn::vaultProjectRoot(std::nullopt), defaultRoot);
+
+    // The layout's folder is taken as stored, not tidied.
+    DuziveInstallLayout::Layout layout = layoutAt(inHome(QStringLiteral("Studio")));
+    layout.projectsPath = inHome(QStringLiteral("Studio/./Projects/"));
+    DuziveInstallLayout::storedLayoutJSON.set(layout.toJson());
+    DuziveInstallLayout::resetForTesting();
+    EXPECT_EQ(CenterWorkspaceColumn::vaultProjectRoot(std::nullopt), layout.projectsPath);
+
+    const QString folder = inHome(QStringLiteral("Work/App"));
+    makeDir(folder);
+    EXPECT_EQ(CenterWorkspaceColumn::vaultProjectRoot(QUrl::fromLocalFile(folder)), folder);
+
+    // The column hands that root to the vault panel and makes a new one when it changes.
+    makeColumn();
+    workspace.setMainPanel(MainPanel::vault);
+    EXPECT_EQ(made->last().vaultProjectRoot, layout.projectsPath);
+    EXPECT_EQ(shownText(), QStringLiteral("Vault is not available in this build yet."));
+    workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
+    EXPECT_EQ(made->last().panel, MainPanel::vault);
+    EXPECT_EQ(made->last().vaultProjectRoot, folder);
+}
+
+TEST_F(CenterWorkspaceColumnTest, TheOutputPanelComesAndGoesWithItsPreference)
+{
+    prefs.setCenterOutputPanelHeight(200);
+    makeColumn();
+    ASSERT_NE(column->outputView(), nullptr);
+    ASSERT_NE(column->outputDivider(), nullptr);
+    EXPECT_EQ(column->outputView()->height(), 200);
+    const int panelWithOutput = column->currentPanel()->height();
+
+    // Its own hide button removes it, divider and all, and the choice is stored.
+    column->outputView()->hideButton()->click();
+    flushDeletes();
+    EXPECT_EQ(column->outputView(), nullptr);
+    EXPECT_EQ(column->outputDivider(), nullptr);
+    EXPECT_EQ(UserDefaults::standard().boolValue(QStringLiteral("ws.centerOutputPanelVisible")), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column->currentPanel()->height(), column->height());
+    EXPECT_GT(column->currentPanel()->height(), panelWithOutput);
+
+    workspace.showLiveTerminal();
+    ASSERT_NE(column->outputView(), nullptr);
+    EXPECT_EQ(column->outputView()->height(), 200);
+    prefs.setCenterOutputPanelHeight(150);
+    EXPECT_EQ(column->outputView()->height(), 150);
+}
+
+TEST_F(CenterWorkspaceColumnTest, TheDividerIsBoundToTheStoredHeightWithinTheColumnsRange)
+{
+    const struct {
+        double columnHeight;
+        double maximum;
+    } ranges[] = {{100, 72}, {0, 72}, {130.9, 72}, {1000, 550}, {600, 330}};
+    for (const auto& range : ranges)
+        EXPECT_DOUBLE_EQ(CenterWorkspaceColumn::outputHeightMaximum(range.columnHeight), range.maximum)
+            << range.columnHeight;
+
+    // A stored height above the maximum is shown as stored until a drag writes one.
+    prefs.setCenterOutputPanelHeight(400);
+    makeColumn(600);
+    ASSERT_TRUE(binding);
+    EXPECT_EQ(column->outputView()->height(), 400);
+    EXPECT_DOUBLE_EQ(binding->minimum, 72);
+    EXPECT_DOUBLE_EQ(binding->maximum(), 330);
+    EXPECT_DOUBLE_EQ(binding->read(), 400);
+
+    column->resize(600, 1000);
+    EXPECT_DOUBLE_EQ(binding->maximum(), 550);
+
+    binding->write(130);
+    EXPECT_EQ(storedHeight(), 130);
+    EXPECT_EQ(column->outputView()->height(), 130);
+}
+
+TEST_F(CenterWorkspaceColumnTest, WelcomeButtonsOpenAFolderOrSwitchPanels)
+{
+    ScriptedDialogs::Scope dialogs;
+    const QString folder = inHome(QStringLiteral("Repos/Site"));
+    makeDir(folder);
+    QList<std::pair<QString, bool>> opened;
+    workspace.onProjectOpened = [&](const QString& path, bool newChat) { opened.append({path, newChat}); };
+    makeColumn();
+
+    QStringList labels;
+    for (QPushButton* button : qobject_cast<CenterPlaceholderView*>(column->currentPanel())->buttons())
+        labels << button->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Open Folder\u2026"), QStringLiteral("Browser"),
+                                   QStringLiteral("Terminal"), QStringLiteral("Canvas"), QStringLiteral("Vault")}));
+
+    // A cancelled chooser changes nothing; a chosen folder is opened with the chat told.
+    placeholderButton(QStringLiteral("Open Folder\u2026"))->click();
+    EXPECT_FALSE(workspace.rootURL());
+    dialogs->answerOpenFolder(folder);
+    placeholderButton(QStringLiteral("Open Folder\u2026"))->click();
+    EXPECT_EQ(workspace.rootURL(), QUrl::fromLocalFile(folder));
+    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{folder, false}}));
+    EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::OpenFolder).size(), 2);
+
+    const struct {
+        QString button;
+        MainPanel centre;
+        SidebarPanel sidebar;
+    } switches[] = {
+        {QStringLiteral("Browser"), MainPanel::browser, SidebarPanel::browser},
+        {QStringLiteral("Terminal"), MainPanel::terminal, SidebarPanel::terminal},
+        {QStringLiteral("Canvas"), MainPanel::canvas, SidebarPanel::projects},
+        {QStringLiteral("Vault"), MainPanel::vault, SidebarPanel::projects},
+    };
+    for (const auto& row : switches) {
+        workspace.setSidebarPanel(SidebarPanel::projects);
+        workspace.setMainPanel(MainPanel::editor);
+        QPushButton* button = placeholderButton(row.button);
+        ASSERT_NE(button, nullptr) << row.button.toStdString();
+        // The page that holds the button goes away during its own click.
+        button->click();
+        flushDeletes();
+        EXPECT_EQ(workspace.mainPanel(), row.centre) << row.button.toStdString();
+        EXPECT_EQ(workspace.sidebarPanel(), row.sidebar) << row.button.toStdString();
+        EXPECT_EQ(made->last().panel, row.centre) << row.button.toStdString();
+    }
+}

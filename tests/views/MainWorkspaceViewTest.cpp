@@ -1,0 +1,457 @@
+#include "views/workspace/MainWorkspaceView.h"
+
+#include "models/AgentMode.h"
+#include "platform/UserDefaults.h"
+#include "services/engine/AgentEngine.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHome.h"
+#include "theme/StudioTheme.h"
+#include "views/workspace/AgentCenterView.h"
+#include "views/workspace/CenterRunOutputView.h"
+#include "views/workspace/CenterWorkspaceColumn.h"
+#include "views/workspace/DerozuSidebarView.h"
+#include "views/workspace/PanelResizeHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+// The window's stores on a temporary defaults file, and the view over them.
+class MainWorkspaceViewTest : public TestHomeFixture {
+protected:
+    UserDefaults& defaults = UserDefaults::standard();
+    StudioPreferences prefs{defaults};
+    WorkspaceStore workspace{prefs, defaults};
+    AgentEngine engine;
+    ModelRegistry registry;
+    std::unique_ptr<MainWorkspaceView> view;
+
+    MainWorkspaceView& showView(int width = 1440, int height = 900)
+    {
+        view = std::make_unique<MainWorkspaceView>(workspace, engine, registry, prefs);
+        view->resize(width, height);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    // What a later launch would read.
+    std::unique_ptr<UserDefaults> storedDefaults()
+    {
+        defaults.flush();
+        return std::make_unique<UserDefaults>(defaults.filePath());
+    }
+
+    static QRect geometryIn(const QWidget* widget, const QWidget* ancestor)
+    {
+        return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+    }
+};
+
+void dragHandle(PanelResizeHandle* handle, QPointF translation)
+{
+    const QPointF start = handle->mapToGlobal(QPointF(handle->width() / 2.0, handle->height() / 2.0));
+    const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF local = handle->mapFromGlobal(global);
+        QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + translation, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + translation, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST(MainWorkspaceViewRules, AgentMaximumLeavesRoomForTheOtherColumns)
+{
+    const struct {
+        double window;
+        double maximum;
+    } cases[] = {{1440, 984}, {900, 520}, {4000, 3400}, {0, 520}, {1500, 1044}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(MainWorkspaceView::agentMaxWidth(c.window), c.maximum) << c.window;
+}
+
+TEST(MainWorkspaceViewRules, TitleAndColourScheme)
+{
+    EXPECT_EQ(MainWorkspaceView::versionTitle(QString()), "DUZIVE 3.9");
+    EXPECT_EQ(MainWorkspaceView::versionTitle("0.1.0"), "DUZIVE 0.1.0");
+    EXPECT_TRUE(MainWorkspaceView::usesLightScheme(StudioThemeMode::light));
+    EXPECT_FALSE(MainWorkspaceView::usesLightScheme(StudioThemeMode::dark));
+    EXPECT_FALSE(MainWorkspaceView::usesLightScheme(StudioThemeMode::system));
+}
+
+TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreGivesWay)
+{
+    const struct {
+        const char* name;
+        int window;
+        double agentWidth;
+        bool hidden;
+        int agentShown; // 0 when hidden
+        int centre;
+    } cases[] = {
+        {"wide window, wished width above the maximum", 1440, 1100, false, 984, 180},
+        {"narrow window", 900, 1100, false, 520, 104},
+        {"wished width inside the maximum", 1440, 600, false, 600, 564},
+        {"agent column hidden", 1440, 600, true, 0, 1172},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.setAgentPanelWidth(c.agentWidth);
+        prefs.setAgentPanelHidden(c.hidden);
+        MainWorkspaceView& v = showView(c.window, 800);
+        EXPECT_EQ(geometryIn(v.sidebar(), &v), QRect(0, 0, 260, 800));
+        EXPECT_EQ(geometryIn(v.sidebarDivider(), &v), QRect(260, 0, 8, 800));
+        const QRect centre = geometryIn(v.centreColumn()->parentWidget(), &v);
+        EXPECT_EQ(centre, QRect(268, 0, c.centre, 800));
+        // The column keeps its minimum; what does not fit is clipped.
+        EXPECT_EQ(v.centreColumn()->width(), std::max(c.centre, 220));
+        EXPECT_EQ(v.agentColumn()->isVisible(), !c.hidden);
+        EXPECT_EQ(v.agentDivider()->isVisible(), !c.hidden);
+        if (!c.hidden) {
+            EXPECT_EQ(geometryIn(v.agentDivider(), &v), QRect(c.window - c.agentShown - 8, 0, 8, 800));
+            EXPECT_EQ(geometryIn(v.agentColumn(), &v), QRect(c.window - c.agentShown, 0, c.agentShown, 800));
+        }
+        // Showing a narrower width stores nothing.
+        EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), c.agentWidth);
+    }
+}
+
+TEST_F(MainWorkspaceViewTest, NothingReactsToTheFirstDisplay)
+{
+    engine.setIsRunning(true);
+    prefs.setAgentPanelHidden(true);
+    prefs.setCenterOutputPanelVisible(false);
+    prefs.setCenterOutputPanelHeight(100);
+    prefs.setAgentPanelWidth(600);
+    workspace.setMainPanel(MainPanel::canvas);
+    const QStringList keysBefore = storedDefaults()->keys();
+
+    showView();
+    // The values set before the view existed, as they were.
+    EXPECT_TRUE(prefs.agentPanelHidden());
+    EXPECT_FALSE(prefs.centerOutputPanelVisible());
+    EXPECT_DOUBLE_EQ(prefs.centerOutputPanelHeight(), 100);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 600);
+    EXPECT_EQ(storedDefaults()->keys(), keysBefore);
+
+    // A repeated value is no change either.
+    engine.setIsRunning(true);
+    workspace.setMainPanel(MainPanel::canvas);
+    prefs.setAgentPanelHidden(true);
+    EXPECT_FALSE(prefs.centerOutputPanelVisible());
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 600);
+}
+
+TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEndChangesNothing)
+{
+    prefs.setAgentPanelHidden(true);
+    prefs.setCenterOutputPanelVisible(false);
+    prefs.setCenterOutputPanelHeight(120);
+    prefs.setAgentPanelWidth(600);
+    MainWorkspaceView& v = showView(1440, 900);
+    ASSERT_FALSE(v.agentColumn()->isVisible());
+
+    engine.setIsRunning(true);
+    // Shown again, widened to 0.78 of the maximum, and the opened output panel chained
+    // to its least usable height.
+    EXPECT_FALSE(prefs.agentPanelHidden());
+    EXPECT_TRUE(prefs.centerOutputPanelVisible());
+    EXPECT_DOUBLE_EQ(prefs.centerOutputPanelHeight(), 180);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 984);
+    {
+        const auto stored = storedDefaults();
+        EXPECT_EQ(stored->boolValue("ws.agentPanelHidden"), false);
+        EXPECT_EQ(stored->boolValue("ws.centerOutputPanelVisible"), true);
+        EXPECT_EQ(stored->doubleValue("ws.centerOutputPanelHeight"), 180.0);
+        EXPECT_EQ(stored->doubleValue("ws.agentPanelWidth"), 0.78 * 984);
+    }
+    EXPECT_TRUE(v.agentColumn()->isVisible());
+    EXPECT_EQ(v.agentColumn()->width(), qRound(0.78 * 984));
+    ASSERT_NE(v.centreColumn()->outputView(), nullptr);
+    EXPECT_EQ(v.centreColumn()->outputView()->height(), 180);
+
+    // The run ends: the layout stays as it is.
+    prefs.setAgentPanelWidth(700); // the user narrows it during the run
+    const QByteArray before = [&] {
+        defaults.flush();
+        QFile file(defaults.filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    engine.setIsRunning(false);
+    defaults.flush();
+    QFile file(defaults.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 700);
+
+    // The next run start widens only what is narrower than 0.78 of the maximum.
+    prefs.setAgentPanelWidth(900);
+    engine.setIsRunning(true);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 900);
+}
+
+TEST_F(MainWorkspaceViewTest, ARunStartUsesTheMaximumOfTheWindowAtThatMoment)
+{
+    prefs.setAgentPanelWidth(520);
+    MainWorkspaceView& v = showView(1440, 900);
+    v.resize(4000, 900);
+    engine.setIsRunning(true);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 3400);
+}
+
+TEST_F(MainWorkspaceViewTest, TheAgentColumnComingBackIsWidened)
+{
+    prefs.setAgentPanelWidth(520);
+    MainWorkspaceView& v = showView(1440, 900);
+    QToolButton* toggle = v.sidebar()->agentPanelToggle();
+
+    toggle->click(); // hidden: no reaction
+    EXPECT_TRUE(prefs.agentPanelHidden());
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 520);
+    EXPECT_FALSE(v.agentColumn()->isVisible());
+
+    toggle->click(); // shown again
+    EXPECT_FALSE(prefs.agentPanelHidden());
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 738);
+    EXPECT_EQ(storedDefaults()->doubleValue("ws.agentPanelWidth"), 738.0);
+    EXPECT_TRUE(v.agentColumn()->isVisible());
+
+    prefs.setAgentPanelHidden(true);
+    prefs.setAgentPanelWidth(800); // wide enough already
+    prefs.setAgentPanelHidden(false);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 800);
+}
+
+TEST_F(MainWorkspaceViewTest, TheCanvasAndAnOpenedOutputPanelGetTheOutputShown)
+{
+    prefs.setCenterOutputPanelVisible(false);
+    prefs.setCenterOutputPanelHeight(100);
+    showView();
+
+    workspace.setMainPanel(MainPanel::canvas);
+    EXPECT_TRUE(prefs.centerOutputPanelVisible());
+    EXPECT_DOUBLE_EQ(prefs.centerOutputPanelHeight(), 180);
+    {
+        const auto stored = storedDefaults();
+        EXPECT_EQ(stored->boolValue("ws.centerOutputPanelVisible"), true);
+        EXPECT_EQ(stored->doubleValue("ws.centerOutputPanelHeight"), 180.0);
+    }
+
+    // Hiding it, and switching to the canvas while it shows, change nothing.
+    prefs.setCenterOutputPanelVisible(false);
+    workspace.setMainPanel(MainPanel::browser);
+    EXPECT_FALSE(prefs.centerOutputPanelVisible());
+    prefs.setCenterOutputPanelVisible(true);
+    prefs.setCenterOutputPanelHeight(250);
+    workspace.setMainPanel(MainPanel::canvas);
+    EXPECT_DOUBLE_EQ(prefs.centerOutputPanelHeight(), 250);
+    prefs.setCenterOutputPanelVisible(false);
+    prefs.setCenterOutputPanelVisible(true); // opened at 250: stays
+    EXPECT_DOUBLE_EQ(prefs.centerOutputPanelHeight(), 250);
+}
+
+TEST_F(MainWorkspaceViewTest, DividerDragsStoreEveryWidthWithinTheirBounds)
+{
+    MainWorkspaceView& v = showView(1440, 900);
+
+    const struct {
+        const char* name;
+        PanelResizeHandle* handle;
+        double dx;
+        const char* key;
+        double stored;
+    } cases[] = {
+        {"sidebar wider", v.sidebarDivider(), 50, "ws.sidebarWidth", 310},
+        {"sidebar up to its maximum", v.sidebarDivider(), 400, "ws.sidebarWidth", 420},
+        {"sidebar down to its minimum", v.sidebarDivider(), -400, "ws.sidebarWidth", 220},
+        // The agent column starts shown at 984 (1100 wished): dragged from what shows.
+        {"agent narrower", v.agentDivider(), 100, "ws.agentPanelWidth", 884},
+        {"agent down to its minimum", v.agentDivider(), 2000, "ws.agentPanelWidth", 520},
+        {"agent up to the window's maximum", v.agentDivider(), -2000, "ws.agentPanelWidth", 984},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dragHandle(c.handle, QPointF(c.dx, 0));
+        EXPECT_EQ(storedDefaults()->doubleValue(c.key), c.stored);
+    }
+    EXPECT_EQ(v.sidebar()->width(), 220);
+    EXPECT_EQ(v.agentColumn()->width(), 984);
+}
+
+TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
+{
+    ScriptedDialogs::Scope dialogs;
+    MainWorkspaceView& v = showView();
+
+    EXPECT_EQ(v.browserAction()->toolTip(), "Show Browser in center panel");
+    EXPECT_EQ(v.terminalAction()->toolTip(), "Show Terminal in center panel");
+    EXPECT_EQ(v.canvasAction()->toolTip(), "Show code canvas in center panel");
+
+    v.terminalAction()->trigger();
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::terminal);
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
+    v.browserAction()->trigger();
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::browser);
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::browser);
+    v.canvasAction()->trigger();
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::browser);
+
+    const QString folder = testHome.path("project");
+    QDir().mkpath(folder);
+    dialogs->answerOpenFolder(folder);
+    v.openFolderAction()->trigger();
+    ASSERT_TRUE(workspace.rootURL().has_value());
+    EXPECT_EQ(workspace.rootURL()->toLocalFile(), folder);
+
+    // The mode is chosen, then saved.
+    v.fastSegment()->click();
+    EXPECT_EQ(registry.agentMode(), AgentMode::fast);
+    EXPECT_EQ(storedDefaults()->stringValue("vodozev.agentMode"), "fast");
+    EXPECT_TRUE(v.fastSegment()->isChecked());
+    registry.setAgentMode(AgentMode::max);
+    EXPECT_TRUE(v.maxSegment()->isChecked());
+    EXPECT_FALSE(v.fastSegment()->isChecked());
+
+    EXPECT_EQ(v.modelLabel()->text(), registry.activeProfile().name);
+    prefs.setUseAllModelsEnabled(true);
+    EXPECT_EQ(v.modelLabel()->text(), "All Models");
+    prefs.setUseAllModelsEnabled(false);
+    EXPECT_EQ(v.modelLabel()->text(), registry.activeProfile().name);
+
+    engine.setStatusLine("Reading main.cpp\nstep 2");
+    EXPECT_EQ(v.statusLabel()->text(), "Reading main.cpp\nstep 2");
+}
+
+TEST_F(MainWorkspaceViewTest, EachShowingAppliesTheLaunchProjectPolicy)
+{
+    const QString folder = testHome.path("project");
+    QDir().mkpath(folder);
+    const QUrl url = QUrl::fromLocalFile(folder);
+
+    // Discovery paused: each time the view comes on screen it starts with no folder.
+    defaults.setBool("projects.discoveryPaused", true);
+    workspace.openFolder(url, false, false);
+    MainWorkspaceView& v = showView();
+    EXPECT_FALSE(workspace.rootURL().has_value());
+    workspace.openFolder(url, false, false);
+    v.hide();
+    v.show();
+    EXPECT_FALSE(workspace.rootURL().has_value());
+
+    defaults.setBool("projects.discoveryPaused", false);
+    workspace.openFolder(url, false, false);
+    v.hide();
+    v.show();
+    EXPECT_EQ(workspace.rootURL(), url);
+}
+
+TEST_F(MainWorkspaceViewTest, TheWindowTakesTheTitleAndTheSchemeWhenShown)
+{
+    QMainWindow window;
+    auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+    window.addToolBar(v->toolBar());
+    window.setCentralWidget(v);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), MainWorkspaceView::versionTitle(QCoreApplication::applicationVersion()));
+    EXPECT_EQ(window.palette().color(QPalette::Window), StudioTheme::bg());
+    prefs.setThemeMode(StudioThemeMode::light);
+    EXPECT_NE(window.palette().color(QPalette::Window), StudioTheme::bg());
+    prefs.setThemeMode(StudioThemeMode::system);
+    EXPECT_EQ(window.palette().color(QPalette::Window), StudioTheme::bg());
+}
+
+// `top` drawn over `base`, as the screen shows a translucent colour.
+QColor over(const QColor& base, const QColor& top)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(base.redF() * (1 - a) + top.redF() * a),
+                            float(base.greenF() * (1 - a) + top.greenF() * a),
+                            float(base.blueF() * (1 - a) + top.blueF() * a));
+}
+
+::testing::AssertionResult looksLike(const QImage& image, QPoint at, const QColor& expected)
+{
+    const QColor seen = image.pixelColor(at);
+    const int delta = std::max({std::abs(seen.red() - expected.red()), std::abs(seen.green() - expected.green()),
+                                std::abs(seen.blue() - expected.blue())});
+    if (delta <= 3)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at (" << at.x() << ", " << at.y() << ") " << seen.name().toStdString()
+                                         << " instead of " << expected.name().toStdString();
+}
+
+TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPanelBeginAndEnd)
+{
+    const QColor divider = over(StudioTheme::bg(), StudioTheme::border());
+    const QColor outputDivider = over(StudioTheme::editor(), StudioTheme::border());
+    const struct {
+        int width;
+        int height;
+        int agent; // shown agent width
+    } sizes[] = {{1440, 900, 984}, {1100, 700, 644}};
+    prefs.setAgentPanelWidth(1100);
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.width);
+        QMainWindow window;
+        auto* v = new MainWorkspaceView(workspace, engine, registry, prefs);
+        window.addToolBar(v->toolBar());
+        window.setCentralWidget(v);
+        window.show();
+        window.resize(s.width, s.height + v->toolBar()->sizeHint().height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(v->width(), s.width);
+        const int h = v->height();
+        const QImage shot = window.grab().toImage();
+        const QString file = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("main-window-%1x%2.png").arg(s.width).arg(s.height));
+        shot.save(file);
+
+        const QPoint o = v->mapTo(&window, QPoint(0, 0));
+        const int mid = o.y() + h / 2;
+        const int agentX = s.width - s.agent;
+        // Sidebar 0..259, its divider 260..267, the centre from 268, the agent divider
+        // just before the agent column, which runs to the window's edge.
+        EXPECT_TRUE(looksLike(shot, {o.x() + 1, mid}, StudioTheme::sidebar()));
+        EXPECT_TRUE(looksLike(shot, {o.x() + 259, mid}, StudioTheme::sidebar()));
+        EXPECT_TRUE(looksLike(shot, {o.x() + 260, mid}, divider));
+        EXPECT_TRUE(looksLike(shot, {o.x() + 267, mid}, divider));
+        // The centre, under its welcome text and over the output panel.
+        const int outputTop = o.y() + h - 180;
+        EXPECT_TRUE(looksLike(shot, {o.x() + 268, outputTop - 9}, StudioTheme::editor()));
+        EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 9, outputTop - 9}, StudioTheme::editor()));
+        EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 8, mid}, divider));
+        EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 1, mid}, divider));
+        EXPECT_TRUE(looksLike(shot, {o.x() + agentX, mid}, StudioTheme::sidebar()));
+        EXPECT_TRUE(looksLike(shot, {o.x() + s.width - 1, mid}, StudioTheme::sidebar()));
+
+        // The output panel: its divider 8 points above its 180 points, its header on the
+        // panel colour, its text on the editor colour down to the bottom.
+        const int x = o.x() + 268 + 4;
+        EXPECT_TRUE(looksLike(shot, {x, outputTop - 9}, StudioTheme::editor()));
+        EXPECT_TRUE(looksLike(shot, {x, outputTop - 8}, outputDivider));
+        EXPECT_TRUE(looksLike(shot, {x, outputTop - 1}, outputDivider));
+        EXPECT_TRUE(looksLike(shot, {x, outputTop + 1}, StudioTheme::panel()));
+        EXPECT_TRUE(looksLike(shot, {x, o.y() + h - 2}, StudioTheme::editor()));
+    }
+}
+
+} // namespace
