@@ -62,6 +62,13 @@ TEST_F(RepairPlansTest, RequestsGiveWholePlans)
          R"J({"steps":[["read_file",{"max_lines":120,"path":"{P}/RovevovovareRurEvirori/Sources/Views/WebViewRepresentable.swift"}],["read_file",{"max_lines":100,"path":"{P}/RovevovovareRurEvirori/Sources/ContentView.swift"}],["fix_web_browser",{"path":"{P}/RovevovovareRurEvirori"}],["build_project",{"path":"{P}/RovevovovareRurEvirori","project_type":"apple_app"}],["launch_mac_app",{"path":"{P}/RovevovovareRurEvirori"}]],"summary":"Fix RovevovovareRurEvirori — WKWebView navigation (URL bar, entitlements, reload), build, launch"})J"},
         {"browser repair targets the broken copy",
          [&] {
+             // Listed first but working: the audit passes it over.
+             EXPECT_TRUE(writeTestFile(projects + "/AtlasBrowser/project.yml", "name: AtlasBrowser"));
+             EXPECT_TRUE(writeTestFile(projects + "/AtlasBrowser/Sources/ContentView.swift",
+                                       "import WebKit\nlet view = WKWebView()\nfunc go() { webView.load(request); "
+                                       "addressBar.submit() }\n"));
+             for (const char* file : {"App.swift", "Tabs.swift"})
+                 EXPECT_TRUE(writeTestFile(projects + "/AtlasBrowser/Sources/" + file, "struct Tabs {}"));
              EXPECT_TRUE(writeTestFile(projects + "/BrowserTabs/project.yml", "name: BrowserTabs"));
              EXPECT_TRUE(writeTestFile(projects + "/browser-notes.txt", "not a project"));
              return browser("the web browser shows a blank page, fix it");
