@@ -5,14 +5,15 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include <string>
 #include <utility>
 
-// A plan as compact JSON, so a table of cases can state it whole and a failure shows
-// both sides readably: {"steps":[["tool",{args}],…],"summary":"…"}, or null for no
-// plan. Argument values keep their types (an integer stays an integer).
-std::string planJson(const std::optional<LocalIntentRouter::Plan>& plan);
+// A plan as one line of JSON that keeps argument types apart: an integer prints as 120,
+// a floating-point number always with a fraction (5.0), texts quoted, keys sorted.
+// {"steps":[["tool",{"key":value}]],"summary":"..."}; tests compare whole plans with it.
+QString planJson(const LocalIntentRouter::Plan& plan);
+QString planJson(const std::optional<LocalIntentRouter::Plan>& plan); // "none" for no plan
 
-// The same form from expected JSON text, re-serialised so key order and spacing do not
-// matter; each "$KEY" of `placeholders` is replaced first (paths under a test home).
-std::string normalisedJson(QString expected, const QList<std::pair<QString, QString>>& placeholders = {});
+// Expected JSON text in the same form, so a table can be written with any key order and
+// spacing; each "$KEY" of `placeholders` is replaced first (paths under a test home).
+// "null" stands for no plan and gives "none"; text that is no plan gives an error line.
+QString normalisedJson(QString expected, const QList<std::pair<QString, QString>>& placeholders = {});

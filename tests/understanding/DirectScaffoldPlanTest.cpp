@@ -170,7 +170,7 @@ TEST_F(DirectScaffoldPlanTest, TemplateRequestsGetWholePlans)
         QDir(projects + "/" + browser).removeRecursively();
         if (c.existingBrowser)
             writeProject(projects + "/" + browser, *c.existingBrowser);
-        EXPECT_EQ(planJson(planFor(c.request)), normalisedJson(c.expected, placeholders()));
+        EXPECT_EQ(planJson(planFor(c.request)).toStdString(), normalisedJson(c.expected, placeholders()).toStdString());
         if (c.routeTag) {
             EXPECT_TRUE(logged(QString("Intent route: %1 — %2").arg(c.routeTag, c.request)));
         }
@@ -247,24 +247,24 @@ TEST_F(DirectScaffoldPlanTest, ResearchFirstBootstrapCreatesOnlyTheFolderBesideT
                        R"j("summary":"Xcode folder structure only — AI writes all features next (no build until implemented)"})j")
             .arg(parent, request);
     };
-    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(request, std::nullopt)),
-              normalisedJson(expected(projects)));
-    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(request, chatProject)),
-              normalisedJson(expected(projects + "/Work")));
+    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(request, std::nullopt)).toStdString(),
+              normalisedJson(expected(projects)).toStdString());
+    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(request, chatProject)).toStdString(),
+              normalisedJson(expected(projects + "/Work")).toStdString());
 
     // The folder already holds an Xcode project: nothing to bootstrap.
     ASSERT_TRUE(writeTestFile(projects + "/Work/Recipebox/project.yml", "name: Recipebox\n"));
-    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(request, chatProject)), "null");
+    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(request, chatProject)).toStdString(), "none");
 
     // Once the chat's folder is an open Xcode project, that project is the one to work on.
     const QString another = "create a complex app called TripBook";
-    EXPECT_NE(planJson(LocalIntentRouter::researchFirstBootstrapPlan(another, chatProject)), "null");
+    EXPECT_NE(planJson(LocalIntentRouter::researchFirstBootstrapPlan(another, chatProject)).toStdString(), "none");
     ASSERT_TRUE(writeTestFile(chatProject + "/Ledger.xcodeproj/project.pbxproj", "x"));
-    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(another, chatProject)), "null");
+    EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(another, chatProject)).toStdString(), "none");
 
     // Not a research-first build.
     for (const char* other : {"run it", "fix the recipe box app", "build a web browser", "hello there"})
-        EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(other, std::nullopt)), "null") << other;
+        EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(other, std::nullopt)).toStdString(), "none") << other;
 }
 
 } // namespace
