@@ -25,6 +25,8 @@
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/UnderstandingHooks.h"
 #include "views/browser/BrowserToolHandlers.h"
+#include "views/browser/BrowserView.h"
+#include "views/workspace/CenterPanelFactory.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -90,6 +92,11 @@ void install()
     // Files the agent changes inside a folder that mirrors a cloud project are pushed later.
     ToolExecutor::setLocalChangeObserver([](const QString& absPath, const std::optional<QString>& content, bool deleted) {
         CloudProjectSync::shared().noteLocalChange(absPath, content, deleted);
+    });
+    // The browser lives in a library above the views that build the centre column.
+    CenterPanelFactory::registerPanel(MainPanel::browser, [](const CenterPanelRequest&, WorkspaceStore& workspace,
+                                                             AgentEngine&, QWidget* parent) {
+        return new BrowserView(&workspace, parent);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <QPushButton>
@@ -78,7 +79,7 @@ CenterPlaceholderView::CenterPlaceholderView(WorkspaceStore& workspace, QWidget*
     help->setFont(StudioFonts::subheadline());
     help->setAlignment(Qt::AlignCenter);
     help->setWordWrap(true);
-    help->setMaximumWidth(480);
+    m_help = help;
     StudioStyle::setForeground(help, StudioTheme::muted());
     welcome->addWidget(help, 0, Qt::AlignHCenter);
     column->addLayout(welcome);
@@ -89,6 +90,14 @@ QString CenterPlaceholderView::helpText()
 {
     return QStringLiteral("Repositories on the left \u00b7 Agent on the right \u00b7 drag any divider to resize.\n"
                           "Run/Output panel shows build logs while the agent works.");
+}
+
+void CenterPlaceholderView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A wrapped label takes the width it is given, so the layout can ask it how tall
+    // that makes it; at most 480 points, less in a narrow column.
+    m_help->setFixedWidth(std::clamp(width() - 40, 0, 480));
 }
 
 void CenterPlaceholderView::paintEvent(QPaintEvent* event)
