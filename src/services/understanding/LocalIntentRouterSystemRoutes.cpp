@@ -16,6 +16,7 @@
 #include "services/workspace/VaultUpdater.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace LocalIntentRouter {
 
