@@ -4,25 +4,27 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QString planJson(const std::optional<LocalIntentRouter::Plan>& plan)
+std::string planJson(const std::optional<LocalIntentRouter::Plan>& plan)
 {
     if (!plan)
-        return QStringLiteral("null");
+        return "null";
     QJsonArray steps;
     for (const LocalIntentRouter::Plan::Step& step : plan->steps)
-        steps.append(QJsonObject{{QStringLiteral("name"), step.name},
-                                 {QStringLiteral("args"), QJsonObject::fromVariantMap(step.args)}});
+        steps.append(QJsonArray{step.name, QJsonObject::fromVariantMap(step.args)});
     const QJsonObject object{{QStringLiteral("steps"), steps}, {QStringLiteral("summary"), plan->summary}};
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
-QString normalizedPlanJson(const QString& json)
+std::string normalisedJson(QString expected, const QList<std::pair<QString, QString>>& placeholders)
 {
-    if (json.trimmed() == QLatin1String("null"))
-        return QStringLiteral("null");
+    for (const auto& [key, value] : placeholders)
+        expected.replace(QLatin1Char('$') + key, value);
+    const QByteArray bytes = expected.toUtf8();
+    if (bytes.trimmed() == "null")
+        return "null";
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        return json;
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+        return "invalid JSON: " + error.errorString().toStdString() + ": " + bytes.toStdString();
+    return document.toJson(QJsonDocument::Compact).toStdString();
 }

@@ -17,11 +17,6 @@ using KeywordMatch::containsAny;
 
 namespace {
 
-bool mentionsServoSketch(const QString& lower)
-{
-    return lower.contains(QLatin1String("servo")) && containsAny(lower, {"ino", "arduino", "sketch"});
-}
-
 // A new-app build that no fix or browser repair explains.
 bool isPlainNewAppBuild(const QString& lower)
 {

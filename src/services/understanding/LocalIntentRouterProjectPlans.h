@@ -17,10 +17,6 @@ struct ChatAttachment;
 
 namespace LocalIntentRouter {
 
-// One INFO line "Intent route: <tag> — <first 120 characters of the request>", with
-// any credential in the request redacted before it reaches the log.
-void logIntentRoute(const QString& tag, const QString& prompt);
-
 // --- existing projects ---
 std::optional<Plan> deleteProjectPlan(const QString& prompt, const QString& lower);
 std::optional<Plan> runItPlan(const QString& prompt, const QString& lower, const QString& corrected,

@@ -8,6 +8,9 @@ namespace LocalIntentRouter {
 // A remote model is configured and the request is a new-app build that no fix or
 // browser repair explains: the remote model builds it, not a template.
 bool remoteBuildsNewApp(const QString& lower);
+// A servo sketch for an Arduino board: the one template a request names without a
+// template word of its own.
+bool mentionsServoSketch(const QString& lower);
 // "xcode" as a whole word, ignoring case.
 bool hasXcodeWord(const QString& lower);
 

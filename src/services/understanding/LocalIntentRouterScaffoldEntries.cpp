@@ -40,7 +40,7 @@ std::optional<DirectScaffoldEntry> tableEntry(const QString& lower)
         && !looksLikeWebBrowserRepair(lower))
         return entry("InternetSecurity", "Internet Security", "internet security",
                      "Building Internet Security antivirus app…");
-    if (lower.contains(QLatin1String("servo")) && containsAny(lower, {"ino", "arduino", "sketch"}))
+    if (mentionsServoSketch(lower))
         return entry("ServoSketch", "Servo Sketch", "arduino", "Building Arduino servo sketch…");
     return std::nullopt;
 }
@@ -58,6 +58,11 @@ std::optional<DirectScaffoldEntry> directScaffoldEntryImpl(const QString& lower)
 }
 
 } // namespace
+
+bool mentionsServoSketch(const QString& lower)
+{
+    return lower.contains(QLatin1String("servo")) && containsAny(lower, {"ino", "arduino", "sketch"});
+}
 
 std::optional<DirectScaffoldEntry> directScaffoldEntry(const QString& lower)
 {

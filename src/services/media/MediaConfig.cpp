@@ -1,0 +1,16 @@
+#include "services/media/MediaConfig.h"
+
+#include "platform/PathText.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+namespace MediaConfig {
+
+QString outputDir()
+{
+    const std::optional<QString> stored = outputDirSetting.stored();
+    const QString dir = stored ? *stored : PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("media"));
+    return WorkspaceBoundaryGuard::normalizeWorkspacePath(dir);
+}
+
+} // namespace MediaConfig

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Setting.h"
+
+#include <QString>
+
+// Where the media studio puts what it makes. Read at every use, so a change in the
+// settings applies to the next generation.
+namespace MediaConfig {
+
+// A stored value is used as stored, even when empty; only an absent key falls back.
+inline const Setting<QString> outputDirSetting{"media.outputDir", {}};
+
+// The folder every generated file goes into: the setting when present, else "media" in
+// the install's data folder; normalised.
+QString outputDir();
+
+} // namespace MediaConfig

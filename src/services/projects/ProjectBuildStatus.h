@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// What is known about a project's build without building it.
+namespace ProjectBuildStatus {
+
+// A built application of the project in Xcode's build products: the first
+// DerivedData folder (in name order) whose lower-cased name holds the first eight
+// letters of the lower-cased project folder name, searched under Build/Products for an
+// ".app" bundle. None when nothing has been built.
+std::optional<QString> findBuiltApp(const QString& projectPath);
+
+} // namespace ProjectBuildStatus

@@ -1,0 +1,152 @@
+// Ready plans for repairing the built-in browser, the Windows port of a project, the
+// internal feature audit and picture generation.
+#include "services/understanding/LocalIntentRouterProjectPlans.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/gates/SmokeTestProtocol.h"
+#include "services/media/ImageRenderPlanner.h"
+#include "services/media/MediaCheckpoint.h"
+#include "services/media/MediaConfig.h"
+#include "services/understanding/IntentRouteLog.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QDir>
+
+namespace LocalIntentRouter {
+
+namespace {
+
+bool repairPlanHasAny(const QString& lower, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        if (lower.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+const QString kRepairBrowserProjectName = QStringLiteral("RovevovovareRurEvirori");
+
+// The first browser folder that fails the smoke audit; the shipped browser otherwise.
+// Only folders are audited: a stray file named like a browser is no project to repair.
+QString browserRepairTarget(const QString& root)
+{
+    const QStringList entries = QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
+        if (!entry.toLower().contains(QLatin1String("browser")))
+            continue;
+        const QString folder = PathText::join(root, entry);
+        if (!SmokeTestProtocol::audit(folder).isFunctional)
+            return folder;
+    }
+    return PathText::join(root, kRepairBrowserProjectName);
+}
+
+struct WindowsDeployRow {
+    std::initializer_list<const char*> words;
+    const char* tool;
+    bool withPath;
+    const char* summary;
+};
+
+} // namespace
+
+std::optional<Plan> webBrowserRepairPlan(const QString& prompt, const QString& lower)
+{
+    if (!looksLikeWebBrowserRepair(lower) || prefersResearchFirstAIBuild(lower))
+        return std::nullopt;
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(scaffoldRoot(prompt));
+    const QString target = browserRepairTarget(root);
+    logIntentRoute(QStringLiteral("webBrowserRepair"), prompt);
+    return Plan{{Plan::Step{QStringLiteral("read_file"),
+                            {{QStringLiteral("path"), PathText::join(target, QStringLiteral("Sources/Views/WebViewRepresentable.swift"))},
+                             {QStringLiteral("max_lines"), 120}}},
+                 Plan::Step{QStringLiteral("read_file"),
+                            {{QStringLiteral("path"), PathText::join(target, QStringLiteral("Sources/ContentView.swift"))},
+                             {QStringLiteral("max_lines"), 100}}},
+                 Plan::Step{QStringLiteral("fix_web_browser"), {{QStringLiteral("path"), target}}},
+                 Plan::Step{QStringLiteral("build_project"),
+                            {{QStringLiteral("project_type"), QStringLiteral("apple_app")}, {QStringLiteral("path"), target}}},
+                 Plan::Step{QStringLiteral("launch_mac_app"), {{QStringLiteral("path"), target}}}},
+                QStringLiteral("Fix ") + kRepairBrowserProjectName
+                    + QStringLiteral(" — WKWebView navigation (URL bar, entitlements, reload), build, launch")};
+}
+
+std::optional<Plan> windowsDeployPlan(const QString& /*text*/, const QString& lower, const QString& projectRoot)
+{
+    static const WindowsDeployRow rows[] = {
+        {{"build windows setup", "windows installer", "build installer", "build_setup"}, "build_windows_setup", true,
+         "Build Windows installer package"},
+        {{"build windows project", "dotnet build", "build windows app"}, "build_windows_project", true,
+         "Build Windows project"},
+        {{"run windows project", "run windows app", "start windows project"}, "run_windows_project", true,
+         "Run Windows project"},
+        {{"stop windows project", "stop windows app", "stop windows run"}, "stop_windows_project", false,
+         "Stop Windows project run"},
+        {{"deploy to windows", "make windows version", "windows port", "windows version", "port to windows"},
+         "deploy_windows_port", true, "Generate Windows port + installer scaffold for project"},
+    };
+    const QString path = projectRoot.isEmpty() ? DuziveInstallLayout::projectsRoot() : projectRoot;
+    for (const WindowsDeployRow& row : rows) {
+        if (!repairPlanHasAny(lower, row.words))
+            continue;
+        const QVariantMap args = row.withPath ? QVariantMap{{QStringLiteral("path"), path}} : QVariantMap{};
+        Plan plan;
+        // The port is documented first, so the Windows project starts from the docs.
+        if (QLatin1String(row.tool) == QLatin1String("deploy_windows_port"))
+            plan.steps.append(Plan::Step{QStringLiteral("generate_project_docs"), args});
+        plan.steps.append(Plan::Step{QString::fromLatin1(row.tool), args});
+        plan.summary = QString::fromUtf8(row.summary);
+        return plan;
+    }
+    return std::nullopt;
+}
+
+std::optional<Plan> duziveSystemAuditPlan(const QString& /*text*/, const QString& lower)
+{
+    const bool phrase = repairPlanHasAny(
+        lower, {"audit duzive", "audit agents", "audit the app", "audit features", "what is missing", "what's missing",
+                "check all features", "self reflection", "self-reflection", "feature audit", "audit systems",
+                "audit everything", "run audit", "internal audit", "check what's done"});
+    const bool auditOf = lower.contains(QLatin1String("audit")) && repairPlanHasAny(lower, {"duzive", "agent", "feature"});
+    if (!phrase && !auditOf)
+        return std::nullopt;
+    return Plan{{Plan::Step{QStringLiteral("duzive_system_audit"), {}}},
+                QStringLiteral("Internal DUZIVE feature audit with live visibility")};
+}
+
+Plan imageCreatePlan(const QString& corrected, const QString& lower)
+{
+    const ImageRenderPlan render = ImageRenderPlanner::plan(corrected, {});
+    // Size, format and file-size words are settings of the render, not picture content.
+    QString text = ImageRenderPlanner::withoutOptionPhrases(extractImagePrompt(corrected));
+    text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    text = Text::trimmed(text);
+
+    const MediaCheckpoint checkpoint = MediaCheckpoint::bestForIntent(lower);
+    const bool anime = checkpoint.id == QLatin1String("pony_v6") || checkpoint.id == QLatin1String("pony_v7")
+        || checkpoint.id == QLatin1String("noobai_xl");
+    const QString savePath = ImageRenderPlanner::uniqueSavePath(text, render.format, MediaConfig::outputDir());
+
+    QVariantMap args{{QStringLiteral("prompt"), text},
+                     {QStringLiteral("checkpoint"), checkpoint.id},
+                     {QStringLiteral("style"), anime ? QStringLiteral("anime") : QStringLiteral("photorealistic")},
+                     {QStringLiteral("width"), render.genWidth},
+                     {QStringLiteral("height"), render.genHeight},
+                     {QStringLiteral("size_preset"), toRaw(render.preset)},
+                     {QStringLiteral("format"), extension(render.format)},
+                     {QStringLiteral("save_path"), savePath}};
+    if (render.targetMaxBytes)
+        args.insert(QStringLiteral("target_mb"), double(*render.targetMaxBytes) / 1'000'000.0);
+
+    QString summary = QStringLiteral("Generate **") + PathText::lastComponent(savePath) + QStringLiteral("** — ")
+        + render.progressHint() + QStringLiteral(" (") + checkpoint.name + QLatin1Char(')');
+    if (wantsOpenGeneratedMediaDirect(lower))
+        summary += QStringLiteral(" + open when done");
+    return Plan{{Plan::Step{QStringLiteral("generate_image"), args}}, summary};
+}
+
+} // namespace LocalIntentRouter
