@@ -44,8 +44,8 @@ protected:
 TEST_F(LocalPlannerChainTest, SelfTestRequestCreatesTheDesktopFolder)
 {
     EXPECT_EQ(json(plan("  create folder on my desktop called SettingsTest \n", "")),
-              expected(R"J({"steps":[{"name":"create_directory","args":{"path":"~/Desktop/SettingsTest"}}],
-                            "summary":"Create Desktop folder SettingsTest"})J"));
+              expected(R"J({"steps":[["create_directory",{"path":"~/Desktop/SettingsTest"}]],
+             "summary":"Create Desktop folder SettingsTest"})J"));
 }
 
 // A request two steps could take goes to the one earlier in the chain; some steps end

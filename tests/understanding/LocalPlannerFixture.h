@@ -31,13 +31,11 @@ protected:
         UnderstandingHooks::lookups() = {};
     }
 
-    // Both sides as std::string, so that a failure prints the JSON itself.
-    std::string expected(QString json) const
+    std::string expected(const QString& json) const
     {
-        json.replace("$PROJECTS", projects).replace("$HOME", testHome.home());
-        return normalizedPlanJson(json).toStdString();
+        return normalisedJson(json, {{"PROJECTS", projects}, {"HOME", testHome.home()}});
     }
-    static std::string json(const std::optional<LocalIntentRouter::Plan>& plan) { return planJson(plan).toStdString(); }
+    static std::string json(const std::optional<LocalIntentRouter::Plan>& plan) { return planJson(plan); }
     QString here(QString path) const
     {
         return path.replace("$PROJECTS", projects).replace("$HOME", testHome.home());
