@@ -21,10 +21,10 @@ protected:
         return p ? p->summary.toStdString() : std::string("no plan");
     }
     // The "Intent route: " lines written while `request` was planned.
-    static QStringList routeLinesOf(const QString& request)
+    static QStringList routeLinesOf(const QString& request, const QString& projectRoot = {})
     {
         const QList<StudioLogEntry> before = StudioLog::entries();
-        plan(request, "");
+        plan(request, projectRoot);
         QStringList lines;
         for (const StudioLogEntry& entry : StudioLog::entries()) {
             if (before.contains(entry))
@@ -90,6 +90,14 @@ TEST_F(LocalPlannerChainTest, RouteLinesOfTheStepsThatLogThem)
     EXPECT_EQ(routeLinesOf("scaffold a python server"),
               QStringList{"Intent route: researchFirst.skipLocalPlan — scaffold a python server"});
     EXPECT_EQ(routeLinesOf("scan my network"), QStringList{});
+    const QString tone = projects + "/ToneGenerator";
+    ASSERT_TRUE(writeTestFile(tone + "/project.yml", "name: ToneGenerator"));
+    ASSERT_TRUE(QDir().mkpath(tone + "/ToneGenerator.xcodeproj"));
+    EXPECT_EQ(routeLinesOf("debug build", tone), QStringList{"Intent route: debugBuild — debug build"});
+    // A run is tagged with the last word of its plan's summary: a run in Xcode says so,
+    // not the project's name.
+    EXPECT_EQ(routeLinesOf("run it", tone), QStringList{"Intent route: runIt.Xcode — run it"});
+    EXPECT_EQ(routeLinesOf("launch it", tone), QStringList{"Intent route: runIt.ToneGenerator — launch it"});
     // The preview is the first 120 characters of the trimmed request.
     const QString longRequest = "scaffold a python server " + QString(200, u'x');
     EXPECT_EQ(routeLinesOf("  " + longRequest),
