@@ -16,6 +16,7 @@ TEST_F(LocalPlannerRoutesTest, RequestsGetTheirWholePlan)
 {
     ASSERT_TRUE(writeTestFile(projects + "/Demo/project.yml", "name: Demo"));
     ASSERT_TRUE(writeTestFile(testHome.home() + "/notes/todo.txt", "milk"));
+    ASSERT_TRUE(writeTestFile(testHome.home() + "/work/Demo/project.yml", "name: Demo"));
     const RouteRow rows[] = {
         // The program itself, the vault and the release work: marker plans.
         {"show me the audit log", "", R"J({"steps":[],"summary":"Show audit log"})J"},
@@ -60,6 +61,8 @@ TEST_F(LocalPlannerRoutesTest, RequestsGetTheirWholePlan)
         {"open ~/notes/todo.txt", "",
          R"J({"steps":[["open_item",{"path":"$HOME/notes/todo.txt"}]],
              "summary":"Open todo.txt"})J"},
+        {"open ~/work/Demo", "", // an Xcode project folder opens in Xcode
+         R"J({"steps":[["open_item",{"path":"$HOME/work/Demo","application":"Xcode"}]],"summary":"Open Demo in Xcode"})J"},
         {"open ~/notes in terminal", "",
          R"J({"steps":[["open_item",{"path":"$HOME/notes","application":"Terminal"}]],
              "summary":"Open notes in Terminal"})J"},
