@@ -3,6 +3,7 @@
 #include "platform/PlatformPaths.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "platform/PathText.h"
+#include "services/foundation/KeywordMatch.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QFileInfo>
@@ -105,6 +106,22 @@ QString blockWriteMessage(const QString& path)
         + QStringLiteral("\n\nSelf-improvement runs in sandbox only:\n`") + sandboxBase()
         + QStringLiteral("/<timestamp>`\n\nSay **build duzive** to create a sandbox copy, or **Apply changes to "
                          "master** after a successful sandbox build.");
+}
+
+bool looksLikeSelfBuildRequest(const QString& lower)
+{
+    using KeywordMatch::containsAny;
+    if (containsAny(lower, {"build duzive", "improve duzive", "fix duzive", "duzive source", "duzive app source"}))
+        return true;
+    if (KeywordMatch::containsAll(lower, {"duzive", "self"}))
+        return true;
+    return lower.contains(QLatin1String("virovedaruzaz")) && containsAny(lower, {"edit", "fix", "build"});
+}
+
+bool looksLikeApplyToMaster(const QString& lower)
+{
+    return KeywordMatch::containsAny(lower,
+                                     {"apply changes to master", "merge sandbox to master", "promote sandbox to master"});
 }
 
 } // namespace SandboxManager

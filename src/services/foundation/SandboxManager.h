@@ -33,4 +33,9 @@ bool isProtectedMasterPath(const QString& path);
 // The refusal text for a write into the master.
 QString blockWriteMessage(const QString& path);
 
+// A lower-cased request to work on the program's own source.
+bool looksLikeSelfBuildRequest(const QString& lower);
+// "apply changes to master" and its two other phrasings.
+bool looksLikeApplyToMaster(const QString& lower);
+
 } // namespace SandboxManager
