@@ -33,9 +33,9 @@ protected:
 
     std::string expected(const QString& json) const
     {
-        return normalisedJson(json, {{"PROJECTS", projects}, {"HOME", testHome.home()}});
+        return normalisedJson(json, {{"PROJECTS", projects}, {"HOME", testHome.home()}}).toStdString();
     }
-    static std::string json(const std::optional<LocalIntentRouter::Plan>& plan) { return planJson(plan); }
+    static std::string json(const std::optional<LocalIntentRouter::Plan>& plan) { return planJson(plan).toStdString(); }
     QString here(QString path) const
     {
         return path.replace("$PROJECTS", projects).replace("$HOME", testHome.home());

@@ -162,10 +162,10 @@ TEST(LocalPlannerBackupTest, WithoutAnInstallBacksUpTheHomeProjectsFolder)
 {
     TestHome home;
     DuziveInstallLayout::resetForTesting();
-    EXPECT_EQ(planJson(LocalIntentRouter::plan("make a backup of my work", "")),
+    EXPECT_EQ(planJson(LocalIntentRouter::plan("make a backup of my work", "")).toStdString(),
               normalisedJson(R"J({"steps":[["backup_project",{"path":"$HOME/DUZIVE/Projects"}]],
                                   "summary":"Create project backup"})J",
-                             {{"HOME", home.home()}}));
+                             {{"HOME", home.home()}}).toStdString());
     DuziveInstallLayout::resetForTesting();
 }
 

@@ -1,4 +1,5 @@
 #include "services/understanding/LocalIntentRouterProjectPlans.h"
+#include "services/understanding/LocalIntentRouter.h"
 
 #include "models/ChatAttachment.h"
 #include "services/foundation/DuziveInstallLayout.h"
