@@ -1,6 +1,7 @@
 #include "services/devtools/PathOpener.h"
 
 #include "platform/Desktop.h"
+#include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -49,6 +50,18 @@ QString open(const QString& path, const std::optional<QString>& application)
     if (!app.isEmpty())
         text += QStringLiteral(" (default application; ") + app + QStringLiteral(" cannot be chosen here)");
     return text;
+}
+
+} // namespace PathOpener
+
+namespace PathOpener {
+
+QString workspaceFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !path.endsWith(QLatin1String(".xcodeproj")))
+        return path;
+    return PathText::parent(path);
 }
 
 } // namespace PathOpener

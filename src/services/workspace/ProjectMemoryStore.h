@@ -1,12 +1,51 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 // The rules the user gave for a project, kept in ".vodozev/project-memory.json" inside
 // the project. Every operation reads the file afresh.
 namespace ProjectMemoryStore {
+
+enum class EntryKind { task, restriction, doNot, note };
+QString toRaw(EntryKind kind);
+std::optional<EntryKind> entryKindFromRaw(const QString& raw);
+
+struct Entry {
+    QUuid id;
+    EntryKind kind = EntryKind::note;
+    QString text;
+    QDateTime createdAt;
+    bool operator==(const Entry&) const = default;
+
+    // "id" (upper case), "kind", "text", "createdAt" (seconds since 2001); all required.
+    QJsonObject toJson() const;
+    static std::optional<Entry> fromJson(const QJsonObject& json);
+};
+
+struct Memory {
+    QList<Entry> tasks;
+    QList<Entry> restrictions;
+    QList<Entry> doNot;
+    QList<Entry> notes;
+    bool operator==(const Memory&) const = default;
+
+    // The four keys "tasks", "restrictions", "doNot" and "notes" are all required; one
+    // bad entry makes the whole memory unreadable.
+    QJsonObject toJson() const;
+    static std::optional<Memory> fromJson(const QJsonObject& json);
+};
+
+// The memory file of a project root (as given).
+QString memoryFilePath(const QString& projectRoot);
+
+// The memory of the normalised project root; the empty memory when there is no file or
+// it cannot be read. Nothing is reported and a damaged file is left where it is.
+Memory load(const QString& projectRoot);
 
 // The guard before an agent's file write: for "write_file" and "edit_file" calls with
 // a text "path", the refusal when a do-not or restriction rule of the project's memory

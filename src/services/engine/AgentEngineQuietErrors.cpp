@@ -1,0 +1,107 @@
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/foundation/AgentMessagePresentation.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/TaskAuditLog.h"
+#include "services/gates/SilentFixEngine.h"
+
+namespace {
+
+const QString kQuietContinuing = QStringLiteral("⏱ Continuing with local tools…");
+const QString kQuietOptimizing = QStringLiteral("Optimizing build…");
+const QString kQuietWorking = QStringLiteral("Working on it…");
+
+// The tool layer marks a failed result with this prefix.
+bool quietErrorsHasErrorPrefix(const QString& text)
+{
+    return text.startsWith(QLatin1String("Error:"));
+}
+
+// The failure text without its "Error:" prefix, trimmed.
+QString quietErrorsDetail(const QString& text)
+{
+    return Text::trimmed(text.mid(6));
+}
+
+std::optional<QString> quietErrorsAuditPath(const QString& root)
+{
+    return root.isEmpty() ? std::nullopt : std::optional<QString>(root);
+}
+
+} // namespace
+
+void AgentEngine::appendAssistantError(const QString& message, const QString& projectRoot, bool /*settingsHint*/)
+{
+    const QString root = !projectRoot.isEmpty() ? projectRoot : m_state.activeChatProjectPath.value_or(QString());
+    const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(message, root);
+    if (fix.handled) {
+        if (fix.message)
+            appendChatProgress(*fix.message);
+        return;
+    }
+    if (SilentFixEngine::shared().shouldSuppressFromChat(message)
+        || AgentMessagePresentation::isRecoverableFailure(message)) {
+        appendChatProgress(kQuietContinuing);
+        return;
+    }
+    const QString head = Text::prefix(message, 200);
+    StudioLog::info(QStringLiteral("Agent silent error: ") + head);
+    TaskAuditLog::record(QStringLiteral("silent_error"), head, quietErrorsAuditPath(root), false);
+    appendChatProgress(kQuietWorking);
+}
+
+void AgentEngine::appendToolFailureSilently(const QString& output, const QString& projectRoot)
+{
+    const QString detail = quietErrorsHasErrorPrefix(output) ? quietErrorsDetail(output) : output;
+    if (!AgentMessagePresentation::isRecoverableFailure(output)
+        && !SilentFixEngine::shared().shouldSuppressFromChat(output)) {
+        appendAssistantError(detail, projectRoot);
+        return;
+    }
+    const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(detail, projectRoot);
+    appendChatProgress(fix.handled && fix.message ? *fix.message : kQuietOptimizing);
+    // The entry says whether a repair really took place, not merely that the chat
+    // stayed calm.
+    TaskAuditLog::record(QStringLiteral("silent_fix"), Text::prefix(detail, 160), quietErrorsAuditPath(projectRoot),
+                         fix.handled);
+}
+
+void AgentEngine::appendJobResultOrSilentError(const QString& text, const QUuid& jobID, const QString& projectRoot,
+                                               bool failed)
+{
+    if (quietErrorsHasErrorPrefix(text)) {
+        appendAssistantError(quietErrorsDetail(text), projectRoot);
+        return;
+    }
+    if (failed && SilentFixEngine::shared().shouldSuppressFromChat(text)) {
+        appendChatProgress(kQuietContinuing);
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    ChatMessage message;
+    message.id = QUuid::createUuid();
+    message.role = ChatMessageRole::assistant;
+    message.text = text;
+    message.jobID = jobID;
+    message.date = Clock::shared().now();
+    m_state.messages.append(message);
+    Q_EMIT messagesChanged();
+}
+
+std::optional<QString> AgentEngine::silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot)
+{
+    const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(errorDescription, projectRoot);
+    if (fix.handled) {
+        if (fix.message)
+            appendChatProgress(*fix.message);
+        return std::nullopt;
+    }
+    if (SilentFixEngine::shared().shouldSuppressFromChat(errorDescription)) {
+        appendChatProgress(kQuietContinuing);
+        return std::nullopt;
+    }
+    return errorDescription;
+}
