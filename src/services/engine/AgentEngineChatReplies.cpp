@@ -94,7 +94,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
     const QPointer<AgentEngine> self(this);
 
     ModelRegistry* registry = m_state.registry;
-    const ModelProfile preferred = co_await registry->resolveUsableProfile(profile);
+    const std::optional<ModelProfile> asked = profile;
+    const ModelProfile preferred = co_await registry->resolveUsableProfile(asked);
     if (!self)
         throw AwaitingObjectGone{};
 
@@ -103,7 +104,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
     const QString intentKind = learnedIntentKind(masterKind);
 
     // The learned store reads its file: off the main thread.
-    const QString hints = co_await runBlocking(this, [] { return ChatSelfLearnStore::systemHintsBlock(); });
+    const auto readHints = [] { return ChatSelfLearnStore::systemHintsBlock(); };
+    const QString hints = co_await runBlocking(this, readHints);
     QString system = kChatReplyPersona + hints;
     if (AppConfig::looksLikeCodeScriptInstallRequest(prompt))
         system += kChatReplyCodeGenerator;
@@ -132,7 +134,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
             throw AwaitingObjectGone{};
         QList<ModelProfile> kept;
         const QList<ModelProfile> listed = registry->profiles();
-        for (const ModelProfile& candidate : listed) {
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const ModelProfile candidate = listed[i];
             if (!online.contains(candidate.id) || !m_state.registry)
                 continue;
             const ModelProfile resolved = co_await m_state.registry->resolvedProfile(candidate);
@@ -148,10 +151,13 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
         }
     }
 
-    for (const ModelProfile& candidate : candidates) {
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const ModelProfile candidate = candidates[i];
         const AITextCallback onRoute = aiRouteLogger();
-        const AIOutcome<AIChatResult> outcome = co_await AIClient::chatTask(
-            this, candidate, AgentMode::fast, messages, std::nullopt, AITextCallback(), onRoute);
+        const AITextCallback noDelta;
+        const std::optional<QJsonArray> noTools;
+        const AIOutcome<AIChatResult> outcome
+            = co_await AIClient::chatTask(this, candidate, AgentMode::fast, messages, noTools, noDelta, onRoute);
         if (!self)
             throw AwaitingObjectGone{};
         if (!outcome.ok()) {
@@ -167,15 +173,17 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
         const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
             ? std::optional<QString>(QStringLiteral("casual"))
             : std::nullopt;
-        co_await runBlocking(this, [prompt, intentKind, tone] {
+        const auto recordSuccess = [prompt, intentKind, tone] {
             ChatSelfLearnStore::record(prompt, intentKind, true, tone);
-        });
+        };
+        co_await runBlocking(this, recordSuccess);
         co_return text;
     }
 
-    co_await runBlocking(this, [prompt, intentKind] {
+    const auto recordFailure = [prompt, intentKind] {
         ChatSelfLearnStore::record(prompt, intentKind, false, std::nullopt);
-    });
+    };
+    co_await runBlocking(this, recordFailure);
     co_return std::nullopt;
 }
 
