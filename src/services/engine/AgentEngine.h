@@ -7,6 +7,7 @@
 #include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/understanding/MasterTaskIntent.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -237,6 +238,25 @@ public:
     // The model client's route callback: callable from any thread, it shows each route on
     // the main thread unless it speaks of keys, and does nothing once the engine is gone.
     AITextCallback aiRouteLogger();
+
+    // ---- chat-only and writing replies ----
+    // Prompts longer than this (in characters) get no conversational reply.
+    static constexpr qsizetype kConversationalPromptLimit = 1200;
+    // The writing reply's one model call is given up after this many seconds.
+    static constexpr double kWritingReplyTimeoutSeconds = 45;
+    // A chat answer without tools: the persona, learned tone hints, live web data when
+    // the question needs it, and for code requests a demand for complete code. Tries the
+    // preferred profile, then (with the automatic route or "Use All Models") the online
+    // ones in the registry's order, and records in the learned store whether one
+    // answered. None when the prompt is too long, no registry is bound, or nothing
+    // usable came back; model errors go to the terminal log, never to the caller.
+    QCoro::Task<std::optional<QString>> conversationalReply(QString prompt, ModelProfile profile,
+                                                            MasterTaskIntent::Kind masterKind);
+    // A story, poem or essay from one model call bounded by the writing time-out. None
+    // without a registry, on any failure (logged) or for an empty answer.
+    QCoro::Task<std::optional<QString>> creativeWritingReply(QString prompt, ModelProfile profile);
+    // The learned store's word for a request kind.
+    static QString learnedIntentKind(const MasterTaskIntent::Kind& kind);
 
     // ---- quiet handling of recoverable errors ----
     // The chat never shows a raw error: a failure goes to the silent-fix engine first,
