@@ -14,6 +14,7 @@
 
 class AgentTaskManager;
 class ChatSessionStore;
+class WorkspaceStore;
 struct ChatSessionRecord;
 struct MissionManifest;
 struct TerminalStreamEvent;
@@ -347,6 +348,15 @@ public:
     // How long a foreground run may stay busy before a new request frees it: the step
     // time-out plus 10 s, at least 45 s.
     static double staleRunLimitSeconds(double stepTimeout);
+
+    // ---- service notifications ----
+    // Shows the distribution and update services' progress lines in the live feed and
+    // the terminal log, empties the chat when all chats were deleted and adds a verified
+    // build's announcement to the chat. Once per engine: a second call adds nothing.
+    void bindDistributionNotifications();
+    // Offers a restart when a file of the program's own source tree is saved. Once per
+    // engine, whatever was bound before.
+    void bindRestartNotifications(WorkspaceStore* workspace);
 
 Q_SIGNALS:
     void messagesChanged();

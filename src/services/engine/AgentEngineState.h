@@ -128,6 +128,9 @@ struct AgentEngineState {
     std::optional<ModelProfile> lastSendProfile;
     // The service notifications the engine observes.
     QList<QMetaObject::Connection> lifecycleObservers;
+    // Each binding of service notifications happens once, on its own flag.
+    bool distributionNotificationsBound = false;
+    bool restartNotificationsBound = false;
 
     // Set by the application at start-up.
     std::function<void(const QString& path)> onFileMutated;
