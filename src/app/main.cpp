@@ -43,6 +43,9 @@ int main(int argc, char** argv)
         // The engine gets the registry and tests the active profile's connection; the
         // GPU idle check watches its work; the picker's online list is filled.
         engine.bindRegistry(&ModelRegistry::shared());
+        // Service lines, verified builds and source saves reach the window through the engine.
+        engine.bindDistributionNotifications();
+        engine.bindRestartNotifications(&workspace);
         ServiceWiring::startGPUIdleCoordinator(engine);
         (void)ModelAvailabilityCache::shared().refresh(&ModelRegistry::shared());
     }

@@ -35,6 +35,7 @@
 #include <utility>
 
 class CancelToken;
+class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
 
@@ -129,6 +130,9 @@ struct AgentEngineState {
     std::optional<ModelProfile> lastSendProfile;
     // The service notifications the engine observes.
     QList<QMetaObject::Connection> lifecycleObservers;
+    // Each binding of service notifications happens once, on its own flag.
+    bool distributionNotificationsBound = false;
+    bool restartNotificationsBound = false;
 
     // Set by the application at start-up.
     std::function<void(const QString& path)> onFileMutated;
@@ -192,6 +196,8 @@ struct AgentEngineState {
     std::optional<QString> pendingProjectNamePrompt;
     std::shared_ptr<void> thoughtHeaderTask;
     qint64 terminalStreamDepth = 0;
+    // The chat history sessions are saved into; null means the application's store.
+    ChatSessionStore* sessionStore = nullptr;
     // Finished instant slices per mission worker job.
     QHash<QUuid, qint64> instantMicroSlices;
 

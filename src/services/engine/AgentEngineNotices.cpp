@@ -1,0 +1,112 @@
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationHub.h"
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/app/AutoUpdateService.h"
+#include "services/chat/ChatNotifications.h"
+#include "services/distribution/DistributionNotifications.h"
+#include "services/foundation/PermissionWatcher.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/jobs/RestartResumeStore.h"
+#include "services/workspace/WorkspaceStore.h"
+
+#include <QPointer>
+
+namespace {
+
+// The log block shows at most this much of a service line's body.
+constexpr qsizetype kServiceNoticeBodyCap = 800;
+
+// A user-information value counts only when it is text.
+std::optional<QString> serviceNoticeText(const QVariantMap& userInfo, const QString& key)
+{
+    const QVariant value = userInfo.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+LiveActivityFeedKind serviceNoticeKind(const QString& detail)
+{
+    if (detail.startsWith(QStringLiteral("✅")))
+        return LiveActivityFeedKind::success;
+    if (detail.startsWith(QStringLiteral("❌")))
+        return LiveActivityFeedKind::failure;
+    return LiveActivityFeedKind::status;
+}
+
+void serviceNoticeHandleLog(AgentEngine& engine, const QVariantMap& userInfo, const QString& defaultTitle)
+{
+    const QString title = serviceNoticeText(userInfo, QStringLiteral("title")).value_or(defaultTitle);
+    const QString detail = serviceNoticeText(userInfo, QStringLiteral("detail")).value_or(QString());
+    const QString body = serviceNoticeText(userInfo, QStringLiteral("body")).value_or(QString());
+    engine.appendLiveFeed(serviceNoticeKind(detail), title, detail);
+    if (body.isEmpty())
+        return;
+    // Redacted before the cut, so that a secret cut in half cannot slip past the mask.
+    const QString shown = Text::prefix(SecretRedactor::redact(body), kServiceNoticeBodyCap);
+    engine.appendLog(QLatin1Char('[') + title + QStringLiteral("] ") + detail + QLatin1Char('\n') + shown);
+}
+
+} // namespace
+
+void AgentEngine::bindDistributionNotifications()
+{
+    if (m_state.distributionNotificationsBound)
+        return;
+    m_state.distributionNotificationsBound = true;
+
+    // Handlers are tied to the engine as their context: once it is gone they never run.
+    auto observe = [this](const QString& name, std::function<void(const QVariantMap&)> handler) {
+        m_state.lifecycleObservers.append(connect(&NotificationHub::shared(), &NotificationHub::posted, this,
+                                                  [name, handler = std::move(handler)](const QString& posted,
+                                                                                       const QVariantMap& userInfo) {
+                                                      if (posted == name)
+                                                          handler(userInfo);
+                                                  }));
+    };
+    observe(QString::fromLatin1(DistributionNotifications::duziveDistributionLog),
+            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(*this, userInfo, QStringLiteral("Distribution")); });
+    observe(AutoUpdateService::logNotification,
+            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(*this, userInfo, QStringLiteral("Auto-update")); });
+    observe(QString::fromLatin1(ChatNotifications::duziveClearAllChats), [this](const QVariantMap&) { clearAllChats(); });
+    observe(QString::fromLatin1(PermissionWatcher::kDeploymentReady), [this](const QVariantMap& userInfo) {
+        const auto text = serviceNoticeText(userInfo, QStringLiteral("message"));
+        if (!text)
+            return;
+        ChatMessage message;
+        message.id = QUuid::createUuid();
+        message.role = ChatMessageRole::assistant;
+        message.text = *text;
+        message.date = Clock::shared().now();
+        m_state.messages.append(message);
+        Q_EMIT messagesChanged();
+    });
+}
+
+void AgentEngine::bindRestartNotifications(WorkspaceStore* workspace)
+{
+    // A second observer would ask the restart question twice for one save.
+    if (m_state.restartNotificationsBound)
+        return;
+    m_state.restartNotificationsBound = true;
+
+    const QString name = QString::fromLatin1(DistributionNotifications::duziveSourceFileSaved);
+    const QPointer<WorkspaceStore> boundWorkspace(workspace);
+    m_state.lifecycleObservers.append(connect(
+        &NotificationHub::shared(), &NotificationHub::posted, this,
+        [this, name, boundWorkspace](const QString& posted, const QVariantMap& userInfo) {
+            if (posted != name)
+                return;
+            const auto path = serviceNoticeText(userInfo, QStringLiteral("path"));
+            const QString fileName = path ? PathText::lastComponent(*path) : QStringLiteral("source file");
+            const QString reason = QStringLiteral("Saved ") + fileName + QStringLiteral(" in DUZIVE source.");
+            const RestartResumeStore::AgentState agent{queuedPrompt(), lastUserPrompt(), liveTaskTitle()};
+            std::optional<QString> workspaceRoot;
+            if (boundWorkspace && boundWorkspace->rootURL())
+                workspaceRoot = boundWorkspace->rootURL()->toLocalFile();
+            RestartResumeStore::shared().requestRestartIfNeeded(path, reason, agent, workspaceRoot);
+        }));
+}

@@ -1,0 +1,256 @@
+#include "services/cloud/WorkspaceSyncClient.h"
+
+#include "app/CloudServersFixture.h"
+#include "models/RecordJson.h"
+#include "platform/DeviceIdentity.h"
+#include "platform/WorkPool.h"
+#include "services/app/DuziveServerStore.h"
+#include "services/chat/ChatSessionFiles.h"
+#include "support/TestClock.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+namespace {
+
+StoredChatMessage syncMessage(const QString& role, const QString& text, qint64 secs)
+{
+    StoredChatMessage message;
+    message.id = QUuid::createUuid();
+    message.role = role;
+    message.text = text;
+    message.date = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    return message;
+}
+
+QByteArray syncMessagesJson(const QList<StoredChatMessage>& messages)
+{
+    QJsonArray array;
+    for (const StoredChatMessage& message : messages)
+        array.append(message.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+class WorkspaceSyncClientTest : public CloudServersFixture {
+protected:
+    QString sessionPath() const { return QStringLiteral("/api/workspace/") + DeviceIdentity::machineId() + "/session"; }
+    QString fetchPath() const { return sessionPath() + "/" + RecordJson::uuidText(sessionID); }
+
+    // Every push started so far has ended.
+    static void waitForPushes() { WorkPool::pool()->waitForDone(); }
+
+    std::optional<WorkspaceSyncClient::FetchedSession> fetch(const QString& projectRoot)
+    {
+        return QCoro::waitFor(client.fetchSession(sessionID, projectRoot));
+    }
+
+    TestClock::Scope clock;
+    WorkspaceSyncClient client;
+    const QUuid sessionID = QUuid::createUuid();
+    const QList<StoredChatMessage> messages{syncMessage("user", "make a game", 1'800'000'000),
+                                            syncMessage("assistant", "Done ✅", 1'800'000'060)};
+};
+
+TEST_F(WorkspaceSyncClientTest, BasesAreTheTrimmedOverrideThenTheTwoBuiltInServers)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> override;
+        QStringList expected;
+    };
+    const QString lanBase = lan.baseUrl();
+    const QString cloudBase = cloud.baseUrl();
+    const Case cases[] = {
+        {"no override", std::nullopt, {lanBase, cloudBase}},
+        {"blank override", QStringLiteral(" \t\n "), {lanBase, cloudBase}},
+        {"override used trimmed, first", QStringLiteral("  http://127.0.0.3:1234\n"),
+         {QStringLiteral("http://127.0.0.3:1234"), lanBase, cloudBase}},
+        {"override equal to the LAN server asked once", lanBase, {lanBase, cloudBase}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.override)
+            DuziveServerStore::apiBaseOverrideSetting.set(*c.override);
+        else
+            DuziveServerStore::apiBaseOverrideSetting.remove();
+        EXPECT_EQ(WorkspaceSyncClient::apiBases(), c.expected);
+    }
+}
+
+TEST_F(WorkspaceSyncClientTest, PushSendsTheSessionCopyAsJsonWithItsEmbeddedTexts)
+{
+    lan.setReply("POST", sessionPath(), FakeHttpServer::json("{}", 201));
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.title = "Build the menu";
+    job.prompt = "not sent";
+    job.status = JobStatus::running;
+    job.step = 3;
+    job.maxSteps = 12;
+    job.isBackground = true;
+    const MissionManifest manifest{{{"job-1", MissionRole::architect}, {"job-2", MissionRole::deploy}}};
+    const QString root = testHome.path("Projects/Menu");
+
+    client.pushSession(sessionID, root, messages, manifest, {job});
+    waitForPushes();
+
+    const auto requests = lan.requests("POST", sessionPath());
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(cloud.requests().isEmpty()) << "a 201 from the first base ends the push";
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    const QJsonObject body = bodyOf(requests[0]);
+    EXPECT_EQ(body.value("session_id").toString(), RecordJson::uuidText(sessionID));
+    EXPECT_EQ(body.value("project_path").toString(), WorkspaceSyncClient::projectKey(root));
+    EXPECT_NE(body.value("project_path").toString(), "__home__");
+    EXPECT_EQ(body.value("updated_at").toString(), "2027-01-15T08:00:00Z");
+
+    EXPECT_EQ(ChatSessionFiles::decodeMessages(body.value("chat_json").toString().toUtf8()), messages);
+    const QJsonObject mission = QJsonDocument::fromJson(body.value("mission_json").toString().toUtf8()).object();
+    EXPECT_EQ(MissionManifest::fromJson(mission), manifest);
+
+    const QJsonArray jobs = QJsonDocument::fromJson(body.value("jobs_json").toString().toUtf8()).array();
+    ASSERT_EQ(jobs.size(), 1);
+    const QJsonObject expectedJob{{"id", RecordJson::uuidText(job.id)}, {"title", "Build the menu"},
+                                  {"status", "running"},              {"step", 3},
+                                  {"maxSteps", 12},                   {"isBackground", true}};
+    EXPECT_EQ(jobs[0].toObject(), expectedJob);
+}
+
+TEST_F(WorkspaceSyncClientTest, PushWithoutProjectManifestOrJobsLeavesKeysOutRatherThanNull)
+{
+    lan.setReply("POST", sessionPath(), FakeHttpServer::json("{}", 200));
+    clock.clock().setNow(QDateTime::fromMSecsSinceEpoch(1'800'000'000'750, Qt::UTC));
+
+    client.pushSession(sessionID, QString(), {}, std::nullopt, {});
+    waitForPushes();
+
+    const auto requests = lan.requests("POST", sessionPath());
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject body = bodyOf(requests[0]);
+    EXPECT_EQ(body.value("project_path").toString(), "__home__");
+    EXPECT_FALSE(body.contains("mission_json"));
+    EXPECT_EQ(body.value("jobs_json").toString(), "[]");
+    EXPECT_EQ(body.value("chat_json").toString(), "[]");
+    EXPECT_EQ(body.value("updated_at").toString(), "2027-01-15T08:00:00Z") << "whole seconds";
+}
+
+TEST_F(WorkspaceSyncClientTest, PushMovesOnOnlyWhileBasesRefuse)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> lanStatus; // none: nothing listens there
+        int expectedCloudRequests;
+    };
+    const Case cases[] = {
+        {"404 moves on", 404, 1},
+        {"500 moves on", 500, 1},
+        {"server down moves on", std::nullopt, 1},
+        {"200 stops", 200, 0},
+        {"204 stops", 204, 0},
+        {"302 counts as taken", 302, 0},
+    };
+    cloud.setReply("POST", sessionPath(), FakeHttpServer::json("{}", 200));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lan.clearRequests();
+        cloud.clearRequests();
+        DuziveServerBases::lanServer.set(c.lanStatus ? lan.baseUrl() : closedBase);
+        if (c.lanStatus)
+            lan.setReply("POST", sessionPath(), FakeHttpServer::json("{}", *c.lanStatus));
+
+        client.pushSession(sessionID, QString(), messages, std::nullopt, {});
+        waitForPushes();
+
+        EXPECT_EQ(lan.requests().size(), c.lanStatus ? 1 : 0);
+        EXPECT_EQ(cloud.requests("POST", sessionPath()).size(), c.expectedCloudRequests);
+    }
+}
+
+TEST_F(WorkspaceSyncClientTest, FetchTakesTheFirstBaseWhoseReplyDecodes)
+{
+    const QByteArray good = syncMessagesJson(messages);
+    const QJsonObject manifestJson = MissionManifest{{{"job-1", MissionRole::test}}}.toJson();
+    const QString manifestText = QString::fromUtf8(QJsonDocument(manifestJson).toJson(QJsonDocument::Compact));
+    const QJsonObject goodCloud{{"ok", true}, {"chat_json", QString::fromUtf8(good)}};
+
+    struct Case {
+        const char* name;
+        std::optional<FakeHttpServer::Reply> lanReply; // none: nothing listens there
+        bool expectLanAnswer; // the LAN reply is taken (else the cloud's)
+        bool expectManifest;
+    };
+    const Case cases[] = {
+        {"good reply with its mission",
+         reply(200, {{"ok", true}, {"chat_json", QString::fromUtf8(good)}, {"mission_json", manifestText},
+                     {"jobs_json", "[]"}, {"updated_at", "x"}}),
+         true, true},
+        {"mission that does not decode only drops the mission",
+         reply(200, {{"ok", true}, {"chat_json", QString::fromUtf8(good)}, {"mission_json", "{\"jobs\":7}"}}), true,
+         false},
+        {"ok false moves on", reply(200, {{"ok", false}, {"chat_json", QString::fromUtf8(good)}}), false, false},
+        {"ok missing moves on", reply(200, {{"chat_json", QString::fromUtf8(good)}}), false, false},
+        {"chat_json that is no message array moves on", reply(200, {{"ok", true}, {"chat_json", "{\"a\":1}"}}), false,
+         false},
+        {"chat_json of the wrong type moves on", reply(200, {{"ok", true}, {"chat_json", QJsonArray()}}), false, false},
+        {"mistyped optional key moves on",
+         reply(200, {{"ok", true}, {"chat_json", QString::fromUtf8(good)}, {"updated_at", 5}}), false, false},
+        {"201 is not the answer", reply(201, {{"ok", true}, {"chat_json", QString::fromUtf8(good)}}), false, false},
+        {"body that is no JSON moves on", FakeHttpServer::json("<html>", 200), false, false},
+        {"server down moves on", std::nullopt, false, false},
+    };
+    cloud.setReply("GET", fetchPath(), reply(200, goodCloud));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lan.clearRequests();
+        cloud.clearRequests();
+        DuziveServerBases::lanServer.set(c.lanReply ? lan.baseUrl() : closedBase);
+        if (c.lanReply)
+            lan.setReply("GET", fetchPath(), *c.lanReply);
+
+        const auto fetched = fetch(QString());
+
+        ASSERT_TRUE(fetched.has_value());
+        EXPECT_EQ(fetched->messages, messages);
+        EXPECT_EQ(fetched->manifest.has_value(), c.expectManifest);
+        if (c.expectManifest) {
+            EXPECT_EQ(fetched->manifest->jobs.value(0).ownerRole, MissionRole::test);
+        }
+        EXPECT_EQ(cloud.requests().size(), c.expectLanAnswer ? 0 : 1);
+    }
+}
+
+TEST_F(WorkspaceSyncClientTest, FetchSendsTheProjectKeyInTheQuery)
+{
+    const QJsonObject empty{{"ok", true}, {"chat_json", "[]"}};
+    lan.setReply("GET", fetchPath(), reply(200, empty));
+    const QString odd = testHome.path("Projects/R&D + more=#1?");
+    for (const QString& root : {QString(), testHome.path("Projects/Menu"), odd}) {
+        SCOPED_TRACE(root.toStdString());
+        lan.clearRequests();
+        const auto fetched = fetch(root);
+        ASSERT_TRUE(fetched.has_value());
+        EXPECT_TRUE(fetched->messages.isEmpty());
+        const auto requests = lan.requests("GET", fetchPath());
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].queryValue("project"), WorkspaceSyncClient::projectKey(root));
+    }
+    EXPECT_EQ(WorkspaceSyncClient::projectKey(QString()), "__home__");
+}
+
+TEST_F(WorkspaceSyncClientTest, EveryBaseFailingEndsQuietly)
+{
+    DuziveServerBases::lanServer.set(closedBase);
+    DuziveServerBases::cloud.set(QStringLiteral("http://127.0.0.2:9"));
+    DuziveServerStore::apiBaseOverrideSetting.set(QStringLiteral("not a url"));
+
+    client.pushSession(sessionID, QString(), messages, std::nullopt, {});
+    waitForPushes();
+    EXPECT_FALSE(fetch(QString()).has_value());
+    EXPECT_TRUE(lan.requests().isEmpty());
+    EXPECT_TRUE(cloud.requests().isEmpty());
+}
+
+} // namespace
