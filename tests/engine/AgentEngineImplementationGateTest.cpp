@@ -123,7 +123,7 @@ TEST_F(AgentEngineImplementationGateTest, CuredOnTheSecondAttemptWritesTheSummar
         return QStringLiteral("✅ BUILD SUCCEEDED");
     });
 
-    EXPECT_TRUE(gate(root, "Build me a tax calculator app"));
+    EXPECT_TRUE(gate(root, "Build me a tax calculator"));
 
     const QStringList prompts = attemptPrompts();
     ASSERT_EQ(prompts.size(), 2);
@@ -138,7 +138,7 @@ TEST_F(AgentEngineImplementationGateTest, CuredOnTheSecondAttemptWritesTheSummar
         EXPECT_FALSE(prompt.contains("• Browser"));
         EXPECT_FALSE(prompt.contains("• Implement every feature"));
         EXPECT_FALSE(prompt.contains("DUZIVEMobile iOS companion"));
-        EXPECT_TRUE(prompt.endsWith("\n\nOriginal task: Build me a tax calculator app\n\nSmoke issues to fix: "
+        EXPECT_TRUE(prompt.endsWith("\n\nOriginal task: Build me a tax calculator\n\nSmoke issues to fix: "
                                     "calculator missing CalculatorEngine"));
     }
     ASSERT_EQ(builds.size(), 2);
@@ -162,7 +162,7 @@ TEST_F(AgentEngineImplementationGateTest, BoundaryRefusalStopsAfterOneAttempt)
         return QStringLiteral("Error: Outside DUZIVE workspace — builds stay in the Projects folder");
     });
 
-    EXPECT_FALSE(gate(root, "Build me a tax calculator app"));
+    EXPECT_FALSE(gate(root, "Build me a tax calculator"));
 
     EXPECT_EQ(attemptPrompts().size(), 1);
     EXPECT_EQ(builds.size(), 1);
@@ -180,7 +180,7 @@ TEST_F(AgentEngineImplementationGateTest, WithoutARegistryNothingIsRetried)
     const QString root = makeProject("TaxCalculator");
     scriptBuild([](int, const ToolExecutor::ToolCall&) { return QStringLiteral("✅ BUILD SUCCEEDED"); });
 
-    EXPECT_FALSE(gate(root, "Build me a tax calculator app"));
+    EXPECT_FALSE(gate(root, "Build me a tax calculator"));
 
     EXPECT_TRUE(model.conversations().isEmpty());
     EXPECT_TRUE(builds.isEmpty());
@@ -272,6 +272,7 @@ TEST(ImplementationMandateTest, ChecklistRowsFollowTheWordsOfTheTask)
         {"a fancy notes app", {fallback}},
         // Plain substring tests: "monitor " holds "tor ".
         {"a cpu monitor app", {onion}},
+        {"a calculator app", {calculator, onion, tabs}},
         {"open .onion sites", {onion}},
         // Browser settings alone never gets the fallback row.
         {"just the browser settings screen", {browser, settings}},
