@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "services/ai/AIEndpoints.h"
+#include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatWebSearch.h"
 #include "support/FakeModelProviders.h"
 #include "support/ScriptedModelServer.h"
@@ -9,7 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace std::chrono_literals;
@@ -294,4 +297,51 @@ TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEnds
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     EXPECT_TRUE(QCoro::waitFor(failsWith<AIClientError>("list my projects")));
     EXPECT_FALSE(model.conversations().isEmpty());
+}
+
+TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalvaged)
+{
+    // The OpenAI-compatible wire format of a configured remote provider.
+    FakeHttpServer remote{QStringLiteral("127.0.0.9")};
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool(QLatin1String(FrontierModelStore::Keys::enabled), true);
+    defaults.setString(QLatin1String(FrontierModelStore::Keys::provider), "custom");
+    defaults.setString(QLatin1String(FrontierModelStore::Keys::customBaseURL), remote.baseUrl() + "/v1");
+    FrontierModelStore::setApiKey("k");
+    ASSERT_TRUE(FrontierModelStore::isActive());
+    const QString folder = projects + "/Tally";
+    QDir().mkpath(folder);
+
+    // A native call beside a call written in its text: only the native one runs.
+    remote.enqueue("POST", "/v1/chat/completions",
+                   FakeModelProviders::openAIToolCall(
+                       "c1", "list_directory", R"({"path":")" + folder + R"("})",
+                       "First I look.\n" + callText("read_file", {{"path", folder + "/missing.txt"}})));
+    // Then Swift in markdown instead of tool calls, for a new app build.
+    const QString swift = "import SwiftUI\n\n@main\nstruct TallyApp: App {\n    var body: some Scene { WindowGroup { Text(\"0\") } }\n}\n";
+    remote.enqueue("POST", "/v1/chat/completions",
+                   FakeModelProviders::openAIText("Here is the app:\n```swift\n" + swift + "```\n"));
+    remote.setReply("POST", "/v1/chat/completions", FakeModelProviders::openAIText("Tally is written."));
+
+    const QString answer = runLoop("build a mac app called Tally that counts taps", folder);
+
+    EXPECT_EQ(answer, "Tally is written.");
+    const QList<FakeHttpServer::RecordedRequest> sent = remote.requests("POST", "/v1/chat/completions");
+    ASSERT_EQ(sent.size(), 3);
+    const QJsonArray second = FakeModelProviders::bodyOf(sent[1]).value("messages").toArray();
+    int toolCalls = 0;
+    for (const QJsonValue& message : second)
+        toolCalls += message.toObject().value("content").toString().startsWith(R"({"name":)") ? 1 : 0;
+    EXPECT_EQ(toolCalls, 1);
+    EXPECT_EQ(engine->state().sessionStats.filesRead, 0);
+    // The salvaged Swift file was really written under Sources.
+    QStringList written = QDir(folder + "/Sources").entryList({"*.swift"}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    QFile file(folder + "/Sources/" + written.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains("struct TallyApp: App"));
+    EXPECT_TRUE(std::any_of(engine->thoughtLog().cbegin(), engine->thoughtLog().cend(), [](const auto& entry) {
+        return entry.text == "Salvaged 1 Swift file(s) from markdown — local model skipped tool JSON";
+    }));
+    FrontierModelStore::setApiKey(QString()); // the key cache outlives the test's home
 }
