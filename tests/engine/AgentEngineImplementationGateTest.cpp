@@ -296,3 +296,19 @@ TEST(ImplementationMandateTest, ChecklistRowsFollowTheWordsOfTheTask)
               "toggle, real-time status");
     EXPECT_EQ(AgentEngine::implementationMandate("copy the zebra settings page", audit), settings);
 }
+
+TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuilding)
+{
+    const QString root = makeProject("TaxCalculator");
+    scriptBuild([](int, const ToolExecutor::ToolCall&) { return QStringLiteral("✅ BUILD SUCCEEDED"); });
+    auto stop = std::make_shared<CancelToken>();
+    stop->cancel();
+    engine->runState().cancelTask = stop;
+
+    EXPECT_FALSE(gate(root, "Build me a tax calculator"));
+
+    EXPECT_TRUE(builds.isEmpty());
+    EXPECT_EQ(hyperLines("Smoke test failed").size(), 1);
+    EXPECT_EQ(incompleteMessages().size(), 1);
+    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+}
