@@ -8,6 +8,7 @@
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "services/gates/SmokeTestProtocol.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -416,6 +417,21 @@ public:
     // Offers a restart when a file of the program's own source tree is saved. Once per
     // engine, whatever was bound before.
     void bindRestartNotifications(WorkspaceStore* workspace);
+    // ---- implementation gate ----
+    // After a build run: a generated Xcode project (a "project.yml" in the root) whose
+    // smoke audit fails is sent back to the agent up to 3 times. True when the project
+    // may be treated as functional; otherwise the chat says what is still missing.
+    QCoro::Task<bool> ensureProjectFunctionalGate(QString projectRoot, QString taskPrompt, ModelProfile profile);
+    // Re-runs the agent in fast mode with a mandatory implementation prompt, rebuilds and
+    // audits again, at most `maxAttempts` times (at least 1); returns the latest audit.
+    // Without a model registry nothing is retried. A stop ends the attempts.
+    QCoro::Task<SmokeTestProtocol::AuditResult> retryImplementationUntilFunctional(QString projectRoot,
+                                                                                   QString taskPrompt,
+                                                                                   ModelProfile profile,
+                                                                                   int maxAttempts);
+    // The feature checklist of a task, from the words of its text (never empty). The
+    // audit does not change it.
+    static QString implementationMandate(const QString& task, const SmokeTestProtocol::AuditResult& audit);
 
 Q_SIGNALS:
     void messagesChanged();

@@ -1,0 +1,261 @@
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/engine/ImplementationGateSettings.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/gates/DocsToCodeApplicator.h"
+#include "services/generation/DocumentationGenerator.h"
+#include "services/generation/ProjectScaffolder.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/tools/ToolDispatcher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+// The implementation gate: a generated project whose smoke audit still fails after a
+// build run goes back to the agent with a mandatory prompt, is rebuilt and audited
+// again, a bounded number of times.
+
+namespace {
+
+// Both callers allow this many attempts; the texts show it as "attempt a/3".
+constexpr int kGateAttempts = 3;
+constexpr int kGateDocsContextChars = 12000;
+constexpr double kGateProgress = 0.9;
+constexpr qsizetype kGateHyperLogBuildChars = 400;
+
+SmokeTestProtocol::AuditResult gateAudit(const QString& path)
+{
+    return SmokeTestProtocol::audit(path);
+}
+
+bool gateContainsAny(const QString& lower, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        if (lower.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+bool gateContainsAnyOf(const QString& lower, const QStringList& words, const QString& suffix = QString())
+{
+    for (const QString& word : words) {
+        const QString needle = word.trimmed().toLower();
+        if (!needle.isEmpty() && lower.contains(needle + suffix))
+            return true;
+    }
+    return false;
+}
+
+QString gateCompanionBlock()
+{
+    const QString socket = ImplementationGateSettings::companionSyncSocketAddress.value();
+    return QStringLiteral(
+               "DUZIVEMobile iOS companion — MUST implement ALL of these Swift files in Sources/:\n"
+               "• LinkManager.swift — 6-digit pairing code entry + username/password login\n"
+               "• WebSocketClient.swift — connect to ")
+        + socket
+        + QStringLiteral(" (or /api/studio/sync pull/push)\n"
+                         "• PairingView.swift — pairing code UI wired to LinkManager\n"
+                         "• AgentActivityMirrorView.swift — live jobs, thoughts, status_line from desktop snapshot\n"
+                         "• RemoteChatView.swift — send tasks to desktop DUZIVE\n"
+                         "• VoiceInputService.swift — Speech framework mic → text into chat\n"
+                         "• ProjectDashboardView.swift — list studio projects, model picker\n"
+                         "• MainTabView.swift — TabView with Pairing | Activity | Chat | Projects tabs\n"
+                         "• Split ContentView out of DUZIVEMobileApp.swift — remove ALL placeholder bootstrap text\n"
+                         "• Info.plist keys: NSMicrophoneUsageDescription, NSSpeechRecognitionUsageDescription\n"
+                         "• Run xcodegen generate && xcodebuild -scheme DUZIVEMobile until BUILD SUCCEEDED\n");
+}
+
+QString gateRetryPrompt(int attempt, int maxAttempts, const QString& taskPrompt,
+                        const SmokeTestProtocol::AuditResult& audit, const QString& context)
+{
+    QString prompt = QStringLiteral("IMPLEMENTATION GATE — MANDATORY Swift code (attempt ") + QString::number(attempt)
+        + QLatin1Char('/') + QString::number(maxAttempts);
+    prompt += QStringLiteral(
+        ")\n\nThe project still has a PLACEHOLDER SHELL or failed smoke test. You MUST:\n"
+        "• Use write_file and edit_file to implement REAL Swift UI code in Sources/\n"
+        "• NO more markdown docs, README updates, or ARCHITECTURE.md — Swift sources only\n"
+        "• Replace any \"AI will implement features — placeholder bootstrap\" text with working UI\n");
+    prompt += AgentEngine::implementationMandate(taskPrompt, audit);
+    prompt += QLatin1Char('\n');
+    if (audit.kind == QLatin1String("duzive_mobile"))
+        prompt += gateCompanionBlock();
+    prompt += QLatin1Char('\n');
+    prompt += context;
+    prompt += QStringLiteral("\n\nOriginal task: ") + taskPrompt;
+    prompt += QStringLiteral("\n\nSmoke issues to fix: ") + audit.issues.join(QStringLiteral("; "));
+    return prompt;
+}
+
+// Ends the streaming scope it was opened with on whichever path leaves the attempt.
+class GateStreamingScope {
+public:
+    explicit GateStreamingScope(AgentEngine* engine) : m_engine(engine) { engine->activateTerminalStreaming(true); }
+    ~GateStreamingScope() { end(); }
+    void end()
+    {
+        if (m_engine)
+            m_engine->endTerminalStreaming();
+        m_engine = nullptr;
+    }
+    GateStreamingScope(const GateStreamingScope&) = delete;
+    GateStreamingScope& operator=(const GateStreamingScope&) = delete;
+
+private:
+    QPointer<AgentEngine> m_engine;
+};
+
+} // namespace
+
+QString AgentEngine::implementationMandate(const QString& task, const SmokeTestProtocol::AuditResult& audit)
+{
+    Q_UNUSED(audit);
+    const QString lower = task.toLower();
+    QStringList lines;
+    if (gateContainsAny(lower, {"browser", "webbrowser", "webkit"}))
+        lines.append(QStringLiteral(
+            "• Browser: WKWebView, URL bar, navigateCurrent/load(URLRequest), tabs, back/forward/reload"));
+    if (ProjectScaffolder::looksLikeSecurityAntivirusKeyword(lower) || lower.contains(QLatin1String("anti-virus"))
+        || gateContainsAnyOf(lower, ImplementationGateSettings::antivirusBrandKeywords.value()))
+        lines.append(QStringLiteral("• Security: a dashboard in the style of ")
+                     + ImplementationGateSettings::securityDashboardStyle.value()
+                     + QStringLiteral(" — Quick/Full scan, threat list, firewall toggle, real-time status"));
+    if (gateContainsAny(lower, {"calculator", " cal "}))
+        lines.append(QStringLiteral("• Calculator: CalculatorEngine + keypad, standard math operations"));
+    if (gateContainsAny(lower, {"torrent", "bittorrent", "bit torrent"}))
+        lines.append(QStringLiteral(
+            "• BitTorrent: magnet/torrent link handler, download list with pause/resume/remove, per-download options"));
+    if (lower.contains(QLatin1String("fan")) && gateContainsAny(lower, {"control", "speed", "smc", "cooling"}))
+        lines.append(QStringLiteral("• Fan control: read CPU/GPU temps + fan RPM, manual sliders per fan, auto/turbo "
+                                    "modes, SMC/IOKit-style control, menu-bar style dashboard"));
+    if (gateContainsAny(lower, {"onion", ".onion", "tor "}))
+        lines.append(QStringLiteral("• Onion/Tor browsing: document .onion limitations on macOS; optional Tor proxy "
+                                    "settings + URL routing for .onion hosts"));
+    if (ProjectScaffolder::looksLikeMultiFeatureBuildRequest(lower))
+        lines.append(QStringLiteral("• Use TabView (or NavigationSplitView) so EACH requested feature has its own "
+                                    "tab/section"));
+    const bool wantsBrowserSettings = lower.contains(QLatin1String("browser settings"))
+        || gateContainsAnyOf(lower, ImplementationGateSettings::browserBrandKeywords.value(),
+                             QStringLiteral(" settings"));
+    if (wantsBrowserSettings)
+        lines.append(QStringLiteral("• Browser settings: BrowserSettingsView with General, Privacy, Search wired to "
+                                    "UserDefaults"));
+    else if (lines.isEmpty())
+        lines.append(QStringLiteral(
+            "• Implement every feature explicitly named in the user's task — research notes in Docs/ if present"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<bool> AgentEngine::ensureProjectFunctionalGate(QString projectRoot, QString taskPrompt,
+                                                           ModelProfile profile)
+{
+    if (projectRoot.isEmpty())
+        co_return true;
+    // Only generated Xcode projects are gated; anything else passes untouched.
+    if (!QFileInfo(QDir(projectRoot).filePath(QStringLiteral("project.yml"))).isFile())
+        co_return true;
+    const QPointer<AgentEngine> self(this);
+    const auto firstAudit = [projectRoot] { return gateAudit(projectRoot); };
+    SmokeTestProtocol::AuditResult audit = co_await runBlocking(this, firstAudit);
+    if (audit.isFunctional)
+        co_return true;
+
+    SmokeTestProtocol::AuditResult finalAudit
+        = co_await retryImplementationUntilFunctional(projectRoot, taskPrompt, profile, kGateAttempts);
+    if (!self)
+        throw AwaitingObjectGone{};
+    if (finalAudit.isFunctional) {
+        const QString name = finalAudit.name;
+        const QString kind = finalAudit.kind;
+        const auto writeSummary = [projectRoot, name, kind] {
+            DocumentationGenerator::writeProjectMarkdown(projectRoot, name, kind, std::nullopt);
+        };
+        co_await runBlocking(this, writeSummary);
+        co_return true;
+    }
+
+    QStringList issueLines;
+    for (const QString& issue : finalAudit.issues)
+        issueLines.append(QStringLiteral("• ") + issue);
+    ChatMessage message;
+    message.id = QUuid::createUuid();
+    message.role = ChatMessageRole::assistant;
+    message.text = QStringLiteral("⚠️ **Implementation incomplete** — smoke test still fails after retries:\n")
+        + issueLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nProject: `") + projectRoot
+        + QStringLiteral("`\nOpen the project and ask DUZIVE to finish implementation, or retry the build task.");
+    message.date = Clock::shared().now();
+    QList<ChatMessage> messages = m_state.messages;
+    messages.append(message);
+    setMessages(messages);
+    co_return false;
+}
+
+QCoro::Task<SmokeTestProtocol::AuditResult> AgentEngine::retryImplementationUntilFunctional(QString projectRoot,
+                                                                                            QString taskPrompt,
+                                                                                            ModelProfile profile,
+                                                                                            int maxAttempts)
+{
+    const QPointer<AgentEngine> self(this);
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
+    const auto auditRoot = [root] { return gateAudit(root); };
+    SmokeTestProtocol::AuditResult audit = co_await runBlocking(this, auditRoot);
+    if (audit.isFunctional || !m_state.registry)
+        co_return audit;
+
+    const auto bundle = [root] { return DocsToCodeApplicator::contextBundle(root, kGateDocsContextChars); };
+    const QString context = co_await runBlocking(this, bundle);
+    // The gate follows the foreground run: its stop ends the attempts as well.
+    const CancelToken stop = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+
+    for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+        const QString ofTotal = QString::number(attempt) + QLatin1Char('/') + QString::number(maxAttempts);
+        appendHyperLog(QStringLiteral("⚠️ Smoke test failed (attempt ") + ofTotal + QStringLiteral("): ")
+                           + audit.issues.join(QStringLiteral("; ")),
+                       true);
+        applyProgress(kGateProgress, QStringLiteral("Implementation gate"),
+                      QStringLiteral("Writing Swift — attempt ") + ofTotal, profile.name);
+        const QString prompt = gateRetryPrompt(attempt, maxAttempts, taskPrompt, audit, context);
+
+        bool stopped = false;
+        try {
+            const std::optional<QString> loopRoot = root;
+            QString reply = co_await runLoop(prompt, loopRoot, AgentMode::fast, profile);
+            Q_UNUSED(reply);
+        } catch (const AwaitingObjectGone&) {
+            throw;
+        } catch (const AgentRunCancelled&) {
+            stopped = true;
+        } catch (...) {
+            // A failed attempt still gets its build and audit: the agent may have
+            // written most of the sources before the model gave up.
+        }
+        if (!self)
+            throw AwaitingObjectGone{};
+        // Building and auditing again after the user pressed stop would undo the stop.
+        if (stopped || stop.isCancelled())
+            co_return audit;
+
+        GateStreamingScope streaming(this);
+        const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
+        const auto build = [args, root](const CancelToken& cancel) {
+            return ToolExecutor::run(QStringLiteral("build_project"), args, root, &cancel);
+        };
+        const QString result = co_await runBlocking(this, build, stop);
+        appendHyperLog(Text::prefix(result, kGateHyperLogBuildChars), false);
+        if (WorkspaceBoundaryGuard::isFatalToolBlock(result)) {
+            appendHyperLog(QStringLiteral("Implementation gate stopped — workspace boundary block is not retryable"),
+                           true);
+            co_return audit;
+        }
+        audit = co_await runBlocking(this, auditRoot);
+        streaming.end();
+        if (audit.isFunctional || attempt == maxAttempts)
+            co_return audit;
+    }
+    co_return audit;
+}
