@@ -13,6 +13,9 @@
 #include <variant>
 
 class AgentTaskManager;
+class ChatSessionStore;
+struct ChatSessionRecord;
+struct MissionManifest;
 struct TerminalStreamEvent;
 
 // The one agent engine of the application: it runs the agent's work and publishes its
@@ -281,6 +284,70 @@ public:
     // The connection line for a connection test's status text.
     static QString connectionLineFor(const QString& status);
 
+
+    // ---- chat session hand-off ----
+    // The chat history the engine saves into: the application's shared store unless
+    // another one is set (tests give their own). The store must outlive the engine.
+    ChatSessionStore& sessionStore() const;
+    void setSessionStore(ChatSessionStore* store);
+    // Saves the open chat (redacted, without streaming placeholders), then hands it to
+    // the workspace copy and the cloud chat sync, in that order; neither is awaited.
+    // Nothing without an open session. `projectPath` absent keeps the record's project.
+    void persistCurrentSession(const std::optional<QString>& projectPath);
+    // Saves, stops and empties the chat, then opens a new empty session for the project.
+    void startNewChat(const std::optional<QString>& projectPath);
+    // Follows the chat to a project: nothing but the lock when the open session already
+    // belongs to it, else its best stored session (or a new one).
+    void resumeChatForProject(const std::optional<QString>& projectPath);
+    // Opens a stored session; the server's copy, when one arrives while the session is
+    // still open, replaces the loaded messages.
+    void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath);
+    // Deletes a session; deleting the open one opens the next of its project, else the
+    // first of all, else a new chat.
+    void deleteChatSession(const QUuid& sessionID);
+    // Stops all work and empties the live chat; the session and its file stay.
+    void clearChat();
+    void clearAllChats();
+    // Makes sure a session is open before a request runs.
+    void ensureChatSession(const std::optional<QString>& projectPath);
+    // Reopens the best chat for the workspace once per process.
+    void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
+    // Moves a chat of 80 stored messages or more into a fresh session.
+    void maybeRotateChatIfFull();
+    // Deletes the open session when its chat is empty, leaving no session open.
+    void discardEmptyCurrentSessionIfNeeded();
+    // The end-of-run line of the session counters (nothing after a run that only browsed).
+    void appendSessionSummary(bool toChat);
+    // Drops assistant error replies from a reopened chat; saves only when one went.
+    void purgeRecoverableErrorsFromHistory();
+    // Reloads the project's saved mission into the mission scheduler. The home chat
+    // (absent or empty root, or the cloud's home key) has no mission.
+    void restoreMissionState(const std::optional<QString>& projectRoot);
+
+    // ---- chat project and run state ----
+    // Ends all agent work and resets the busy state and the live displays.
+    void stop();
+    // The folder the chat works in: the lock, else the session's project, else the
+    // fallback; kept inside the workspace. Absent when none applies.
+    std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback = std::nullopt) const;
+    // Locks the chat to the normalised project (repairing a missing folder), or
+    // unlocks it for an empty or outside path.
+    void syncActiveProjectPath(const std::optional<QString>& path);
+    // The status after a session was opened; reads the loaded messages.
+    QString sessionResumeStatus(const ChatSessionRecord& record) const;
+    // "Home" without a project, else the lock's last path component.
+    QString activeChatProjectName() const;
+    // The "ACTIVE CHAT PROJECT" block for prompts.
+    QString chatProjectContextBlock() const;
+    // Stops leftover agent work when the chat just opened is small talk.
+    void clearStaleAgentWorkIfCasualSession();
+    // Frees a foreground run busy past the stale limit and clears a running flag that no
+    // work backs any more.
+    void releaseStaleAgentRunIfNeeded();
+    // How long a foreground run may stay busy before a new request frees it: the step
+    // time-out plus 10 s, at least 45 s.
+    static double staleRunLimitSeconds(double stepTimeout);
+
 Q_SIGNALS:
     void messagesChanged();
     void terminalLogChanged();
@@ -327,6 +394,10 @@ private:
     // applied on the main thread.
     void appendTerminalText(const QString& piece);
     void applyTerminalStreamEvent(const TerminalStreamEvent& event);
+    // Chat sessions: a new empty session of the project becomes the open one; the
+    // server copy of a session opened just now.
+    QUuid openNewEmptySession(const std::optional<QString>& projectPath);
+    QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object

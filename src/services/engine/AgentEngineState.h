@@ -33,6 +33,7 @@
 #include <utility>
 
 class CancelToken;
+class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
 
@@ -184,6 +185,8 @@ struct AgentEngineState {
     std::optional<QString> pendingProjectNamePrompt;
     std::shared_ptr<void> thoughtHeaderTask;
     qint64 terminalStreamDepth = 0;
+    // The chat history sessions are saved into; null means the application's store.
+    ChatSessionStore* sessionStore = nullptr;
     // Finished instant slices per mission worker job.
     QHash<QUuid, qint64> instantMicroSlices;
 
