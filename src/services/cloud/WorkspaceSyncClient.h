@@ -50,11 +50,10 @@ public:
 
     // The key a session is filed under: the normalised project root, "__home__" for none.
     static QString projectKey(const QString& projectRoot);
-    // The compact JSON body of a push; nothing when the messages cannot be encoded.
-    static std::optional<QByteArray> pushBody(const QUuid& sessionID, const QString& projectRoot,
-                                              const QList<StoredChatMessage>& messages,
-                                              const std::optional<MissionManifest>& manifest,
-                                              const QList<AgentJob>& jobs);
+    // The compact JSON body of a push, stamped with the clock's time.
+    static QByteArray pushBody(const QUuid& sessionID, const QString& projectRoot,
+                                const QList<StoredChatMessage>& messages,
+                                const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs);
     // base + "/api/workspace/<machine>/session", or empty when that forms no URL.
     static QString pushUrl(const QString& base, const QString& machineId);
     // base + "/api/workspace/<machine>/session/<UUID>?project=<key>", or empty.

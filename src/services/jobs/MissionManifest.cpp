@@ -1,6 +1,9 @@
 #include "services/jobs/MissionManifest.h"
 
 #include "models/RawNames.h"
+#include "models/RecordJson.h"
+
+#include <QJsonArray>
 
 namespace {
 constexpr std::array<const char*, 6> kMissionRoleNames = {"explore", "architect", "implement",
@@ -15,4 +18,45 @@ QString toRaw(MissionRole role)
 std::optional<MissionRole> missionRoleFromRaw(const QString& raw)
 {
     return RawNames::find<MissionRole>(kMissionRoleNames, raw);
+}
+
+QJsonObject MissionJob::toJson() const
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("owner_role"), toRaw(ownerRole)}};
+}
+
+std::optional<MissionJob> MissionJob::fromJson(const QJsonObject& object)
+{
+    RecordJson::Reader reader(object);
+    MissionJob job;
+    job.id = reader.string(QStringLiteral("id"));
+    const auto role = missionRoleFromRaw(reader.string(QStringLiteral("owner_role")));
+    if (!reader.ok() || !role)
+        return std::nullopt;
+    job.ownerRole = *role;
+    return job;
+}
+
+QJsonObject MissionManifest::toJson() const
+{
+    QJsonArray array;
+    for (const MissionJob& job : jobs)
+        array.append(job.toJson());
+    return {{QStringLiteral("jobs"), array}};
+}
+
+std::optional<MissionManifest> MissionManifest::fromJson(const QJsonObject& object)
+{
+    RecordJson::Reader reader(object);
+    const QJsonArray array = reader.array(QStringLiteral("jobs"));
+    if (!reader.ok())
+        return std::nullopt;
+    MissionManifest manifest;
+    for (const QJsonValue& value : array) {
+        const auto job = value.isObject() ? MissionJob::fromJson(value.toObject()) : std::nullopt;
+        if (!job)
+            return std::nullopt;
+        manifest.jobs.append(*job);
+    }
+    return manifest;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -16,6 +17,10 @@ struct MissionJob {
     MissionRole ownerRole = MissionRole::implement;
 
     bool operator==(const MissionJob&) const = default;
+
+    // "id" and "owner_role".
+    QJsonObject toJson() const;
+    static std::optional<MissionJob> fromJson(const QJsonObject& object);
 };
 
 // The persisted plan of a mission.
@@ -23,4 +28,9 @@ struct MissionManifest {
     QList<MissionJob> jobs;
 
     bool operator==(const MissionManifest&) const = default;
+
+    // The manifest as it travels to the cloud: "jobs", an array of its jobs. Reading
+    // fails on a missing or mistyped key or a job that does not read.
+    QJsonObject toJson() const;
+    static std::optional<MissionManifest> fromJson(const QJsonObject& object);
 };
