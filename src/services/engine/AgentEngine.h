@@ -217,6 +217,31 @@ public:
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
 
+    // ---- trace events and thought clock ----
+    // Typed rows of the reasoning timeline. Investigation, diagnosis and next step take
+    // the trimmed text and add nothing for a blank one; the next step is also kept as
+    // the planned one. The research preview keeps the first 1,200 characters.
+    void emitInvestigation(const QString& text);
+    void emitDiagnosis(const QString& text);
+    void emitNextStep(const QString& text);
+    void emitResearchPreview(const QString& text);
+    // Empties the timeline and its published lines for a new request; stops the clock.
+    void clearTraceSession();
+    // Counts the seconds since thinkingStartedAt once a second, in one header event that
+    // is updated in place, until the run stops or the start time is cleared.
+    void startThoughtHeaderTimer();
+
+    // ---- thinking session ----
+    // Opens the live panel of a foreground request: resets the live state, reads the
+    // request, puts its task row first, starts the header clock and the heartbeat and
+    // announces the approach on every live surface. An empty prompt stands for a task
+    // read from the attachments.
+    void beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
+                       const std::optional<QString>& projectRoot);
+    // Closes the panel: finishes the task row, posts the final thought, clears the clock
+    // when no other task runs, then saves and pushes the chat.
+    void finishThinking(const std::optional<QString>& result, bool failed);
+
     // ---- model step ----
     // A model step that outlived its time-out. It says nothing of itself: callers tell
     // it apart by its type and word the message.
@@ -471,6 +496,13 @@ Q_SIGNALS:
     void chatScrollTickChanged();
 
 private:
+    // Trace and thinking session: the clock's header event; the live heartbeat and one
+    // beat of it; the situation, understanding and plan thoughts of a parsed request.
+    void upsertThoughtHeader(qint64 seconds);
+    void emitTypedTrace(AgentTraceEventKind kind, const QString& title, const std::optional<QString>& detail);
+    void startLiveHeartbeat();
+    void pushHeartbeatStatus();
+    void emitDerozuBrainPlan(const ParsedUserJob& job);
     // The task row that live updates go to, if any.
     std::optional<QUuid> currentTaskRow() const;
     void appendChatStream(const QString& text);

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "models/AgentMode.h"
 #include "models/AgentThinkingLine.h"
+#include "models/AgentThoughtEntry.h"
 #include "models/DerozuActiveTask.h"
 #include "services/jobs/ParsedUserJob.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
+#include <set>
 
 // The run state of one agent task.
 enum class DerozuTaskRunStatus {
@@ -32,7 +38,22 @@ public:
         bool isForeground = false;
         QList<AgentThinkingLine> thinkingLines; // the newest 24
         std::optional<ParsedUserJob> parsedJob;
+        // The chat message whose bubble shows the task, and the job it carries out.
+        std::optional<QUuid> messageID;
+        QUuid jobID;
+        QList<AgentThoughtEntry> thoughtLog;
+        std::optional<QDateTime> thinkingStartedAt;
+        bool thinkingExpanded = true;
+        QString prompt;
+        QString context;
+        std::optional<QString> projectRoot;
+        QUuid profileID;
+        AgentMode mode = AgentMode::fast;
+        std::set<ParsedUserJob::OnCompleteAction> fulfilledOnComplete;
     };
+
+    // The generic sub-status texts the heartbeat rotates through.
+    static const QStringList& heartbeatPhrases();
 
     explicit AgentTaskManager(QObject* parent = nullptr);
 
@@ -52,6 +73,12 @@ public:
                          const std::optional<QString>& modelName = std::nullopt);
     // Running and queued rows, as the views show them.
     QList<DerozuActiveTask> workerTabTasks() const;
+    // Finishes the row: done or failed, no longer foreground, "Complete" or "Task
+    // failed"; its heartbeat stops. Nothing for an unknown id.
+    void markDone(const QUuid& taskID, bool failed);
+    // Every 3 s while the row runs, a generic sub-status (empty, ending in "…", or one of
+    // the phrases) moves on to the next phrase. Replaces the row's earlier heartbeat.
+    void startHeartbeat(const QUuid& taskID);
 
 Q_SIGNALS:
     void tasksChanged();
@@ -60,4 +87,6 @@ private:
     ManagedTask* findRow(const QUuid& id);
 
     QList<ManagedTask> m_tasks;
+    // Each running row's heartbeat timer; dropping a handle stops that heartbeat.
+    QHash<QUuid, std::shared_ptr<void>> m_heartbeats;
 };

@@ -36,6 +36,17 @@ struct ParsedUserJob {
     // The job's readable plan, one line per step; a build of a named folder holds a step
     // with "build_project".
     QStringList planSteps() const;
+
+    // The texts a running job is shown with: its activity row, the brain plan of a run
+    // and its worker row. Pure.
+    QString activityTitle() const;
+    QString cleanedFeatureDescription() const;
+    QString situationText() const;
+    QString understandingText() const;
+    QString onCompleteSummary() const;
+    QString workerActionSummary() const;
+    QString workerDisplayTitle() const;
+    QString initialWorkerSubStatus() const;
     // "Read " + the key source files of the project + " (if present)".
     static QString keySourceFileStep(const std::optional<QString>& projectPath);
 
