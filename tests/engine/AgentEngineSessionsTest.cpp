@@ -13,6 +13,8 @@
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
+#include "services/jobs/MissionManifestStore.h"
+#include "services/jobs/MissionScheduler.h"
 #include "services/projects/ProjectRegistry.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestClock.h"
@@ -31,13 +33,16 @@ namespace {
 
 const QString kSecret = QStringLiteral("sk-abcdefghij1234567890");
 
-// A server reply that carries a stored copy of `messages`.
-QByteArray sessionsFetchReply(const QList<ChatMessage>& messages)
+// A server reply that carries a stored copy of `messages` and, when given, a mission.
+QByteArray sessionsFetchReply(const QList<ChatMessage>& messages,
+                              const std::optional<MissionManifest>& mission = std::nullopt)
 {
     QJsonArray chat;
     for (const StoredChatMessage& stored : ChatSessionCodec::store(messages))
         chat.append(stored.toJson());
-    const QJsonObject reply{{"ok", true}, {"chat_json", QString::fromUtf8(QJsonDocument(chat).toJson(QJsonDocument::Compact))}};
+    QJsonObject reply{{"ok", true}, {"chat_json", QString::fromUtf8(QJsonDocument(chat).toJson(QJsonDocument::Compact))}};
+    if (mission)
+        reply.insert("mission_json", QString::fromUtf8(QJsonDocument(mission->toJson()).toJson(QJsonDocument::Compact)));
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
@@ -402,6 +407,28 @@ TEST_F(AgentEngineSessionsTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIsSt
     EXPECT_EQ(engine->messages().first().text, QStringLiteral("server a"));
     ASSERT_FALSE(fetchesOf(a.id).isEmpty());
     EXPECT_EQ(fetchesOf(a.id).first().queryValue(QStringLiteral("project")), QStringLiteral("__home__"));
+}
+
+TEST_F(AgentEngineSessionsTest, ServerMissionIsKeptForAProjectChatButNeverForHome)
+{
+    const QString project = makeProject(QStringLiteral("Kappa"));
+    const ChatSessionRecord home = storeSession(std::nullopt, {message(ChatMessageRole::user, "home chat")});
+    const ChatSessionRecord kappa = storeSession(project, {message(ChatMessageRole::user, "kappa chat")});
+    const MissionManifest mission{{MissionJob{QStringLiteral("job-1"), MissionRole::implement}}};
+    cloud.setHandler([&](const FakeHttpServer::RecordedRequest&) {
+        return FakeHttpServer::json(sessionsFetchReply({message(ChatMessageRole::user, "from server")}, mission));
+    });
+
+    for (const ChatSessionRecord& record : {home, kappa}) {
+        engine->loadChatSession(record.id, std::nullopt);
+        const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(record.id);
+        ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
+    }
+    EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QStringLiteral("__home__"))));
+    EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QString())));
+    EXPECT_EQ(MissionManifestStore::load(project), mission);
+    ASSERT_TRUE(engine->state().manifestScheduler);
+    EXPECT_EQ(engine->state().manifestScheduler->manifest(), mission);
 }
 
 TEST_F(AgentEngineSessionsTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMovesOn)
