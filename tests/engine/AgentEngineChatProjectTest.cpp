@@ -1,0 +1,205 @@
+#include "EngineFixture.h"
+
+#include "ChatSessionTestSupport.h"
+
+#include "platform/CancelToken.h"
+#include "platform/PathText.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/projects/ProjectRegistry.h"
+
+#include <QDir>
+#include <memory>
+
+namespace {
+
+class AgentEngineChatProjectTest : public EngineFixture {
+protected:
+    AgentEngineChatProjectTest()
+    {
+        DuziveInstallLayout::resetForTesting();
+        ProjectRegistry::shared().setProjects({});
+        store = std::make_unique<ChatSessionStore>();
+        engine.setSessionStore(store.get());
+    }
+    ~AgentEngineChatProjectTest() override
+    {
+        ProjectRegistry::shared().setProjects({});
+        DuziveInstallLayout::resetForTesting();
+    }
+
+    static QString makeProject(const QString& name) { return makeChatTestProject(name); }
+    static ChatMessage chat(ChatMessageRole role, const QString& text) { return chatTestMessage(role, text); }
+
+    static AgentJob job(JobStatus status)
+    {
+        AgentJob j;
+        j.id = QUuid::createUuid();
+        j.status = status;
+        return j;
+    }
+
+    // A foreground run that started `ageSeconds` ago.
+    std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
+    {
+        auto token = std::make_shared<CancelToken>();
+        engine.runState().cancelTask = token;
+        engine.runState().foregroundBusy = true;
+        engine.runState().foregroundStartedAt = clockScope.clock().now().addSecs(-ageSeconds);
+        engine.setIsRunning(true);
+        return token;
+    }
+
+    std::unique_ptr<ChatSessionStore> store;
+};
+
+TEST_F(AgentEngineChatProjectTest, StaleLimitFollowsTheStepTimeOut)
+{
+    struct Case {
+        double stepTimeout;
+        double limit;
+    };
+    for (const Case c : {Case{45, 55}, Case{3600, 3610}, Case{20, 45}, Case{35, 45}})
+        EXPECT_EQ(AgentEngine::staleRunLimitSeconds(c.stepTimeout), c.limit) << c.stepTimeout;
+}
+
+TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
+{
+    // Local models at the default hour-long step: a minute-old run is healthy.
+    struct Case {
+        qint64 age;
+        bool released;
+    };
+    for (const Case c : {Case{56, false}, Case{3610, false}, Case{3611, true}}) {
+        SCOPED_TRACE(c.age);
+        const auto token = busyFor(c.age);
+        engine.setStatusLine(QStringLiteral("busy"));
+        engine.releaseStaleAgentRunIfNeeded();
+        EXPECT_EQ(token->isCancelled(), c.released);
+        EXPECT_EQ(engine.state().foregroundBusy, !c.released);
+        EXPECT_EQ(engine.isRunning(), !c.released);
+        EXPECT_EQ(engine.statusLine(), c.released ? QStringLiteral("Ready — press ↩ to send (prior run timed out)")
+                                                  : QStringLiteral("busy"));
+    }
+    EXPECT_TRUE(engine.terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>3610s) — chat unlocked")));
+}
+
+TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWorkBacks)
+{
+    engine.setIsRunning(true);
+    engine.applyProgress(0.5, QStringLiteral("Building"), QString());
+    engine.releaseStaleAgentRunIfNeeded();
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(engine.jobProgress().fraction, 0.0);
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Ready — press ↩ to send"));
+
+    // A finished bar stays; a queued job keeps the running flag.
+    engine.applyProgress(1.0, QStringLiteral("Complete"), QString());
+    engine.setJobs({job(JobStatus::queued)});
+    engine.setIsRunning(true);
+    engine.releaseStaleAgentRunIfNeeded();
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(engine.jobProgress().fraction, 1.0);
+}
+
+TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
+{
+    const auto foreground = busyFor(5);
+    const auto background = std::make_shared<CancelToken>();
+    engine.runState().backgroundTasks.insert(QUuid::createUuid(), background);
+    engine.setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
+    engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
+    engine.setQueuedPrompt(QStringLiteral("next"));
+    engine.pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
+
+    engine.stop();
+
+    EXPECT_TRUE(foreground->isCancelled());
+    EXPECT_TRUE(background->isCancelled());
+    EXPECT_TRUE(engine.state().backgroundTasks.isEmpty());
+    QList<JobStatus> statuses;
+    for (const AgentJob& j : engine.jobs())
+        statuses.append(j.status);
+    EXPECT_EQ(statuses, (QList<JobStatus>{JobStatus::done, JobStatus::cancelled, JobStatus::cancelled,
+                                          JobStatus::failed}));
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(engine.state().foregroundBusy);
+    EXPECT_TRUE(engine.thinkingLines().isEmpty());
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+    ASSERT_FALSE(engine.liveActivityFeed().isEmpty());
+    EXPECT_EQ(engine.liveActivityFeed().last().title, QStringLiteral("⏹ Stopped by user"));
+    EXPECT_EQ(engine.messages().size(), 1);
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("next"));
+}
+
+TEST_F(AgentEngineChatProjectTest, ResumeStatusTellsWorkFromSmallTalk)
+{
+    const ChatSessionRecord record{QUuid::createUuid(), QString(), QStringLiteral("Build a timer app"), {}, {}};
+    struct Case {
+        const char* name;
+        QList<ChatMessage> messages;
+        QString title;
+        QString status;
+    };
+    const QString resumed = QStringLiteral("Resumed: Build a timer app");
+    const QString ready = QStringLiteral("Ready — press ↩ to send");
+    const QList<Case> cases{
+        {"empty chat", {}, record.title, ready},
+        {"real request", {chat(ChatMessageRole::user, "Build a timer app")}, record.title, resumed},
+        {"small-talk title", {chat(ChatMessageRole::user, "Build a timer app")}, "hi", ready},
+        {"greeting answered", {chat(ChatMessageRole::user, "hi"), chat(ChatMessageRole::assistant, "Hello!")},
+         record.title, resumed},
+        {"greeting unanswered", {chat(ChatMessageRole::user, "hi")}, record.title, ready},
+        {"no user message", {chat(ChatMessageRole::assistant, "Saved")}, record.title, resumed},
+    };
+    for (const Case& c : cases) {
+        engine.setMessages(c.messages);
+        ChatSessionRecord titled = record;
+        titled.title = c.title;
+        EXPECT_EQ(engine.sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
+            << c.name;
+    }
+}
+
+TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
+{
+    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Home"));
+    EXPECT_FALSE(engine.chatProjectRoot());
+    EXPECT_EQ(engine.chatProjectContextBlock(),
+              QStringLiteral("ACTIVE CHAT PROJECT: Home (no folder locked).\n"
+                             "Before editing files or running builds, confirm which project folder the user means."));
+
+    const QString project = makeProject(QStringLiteral("Orbit"));
+    const QString key = ChatSessionStore::normalizedProject(project);
+    engine.syncActiveProjectPath(project);
+    EXPECT_EQ(engine.activeChatProjectPath(), key);
+    EXPECT_EQ(engine.state().lastSessionProjectPath, key);
+    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Orbit"));
+    EXPECT_EQ(engine.chatProjectRoot(), key);
+    const QString block = engine.chatProjectContextBlock();
+    EXPECT_TRUE(block.contains(QStringLiteral("- Project name: Orbit\n- Full path: ") + key
+                               + QStringLiteral("\n- Folder on disk: yes\n")));
+
+    QDir(project).removeRecursively();
+    EXPECT_TRUE(engine.chatProjectContextBlock().contains(QStringLiteral("- Folder on disk: MISSING — tell the user")));
+
+    // A folder outside the workspace unlocks the chat.
+    engine.syncActiveProjectPath(home.path(QStringLiteral("elsewhere")));
+    EXPECT_FALSE(engine.activeChatProjectPath());
+    EXPECT_FALSE(engine.state().lastSessionProjectPath);
+}
+
+TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)
+{
+    const auto run = busyFor(5);
+    engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
+    engine.clearStaleAgentWorkIfCasualSession();
+    EXPECT_FALSE(run->isCancelled());
+
+    engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
+    engine.clearStaleAgentWorkIfCasualSession();
+    EXPECT_TRUE(run->isCancelled());
+    EXPECT_FALSE(engine.isRunning());
+}
+
+} // namespace

@@ -1,0 +1,486 @@
+#include "services/engine/AgentEngine.h"
+
+#include "ChatSessionTestSupport.h"
+
+#include "models/RecordJson.h"
+#include "platform/CancelToken.h"
+#include "platform/PathText.h"
+#include "platform/WorkPool.h"
+#include "services/chat/ChatSessionCodec.h"
+#include "services/chat/ChatSessionFiles.h"
+#include "services/app/DuziveServerProfile.h"
+#include "services/app/DuziveServerStore.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/StudioLog.h"
+#include "services/jobs/MissionManifestStore.h"
+#include "services/jobs/MissionScheduler.h"
+#include "services/projects/ProjectRegistry.h"
+#include "support/FakeHttpServer.h"
+#include "support/TestClock.h"
+#include "support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSecret = QStringLiteral("sk-abcdefghij1234567890");
+
+// A server reply that carries a stored copy of `messages` and, when given, a mission.
+QByteArray sessionsFetchReply(const QList<ChatMessage>& messages,
+                              const std::optional<MissionManifest>& mission = std::nullopt)
+{
+    QJsonArray chat;
+    for (const StoredChatMessage& stored : ChatSessionCodec::store(messages))
+        chat.append(stored.toJson());
+    QJsonObject reply{{"ok", true}, {"chat_json", QString::fromUtf8(QJsonDocument(chat).toJson(QJsonDocument::Compact))}};
+    if (mission)
+        reply.insert("mission_json", QString::fromUtf8(QJsonDocument(mission->toJson()).toJson(QJsonDocument::Compact)));
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// An engine over its own chat store in a private home, with the vendor cloud played by
+// a server on 127.0.0.1 that keeps no copies unless a test gives it one.
+class AgentEngineSessionsTest : public ::testing::Test {
+protected:
+    AgentEngineSessionsTest()
+    {
+        DuziveInstallLayout::resetForTesting();
+        ProjectRegistry::shared().setProjects({});
+        cloud.setHandler([](const FakeHttpServer::RecordedRequest&) {
+            return FakeHttpServer::json(R"({"ok":false})", 404);
+        });
+        // Every base the copy client knows points at the fake, so nothing leaves loopback.
+        DuziveServerStore::apiBaseOverrideSetting.set(cloud.baseUrl());
+        DuziveServerBases::lanServer.set(cloud.baseUrl());
+        DuziveServerBases::cloud.set(cloud.baseUrl());
+        store = std::make_unique<ChatSessionStore>();
+        engine = std::make_unique<AgentEngine>();
+        engine->setSessionStore(store.get());
+    }
+
+    ~AgentEngineSessionsTest() override
+    {
+        // Pushes and server-copy checks still on their way end within this test.
+        WorkPool::pool()->waitForDone();
+        QCoreApplication::processEvents();
+        engine.reset();
+        store.reset();
+        ProjectRegistry::shared().setProjects({});
+        DuziveInstallLayout::resetForTesting();
+    }
+
+    static QString makeProject(const QString& name) { return makeChatTestProject(name); }
+    static ChatMessage message(ChatMessageRole role, const QString& text) { return chatTestMessage(role, text); }
+
+    // A session on disk (record and message file) holding `messages`, newest first.
+    ChatSessionRecord storeSession(const std::optional<QString>& project, const QList<ChatMessage>& messages,
+                                   const QString& title = QStringLiteral("Earlier chat"))
+    {
+        const QDateTime now = clockScope.clock().now();
+        const ChatSessionRecord record{QUuid::createUuid(), ChatSessionStore::normalizedProject(project), title,
+                                       now, now};
+        QList<ChatSessionRecord> index = store->index();
+        index.prepend(record);
+        store->setIndex(index);
+        store->saveIndex();
+        EXPECT_TRUE(ChatSessionFiles::writeMessages(record.id, ChatSessionCodec::store(messages)));
+        clockScope.clock().advance(std::chrono::seconds(1));
+        return record;
+    }
+
+    static QList<StoredChatMessage> fileMessages(const QUuid& id)
+    {
+        return ChatSessionFiles::readMessages(id).value_or(QList<StoredChatMessage>());
+    }
+
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Runs the main loop until `done` holds or five seconds have passed.
+    static bool pumpUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 5'000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    static bool logged(const QString& line)
+    {
+        for (const StudioLogEntry& entry : StudioLog::entries()) {
+            if (entry.message == line)
+                return true;
+        }
+        return false;
+    }
+
+    QList<FakeHttpServer::RecordedRequest> pushes() const
+    {
+        QList<FakeHttpServer::RecordedRequest> found;
+        for (const auto& request : cloud.requests()) {
+            if (request.method == QLatin1String("POST") && request.path.endsWith(QLatin1String("/session")))
+                found.append(request);
+        }
+        return found;
+    }
+
+    QList<FakeHttpServer::RecordedRequest> fetchesOf(const QUuid& id) const
+    {
+        QList<FakeHttpServer::RecordedRequest> found;
+        for (const auto& request : cloud.requests()) {
+            if (request.method == QLatin1String("GET") && request.path.endsWith(RecordJson::uuidText(id)))
+                found.append(request);
+        }
+        return found;
+    }
+
+    TestHome home;
+    TestClock::Scope clockScope;
+    FakeHttpServer cloud;
+    std::unique_ptr<ChatSessionStore> store;
+    std::unique_ptr<AgentEngine> engine;
+};
+
+TEST_F(AgentEngineSessionsTest, SavedChatReachesDiskIndexDefaultsAndCloudUnderItsProject)
+{
+    const QString project = makeProject(QStringLiteral("Alpha"));
+    const QString key = ChatSessionStore::normalizedProject(project);
+    ASSERT_FALSE(key.isEmpty());
+
+    // Nothing is open yet: a save writes and pushes nothing.
+    engine->persistCurrentSession(project);
+    EXPECT_TRUE(store->index().isEmpty());
+
+    engine->ensureChatSession(project);
+    ASSERT_TRUE(engine->currentSessionID());
+    const QUuid id = *engine->currentSessionID();
+    EXPECT_EQ(engine->activeChatProjectPath(), key);
+
+    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("Build a timer, key ") + kSecret),
+                         message(ChatMessageRole::streaming, QStringLiteral("thinking…")),
+                         message(ChatMessageRole::assistant, QStringLiteral("Done: the timer runs."))});
+    engine->persistCurrentSession(std::nullopt);
+
+    const QList<StoredChatMessage> saved = fileMessages(id);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_FALSE(saved[0].text.contains(kSecret));
+    EXPECT_TRUE(saved[0].text.startsWith(QStringLiteral("Build a timer")));
+    EXPECT_EQ(saved[1].text, QStringLiteral("Done: the timer runs."));
+
+    const auto index = ChatSessionFiles::readIndex();
+    ASSERT_EQ(index.state, ChatSessionFiles::IndexRead::State::Loaded);
+    ASSERT_FALSE(index.records.isEmpty());
+    EXPECT_EQ(index.records.first().id, id);
+    EXPECT_EQ(index.records.first().projectPath, key);
+    EXPECT_TRUE(index.records.first().title.startsWith(QStringLiteral("Build a timer")));
+
+    EXPECT_EQ(ChatSessionStore::lastActiveSessionSetting.stored(), RecordJson::uuidText(id));
+    EXPECT_EQ(ChatSessionStore::lastActiveProjectSetting.stored(), key);
+
+    ASSERT_TRUE(cloud.waitForRequests(1));
+    ASSERT_TRUE(pumpUntil([&] { return !pushes().isEmpty(); }));
+    ASSERT_EQ(pushes().size(), 1); // the save without a session sent nothing
+    const QJsonObject body = QJsonDocument::fromJson(pushes().last().body).object();
+    EXPECT_EQ(body.value("project_path").toString(), key);
+    EXPECT_EQ(body.value("session_id").toString(), RecordJson::uuidText(id));
+    EXPECT_FALSE(pushes().last().body.contains(kSecret.toUtf8()));
+}
+
+TEST_F(AgentEngineSessionsTest, HomeChatIsPushedUnderTheHomeKey)
+{
+    engine->ensureChatSession(std::nullopt);
+    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
+    engine->persistCurrentSession(std::nullopt);
+    ASSERT_TRUE(pumpUntil([&] { return !pushes().isEmpty(); }));
+    EXPECT_EQ(QJsonDocument::fromJson(pushes().last().body).object().value("project_path").toString(),
+              QStringLiteral("__home__"));
+}
+
+TEST_F(AgentEngineSessionsTest, RotationCountsStoredMessagesOnly)
+{
+    const QString project = makeProject(QStringLiteral("Beta"));
+    struct Case {
+        int stored;
+        bool withPlaceholder;
+        bool rotates;
+    };
+    for (const Case c : {Case{79, true, false}, Case{80, false, true}}) {
+        SCOPED_TRACE(c.stored);
+        engine->startNewChat(project);
+        const QUuid before = *engine->currentSessionID();
+        QList<ChatMessage> chat;
+        for (int i = 0; i < c.stored; ++i)
+            chat.append(message(i % 2 ? ChatMessageRole::assistant : ChatMessageRole::user,
+                                QStringLiteral("line %1").arg(i)));
+        if (c.withPlaceholder)
+            chat.append(message(ChatMessageRole::streaming, QStringLiteral("…")));
+        engine->setMessages(chat);
+
+        engine->maybeRotateChatIfFull();
+
+        if (!c.rotates) {
+            EXPECT_EQ(engine->currentSessionID(), before);
+            EXPECT_EQ(engine->messages().size(), c.stored + 1);
+            continue;
+        }
+        EXPECT_NE(engine->currentSessionID(), before);
+        EXPECT_EQ(fileMessages(before).size(), c.stored);
+        ASSERT_EQ(engine->messages().size(), 1);
+        EXPECT_EQ(engine->messages().first().role, ChatMessageRole::assistant);
+        EXPECT_EQ(engine->messages().first().text,
+                  QStringLiteral("💬 Saved long chat — fresh thread in **Beta**. Older messages stay under Chats → Beta."));
+        EXPECT_EQ(fileMessages(*engine->currentSessionID()).size(), 1);
+        const auto index = ChatSessionFiles::readIndex();
+        EXPECT_EQ(store->index(), index.records);
+    }
+}
+
+TEST_F(AgentEngineSessionsTest, OpeningAChatDropsAssistantErrorsAndSavesOnlyWhenOneWent)
+{
+    const ChatSessionRecord withErrors = storeSession(
+        std::nullopt, {message(ChatMessageRole::user, QStringLiteral("Error: what does this mean?")),
+                       message(ChatMessageRole::assistant, QStringLiteral("Error: the model failed")),
+                       message(ChatMessageRole::toolLog, QStringLiteral("Error: tool output")),
+                       message(ChatMessageRole::assistant, QStringLiteral("It means the build broke."))});
+    // A hand-written file: any save would rewrite it in the compact form.
+    const ChatSessionRecord clean = storeSession(std::nullopt, {});
+    const QString cleanPath = ChatSessionFiles::messageFilePath(clean.id);
+    const StoredChatMessage kept = ChatSessionCodec::store({message(ChatMessageRole::assistant, "All good.")}).first();
+    const QByteArray cleanBytes = QJsonDocument(QJsonArray{kept.toJson()}).toJson(QJsonDocument::Indented);
+    ASSERT_TRUE(writeTestFile(cleanPath, cleanBytes));
+
+    engine->loadChatSession(withErrors.id, std::nullopt);
+    QStringList texts;
+    for (const ChatMessage& m : engine->messages())
+        texts.append(m.text);
+    EXPECT_EQ(texts, (QStringList{"Error: what does this mean?", "Error: tool output", "It means the build broke."}));
+    EXPECT_EQ(fileMessages(withErrors.id).size(), 3);
+
+    engine->loadChatSession(clean.id, std::nullopt);
+    ASSERT_EQ(engine->messages().size(), 1);
+    EXPECT_EQ(fileBytes(cleanPath), cleanBytes);
+}
+
+TEST_F(AgentEngineSessionsTest, DeletingFallsBackToTheProjectThenTheIndexThenANewChat)
+{
+    const QString gamma = makeProject(QStringLiteral("Gamma"));
+    const QString delta = makeProject(QStringLiteral("Delta"));
+    const ChatSessionRecord home = storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("home"))});
+    const ChatSessionRecord gammaOld =
+        storeSession(gamma, {message(ChatMessageRole::user, QStringLiteral("gamma one"))});
+    const ChatSessionRecord gammaNew =
+        storeSession(gamma, {message(ChatMessageRole::user, QStringLiteral("gamma two"))});
+
+    // Another chat than the open one: the chat, the status and the open id stay.
+    engine->loadChatSession(gammaNew.id, gamma);
+    const QString status = engine->statusLine();
+    engine->deleteChatSession(home.id);
+    EXPECT_EQ(engine->currentSessionID(), gammaNew.id);
+    EXPECT_EQ(engine->statusLine(), status);
+    EXPECT_EQ(engine->messages().size(), 1);
+    EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(home.id)));
+
+    // The open chat: the project's other chat comes next.
+    engine->deleteChatSession(gammaNew.id);
+    EXPECT_EQ(engine->currentSessionID(), gammaOld.id);
+    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
+
+    // No chat of the project left: the first of the whole index.
+    const ChatSessionRecord deltaChat =
+        storeSession(delta, {message(ChatMessageRole::user, QStringLiteral("delta"))});
+    engine->deleteChatSession(gammaOld.id);
+    EXPECT_EQ(engine->currentSessionID(), deltaChat.id);
+    EXPECT_EQ(engine->activeChatProjectPath(), ChatSessionStore::normalizedProject(delta));
+
+    // Nothing left: a new empty chat for the deleted chat's project.
+    engine->deleteChatSession(deltaChat.id);
+    ASSERT_TRUE(engine->currentSessionID());
+    ASSERT_EQ(store->index().size(), 1);
+    EXPECT_EQ(store->index().first().id, *engine->currentSessionID());
+    EXPECT_EQ(store->index().first().projectPath, ChatSessionStore::normalizedProject(delta));
+    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
+}
+
+TEST_F(AgentEngineSessionsTest, ResumingTheProjectOfTheOpenChatStopsNothing)
+{
+    const QString project = makeProject(QStringLiteral("Epsilon"));
+    storeSession(project, {message(ChatMessageRole::user, QStringLiteral("build the epsilon app"))});
+    engine->resumeChatForProject(project);
+    const std::optional<QUuid> open = engine->currentSessionID();
+    ASSERT_TRUE(open);
+
+    auto run = std::make_shared<CancelToken>();
+    engine->runState().cancelTask = run;
+    engine->runState().foregroundBusy = true;
+    engine->setIsRunning(true);
+    engine->setStatusLine(QStringLiteral("40% — Building"));
+
+    // The same folder, written another way.
+    engine->resumeChatForProject(project + QStringLiteral("/"));
+
+    EXPECT_FALSE(run->isCancelled());
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_EQ(engine->statusLine(), QStringLiteral("40% — Building"));
+    EXPECT_EQ(engine->currentSessionID(), open);
+
+    // Another project stops the run.
+    engine->resumeChatForProject(makeProject(QStringLiteral("Zeta")));
+    EXPECT_TRUE(run->isCancelled());
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_EQ(engine->activeChatProjectPath(), ChatSessionStore::normalizedProject(makeProject("Zeta")));
+}
+
+TEST_F(AgentEngineSessionsTest, LaunchRestoreRunsOnce)
+{
+    const ChatSessionRecord first =
+        storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("make a notes app"))},
+                     QStringLiteral("make a notes app"));
+    engine->restoreOnLaunch(std::nullopt);
+    EXPECT_EQ(engine->currentSessionID(), first.id);
+    EXPECT_EQ(engine->statusLine(), QStringLiteral("Resumed: make a notes app"));
+    EXPECT_TRUE(logged(QStringLiteral("Launch — restored chat \"make a notes app\" (%1)")
+                           .arg(RecordJson::uuidText(first.id))));
+
+    const ChatSessionRecord second =
+        storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("another"))});
+    store->markActive(second.id);
+    engine->restoreOnLaunch(std::nullopt);
+    EXPECT_EQ(engine->currentSessionID(), first.id);
+}
+
+TEST_F(AgentEngineSessionsTest, EndToEndModeOnlySetsItsStatus)
+{
+    storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("anything"))});
+    qputenv("DUZIVE_E2E_PROMPT", "");
+    engine->restoreOnLaunch(std::nullopt);
+    qunsetenv("DUZIVE_E2E_PROMPT");
+    EXPECT_EQ(engine->statusLine(), QStringLiteral("E2E — waiting for injected prompt"));
+    EXPECT_FALSE(engine->currentSessionID());
+}
+
+TEST_F(AgentEngineSessionsTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIsStillOpen)
+{
+    const ChatSessionRecord a = storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("local a"))});
+    const ChatSessionRecord b = storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("local b"))});
+    const QByteArray copyOfA = sessionsFetchReply(
+        {message(ChatMessageRole::user, QStringLiteral("server a")),
+         message(ChatMessageRole::assistant, QStringLiteral("Error: stale failure"))});
+    cloud.setHandler([&](const FakeHttpServer::RecordedRequest& request) {
+        if (request.method == QLatin1String("GET") && request.path.endsWith(RecordJson::uuidText(a.id))) {
+            FakeHttpServer::Reply reply = FakeHttpServer::json(copyOfA);
+            reply.delay = std::chrono::milliseconds(150);
+            return reply;
+        }
+        return FakeHttpServer::json(R"({"ok":false})", 404);
+    });
+
+    // Opened and left before the copy arrives: the copy is dropped.
+    engine->loadChatSession(a.id, std::nullopt);
+    engine->loadChatSession(b.id, std::nullopt);
+    const QString dropped = QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(a.id);
+    ASSERT_TRUE(pumpUntil([&] { return logged(dropped); }));
+    ASSERT_EQ(engine->messages().size(), 1);
+    EXPECT_EQ(engine->messages().first().text, QStringLiteral("local b"));
+    EXPECT_EQ(fileMessages(b.id).first().text, QStringLiteral("local b"));
+
+    // Still open when it arrives: the copy wins, without its error reply.
+    engine->loadChatSession(a.id, std::nullopt);
+    const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(a.id);
+    ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
+    ASSERT_EQ(engine->messages().size(), 1);
+    EXPECT_EQ(engine->messages().first().text, QStringLiteral("server a"));
+    ASSERT_FALSE(fetchesOf(a.id).isEmpty());
+    EXPECT_EQ(fetchesOf(a.id).first().queryValue(QStringLiteral("project")), QStringLiteral("__home__"));
+}
+
+TEST_F(AgentEngineSessionsTest, ServerMissionIsKeptForAProjectChatButNeverForHome)
+{
+    const QString project = makeProject(QStringLiteral("Kappa"));
+    const ChatSessionRecord home = storeSession(std::nullopt, {message(ChatMessageRole::user, "home chat")});
+    const ChatSessionRecord kappa = storeSession(project, {message(ChatMessageRole::user, "kappa chat")});
+    const MissionManifest mission{{MissionJob{QStringLiteral("job-1"), MissionRole::implement}}};
+    cloud.setHandler([&](const FakeHttpServer::RecordedRequest&) {
+        return FakeHttpServer::json(sessionsFetchReply({message(ChatMessageRole::user, "from server")}, mission));
+    });
+
+    for (const ChatSessionRecord& record : {home, kappa}) {
+        engine->loadChatSession(record.id, std::nullopt);
+        const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(record.id);
+        ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
+    }
+    EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QStringLiteral("__home__"))));
+    EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QString())));
+    EXPECT_EQ(MissionManifestStore::load(project), mission);
+    ASSERT_TRUE(engine->state().manifestScheduler);
+    EXPECT_EQ(engine->state().manifestScheduler->manifest(), mission);
+}
+
+TEST_F(AgentEngineSessionsTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMovesOn)
+{
+    const ChatSessionRecord damaged = storeSession(std::nullopt, {});
+    const QString path = ChatSessionFiles::messageFilePath(damaged.id);
+    const QByteArray bytes = R"([{"role":"user","text":"half a mess)";
+    ASSERT_TRUE(writeTestFile(path, bytes));
+
+    engine->loadChatSession(damaged.id, std::nullopt);
+    EXPECT_TRUE(engine->messages().isEmpty());
+    // The empty chat is discarded when the user moves on; what the file held is not.
+    engine->startNewChat(std::nullopt);
+    EXPECT_NE(engine->currentSessionID(), damaged.id);
+
+    const QStringList aside = QDir(ChatSessionFiles::baseDir())
+                                  .entryList({RecordJson::uuidText(damaged.id) + QStringLiteral(".json.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(fileBytes(QDir(ChatSessionFiles::baseDir()).filePath(aside.first())), bytes);
+}
+
+TEST_F(AgentEngineSessionsTest, ClearedChatKeepsItsSessionUntilTheUserMovesOn)
+{
+    engine->ensureChatSession(std::nullopt);
+    const QUuid id = *engine->currentSessionID();
+    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("a question"))});
+    engine->persistCurrentSession(std::nullopt);
+
+    engine->clearChat();
+    EXPECT_EQ(engine->currentSessionID(), id);
+    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat cleared"));
+    EXPECT_EQ(fileMessages(id).size(), 1);
+
+    engine->startNewChat(std::nullopt);
+    EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(id)));
+    EXPECT_EQ(engine->statusLine(), QStringLiteral("New chat — press ↩ to send"));
+}
+
+TEST_F(AgentEngineSessionsTest, SummaryIsWrittenOnlyAfterFilesSearchesOrCommands)
+{
+    engine->runState().sessionStats.browserActions = 3;
+    engine->appendSessionSummary(true);
+    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_TRUE(engine->activities().isEmpty());
+
+    engine->runState().sessionStats.filesRead = 2;
+    engine->appendSessionSummary(true);
+    ASSERT_EQ(engine->messages().size(), 1);
+    EXPECT_EQ(engine->messages().first().role, ChatMessageRole::toolLog);
+    EXPECT_EQ(engine->messages().first().text, engine->state().sessionStats.summaryLine());
+    ASSERT_FALSE(engine->activities().isEmpty());
+    EXPECT_EQ(engine->activities().first().title, QStringLiteral("Session summary"));
+}
+
+} // namespace
