@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/engine/AgentEngineState.h"
+#include "services/engine/OnCompleteOutcome.h"
 
 #include "platform/CancelToken.h"
 #include "services/ai/AIChatResult.h"
@@ -281,6 +282,29 @@ public:
     // The connection line for a connection test's status text.
     static QString connectionLineFor(const QString& status);
 
+    // ---- build follow-through ----
+    // What the engine does by itself after a "build_project" call, before the model
+    // sees the result: one signing or ContentView repair with one rebuild, then tests and
+    // the on-complete actions after a success, or the placeholder-shell warning. Returns
+    // the output the model gets: the first build's text, extended only by that warning.
+    QCoro::Task<QString> runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot, bool logToChat,
+                                             QString output);
+    // The job's on-complete actions (launch, open in Xcode, run) after a build, in that
+    // fixed order, in at most three cycles; an action done once for the task is never
+    // done again. With a task id the done set is the task manager's, else `fulfilled`.
+    QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat,
+                                                            std::optional<ParsedUserJob> parsedJob,
+                                                            std::optional<QUuid> taskID,
+                                                            std::set<ParsedUserJob::OnCompleteAction> fulfilled);
+    // The same for the foreground request's job and task.
+    QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat);
+    // The Xcode build-and-repair loop (three attempts) with its live status; the pair
+    // success and the last build log.
+    QCoro::Task<std::pair<bool, QString>> runXcodeBuildFixLoop(QString projectRoot, bool logToChat,
+                                                               std::optional<QUuid> taskID);
+    // Shows a status (and a title when given) as the live sub-status of a task row.
+    void taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title = std::nullopt);
+
 Q_SIGNALS:
     void messagesChanged();
     void terminalLogChanged();
@@ -319,6 +343,12 @@ Q_SIGNALS:
     void chatScrollTickChanged();
 
 private:
+    // One tool of the on-complete actions, with a conversation of its own that is dropped.
+    QCoro::Task<QString> runOnCompleteTool(QString name, QString root, bool logToChat, std::optional<QUuid> taskID);
+    // A follow-up tool run of the post-build repairs: straight to the dispatcher, not
+    // announced, counted or added to a conversation.
+    QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
+
     // The task row that live updates go to, if any.
     std::optional<QUuid> currentTaskRow() const;
     void appendChatStream(const QString& text);

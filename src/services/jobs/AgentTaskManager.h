@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <set>
 
 // The run state of one agent task.
 enum class DerozuTaskRunStatus {
@@ -32,6 +33,9 @@ public:
         bool isForeground = false;
         QList<AgentThinkingLine> thinkingLines; // the newest 24
         std::optional<ParsedUserJob> parsedJob;
+        // The on-complete actions already carried out for this task; written only
+        // through markFulfilled().
+        std::set<ParsedUserJob::OnCompleteAction> fulfilledOnComplete;
     };
 
     explicit AgentTaskManager(QObject* parent = nullptr);
@@ -50,6 +54,10 @@ public:
     void updateSubStatus(const QUuid& taskID, const QString& text,
                          const std::optional<QString>& title = std::nullopt,
                          const std::optional<QString>& modelName = std::nullopt);
+    // The on-complete actions done for the row with that id; empty when there is none.
+    std::set<ParsedUserJob::OnCompleteAction> fulfilledActions(const QUuid& taskID) const;
+    // Records an action as done for the row with that id; nothing when there is none.
+    void markFulfilled(const QUuid& taskID, ParsedUserJob::OnCompleteAction action);
     // Running and queued rows, as the views show them.
     QList<DerozuActiveTask> workerTabTasks() const;
 
