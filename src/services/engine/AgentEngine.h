@@ -6,6 +6,8 @@
 #include "platform/CancelToken.h"
 #include "services/ai/AIChatResult.h"
 #include "services/ai/AIClientError.h"
+#include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/engine/AgentRunContext.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -281,6 +283,41 @@ public:
     QCoro::Task<void> pingServer();
     // The connection line for a connection test's status text.
     static QString connectionLineFor(const QString& status);
+
+    // ---- run loop and one tool call ----
+    // Whether the checks that a planned edit or build really happened passed; the
+    // reason says what is missing (empty when fulfilled).
+    struct PlanFulfillment {
+        bool fulfilled = true;
+        QString reason;
+        bool operator==(const PlanFulfillment&) const = default;
+    };
+    // The agent's model <-> tool loop for one task; returns the answer text. The run
+    // owns its counters and conversation. Throws AgentRunCancelled when stopped at a
+    // step boundary, and what the failed-model-step fallback throws.
+    QCoro::Task<QString> runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
+                                 ModelProfile profile, std::optional<QUuid> jobID = std::nullopt,
+                                 QList<ChatAttachment> attachments = {},
+                                 std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
+    // Whether a code edit that the task plans has happened, judged on `stats` of the run.
+    PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt, const std::optional<QString>& projectRoot,
+                                          const AgentSessionStats& stats) const;
+    // The one road of every agent tool call: announce, guard, run, reflect the result
+    // and append the call and its result to `apiMessages`. Never fails: every failure is
+    // the returned text. `apiMessages` and `run` belong to the caller, which keeps them
+    // alive until the call returns.
+    QCoro::Task<QString> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+                                    AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
+                                    AgentRunContext& run);
+    // The max-mode reminder added to the result of a write, edit or build.
+    QString maxModeWriteHint(const QString& name) const;
+    // Where a run goes when its model step fails (`failure` is not an answer): a text
+    // ends the run with that answer; otherwise it throws.
+    QCoro::Task<QString> runLoopFallbackAfterModelFailure(ModelStepOutcome failure, int step, double timeoutSeconds,
+                                                          QString userPrompt, std::optional<QString> projectRoot,
+                                                          std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
+                                                          std::optional<ChatAttachmentContext::InferredTask> inferred,
+                                                          AgentSessionStats stats);
 
     // ---- build follow-through ----
     // What the engine does by itself after a "build_project" call, before the model

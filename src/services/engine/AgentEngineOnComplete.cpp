@@ -3,12 +3,12 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/devtools/XcodeTools.h"
+#include "services/engine/AgentRunContext.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/AgentWorkStatus.h"
 #include "services/projects/ShellAppContent.h"
-#include "services/tools/ToolDispatcher.h"
 
 #include <QFileInfo>
 
@@ -63,13 +63,14 @@ void AgentEngine::taskTouchLive(const QUuid& taskID, const QString& status, cons
 QCoro::Task<QString> AgentEngine::runOnCompleteTool(QString name, QString root, bool logToChat,
                                                     std::optional<QUuid> taskID)
 {
-    Q_UNUSED(logToChat);
-    Q_UNUSED(taskID);
-    const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
-    auto call = [name, root](const CancelToken& token) {
-        return ToolExecutor::run(name, ToolExecutor::ToolArgs{{QStringLiteral("path"), root}}, root, &token);
-    };
-    QString result = co_await runBlocking(this, std::move(call), cancel);
+    // A run of its own: its counters and conversation are dropped, only the text counts.
+    AgentRunContext run;
+    run.publishesStats = false;
+    if (m_state.cancelTask)
+        run.cancel = *m_state.cancelTask;
+    AIMessages conversation;
+    const QJsonObject args{{QStringLiteral("path"), root}};
+    QString result = co_await runOneTool(name, args, root, conversation, logToChat, taskID, run);
     co_return result;
 }
 

@@ -17,6 +17,7 @@
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/ParsedUserJob.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +145,12 @@ struct AgentEngineState {
     std::function<void()> schedulePush;
     // The system alert sound of the completion notice.
     std::function<void()> beep;
+    // Moves a heavy tool call to the remote build host: a text is the remote result,
+    // none runs the call here. Absent: RemoteOffloadService::tryOffload.
+    std::function<QCoro::Task<std::optional<QString>>(QString name, QVariantMap args,
+                                                      std::optional<QString> projectRoot,
+                                                      std::optional<QString> prompt, CancelToken cancel)>
+        toolOffload;
 
     // The foreground run and the background jobs, each cancelled through its token.
     std::shared_ptr<CancelToken> cancelTask;

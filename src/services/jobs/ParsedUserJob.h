@@ -33,6 +33,11 @@ struct ParsedUserJob {
     // The project shown for the job's worker: the target folder's display name, or
     // "DUZIVE" when the job names no folder.
     QString workerProjectTitle() const;
+    // The job's readable plan, one line per step; a build of a named folder holds a step
+    // with "build_project".
+    QStringList planSteps() const;
+    // "Read " + the key source files of the project + " (if present)".
+    static QString keySourceFileStep(const std::optional<QString>& projectPath);
 
     static ParsedUserJob parse(const QString& prompt, const std::optional<QString>& projectRoot);
     // Chat shorthand and common misspellings repaired, runs of white space collapsed,

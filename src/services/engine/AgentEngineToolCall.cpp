@@ -1,0 +1,373 @@
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationHub.h"
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/devtools/PathOpener.h"
+#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/foundation/StudioLog.h"
+#include "services/gates/AgentSystemAuditService.h"
+#include "services/jobs/AgentWorkStatus.h"
+#include "services/jobs/JobProgress.h"
+#include "services/resources/RemoteOffloadService.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/tools/TerminalStream.h"
+#include "services/tools/ToolDispatcher.h"
+#include "services/understanding/MasterTaskIntent.h"
+#include "services/workspace/ProjectMemoryStore.h"
+#include "services/workspace/SyntaxLanguage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+// One agent tool call, whoever asks for it: announced everywhere, guarded, run (audit,
+// remote offload or the dispatcher), reflected into the engine and the chat, and added
+// to the caller's conversation as a call and its result.
+
+namespace {
+
+bool toolCallIsMedia(const QString& name)
+{
+    return name == QLatin1String("generate_image") || name == QLatin1String("generate_video")
+        || name == QLatin1String("generate_3d") || name == QLatin1String("create_story_video");
+}
+
+bool toolCallUsesGpu(const QString& name)
+{
+    return name == QLatin1String("generate_image") || name == QLatin1String("generate_video")
+        || name == QLatin1String("generate_3d");
+}
+
+// The three result tests differ on purpose; each place of the call uses its own.
+bool toolCallErrorMarked(const QString& output)
+{
+    return output.startsWith(QStringLiteral("❌")) || output.toLower().contains(QLatin1String("error:"));
+}
+
+bool toolCallChatFailure(const QString& output)
+{
+    return output.startsWith(QStringLiteral("❌")) || output.toLower().startsWith(QLatin1String("error"));
+}
+
+bool toolCallDiagnosis(const QString& output)
+{
+    return output.startsWith(QStringLiteral("❌"));
+}
+
+std::optional<QString> toolCallText(const QJsonObject& args, const char* key)
+{
+    const QJsonValue value = args.value(QLatin1String(key));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// The assistant message that records a call: "name" before "arguments", compact. The
+// name goes through the JSON writer so that a quote in it cannot break the object.
+QString toolCallMessage(const QString& name, const QJsonObject& args)
+{
+    const QByteArray quotedArray = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+    const QByteArray quotedName = quotedArray.mid(1, quotedArray.size() - 2);
+    QByteArray arguments = QJsonDocument(args).toJson(QJsonDocument::Compact);
+    if (arguments.isEmpty())
+        arguments = "{}";
+    return QStringLiteral("{\"name\":") + QString::fromUtf8(quotedName) + QStringLiteral(",\"arguments\":")
+        + QString::fromUtf8(arguments) + QLatin1Char('}');
+}
+
+QMap<QString, QString> toolCallConversationMessage(const char* role, const QString& content)
+{
+    return {{QStringLiteral("role"), QLatin1String(role)}, {QStringLiteral("content"), content}};
+}
+
+ChatMessage toolCallChatRow(ChatMessageRole role, const QString& text)
+{
+    ChatMessage row;
+    row.id = QUuid::createUuid();
+    row.role = role;
+    row.text = text;
+    row.date = Clock::shared().now();
+    return row;
+}
+
+// The folder named by the last "→" of the first scaffold line that has one.
+std::optional<QString> toolCallScaffoldedFolder(const QString& output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        if (!line.contains(QStringLiteral("→")))
+            continue;
+        const QStringList pieces = line.split(QStringLiteral("→"), Qt::SkipEmptyParts);
+        if (pieces.isEmpty())
+            return std::nullopt;
+        return Text::trimmed(pieces.last(), Text::CharacterSet::Whitespaces);
+    }
+    return std::nullopt;
+}
+
+// Ends the streaming scope of one call on every path after it opened, the unwinding of
+// a vanished engine included (then there is nothing left to end).
+class ToolCallStreamScope {
+public:
+    ToolCallStreamScope(AgentEngine* engine, bool active) : m_engine(engine), m_active(active)
+    {
+        if (m_active)
+            engine->activateTerminalStreaming(true);
+    }
+    ~ToolCallStreamScope()
+    {
+        if (m_active && m_engine)
+            m_engine->endTerminalStreaming();
+    }
+    ToolCallStreamScope(const ToolCallStreamScope&) = delete;
+    ToolCallStreamScope& operator=(const ToolCallStreamScope&) = delete;
+
+private:
+    QPointer<AgentEngine> m_engine;
+    bool m_active;
+};
+
+} // namespace
+
+QString AgentEngine::maxModeWriteHint(const QString& name) const
+{
+    if (!m_state.registry || m_state.registry->agentMode() != AgentMode::max)
+        return QString();
+    if (name == QLatin1String("write_file") || name == QLatin1String("edit_file")
+        || name == QLatin1String("build_project"))
+        return QStringLiteral("\n\nMax mode: code must include agent-readable comments on every function and "
+                              "non-obvious constant. After build_project use run_project_tests.");
+    return QString();
+}
+
+QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+                                             AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
+                                             AgentRunContext& run)
+{
+    const QPointer<AgentEngine> self(this);
+    const auto publishStats = [this, &run] {
+        if (run.publishesStats)
+            m_state.sessionStats = run.stats;
+    };
+
+    // Announce. A call counts whatever happens next, refused ones included.
+    run.stats.record(name);
+    publishStats();
+    const QString cursor = derozuStyleLine(name, args);
+    const QString summary = humanSummary(name, args);
+    const QString liveStatus = liveStatusForTool(name, args);
+    {
+        const std::optional<ParsedUserJob> job = liveParsedJob();
+        touchLiveActivity(liveStatus, job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
+    }
+    appendThought(QStringLiteral("STEP: ") + cursor, AgentThoughtPhase::step);
+    appendLog(QStringLiteral("▶ ") + cursor + QStringLiteral(": ") + summary);
+    recordWork(name, cursor, summary, args, logToChat);
+
+    // A media tool on a task that asks for no image: refused before anything reaches the
+    // conversation or the chat.
+    if (toolCallIsMedia(name)) {
+        const QString task = extractUserTask(m_state.lastUserPrompt);
+        const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
+        if (intent.kind.tag != MasterTaskIntent::KindTag::imageCreate) {
+            const QString refusal = QStringLiteral("❌ ") + name
+                + QStringLiteral(" blocked — this task is code/build/scaffold, not media generation. Use "
+                                 "scaffold_project, write_file, or build_project.");
+            StudioLog::info(QStringLiteral("Intent route: blockedMediaTool.") + name + QStringLiteral(" — ")
+                            + Text::prefix(m_state.lastUserPrompt, 120));
+            appendLog(refusal);
+            co_return refusal;
+        }
+    }
+
+    if (toolCallUsesGpu(name)) {
+        NotificationHub::shared().post(JobProgress::updatedNotification(),
+                                       {{QStringLiteral("fraction"), 0.12},
+                                        {QStringLiteral("phase"), JobProgress::toolLabel(name)},
+                                        {QStringLiteral("detail"), QStringLiteral("Connecting to GPU server…")},
+                                        {QStringLiteral("model"), QString()}});
+    }
+
+    if (const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot)) {
+        appendLog(*refusal);
+        if (logToChat) {
+            m_state.messages.append(toolCallChatRow(ChatMessageRole::assistant, *refusal));
+            Q_EMIT messagesChanged();
+            logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
+        }
+        apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
+        apiMessages.append(toolCallConversationMessage(
+            "user", QStringLiteral("Tool blocked by project memory:\n") + *refusal
+                + QStringLiteral("\n\nRespond to the user — do not retry this edit until they confirm override.")));
+        co_return *refusal;
+    }
+
+    // Run.
+    const bool streaming = ToolExecutor::terminalStreamingTools().contains(name);
+    const ToolCallStreamScope streamScope(this, streaming);
+
+    QString output;
+    if (name == QLatin1String("duzive_system_audit")) {
+        if (m_state.onShowTerminal)
+            m_state.onShowTerminal();
+        const AgentSystemAuditService::FeedCallback onFeed
+            = [self](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
+                  if (self)
+                      self->appendLiveFeed(kind, title, detail);
+              };
+        const AgentSystemAuditService::ThoughtCallback onThought = [self](const QString& text) {
+            if (self)
+                self->appendThought(text, AgentThoughtPhase::situation);
+        };
+        QString report = co_await AgentSystemAuditService::run(projectRoot, onFeed, onThought);
+        if (!self)
+            throw AwaitingObjectGone{};
+        output = report;
+    } else {
+        const QString prompt = m_state.lastUserPrompt;
+        std::optional<QString> remote;
+        if (m_state.toolOffload) {
+            const auto offload = m_state.toolOffload;
+            remote = co_await offload(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
+        } else {
+            remote = co_await RemoteOffloadService::tryOffload(name, args.toVariantMap(), projectRoot, prompt,
+                                                               run.cancel);
+        }
+        if (!self)
+            throw AwaitingObjectGone{};
+        if (remote) {
+            appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
+                               + QStringLiteral(" — keeping your Mac responsive"));
+            output = *remote;
+        } else {
+            // The repaired arguments serve the dispatch only; everything after it,
+            // the conversation included, keeps what the model wrote.
+            const QVariantMap callArgs
+                = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
+            const auto dispatch = [name, callArgs, projectRoot](const CancelToken& cancel) {
+                return ToolExecutor::run(name, callArgs, projectRoot, &cancel);
+            };
+            QString result = co_await runBlocking(this, dispatch, run.cancel);
+            output = result;
+        }
+    }
+
+    // Reflect the result.
+    if (toolCallErrorMarked(output)) {
+        m_state.lastBuildError = Text::prefix(output, 120);
+        if (name == QLatin1String("build_project") || name == QLatin1String("xcode_run")) {
+            const std::optional<ParsedUserJob> job = liveParsedJob();
+            touchLiveActivity(AgentWorkStatus::subStatusForTool(QStringLiteral("xcode_parse_build_log"), args,
+                                                                projectRoot, job, int(m_state.xcodeBuildAttempt),
+                                                                m_state.lastBuildError),
+                              job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
+        }
+    } else if (output.contains(QStringLiteral("✅"))
+               && (name == QLatin1String("build_project") || name == QLatin1String("xcode_fix_signing"))) {
+        m_state.lastBuildError.reset();
+    }
+
+    run.stats.recordSuccess(name, output);
+    publishStats();
+
+    if (streaming) {
+        appendLog(toolCallErrorMarked(output) ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
+                                              : QStringLiteral("— done"));
+    } else {
+        appendLog(output);
+    }
+    appendThought(cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
+                  toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
+
+    // Mission workers report their progress per tool step.
+    if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
+        if (!toolCallDiagnosis(output))
+            bumpInstantMicroSlices(name, jobID);
+        syncWorkerProgress();
+    }
+
+    if (logToChat) {
+        if (!toolCallChatFailure(output)) {
+            m_state.messages.append(toolCallChatRow(ChatMessageRole::toolLog, cursor));
+            Q_EMIT messagesChanged();
+            logActivity(activityIcon(name), cursor, summary);
+        } else {
+            const QString failureRoot = projectRoot.value_or(m_state.activeChatProjectPath.value_or(QString()));
+            appendToolFailureSilently(output, failureRoot);
+            logActivity(QStringLiteral("xmark.circle.fill"), cursor, summary);
+        }
+    }
+
+    if (name.startsWith(QLatin1String("browser_")) && m_state.onBrowserAction)
+        m_state.onBrowserAction(toolCallText(args, "url").value_or(QString()));
+
+    const std::optional<QString> path = toolCallText(args, "path");
+    if (name == QLatin1String("write_file")) {
+        if (path) {
+            const QString content = toolCallText(args, "content").value_or(QString());
+            if (!content.isEmpty()) {
+                ChatMessage row = toolCallChatRow(ChatMessageRole::canvas, *path);
+                row.canvasPath = *path;
+                row.canvasContent = content;
+                m_state.messages.append(row);
+                Q_EMIT messagesChanged();
+                if (m_state.onShowCanvas)
+                    m_state.onShowCanvas(*path, content, label(syntaxLanguageFrom(*path)));
+            }
+            if (m_state.onFileMutated)
+                m_state.onFileMutated(*path);
+        }
+    } else if (name == QLatin1String("edit_file") || name == QLatin1String("create_directory")) {
+        if (path && m_state.onFileMutated)
+            m_state.onFileMutated(*path);
+    } else if (name == QLatin1String("open_xcode") || name == QLatin1String("open_item")
+               || name == QLatin1String("open_path")) {
+        if (m_state.onOpenProject) {
+            if (const std::optional<QString> folder = AgentToolArgumentRepair::extractProjectDir(output))
+                m_state.onOpenProject(*folder, false);
+            else if (path)
+                m_state.onOpenProject(PathOpener::workspaceFolder(*path), false);
+        }
+    } else if (name == QLatin1String("run_terminal")) {
+        const std::optional<QString> command = toolCallText(args, "command");
+        if (command
+            && (command->contains(QLatin1String("open -a Xcode"))
+                || command->contains(QLatin1String("open -a \"Xcode\"")))) {
+            const std::optional<QString> folder = AgentToolArgumentRepair::extractXcodeDirFromTerminal(*command);
+            if (folder && m_state.onOpenProject)
+                m_state.onOpenProject(*folder, false);
+        }
+    } else if (name == QLatin1String("scaffold_project") || name == QLatin1String("scaffold_3d_game")) {
+        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output); folder && m_state.onOpenProject)
+            m_state.onOpenProject(*folder, true);
+        if (m_state.onFileMutated)
+            m_state.onFileMutated(projectRoot.value_or(QString()));
+    } else if (toolCallIsMedia(name) && output.contains(QStringLiteral("✅"))) {
+        if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
+            ChatMessage row = toolCallChatRow(ChatMessageRole::media, summary);
+            row.mediaPath = *media;
+            m_state.messages.append(row);
+            Q_EMIT messagesChanged();
+            if (m_state.onMediaGenerated)
+                m_state.onMediaGenerated(*media, name);
+        }
+    }
+
+    if (name == QLatin1String("build_project")) {
+        QString repaired = co_await runPostBuildRepairs(args, projectRoot, logToChat, output);
+        if (!self)
+            throw AwaitingObjectGone{};
+        output = repaired;
+    }
+
+    apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
+    apiMessages.append(toolCallConversationMessage(
+        "user", QStringLiteral("Tool result:\n") + output
+            + QStringLiteral("\n\nKeep going — run more tools until DONE, then short plain-English summary for the "
+                             "user (no JSON).")
+            + maxModeWriteHint(name)));
+    co_return output;
+}

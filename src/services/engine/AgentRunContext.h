@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/CancelToken.h"
+#include "services/engine/AgentSessionStats.h"
+
+// What belongs to one agent run rather than to the engine: its tool counters and the
+// token that stops it. Several runs may be suspended at once (the foreground run, a
+// background job, a concurrent task); each owns its context, so one run's tool calls
+// never move another run's counters under its plan checks. The creator keeps it alive
+// for as long as any of its tool calls runs.
+struct AgentRunContext {
+    AgentSessionStats stats;
+    // Stops the run at its next step and ends its running model and tool calls.
+    CancelToken cancel;
+    // The foreground run's counters are the ones the engine shows.
+    bool publishesStats = true;
+};
+
+// Thrown out of a run that was stopped at a step boundary. Carries nothing: the stop
+// itself is what the user asked for.
+struct AgentRunCancelled {
+};

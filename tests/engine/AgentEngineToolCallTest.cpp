@@ -1,0 +1,338 @@
+#include "engine/AgentToolFixture.h"
+
+#include "platform/NotificationHub.h"
+#include "services/jobs/JobProgress.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/tools/TerminalStream.h"
+#include "services/workspace/ProjectMemoryStore.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+namespace {
+
+class AgentEngineToolCallTest : public AgentToolFixture {
+protected:
+    static QJsonObject parsedCall(const QMap<QString, QString>& message)
+    {
+        return QJsonDocument::fromJson(message.value("content").toUtf8()).object();
+    }
+};
+
+} // namespace
+
+TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
+{
+    struct Case {
+        const char* output;
+        bool errorMarked; // lastBuildError set, stats count no success
+        bool chatFailure; // quiet failure path instead of a tool line
+        bool diagnosis;   // thought phase
+    };
+    const Case cases[] = {
+        {"Error: disk full", true, true, false},
+        {"❌ refused by the gate", true, true, true},
+        {"Build log\ncompile error: missing brace", true, false, false},
+        {"errors found: none", false, true, false},
+        {"Wrote 12 bytes", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        engine = std::make_unique<AgentEngine>();
+        run = AgentRunContext{};
+        const QString output = QString::fromUtf8(c.output);
+        ScriptedTool edit("edit_file", [output](const ToolExecutor::ToolCall&) { return output; });
+        AIMessages conversation;
+
+        const QString result = runTool("edit_file", {{"path", projects + "/A/x.swift"}}, conversation);
+
+        EXPECT_EQ(result, output);
+        EXPECT_EQ(engine->state().lastBuildError.has_value(), c.errorMarked);
+        EXPECT_EQ(run.stats.mutationsSucceeded, c.errorMarked ? 0 : 1);
+        EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.chatFailure ? 0 : 1);
+        EXPECT_EQ(engine->activities().first().icon,
+                  c.chatFailure ? QString("xmark.circle.fill") : AgentEngine::activityIcon("edit_file"));
+        const QString thought = AgentEngine::derozuStyleLine("edit_file", {{"path", projects + "/A/x.swift"}})
+            + " → " + output;
+        EXPECT_EQ(thoughtsOf(c.diagnosis ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool).contains(thought),
+                  true);
+        ASSERT_EQ(conversation.size(), 2);
+        EXPECT_EQ(conversation[1].value("role"), "user");
+        EXPECT_TRUE(conversation[1].value("content").startsWith("Tool result:\n" + output + "\n\nKeep going"));
+    }
+}
+
+TEST_F(AgentEngineToolCallTest, WriteFileReachesDiskCanvasAndCallbacks)
+{
+    QStringList mutated;
+    QList<std::tuple<QString, QString, QString>> canvases;
+    engine->runState().onFileMutated = [&](const QString& path) { mutated.append(path); };
+    engine->runState().onShowCanvas = [&](const std::optional<QString>& path, const QString& content,
+                                          const QString& language) {
+        canvases.append({path.value_or(""), content, language});
+    };
+    const QString file = projects + "/Demo/Sources/App.swift";
+    AIMessages conversation;
+
+    const QString output = runTool("write_file", {{"path", file}, {"content", "import SwiftUI\n"}}, conversation);
+
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << output.toStdString();
+    EXPECT_EQ(written.readAll(), "import SwiftUI\n");
+    EXPECT_EQ(mutated, QStringList{file});
+    ASSERT_EQ(canvases.size(), 1);
+    EXPECT_EQ(canvases.first(), std::make_tuple(file, QString("import SwiftUI\n"), QString("Swift")));
+    ASSERT_EQ(rowsOf(ChatMessageRole::canvas).size(), 1);
+    EXPECT_EQ(rowsOf(ChatMessageRole::canvas).first().canvasContent, "import SwiftUI\n");
+    EXPECT_EQ(run.stats.filesWritten, 1);
+    EXPECT_EQ(run.stats.mutationsSucceeded, 1);
+    // The foreground run's counters are the ones shown.
+    EXPECT_EQ(engine->state().sessionStats, run.stats);
+
+    // Empty content: the file is still reported changed, but there is nothing to show.
+    mutated.clear();
+    runTool("write_file", {{"path", projects + "/Demo/empty.txt"}, {"content", ""}}, conversation);
+    EXPECT_EQ(mutated, QStringList{projects + "/Demo/empty.txt"});
+    EXPECT_EQ(canvases.size(), 1);
+
+    // A background job's write shows its canvas row too, but no tool line.
+    const qsizetype toolLines = rowsOf(ChatMessageRole::toolLog).size();
+    runTool("write_file", {{"path", projects + "/Demo/bg.txt"}, {"content", "x"}}, conversation, false);
+    EXPECT_EQ(rowsOf(ChatMessageRole::canvas).size(), 2);
+    EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), toolLines);
+}
+
+TEST_F(AgentEngineToolCallTest, ConversationKeepsTheModelsArgumentsAndEscapesTheName)
+{
+    QJsonObject dispatched;
+    ScriptedTool build("build_project", [&dispatched](const ToolExecutor::ToolCall& call) {
+        dispatched = QJsonObject::fromVariantMap(call.args);
+        return QString("✅ BUILD SUCCEEDED");
+    });
+    const QJsonObject written{{"project_type", "apple_app"}};
+    AIMessages conversation;
+
+    runTool("build_project", written, conversation, true, projects);
+
+    // The dispatcher worked on a completed folder; the model sees what it wrote.
+    EXPECT_TRUE(dispatched.contains("path"));
+    ASSERT_EQ(conversation.size(), 2);
+    EXPECT_EQ(conversation[0].value("role"), "assistant");
+    EXPECT_EQ(conversation[0].value("content"), R"({"name":"build_project","arguments":{"project_type":"apple_app"}})");
+    EXPECT_EQ(run.stats.buildsSucceeded, 1);
+
+    // A name the model made up cannot break the object.
+    const QString odd = QString("we\"ird\\tool");
+    const QString output = runTool(odd, {{"a", 1}}, conversation);
+    EXPECT_TRUE(output.startsWith("Error: unknown tool"));
+    const QJsonObject call = parsedCall(conversation[2]);
+    EXPECT_EQ(call.value("name").toString(), odd);
+    EXPECT_EQ(call.value("arguments").toObject(), QJsonObject({{"a", 1}}));
+    EXPECT_TRUE(conversation[2].value("content").startsWith(R"({"name":)"));
+}
+
+TEST_F(AgentEngineToolCallTest, MediaGuardRefusesWithoutTouchingConversationOrChat)
+{
+    QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::posted);
+    engine->setLastUserPrompt("Build me a calculator app for macOS");
+    AIMessages conversation{{{"role", "system"}, {"content", "s"}}};
+    const qsizetype rows = engine->messages().size();
+
+    const QString refusal = runTool("generate_image", {{"prompt", "a cat"}}, conversation);
+
+    EXPECT_EQ(refusal, "❌ generate_image blocked — this task is code/build/scaffold, not media generation. Use "
+                       "scaffold_project, write_file, or build_project.");
+    EXPECT_EQ(conversation.size(), 1);
+    // Only the work record made before the guard reaches the chat.
+    ASSERT_EQ(engine->messages().size(), rows + 1);
+    EXPECT_EQ(engine->messages().last().role, ChatMessageRole::workTrace);
+    EXPECT_EQ(run.stats.otherTools, 1); // counted all the same
+    EXPECT_EQ(engine->workTrace().size(), 1);
+    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    QCoreApplication::processEvents();
+    for (const QList<QVariant>& signal : posted)
+        EXPECT_NE(signal.at(0).toString(), JobProgress::updatedNotification());
+}
+
+TEST_F(AgentEngineToolCallTest, ImageRequestPostsTheGpuNoticeAndRuns)
+{
+    QVariantMap notice;
+    const QMetaObject::Connection watch = QObject::connect(
+        &NotificationHub::shared(), &NotificationHub::posted, [&notice](const QString& name, const QVariantMap& info) {
+            if (name == JobProgress::updatedNotification())
+                notice = info;
+        });
+    engine->setLastUserPrompt("generate an image of a red fox in the snow");
+    ScriptedTool image("generate_image", [](const ToolExecutor::ToolCall&) { return QString("Error: no GPU server"); });
+    AIMessages conversation;
+
+    const QString output = runTool("generate_image", {{"prompt", "fox"}}, conversation);
+    QCoreApplication::processEvents();
+    QObject::disconnect(watch);
+
+    EXPECT_EQ(output, "Error: no GPU server");
+    EXPECT_EQ(notice.value("fraction").toDouble(), 0.12);
+    EXPECT_EQ(notice.value("detail").toString(), "Connecting to GPU server…");
+    EXPECT_EQ(notice.value("phase").toString(), JobProgress::toolLabel("generate_image"));
+    EXPECT_EQ(conversation.size(), 2);
+}
+
+TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)
+{
+    int shown = 0;
+    engine->runState().onShowTerminal = [&shown] { ++shown; };
+    AIMessages conversation;
+
+    const QString ok = runTool("run_terminal", {{"command", "echo streamed-marker"}}, conversation, true, projects);
+    EXPECT_TRUE(ok.contains("streamed-marker")) << ok.toStdString();
+    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_FALSE(ToolExecutor::terminalStreamHandler());
+    EXPECT_GE(shown, 1);
+    EXPECT_TRUE(engine->terminalLog().contains("— done"));
+
+    engine->clearLog();
+    const QString failed = runTool("run_terminal", {{"command", "echo boom >&2; exit 3"}}, conversation, true, projects);
+    QCoreApplication::processEvents();
+    const QString log = engine->terminalLog();
+    if (failed.startsWith("❌") || failed.toLower().contains("error:"))
+        EXPECT_TRUE(log.contains("— failed: " + failed.left(160))) << log.toStdString();
+    else
+        EXPECT_TRUE(log.contains("— done")) << log.toStdString();
+    // The whole output is never copied in a second time.
+    EXPECT_FALSE(log.contains("Tool result"));
+
+    // A tool that does not stream logs its whole output.
+    ScriptedTool read("read_file", [](const ToolExecutor::ToolCall&) { return QString("line one\nline two"); });
+    runTool("read_file", {{"path", projects + "/x"}}, conversation);
+    EXPECT_TRUE(engine->terminalLog().contains("line one\nline two"));
+}
+
+TEST_F(AgentEngineToolCallTest, CallbacksOfOpenScaffoldAndBrowserTools)
+{
+    QList<std::pair<QString, bool>> opened;
+    QStringList mutated;
+    QStringList browsed;
+    engine->runState().onOpenProject = [&](const QString& path, bool fresh) { opened.append({path, fresh}); };
+    engine->runState().onFileMutated = [&](const QString& path) { mutated.append(path); };
+    engine->runState().onBrowserAction = [&](const QString& url) { browsed.append(url); };
+    AIMessages conversation;
+
+    QString scaffoldOutput = "Scaffolded apple_app\n✅ Created → " + projects + "/Fox  \n";
+    ScriptedTool scaffold("scaffold_project", [&scaffoldOutput](const ToolExecutor::ToolCall&) { return scaffoldOutput; });
+    runTool("scaffold_project", {{"name", "Fox"}}, conversation, true, projects);
+    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{projects + "/Fox", true}}));
+    EXPECT_EQ(mutated, QStringList{projects});
+
+    // No arrow: nothing opens, the (absent) root is still reported.
+    scaffoldOutput = "Scaffolded nothing";
+    runTool("scaffold_project", {{"name", "Fox"}}, conversation);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(mutated.last(), "");
+
+    // A terminal command that opens Xcode opens its folder.
+    ScriptedTool terminal("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("opened"); });
+    runTool("run_terminal", {{"command", "open -a Xcode '" + projects + "/Fox/Fox.xcodeproj'"}}, conversation);
+    EXPECT_EQ(opened.last(), std::make_pair(projects + "/Fox", false));
+
+    runTool("browser_navigate", {}, conversation);
+    runTool("browser_navigate", {{"url", "http://127.0.0.1:1/"}}, conversation);
+    EXPECT_EQ(browsed, (QStringList{"", "http://127.0.0.1:1/"}));
+}
+
+TEST_F(AgentEngineToolCallTest, MaxModeHintOnlyForWritesAndBuildsInMaxMode)
+{
+    EXPECT_EQ(engine->maxModeWriteHint("write_file"), ""); // no registry bound
+    ModelRegistry registry;
+    engine->bindRegistry(&registry);
+    registry.setAgentMode(AgentMode::fast);
+    EXPECT_EQ(engine->maxModeWriteHint("write_file"), "");
+    registry.setAgentMode(AgentMode::max);
+    for (const char* name : {"write_file", "edit_file", "build_project"})
+        EXPECT_TRUE(engine->maxModeWriteHint(name).startsWith("\n\nMax mode: code must include")) << name;
+    EXPECT_EQ(engine->maxModeWriteHint("read_file"), "");
+
+    ScriptedTool edit("edit_file", [](const ToolExecutor::ToolCall&) { return QString("Edited"); });
+    AIMessages conversation;
+    runTool("edit_file", {{"path", projects + "/a.swift"}}, conversation);
+    EXPECT_TRUE(conversation[1].value("content").endsWith("After build_project use run_project_tests."));
+    engine->bindRegistry(nullptr);
+}
+
+TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
+{
+    bool ranHere = false;
+    ScriptedTool build("build_project", [&ranHere](const ToolExecutor::ToolCall&) {
+        ranHere = true;
+        return QString("local");
+    });
+    engine->runState().toolOffload = [](QString name, QVariantMap, std::optional<QString>, std::optional<QString>,
+                                        CancelToken) -> QCoro::Task<std::optional<QString>> {
+        co_return QString("remote ") + name + " ✅ BUILD SUCCEEDED";
+    };
+    AIMessages conversation;
+
+    const QString output = runTool("build_project", {{"path", projects + "/Fox"}}, conversation);
+
+    EXPECT_FALSE(ranHere);
+    EXPECT_EQ(output, "remote build_project ✅ BUILD SUCCEEDED");
+    EXPECT_TRUE(std::any_of(engine->thoughtLog().cbegin(), engine->thoughtLog().cend(), [](const auto& entry) {
+        return entry.text.startsWith("☁️ Heavy step on ");
+    }));
+    EXPECT_EQ(run.stats.buildsSucceeded, 1);
+    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+}
+
+TEST_F(AgentEngineToolCallTest, MissionWorkerCountsSlicesOnlyForCleanSteps)
+{
+    const QUuid worker = QUuid::createUuid();
+    engine->runState().activeMissionJobIDs.insert(worker);
+    QString output = "done";
+    ScriptedTool list("list_directory", [&output](const ToolExecutor::ToolCall&) { return output; });
+    AIMessages conversation;
+
+    runTool("list_directory", {{"path", projects}}, conversation, false, std::nullopt, worker);
+    output = "❌ nope";
+    runTool("list_directory", {{"path", projects}}, conversation, false, std::nullopt, worker);
+
+    EXPECT_EQ(engine->instantMicroSlices(worker), 1);
+    // A worker's calls never reach the chat.
+    EXPECT_TRUE(rowsOf(ChatMessageRole::toolLog).isEmpty());
+}
+
+TEST_F(AgentEngineToolCallTest, ProjectMemoryRuleBlocksTheWriteAndTellsTheModel)
+{
+    const QString root = projects + "/Locked";
+    const QString target = root + "/Sources/ContentView.swift";
+    ProjectMemoryStore::Memory memory;
+    memory.doNot.append({QUuid::createUuid(), ProjectMemoryStore::EntryKind::doNot,
+                         "never touch ContentView.swift", QDateTime::currentDateTimeUtc()});
+    ASSERT_TRUE(writeTestFile(ProjectMemoryStore::memoryFilePath(root),
+                              QJsonDocument(memory.toJson()).toJson(QJsonDocument::Compact)));
+
+    for (const bool logToChat : {true, false}) {
+        SCOPED_TRACE(logToChat);
+        engine = std::make_unique<AgentEngine>();
+        run = AgentRunContext{};
+        AIMessages conversation;
+
+        const QString refusal
+            = runTool("write_file", {{"path", target}, {"content", "struct X {}"}}, conversation, logToChat, root);
+
+        EXPECT_TRUE(refusal.startsWith("⛔ PROJECT MEMORY BLOCK — edit NOT applied.\n\nUser previously said ("));
+        EXPECT_FALSE(QFile::exists(target));
+        ASSERT_EQ(conversation.size(), 2);
+        EXPECT_TRUE(conversation[0].value("content").startsWith(R"({"name":"write_file")"));
+        EXPECT_EQ(conversation[1].value("content"),
+                  "Tool blocked by project memory:\n" + refusal
+                      + "\n\nRespond to the user — do not retry this edit until they confirm override.");
+        // Counted as a call, never as a change.
+        EXPECT_EQ(run.stats.filesWritten, 1);
+        EXPECT_EQ(run.stats.mutationsSucceeded, 0);
+        const QList<ChatMessage> replies = rowsOf(ChatMessageRole::assistant);
+        EXPECT_EQ(replies.size(), logToChat ? 1 : 0);
+        EXPECT_EQ(!engine->activities().isEmpty() && engine->activities().first().title == "Memory block", logToChat);
+        EXPECT_TRUE(rowsOf(ChatMessageRole::canvas).isEmpty());
+        EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    }
+}

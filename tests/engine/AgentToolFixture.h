@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/engine/AgentEngine.h"
+#include "services/tools/ToolRegistry.h"
+#include "services/tools/ToolsAreaHandlers.h"
+#include "services/tools/XcodeProjectNames.h"
+#include "services/understanding/MasterTaskIntent.h"
+#include "support/TestHome.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Puts a scripted handler behind a tool name for one test and takes it away again.
+class ScriptedTool {
+public:
+    ScriptedTool(const QString& name, ToolExecutor::ToolHandler handler) : m_name(name)
+    {
+        EXPECT_TRUE(ToolRegistry::shared().add(name, std::move(handler))) << name.toStdString();
+    }
+    ~ScriptedTool() { ToolRegistry::shared().remove(m_name); }
+    ScriptedTool(const ScriptedTool&) = delete;
+    ScriptedTool& operator=(const ScriptedTool&) = delete;
+
+private:
+    QString m_name;
+};
+
+// An engine in a private home with the real file and shell tools behind the dispatcher.
+class AgentToolFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
+        MasterTaskIntent::installJobIntentReader();
+        engine = std::make_unique<AgentEngine>();
+        // No model server elsewhere than the test's own answers.
+        engine->runState().toolOffload = [](QString, QVariantMap, std::optional<QString>, std::optional<QString>,
+                                            CancelToken) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        };
+        projects = ToolExecutor::defaultProjectsRoot();
+        QDir().mkpath(projects);
+    }
+
+    void TearDown() override { engine.reset(); }
+
+    QString runTool(const QString& name, const QJsonObject& args, AIMessages& conversation, bool logToChat = true,
+                    std::optional<QString> projectRoot = std::nullopt, std::optional<QUuid> jobID = std::nullopt)
+    {
+        return QCoro::waitFor(engine->runOneTool(name, args, projectRoot, conversation, logToChat, jobID, run));
+    }
+
+    QList<ChatMessage> rowsOf(ChatMessageRole role) const
+    {
+        QList<ChatMessage> rows;
+        for (const ChatMessage& message : engine->messages()) {
+            if (message.role == role)
+                rows.append(message);
+        }
+        return rows;
+    }
+
+    QStringList thoughtsOf(AgentThoughtPhase phase) const
+    {
+        QStringList texts;
+        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+            if (entry.phase == phase)
+                texts.append(entry.text);
+        }
+        return texts;
+    }
+
+    TestHome home;
+    std::unique_ptr<AgentEngine> engine;
+    AgentRunContext run;
+    QString projects;
+};

@@ -1,0 +1,71 @@
+#include "support/ScriptedModelServer.h"
+
+#include "support/FakeModelProviders.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace {
+
+FakeHttpServer::Reply scriptedToolCallReply(const QString& name, const QJsonObject& arguments)
+{
+    const QJsonObject call{{"function", QJsonObject{{"name", name}, {"arguments", arguments}}}};
+    const QJsonObject message{{"role", "assistant"}, {"content", ""}, {"tool_calls", QJsonArray{call}}};
+    return FakeHttpServer::json(QJsonDocument(QJsonObject{{"message", message}, {"done", true}}).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ScriptedModelServer::ScriptedModelServer(const QString& host, const QString& model) : m_server(host), m_model(model)
+{
+    const QJsonObject tags{{"models", QJsonArray{QJsonObject{{"name", model}}}}};
+    m_server.setReply("GET", "/api/tags", FakeHttpServer::json(QJsonDocument(tags).toJson(QJsonDocument::Compact)));
+}
+
+void ScriptedModelServer::replyText(const QString& text, std::chrono::milliseconds delay)
+{
+    m_server.enqueue("POST", "/api/chat", FakeModelProviders::ollamaChat(text, delay));
+}
+
+void ScriptedModelServer::replyToolCall(const QString& name, const QJsonObject& arguments)
+{
+    m_server.enqueue("POST", "/api/chat", scriptedToolCallReply(name, arguments));
+}
+
+void ScriptedModelServer::alwaysText(const QString& text)
+{
+    m_server.setReply("POST", "/api/chat", FakeModelProviders::ollamaChat(text));
+}
+
+void ScriptedModelServer::alwaysToolCall(const QString& name, const QJsonObject& arguments)
+{
+    m_server.setReply("POST", "/api/chat", scriptedToolCallReply(name, arguments));
+}
+
+ModelProfile ScriptedModelServer::profile(const QString& name) const
+{
+    ModelProfile profile;
+    profile.id = QUuid::createUuid();
+    profile.name = name;
+    profile.provider = AIProviderKind::ollama;
+    profile.modelID = m_model;
+    profile.baseURL = m_server.baseUrl();
+    return profile;
+}
+
+QList<QList<QMap<QString, QString>>> ScriptedModelServer::conversations() const
+{
+    QList<QList<QMap<QString, QString>>> all;
+    for (const FakeHttpServer::RecordedRequest& request : m_server.requests("POST", "/api/chat")) {
+        QList<QMap<QString, QString>> conversation;
+        const QJsonArray messages = FakeModelProviders::bodyOf(request).value("messages").toArray();
+        for (const QJsonValue& value : messages) {
+            const QJsonObject message = value.toObject();
+            conversation.append({{"role", message.value("role").toString()},
+                                 {"content", message.value("content").toString()}});
+        }
+        all.append(conversation);
+    }
+    return all;
+}
