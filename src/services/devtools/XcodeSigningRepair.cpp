@@ -102,7 +102,10 @@ QString fixSigning(const QString& path, const std::optional<QString>& teamID,
         notes.append(QStringLiteral("Updated project.yml"));
         const QString generated = ToolExecutor::runTerminal(
             QStringLiteral("command -v xcodegen >/dev/null && xcodegen generate 2>&1"), folder, cancel);
-        if (!generated.toLower().contains(QLatin1String("error:")))
+        // A missing xcodegen ends the command with a status but prints nothing: that is
+        // no regeneration either.
+        static const QRegularExpression failedStatus(QStringLiteral("\\[exit \\d+\\]\\s*$"));
+        if (!generated.toLower().contains(QLatin1String("error:")) && !failedStatus.match(generated).hasMatch())
             notes.append(QStringLiteral("Regenerated Xcode project (xcodegen)"));
     }
 
