@@ -1,6 +1,7 @@
 #include "ProjectFolderFixture.h"
 
 #include "platform/Utf8File.h"
+#include "services/devtools/XcodeCommandRepair.h"
 #include "services/devtools/XcodeTools.h"
 
 #include <QDir>
@@ -124,6 +125,8 @@ protected:
     void SetUp() override
     {
         XcodeRepairsTest::SetUp();
+        // The loop's own wrong-scheme rebuild is under test, not the runner's retry.
+        ToolExecutor::setXcodeRunRepair({});
         m_savedPath = qgetenv("PATH");
         bin = inHome(QStringLiteral("fakebin"));
         put(bin + "/xcodebuild", QStringLiteral("#!/bin/sh\nn=$(cat '%1/runs' 2>/dev/null | wc -l)\necho run >> '%1/runs'\n"
@@ -141,6 +144,7 @@ protected:
     void TearDown() override
     {
         qputenv("PATH", m_savedPath);
+        ToolExecutor::installXcodeCommandRepair();
         XcodeRepairsTest::TearDown();
     }
     void answer(int run, const QByteArray& text) { put(bin + "/answer" + QString::number(run), text + "\n"); }
