@@ -2,6 +2,7 @@
 
 #include "platform/BoundedFile.h"
 
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace Utf8File {
@@ -18,6 +19,22 @@ std::optional<QString> read(const QString& path, qint64 maxBytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> writeAtomically(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
 } // namespace Utf8File

@@ -275,7 +275,8 @@ TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
     const QString output = runTool("build_project", {{"path", projects + "/Fox"}}, conversation);
 
     EXPECT_FALSE(ranHere);
-    EXPECT_EQ(output, "remote build_project ✅ BUILD SUCCEEDED");
+    // The folder holds no sources yet, so the engine adds its placeholder-shell warning.
+    EXPECT_TRUE(output.startsWith("remote build_project ✅ BUILD SUCCEEDED"));
     EXPECT_TRUE(std::any_of(engine->thoughtLog().cbegin(), engine->thoughtLog().cend(), [](const auto& entry) {
         return entry.text.startsWith("☁️ Heavy step on ");
     }));

@@ -41,4 +41,38 @@ BuildResult buildProject(const QString& path, BuildConfiguration configuration,
                          const std::optional<QString>& preferredName = std::nullopt,
                          const CancelToken* cancel = nullptr);
 
+// Writes a development team with automatic signing into project.yml (then regenerates
+// the Xcode project) and into project.pbxproj. "✅ Signing fix applied — " + notes, or
+// an "Error" text. `teamID` absent or blank: the team found on this machine.
+QString fixSigning(const QString& path, const std::optional<QString>& teamID = std::nullopt,
+                   const std::optional<QString>& preferredName = std::nullopt, const CancelToken* cancel = nullptr);
+
+// Removes the second `ContentView` that generated code often writes into the app's
+// entry file next to the real ContentView.swift, injecting the view's environment
+// object where the view expects one. "✅ Removed duplicate ContentView from " + the file
+// names, or an "Error" text.
+QString fixDuplicateContentView(const QString& path, const std::optional<QString>& preferredName = std::nullopt);
+
+// Helpers of that repair, pure apart from the walk.
+// The first file of exactly that name below `root`, in walk order.
+std::optional<QString> findSwiftFile(const QString& name, const QString& root);
+// `source` without the first definition of the struct (braces counted, strings and
+// comments included); unchanged when there is none or it never closes.
+QString removeStruct(const QString& name, const QString& source);
+// The app entry with a state object of `storeType` handed to every `ContentView()`;
+// unchanged when it already holds a state object or shows no ContentView.
+QString injectEnvironmentObject(const QString& source, const QString& storeType);
+
+struct BuildFixResult {
+    bool success = false;
+    QString output;   // the last build log, or the failure's summary
+    int attempts = 0; // builds counted (an immediate wrong-scheme rebuild is not one)
+};
+
+// Builds up to `maxAttempts` (at least 1) times in Release, repairing a wrong scheme,
+// signing and a duplicate ContentView between attempts. Blocks while building.
+BuildFixResult buildFixLoop(const QString& path, int maxAttempts,
+                            const std::optional<QString>& preferredName = std::nullopt,
+                            const CancelToken* cancel = nullptr);
+
 } // namespace XcodeTools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/engine/AgentEngineState.h"
+#include "services/engine/OnCompleteOutcome.h"
 
 #include "platform/CancelToken.h"
 #include "services/ai/AIChatResult.h"
@@ -360,9 +361,6 @@ public:
                                     AgentRunContext& run);
     // The max-mode reminder added to the result of a write, edit or build.
     QString maxModeWriteHint(const QString& name) const;
-    // The engine's own reaction to a finished build; returns the output, maybe extended.
-    QCoro::Task<QString> runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot, bool logToChat,
-                                             QString output);
     // Where a run goes when its model step fails (`failure` is not an answer): a text
     // ends the run with that answer; otherwise it throws.
     QCoro::Task<QString> runLoopFallbackAfterModelFailure(ModelStepOutcome failure, int step, double timeoutSeconds,
@@ -457,6 +455,28 @@ public:
     // The feature checklist of a task, from the words of its text (never empty). The
     // audit does not change it.
     static QString implementationMandate(const QString& task, const SmokeTestProtocol::AuditResult& audit);
+    // ---- build follow-through ----
+    // What the engine does by itself after a "build_project" call, before the model
+    // sees the result: one signing or ContentView repair with one rebuild, then tests and
+    // the on-complete actions after a success, or the placeholder-shell warning. Returns
+    // the output the model gets: the first build's text, extended only by that warning.
+    QCoro::Task<QString> runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot, bool logToChat,
+                                             QString output);
+    // The job's on-complete actions (launch, open in Xcode, run) after a build, in that
+    // fixed order, in at most three cycles; an action done once for the task is never
+    // done again. With a task id the done set is the task manager's, else `fulfilled`.
+    QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat,
+                                                            std::optional<ParsedUserJob> parsedJob,
+                                                            std::optional<QUuid> taskID,
+                                                            std::set<ParsedUserJob::OnCompleteAction> fulfilled);
+    // The same for the foreground request's job and task.
+    QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat);
+    // The Xcode build-and-repair loop (three attempts) with its live status; the pair
+    // success and the last build log.
+    QCoro::Task<std::pair<bool, QString>> runXcodeBuildFixLoop(QString projectRoot, bool logToChat,
+                                                               std::optional<QUuid> taskID);
+    // Shows a status (and a title when given) as the live sub-status of a task row.
+    void taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title = std::nullopt);
 
 Q_SIGNALS:
     void messagesChanged();
@@ -503,6 +523,12 @@ private:
     void startLiveHeartbeat();
     void pushHeartbeatStatus();
     void emitDerozuBrainPlan(const ParsedUserJob& job);
+    // One tool of the on-complete actions, with a conversation of its own that is dropped.
+    QCoro::Task<QString> runOnCompleteTool(QString name, QString root, bool logToChat, std::optional<QUuid> taskID);
+    // A follow-up tool run of the post-build repairs: straight to the dispatcher, not
+    // announced, counted or added to a conversation.
+    QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
+
     // The task row that live updates go to, if any.
     std::optional<QUuid> currentTaskRow() const;
     void appendChatStream(const QString& text);

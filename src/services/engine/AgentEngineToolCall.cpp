@@ -143,15 +143,6 @@ QString AgentEngine::maxModeWriteHint(const QString& name) const
     return QString();
 }
 
-QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot,
-                                                      bool logToChat, QString output)
-{
-    Q_UNUSED(args);
-    Q_UNUSED(projectRoot);
-    Q_UNUSED(logToChat);
-    co_return output;
-}
-
 QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                              AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                              AgentRunContext& run)

@@ -38,6 +38,19 @@ AgentTaskManager::ManagedTask* AgentTaskManager::findRow(const QUuid& id)
     return nullptr;
 }
 
+std::set<ParsedUserJob::OnCompleteAction> AgentTaskManager::fulfilledActions(const QUuid& taskID) const
+{
+    if (const auto row = task(taskID))
+        return row->fulfilledOnComplete;
+    return {};
+}
+
+void AgentTaskManager::markFulfilled(const QUuid& taskID, ParsedUserJob::OnCompleteAction action)
+{
+    if (ManagedTask* row = findRow(taskID))
+        row->fulfilledOnComplete.insert(action);
+}
+
 void AgentTaskManager::appendThinkingLine(const QUuid& taskID, const QString& text,
                                           AgentThinkingLineKind kind)
 {

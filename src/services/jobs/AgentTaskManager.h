@@ -49,6 +49,8 @@ public:
         std::optional<QString> projectRoot;
         QUuid profileID;
         AgentMode mode = AgentMode::fast;
+        // The on-complete actions already carried out for this task; written only
+        // through markFulfilled().
         std::set<ParsedUserJob::OnCompleteAction> fulfilledOnComplete;
     };
 
@@ -71,6 +73,10 @@ public:
     void updateSubStatus(const QUuid& taskID, const QString& text,
                          const std::optional<QString>& title = std::nullopt,
                          const std::optional<QString>& modelName = std::nullopt);
+    // The on-complete actions done for the row with that id; empty when there is none.
+    std::set<ParsedUserJob::OnCompleteAction> fulfilledActions(const QUuid& taskID) const;
+    // Records an action as done for the row with that id; nothing when there is none.
+    void markFulfilled(const QUuid& taskID, ParsedUserJob::OnCompleteAction action);
     // Running and queued rows, as the views show them.
     QList<DerozuActiveTask> workerTabTasks() const;
     // Finishes the row: done or failed, no longer foreground, "Complete" or "Task

@@ -1,0 +1,102 @@
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/RunBlocking.h"
+#include "services/devtools/XcodeTools.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ShellAppContent.h"
+#include "services/tools/ToolDispatcher.h"
+
+namespace {
+
+bool postBuildSucceeded(const QString& text)
+{
+    return text.contains(QStringLiteral("✅")) || text.contains(QLatin1String("BUILD SUCCEEDED"));
+}
+
+const QString kPostBuildShellWarning = QStringLiteral(
+    "\n\n⚠️ Build blocked — still placeholder shell. Use write_file to implement Swift before build/launch.");
+
+} // namespace
+
+QCoro::Task<QString> AgentEngine::runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot)
+{
+    const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+    auto call = [name, toolArgs = args.toVariantMap(), projectRoot](const CancelToken& token) {
+        return ToolExecutor::run(name, toolArgs, projectRoot, &token);
+    };
+    QString result = co_await runBlocking(this, std::move(call), cancel);
+    co_return result;
+}
+
+QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot,
+                                                      bool logToChat, QString output)
+{
+    const QString typeArg = args.value(QStringLiteral("project_type")).toString();
+    const QString projectType = args.value(QStringLiteral("project_type")).isString() ? typeArg
+                                                                                      : QStringLiteral("python_server");
+    QString buildPath;
+    if (args.value(QStringLiteral("path")).isString())
+        buildPath = WorkspaceBoundaryGuard::normalizeWorkspacePath(args.value(QStringLiteral("path")).toString());
+    else if (projectRoot && !projectRoot->isEmpty())
+        buildPath = *projectRoot;
+    else
+        // Without a folder the follow-ups would build, test and launch whatever the
+        // working folder happens to be.
+        co_return output;
+
+    const QJsonObject fixArgs{{QStringLiteral("path"), buildPath}};
+    const QJsonObject rebuildArgs{{QStringLiteral("path"), buildPath}, {QStringLiteral("project_type"), projectType}};
+
+    bool built = postBuildSucceeded(output);
+    if (!built) {
+        const XcodeTools::ParsedBuildLog parsed = XcodeTools::parseBuildLog(output);
+        if (parsed.hasSigningIssue) {
+            pushThinking(QStringLiteral("Signing error — auto-fixing"), AgentThinkingLineKind::planning);
+            appendThought(QStringLiteral("Build failed (signing) — running xcode_fix_signing"),
+                          AgentThoughtPhase::diagnosis);
+            const QString fix = co_await runFollowUpTool(QStringLiteral("xcode_fix_signing"), fixArgs, projectRoot);
+            appendLog(QStringLiteral("🔐 ") + fix);
+            const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
+            recordWork(QStringLiteral("xcode_fix_signing"), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
+                       logToChat);
+            built = postBuildSucceeded(rebuild);
+        } else if (parsed.hasRedeclaration) {
+            pushThinking(QStringLiteral("Duplicate ContentView — auto-fixing"), AgentThinkingLineKind::planning);
+            appendThought(QStringLiteral("Build failed (redeclaration) — stripping placeholder ContentView from "
+                                         "*App.swift"),
+                          AgentThoughtPhase::diagnosis);
+            const QString fix = XcodeTools::fixDuplicateContentView(buildPath);
+            appendLog(QStringLiteral("🩹 ") + fix);
+            if (!fix.contains(QStringLiteral("✅")))
+                co_return output;
+            const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
+            recordWork(QStringLiteral("fix_duplicate_contentview"), QStringLiteral("Auto ContentView dedupe"),
+                       buildPath, fixArgs, logToChat);
+            built = postBuildSucceeded(rebuild);
+        }
+    }
+    if (!built)
+        co_return output;
+
+    if (ProjectNameSanitizer::isShellAppContent(WorkspaceBoundaryGuard::normalizeWorkspacePath(buildPath))) {
+        output += kPostBuildShellWarning;
+        co_return output;
+    }
+    pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
+    const QString tests = co_await runFollowUpTool(QStringLiteral("run_project_tests"), rebuildArgs, projectRoot);
+    recordWork(QStringLiteral("run_project_tests"), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
+               logToChat);
+    appendLog(QStringLiteral("🧪 ") + tests);
+    const OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(buildPath, logToChat);
+    if (!outcome.summary.isEmpty() && logToChat) {
+        ChatMessage row;
+        row.id = QUuid::createUuid();
+        row.role = ChatMessageRole::assistant;
+        row.text = outcome.summary;
+        row.date = Clock::shared().now();
+        m_state.messages.append(row);
+        Q_EMIT messagesChanged();
+    }
+    co_return output;
+}

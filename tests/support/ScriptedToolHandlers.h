@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace ToolExecutor {
+struct ToolCall;
+}
+
+// Scripted tools behind the shared tool registry for one test: each registered name
+// records its calls (in one log shared by all of them, so their order shows) and
+// answers with its scripted texts in turn, the last one repeating. The handlers that
+// were there before are put back when the object goes.
+class ScriptedToolHandlers {
+public:
+    struct Call {
+        QString name;
+        QVariantMap args;
+        std::optional<QString> projectRoot;
+    };
+
+    ScriptedToolHandlers() = default;
+    ~ScriptedToolHandlers();
+    ScriptedToolHandlers(const ScriptedToolHandlers&) = delete;
+    ScriptedToolHandlers& operator=(const ScriptedToolHandlers&) = delete;
+
+    // Registers `mainName` with its answers (an empty list answers "").
+    void registerToolHandler(const QString& mainName, QStringList answers);
+    // Registers `mainName` with an answer computed per call.
+    void registerToolHandler(const QString& mainName, std::function<QString(const Call&)> answer);
+
+    QList<Call> calls() const;
+    // The names of the calls in order.
+    QStringList names() const;
+    qsizetype count(const QString& name) const;
+
+private:
+    mutable std::mutex m_mutex;
+    QList<Call> m_calls;
+    QHash<QString, std::function<QString(const ToolExecutor::ToolCall&)>> m_previous;
+};
