@@ -15,6 +15,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QTimeZone>
 #include <memory>
 
@@ -262,12 +263,19 @@ TEST_F(AgentEngineStreamTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
 TEST_F(AgentEngineStreamTest, PingOutlivedByNeitherEngineNorRegistry)
 {
     streamTestPointOllamaAt(9);
+    // Every worker waits until both owners are gone, so the checks are surely still in
+    // flight then (a refused port would otherwise answer before the reset).
+    QSemaphore ownersGone;
+    const int workers = WorkPool::pool()->maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        WorkPool::run([&ownersGone] { ownersGone.acquire(); });
     auto registry = std::make_unique<ModelRegistry>();
     auto doomed = std::make_unique<AgentEngine>();
     doomed->bindRegistry(registry.get());
     doomed.reset(); // the check in flight must not touch it
     engine.bindRegistry(registry.get());
     registry.reset(); // nor this one
+    ownersGone.release(workers);
     WorkPool::pool()->waitForDone();
     deliverQueuedEvents();
     EXPECT_EQ(engine.connectionLine(), QString());
