@@ -1,4 +1,5 @@
 #include "app/DuziveProcessManager.h"
+#include "app/DuziveQuitCoordinator.h"
 #include "app/MainWindow.h"
 #include "app/ServiceWiring.h"
 #include "platform/Dialogs.h"
@@ -8,12 +9,16 @@
 #include "services/app/AppBuildInfo.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
+#include "services/jobs/RestartResumeStore.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "views/app/InstallAppLauncher.h"
 #include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QUrl>
 
 int main(int argc, char** argv)
 {
@@ -46,9 +51,22 @@ int main(int argc, char** argv)
         // Service lines, verified builds and source saves reach the window through the engine.
         engine.bindDistributionNotifications();
         engine.bindRestartNotifications(&workspace);
+        // The chat the user worked in last comes back for the folder the workspace opened.
+        const std::optional<QUrl> root = workspace.rootURL();
+        engine.restoreOnLaunch(root ? std::optional<QString>(root->toLocalFile()) : std::nullopt);
         ServiceWiring::startGPUIdleCoordinator(engine);
         (void)ModelAvailabilityCache::shared().refresh(&ModelRegistry::shared());
     }
+    // "Restart Now" after a change to the program's own source starts a fresh copy of
+    // the application; this one ends half a second later without asking.
+    RestartResumeStore::shared().relaunch = [] {
+        InstallAppLauncher::launch(QCoreApplication::applicationDirPath());
+        QTimer::singleShot(500, qApp, [] {
+            DuziveQuitCoordinator::shared().setSuppressConfirmation();
+            DuziveProcessManager::shared().shutdownAll(QStringLiteral("restart"));
+            QApplication::quit();
+        });
+    };
     const int status = QApplication::exec();
     // Does nothing when a confirmed quit or the inline setup ran it already; it also
     // stops the monitors started above.
