@@ -26,6 +26,9 @@ constexpr int kSearchMaxDepth = 4;
 constexpr int kSearchEntryBudget = 50'000;
 
 constexpr int kSearchHitThreshold = 15;
+// No file name is longer; a longer needle is pasted text, and comparing it with every
+// entry would cost its length once per entry.
+constexpr qsizetype kSearchNeedleLimit = 512;
 
 // Lower-cased, with everything outside "a"-"z" and "0"-"9" removed.
 QString searchFolded(const QString& lower)
@@ -181,7 +184,7 @@ int score(const QString& path, const QString& name, const QString& needle)
 
 std::optional<QString> searchForMatch(const QString& needle, const QString& projectRoot)
 {
-    if (words(needle.toLower(), 2).isEmpty())
+    if (needle.size() > kSearchNeedleLimit || words(needle.toLower(), 2).isEmpty())
         return std::nullopt;
     const SearchNeedle shape = searchNeedleFor(needle);
     std::optional<QString> best;

@@ -25,7 +25,8 @@ int score(const QString& path, const QString& name, const QString& needle);
 
 // The best-scoring entry down to five levels below the search roots; of equal scores
 // the one met first (depth first, names in order) wins. None for a needle without a
-// token of two or more letters or digits, or without a hit.
+// token of two or more letters or digits, one longer than any file name could match
+// (512 characters), or without a hit.
 std::optional<QString> searchForMatch(const QString& needle, const QString& projectRoot);
 
 } // namespace PathOpenerSearch
