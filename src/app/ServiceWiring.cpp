@@ -23,6 +23,7 @@
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/PathOpenerRequestRules.h"
 #include "services/understanding/UnderstandingHooks.h"
 #include "views/browser/BrowserToolHandlers.h"
 #include "views/browser/BrowserView.h"
@@ -63,6 +64,8 @@ void install()
     ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
     // The job parser sits below request understanding and reads the intent through it.
     MasterTaskIntent::installJobIntentReader();
+    // The path resolver of the developer tools reads the request tests through a hook.
+    PathOpenerRequestRules::install();
     // Request understanding and project naming sit below the areas that own these
     // keyword tests.
     UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = &ProjectScaffolder::looksLikeSecurityAntivirusKeyword;

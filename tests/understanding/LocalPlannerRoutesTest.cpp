@@ -1,6 +1,7 @@
 #include "services/understanding/LocalIntentRouterPlanner.h"
 
 #include "LocalPlannerFixture.h"
+#include "services/understanding/PathOpenerRequestRules.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ TEST_F(LocalPlannerRoutesTest, RequestsGetTheirWholePlan)
     ASSERT_TRUE(writeTestFile(projects + "/Demo/project.yml", "name: Demo"));
     ASSERT_TRUE(writeTestFile(testHome.home() + "/notes/todo.txt", "milk"));
     ASSERT_TRUE(writeTestFile(testHome.home() + "/work/Demo/project.yml", "name: Demo"));
+    ASSERT_TRUE(writeTestFile(projects + "/Kitchen/recipes.md", "soup"));
+    PathOpenerRequestRules::install();
     const RouteRow rows[] = {
         // The program itself, the vault and the release work: marker plans.
         {"show me the audit log", "", R"J({"steps":[],"summary":"Show audit log"})J"},
@@ -63,6 +66,8 @@ TEST_F(LocalPlannerRoutesTest, RequestsGetTheirWholePlan)
              "summary":"Open todo.txt"})J"},
         {"open ~/work/Demo", "", // an Xcode project folder opens in Xcode
          R"J({"steps":[["open_item",{"path":"$HOME/work/Demo","application":"Xcode"}]],"summary":"Open Demo in Xcode"})J"},
+        {"open recipes", "", // a name alone is looked for in the projects
+         R"J({"steps":[["open_item",{"path":"$PROJECTS/Kitchen/recipes.md"}]],"summary":"Open recipes.md"})J"},
         {"open ~/notes in terminal", "",
          R"J({"steps":[["open_item",{"path":"$HOME/notes","application":"Terminal"}]],
              "summary":"Open notes in Terminal"})J"},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Opening a path with the system. Synchronous, on the caller's thread (a worker).
@@ -18,14 +19,21 @@ struct ResolvedTarget {
     bool operator==(const ResolvedTarget&) const = default;
 };
 
-// What "open ~/Projects/Demo/README.md in xcode" and the like point at: a path written
-// in the request that exists and is safe to open, with the application the request
-// names or its file kind wants. Only written paths are resolved so far; a request that
-// names a thing without its path gives none. Reads the file system.
+// What a typed open request points at ("open ~/Projects/Demo/README.md", "open my
+// weather app in xcode", "open the photo you made"): the newest generated picture, a
+// path written in the request, or the best match of a name search of the project
+// folders; with the application the request names or the target's kind wants. None for
+// a request that belongs to another route (create a picture and open it, scaffold a
+// project, a voice recorder) or when nothing suitable is found. Reads the file system
+// and, for an Xcode project with only a "project.yml", may run xcodegen: blocking.
 std::optional<ResolvedTarget> resolve(const QString& query, const QString& projectRoot);
 
 // Whether the path is an Xcode project or a folder holding one (or its "project.yml").
 bool shouldOpenInXcode(const QString& path);
+// The path Xcode should open for `path`: the path itself for a bundle or a file, a
+// folder's first ".xcodeproj" (generated with xcodegen from its "project.yml" when
+// missing), else the folder. None when the path does not exist. May run a command.
+std::optional<QString> prepareXcodeTarget(const QString& path);
 // The application a path wants when the request named none; none for the default
 // handler.
 std::optional<QString> defaultApplication(const QString& path);
@@ -44,5 +52,21 @@ QString open(const QString& path, const std::optional<QString>& application = st
 // other than an ".xcodeproj" bundle, else its parent folder. Reads only the disk's
 // folder flag.
 QString workspaceFolder(const QString& path);
+
+// The request tests and project lookups of request understanding, which sits above the
+// developer tools and installs them at start-up. A test not installed answers false, a
+// lookup finds nothing and the project name is the given default.
+struct RequestRules {
+    std::function<bool(const QString& lower)> looksLikeDirectScaffoldTask;
+    std::function<bool(const QString& lower)> scaffoldCodeBuildKeywords;
+    std::function<bool(const QString& lower)> openOnlyIntentKeywords;
+    std::function<bool(const QString& lower)> voiceRecorderKeywords;
+    std::function<bool(const QString& lower)> voiceRecorderProKeywords;
+    std::function<bool(const QString& lower)> wantsOpenGeneratedMedia;
+    std::function<std::optional<QString>(const QString& name)> findProject;
+    std::function<QString(const QString& text, const QString& fallback)> normalizedProjectName;
+};
+// Installed once before the first request; read from any thread afterwards.
+void setRequestRules(RequestRules rules);
 
 } // namespace PathOpener
