@@ -410,9 +410,34 @@ public:
     // (absent or empty root, or the cloud's home key) has no mission.
     void restoreMissionState(const std::optional<QString>& projectRoot);
 
-    // ---- chat project and run state ----
-    // Ends all agent work and resets the busy state and the live displays.
+    // ---- foreground run state, Stop and stopping one task ----
+    // Ends all agent work at once (foreground run, background jobs, concurrent tasks,
+    // missions, a waiting plan choice, live displays, progress) and cancels the active
+    // to-do. Waits for nothing: cancelled work cleans up later on its own. Writes no
+    // chat message and saves no session.
     void stop();
+    // Cancels the background jobs and mission state for a new prompt; the foreground
+    // run, its own background entry, the concurrent tasks and the live displays stay.
+    void cancelAllBackgroundWork();
+    // Stops one task row, whichever kind it is (background job, the foreground run or a
+    // concurrent task), leaves the others running and recomputes the busy state. An id
+    // that matches nothing still logs and recomputes.
+    void stopTask(const QUuid& taskID);
+    // The progress bar shown when nothing runs: all zero and empty, with the worker
+    // limit for an empty prompt as its slots.
+    JobProgressSnapshot idleProgressSnapshot() const;
+    // Worker slots for a request: the worker-count preference capped at 7, then limited
+    // by what the machine gives a request of this kind.
+    int workerLimit(AgentMode mode, const QString& prompt) const;
+    // Completes a background job: status, result and finish time, its result in the
+    // chat, its task entry dropped and the busy state recomputed. Nothing for an unknown
+    // id or a job that already ended.
+    void finishJob(const QUuid& id, const QString& result, bool failed);
+    // True while the foreground run, a background task, a concurrent task or a queued or
+    // running job keeps the engine busy.
+    bool hasActiveAgentWork() const;
+
+    // ---- chat project ----
     // The folder the chat works in: the lock, else the session's project, else the
     // fallback; kept inside the workspace. Absent when none applies.
     std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback = std::nullopt) const;
