@@ -110,7 +110,7 @@ void AgentEngine::stop()
     m_state.manifestJobContext.clear();
     m_state.queueDrainContext.reset();
     stopProgressPulse();
-    setPendingPlanChoice(std::nullopt);
+    endPendingPlanChoice();
     appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                    QStringLiteral("All agent tasks cancelled"));
     setStatusLine(QStringLiteral("Stopped — press ↩ to send"));
