@@ -9,6 +9,7 @@
 #include "services/engine/AgentRunContext.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/gates/SmokeTestProtocol.h"
+#include "services/jobs/TaskOrchestrator.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -459,6 +460,26 @@ public:
     // time-out plus 10 s, at least 45 s.
     static double staleRunLimitSeconds(double stepTimeout);
 
+    // The title of the open session's record; "New chat" without one.
+    QString currentSessionTitle() const;
+    // Moves the chat to the project at `path` (a new chat or its latest conversation);
+    // true when it moved. Refuses, with a note in the chat, a folder outside the
+    // workspace and (when announcing) a folder that is no openable project.
+    bool switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
+                             bool announceInChat);
+
+    // ---- plan choice ----
+    // Offers the plans in the chat and suspends the caller until the user answers or
+    // the choice is ended (`skip`). Never fails and has no time-out. A wait started
+    // while another is open first ends the earlier one with `skip`.
+    QCoro::Task<TaskOrchestrator::PlanSelection> waitForPlanChoice(QList<PlanOption> options, QString prompt,
+                                                                   ModelProfile model);
+    // The plan-choice card's answer; ignored unless it answers the open choice.
+    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection);
+    // Ends an open choice without an answer: the waiting run gets `skip`, the card
+    // stays unanswered. Stop calls this.
+    void endPendingPlanChoice();
+
     // ---- service notifications ----
     // Shows the distribution and update services' progress lines in the live feed and
     // the terminal log, empties the chat when all chats were deleted and adds a verified
@@ -540,6 +561,9 @@ private:
     // server copy of a session opened just now.
     QUuid openNewEmptySession(const std::optional<QString>& projectPath);
     QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
+    // Plan choice: the label of an answered card; marks the offer's chat row answered.
+    static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
+    void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object

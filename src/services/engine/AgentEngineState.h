@@ -40,6 +40,7 @@ class CancelToken;
 class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
+class PlanChoiceResumer;
 
 // Everything the engine holds, in one place. The first block is published: the engine
 // writes it only through its setters or with the field's change signal, so the views
@@ -186,6 +187,9 @@ struct AgentEngineState {
     AgentMode lastRunMode = AgentMode::fast;
     // The progress pulse's timer; dropping it stops the pulse.
     std::shared_ptr<void> progressPulseTask;
+    // The run waiting for the user's plan choice is suspended on this; it is resumed
+    // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
+    std::shared_ptr<PlanChoiceResumer> planChoiceContinuation;
     QSet<QUuid> activeMissionJobIDs;
     QHash<QUuid, qint64> hyperWorkerJobMap;
     std::optional<ParsedUserJob> activeParsedJob;

@@ -94,7 +94,7 @@ void AgentEngine::stop()
 
     // The waiting run goes on as if the user had skipped; the choice's chat row stays
     // unanswered.
-    setPendingPlanChoice(std::nullopt);
+    endPendingPlanChoice();
 
     appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                    QStringLiteral("All agent tasks cancelled"));
