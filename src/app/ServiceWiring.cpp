@@ -117,6 +117,7 @@ void startGPUIdleCoordinator(AgentEngine& engine)
 void installEngineHooks(AgentEngine& engine)
 {
     engine.runState().beep = [] { QApplication::beep(); };
+    engine.runState().enterGpuQuiet = [] { GPUIdleCoordinator::shared().enterQuietNow(); };
 }
 
 void startResourceMonitors()

@@ -10,6 +10,7 @@
 #include "services/engine/AgentRunContext.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/gates/SmokeTestProtocol.h"
+#include "services/jobs/TaskOrchestrator.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -408,9 +409,34 @@ public:
     // (absent or empty root, or the cloud's home key) has no mission.
     void restoreMissionState(const std::optional<QString>& projectRoot);
 
-    // ---- chat project and run state ----
-    // Ends all agent work and resets the busy state and the live displays.
+    // ---- foreground run state, Stop and stopping one task ----
+    // Ends all agent work at once (foreground run, background jobs, concurrent tasks,
+    // missions, a waiting plan choice, live displays, progress) and cancels the active
+    // to-do. Waits for nothing: cancelled work cleans up later on its own. Writes no
+    // chat message and saves no session.
     void stop();
+    // Cancels the background jobs and mission state for a new prompt; the foreground
+    // run, its own background entry, the concurrent tasks and the live displays stay.
+    void cancelAllBackgroundWork();
+    // Stops one task row, whichever kind it is (background job, the foreground run or a
+    // concurrent task), leaves the others running and recomputes the busy state. An id
+    // that matches nothing still logs and recomputes.
+    void stopTask(const QUuid& taskID);
+    // The progress bar shown when nothing runs: all zero and empty, with the worker
+    // limit for an empty prompt as its slots.
+    JobProgressSnapshot idleProgressSnapshot() const;
+    // Worker slots for a request: the worker-count preference capped at 7, then limited
+    // by what the machine gives a request of this kind.
+    int workerLimit(AgentMode mode, const QString& prompt) const;
+    // Completes a background job: status, result and finish time, its result in the
+    // chat, its task entry dropped and the busy state recomputed. Nothing for an unknown
+    // id or a job that already ended.
+    void finishJob(const QUuid& id, const QString& result, bool failed);
+    // True while the foreground run, a background task, a concurrent task or a queued or
+    // running job keeps the engine busy.
+    bool hasActiveAgentWork() const;
+
+    // ---- chat project ----
     // The folder the chat works in: the lock, else the session's project, else the
     // fallback; kept inside the workspace. Absent when none applies.
     std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback = std::nullopt) const;
@@ -431,6 +457,26 @@ public:
     // How long a foreground run may stay busy before a new request frees it: the step
     // time-out plus 10 s, at least 45 s.
     static double staleRunLimitSeconds(double stepTimeout);
+
+    // The title of the open session's record; "New chat" without one.
+    QString currentSessionTitle() const;
+    // Moves the chat to the project at `path` (a new chat or its latest conversation);
+    // true when it moved. Refuses, with a note in the chat, a folder outside the
+    // workspace and (when announcing) a folder that is no openable project.
+    bool switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
+                             bool announceInChat);
+
+    // ---- plan choice ----
+    // Offers the plans in the chat and suspends the caller until the user answers or
+    // the choice is ended (`skip`). Never fails and has no time-out. A wait started
+    // while another is open first ends the earlier one with `skip`.
+    QCoro::Task<TaskOrchestrator::PlanSelection> waitForPlanChoice(QList<PlanOption> options, QString prompt,
+                                                                   ModelProfile model);
+    // The plan-choice card's answer; ignored unless it answers the open choice.
+    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection);
+    // Ends an open choice without an answer: the waiting run gets `skip`, the card
+    // stays unanswered. Stop calls this.
+    void endPendingPlanChoice();
 
     // ---- service notifications ----
     // Shows the distribution and update services' progress lines in the live feed and
@@ -541,6 +587,9 @@ private:
     // server copy of a session opened just now.
     QUuid openNewEmptySession(const std::optional<QString>& projectPath);
     QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
+    // Plan choice: the label of an answered card; marks the offer's chat row answered.
+    static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
+    void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object

@@ -178,9 +178,11 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
             = co_await callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel);
         if (!self)
             throw AwaitingObjectGone{};
+        // A run stopped while it waited goes to its end, even when the answer made it
+        // back: it starts no tool and no fallback.
+        if (run.cancel.isCancelled())
+            throw AgentRunCancelled{};
         if (!std::holds_alternative<AIChatResult>(outcome)) {
-            if (run.cancel.isCancelled())
-                throw AgentRunCancelled{};
             QString answer = co_await runLoopFallbackAfterModelFailure(outcome, step, timeout, userPrompt, projectRoot,
                                                                        jobID, attachments, inferred, run.stats);
             co_return answer;
@@ -217,6 +219,8 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
 
         if (!calls.isEmpty()) {
             for (qsizetype i = 0; i < calls.size(); ++i) {
+                if (run.cancel.isCancelled())
+                    throw AgentRunCancelled{};
                 const QString name = calls[i].name;
                 const QJsonObject args = calls[i].arguments;
                 const QString toolLabel = JobProgress::toolLabel(name);

@@ -14,6 +14,8 @@
 #include "models/ModelProfile.h"
 #include "models/PlanChoicePayload.h"
 #include "services/engine/AgentSessionStats.h"
+#include "services/engine/DedeDaZezuzavCoordinator.h"
+#include "services/engine/HyperMission.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/ParsedUserJob.h"
 
@@ -38,6 +40,7 @@ class CancelToken;
 class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
+class PlanChoiceResumer;
 
 // Everything the engine holds, in one place. The first block is published: the engine
 // writes it only through its setters or with the field's change signal, so the views
@@ -123,7 +126,9 @@ struct AgentEngineState {
     bool didRestoreLaunchChat = false;
     // The user's to-do item being worked on.
     std::optional<QUuid> activeUserTaskID;
-    // What the last send ran with, kept to start the next to-do item.
+    // What the latest send ran with, kept to start the next to-do item: the context as
+    // given; the project root given, else the chat's, else the default projects folder;
+    // the mode and profile given, else the registry's.
     QString lastSendContext;
     std::optional<QString> lastSendProjectRoot;
     AgentMode lastSendMode = AgentMode::fast;
@@ -156,18 +161,35 @@ struct AgentEngineState {
                                                       std::optional<QString> prompt, CancelToken cancel)>
         toolOffload;
 
-    // The foreground run and the background jobs, each cancelled through its token.
+    // ---- the one foreground run ----
+    // The foreground run's token (replaced at each start) and the background jobs' by
+    // job id; cancelling a token only asks the work to end.
     std::shared_ptr<CancelToken> cancelTask;
     QHash<QUuid, std::shared_ptr<CancelToken>> backgroundTasks;
+    // True exactly while the one foreground run is active; set with its start time by
+    // the foreground start, cleared by its clean-up, Stop, stopTask and the watchdogs.
+    bool foregroundBusy = false;
+    // When the foreground run started; the watchdogs measure its age from it. Cleared
+    // by the run's own clean-up (Stop leaves it).
+    std::optional<QDateTime> foregroundStartedAt;
+    // The running missions of the worker army and the hyper mode; Stop and the
+    // cancelling of background work drop them.
+    std::optional<HyperMission> hyperMission;
+    std::optional<DedeDaZezuzavCoordinator::Mission> armyMission;
+    // Asks the GPU idle coordinator to unload the idle models now. Set by the
+    // application at start-up; unset (tests) nothing is unloaded.
+    std::function<void()> enterGpuQuiet;
+
     // The model registry handed over at start; absent means no model answers.
     QPointer<ModelRegistry> registry;
-    bool foregroundBusy = false;
-    std::optional<QDateTime> foregroundStartedAt;
     AgentSessionStats sessionStats;
     QMetaObject::Connection progressObserver;
     AgentMode lastRunMode = AgentMode::fast;
     // The progress pulse's timer; dropping it stops the pulse.
     std::shared_ptr<void> progressPulseTask;
+    // The run waiting for the user's plan choice is suspended on this; it is resumed
+    // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
+    std::shared_ptr<PlanChoiceResumer> planChoiceContinuation;
     QSet<QUuid> activeMissionJobIDs;
     QHash<QUuid, qint64> hyperWorkerJobMap;
     std::optional<ParsedUserJob> activeParsedJob;
@@ -189,6 +211,8 @@ struct AgentEngineState {
     qint64 heartbeatTick = 0;
     qint64 xcodeBuildAttempt = 0;
     std::optional<QString> lastBuildError;
+    // The task row that mirrors the foreground run; a fresh id each time its live panel
+    // opens, cleared by Stop, stopTask and the stale release.
     std::optional<QUuid> foregroundTaskID;
     // When present, live updates go to this task row instead of the foreground row.
     std::optional<QUuid> concurrentTaskContext;

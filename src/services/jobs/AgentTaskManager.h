@@ -85,6 +85,12 @@ public:
     // Every 3 s while the row runs, a generic sub-status (empty, ending in "…", or one of
     // the phrases) moves on to the next phrase. Replaces the row's earlier heartbeat.
     void startHeartbeat(const QUuid& taskID);
+    // Stops one row: its heartbeat ends, and the row (whatever its status) becomes
+    // cancelled, "Stopped", no longer foreground. Nothing else for an unknown id.
+    void stop(const QUuid& taskID);
+    // Ends every heartbeat; running and queued rows become cancelled and "Stopped",
+    // keeping their foreground mark; the other rows stay as they are.
+    void stopAll();
 
 Q_SIGNALS:
     void tasksChanged();

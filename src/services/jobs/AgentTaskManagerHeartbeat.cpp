@@ -69,3 +69,28 @@ void AgentTaskManager::startHeartbeat(const QUuid& taskID)
         }
     }));
 }
+
+void AgentTaskManager::stop(const QUuid& taskID)
+{
+    m_heartbeats.remove(taskID);
+    ManagedTask* row = findRow(taskID);
+    if (!row)
+        return;
+    // The user's stop wins over any earlier outcome of the row.
+    row->status = DerozuTaskRunStatus::cancelled;
+    row->subStatus = QStringLiteral("Stopped");
+    row->isForeground = false;
+    Q_EMIT tasksChanged();
+}
+
+void AgentTaskManager::stopAll()
+{
+    m_heartbeats.clear();
+    for (ManagedTask& row : m_tasks) {
+        if (row.status == DerozuTaskRunStatus::running || row.status == DerozuTaskRunStatus::queued) {
+            row.status = DerozuTaskRunStatus::cancelled;
+            row.subStatus = QStringLiteral("Stopped");
+        }
+    }
+    Q_EMIT tasksChanged();
+}

@@ -1,0 +1,66 @@
+// The engine's view of how busy it is: the idle progress bar, the worker slots, and
+// the end of one background job.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/resources/WorkerPlatformLimits.h"
+
+#include <algorithm>
+
+namespace {
+
+bool runStateJobIsActive(const AgentJob& job)
+{
+    return job.status == JobStatus::running || job.status == JobStatus::queued;
+}
+
+} // namespace
+
+JobProgressSnapshot AgentEngine::idleProgressSnapshot() const
+{
+    JobProgressSnapshot idle;
+    idle.maxWorkers = workerLimit(m_state.lastRunMode, QString());
+    return idle;
+}
+
+int AgentEngine::workerLimit(AgentMode /*mode*/, const QString& prompt) const
+{
+    constexpr int kMaxWorkerSlots = 7;
+    const int preferred = std::clamp(StudioPreferences::shared().workerCount(), 1, kMaxWorkerSlots);
+    return std::min(preferred, WorkerPlatformLimits::hyperWorkerCount(preferred, prompt));
+}
+
+bool AgentEngine::hasActiveAgentWork() const
+{
+    return m_state.foregroundBusy || !m_state.backgroundTasks.isEmpty() || m_taskManager->runningCount() > 0
+        || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), runStateJobIsActive);
+}
+
+void AgentEngine::finishJob(const QUuid& id, const QString& result, bool failed)
+{
+    const auto found = std::find_if(m_state.jobs.cbegin(), m_state.jobs.cend(),
+                                    [&id](const AgentJob& job) { return job.id == id; });
+    // A job that Stop or a watchdog already ended keeps that ending; its task's late
+    // result posts nothing.
+    if (found == m_state.jobs.cend() || !runStateJobIsActive(*found))
+        return;
+    QList<AgentJob> jobs = m_state.jobs;
+    AgentJob& job = jobs[found - m_state.jobs.cbegin()];
+    job.status = failed ? JobStatus::failed : JobStatus::done;
+    job.result = result;
+    job.finishedAt = Clock::shared().now();
+    setJobs(jobs);
+
+    // The job may be failed from outside while its task still runs: ask it to end.
+    if (const std::shared_ptr<CancelToken> token = m_state.backgroundTasks.take(id))
+        token->cancel();
+
+    appendJobResultOrSilentError(result, id, chatProjectRoot().value_or(QString()), failed);
+    syncWorkerProgress();
+    setIsRunning(hasActiveAgentWork());
+    updateStatusLine();
+}

@@ -1,0 +1,189 @@
+// Ending agent work: all of it (Stop), the background part for a new prompt, or one
+// task row. None of these waits for the work it cancels: tokens are cancelled and the
+// engine's flags cleared at once, so the views are right before the cancelled
+// coroutines wind down and run their own clean-up.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/CancelToken.h"
+#include "services/engine/DedeDaZezuzavCoordinator.h"
+#include "services/foundation/StudioLog.h"
+#include "services/jobs/AgentTaskManager.h"
+
+namespace {
+
+// Queued and running jobs are the ones a stop can still end.
+bool stopJobIsActive(const AgentJob& job)
+{
+    return job.status == JobStatus::running || job.status == JobStatus::queued;
+}
+
+void stopCancelToken(std::shared_ptr<CancelToken>& token)
+{
+    if (token)
+        token->cancel();
+    token.reset();
+}
+
+} // namespace
+
+void AgentEngine::stop()
+{
+    // The to-do queue comes with its own service; until it drives the engine no to-do
+    // is in progress, and forgetting the id is all there is to do.
+    m_state.activeUserTaskID.reset();
+
+    stopCancelToken(m_state.cancelTask);
+    for (const std::shared_ptr<CancelToken>& token : std::as_const(m_state.backgroundTasks)) {
+        if (token)
+            token->cancel();
+    }
+    m_state.backgroundTasks.clear();
+
+    QList<AgentJob> jobs = m_state.jobs;
+    bool jobsChanged = false;
+    for (AgentJob& job : jobs) {
+        if (stopJobIsActive(job)) {
+            job.status = JobStatus::cancelled;
+            jobsChanged = true;
+        }
+    }
+    if (jobsChanged)
+        setJobs(jobs);
+
+    m_taskManager->stopAll();
+
+    m_state.foregroundBusy = false;
+    m_state.concurrentTaskContext.reset();
+    setIsRunning(false);
+    m_state.heartbeatTask.reset();
+    setCompactLiveStatus(QString());
+    setLiveTaskTitle(QString());
+    setLiveActiveModelName(QString());
+    setWorkingTasks({});
+    setWorkerTabTasks({});
+    m_state.foregroundTaskID.reset();
+    setJobProgress(idleProgressSnapshot());
+
+    setThinkingLines({});
+    setThoughtLog({});
+    setTraceEvents({});
+    setThinkingStartedAt(std::nullopt);
+    m_state.thoughtHeaderTask.reset();
+    setThoughtHeaderSeconds(0);
+    setPlannedNextStep(QString());
+    setResearchPreview(QString());
+    setWorkTrace({});
+
+    m_state.activeParsedJob.reset();
+    m_state.fulfilledOnComplete.clear();
+    m_state.activeMissionJobIDs.clear();
+    m_state.hyperWorkerJobMap.clear();
+    m_state.hyperMission.reset();
+    // The stand-down also asks for the quiet GPUs; one request is enough.
+    DedeDaZezuzavCoordinator::standDownUserStop(*this);
+    setHyperMissionLog({});
+    m_state.hyperProjectRoot.reset();
+    m_state.manifestScheduler.reset();
+    m_state.manifestAgentJobMap.clear();
+    m_state.manifestHyperJobLink.clear();
+    m_state.manifestStepwise = false;
+    m_state.manifestJobContext.clear();
+    m_state.queueDrainContext.reset();
+    stopProgressPulse();
+
+    // The waiting run goes on as if the user had skipped; the choice's chat row stays
+    // unanswered.
+    endPendingPlanChoice();
+
+    appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
+                   QStringLiteral("All agent tasks cancelled"));
+    setStatusLine(QStringLiteral("Stopped — press ↩ to send"));
+    StudioLog::info(QStringLiteral("Agent stopped by user"));
+}
+
+void AgentEngine::cancelAllBackgroundWork()
+{
+    // The foreground run may keep a background entry under its own row id; that one
+    // belongs to the run the user is watching.
+    for (auto it = m_state.backgroundTasks.begin(); it != m_state.backgroundTasks.end();) {
+        if (m_state.foregroundTaskID && it.key() == *m_state.foregroundTaskID) {
+            ++it;
+            continue;
+        }
+        if (it.value())
+            it.value()->cancel();
+        it = m_state.backgroundTasks.erase(it);
+    }
+
+    QList<AgentJob> jobs = m_state.jobs;
+    bool jobsChanged = false;
+    for (AgentJob& job : jobs) {
+        if (job.isBackground && stopJobIsActive(job)) {
+            job.status = JobStatus::cancelled;
+            jobsChanged = true;
+        }
+    }
+    if (jobsChanged)
+        setJobs(jobs);
+
+    m_state.activeMissionJobIDs.clear();
+    m_state.hyperWorkerJobMap.clear();
+    m_state.hyperMission.reset();
+    m_state.armyMission.reset();
+    setHyperMissionLog({});
+    m_state.manifestScheduler.reset();
+    m_state.manifestAgentJobMap.clear();
+    m_state.manifestHyperJobLink.clear();
+    m_state.manifestStepwise = false;
+    m_state.manifestJobContext.clear();
+    m_state.queueDrainContext.reset();
+
+    if (m_state.jobProgress.hyperModeActive) {
+        JobProgressSnapshot progress = m_state.jobProgress;
+        progress.hyperModeActive = false;
+        setJobProgress(progress);
+    }
+    StudioLog::info(QStringLiteral("Cancelled stale background jobs for new user message"));
+}
+
+void AgentEngine::stopTask(const QUuid& taskID)
+{
+    if (const auto it = m_state.backgroundTasks.constFind(taskID); it != m_state.backgroundTasks.cend() && it.value())
+        it.value()->cancel();
+    m_state.backgroundTasks.remove(taskID);
+
+    if (m_state.foregroundTaskID && *m_state.foregroundTaskID == taskID) {
+        // The handle stays: the run's own end still needs to see that it was cancelled.
+        if (m_state.cancelTask)
+            m_state.cancelTask->cancel();
+        m_state.foregroundBusy = false;
+        m_state.foregroundTaskID.reset();
+        m_state.concurrentTaskContext.reset();
+        m_state.heartbeatTask.reset();
+        setCompactLiveStatus(QString());
+        setLiveTaskTitle(QString());
+    }
+
+    const auto job = std::find_if(m_state.jobs.cbegin(), m_state.jobs.cend(),
+                                  [&taskID](const AgentJob& j) { return j.id == taskID; });
+    if (job != m_state.jobs.cend() && stopJobIsActive(*job)) {
+        QList<AgentJob> jobs = m_state.jobs;
+        jobs[job - m_state.jobs.cbegin()].status = JobStatus::cancelled;
+        setJobs(jobs);
+    }
+
+    m_taskManager->stop(taskID);
+    syncWorkingTasksFromManager();
+    updateStatusLine();
+
+    if (hasActiveAgentWork()) {
+        setIsRunning(true);
+    } else {
+        setIsRunning(false);
+        setWorkingTasks({});
+        setStatusLine(QStringLiteral("Stopped task — press ↩ to send"));
+    }
+    StudioLog::info(QStringLiteral("Stopped agent task ")
+                    + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));
+}

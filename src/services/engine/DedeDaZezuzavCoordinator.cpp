@@ -1,0 +1,19 @@
+#include "services/engine/DedeDaZezuzavCoordinator.h"
+
+#include "services/engine/AgentEngine.h"
+
+namespace DedeDaZezuzavCoordinator {
+
+void standDownUserStop(AgentEngine& engine)
+{
+    AgentEngineState& state = engine.runState();
+    state.armyMission.reset();
+    // The unload talks to the model servers: it runs after the caller has returned,
+    // and never while the engine is gone.
+    if (!state.enterGpuQuiet)
+        return;
+    QMetaObject::invokeMethod(
+        &engine, [quiet = state.enterGpuQuiet] { quiet(); }, Qt::QueuedConnection);
+}
+
+} // namespace DedeDaZezuzavCoordinator

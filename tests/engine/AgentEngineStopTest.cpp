@@ -1,0 +1,615 @@
+#include "EngineFixture.h"
+
+#include "engine/AgentToolFixture.h"
+
+#include "platform/CancelToken.h"
+#include "platform/UserDefaults.h"
+#include "services/ai/AIEndpoints.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "support/ScriptedModelServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class AgentEngineStopTest : public EngineFixture {
+protected:
+    AgentEngineStopTest() { engine.runState().enterGpuQuiet = [this] { ++quietRequests; }; }
+
+    static AgentJob job(JobStatus status, bool background = true)
+    {
+        AgentJob j;
+        j.id = QUuid::createUuid();
+        j.status = status;
+        j.isBackground = background;
+        return j;
+    }
+
+    // A foreground run with its task row, token and live look.
+    std::shared_ptr<CancelToken> startForeground()
+    {
+        auto token = std::make_shared<CancelToken>();
+        AgentEngineState& state = engine.runState();
+        state.cancelTask = token;
+        state.foregroundBusy = true;
+        state.foregroundStartedAt = clockScope.clock().now();
+        state.foregroundTaskID = QUuid::createUuid();
+        state.concurrentTaskContext = QUuid::createUuid();
+        state.heartbeatTask = std::make_shared<int>(1);
+        engine.setIsRunning(true);
+        engine.setCompactLiveStatus(QStringLiteral("Reading files…"));
+        engine.setLiveTaskTitle(QStringLiteral("Build Tally"));
+        engine.applyProgress(0.4, QStringLiteral("Building"), QStringLiteral("step 2"), QStringLiteral("m"));
+        return token;
+    }
+
+    // A background job that runs, with its token under its job id.
+    std::shared_ptr<CancelToken> startBackgroundJob(AgentJob running)
+    {
+        auto token = std::make_shared<CancelToken>();
+        engine.runState().backgroundTasks.insert(running.id, token);
+        QList<AgentJob> jobs = engine.jobs();
+        jobs.append(running);
+        engine.setJobs(jobs);
+        engine.setIsRunning(true);
+        return token;
+    }
+
+    QUuid startConcurrentTask(DerozuTaskRunStatus status = DerozuTaskRunStatus::running)
+    {
+        AgentTaskManager::ManagedTask task;
+        task.id = QUuid::createUuid();
+        task.title = QStringLiteral("Side task");
+        task.status = status;
+        task.subStatus = QStringLiteral("Still working…");
+        QList<AgentTaskManager::ManagedTask> tasks = engine.taskManager().tasks();
+        tasks.append(task);
+        engine.taskManager().setTasks(tasks);
+        engine.taskManager().startHeartbeat(task.id);
+        engine.syncWorkingTasksFromManager();
+        engine.setIsRunning(true);
+        return task.id;
+    }
+
+    QList<JobStatus> jobStatuses() const
+    {
+        QList<JobStatus> statuses;
+        for (const AgentJob& j : engine.jobs())
+            statuses.append(j.status);
+        return statuses;
+    }
+
+    qsizetype stopRows() const
+    {
+        return std::count_if(engine.liveActivityFeed().cbegin(), engine.liveActivityFeed().cend(),
+                             [](const LiveActivityFeedEntry& row) {
+                                 return row.title == QStringLiteral("⏹ Stopped by user")
+                                     && row.detail == QStringLiteral("All agent tasks cancelled");
+                             });
+    }
+
+    static qsizetype logLines(const QString& message)
+    {
+        const QList<StudioLogEntry> entries = StudioLog::entries();
+        return std::count_if(entries.cbegin(), entries.cend(), [&message](const StudioLogEntry& entry) {
+            return entry.level == QStringLiteral("INFO") && entry.message == message;
+        });
+    }
+
+    // Offers a plan choice and counts how often the waiting run wakes, with what.
+    QCoro::Task<void> waitForChoice(std::shared_ptr<QList<TaskOrchestrator::PlanSelection>> answers)
+    {
+        PlanOption option;
+        option.id = QUuid::createUuid();
+        option.title = QStringLiteral("Plan A");
+        QList<PlanOption> options{option};
+        QCoro::Task<TaskOrchestrator::PlanSelection> wait
+            = engine.waitForPlanChoice(options, QStringLiteral("build Tally"), ModelProfile());
+        TaskOrchestrator::PlanSelection selection = co_await std::move(wait);
+        answers->append(selection);
+    }
+
+    static void drainEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+    int quietRequests = 0;
+};
+
+TEST_F(AgentEngineStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
+{
+    const AgentEngineState& state = engine.state();
+    EXPECT_FALSE(state.foregroundBusy);
+    EXPECT_FALSE(state.foregroundStartedAt.has_value());
+    EXPECT_FALSE(state.cancelTask);
+    EXPECT_FALSE(state.foregroundTaskID.has_value());
+
+    StudioPreferences& preferences = StudioPreferences::shared();
+    const int savedWorkers = preferences.workerCount();
+    struct Case {
+        int preference;
+        QString prompt;
+        int limit;
+    };
+    // The preference is capped at 7; the machine's share for the prompt limits it further.
+    for (const Case& c : {Case{1, QString(), 1}, Case{4, QString(), 4}, Case{12, QString(), 6},
+                          Case{12, QStringLiteral("convert 3 pdf files"), 3}}) {
+        SCOPED_TRACE(c.preference);
+        preferences.setWorkerCount(c.preference);
+        EXPECT_EQ(engine.workerLimit(AgentMode::max, c.prompt), c.limit);
+    }
+    preferences.setWorkerCount(5);
+    JobProgressSnapshot expected;
+    expected.maxWorkers = 5;
+    EXPECT_EQ(engine.idleProgressSnapshot(), expected);
+    preferences.setWorkerCount(savedWorkers);
+}
+
+TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
+{
+    struct Shape {
+        const char* name;
+        std::function<void()> start;
+    };
+    const QList<Shape> shapes{
+        {"foreground", [this] { startForeground(); }},
+        {"background jobs",
+         [this] {
+             startBackgroundJob(job(JobStatus::running));
+             QList<AgentJob> jobs = engine.jobs();
+             jobs.append(job(JobStatus::queued));
+             engine.setJobs(jobs);
+         }},
+        {"concurrent tasks", [this] { startConcurrentTask(); }},
+        {"everything at once",
+         [this] {
+             startForeground();
+             startBackgroundJob(job(JobStatus::running));
+             startConcurrentTask();
+             startConcurrentTask(DerozuTaskRunStatus::queued);
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        shape.start();
+        QList<std::shared_ptr<CancelToken>> tokens = engine.state().backgroundTasks.values();
+        if (engine.state().cancelTask)
+            tokens.append(engine.state().cancelTask);
+        const qsizetype rowsBefore = stopRows();
+
+        engine.stop();
+
+        for (const std::shared_ptr<CancelToken>& token : tokens)
+            EXPECT_TRUE(token->isCancelled());
+        const AgentEngineState& state = engine.state();
+        EXPECT_FALSE(state.cancelTask);
+        EXPECT_TRUE(state.backgroundTasks.isEmpty());
+        EXPECT_FALSE(state.foregroundBusy);
+        EXPECT_FALSE(state.foregroundTaskID.has_value());
+        EXPECT_FALSE(state.concurrentTaskContext.has_value());
+        EXPECT_FALSE(state.heartbeatTask);
+        EXPECT_FALSE(engine.isRunning());
+        EXPECT_FALSE(engine.hasActiveAgentWork());
+        EXPECT_EQ(engine.taskManager().runningCount(), 0);
+        for (const AgentTaskManager::ManagedTask& task : engine.taskManager().tasks()) {
+            EXPECT_EQ(task.status, DerozuTaskRunStatus::cancelled);
+            EXPECT_EQ(task.subStatus, QStringLiteral("Stopped"));
+        }
+        for (const JobStatus status : jobStatuses())
+            EXPECT_EQ(status, JobStatus::cancelled);
+        EXPECT_TRUE(engine.workingTasks().isEmpty());
+        EXPECT_TRUE(engine.workerTabTasks().isEmpty());
+        EXPECT_TRUE(engine.compactLiveStatus().isEmpty());
+        EXPECT_TRUE(engine.liveTaskTitle().isEmpty());
+        EXPECT_TRUE(engine.liveActiveModelName().isEmpty());
+        EXPECT_EQ(engine.jobProgress(), engine.idleProgressSnapshot());
+        EXPECT_EQ(stopRows(), rowsBefore + 1);
+        EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+    }
+}
+
+TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueueAndLock)
+{
+    startForeground();
+    const QDateTime startedAt = *engine.state().foregroundStartedAt;
+    AgentEngineState& state = engine.runState();
+    state.activeUserTaskID = QUuid::createUuid();
+    state.hyperMission = HyperMission{QUuid::createUuid(), QStringLiteral("big build"), startedAt};
+    state.armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), QStringLiteral("army"), startedAt};
+    state.activeMissionJobIDs.insert(QUuid::createUuid());
+    state.hyperWorkerJobMap.insert(QUuid::createUuid(), 2);
+    state.hyperProjectRoot = QStringLiteral("/tmp/x");
+    state.manifestAgentJobMap.insert(QUuid::createUuid(), QStringLiteral("job-1"));
+    state.manifestHyperJobLink.insert(QStringLiteral("job-1"), true);
+    state.manifestStepwise = true;
+    state.manifestJobContext = QStringLiteral("context");
+    state.queueDrainContext = std::make_pair(QStringLiteral("ctx"), std::optional<QString>());
+    state.fulfilledOnComplete.insert(ParsedUserJob::OnCompleteAction{});
+    engine.setHyperMissionLog({QStringLiteral("worker 1 up")});
+    engine.pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
+    engine.appendThought(QStringLiteral("thinking"), AgentThoughtPhase::reasoning);
+    engine.setThinkingStartedAt(startedAt);
+    engine.setThoughtHeaderSeconds(12);
+    engine.setPlannedNextStep(QStringLiteral("next"));
+    engine.setResearchPreview(QStringLiteral("found"));
+    engine.startProgressPulse(0.1, 0.5, QStringLiteral("Planning"), QString());
+
+    const QList<ChatMessage> chat{ChatMessage{}};
+    engine.setMessages(chat);
+    engine.setQueuedPrompt(QStringLiteral("next request"));
+    engine.setQueuedAttachments({ChatAttachment{}});
+    engine.setPendingAttachments({ChatAttachment{}});
+    engine.setActiveChatProjectPath(QStringLiteral("/tmp/Tally"));
+    engine.setLastUserPrompt(QStringLiteral("build Tally"));
+    engine.appendLog(QStringLiteral("a log line"));
+    const QString terminal = engine.terminalLog();
+
+    engine.stop();
+
+    EXPECT_FALSE(state.activeUserTaskID.has_value());
+    EXPECT_FALSE(state.hyperMission.has_value());
+    EXPECT_FALSE(state.armyMission.has_value());
+    EXPECT_TRUE(state.activeMissionJobIDs.isEmpty());
+    EXPECT_TRUE(state.hyperWorkerJobMap.isEmpty());
+    EXPECT_FALSE(state.hyperProjectRoot.has_value());
+    EXPECT_TRUE(state.manifestAgentJobMap.isEmpty());
+    EXPECT_TRUE(state.manifestHyperJobLink.isEmpty());
+    EXPECT_FALSE(state.manifestStepwise);
+    EXPECT_TRUE(state.manifestJobContext.isEmpty());
+    EXPECT_FALSE(state.queueDrainContext.has_value());
+    EXPECT_TRUE(state.fulfilledOnComplete.empty());
+    EXPECT_FALSE(state.progressPulseTask);
+    EXPECT_TRUE(engine.hyperMissionLog().isEmpty());
+    EXPECT_TRUE(engine.thinkingLines().isEmpty());
+    EXPECT_TRUE(engine.thoughtLog().isEmpty());
+    EXPECT_TRUE(engine.traceEvents().isEmpty());
+    EXPECT_FALSE(engine.thinkingStartedAt().has_value());
+    EXPECT_EQ(engine.thoughtHeaderSeconds(), 0);
+    EXPECT_TRUE(engine.plannedNextStep().isEmpty());
+    EXPECT_TRUE(engine.researchPreview().isEmpty());
+    EXPECT_TRUE(engine.workTrace().isEmpty());
+
+    // The run's own clean-up clears its start time; the user's things stay.
+    EXPECT_EQ(state.foregroundStartedAt, startedAt);
+    EXPECT_EQ(engine.messages(), chat);
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("next request"));
+    EXPECT_EQ(engine.queuedAttachments().size(), 1);
+    EXPECT_EQ(engine.pendingAttachments().size(), 1);
+    EXPECT_EQ(engine.activeChatProjectPath(), QStringLiteral("/tmp/Tally"));
+    EXPECT_EQ(engine.lastUserPrompt(), QStringLiteral("build Tally"));
+    EXPECT_EQ(engine.terminalLog(), terminal);
+
+    // The pulse is really gone: time moving on changes no progress.
+    clockScope.clock().advance(std::chrono::seconds(5));
+    EXPECT_EQ(engine.jobProgress(), engine.idleProgressSnapshot());
+}
+
+TEST_F(AgentEngineStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCall)
+{
+    const qsizetype logged = logLines(QStringLiteral("Agent stopped by user"));
+    engine.stop();
+    // The model unload talks to servers: it runs after Stop has returned.
+    EXPECT_EQ(quietRequests, 0);
+    drainEvents();
+    EXPECT_EQ(quietRequests, 1);
+
+    engine.stop();
+    drainEvents();
+    EXPECT_EQ(quietRequests, 2);
+    EXPECT_EQ(stopRows(), 2);
+    EXPECT_EQ(logLines(QStringLiteral("Agent stopped by user")), logged + 2);
+}
+
+TEST_F(AgentEngineStopTest, StopKeepsEndedJobsAsTheyWere)
+{
+    engine.setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
+                    job(JobStatus::failed), job(JobStatus::cancelled)});
+    const QList<AgentJob> before = engine.jobs();
+
+    engine.stop();
+
+    EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::done, JobStatus::cancelled, JobStatus::cancelled,
+                                               JobStatus::failed, JobStatus::cancelled}));
+    // Only the status moves; no row is removed or otherwise changed.
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        AgentJob expected = before[i];
+        expected.status = engine.jobs()[i].status;
+        EXPECT_EQ(engine.jobs()[i], expected);
+    }
+}
+
+TEST_F(AgentEngineStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
+{
+    startForeground();
+    auto answers = std::make_shared<QList<TaskOrchestrator::PlanSelection>>();
+    QCoro::Task<void> waiting = waitForChoice(answers);
+    ASSERT_TRUE(engine.pendingPlanChoice().has_value());
+    const QUuid requestID = engine.pendingPlanChoice()->requestID;
+
+    engine.stop();
+    EXPECT_FALSE(engine.pendingPlanChoice().has_value());
+    EXPECT_FALSE(engine.state().planChoiceContinuation);
+    QCoro::waitFor(std::move(waiting));
+    EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::skip()}));
+
+    // Neither a second Stop nor a late answer on the old card wakes the run again.
+    engine.stop();
+    engine.resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    drainEvents();
+    EXPECT_EQ(answers->size(), 1);
+    // The card stays unanswered.
+    for (const ChatMessage& message : engine.messages())
+        EXPECT_FALSE(message.planChoiceResolved);
+}
+
+TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
+{
+    const std::shared_ptr<CancelToken> foreground = startForeground();
+    // The foreground run's own entry among the background tasks, under its task row id.
+    const QUuid foregroundID = *engine.state().foregroundTaskID;
+    auto foregroundEntry = std::make_shared<CancelToken>();
+    engine.runState().backgroundTasks.insert(foregroundID, foregroundEntry);
+    const std::shared_ptr<CancelToken> other = startBackgroundJob(job(JobStatus::running));
+    QList<AgentJob> jobs = engine.jobs();
+    jobs.append(job(JobStatus::queued));
+    jobs.append(job(JobStatus::running, false));
+    jobs.append(job(JobStatus::done));
+    engine.setJobs(jobs);
+    const QUuid concurrent = startConcurrentTask();
+    AgentEngineState& state = engine.runState();
+    state.armyMission = DedeDaZezuzavCoordinator::Mission{};
+    state.hyperMission = HyperMission{};
+    state.activeMissionJobIDs.insert(QUuid::createUuid());
+    state.manifestStepwise = true;
+    engine.setHyperMissionLog({QStringLiteral("worker up")});
+    JobProgressSnapshot progress = engine.jobProgress();
+    progress.hyperModeActive = true;
+    engine.setJobProgress(progress);
+    engine.setStatusLine(QStringLiteral("Working…"));
+    const qsizetype rows = engine.liveActivityFeed().size();
+
+    engine.cancelAllBackgroundWork();
+
+    EXPECT_FALSE(foreground->isCancelled());
+    EXPECT_FALSE(foregroundEntry->isCancelled());
+    EXPECT_TRUE(other->isCancelled());
+    EXPECT_EQ(state.backgroundTasks.keys(), QList<QUuid>{foregroundID});
+    EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::cancelled, JobStatus::cancelled, JobStatus::running,
+                                               JobStatus::done}));
+    EXPECT_FALSE(state.armyMission.has_value());
+    EXPECT_FALSE(state.hyperMission.has_value());
+    EXPECT_TRUE(state.activeMissionJobIDs.isEmpty());
+    EXPECT_FALSE(state.manifestStepwise);
+    EXPECT_TRUE(engine.hyperMissionLog().isEmpty());
+    progress.hyperModeActive = false;
+    EXPECT_EQ(engine.jobProgress(), progress);
+
+    EXPECT_TRUE(state.foregroundBusy);
+    EXPECT_EQ(state.foregroundTaskID, foregroundID);
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Working…"));
+    EXPECT_EQ(engine.taskManager().task(concurrent)->status, DerozuTaskRunStatus::running);
+    EXPECT_EQ(engine.liveActivityFeed().size(), rows);
+    // It does not stand the army down, so no models are unloaded.
+    drainEvents();
+    EXPECT_EQ(quietRequests, 0);
+    EXPECT_EQ(logLines(QStringLiteral("Cancelled stale background jobs for new user message")), 1);
+}
+
+TEST_F(AgentEngineStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsTheEngineBusy)
+{
+    const std::shared_ptr<CancelToken> foreground = startForeground();
+    const QDateTime startedAt = *engine.state().foregroundStartedAt;
+    const QUuid foregroundID = *engine.state().foregroundTaskID;
+    const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
+    engine.pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
+
+    engine.stopTask(foregroundID);
+
+    EXPECT_TRUE(foreground->isCancelled());
+    EXPECT_FALSE(background->isCancelled());
+    const AgentEngineState& state = engine.state();
+    // The handle stays for the run's own end; its live lists are the run's to finish.
+    EXPECT_EQ(state.cancelTask, foreground);
+    EXPECT_FALSE(state.foregroundBusy);
+    EXPECT_FALSE(state.foregroundTaskID.has_value());
+    EXPECT_FALSE(state.concurrentTaskContext.has_value());
+    EXPECT_FALSE(state.heartbeatTask);
+    EXPECT_EQ(state.foregroundStartedAt, startedAt);
+    EXPECT_FALSE(engine.thinkingLines().isEmpty());
+    EXPECT_TRUE(engine.compactLiveStatus().isEmpty());
+    EXPECT_TRUE(engine.liveTaskTitle().isEmpty());
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("1 background job(s) running — ↩ to send more"));
+}
+
+TEST_F(AgentEngineStopTest, StoppingOneTaskOfEachKind)
+{
+    struct Case {
+        const char* name;
+        std::function<QUuid()> start;
+        JobStatus jobAfter;
+    };
+    const QList<Case> cases{
+        {"the only background job",
+         [this] {
+             const AgentJob running = job(JobStatus::running);
+             startBackgroundJob(running);
+             return running.id;
+         },
+         JobStatus::cancelled},
+        {"a queued job", [this] {
+             engine.setJobs({job(JobStatus::queued)});
+             engine.setIsRunning(true);
+             return engine.jobs().last().id;
+         },
+         JobStatus::cancelled},
+        {"a job already done", [this] {
+             engine.setJobs({job(JobStatus::done)});
+             return engine.jobs().last().id;
+         },
+         JobStatus::done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.setJobs({});
+        const QUuid id = c.start();
+
+        engine.stopTask(id);
+
+        EXPECT_FALSE(engine.state().backgroundTasks.contains(id));
+        EXPECT_EQ(engine.jobs().last().status, c.jobAfter);
+        EXPECT_FALSE(engine.isRunning());
+        EXPECT_TRUE(engine.workingTasks().isEmpty());
+        EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped task — press ↩ to send"));
+    }
+
+    // A concurrent task among two: only its row stops, the other keeps the engine busy.
+    const QUuid stopped = startConcurrentTask();
+    const QUuid kept = startConcurrentTask();
+    engine.stopTask(stopped);
+    EXPECT_EQ(engine.taskManager().task(stopped)->status, DerozuTaskRunStatus::cancelled);
+    EXPECT_EQ(engine.taskManager().task(stopped)->subStatus, QStringLiteral("Stopped"));
+    EXPECT_EQ(engine.taskManager().task(kept)->status, DerozuTaskRunStatus::running);
+    ASSERT_EQ(engine.workingTasks().size(), 1);
+    EXPECT_EQ(engine.workingTasks().first().id, kept);
+    EXPECT_TRUE(engine.isRunning());
+}
+
+TEST_F(AgentEngineStopTest, UnknownTaskIdStillLogsAndRecomputesTheBusyState)
+{
+    // A running flag that no work backs any more.
+    engine.setIsRunning(true);
+    engine.setWorkingTasks({DerozuActiveTask{QUuid::createUuid(), QStringLiteral("gone")}});
+    const QUuid id = QUuid::fromString(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000000}"));
+    const QString line = QStringLiteral("Stopped agent task 0A1B2C3D");
+    const qsizetype logged = logLines(line);
+
+    engine.stopTask(id);
+
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_TRUE(engine.workingTasks().isEmpty());
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped task — press ↩ to send"));
+    EXPECT_EQ(logLines(line), logged + 1);
+
+    // With other work going on, the same call leaves the engine busy.
+    const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
+    engine.stopTask(id);
+    EXPECT_FALSE(background->isCancelled());
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(logLines(line), logged + 2);
+}
+
+TEST_F(AgentEngineStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
+{
+    startForeground();
+    auto answers = std::make_shared<QList<TaskOrchestrator::PlanSelection>>();
+    QCoro::Task<void> waiting = waitForChoice(answers);
+    const QUuid requestID = engine.pendingPlanChoice()->requestID;
+
+    engine.stopTask(*engine.state().foregroundTaskID);
+    drainEvents();
+    EXPECT_TRUE(answers->isEmpty());
+    ASSERT_TRUE(engine.pendingPlanChoice().has_value());
+
+    engine.resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    QCoro::waitFor(std::move(waiting));
+    EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::option(1)}));
+}
+
+TEST_F(AgentEngineStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
+{
+    const AgentJob running = job(JobStatus::running);
+    const std::shared_ptr<CancelToken> token = startBackgroundJob(running);
+    const AgentJob stopped = job(JobStatus::cancelled);
+    QList<AgentJob> jobs = engine.jobs();
+    jobs.append(stopped);
+    engine.setJobs(jobs);
+
+    engine.finishJob(running.id, QStringLiteral("Built Tally."), false);
+
+    const AgentJob& done = engine.jobs().first();
+    EXPECT_EQ(done.status, JobStatus::done);
+    EXPECT_EQ(done.result, QStringLiteral("Built Tally."));
+    EXPECT_EQ(done.finishedAt, clockScope.clock().now());
+    EXPECT_TRUE(token->isCancelled());
+    EXPECT_TRUE(engine.state().backgroundTasks.isEmpty());
+    ASSERT_FALSE(engine.messages().isEmpty());
+    EXPECT_EQ(engine.messages().last().text, QStringLiteral("Built Tally."));
+    EXPECT_EQ(engine.messages().last().jobID, running.id);
+    EXPECT_FALSE(engine.isRunning());
+
+    // A job that already ended (finished, or cancelled by Stop) keeps that ending.
+    const qsizetype messages = engine.messages().size();
+    engine.finishJob(running.id, QStringLiteral("again"), true);
+    engine.finishJob(stopped.id, QStringLiteral("late result"), false);
+    engine.finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
+    EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::done, JobStatus::cancelled}));
+    EXPECT_EQ(engine.messages().size(), messages);
+}
+
+// A real run against a scripted model: once its task is stopped, the run that wakes up
+// from its model step goes straight to its end and starts no tool.
+class AgentEngineStoppedRunTest : public AgentToolFixture {
+protected:
+    void SetUp() override
+    {
+        AgentToolFixture::SetUp();
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setString(QLatin1String(AIClient::EndpointKeys::lanHost), "127.0.0.1");
+        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), 9);
+        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), 9);
+        defaults.setString(QLatin1String(AIClient::EndpointKeys::publicChatBase), "http://127.0.0.1:9");
+        defaults.setString(QLatin1String(AIClient::EndpointKeys::legacyGatewayBase), "http://127.0.0.1:9/api/v1");
+        AIClient::installPresetEndpoints();
+    }
+
+    QCoro::Task<bool> endsCancelled(QString prompt)
+    {
+        try {
+            QString answer = co_await engine->runLoop(prompt, projects, AgentMode::fast, model.profile());
+            Q_UNUSED(answer);
+        } catch (const AgentRunCancelled&) {
+            co_return true;
+        } catch (...) {
+        }
+        co_return false;
+    }
+
+    ScriptedModelServer model;
+};
+
+TEST_F(AgentEngineStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStartsNoTool)
+{
+    const QString notes = projects + "/notes.txt";
+    model.replyToolCall("write_file", {{"path", notes}, {"content", "remember the milk"}});
+    model.alwaysText("done");
+    auto token = std::make_shared<CancelToken>();
+    AgentEngineState& state = engine->runState();
+    state.cancelTask = token;
+    state.foregroundBusy = true;
+    state.foregroundTaskID = QUuid::createUuid();
+    engine->setLastUserPrompt("write my notes");
+
+    QCoro::Task<bool> run = endsCancelled("write my notes");
+    // Let the model answer while the run is suspended, then stop its task before the
+    // run gets to see the answer.
+    QElapsedTimer waited;
+    waited.start();
+    while (model.conversations().isEmpty() && waited.elapsed() < 5000)
+        QThread::msleep(2);
+    ASSERT_EQ(model.conversations().size(), 1);
+    QThread::msleep(50);
+    engine->stopTask(*state.foregroundTaskID);
+
+    EXPECT_TRUE(QCoro::waitFor(std::move(run)));
+    EXPECT_FALSE(QFileInfo::exists(notes));
+    EXPECT_EQ(model.conversations().size(), 1);
+}
+
+} // namespace
