@@ -443,20 +443,56 @@ public:
     // Locks the chat to the normalised project (repairing a missing folder), or
     // unlocks it for an empty or outside path.
     void syncActiveProjectPath(const std::optional<QString>& path);
-    // The status after a session was opened; reads the loaded messages.
-    QString sessionResumeStatus(const ChatSessionRecord& record) const;
     // "Home" without a project, else the lock's last path component.
     QString activeChatProjectName() const;
     // The "ACTIVE CHAT PROJECT" block for prompts.
     QString chatProjectContextBlock() const;
-    // Stops leftover agent work when the chat just opened is small talk.
+
+    // ---- watchdogs and instant replies ----
+    // None of these asks a model or suspends. An age fires a limit only when it is
+    // strictly greater; ages are read from the shared clock, and a busy run without a
+    // start time is never released.
+    // Stops leftover agent work when the chat just opened (or its newest user message)
+    // is small talk.
     void clearStaleAgentWorkIfCasualSession();
-    // Frees a foreground run busy past the stale limit and clears a running flag that no
-    // work backs any more.
+    // Frees a foreground run busy past the stale limit (cancelled, not awaited) and
+    // clears a running flag or a half-full bar that no work backs any more.
     void releaseStaleAgentRunIfNeeded();
     // How long a foreground run may stay busy before a new request frees it: the step
-    // time-out plus 10 s, at least 45 s.
+    // time-out plus 10 s, at least 45 s. The stuck-run clearing uses the same limit.
     static double staleRunLimitSeconds(double stepTimeout);
+    // The foreground run's hard limit: 10 minutes with the remote provider, a day else.
+    static double foregroundTimeoutSeconds(bool remoteActive);
+    // A running background worker's limit: its steps times the step time-out, kept
+    // between 60 and 420 s.
+    static double backgroundWorkerLimitSeconds(int maxSteps, double stepTimeout);
+    // A run that sits at planning this long (seconds) for a request that a built-in
+    // template serves is stopped.
+    static constexpr double kPlanningStallSeconds = 180;
+    // Checks the background workers first, then unlocks the chat from a foreground run
+    // stuck past the stale limit (its task row stays for its own clean-up).
+    void clearStuckForegroundRunIfNeeded();
+    // The foreground time-out and the planning stall (both end in stop()), else fails
+    // every running background job past its worker limit.
+    void failStuckBackgroundJobs();
+    // Moves the chat's lock to the folder that really holds the project, or unlocks it
+    // when the folder is gone (silently) or holds no project (announced on request).
+    void recoverInvalidActiveProjectIfNeeded(bool announce);
+    // Cancels leftover background work before a new prompt, except the work of a
+    // research-first calculator build that is still queued or running.
+    void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
+    // The folder under the workspace that holds the locked project's Xcode project:
+    // the locked folder itself or the Apple project folder beneath it. None for an empty
+    // or missing path.
+    static std::optional<QString> resolveWorkableChatProjectPath(const std::optional<QString>& path,
+                                                                 const QString& context);
+    // Answers small talk without a model: stops all work first, then adds the user's row
+    // and the canned answer, saves the chat and schedules one cloud push.
+    void handleInstantChatReply(const QString& prompt);
+    // The status after a session was opened; reads the loaded messages.
+    QString sessionResumeStatus(const ChatSessionRecord& record) const;
+    // Appends a plain chat row of `role` dated now.
+    void appendChatMessage(ChatMessageRole role, const QString& text);
 
     // The title of the open session's record; "New chat" without one.
     QString currentSessionTitle() const;

@@ -1,6 +1,4 @@
-// The chat's project lock and the small run-state operations that the session hand-off
-// relies on: stopping all work, the status after a chat is reopened and the release of
-// a foreground run that was left busy.
+// The chat's project lock and stopping all work, which the session hand-off relies on.
 
 #include "services/engine/AgentEngine.h"
 
@@ -106,78 +104,4 @@ void AgentEngine::syncActiveProjectPath(const std::optional<QString>& path)
     const std::optional<QString> lock = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
     m_state.lastSessionProjectPath = lock;
     setActiveChatProjectPath(lock);
-}
-
-QString AgentEngine::sessionResumeStatus(const ChatSessionRecord& record) const
-{
-    const QString ready = QStringLiteral("Ready — press ↩ to send");
-    const QString resumed = QStringLiteral("Resumed: ") + record.title;
-    const QList<ChatMessage>& messages = m_state.messages;
-    if (messages.isEmpty() || LocalIntentRouter::isInstantChatOnlyPublic(record.title))
-        return ready;
-    const auto lastUser = std::find_if(messages.crbegin(), messages.crend(),
-                                       [](const ChatMessage& m) { return m.role == ChatMessageRole::user; });
-    if (lastUser == messages.crend() || !LocalIntentRouter::isInstantChatOnlyPublic(lastUser->text))
-        return resumed;
-    const bool answered = std::any_of(messages.cbegin(), messages.cend(), [](const ChatMessage& m) {
-        return m.role == ChatMessageRole::assistant && !m.text.isEmpty();
-    });
-    return answered ? resumed : ready;
-}
-
-void AgentEngine::clearStaleAgentWorkIfCasualSession()
-{
-    const QString last = chatProjectLastUserText(m_state.messages);
-    const std::optional<ChatSessionRecord> record = chatProjectRecord(sessionStore(), m_state.currentSessionID);
-    const bool casualSession = record && LocalIntentRouter::isInstantChatOnlyPublic(record->title);
-    if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
-        return;
-    const bool jobActive = std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), chatProjectJobIsActive);
-    if (!m_state.foregroundBusy && !m_state.isRunning && m_taskManager->runningCount() < 1 && !jobActive)
-        return;
-    stop();
-    updateStatusLine();
-}
-
-double AgentEngine::staleRunLimitSeconds(double stepTimeout)
-{
-    return std::max(stepTimeout + 10.0, 45.0);
-}
-
-void AgentEngine::releaseStaleAgentRunIfNeeded()
-{
-    const bool jobActive = std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), chatProjectJobIsActive);
-    const bool workActive = !m_state.backgroundTasks.isEmpty() || jobActive;
-
-    if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
-        // A healthy local run may take up to its step time-out per step, so the limit
-        // follows it instead of a fixed minute.
-        const double limit = staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
-        const double age = m_state.foregroundStartedAt->msecsTo(Clock::shared().now()) / 1000.0;
-        if (age > limit) {
-            appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
-            if (m_state.cancelTask) {
-                m_state.cancelTask->cancel();
-                m_state.cancelTask.reset();
-            }
-            m_state.foregroundBusy = false;
-            m_state.foregroundStartedAt.reset();
-            m_state.foregroundTaskID.reset();
-            setIsRunning(workActive || m_taskManager->runningCount() > 0);
-            setJobProgress(JobProgressSnapshot());
-            setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
-            return;
-        }
-    }
-
-    if (m_state.isRunning && !m_state.foregroundBusy && !workActive && m_taskManager->runningCount() < 1) {
-        setIsRunning(false);
-        setJobProgress(JobProgressSnapshot());
-        setStatusLine(QStringLiteral("Ready — press ↩ to send"));
-    }
-
-    const JobProgressSnapshot& progress = m_state.jobProgress;
-    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_state.foregroundBusy
-        && !m_state.isRunning)
-        setJobProgress(JobProgressSnapshot());
 }

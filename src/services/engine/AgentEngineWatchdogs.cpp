@@ -1,0 +1,270 @@
+// The watchdogs that keep the chat and the worker slots from staying taken by work that
+// never ends, and the small clean-ups a new request runs first. Every limit reads the
+// shared clock and fires only when an age is strictly greater than it.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/PathText.h"
+#include "services/ai/AIEndpoints.h"
+#include "services/ai/AgentStepTimeout.h"
+#include "services/ai/FrontierModelStore.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+bool watchdogJobIsActive(const AgentJob& job)
+{
+    return job.status == JobStatus::queued || job.status == JobStatus::running;
+}
+
+bool watchdogAnyJobActive(const QList<AgentJob>& jobs)
+{
+    return std::any_of(jobs.cbegin(), jobs.cend(), watchdogJobIsActive);
+}
+
+QString watchdogLastUserText(const QList<ChatMessage>& messages)
+{
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        if (it->role == ChatMessageRole::user)
+            return it->text;
+    }
+    return QString();
+}
+
+// Seconds from `start` to `now`, at millisecond precision.
+double watchdogAgeSeconds(const QDateTime& start, const QDateTime& now)
+{
+    return double(start.msecsTo(now)) / 1000.0;
+}
+
+// Ollama on the local network is the usual culprit of a hung step.
+const QString kWatchdogWorkerTimeoutResult =
+    QStringLiteral("Worker timed out — Ollama may be stuck. Retry after: sudo systemctl restart ollama");
+
+} // namespace
+
+double AgentEngine::staleRunLimitSeconds(double stepTimeout)
+{
+    return std::max(stepTimeout + 10.0, 45.0);
+}
+
+double AgentEngine::foregroundTimeoutSeconds(bool remoteActive)
+{
+    return remoteActive ? 600.0 : 86'400.0;
+}
+
+double AgentEngine::backgroundWorkerLimitSeconds(int maxSteps, double stepTimeout)
+{
+    return std::clamp(double(maxSteps) * stepTimeout, 60.0, 420.0);
+}
+
+void AgentEngine::releaseStaleAgentRunIfNeeded()
+{
+    const bool workActive = !m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_state.jobs);
+
+    if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
+        // A healthy local run may take up to its step time-out per step, so the limit
+        // follows it instead of a fixed minute.
+        const double limit = staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
+        if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) > limit) {
+            appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
+            if (m_state.cancelTask) {
+                m_state.cancelTask->cancel();
+                m_state.cancelTask.reset();
+            }
+            m_state.foregroundBusy = false;
+            m_state.foregroundStartedAt.reset();
+            m_state.foregroundTaskID.reset();
+            setIsRunning(workActive || m_taskManager->runningCount() > 0);
+            setJobProgress(idleProgressSnapshot());
+            setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+            return;
+        }
+    }
+
+    if (m_state.isRunning && !m_state.foregroundBusy && !workActive && m_taskManager->runningCount() < 1) {
+        setIsRunning(false);
+        setJobProgress(idleProgressSnapshot());
+        setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+    }
+
+    // A bar left half full by work that is gone.
+    const JobProgressSnapshot& progress = m_state.jobProgress;
+    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_state.foregroundBusy
+        && !m_state.isRunning)
+        setJobProgress(idleProgressSnapshot());
+}
+
+void AgentEngine::clearStuckForegroundRunIfNeeded()
+{
+    failStuckBackgroundJobs();
+    if (!m_state.foregroundBusy || !m_state.foregroundStartedAt)
+        return;
+    const double limit = staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
+    if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) <= limit)
+        return;
+    appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
+    if (m_state.cancelTask) {
+        m_state.cancelTask->cancel();
+        m_state.cancelTask.reset();
+    }
+    // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
+    m_state.foregroundBusy = false;
+    m_state.foregroundStartedAt.reset();
+    setIsRunning(!m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_state.jobs));
+    setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+    updateStatusLine();
+}
+
+void AgentEngine::failStuckBackgroundJobs()
+{
+    const QDateTime now = Clock::shared().now();
+    const double foregroundLimit = foregroundTimeoutSeconds(FrontierModelStore::isActive());
+
+    if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
+        const double age = watchdogAgeSeconds(*m_state.foregroundStartedAt, now);
+        if (age > foregroundLimit) {
+            const QString minutes = QString::number(qint64(foregroundLimit / 60));
+            appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
+            stop();
+            // Asked again: the stop may have changed nothing here, but the hint should
+            // match the provider the user will retry with.
+            const QString hint = FrontierModelStore::isActive()
+                ? QStringLiteral("Model is slow — press Stop, then retry or check Settings → Models.")
+                : QStringLiteral("Local build hit the time limit — press Stop and retry, or raise "
+                                 "duzive.local.stepTimeoutSec.");
+            appendChatMessage(ChatMessageRole::assistant,
+                              QStringLiteral("⏱ Task timed out after ") + minutes + QStringLiteral(" minutes. ") + hint
+                                  + QStringLiteral(" If Ollama on ") + AIClient::lanHostAddress()
+                                  + QStringLiteral(" is stuck: sudo systemctl restart ollama"));
+            return;
+        }
+
+        const JobProgressSnapshot& progress = m_state.jobProgress;
+        if (age > kPlanningStallSeconds && progress.fraction <= 0.1
+            && (progress.hyperModeActive || progress.phase.contains(QLatin1String("planning"), Qt::CaseInsensitive))
+            && LocalIntentRouter::prefersTemplateFirstScaffold(m_state.lastUserPrompt.toLower())) {
+            const QString model = progress.modelName;
+            appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
+            stop();
+            appendChatMessage(
+                ChatMessageRole::assistant,
+                QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n"
+                               "Your task looks like a **known template** (browser, calculator, etc.). Press ↩ and "
+                               "send again — 3.9.145+ scaffolds with xcodebuild immediately (no Ruvev Odiz "
+                               "preflight).\n\nOr click **Stop** and retry: `build me a professional web browser`"));
+            applyProgress(1.0, QStringLiteral("Stalled"), QStringLiteral("Retry — template scaffold path"), model);
+            return;
+        }
+    }
+
+    const double stepTimeout = stepTimeoutSeconds(m_state.lastRunMode);
+    QList<QUuid> stuck;
+    for (const AgentJob& job : std::as_const(m_state.jobs)) {
+        if (!job.isBackground || job.status != JobStatus::running)
+            continue;
+        const QDateTime start = job.startedAt ? *job.startedAt : job.createdAt;
+        if (watchdogAgeSeconds(start, now) > backgroundWorkerLimitSeconds(job.maxSteps, stepTimeout))
+            stuck.append(job.id);
+    }
+    for (const QUuid& id : std::as_const(stuck)) {
+        // Finishing a job runs this check again, which may already have failed a later
+        // one of the list: each job is failed once.
+        const auto job = std::find_if(m_state.jobs.cbegin(), m_state.jobs.cend(),
+                                      [&id](const AgentJob& j) { return j.id == id; });
+        if (job == m_state.jobs.cend() || job->status != JobStatus::running)
+            continue;
+        finishJob(id, kWatchdogWorkerTimeoutResult, true);
+        appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
+    }
+}
+
+void AgentEngine::recoverInvalidActiveProjectIfNeeded(bool announce)
+{
+    const std::optional<QString> lock = m_state.activeChatProjectPath;
+    if (!lock || lock->isEmpty())
+        return;
+    const QString context = watchdogLastUserText(m_state.messages);
+    if (const std::optional<QString> workable = resolveWorkableChatProjectPath(lock, context);
+        workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
+        syncActiveProjectPath(workable);
+        return;
+    }
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*lock);
+    if (!QFileInfo::exists(normalized)) {
+        syncActiveProjectPath(std::nullopt);
+        return;
+    }
+    if (LocalIntentRouter::isOpenScaffoldProject(normalized))
+        return;
+    const QString name = PathText::lastComponent(normalized);
+    syncActiveProjectPath(std::nullopt);
+    if (announce)
+        appendChatMessage(ChatMessageRole::assistant,
+                          QStringLiteral("⚠️ **") + name
+                              + QStringLiteral("** isn't a valid project yet (no `.xcodeproj` found).\n\nSay **create ")
+                              + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));
+}
+
+void AgentEngine::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
+{
+    const QString lower = prompt.toLower();
+    // A calculator build that researches first runs its work in the background; the
+    // user's follow-up must not cancel it.
+    const bool calculatorResearchBuild = LocalIntentRouter::prefersResearchFirstAIBuild(lower)
+        && (LocalIntentRouter::looksLikeBusinessCalculatorScaffold(lower)
+            || ProjectNameSanitizer::calculatorFolderName(lower).has_value());
+    if (calculatorResearchBuild) {
+        const bool backgroundActive = std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
+            return job.isBackground && watchdogJobIsActive(job);
+        });
+        if (backgroundActive)
+            return;
+    }
+    cancelAllBackgroundWork();
+}
+
+void AgentEngine::clearStaleAgentWorkIfCasualSession()
+{
+    const QString last = watchdogLastUserText(m_state.messages);
+    bool casualSession = false;
+    if (m_state.currentSessionID) {
+        for (const ChatSessionRecord& record : sessionStore().index()) {
+            if (record.id == *m_state.currentSessionID) {
+                casualSession = LocalIntentRouter::isInstantChatOnlyPublic(record.title);
+                break;
+            }
+        }
+    }
+    if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
+        return;
+    if (!m_state.foregroundBusy && !m_state.isRunning && m_taskManager->runningCount() < 1
+        && !watchdogAnyJobActive(m_state.jobs))
+        return;
+    stop();
+    updateStatusLine();
+}
+
+std::optional<QString> AgentEngine::resolveWorkableChatProjectPath(const std::optional<QString>& path,
+                                                                   const QString& context)
+{
+    Q_UNUSED(context);
+    if (!path || path->trimmed().isEmpty())
+        return std::nullopt;
+    // The locked folder itself when it holds the Xcode project, else the Apple project
+    // folder beneath it.
+    const std::optional<QString> resolved =
+        ProjectNameSanitizer::resolveLockedSessionPath(WorkspaceBoundaryGuard::normalizeWorkspacePath(*path));
+    if (!resolved)
+        return std::nullopt;
+    return WorkspaceBoundaryGuard::clampChatProjectPath(resolved);
+}

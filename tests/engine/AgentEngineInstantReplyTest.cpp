@@ -1,0 +1,133 @@
+#include "EngineFixture.h"
+
+#include "ChatSessionTestSupport.h"
+
+#include "platform/CancelToken.h"
+#include "services/chat/ChatSessionFiles.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/projects/ProjectRegistry.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <memory>
+
+namespace {
+
+class AgentEngineInstantReplyTest : public EngineFixture {
+protected:
+    AgentEngineInstantReplyTest()
+    {
+        DuziveInstallLayout::resetForTesting();
+        ProjectRegistry::shared().setProjects({});
+        store = std::make_unique<ChatSessionStore>();
+        engine.setSessionStore(store.get());
+        engine.ensureChatSession(std::nullopt);
+        engine.runState().schedulePush = [this] { ++pushes; };
+    }
+    ~AgentEngineInstantReplyTest() override
+    {
+        ProjectRegistry::shared().setProjects({});
+        DuziveInstallLayout::resetForTesting();
+    }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const ChatMessage& m : engine.messages())
+            out << caseName(m.role) + QStringLiteral(": ") + m.text;
+        return out;
+    }
+
+    std::unique_ptr<ChatSessionStore> store;
+    int pushes = 0;
+};
+
+TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushesOnce)
+{
+    const auto foreground = std::make_shared<CancelToken>();
+    engine.runState().cancelTask = foreground;
+    engine.runState().foregroundBusy = true;
+    engine.runState().foregroundStartedAt = clockScope.clock().now();
+    engine.setIsRunning(true);
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.status = JobStatus::running;
+    job.isBackground = true;
+    engine.setJobs({job});
+    engine.setQueuedPrompt(QStringLiteral("later"));
+
+    engine.handleInstantChatReply(QStringLiteral("hi"));
+
+    EXPECT_TRUE(foreground->isCancelled());
+    EXPECT_FALSE(engine.state().foregroundBusy);
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(engine.jobs().first().status, JobStatus::cancelled);
+    const std::optional<QString> canned = LocalIntentRouter::instantReply(QStringLiteral("hi"));
+    ASSERT_TRUE(canned);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("user: hi"), QStringLiteral("assistant: ") + *canned}));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Done — press ↩ to send next task"));
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("later"));
+    EXPECT_EQ(pushes, 1);
+
+    // Saved on disk under the open session.
+    const auto stored = ChatSessionFiles::readMessages(*engine.currentSessionID());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2);
+    EXPECT_EQ(stored->at(0).text, QStringLiteral("hi"));
+    EXPECT_EQ(stored->at(1).text, *canned);
+}
+
+TEST_F(AgentEngineInstantReplyTest, RowsShowThePromptAsTypedAndTheAnswerComesFromTheCorrectedText)
+{
+    struct Case {
+        QString prompt;
+        QStringList expected;
+    };
+    const std::optional<QString> hello = LocalIntentRouter::instantReply(QStringLiteral("hello?"));
+    ASSERT_TRUE(hello);
+    const QList<Case> cases{
+        // A correction is confirmed in its own row, unchanged.
+        {QStringLiteral("helo?"),
+         {QStringLiteral("user: helo?"), QStringLiteral("assistant: I understood you meant: \"hello?\""),
+          QStringLiteral("assistant: ") + *hello}},
+        // Nothing canned: the fixed greeting.
+        {QStringLiteral("lorem ipsum"),
+         {QStringLiteral("user: lorem ipsum"),
+          QStringLiteral("assistant: Hi! I'm here — tell me what to build or fix when you're ready.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        engine.setMessages({});
+        engine.handleInstantChatReply(c.prompt);
+        EXPECT_EQ(texts(), c.expected);
+    }
+}
+
+TEST_F(AgentEngineInstantReplyTest, ActivityRowKeepsTheFirstFortyEightCharacters)
+{
+    const QString prompt = QStringLiteral("thanks ") + QStringLiteral("a").repeated(53);
+    ASSERT_EQ(prompt.size(), 60);
+    engine.handleInstantChatReply(prompt);
+    ASSERT_FALSE(engine.activities().isEmpty());
+    const AgentActivity& row = engine.activities().first();
+    EXPECT_EQ(row.icon, QStringLiteral("bubble.left"));
+    EXPECT_EQ(row.title, QStringLiteral("Chat"));
+    EXPECT_EQ(row.detail, prompt.left(48));
+}
+
+TEST_F(AgentEngineInstantReplyTest, WithoutAnOpenSessionTheChatIsStillPushedOnce)
+{
+    engine.setCurrentSessionID(std::nullopt);
+    engine.handleInstantChatReply(QStringLiteral("hi"));
+    EXPECT_EQ(pushes, 1);
+}
+
+TEST_F(AgentEngineInstantReplyTest, ReplyUnlocksAChatWhoseProjectFolderIsGoneWithoutAWarning)
+{
+    engine.setActiveChatProjectPath(makeChatTestProject(QStringLiteral("Orbit")) + QStringLiteral("-gone"));
+    engine.handleInstantChatReply(QStringLiteral("hi"));
+    EXPECT_FALSE(engine.activeChatProjectPath());
+    EXPECT_EQ(engine.messages().size(), 2);
+}
+
+} // namespace
