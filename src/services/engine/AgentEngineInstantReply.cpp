@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/chat/ChatSessionRecord.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
 
