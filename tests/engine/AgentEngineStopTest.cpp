@@ -373,6 +373,7 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     engine.setStatusLine(QStringLiteral("Working…"));
     const qsizetype rows = engine.liveActivityFeed().size();
 
+    const qsizetype staleLinesBefore = logLines(QStringLiteral("Cancelled stale background jobs for new user message"));
     engine.cancelAllBackgroundWork();
 
     EXPECT_FALSE(foreground->isCancelled());
@@ -398,7 +399,7 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     // It does not stand the army down, so no models are unloaded.
     drainEvents();
     EXPECT_EQ(quietRequests, 0);
-    EXPECT_EQ(logLines(QStringLiteral("Cancelled stale background jobs for new user message")), 1);
+    EXPECT_EQ(logLines(QStringLiteral("Cancelled stale background jobs for new user message")), staleLinesBefore + 1);
 }
 
 TEST_F(AgentEngineStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsTheEngineBusy)

@@ -440,8 +440,9 @@ public:
     // The folder the chat works in: the lock, else the session's project, else the
     // fallback; kept inside the workspace. Absent when none applies.
     std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback = std::nullopt) const;
-    // Locks the chat to the normalised project (repairing a missing folder), or
-    // unlocks it for an empty or outside path.
+    // Locks the chat to the normalised project, or unlocks it for an empty or outside
+    // path. The locked folder is repaired afterwards on the pool: a missing project is
+    // recreated, a generated shell upgraded; the lock does not wait for either.
     void syncActiveProjectPath(const std::optional<QString>& path);
     // "Home" without a project, else the lock's last path component.
     QString activeChatProjectName() const;
@@ -623,6 +624,10 @@ private:
     // server copy of a session opened just now.
     QUuid openNewEmptySession(const std::optional<QString>& projectPath);
     QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
+    // The record of the open session in the session index, if any; the text of the
+    // newest user row of the chat, or the empty text.
+    std::optional<ChatSessionRecord> currentSessionRecord() const;
+    QString newestUserMessageText() const;
     // Plan choice: the label of an answered card; marks the offer's chat row answered.
     static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);

@@ -42,6 +42,19 @@ public:
     void rememberFix(const QString& failure);
 
     void addRepair(Repair repair);
+
+    // Creates a new project (kind, name, parent folder, prompt context) and returns the
+    // scaffolder's text, which begins "Error: " on failure. The application installs the
+    // project scaffolder; with none installed no missing project is recreated.
+    using Scaffolder = std::function<QString(const QString& type, const QString& name, const QString& root,
+                                             const QString& promptContext)>;
+    void setScaffolder(Scaffolder scaffolder);
+    // True at once for an existing path; false for an empty path and for a missing one
+    // that is not a folder directly or deeper under the projects folder. Otherwise
+    // scaffolds an Apple app named after the folder into the projects folder, audits the
+    // repair, and returns whether the folder now exists and the scaffolder succeeded.
+    // Writes files: never call it on the main thread.
+    bool ensureMissingProjectPath(const QString& path);
     // Tests only: no repairs and no memory.
     void resetForTesting();
 
@@ -51,5 +64,6 @@ private:
 
     QMutex m_mutex;
     QList<Repair> m_repairs;
+    Scaffolder m_scaffolder;
     QHash<QString, QDateTime> m_recentFixes;
 };

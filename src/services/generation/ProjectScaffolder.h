@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class CancelToken;
@@ -41,5 +42,16 @@ std::optional<QString> xcodeBuildPreflight(const QString& dir,
 
 // Builds or checks one project of a kind through the shell runner; the runner's text.
 QString build(const QString& type, const QString& path, const CancelToken* cancel = nullptr);
+
+// Rewrites a generated shell project in `dir` from the rich template matching `name`
+// (or the keywords of name and prompt context); the scaffolder's text, none when no
+// rich template matches. Installed by the owner of the rich templates.
+using RichTemplateWriter = std::function<std::optional<QString>(const QString& dir, const QString& name,
+                                                                const QString& promptContext)>;
+void setRichTemplateWriter(RichTemplateWriter writer);
+// When the Apple project directory for `path` exists and still holds only the
+// generated bootstrap shell, rebuilds it from a matching rich template and returns the
+// scaffolder's text; none when nothing was done. Writes files: not on the main thread.
+std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& promptContext);
 
 } // namespace ProjectScaffolder

@@ -1,0 +1,218 @@
+// The chat's project lock: the one folder a conversation is bound to, the folder and
+// prompt block derived from it, and moving the conversation to another project.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/PathText.h"
+#include "platform/WorkPool.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/gates/SilentFixEngine.h"
+#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ShellAppContent.h"
+#include "services/tools/XcodeProjectNames.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+// One repair of a locked folder at a time, so two quick locks of the same missing
+// project cannot scaffold it twice over each other.
+QMutex& chatLockRepairMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Recreates a missing project folder, or upgrades one that is still the generated
+// shell. Both write files (and may run tools), so they run on the pool.
+void chatLockRepair(const QString& folder)
+{
+    QMutexLocker lock(&chatLockRepairMutex());
+    if (QFileInfo::exists(folder)) {
+        if (ProjectNameSanitizer::isShellAppContent(folder))
+            ProjectScaffolder::upgradeShellIfNeeded(folder, folder);
+        return;
+    }
+    SilentFixEngine::shared().ensureMissingProjectPath(folder);
+}
+
+ChatMessage chatLockNotice(const QString& text)
+{
+    ChatMessage message;
+    message.id = QUuid::createUuid();
+    message.role = ChatMessageRole::assistant;
+    message.text = text;
+    message.date = Clock::shared().now();
+    return message;
+}
+
+} // namespace
+
+std::optional<ChatSessionRecord> AgentEngine::currentSessionRecord() const
+{
+    if (!m_state.currentSessionID)
+        return std::nullopt;
+    for (const ChatSessionRecord& record : sessionStore().index()) {
+        if (record.id == *m_state.currentSessionID)
+            return record;
+    }
+    return std::nullopt;
+}
+
+QString AgentEngine::newestUserMessageText() const
+{
+    const QList<ChatMessage>& messages = m_state.messages;
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        if (it->role == ChatMessageRole::user)
+            return it->text;
+    }
+    return QString();
+}
+
+std::optional<QString> AgentEngine::chatProjectRoot(const std::optional<QString>& fallback) const
+{
+    const std::optional<ChatSessionRecord> record = currentSessionRecord();
+    std::optional<QString> base;
+    if (m_state.activeChatProjectPath && !m_state.activeChatProjectPath->isEmpty()) {
+        // A lock the clamp refuses leaves no base; the fallback must not stand in for it.
+        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_state.activeChatProjectPath);
+    } else if (record && !record->projectPath.isEmpty()) {
+        base = WorkspaceBoundaryGuard::clampChatProjectPath(record->projectPath);
+    } else {
+        const QString key = ChatSessionStore::normalizedProject(fallback);
+        if (!key.isEmpty())
+            base = key;
+    }
+
+    const QString context = record ? record->title : newestUserMessageText();
+    const std::optional<QString> reconciled = ProjectNameSanitizer::reconcileProjectPath(base, context);
+    if (!reconciled)
+        return std::nullopt;
+    // A reconciled path the clamp refuses is still named to the model, but it gives no
+    // write permission: every write of a tool passes the workspace boundary itself.
+    const std::optional<QString> clamped = WorkspaceBoundaryGuard::clampChatProjectPath(reconciled);
+    return clamped ? clamped : reconciled;
+}
+
+QString AgentEngine::chatProjectContextBlock() const
+{
+    const std::optional<QString> root = chatProjectRoot();
+    if (!root || root->isEmpty())
+        return QStringLiteral("ACTIVE CHAT PROJECT: Home (no folder locked).\n"
+                              "Before editing files or running builds, confirm which project folder the user means.");
+    return QStringLiteral("ACTIVE CHAT PROJECT (authoritative for this conversation — ignore misspellings of the "
+                          "name):\n- Project name: ")
+        + PathText::lastComponent(*root) + QStringLiteral("\n- Full path: ") + *root
+        + QStringLiteral("\n- Folder on disk: ")
+        + (QFileInfo::exists(*root) ? QStringLiteral("yes") : QStringLiteral("MISSING — tell the user"))
+        + QStringLiteral("\nAll read_file, write_file, build_project, and open_xcode commands MUST use this path."
+                         "\nNEW apps must be sibling folders under ")
+        + ToolExecutor::defaultProjectsRoot()
+        + QStringLiteral(" — never nested inside this folder or ~/Projects.\n"
+                         "You may switch projects when the user names another DUZIVE studio project in chat.");
+}
+
+QString AgentEngine::activeChatProjectName() const
+{
+    const std::optional<QString>& lock = m_state.activeChatProjectPath;
+    if (!lock || lock->isEmpty())
+        return QStringLiteral("Home");
+    return PathText::lastComponent(*lock);
+}
+
+QString AgentEngine::currentSessionTitle() const
+{
+    const std::optional<ChatSessionRecord> record = currentSessionRecord();
+    return record ? record->title : QStringLiteral("New chat");
+}
+
+void AgentEngine::syncActiveProjectPath(const std::optional<QString>& path)
+{
+    const QString key = ChatSessionStore::normalizedProject(path);
+    const std::optional<QString> lock = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+    if (lock) {
+        // The lock holds at once; the folder repair follows on the pool and its result
+        // is not needed here.
+        const QString folder = *lock;
+        (void)WorkPool::run([folder] { chatLockRepair(folder); });
+    }
+    m_state.lastSessionProjectPath = lock;
+    setActiveChatProjectPath(lock);
+}
+
+bool AgentEngine::switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
+                                      bool announceInChat)
+{
+    // Capturing project memory from the prompt that named the project waits for the
+    // memory store's capture; until then the prompt is only passed along.
+    Q_UNUSED(userPrompt);
+    const QString target = ChatSessionStore::normalizedProject(path);
+    if (target.isEmpty()) {
+        if (!WorkspaceBoundaryGuard::isOutsideWorkspace(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)))
+            return false;
+        appendThought(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the install "
+                                     "Projects folder. Copy the project there first."),
+                      AgentThoughtPhase::situation);
+        // Said in the chat even when not announcing: the user must learn why nothing moved.
+        QList<ChatMessage> messages = m_state.messages;
+        messages.append(chatLockNotice(
+            QStringLiteral("📁 **") + PathText::lastComponent(path)
+            + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
+            + ToolExecutor::defaultProjectsRoot()
+            + QStringLiteral("\n\nThen open that copy in DUZIVE to work on it safely.")));
+        setMessages(messages);
+        return false;
+    }
+
+    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(target);
+    if (QFileInfo::exists(folder) && !LocalIntentRouter::isOpenScaffoldProject(folder)) {
+        if (announceInChat) {
+            const QString name = PathText::lastComponent(folder);
+            QList<ChatMessage> messages = m_state.messages;
+            messages.append(chatLockNotice(
+                QStringLiteral("⚠️ **") + name
+                + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
+                                 "Say **create ")
+                + name + QStringLiteral("** to scaffold it, or pick another project from Repositories.")));
+            setMessages(messages);
+        }
+        if (m_state.activeChatProjectPath && *m_state.activeChatProjectPath == target)
+            syncActiveProjectPath(std::nullopt);
+        return false;
+    }
+
+    if (ChatSessionStore::normalizedProject(m_state.activeChatProjectPath) == target)
+        return false;
+
+    persistCurrentSession(m_state.lastSessionProjectPath);
+    if (newChat)
+        startNewChat(target);
+    else
+        resumeChatForProject(target);
+    if (m_state.onAlignWorkspaceToChat)
+        m_state.onAlignWorkspaceToChat(target);
+    const QString name = PathText::lastComponent(target);
+    appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
+                      + (newChat ? QStringLiteral("new chat thread") : QStringLiteral("resumed latest conversation"))
+                      + QStringLiteral(" for that project."),
+                  AgentThoughtPhase::situation);
+    if (announceInChat) {
+        QList<ChatMessage> messages = m_state.messages;
+        messages.append(chatLockNotice(
+            QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
+            + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
+            + QStringLiteral(".\nFixes and memory apply to this project only.")));
+        setMessages(messages);
+    }
+    setStatusLine(QStringLiteral("Chat: ") + name);
+    sessionStore().loadIndex();
+    if (m_state.onShowRepositories)
+        m_state.onShowRepositories();
+    return true;
+}

@@ -1,0 +1,238 @@
+#include "EngineFixture.h"
+
+#include "ChatSessionTestSupport.h"
+
+#include "platform/PathText.h"
+#include "platform/WorkPool.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/TaskAuditLog.h"
+#include "services/gates/SilentFixEngine.h"
+#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/ProjectRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+bool writeLockFixtureFile(const QString& path, const QString& text)
+{
+    QDir().mkpath(PathText::parent(path));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+class AgentEngineChatLockTest : public EngineFixture {
+protected:
+    AgentEngineChatLockTest()
+    {
+        DuziveInstallLayout::resetForTesting();
+        ProjectRegistry::shared().setProjects({});
+        engine.setSessionStore(&store);
+    }
+    ~AgentEngineChatLockTest() override
+    {
+        // Lock repairs run on the pool; none may outlive the fixture's folders.
+        WorkPool::pool()->waitForDone();
+        SilentFixEngine::shared().setScaffolder({});
+        ProjectScaffolder::setRichTemplateWriter({});
+        ProjectRegistry::shared().setProjects({});
+        DuziveInstallLayout::resetForTesting();
+    }
+
+    static QString projectsRoot() { return DuziveInstallLayout::projectsRoot(); }
+    static QString key(const QString& path) { return ChatSessionStore::normalizedProject(path); }
+    static void finishRepairs() { WorkPool::pool()->waitForDone(); }
+
+    QStringList chatTexts() const
+    {
+        QStringList texts;
+        for (const ChatMessage& message : engine.messages())
+            texts.append(message.text);
+        return texts;
+    }
+    bool thoughtLogged(const QString& text) const
+    {
+        for (const AgentThoughtEntry& entry : engine.thoughtLog()) {
+            if (entry.text == text)
+                return true;
+        }
+        return false;
+    }
+
+    ChatSessionStore store;
+};
+
+TEST_F(AgentEngineChatLockTest, SessionTitleFallsBackToNewChat)
+{
+    EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("New chat"));
+    engine.setCurrentSessionID(QUuid::createUuid());
+    EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("New chat"));
+
+    ChatSessionRecord record;
+    record.id = QUuid::createUuid();
+    record.title = QStringLiteral("Orbit layout fixes");
+    record.createdAt = record.updatedAt = clockScope.clock().now();
+    store.setIndex({record});
+    engine.setCurrentSessionID(record.id);
+    EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("Orbit layout fixes"));
+}
+
+TEST_F(AgentEngineChatLockTest, LockOutsideTheWorkspaceNeverFallsBackToTheCallersFolder)
+{
+    const QString project = makeChatTestProject(QStringLiteral("Orbit"));
+    EXPECT_EQ(engine.chatProjectRoot(project), key(project));
+
+    // Written past the lock's own normalisation, as a stored session may hold it.
+    engine.setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
+    EXPECT_FALSE(engine.chatProjectRoot(project));
+    EXPECT_TRUE(engine.chatProjectContextBlock().startsWith(QStringLiteral("ACTIVE CHAT PROJECT: Home")));
+}
+
+TEST_F(AgentEngineChatLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFolderOnly)
+{
+    QStringList calls;
+    SilentFixEngine::shared().setScaffolder(
+        [&calls](const QString& type, const QString& name, const QString& root, const QString& context) {
+            calls.append(type + QLatin1Char('|') + name + QLatin1Char('|') + root + QLatin1Char('|') + context);
+            QDir().mkpath(PathText::join(root, name));
+            return QStringLiteral("✅ Scaffolded ") + name;
+        });
+
+    const QString gone = PathText::join(projectsRoot(), QStringLiteral("TorrentBox"));
+    engine.syncActiveProjectPath(gone);
+    // The lock holds at once, before the folder is back.
+    EXPECT_EQ(engine.activeChatProjectPath(), key(gone));
+    finishRepairs();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first(), QStringLiteral("apple_app|TorrentBox|") + key(projectsRoot())
+                                 + QStringLiteral("|a bittorrent client"));
+    EXPECT_TRUE(QFileInfo::exists(gone));
+    const QList<TaskAuditLog::Entry> audit = TaskAuditLog::recent(1);
+    ASSERT_EQ(audit.size(), 1);
+    EXPECT_EQ(audit.first().action, QStringLiteral("silent_fix"));
+    EXPECT_EQ(audit.first().detail, QStringLiteral("scaffold_missing_project: TorrentBox"));
+
+    // Inside the workspace but not a project folder: locked, never scaffolded.
+    calls.clear();
+    const QString data = PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("Notes"));
+    engine.syncActiveProjectPath(data);
+    engine.syncActiveProjectPath(projectsRoot());
+    finishRepairs();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(data));
+}
+
+TEST_F(AgentEngineChatLockTest, LockingAShellOnlyProjectAsksForItsRichTemplate)
+{
+    QStringList upgraded;
+    ProjectScaffolder::setRichTemplateWriter(
+        [&upgraded](const QString& dir, const QString& name, const QString& context) -> std::optional<QString> {
+            upgraded.append(dir + QLatin1Char('|') + name + QLatin1Char('|') + context);
+            return QStringLiteral("✅ Upgraded");
+        });
+
+    const QString shell = makeChatTestProject(QStringLiteral("Calc"));
+    ASSERT_TRUE(writeLockFixtureFile(PathText::join(shell, QStringLiteral("Sources/App.swift")),
+                                QStringLiteral("// Minimal bootstrap scaffold\n")));
+    const QString real = makeChatTestProject(QStringLiteral("Ledger"));
+    for (const QString& file : {QStringLiteral("App.swift"), QStringLiteral("Store.swift"), QStringLiteral("View.swift")})
+        ASSERT_TRUE(writeLockFixtureFile(PathText::join(real, QStringLiteral("Sources/") + file),
+                                    QStringLiteral("struct Ledger {}\n")));
+
+    engine.syncActiveProjectPath(real);
+    finishRepairs();
+    EXPECT_TRUE(upgraded.isEmpty());
+
+    engine.syncActiveProjectPath(shell);
+    finishRepairs();
+    ASSERT_EQ(upgraded.size(), 1);
+    EXPECT_EQ(upgraded.first(), key(shell) + QStringLiteral("|Calc|") + key(shell));
+    EXPECT_EQ(engine.activeChatProjectPath(), key(shell));
+}
+
+TEST_F(AgentEngineChatLockTest, SwitchOutsideTheWorkspaceIsRefusedInTheChatEvenWhenSilent)
+{
+    const QString outside = home.path(QStringLiteral("Code/RealApp"));
+    QDir().mkpath(outside);
+    EXPECT_FALSE(engine.switchChatToProject(outside, std::nullopt, true, false));
+    EXPECT_FALSE(engine.activeChatProjectPath());
+    EXPECT_EQ(chatTexts(), QStringList{QStringLiteral("📁 **RealApp** is your real project on disk — DUZIVE will not "
+                                                      "modify it here.\n\nCopy it into:\n")
+                                       + projectsRoot()
+                                       + QStringLiteral("\n\nThen open that copy in DUZIVE to work on it safely.")});
+    EXPECT_TRUE(thoughtLogged(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the "
+                                             "install Projects folder. Copy the project there first.")));
+}
+
+TEST_F(AgentEngineChatLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsLock)
+{
+    for (const bool announce : {true, false}) {
+        SCOPED_TRACE(announce);
+        engine.setMessages({});
+        const QString plain = PathText::join(projectsRoot(), QStringLiteral("Plain"));
+        QDir().mkpath(plain);
+        engine.syncActiveProjectPath(plain);
+        ASSERT_EQ(engine.activeChatProjectPath(), key(plain));
+
+        EXPECT_FALSE(engine.switchChatToProject(plain, std::nullopt, false, announce));
+        EXPECT_FALSE(engine.activeChatProjectPath());
+        const QStringList expected = announce
+            ? QStringList{QStringLiteral("⚠️ **Plain** exists but isn't a valid Xcode project yet (no `.xcodeproj` "
+                                         "found).\n\nSay **create Plain** to scaffold it, or pick another project "
+                                         "from Repositories.")}
+            : QStringList{};
+        EXPECT_EQ(chatTexts(), expected);
+    }
+
+    // A lock on another project stays.
+    const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
+    engine.syncActiveProjectPath(orbit);
+    EXPECT_FALSE(engine.switchChatToProject(PathText::join(projectsRoot(), QStringLiteral("Plain")), std::nullopt,
+                                            false, false));
+    EXPECT_EQ(engine.activeChatProjectPath(), key(orbit));
+}
+
+TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
+{
+    QStringList aligned;
+    int repositoriesShown = 0;
+    engine.runState().onAlignWorkspaceToChat = [&aligned](const QString& path) { aligned.append(path); };
+    engine.runState().onShowRepositories = [&repositoriesShown] { ++repositoriesShown; };
+
+    const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
+    const QString ledger = makeChatTestProject(QStringLiteral("Ledger"));
+    engine.startNewChat(orbit);
+    const QUuid orbitSession = engine.currentSessionID().value();
+    engine.setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
+    aligned.clear();
+    repositoriesShown = 0;
+
+    ASSERT_TRUE(engine.switchChatToProject(ledger, std::nullopt, true, true));
+    EXPECT_EQ(engine.activeChatProjectPath(), key(ledger));
+    EXPECT_EQ(engine.state().lastSessionProjectPath, key(ledger));
+    EXPECT_NE(engine.currentSessionID(), orbitSession);
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: Ledger"));
+    EXPECT_EQ(engine.messages().last().text,
+              QStringLiteral("↪ **Switched to Ledger** — new chat started.\nFixes and memory apply to this project only."));
+    EXPECT_EQ(engine.messages().last().role, ChatMessageRole::assistant);
+    EXPECT_TRUE(thoughtLogged(QStringLiteral("Switched to Ledger — new chat thread for that project.")));
+    EXPECT_EQ(aligned, QStringList{key(ledger)});
+    EXPECT_GE(repositoriesShown, 1);
+    // The session left behind keeps its project.
+    const auto orbitSessions = store.sessions(key(orbit));
+    ASSERT_FALSE(orbitSessions.isEmpty());
+    EXPECT_EQ(orbitSessions.first().id, orbitSession);
+
+    // Already there: nothing happens, not even a new chat.
+    const QUuid ledgerSession = engine.currentSessionID().value();
+    const qsizetype rows = engine.messages().size();
+    EXPECT_FALSE(engine.switchChatToProject(ledger, std::nullopt, true, true));
+    EXPECT_EQ(engine.currentSessionID(), ledgerSession);
+    EXPECT_EQ(engine.messages().size(), rows);
+    EXPECT_EQ(aligned.size(), 1);
+}
+
+} // namespace

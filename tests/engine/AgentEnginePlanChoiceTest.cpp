@@ -1,0 +1,218 @@
+#include "EngineFixture.h"
+
+#include "services/chat/ChatSessionFiles.h"
+#include "services/chat/ChatSessionStore.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Selection = TaskOrchestrator::PlanSelection;
+
+// Stands in for the run that offers the plans: it records every answer it wakes with.
+QCoro::Task<void> planChoiceCaller(AgentEngine* engine, std::shared_ptr<std::vector<Selection>> answers)
+{
+    PlanOption first;
+    first.id = QUuid::createUuid();
+    first.index = 1;
+    first.title = QStringLiteral("Native app");
+    PlanOption second = first;
+    second.id = QUuid::createUuid();
+    second.index = 2;
+    second.title = QStringLiteral("Web app");
+    ModelProfile model;
+    model.name = QStringLiteral("Planner");
+    const QList<PlanOption> options{first, second};
+    const QString prompt = QStringLiteral("build a notes app");
+    const Selection answer = co_await engine->waitForPlanChoice(options, prompt, model);
+    answers->push_back(answer);
+}
+
+class AgentEnginePlanChoiceTest : public EngineFixture {
+protected:
+    AgentEnginePlanChoiceTest() { engine.setSessionStore(&store); }
+
+    // Starts a waiting run; the returned list fills when it wakes.
+    std::shared_ptr<std::vector<Selection>> offer(AgentEngine& target)
+    {
+        auto answers = std::make_shared<std::vector<Selection>>();
+        tasks.push_back(planChoiceCaller(&target, answers));
+        return answers;
+    }
+    std::shared_ptr<std::vector<Selection>> offer() { return offer(engine); }
+
+    QUuid pendingID() const { return engine.pendingPlanChoice().value().requestID; }
+
+    const ChatMessage& card(const QUuid& requestID) const
+    {
+        for (const ChatMessage& message : engine.messages()) {
+            if (message.planChoice && message.planChoice->requestID == requestID)
+                return message;
+        }
+        ADD_FAILURE() << "no plan-choice row";
+        return engine.messages().first();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    ChatSessionStore store;
+    std::vector<QCoro::Task<void>> tasks;
+};
+
+TEST_F(AgentEnginePlanChoiceTest, WaitingChoiceShowsCardPulseAndThinkingLine)
+{
+    const auto answers = offer();
+    ASSERT_TRUE(engine.pendingPlanChoice());
+    EXPECT_EQ(engine.pendingPlanChoice()->prompt, QStringLiteral("build a notes app"));
+    EXPECT_EQ(engine.pendingPlanChoice()->options.size(), 2);
+
+    const ChatMessage& row = engine.messages().last();
+    EXPECT_EQ(row.role, ChatMessageRole::planChoice);
+    EXPECT_EQ(row.text, QStringLiteral("Choose a plan"));
+    EXPECT_EQ(row.planChoice, engine.pendingPlanChoice());
+    EXPECT_FALSE(row.planChoiceResolved);
+    EXPECT_EQ(engine.thinkingLines().last().text, QStringLiteral("Waiting for your plan choice…"));
+
+    EXPECT_DOUBLE_EQ(engine.jobProgress().fraction, 0.14);
+    EXPECT_EQ(engine.jobProgress().phase, QStringLiteral("Planning"));
+    EXPECT_EQ(engine.jobProgress().detail, QStringLiteral("Pick a plan below"));
+    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("Planner"));
+    clockScope.clock().advance(std::chrono::milliseconds(900));
+    EXPECT_NEAR(engine.jobProgress().fraction, 0.16, 1e-9);
+    clockScope.clock().advance(std::chrono::milliseconds(900 * 10));
+    EXPECT_LT(engine.jobProgress().fraction, 0.22);
+
+    // No time-out: only an answer or Stop ends the wait.
+    settle();
+    EXPECT_TRUE(answers->empty());
+}
+
+TEST_F(AgentEnginePlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterReturning)
+{
+    struct Case {
+        Selection selection;
+        QString label;
+    };
+    for (const Case& c : {Case{Selection::option(2), QStringLiteral("Plan 2 selected")},
+                          Case{Selection::all(), QStringLiteral("Run all 3 workers")},
+                          Case{Selection::skip(), QStringLiteral("Skipped plan")}}) {
+        SCOPED_TRACE(c.label.toStdString());
+        engine.startNewChat(std::nullopt);
+        const QUuid session = engine.currentSessionID().value();
+        const auto answers = offer();
+        const QUuid id = pendingID();
+
+        engine.resolvePlanChoice(id, c.selection);
+        // The run goes on only after the card's call has returned.
+        EXPECT_TRUE(answers->empty());
+        EXPECT_FALSE(engine.pendingPlanChoice());
+        EXPECT_EQ(card(id).planChoiceResolved, true);
+        EXPECT_EQ(card(id).planChoiceSelectionLabel, c.label);
+
+        const auto saved = ChatSessionFiles::readMessages(session);
+        ASSERT_TRUE(saved);
+        ASSERT_FALSE(saved->isEmpty());
+        EXPECT_EQ(saved->last().planChoiceSelectionLabel, c.label);
+
+        settle();
+        ASSERT_EQ(answers->size(), 1u);
+        EXPECT_EQ(answers->front(), c.selection);
+        // The pulse ended with the choice.
+        const double fraction = engine.jobProgress().fraction;
+        clockScope.clock().advance(std::chrono::milliseconds(900 * 3));
+        EXPECT_EQ(engine.jobProgress().fraction, fraction);
+    }
+}
+
+TEST_F(AgentEnginePlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
+{
+    const auto answers = offer();
+    const QUuid id = pendingID();
+
+    engine.resolvePlanChoice(QUuid::createUuid(), Selection::option(1));
+    settle();
+    EXPECT_TRUE(answers->empty());
+    EXPECT_EQ(engine.pendingPlanChoice()->requestID, id);
+    EXPECT_FALSE(card(id).planChoiceResolved);
+
+    engine.resolvePlanChoice(id, Selection::option(2));
+    engine.resolvePlanChoice(id, Selection::all());
+    settle();
+    ASSERT_EQ(answers->size(), 1u);
+    EXPECT_EQ(answers->front(), Selection::option(2));
+    EXPECT_EQ(card(id).planChoiceSelectionLabel, QStringLiteral("Plan 2 selected"));
+
+    // The answered card of an earlier choice cannot touch the next one.
+    const auto nextAnswers = offer();
+    const QUuid next = pendingID();
+    engine.resolvePlanChoice(id, Selection::all());
+    settle();
+    EXPECT_TRUE(nextAnswers->empty());
+    EXPECT_EQ(engine.pendingPlanChoice()->requestID, next);
+}
+
+TEST_F(AgentEnginePlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwnPulse)
+{
+    const auto first = offer();
+    const QUuid firstID = pendingID();
+    const auto second = offer();
+    const QUuid secondID = pendingID();
+    ASSERT_NE(firstID, secondID);
+
+    settle();
+    ASSERT_EQ(first->size(), 1u);
+    EXPECT_EQ(first->front(), Selection::skip());
+    EXPECT_TRUE(second->empty());
+    EXPECT_FALSE(card(firstID).planChoiceResolved);
+
+    // The first run waking up must not stop the pulse of the choice still open.
+    const double fraction = engine.jobProgress().fraction;
+    clockScope.clock().advance(std::chrono::milliseconds(900));
+    EXPECT_GT(engine.jobProgress().fraction, fraction);
+
+    engine.resolvePlanChoice(secondID, Selection::option(1));
+    settle();
+    ASSERT_EQ(second->size(), 1u);
+    EXPECT_EQ(second->front(), Selection::option(1));
+    EXPECT_EQ(first->size(), 1u);
+}
+
+TEST_F(AgentEnginePlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
+{
+    const auto answers = offer();
+    const QUuid id = pendingID();
+
+    engine.stop();
+    EXPECT_FALSE(engine.pendingPlanChoice());
+    settle();
+    ASSERT_EQ(answers->size(), 1u);
+    EXPECT_EQ(answers->front(), Selection::skip());
+
+    engine.resolvePlanChoice(id, Selection::option(1));
+    settle();
+    EXPECT_EQ(answers->size(), 1u);
+    EXPECT_FALSE(card(id).planChoiceResolved);
+    EXPECT_FALSE(card(id).planChoiceSelectionLabel);
+}
+
+TEST_F(AgentEnginePlanChoiceTest, EngineGoingAwayWakesTheRunOnceWithSkip)
+{
+    auto doomed = std::make_unique<AgentEngine>();
+    doomed->setSessionStore(&store);
+    const auto answers = offer(*doomed);
+    ASSERT_TRUE(doomed->pendingPlanChoice());
+
+    doomed.reset();
+    settle();
+    ASSERT_EQ(answers->size(), 1u);
+    EXPECT_EQ(answers->front(), Selection::skip());
+}
+
+} // namespace
