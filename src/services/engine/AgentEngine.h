@@ -7,6 +7,7 @@
 #include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/gates/SmokeTestProtocol.h"
 
@@ -17,6 +18,7 @@
 #include <variant>
 
 class AgentTaskManager;
+class LocalPlanActions;
 class ChatSessionStore;
 class WorkspaceStore;
 struct ChatSessionRecord;
@@ -457,6 +459,49 @@ public:
     // The feature checklist of a task, from the words of its text (never empty). The
     // audit does not change it.
     static QString implementationMandate(const QString& task, const SmokeTestProtocol::AuditResult& audit);
+
+    // ---- local tool plans ----
+    // Runs the ready tool plan that the planner has for `prompt` as if a model had asked
+    // for its calls: thoughts, progress per call, every call through runOneTool, a stop
+    // at a workspace-boundary block, up to three repairs of a failed scaffold, the
+    // project document, and one "✅ …" or "❌ … incomplete" summary. A plan without calls
+    // that names a built-in action answers with that action's text alone. None when the
+    // planner has no plan; the caller then takes its other routes. The execution owns
+    // its counters (shown when it runs in the foreground).
+    QCoro::Task<std::optional<QString>> executeLocalPlan(
+        QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
+        QList<ChatAttachment> attachments = {},
+        std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
+    // Whether the plan really did what it promised, judged on the counters `stats` of
+    // its execution and on the files it should have written.
+    static PlanFulfillment localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
+                                              const AgentSessionStats& stats);
+    // The planner the executions ask (tests hand in their own); absent: the local planner.
+    void setLocalPlanSource(decltype(AgentEngineState::localPlanSource) source);
+    // The built-in actions of step-less plans; services install theirs at start-up.
+    LocalPlanActions& localPlanActions() const;
+
+    // ---- local build report and minimal project ----
+    // The answer that a build already finished on this machine may give when no model
+    // could be reached; none when the build must not stand as the answer (a shell
+    // project, no build at all, an edit or run request, a failing audit of an ambitious
+    // build). `task` is the run's request text, `buildsSucceeded` the run's counter.
+    // Reads the disk (audit, derived-data lookup) and no engine state: callable from any
+    // thread.
+    static std::optional<QString> localBuildSuccessMessage(const QString& task,
+                                                           const std::optional<QString>& projectRoot,
+                                                           qint64 buildsSucceeded);
+    // True when the job is a worker of a multi-worker build whose role line names it an
+    // optional "Polish" or "Docs" worker.
+    bool isOptionalPolishWorker(const std::optional<QUuid>& jobID) const;
+    // Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
+    // project for `name` into `path`, overwriting them; file-system errors are ignored
+    // (the build that follows reports what is missing). Blocking.
+    static void writeMinimalFrontierProject(const QString& path, const QString& name);
+    // Makes sure the folder of a new Mac app build is an Xcode project folder before the
+    // model writes code (a minimal project, or one scaffold call); returns the
+    // normalised root. A root that already holds "project.yml" is returned untouched.
+    QCoro::Task<QString> ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt);
 
 Q_SIGNALS:
     void messagesChanged();

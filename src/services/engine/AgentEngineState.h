@@ -14,7 +14,9 @@
 #include "models/ModelProfile.h"
 #include "models/PlanChoicePayload.h"
 #include "services/engine/AgentSessionStats.h"
+#include "services/jobs/HyperMission.h"
 #include "services/jobs/JobProgressSnapshot.h"
+#include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/jobs/ParsedUserJob.h"
 
 #include <QCoroTask>
@@ -35,6 +37,7 @@
 #include <utility>
 
 class CancelToken;
+class LocalPlanActions;
 class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
@@ -155,6 +158,13 @@ struct AgentEngineState {
                                                       std::optional<QString> projectRoot,
                                                       std::optional<QString> prompt, CancelToken cancel)>
         toolOffload;
+    // Where local tool plans come from; absent: the local planner.
+    std::function<std::optional<LocalIntentRouter::Plan>(QString prompt, QString projectRoot,
+                                                         QList<ChatAttachment> attachments,
+                                                         bool inferredRequiresCodeFix)>
+        localPlanSource;
+    // The built-in actions that step-less plans name; created with the engine.
+    std::shared_ptr<LocalPlanActions> localPlanActions;
 
     // The foreground run and the background jobs, each cancelled through its token.
     std::shared_ptr<CancelToken> cancelTask;
@@ -170,6 +180,8 @@ struct AgentEngineState {
     std::shared_ptr<void> progressPulseTask;
     QSet<QUuid> activeMissionJobIDs;
     QHash<QUuid, qint64> hyperWorkerJobMap;
+    // The multi-worker mission in progress, if any.
+    std::optional<HyperMission> hyperMission;
     std::optional<ParsedUserJob> activeParsedJob;
     std::set<ParsedUserJob::OnCompleteAction> fulfilledOnComplete;
     std::optional<std::pair<QString, std::optional<QString>>> queueDrainContext;
