@@ -503,6 +503,45 @@ public:
     // normalised root. A root that already holds "project.yml" is returned untouched.
     QCoro::Task<QString> ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt);
 
+    // ---- recovery from model failure ----
+    // The error that ends a run whose model step failed when nothing local could answer
+    // and the failure is not one shown calmly. Its description is what the user reads.
+    struct StepFailedError {
+        static constexpr const char* kDomain = "AgentEngine";
+        int code = 2;
+        QString description;
+        bool operator==(const StepFailedError&) const = default;
+    };
+    // A failed model step (or a whole failed run) as the recovery reads it.
+    struct ModelFailure {
+        bool stepTimedOut = false; // the step outlived its time-out
+        QString description;       // the error's own words; empty for a time-out
+        // The step time-out, or a description naming a time-out: the model was slow
+        // rather than unreachable or refusing.
+        bool isSlow() const;
+        // `outcome` must not be an answer.
+        static ModelFailure of(const ModelStepOutcome& outcome);
+        bool operator==(const ModelFailure&) const = default;
+    };
+    // Answers the task without a model after a failure: run the existing app, report a
+    // build that already succeeded, check the project on disk, run a local plan or give
+    // an instant reply, each with its note; else, for a slow model with a known time-out,
+    // the calm slow-model text for `step`. None when nothing applies. An empty
+    // `projectRoot` means the install's projects folder; `buildsSucceeded` absent means
+    // the shown counters'.
+    QCoro::Task<std::optional<QString>> recoverFromModelFailure(
+        ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
+        std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
+        std::optional<qint64> buildsSucceeded = std::nullopt);
+    // The three-paragraph note that the model is slow at `step`, with `detail` between.
+    static QString calmModelSlowMessage(int step, const QString& detail);
+    // Whether a failure with this description is shown calmly instead of as an error.
+    static bool isRecoverableModelFailure(const QString& description);
+    static StepFailedError aiStepError(const QString& message);
+    // The project check on disk: the readiness answer for a readiness question, else the
+    // tone generator status; none when neither applies.
+    static std::optional<QString> localProjectCheckReply(const QString& task, const QString& root);
+
 Q_SIGNALS:
     void messagesChanged();
     void terminalLogChanged();
@@ -541,6 +580,12 @@ Q_SIGNALS:
     void chatScrollTickChanged();
 
 private:
+    // The local answers shared by the recovery and the run loop's slow path, in order:
+    // the run-only plan, the finished build, the project check, the local plan (unless a
+    // plain Mac app build still holds only its shell), the instant reply.
+    QCoro::Task<std::optional<QString>> answerLocallyAfterModelFailure(
+        ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
+        std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded);
     // Trace and thinking session: the clock's header event; the live heartbeat and one
     // beat of it; the situation, understanding and plan thoughts of a parsed request.
     void upsertThoughtHeader(qint64 seconds);
