@@ -12,6 +12,7 @@
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/ProjectReadinessHooks.h"
 #include "services/engine/ToolSelection.h"
 #include "services/gates/ResearchEngine.h"
 #include "services/generation/ProjectScaffolder.h"
@@ -92,6 +93,7 @@ void install()
     MemoryStabilityService::setSelfLearnRecorder(&ChatSelfLearnStore::record);
     // A programming task is offered only the build tools.
     ToolSelection::install();
+    installProjectReadinessHooks();
     // Files the agent changes inside a folder that mirrors a cloud project are pushed later.
     ToolExecutor::setLocalChangeObserver([](const QString& absPath, const std::optional<QString>& content, bool deleted) {
         CloudProjectSync::shared().noteLocalChange(absPath, content, deleted);

@@ -4,6 +4,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatWebSearch.h"
+#include "support/ClosedModelRoutes.h"
 #include "support/FakeModelProviders.h"
 #include "support/ScriptedModelServer.h"
 
@@ -28,13 +29,7 @@ protected:
     void SetUp() override
     {
         AgentToolFixture::SetUp();
-        UserDefaults& defaults = UserDefaults::standard();
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::lanHost), "127.0.0.1");
-        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), 9);
-        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), 9);
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::publicChatBase), "http://127.0.0.1:9");
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::legacyGatewayBase), "http://127.0.0.1:9/api/v1");
-        AIClient::installPresetEndpoints();
+        closeModelRoutes();
     }
 
     QString runLoop(const QString& prompt, std::optional<QString> projectRoot = std::nullopt,
@@ -295,7 +290,8 @@ TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEnds
 
     engine->runState().cancelTask.reset();
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
-    EXPECT_TRUE(QCoro::waitFor(failsWith<AIClientError>("list my projects")));
+    // Nothing local knows this task and the error is not one shown calmly.
+    EXPECT_TRUE(QCoro::waitFor(failsWith<AgentEngine::StepFailedError>("summarise the history of quasars")));
     EXPECT_FALSE(model.conversations().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngine.h"
 
 #include "platform/NotificationHub.h"
+#include "services/engine/LocalPlanActions.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -44,6 +45,7 @@ QString engineProgressText(const QVariant& value)
 AgentEngine::AgentEngine(QObject* parent)
     : QObject(parent), m_taskManager(new AgentTaskManager(this))
 {
+    m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
     // and the values are applied in a later turn of the main loop, after the poster's
     // signal has returned.

@@ -8,6 +8,7 @@
 #include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/jobs/TaskOrchestrator.h"
@@ -19,6 +20,7 @@
 #include <variant>
 
 class AgentTaskManager;
+class LocalPlanActions;
 class ChatSessionStore;
 class WorkspaceStore;
 struct ChatSessionRecord;
@@ -561,6 +563,88 @@ public:
     // Shows a status (and a title when given) as the live sub-status of a task row.
     void taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title = std::nullopt);
 
+    // ---- local tool plans ----
+    // Runs the ready tool plan that the planner has for `prompt` as if a model had asked
+    // for its calls: thoughts, progress per call, every call through runOneTool, a stop
+    // at a workspace-boundary block, up to three repairs of a failed scaffold, the
+    // project document, and one "✅ …" or "❌ … incomplete" summary. A plan without calls
+    // that names a built-in action answers with that action's text alone. None when the
+    // planner has no plan; the caller then takes its other routes. The execution owns
+    // its counters (shown when it runs in the foreground).
+    QCoro::Task<std::optional<QString>> executeLocalPlan(
+        QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
+        QList<ChatAttachment> attachments = {},
+        std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
+    // Whether the plan really did what it promised, judged on the counters `stats` of
+    // its execution and on the files it should have written.
+    static PlanFulfillment localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
+                                              const AgentSessionStats& stats);
+    // The planner the executions ask (tests hand in their own); absent: the local planner.
+    void setLocalPlanSource(decltype(AgentEngineState::localPlanSource) source);
+    // The built-in actions of step-less plans; services install theirs at start-up.
+    LocalPlanActions& localPlanActions() const;
+
+    // ---- local build report and minimal project ----
+    // The answer that a build already finished on this machine may give when no model
+    // could be reached; none when the build must not stand as the answer (a shell
+    // project, no build at all, an edit or run request, a failing audit of an ambitious
+    // build). `task` is the run's request text, `buildsSucceeded` the run's counter.
+    // Reads the disk (audit, derived-data lookup) and no engine state: callable from any
+    // thread.
+    static std::optional<QString> localBuildSuccessMessage(const QString& task,
+                                                           const std::optional<QString>& projectRoot,
+                                                           qint64 buildsSucceeded);
+    // True when the job is a worker of a multi-worker build whose role line names it an
+    // optional "Polish" or "Docs" worker.
+    bool isOptionalPolishWorker(const std::optional<QUuid>& jobID) const;
+    // Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
+    // project for `name` into `path`, overwriting them; file-system errors are ignored
+    // (the build that follows reports what is missing). Blocking.
+    static void writeMinimalFrontierProject(const QString& path, const QString& name);
+    // Makes sure the folder of a new Mac app build is an Xcode project folder before the
+    // model writes code (a minimal project, or one scaffold call); returns the
+    // normalised root. A root that already holds "project.yml" is returned untouched.
+    QCoro::Task<QString> ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt);
+
+    // ---- recovery from model failure ----
+    // The error that ends a run whose model step failed when nothing local could answer
+    // and the failure is not one shown calmly. Its description is what the user reads.
+    struct StepFailedError {
+        static constexpr const char* kDomain = "AgentEngine";
+        int code = 2;
+        QString description;
+        bool operator==(const StepFailedError&) const = default;
+    };
+    // A failed model step (or a whole failed run) as the recovery reads it.
+    struct ModelFailure {
+        bool stepTimedOut = false; // the step outlived its time-out
+        QString description;       // the error's own words; empty for a time-out
+        // The step time-out, or a description naming a time-out: the model was slow
+        // rather than unreachable or refusing.
+        bool isSlow() const;
+        // `outcome` must not be an answer.
+        static ModelFailure of(const ModelStepOutcome& outcome);
+        bool operator==(const ModelFailure&) const = default;
+    };
+    // Answers the task without a model after a failure: run the existing app, report a
+    // build that already succeeded, check the project on disk, run a local plan or give
+    // an instant reply, each with its note; else, for a slow model with a known time-out,
+    // the calm slow-model text for `step`. None when nothing applies. An empty
+    // `projectRoot` means the install's projects folder; `buildsSucceeded` absent means
+    // the shown counters'.
+    QCoro::Task<std::optional<QString>> recoverFromModelFailure(
+        ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
+        std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
+        std::optional<qint64> buildsSucceeded = std::nullopt);
+    // The three-paragraph note that the model is slow at `step`, with `detail` between.
+    static QString calmModelSlowMessage(int step, const QString& detail);
+    // Whether a failure with this description is shown calmly instead of as an error.
+    static bool isRecoverableModelFailure(const QString& description);
+    static StepFailedError aiStepError(const QString& message);
+    // The project check on disk: the readiness answer for a readiness question, else the
+    // tone generator status; none when neither applies.
+    static std::optional<QString> localProjectCheckReply(const QString& task, const QString& root);
+
 Q_SIGNALS:
     void messagesChanged();
     void terminalLogChanged();
@@ -599,6 +683,12 @@ Q_SIGNALS:
     void chatScrollTickChanged();
 
 private:
+    // The local answers shared by the recovery and the run loop's slow path, in order:
+    // the run-only plan, the finished build, the project check, the local plan (unless a
+    // plain Mac app build still holds only its shell), the instant reply.
+    QCoro::Task<std::optional<QString>> answerLocallyAfterModelFailure(
+        ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
+        std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded);
     // Trace and thinking session: the clock's header event; the live heartbeat and one
     // beat of it; the situation, understanding and plan thoughts of a parsed request.
     void upsertThoughtHeader(qint64 seconds);

@@ -65,27 +65,6 @@ AgentEngine::PlanFulfillment AgentEngine::codeEditPlanFulfilled(const QString& t
     return {};
 }
 
-QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
-    ModelStepOutcome failure, int step, double timeoutSeconds, QString userPrompt, std::optional<QString> projectRoot,
-    std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
-    std::optional<ChatAttachmentContext::InferredTask> inferred, AgentSessionStats stats)
-{
-    Q_UNUSED(step);
-    Q_UNUSED(timeoutSeconds);
-    Q_UNUSED(userPrompt);
-    Q_UNUSED(projectRoot);
-    Q_UNUSED(jobID);
-    Q_UNUSED(attachments);
-    Q_UNUSED(inferred);
-    Q_UNUSED(stats);
-    // No local answer is tried yet: the run ends with the model's own failure.
-    if (std::holds_alternative<StepTimeoutError>(failure))
-        throw std::get<StepTimeoutError>(failure);
-    if (std::holds_alternative<AIClientError>(failure))
-        throw std::get<AIClientError>(failure);
-    co_return std::get<AIChatResult>(failure).content;
-}
-
 QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
                                           ModelProfile profile, std::optional<QUuid> jobID,
                                           QList<ChatAttachment> attachments,

@@ -14,9 +14,10 @@
 #include "models/ModelProfile.h"
 #include "models/PlanChoicePayload.h"
 #include "services/engine/AgentSessionStats.h"
-#include "services/engine/DedeDaZezuzavCoordinator.h"
-#include "services/engine/HyperMission.h"
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
+#include "services/jobs/HyperMission.h"
 #include "services/jobs/JobProgressSnapshot.h"
+#include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/jobs/ParsedUserJob.h"
 
 #include <QCoroTask>
@@ -37,6 +38,7 @@
 #include <utility>
 
 class CancelToken;
+class LocalPlanActions;
 class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
@@ -160,6 +162,13 @@ struct AgentEngineState {
                                                       std::optional<QString> projectRoot,
                                                       std::optional<QString> prompt, CancelToken cancel)>
         toolOffload;
+    // Where local tool plans come from; absent: the local planner.
+    std::function<std::optional<LocalIntentRouter::Plan>(QString prompt, QString projectRoot,
+                                                         QList<ChatAttachment> attachments,
+                                                         bool inferredRequiresCodeFix)>
+        localPlanSource;
+    // The built-in actions that step-less plans name; created with the engine.
+    std::shared_ptr<LocalPlanActions> localPlanActions;
 
     // ---- the one foreground run ----
     // The foreground run's token (replaced at each start) and the background jobs' by

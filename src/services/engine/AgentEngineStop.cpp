@@ -6,7 +6,7 @@
 #include "services/engine/AgentEngine.h"
 
 #include "platform/CancelToken.h"
-#include "services/engine/DedeDaZezuzavCoordinator.h"
+#include "services/engine/DedeDaZezuzavStandDown.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/AgentTaskManager.h"
 

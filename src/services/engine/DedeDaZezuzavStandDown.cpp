@@ -1,4 +1,4 @@
-#include "services/engine/DedeDaZezuzavCoordinator.h"
+#include "services/engine/DedeDaZezuzavStandDown.h"
 
 #include "services/engine/AgentEngine.h"
 

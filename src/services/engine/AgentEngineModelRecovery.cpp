@@ -1,0 +1,156 @@
+#include "services/engine/AgentEngine.h"
+
+#include "platform/RunBlocking.h"
+#include "services/foundation/AgentMessagePresentation.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectReadiness.h"
+#include "services/projects/ShellAppContent.h"
+#include "services/tools/XcodeProjectNames.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QPointer>
+#include <cmath>
+#include <limits>
+
+// What the agent still does for the user when a model step fails or outlives its
+// time-out: answer from the machine itself (the existing app, a finished build, the
+// project on disk, a local plan, a canned reply), each answer marked with a note, and
+// otherwise a calm word about the slow model instead of a raw error.
+
+namespace {
+
+// Whole seconds with the fraction dropped. The time-outs the engine sets are small
+// positive numbers; anything a 64-bit count cannot hold is pinned to its ends.
+QString recoveryWholeSeconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return QStringLiteral("0");
+    constexpr double kLimit = 9.2e18;
+    if (seconds >= kLimit)
+        return QString::number(std::numeric_limits<qint64>::max());
+    if (seconds <= -kLimit)
+        return QString::number(std::numeric_limits<qint64>::min());
+    return QString::number(qint64(seconds));
+}
+
+const QString kRecoverySlowPlanNote = QStringLiteral("\n\n(Model is slow — ran local tools instead.)");
+const QString kRecoveryUnreachablePlanNote = QStringLiteral("\n\n(AI unreachable — ran local tools instead.)");
+
+} // namespace
+
+bool AgentEngine::ModelFailure::isSlow() const
+{
+    if (stepTimedOut)
+        return true;
+    const QString lower = description.toLower();
+    return lower.contains(QLatin1String("too long")) || lower.contains(QLatin1String("timed out"));
+}
+
+AgentEngine::ModelFailure AgentEngine::ModelFailure::of(const ModelStepOutcome& outcome)
+{
+    if (std::holds_alternative<StepTimeoutError>(outcome))
+        return {true, {}};
+    if (const auto* error = std::get_if<AIClientError>(&outcome))
+        return {false, error->description};
+    return {};
+}
+
+QString AgentEngine::calmModelSlowMessage(int step, const QString& detail)
+{
+    return QStringLiteral("⏱ **Model is slow** at step ") + QString::number(step)
+        + QStringLiteral(" — continuing with local tools where possible.\n\n") + detail
+        + QStringLiteral("\n\nYou can retry, switch model in Settings → Models, or wait and send again.");
+}
+
+bool AgentEngine::isRecoverableModelFailure(const QString& description)
+{
+    if (AgentMessagePresentation::isRecoverableFailure(description))
+        return true;
+    const QString lower = description.toLower();
+    return lower.contains(QLatin1String("ai took too long")) || lower.contains(QLatin1String("timed out"));
+}
+
+AgentEngine::StepFailedError AgentEngine::aiStepError(const QString& message)
+{
+    return StepFailedError{2, message};
+}
+
+std::optional<QString> AgentEngine::localProjectCheckReply(const QString& task, const QString& root)
+{
+    const QString lower = task.toLower();
+    if (LocalIntentRouter::looksLikeProjectReadinessQuestion(lower))
+        return ProjectBuildStatus::readinessReply(ProjectBuildStatus::assess(task, root), false, std::nullopt);
+    return ProjectBuildStatus::legacyToneGeneratorReply(task, root, lower);
+}
+
+QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
+    ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
+    std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded)
+{
+    const QPointer<AgentEngine> self(this);
+    const bool slow = error.isSlow();
+    const QString lower = task.toLower();
+    if (slow) {
+        appendThought(QStringLiteral("Model slow — trying local bootstrap and tools first"), AgentThoughtPhase::route);
+        appendChatProgress(QStringLiteral("⏱ Model is slow — continuing with local tools…"));
+    }
+
+    if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
+        std::optional<QString> ran = co_await executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
+        if (!self)
+            throw AwaitingObjectGone{};
+        if (ran) {
+            appendThought(QStringLiteral("Run/launch completed locally — no AI needed"), AgentThoughtPhase::tool);
+            co_return ran;
+        }
+    }
+
+    if (std::optional<QString> built = localBuildSuccessMessage(task, root, buildsSucceeded)) {
+        appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
+        co_return built;
+    }
+
+    if (const std::optional<QString> checked = localProjectCheckReply(task, root)) {
+        appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
+        co_return *checked + QStringLiteral("\n\n(Model was slow — answered with local project check.)");
+    }
+
+    std::optional<QString> planned = co_await executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
+    if (!self)
+        throw AwaitingObjectGone{};
+    if (planned) {
+        if (LocalIntentRouter::looksLikeSimpleMacAppBuild(lower)
+            && ProjectNameSanitizer::isShellAppContent(WorkspaceBoundaryGuard::normalizeWorkspacePath(root))) {
+            // The scaffold alone is no answer to a Mac app request: its sources are the
+            // bootstrap shell until a model writes the app.
+            appendThought(QStringLiteral("Local plan skipped — this Mac app needs Swift written by a model, not "
+                                         "only the scaffold shell"),
+                          AgentThoughtPhase::route);
+        } else {
+            appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
+            co_return *planned + (slow ? kRecoverySlowPlanNote : kRecoveryUnreachablePlanNote);
+        }
+    }
+
+    if (const std::optional<QString> instant = LocalIntentRouter::instantReply(task))
+        co_return *instant
+            + QStringLiteral("\n\n(Model was slow — replied instantly. Check Settings → Models if tasks fail.)");
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AgentEngine::recoverFromModelFailure(
+    ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
+    std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
+    std::optional<qint64> buildsSucceeded)
+{
+    const QString root = projectRoot.isEmpty() ? ToolExecutor::defaultProjectsRoot() : projectRoot;
+    const qint64 builds = buildsSucceeded.value_or(m_state.sessionStats.buildsSucceeded);
+    std::optional<QString> local
+        = co_await answerLocallyAfterModelFailure(error, task, root, attachments, inferred, builds);
+    if (local)
+        co_return local;
+    if (!error.isSlow() || !timeoutSeconds)
+        co_return std::nullopt;
+    co_return calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
+                                             + QStringLiteral("s with no reply."));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/CancelToken.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The built-in actions that a local plan without tool calls names by its summary
+// ("Show audit log", "List project vault", …). Each action is a blocking call that the
+// engine runs on the work pool; its text, success or failure alike, is the plan's whole
+// answer. The services behind most of them live in areas the engine does not own, so
+// they are installed at start-up; a known action with nothing installed answers that it
+// is not available in this build.
+class LocalPlanActions {
+public:
+    struct Request {
+        QString prompt;
+        // The chat's project root, or the projects folder when the chat has none.
+        QString folder;
+    };
+    using Action = std::function<QString(const Request& request, const CancelToken& cancel)>;
+
+    // Installs the actions whose services the engine can always reach (the audit log).
+    LocalPlanActions();
+
+    // The exact summaries that name a built-in action.
+    static const QStringList& names();
+    static bool isAction(const QString& summary);
+
+    // Replaces the action of a known summary; an unknown summary is ignored.
+    void install(const QString& summary, Action action);
+    bool isInstalled(const QString& summary) const;
+
+    // Runs the action (blocking). A summary that names no action gives an empty text.
+    QString perform(const QString& summary, const Request& request, const CancelToken& cancel) const;
+
+    // The answer of a known action whose service is not part of this build.
+    static QString notAvailableText(const QString& summary);
+    // The answer of "Save credential to vault" when no credential could be read from the
+    // request: an example in the form the vault accepts.
+    static QString credentialHintText();
+
+private:
+    QHash<QString, Action> m_actions;
+};

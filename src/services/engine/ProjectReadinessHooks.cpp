@@ -1,0 +1,17 @@
+#include "services/engine/ProjectReadinessHooks.h"
+
+#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/ProjectReadiness.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+void installProjectReadinessHooks()
+{
+    ProjectBuildStatus::ReadinessHooks hooks;
+    hooks.findProject = [](const QString& name) { return LocalIntentRouter::findProject(name); };
+    hooks.isSelfWork = [](const QString& lower) { return LocalIntentRouter::looksLikeVodozevSelfWork(lower); };
+    hooks.audit = [](const QString& path) {
+        const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(path);
+        return ProjectBuildStatus::ReadinessHooks::Audit{audit.isFunctional, audit.issues};
+    };
+    ProjectBuildStatus::setReadinessHooks(std::move(hooks));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Whether a project the user asks about exists on this Mac and is built, judged from
+// the disk alone and written as a short Markdown answer. Part of the build-status
+// family; it keeps no state and writes nothing.
+namespace ProjectBuildStatus {
+
+struct Readiness {
+    enum class Kind { ready, inProgress, notFound };
+    Kind kind = Kind::notFound;
+    QString path;         // the project folder (ready, in progress)
+    QString name;         // the project's name as the answer shows it
+    QString summary;      // the status lines joined by "\n" (ready, in progress)
+    QString searchedRoot; // the normalised root the caller gave (not found)
+    bool operator==(const Readiness&) const = default;
+};
+
+// What the readiness checks need of areas above this one (request understanding finds
+// projects by name and knows work on the program itself; the gates audit a folder).
+// Installed at start-up; until then no project is found by name, nothing counts as
+// self-work, and a folder is taken as functional without issues.
+struct ReadinessHooks {
+    std::function<std::optional<QString>(const QString& name)> findProject;
+    std::function<bool(const QString& lower)> isSelfWork;
+    struct Audit {
+        bool isFunctional = true;
+        QStringList issues;
+    };
+    std::function<Audit(const QString& projectPath)> audit;
+};
+void setReadinessHooks(ReadinessHooks hooks);
+
+// The readiness of the project the prompt names, looked up by name, then under the
+// given root, the install's Projects folder and the application-support Projects folder.
+Readiness assess(const QString& prompt, const QString& projectRoot);
+// The chat answer for a readiness; `openResult` is what opening it in Xcode returned.
+QString readinessReply(const Readiness& readiness, bool wantsOpen, const std::optional<QString>& openResult);
+// An instant status answer for tone-generator status prompts; none for other prompts.
+std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const QString& projectRoot,
+                                                const QString& lower);
+
+} // namespace ProjectBuildStatus
