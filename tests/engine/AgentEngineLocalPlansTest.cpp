@@ -1,0 +1,390 @@
+#include "engine/AgentToolFixture.h"
+
+#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/LocalPlanActions.h"
+#include "services/foundation/TaskAuditLog.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <map>
+
+namespace {
+
+using Plan = LocalIntentRouter::Plan;
+using Step = LocalIntentRouter::Plan::Step;
+
+// Local plans run against plans handed in through the plan source, scripted tool
+// handlers, and real project folders that the real shell test and smoke audit read.
+class AgentEngineLocalPlansTest : public AgentToolFixture {
+protected:
+    void SetUp() override
+    {
+        AgentToolFixture::SetUp();
+        engine->setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
+            asked.append(prompt);
+            const auto found = plans.find(prompt);
+            return found == plans.end() ? std::nullopt : std::optional<Plan>(found->second);
+        });
+    }
+
+    std::optional<QString> execute(const QString& prompt, const QString& root = QString(),
+                                   std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt)
+    {
+        return QCoro::waitFor(engine->executeLocalPlan(prompt, root, std::nullopt, true, {}, inferred));
+    }
+
+    // An Xcode project with three real sources, or only the generated bootstrap.
+    static void writeProject(const QString& folder, bool shell)
+    {
+        EXPECT_TRUE(writeTestFile(folder + "/project.yml", "name: Notes\n"));
+        QFile::remove(folder + "/Sources/_Bootstrap.swift");
+        if (shell) {
+            EXPECT_TRUE(writeTestFile(folder + "/Sources/_Bootstrap.swift",
+                                      "import SwiftUI\n// AI will implement features — placeholder bootstrap\n"));
+            return;
+        }
+        EXPECT_TRUE(writeTestFile(folder + "/Sources/NotesApp.swift",
+                                  "import SwiftUI\n@main struct NotesApp: App { var body: some Scene { "
+                                  "WindowGroup { ContentView() } } }\n"));
+        EXPECT_TRUE(writeTestFile(folder + "/Sources/ContentView.swift",
+                                  "import SwiftUI\nstruct ContentView: View { var body: some View { List {} } }\n"));
+        EXPECT_TRUE(writeTestFile(folder + "/Sources/NoteStore.swift", "final class NoteStore {}\n"));
+    }
+
+    Plan scaffoldPlan(const QString& summary = "Build Notes") const
+    {
+        return Plan{{Step{"scaffold_project", {{"project_type", "apple_app"}, {"name", "Notes"}, {"path", projects}}}},
+                    summary};
+    }
+
+    QString scaffoldFolder(const Plan& plan) const
+    {
+        return AgentToolArgumentRepair::scaffoldOutputPath(plan, QString()).value_or(QString());
+    }
+
+    QStringList thoughts(AgentThoughtPhase phase) const { return thoughtsOf(phase); }
+
+    bool hasThoughtStartingWith(const QString& start) const
+    {
+        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+            if (entry.text.startsWith(start))
+                return true;
+        }
+        return false;
+    }
+
+    // The detail of the newest activity row with that title; none without one.
+    std::optional<QString> activity(const QString& title) const
+    {
+        for (const AgentActivity& row : engine->activities()) {
+            if (row.title == title)
+                return row.detail.value_or(QString());
+        }
+        return std::nullopt;
+    }
+
+    std::map<QString, Plan> plans;
+    QStringList asked;
+};
+
+TEST_F(AgentEngineLocalPlansTest, NoPlanReturnsNothingAndNamesTheCodeFixRoute)
+{
+    EXPECT_EQ(execute("write me something new"), std::nullopt);
+    EXPECT_TRUE(engine->thoughtLog().isEmpty());
+
+    ChatAttachmentContext::InferredTask codeFix;
+    codeFix.requiresCodeFix = true;
+    EXPECT_EQ(execute("fix what the screenshot shows", QString(), codeFix), std::nullopt);
+    EXPECT_EQ(thoughts(AgentThoughtPhase::route),
+              QStringList{"Skipping browser/direct shortcuts — Max agent will edit source files"});
+    EXPECT_EQ(engine->jobProgress().phase, QString());
+}
+
+TEST_F(AgentEngineLocalPlansTest, ScaffoldThatPassesTheAuditEndsCompleteWithItsProjectDocument)
+{
+    const Plan plan = scaffoldPlan();
+    plans["build notes"] = plan;
+    const QString folder = scaffoldFolder(plan);
+    const QString toolText = "✅ Scaffolded Notes → " + folder;
+    ScriptedTool scaffold("scaffold_project", [folder, toolText](const ToolExecutor::ToolCall&) {
+        writeProject(folder, false);
+        return toolText;
+    });
+
+    const std::optional<QString> result = execute("build notes");
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, "✅ Build Notes\n\n" + toolText);
+    EXPECT_DOUBLE_EQ(engine->jobProgress().fraction, 1.0);
+    EXPECT_EQ(engine->jobProgress().phase, "Complete");
+    EXPECT_EQ(engine->jobProgress().detail, "Build Notes");
+    EXPECT_TRUE(QFileInfo(folder + "/PROJECT.md").isFile());
+    EXPECT_TRUE(thoughts(AgentThoughtPhase::plan).contains("Direct plan: Build Notes"));
+    EXPECT_TRUE(thoughts(AgentThoughtPhase::plan).contains("1. Scaffolding project"));
+    EXPECT_FALSE(thoughts(AgentThoughtPhase::reasoning).isEmpty()); // the architecture notes
+    EXPECT_EQ(activity("Direct action"), std::optional<QString>("Build Notes"));
+    EXPECT_TRUE(engine->terminalLog().contains("⚡ Local: Build Notes"));
+    EXPECT_FALSE(hasThoughtStartingWith("Smoke test failed"));
+}
+
+TEST_F(AgentEngineLocalPlansTest, ShellScaffoldIsRepairedThreeTimesThenReportedIncomplete)
+{
+    const Plan plan = scaffoldPlan();
+    plans["build notes"] = plan;
+    const QString folder = scaffoldFolder(plan);
+    ScriptedTool scaffold("scaffold_project", [folder](const ToolExecutor::ToolCall&) {
+        writeProject(folder, true);
+        return "✅ Scaffolded Notes → " + folder;
+    });
+    QStringList buildPaths;
+    ScriptedTool build("build_project", [&buildPaths](const ToolExecutor::ToolCall& call) {
+        buildPaths.append(call.args.value("path").toString());
+        return QString("BUILD FAILED: no sources");
+    });
+
+    const std::optional<QString> result = execute("build notes");
+
+    ASSERT_TRUE(result);
+    const QString reason = "scaffold produced placeholder shell — rich template required";
+    EXPECT_TRUE(result->startsWith("❌ Build Notes incomplete — " + reason + "\n\n")) << result->toStdString();
+    EXPECT_EQ(thoughts(AgentThoughtPhase::situation),
+              (QStringList{"Smoke test failed — auto-repair attempt 1/3: " + reason,
+                           "Smoke test failed — auto-repair attempt 2/3: " + reason,
+                           "Smoke test failed — auto-repair attempt 3/3: " + reason}));
+    // No repair plan: each attempt rebuilds the scaffolded folder.
+    EXPECT_TRUE(asked.contains("fix browser repair rebuild"));
+    ASSERT_EQ(buildPaths.size(), 3);
+    for (const QString& path : buildPaths)
+        EXPECT_EQ(WorkspaceBoundaryGuard::normalizeWorkspacePath(path), folder);
+    EXPECT_EQ(engine->jobProgress().phase, "Incomplete");
+    EXPECT_FALSE(QFileInfo(folder + "/PROJECT.md").exists());
+}
+
+TEST_F(AgentEngineLocalPlansTest, RepairPlanRunsOnlyItsScaffoldAndBuildCalls)
+{
+    const Plan plan = scaffoldPlan();
+    plans["build notes"] = plan;
+    const QString folder = scaffoldFolder(plan);
+    int scaffolds = 0;
+    ScriptedTool scaffold("scaffold_project", [folder, &scaffolds](const ToolExecutor::ToolCall&) {
+        ++scaffolds;
+        writeProject(folder, scaffolds == 1); // the repair's scaffold writes the real app
+        return "✅ Scaffolded Notes → " + folder;
+    });
+    bool wrote = false;
+    ScriptedTool write("write_file", [&wrote](const ToolExecutor::ToolCall&) {
+        wrote = true;
+        return QString("Wrote");
+    });
+    plans["fix browser repair rebuild"]
+        = Plan{{Step{"write_file", {{"path", folder + "/x.txt"}, {"content", "x"}}},
+                Step{"scaffold_project", {{"project_type", "apple_app"}, {"name", "Notes"}, {"path", projects}}}},
+               "Repair browser"};
+
+    const std::optional<QString> result = execute("build notes");
+
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->startsWith("✅ Build Notes\n\n")) << result->toStdString();
+    EXPECT_EQ(scaffolds, 2);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(thoughts(AgentThoughtPhase::situation).size(), 1);
+}
+
+TEST_F(AgentEngineLocalPlansTest, BoundaryBlockStopsThePlanAndSkipsRepair)
+{
+    const Plan plan{{Step{"scaffold_project", {{"project_type", "apple_app"}, {"name", "Notes"}, {"path", projects}}},
+                     Step{"build_project", {{"path", projects + "/Notes"}}}},
+                    "Build Notes"};
+    plans["build notes"] = plan;
+    const QString blocked = "❌ Outside DUZIVE workspace: /etc/Notes";
+    ScriptedTool scaffold("scaffold_project", [blocked](const ToolExecutor::ToolCall&) { return blocked; });
+    int builds = 0;
+    ScriptedTool build("build_project", [&builds](const ToolExecutor::ToolCall&) {
+        ++builds;
+        return QString("✅ BUILD SUCCEEDED");
+    });
+
+    const std::optional<QString> result = execute("build notes");
+
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->startsWith("❌ Build Notes incomplete — build_project did not succeed\n\n"))
+        << result->toStdString();
+    EXPECT_TRUE(result->endsWith(blocked));
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(thoughts(AgentThoughtPhase::situation),
+              (QStringList{"Stopped — path blocked by workspace boundary (not retrying)",
+                           "Auto-repair skipped — workspace boundary block is not retryable"}));
+    EXPECT_FALSE(asked.contains("fix browser repair rebuild"));
+}
+
+TEST_F(AgentEngineLocalPlansTest, ResultTextFollowsTheCheckAndTheFailureMarks)
+{
+    ScriptedTool terminal("run_terminal", [](const ToolExecutor::ToolCall& call) {
+        return call.args.value("command").toString() == "fail" ? QString("❌ command failed") : QString("done");
+    });
+    ScriptedTool write("write_file", [](const ToolExecutor::ToolCall& call) {
+        return call.args.value("content").toString() == "bad" ? QString("Error: disk full") : QString("Wrote");
+    });
+    ScriptedTool build("build_project", [](const ToolExecutor::ToolCall&) { return QString("Error: BUILD FAILED"); });
+
+    struct Case {
+        const char* label;
+        QList<Step> steps;
+        QString expected;
+    };
+    const QString file = projects + "/Demo/a.txt";
+    const QList<Case> cases{
+        {"a fulfilled plan with a failed step is incomplete without a reason",
+         {Step{"run_terminal", {{"command", "fail"}}}},
+         "❌ Demo incomplete\n\n❌ command failed"},
+        {"a failed build of a plan without a scaffold is not repaired",
+         {Step{"write_file", {{"path", file}, {"content", "ok"}}}, Step{"build_project", {{"path", projects}}}},
+         "❌ Demo incomplete — build_project did not succeed\n\nWrote\n\nError: BUILD FAILED"},
+        {"no successful write",
+         {Step{"write_file", {{"path", file}, {"content", "bad"}}}},
+         "❌ Demo incomplete — no successful write_file/edit_file\n\nError: disk full"},
+        {"a plan without calls and without a built-in action reports nothing", {}, "✅ Demo\n\n"},
+        {"clean steps", {Step{"run_terminal", {{"command", "ok"}}}}, "✅ Demo\n\ndone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        plans["demo"] = Plan{c.steps, "Demo"};
+        const std::optional<QString> result = execute("demo");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(*result, c.expected);
+        EXPECT_FALSE(hasThoughtStartingWith("Smoke test failed"));
+        EXPECT_EQ(engine->jobProgress().detail, "Demo");
+    }
+}
+
+TEST_F(AgentEngineLocalPlansTest, ProgressShowsEachStepOfTheSummary)
+{
+    plans["two"] = Plan{{Step{"run_terminal", {{"command", "a"}}}, Step{"run_terminal", {{"command", "b"}}}}, "Two"};
+    ScriptedTool terminal("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("ok"); });
+    QStringList seen;
+    QObject::connect(engine.get(), &AgentEngine::jobProgressChanged, engine.get(), [this, &seen] {
+        const JobProgressSnapshot& bar = engine->jobProgress();
+        const QString line = QString::number(bar.fraction) + " " + bar.phase + " " + bar.detail;
+        if (seen.isEmpty() || seen.last() != line)
+            seen.append(line);
+    });
+
+    ASSERT_TRUE(execute("two"));
+
+    EXPECT_TRUE(seen.contains("0 Terminal command Step 1/2 · Two"));
+    EXPECT_TRUE(seen.contains("0.5 Terminal command Step 2/2 · Two"));
+    EXPECT_EQ(seen.last(), "1 Complete Two");
+}
+
+TEST_F(AgentEngineLocalPlansTest, BuiltInActionsAnswerAloneWithoutProgress)
+{
+    TaskAuditLog::record("open_project", "Opened the notes project", projects + "/Notes", true);
+    const JobProgressSnapshot before = engine->jobProgress();
+    LocalPlanActions::Request seen;
+    engine->localPlanActions().install("List project vault",
+                                       [&seen](const LocalPlanActions::Request& request, const CancelToken&) {
+                                           seen = request;
+                                           return QString("🔐 Vault is empty");
+                                       });
+
+    struct Case {
+        QString summary;
+        QString root;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"Show audit log", QString(), "✅ " + TaskAuditLog::formatSummary(25)},
+        {"List project vault", QString(), "🔐 Vault is empty"},
+        {"Build DUZIVE in sandbox", QString(), "Error: Build DUZIVE in sandbox is not available in this build yet"},
+        {"Save credential to vault", QString(), "Error: Save credential to vault is not available in this build yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary.toStdString());
+        plans["action"] = Plan{{}, c.summary};
+        EXPECT_EQ(execute("action", c.root), std::optional<QString>(c.expected));
+    }
+    EXPECT_EQ(seen.prompt, "action");
+    EXPECT_EQ(seen.folder, AgentToolArgumentRepair::projectsFolder());
+    EXPECT_EQ(engine->jobProgress(), before);
+    EXPECT_TRUE(engine->activities().isEmpty());
+    for (const AgentThoughtEntry& entry : engine->thoughtLog())
+        EXPECT_TRUE(entry.text.startsWith("Direct plan: ")) << entry.text.toStdString();
+
+    // With a project root the action works on that project.
+    plans["action"] = Plan{{}, "List project vault"};
+    execute("action", projects + "/Notes");
+    EXPECT_EQ(seen.folder, projects + "/Notes");
+}
+
+TEST_F(AgentEngineLocalPlansTest, GameBuildIsProvenOnlyByThePageInItsOwnFolder)
+{
+    const QString game = projects + "/Games/Orbit";
+    ASSERT_TRUE(writeTestFile(game + "/index.html", "<html></html>"));
+    // An unrelated page in the working folder must not count for a build without a folder.
+    ASSERT_TRUE(writeTestFile(home.root() + "/index.html", "<html></html>"));
+    QDir::setCurrent(home.root());
+    const Step scaffold3d{"scaffold_3d_game", {{"name", "Orbit"}, {"path", projects + "/Games"}}};
+
+    struct Case {
+        const char* label;
+        QList<Step> steps;
+        bool fulfilled;
+    };
+    const QList<Case> cases{
+        {"the page in the game folder", {scaffold3d, Step{"build_game", {{"path", game}}}}, true},
+        {"no path on the build call", {scaffold3d, Step{"build_game", {{"engine", "three"}}}}, false},
+        {"an empty path on the build call", {scaffold3d, Step{"build_game", {{"path", ""}}}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const AgentEngine::PlanFulfillment check
+            = AgentEngine::localPlanFulfilled(Plan{c.steps, "Orbit"}, QString(), AgentSessionStats{});
+        EXPECT_EQ(check.fulfilled, c.fulfilled);
+        if (!c.fulfilled)
+            EXPECT_EQ(check.reason, "build_game did not succeed");
+    }
+}
+
+TEST_F(AgentEngineLocalPlansTest, OpensTheLastGeneratedImageWhenAsked)
+{
+    // A stand-in opener that records what it was asked to open.
+    const QString bin = home.path("bin");
+    const QString record = home.path("opened.txt");
+    ASSERT_TRUE(writeTestFile(bin + "/xdg-open",
+                              QString("#!/bin/sh\nprintf '%s' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                                  .arg(record)
+                                  .toUtf8()));
+    QFile::setPermissions(bin + "/xdg-open", QFile::permissions(bin + "/xdg-open") | QFileDevice::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ":" + savedPath);
+
+    const QString first = projects + "/first.png";
+    const QString second = projects + "/second.png";
+    ASSERT_TRUE(writeTestFile(first, QByteArray(9000, 'a')));
+    ASSERT_TRUE(writeTestFile(second, QByteArray(9000, 'b')));
+    int call = 0;
+    ScriptedTool image("generate_image", [&call, first, second](const ToolExecutor::ToolCall&) {
+        ++call;
+        return "✅ Image saved → " + (call == 1 ? first : second);
+    });
+    plans["generate an image of a cat and open it"] = Plan{
+        {Step{"generate_image", {{"prompt", "cat"}}}, Step{"generate_image", {{"prompt", "cat"}}}}, "Draw a cat"};
+    engine->setLastUserPrompt("generate an image of a cat and open it");
+
+    const std::optional<QString> result = execute("generate an image of a cat and open it");
+    qputenv("PATH", savedPath);
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(call, 2);
+    EXPECT_EQ(activity("Opened image"), std::optional<QString>("second.png"));
+    EXPECT_TRUE(result->contains("Opened")) << result->toStdString();
+    QDeadlineTimer deadline(5000);
+    while (!QFile::exists(record) && !deadline.hasExpired())
+        QThread::msleep(10);
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(opened.readAll().endsWith("second.png"));
+}
+
+} // namespace
