@@ -225,7 +225,7 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
     const QUuid mapped = QUuid::createUuid();
     const QUuid outOfRange = QUuid::createUuid();
     AgentEngineState& state = engine->runState();
-    state.hyperMission = HyperMission{{"Build the core.\nYOUR ROLE: Core\n", "Finish.\nYOUR ROLE: Polish\nDo it."}};
+    state.hyperMission = HyperMission{.workerPrompts = {"Build the core.\nYOUR ROLE: Core\n", "Finish.\nYOUR ROLE: Polish\nDo it."}};
     state.hyperWorkerJobMap.insert(mapped, 1);
     state.hyperWorkerJobMap.insert(outOfRange, 7);
 
