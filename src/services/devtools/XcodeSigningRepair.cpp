@@ -27,8 +27,8 @@ std::optional<QString> signingDetectDevelopmentTeam(const CancelToken* cancel)
     const QString fromEnvironment = qEnvironmentVariable("DEVELOPMENT_TEAM");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString ownSpec = PathText::join(DuziveInstallLayout::sourceRoot(), QStringLiteral("project.yml"));
-    if (const auto text = Utf8File::read(ownSpec)) {
+    const QString ownProjectYml = PathText::join(DuziveInstallLayout::sourceRoot(), QStringLiteral("project.yml"));
+    if (const auto text = Utf8File::read(ownProjectYml)) {
         const QRegularExpressionMatch match = signingTeamCapture().match(*text);
         if (match.hasMatch())
             return match.captured(1);
@@ -43,7 +43,7 @@ std::optional<QString> signingDetectDevelopmentTeam(const CancelToken* cancel)
     return std::nullopt;
 }
 
-QString signingPatchedSpec(QString text, const QString& team)
+QString signingPatchedProjectYml(QString text, const QString& team)
 {
     const QString teamLine = QStringLiteral("    DEVELOPMENT_TEAM: \"") + team + QStringLiteral("\"");
     if (text.contains(QLatin1String("DEVELOPMENT_TEAM:"))) {
@@ -95,9 +95,9 @@ QString fixSigning(const QString& path, const std::optional<QString>& teamID,
                               "Xcode once.\nRun: security find-identity -p codesigning -v");
 
     QStringList notes{QStringLiteral("Using DEVELOPMENT_TEAM=") + *team};
-    const QString specPath = PathText::join(folder, QStringLiteral("project.yml"));
-    if (const auto spec = Utf8File::read(specPath)) {
-        if (const auto error = Utf8File::writeAtomically(specPath, signingPatchedSpec(*spec, *team)))
+    const QString projectYmlPath = PathText::join(folder, QStringLiteral("project.yml"));
+    if (const auto projectYml = Utf8File::read(projectYmlPath)) {
+        if (const auto error = Utf8File::writeAtomically(projectYmlPath, signingPatchedProjectYml(*projectYml, *team)))
             return QStringLiteral("Error writing project.yml: ") + *error;
         notes.append(QStringLiteral("Updated project.yml"));
         const QString generated = ToolExecutor::runTerminal(
