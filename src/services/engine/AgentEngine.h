@@ -496,6 +496,8 @@ public:
     QString sessionResumeStatus(const ChatSessionRecord& record) const;
     // Appends a plain chat row of `role` dated now.
     void appendChatMessage(ChatMessageRole role, const QString& text);
+    // A new chat row of the role, with a fresh id and the current time.
+    static ChatMessage newChatMessage(ChatMessageRole role, const QString& text);
 
     // The title of the open session's record; "New chat" without one.
     QString currentSessionTitle() const;

@@ -79,15 +79,6 @@ bool enginePhaseReachesChat(AgentThoughtPhase phase)
         || phase == AgentThoughtPhase::vision;
 }
 
-ChatMessage engineChatRow(ChatMessageRole role, const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = Clock::shared().now();
-    return message;
-}
 
 } // namespace
 
@@ -140,7 +131,7 @@ void AgentEngine::appendChatProgress(const QString& text)
     if (trimmed.isEmpty())
         return;
     QList<ChatMessage>& messages = m_state.messages;
-    messages.append(engineChatRow(ChatMessageRole::jobProgress, trimmed));
+    messages.append(newChatMessage(ChatMessageRole::jobProgress, trimmed));
     if (messages.size() > kChatTrimAbove) {
         // Only progress rows make room: the user's and the assistant's rows belong to the
         // session, and the next save would lose any dropped here.
@@ -336,7 +327,7 @@ void AgentEngine::appendChatStream(const QString& text)
             }
         }
     }
-    const ChatMessage placeholder = engineChatRow(ChatMessageRole::streaming, trimmed);
+    const ChatMessage placeholder = newChatMessage(ChatMessageRole::streaming, trimmed);
     m_state.streamingChatID = placeholder.id;
     messages.append(placeholder);
     Q_EMIT messagesChanged();

@@ -3,7 +3,6 @@
 
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
 #include "services/chat/ChatSessionStore.h"
@@ -42,15 +41,6 @@ void chatLockRepair(const QString& folder)
     SilentFixEngine::shared().ensureMissingProjectPath(folder);
 }
 
-ChatMessage chatLockNotice(const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = ChatMessageRole::assistant;
-    message.text = text;
-    message.date = Clock::shared().now();
-    return message;
-}
 
 } // namespace
 
@@ -161,7 +151,7 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
                       AgentThoughtPhase::situation);
         // Said in the chat even when not announcing: the user must learn why nothing moved.
         QList<ChatMessage> messages = m_state.messages;
-        messages.append(chatLockNotice(
+        messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("📁 **") + PathText::lastComponent(path)
             + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
             + ToolExecutor::defaultProjectsRoot()
@@ -175,7 +165,7 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
             QList<ChatMessage> messages = m_state.messages;
-            messages.append(chatLockNotice(
+            messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
                 QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
@@ -204,7 +194,7 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
                   AgentThoughtPhase::situation);
     if (announceInChat) {
         QList<ChatMessage> messages = m_state.messages;
-        messages.append(chatLockNotice(
+        messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));

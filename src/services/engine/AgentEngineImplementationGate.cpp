@@ -1,6 +1,5 @@
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/engine/ImplementationGateSettings.h"
@@ -182,16 +181,11 @@ QCoro::Task<bool> AgentEngine::ensureProjectFunctionalGate(QString projectRoot, 
     QStringList issueLines;
     for (const QString& issue : finalAudit.issues)
         issueLines.append(QStringLiteral("• ") + issue);
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = ChatMessageRole::assistant;
-    message.text = QStringLiteral("⚠️ **Implementation incomplete** — smoke test still fails after retries:\n")
-        + issueLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nProject: `") + projectRoot
-        + QStringLiteral("`\nOpen the project and ask DUZIVE to finish implementation, or retry the build task.");
-    message.date = Clock::shared().now();
-    QList<ChatMessage> messages = m_state.messages;
-    messages.append(message);
-    setMessages(messages);
+    appendChatMessage(ChatMessageRole::assistant,
+                      QStringLiteral("⚠️ **Implementation incomplete** — smoke test still fails after retries:\n")
+                          + issueLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nProject: `") + projectRoot
+                          + QStringLiteral("`\nOpen the project and ask DUZIVE to finish implementation, or retry "
+                                           "the build task."));
     co_return false;
 }
 

@@ -17,15 +17,20 @@ constexpr qsizetype kInstantReplyActivityChars = 48;
 
 } // namespace
 
-void AgentEngine::appendChatMessage(ChatMessageRole role, const QString& text)
+ChatMessage AgentEngine::newChatMessage(ChatMessageRole role, const QString& text)
 {
     ChatMessage message;
     message.id = QUuid::createUuid();
     message.role = role;
     message.text = text;
     message.date = Clock::shared().now();
+    return message;
+}
+
+void AgentEngine::appendChatMessage(ChatMessageRole role, const QString& text)
+{
     QList<ChatMessage> messages = m_state.messages;
-    messages.append(message);
+    messages.append(newChatMessage(role, text));
     setMessages(messages);
 }
 

@@ -1,6 +1,5 @@
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/NotificationHub.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
@@ -76,13 +75,7 @@ void AgentEngine::bindDistributionNotifications()
         const auto text = serviceNoticeText(userInfo, QStringLiteral("message"));
         if (!text)
             return;
-        ChatMessage message;
-        message.id = QUuid::createUuid();
-        message.role = ChatMessageRole::assistant;
-        message.text = *text;
-        message.date = Clock::shared().now();
-        m_state.messages.append(message);
-        Q_EMIT messagesChanged();
+        appendChatMessage(ChatMessageRole::assistant, *text);
     });
 }
 

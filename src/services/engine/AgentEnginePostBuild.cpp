@@ -1,6 +1,5 @@
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/RunBlocking.h"
 #include "services/devtools/XcodeTools.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -90,13 +89,7 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
     appendLog(QStringLiteral("🧪 ") + tests);
     const OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(buildPath, logToChat);
     if (!outcome.summary.isEmpty() && logToChat) {
-        ChatMessage row;
-        row.id = QUuid::createUuid();
-        row.role = ChatMessageRole::assistant;
-        row.text = outcome.summary;
-        row.date = Clock::shared().now();
-        m_state.messages.append(row);
-        Q_EMIT messagesChanged();
+        appendChatMessage(ChatMessageRole::assistant, outcome.summary);
     }
     co_return output;
 }

@@ -1,6 +1,5 @@
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/Text.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
@@ -81,12 +80,8 @@ void AgentEngine::appendJobResultOrSilentError(const QString& text, const QUuid&
     }
     if (text.isEmpty())
         return;
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = ChatMessageRole::assistant;
-    message.text = text;
+    ChatMessage message = newChatMessage(ChatMessageRole::assistant, text);
     message.jobID = jobID;
-    message.date = Clock::shared().now();
     m_state.messages.append(message);
     Q_EMIT messagesChanged();
 }

@@ -64,15 +64,6 @@ QList<ChatMessage> sessionsRestore(const QUuid& id)
     return ChatSessionCodec::restore(sessionsReadMessages(id));
 }
 
-ChatMessage sessionsMessage(ChatMessageRole role, const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = Clock::shared().now();
-    return message;
-}
 
 } // namespace
 
@@ -385,7 +376,7 @@ void AgentEngine::maybeRotateChatIfFull()
     const QString name = activeChatProjectName();
     startNewChat(project);
     QList<ChatMessage> messages = m_state.messages;
-    messages.append(sessionsMessage(ChatMessageRole::assistant,
+    messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
                                     QStringLiteral("💬 Saved long chat — fresh thread in **") + name
                                         + QStringLiteral("**. Older messages stay under Chats → ") + name
                                         + QStringLiteral(".")));
@@ -413,7 +404,7 @@ void AgentEngine::appendSessionSummary(bool toChat)
     logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
     if (toChat) {
         QList<ChatMessage> messages = m_state.messages;
-        messages.append(sessionsMessage(ChatMessageRole::toolLog, line));
+        messages.append(AgentEngine::newChatMessage(ChatMessageRole::toolLog, line));
         setMessages(messages);
     }
 }
