@@ -712,6 +712,9 @@ private:
     // applied on the main thread.
     void appendTerminalText(const QString& piece);
     void applyTerminalStreamEvent(const TerminalStreamEvent& event);
+    // Forgets the missions, their worker maps and the manifest run (Stop and the
+    // cancelling of background work).
+    void dropMissionBookkeeping();
     // Chat sessions: a new empty session of the project becomes the open one; the
     // server copy of a session opened just now.
     QUuid openNewEmptySession(const std::optional<QString>& projectPath);

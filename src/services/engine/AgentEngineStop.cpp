@@ -77,19 +77,10 @@ void AgentEngine::stop()
 
     m_state.activeParsedJob.reset();
     m_state.fulfilledOnComplete.clear();
-    m_state.activeMissionJobIDs.clear();
-    m_state.hyperWorkerJobMap.clear();
-    m_state.hyperMission.reset();
+    dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(*this);
-    setHyperMissionLog({});
     m_state.hyperProjectRoot.reset();
-    m_state.manifestScheduler.reset();
-    m_state.manifestAgentJobMap.clear();
-    m_state.manifestHyperJobLink.clear();
-    m_state.manifestStepwise = false;
-    m_state.manifestJobContext.clear();
-    m_state.queueDrainContext.reset();
     stopProgressPulse();
 
     // The waiting run goes on as if the user had skipped; the choice's chat row stays
@@ -127,17 +118,8 @@ void AgentEngine::cancelAllBackgroundWork()
     if (jobsChanged)
         setJobs(jobs);
 
-    m_state.activeMissionJobIDs.clear();
-    m_state.hyperWorkerJobMap.clear();
-    m_state.hyperMission.reset();
+    dropMissionBookkeeping();
     m_state.armyMission.reset();
-    setHyperMissionLog({});
-    m_state.manifestScheduler.reset();
-    m_state.manifestAgentJobMap.clear();
-    m_state.manifestHyperJobLink.clear();
-    m_state.manifestStepwise = false;
-    m_state.manifestJobContext.clear();
-    m_state.queueDrainContext.reset();
 
     if (m_state.jobProgress.hyperModeActive) {
         JobProgressSnapshot progress = m_state.jobProgress;
@@ -186,4 +168,18 @@ void AgentEngine::stopTask(const QUuid& taskID)
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")
                     + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));
+}
+
+void AgentEngine::dropMissionBookkeeping()
+{
+    m_state.activeMissionJobIDs.clear();
+    m_state.hyperWorkerJobMap.clear();
+    m_state.hyperMission.reset();
+    setHyperMissionLog({});
+    m_state.manifestScheduler.reset();
+    m_state.manifestAgentJobMap.clear();
+    m_state.manifestHyperJobLink.clear();
+    m_state.manifestStepwise = false;
+    m_state.manifestJobContext.clear();
+    m_state.queueDrainContext.reset();
 }
