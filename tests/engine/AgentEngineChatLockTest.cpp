@@ -10,9 +10,11 @@
 #include "services/gates/SilentFixEngine.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectRegistry.h"
+#include "services/workspace/ProjectMemoryStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -233,6 +235,33 @@ TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
     EXPECT_EQ(engine.currentSessionID(), ledgerSession);
     EXPECT_EQ(engine.messages().size(), rows);
     EXPECT_EQ(aligned.size(), 1);
+}
+
+TEST_F(AgentEngineChatLockTest, SwitchWithARuleInThePromptSavesItToTheNewProject)
+{
+    const QString ledger = makeChatTestProject(QStringLiteral("Ledger"));
+    const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
+
+    ASSERT_TRUE(engine.switchChatToProject(ledger, QStringLiteral("open Ledger and never touch styles.css"), true, false));
+    EXPECT_EQ(engine.messages().last().text,
+              QStringLiteral("📝 Saved to **Ledger** project memory (every future chat in this project):\n"
+                             "[doNot] styles.css"));
+    ASSERT_FALSE(engine.activities().isEmpty());
+    EXPECT_EQ(engine.activities().first().icon, QStringLiteral("brain.head.profile"));
+    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Project memory"));
+    EXPECT_EQ(engine.activities().first().detail, QStringLiteral("Ledger"));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: Ledger"));
+
+    finishRepairs();
+    const ProjectMemoryStore::Memory memory = ProjectMemoryStore::load(key(ledger));
+    ASSERT_EQ(memory.doNot.size(), 1);
+    EXPECT_EQ(memory.doNot.first().text, QStringLiteral("styles.css"));
+
+    // A prompt without a rule says nothing more and writes nothing.
+    ASSERT_TRUE(engine.switchChatToProject(orbit, QStringLiteral("open Orbit"), true, false));
+    finishRepairs();
+    EXPECT_FALSE(chatTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Saved to **Orbit**")));
+    EXPECT_FALSE(QFileInfo::exists(ProjectMemoryStore::memoryFilePath(key(orbit))));
 }
 
 } // namespace

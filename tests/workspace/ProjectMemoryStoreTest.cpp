@@ -1,6 +1,7 @@
 #include "services/workspace/ProjectMemoryStore.h"
 
 #include "platform/PathText.h"
+#include "ProjectMemoryFixture.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -15,17 +16,8 @@ using ProjectMemoryStore::Entry;
 using ProjectMemoryStore::EntryKind;
 using ProjectMemoryStore::Memory;
 
-class ProjectMemoryStoreTest : public ::testing::Test {
+class ProjectMemoryStoreTest : public ProjectMemoryFixture {
 protected:
-    TestHome home;
-    QString root;
-
-    void SetUp() override
-    {
-        root = home.path(QStringLiteral("Projects/Storefront"));
-        ASSERT_TRUE(QDir().mkpath(root));
-    }
-
     static Entry rule(EntryKind kind, const QString& text)
     {
         return {QUuid::createUuid(), kind, text, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};

@@ -13,6 +13,7 @@
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/workspace/ProjectMemoryStore.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -139,9 +140,6 @@ void AgentEngine::syncActiveProjectPath(const std::optional<QString>& path)
 bool AgentEngine::switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
                                       bool announceInChat)
 {
-    // Capturing project memory from the prompt that named the project waits for the
-    // memory store's capture; until then the prompt is only passed along.
-    Q_UNUSED(userPrompt);
     const QString target = ChatSessionStore::normalizedProject(path);
     if (target.isEmpty()) {
         if (!WorkspaceBoundaryGuard::isOutsideWorkspace(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)))
@@ -199,6 +197,21 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));
         setMessages(messages);
+    }
+    if (userPrompt) {
+        // What was saved follows from the prompt alone, so the chat says it at once; the
+        // memory file itself is read and rewritten on the pool.
+        const std::optional<QString> saved = ProjectMemoryStore::confirmationLines(*userPrompt);
+        if (saved) {
+            const QString prompt = *userPrompt;
+            (void)WorkPool::run([prompt, target] { (void)ProjectMemoryStore::capture(prompt, target); });
+            QList<ChatMessage> messages = m_state.messages;
+            messages.append(chatLockNotice(QStringLiteral("📝 Saved to **") + name
+                                           + QStringLiteral("** project memory (every future chat in this project):\n")
+                                           + *saved));
+            setMessages(messages);
+            logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
+        }
     }
     setStatusLine(QStringLiteral("Chat: ") + name);
     sessionStore().loadIndex();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <utility>
 
 // The rules the user gave for a project, kept in ".vodozev/project-memory.json" inside
 // the project. Every operation reads the file afresh.
@@ -34,6 +35,10 @@ struct Memory {
     QList<Entry> notes;
     bool operator==(const Memory&) const = default;
 
+    // Adds the entry at the end of its kind's list, unless its text is empty or some
+    // stored entry of any kind already has the same text regardless of case.
+    void append(const Entry& entry);
+
     // The four keys "tasks", "restrictions", "doNot" and "notes" are all required; one
     // bad entry makes the whole memory unreadable.
     QJsonObject toJson() const;
@@ -46,6 +51,25 @@ QString memoryFilePath(const QString& projectRoot);
 // The memory of the normalised project root; the empty memory when there is no file or
 // it cannot be read. Nothing is reported and a damaged file is left where it is.
 Memory load(const QString& projectRoot);
+
+// Writes the whole memory of `projectRoot` (used as given) atomically; failures are
+// swallowed. A file that exists but cannot be read is copied aside first, so that no
+// save destroys rules the user could still recover.
+void save(const QString& projectRoot, const Memory& memory);
+
+// The (kind, text) pairs a user message asks to remember, in order, each text once
+// regardless of case. Linear in the message.
+QList<std::pair<EntryKind, QString>> extractEntries(const QString& message);
+
+// The confirmation lines capture() returns for a message, without touching any file:
+// "[kind] " and the first 120 characters of each extracted text, one per line; nothing
+// when the message holds no rule. Duplicates of stored rules still get their line.
+std::optional<QString> confirmationLines(const QString& message);
+
+// Appends the rules of `message` to the memory of the normalised project root and
+// returns their confirmation lines; nothing (and no file touched) when the root is
+// empty or the message holds no rule. Reads and writes the file: not for the main thread.
+std::optional<QString> capture(const QString& message, const QString& projectRoot);
 
 // The guard before an agent's file write: for "write_file" and "edit_file" calls with
 // a text "path", the refusal when a do-not or restriction rule of the project's memory
