@@ -205,11 +205,9 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
         if (saved) {
             const QString prompt = *userPrompt;
             (void)WorkPool::run([prompt, target] { (void)ProjectMemoryStore::capture(prompt, target); });
-            QList<ChatMessage> messages = m_state.messages;
-            messages.append(chatLockNotice(QStringLiteral("📝 Saved to **") + name
-                                           + QStringLiteral("** project memory (every future chat in this project):\n")
-                                           + *saved));
-            setMessages(messages);
+            appendChatMessage(ChatMessageRole::assistant,
+                              QStringLiteral("📝 Saved to **") + name
+                                  + QStringLiteral("** project memory (every future chat in this project):\n") + *saved);
             logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }
