@@ -8,6 +8,7 @@
 #include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/engine/PreparedRequest.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/gates/SmokeTestProtocol.h"
@@ -646,6 +647,69 @@ public:
     // The project check on disk: the readiness answer for a readiness question, else the
     // tone generator status; none when neither applies.
     static std::optional<QString> localProjectCheckReply(const QString& task, const QString& root);
+
+
+    // ---- request entry ----
+    // Every request enters here: the chat, the to-do queue, the queued prompt, the
+    // end-to-end prompt and remote tasks. Runs on the main thread and never waits: an
+    // ordered chain of local checks may answer at once; otherwise the request is prepared
+    // (effective prompt, context, root, intent, mode, profile) and dispatched. Everything
+    // it does shows in the published state.
+    void send(const QString& prompt, const QString& context = QString(),
+              const std::optional<QString>& projectRoot = std::nullopt,
+              const std::optional<AgentMode>& mode = std::nullopt,
+              const std::optional<ModelProfile>& profile = std::nullopt, bool queueJob = false,
+              RequestOrigin origin = RequestOrigin::typed);
+
+    // ---- dispatch and the queued prompt ----
+    // Decides where a prepared request runs: the foreground, beside it as a concurrent
+    // task (at most 3), as a background job, or as the one queued prompt.
+    void dispatchPrepared(const PreparedRequest& request);
+    // Sends the queued prompt (with its attachments) through send once the run or the
+    // to-do that held it back is over; a blank prompt without attachments stays put.
+    void flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
+                             const ModelProfile& profile);
+    // The foreground start: the user's row, the busy flags, the live panel and the one
+    // foreground task, whose clean-up clears the flags and flushes the queue.
+    void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
+                const std::optional<ChatAttachmentContext::InferredTask>& inferred);
+    // Keeps the prompt as the one queued prompt, replacing any earlier one.
+    void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments = {});
+    // Completes the active to-do when send returned with no work left running.
+    void finishUserTaskQueueIfSendReturnedSync();
+    // Starts the request as an agent task beside the foreground run.
+    void spawnConcurrentAgentTask(const QString& prompt, const QString& context,
+                                  const std::optional<QString>& projectRoot, AgentMode mode,
+                                  const ModelProfile& profile, const QList<ChatAttachment>& attachments);
+    // Starts the task that runs one queued background job, kept by the job's id.
+    void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
+    // Queued background jobs beyond the cap are cancelled.
+    static constexpr int kQueuedJobCap = 32;
+    void enforceQueueCap();
+
+    // ---- naming a new project and moving to a named one ----
+    // The answer of the create operations when the user was asked for a name.
+    static inline const QString kPendingNameMarker = QStringLiteral("pending_name");
+    // None when the request is no create request for this flow; else the marker or the
+    // path of the project the chat now works in.
+    std::optional<QString> handleCreateProjectRequest(const QString& prompt);
+    // None when no name question is open; else the marker (asked again) or the path.
+    std::optional<QString> handlePendingProjectNameReply(const QString& reply);
+    // Creates or reuses the folder `name` under `root` and moves the chat there; the
+    // marker when `name` is no proper folder name.
+    QString finishCreateProject(const QString& name, const QString& projectType, const QString& root,
+                                const QString& userPrompt);
+    // Moves the chat to a known project that the prompt names.
+    void routeChatToReferencedProject(const QString& prompt, const std::optional<QString>& currentRoot);
+
+    // ---- readiness answers and route diagnostics ----
+    // Answers "is my project ready?" from the disk, without a model or a run; opens the
+    // project in Xcode first when the question asks for it.
+    void handleProjectReadinessQuestion(const QString& prompt, const std::optional<QString>& projectRoot);
+    // Appends a line to the route log of end-to-end runs; nothing unless the
+    // environment names an end-to-end prompt.
+    static void e2eDiag(const QString& line);
 
 Q_SIGNALS:
     void messagesChanged();

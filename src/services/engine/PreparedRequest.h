@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/AgentMode.h"
+#include "models/ChatAttachment.h"
+#include "models/ModelProfile.h"
+#include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/understanding/MasterTaskIntent.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A request that no local check answered, ready to run: what the request entry hands to
+// the dispatch, which decides whether it runs now, beside the foreground run, as a
+// background job or later as the queued prompt.
+struct PreparedRequest {
+    // The text the run works on: the typed text, or the prompt the attachments suggest.
+    QString prompt;
+    // The chat project block, the caller's context and the attachment block.
+    QString context;
+    // The folder the run works in; absent runs without a project.
+    std::optional<QString> projectRoot;
+    MasterTaskIntent intent;
+    AgentMode mode = AgentMode::fast;
+    ModelProfile profile;
+    QList<ChatAttachment> attachments;
+    std::optional<ChatAttachmentContext::InferredTask> inferred;
+    // The caller asked for a background job instead of a foreground run.
+    bool queueJob = false;
+};
+
+// Who sent a request: the user typing (or the views acting for the user), or a task that
+// the cloud chat sync pulled from the server. Remote tasks never confirm a relief plan
+// and never delete anything.
+enum class RequestOrigin { typed, remoteTask };
