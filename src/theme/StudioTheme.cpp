@@ -37,6 +37,11 @@ QColor primaryText() { return white(0.85f); }
 QColor systemGreen() { return QColor(48, 209, 88); }
 QColor systemOrange() { return QColor(255, 159, 10); }
 QColor systemPurple() { return QColor(191, 90, 242); }
+QColor systemBlue() { return QColor(10, 132, 255); }
+QColor systemIndigo() { return QColor(94, 92, 230); }
+QColor systemCyan() { return QColor(100, 210, 255); }
+QColor systemMint() { return QColor(99, 230, 226); }
+QColor systemYellow() { return QColor(255, 214, 10); }
 
 QColor systemRed() { return QColor(255, 69, 58); }
 } // namespace StudioTheme

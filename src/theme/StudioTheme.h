@@ -26,6 +26,11 @@ QColor primaryText(); // the default text colour
 QColor systemGreen(); // the standard green (terminal output)
 QColor systemOrange(); // the standard orange (a warning mark)
 QColor systemPurple(); // the standard purple
+QColor systemBlue();   // the standard blue
+QColor systemIndigo(); // the standard indigo
+QColor systemCyan();   // the standard cyan
+QColor systemMint();   // the standard mint
+QColor systemYellow(); // the standard yellow
 
 // Centre column and error banner.
 QColor systemRed(); // the standard red (a critical failure)
