@@ -113,12 +113,17 @@ int SelectableTextView::contentHeightFor(int width) const
     const int frame = 2 * frameWidth();
     QTextDocument* doc = document();
     int extra = frame;
+    const qreal shownWidth = doc->textWidth();
     if (m_wrap == Wrap::widgetWidth) {
         doc->setTextWidth(qMax(1, width - frame));
     } else if (doc->idealWidth() > width - frame) {
         extra += horizontalScrollBar()->sizeHint().height();
     }
     const int height = int(std::ceil(doc->documentLayout()->documentSize().height())) + extra;
+    // A layout may ask about a width the view does not get: measuring must not leave
+    // the text wrapped at that width.
+    if (doc->textWidth() != shownWidth)
+        doc->setTextWidth(shownWidth);
     return m_maxHeight > 0 ? qMin(height, m_maxHeight) : height;
 }
 
