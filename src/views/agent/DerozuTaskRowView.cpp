@@ -33,8 +33,8 @@ protected:
             pen.setMiterLimit(10);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
-            // The stroke is centred on the outline, as a circle stroked inside its frame.
-            painter.drawEllipse(QRectF(0, 0, 8, 8));
+            // Inset by half the line so that the whole ring shows inside the frame.
+            painter.drawEllipse(QRectF(0.75, 0.75, 6.5, 6.5));
         } else {
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_indicator.color);
