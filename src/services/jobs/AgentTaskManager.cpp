@@ -90,10 +90,9 @@ QList<DerozuActiveTask> AgentTaskManager::workerTabTasks() const
 {
     QList<DerozuActiveTask> rows;
     for (const ManagedTask& task : m_tasks) {
-        const bool running = task.status == DerozuTaskRunStatus::running;
-        if (!running && task.status != DerozuTaskRunStatus::queued)
+        if (task.status != DerozuTaskRunStatus::running && task.status != DerozuTaskRunStatus::queued)
             continue;
-        rows.append({task.id, task.title, task.subStatus, task.modelName, running, task.isForeground});
+        rows.append({task.id, task.title, task.modelName, task.subStatus, task.status, task.isForeground});
     }
     return rows;
 }

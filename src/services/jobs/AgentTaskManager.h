@@ -4,6 +4,7 @@
 #include "models/AgentThinkingLine.h"
 #include "models/AgentThoughtEntry.h"
 #include "models/DerozuActiveTask.h"
+#include "models/DerozuTaskRunStatus.h"
 #include "services/jobs/ParsedUserJob.h"
 
 #include <QDateTime>
@@ -15,15 +16,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-
-// The run state of one agent task.
-enum class DerozuTaskRunStatus {
-    running,
-    done,
-    failed,
-    queued,
-    cancelled,
-};
 
 // The engine's registry of its live agent tasks.
 class AgentTaskManager : public QObject {

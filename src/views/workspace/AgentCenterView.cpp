@@ -1,10 +1,14 @@
 #include "views/workspace/AgentCenterView.h"
 
 #include "theme/StudioTheme.h"
+#include "views/agent/WorkingTasksBar.h"
 
 #include <QPainter>
 
-AgentCenterView::AgentCenterView(QWidget* parent) : QWidget(parent) {}
+AgentCenterView::AgentCenterView(AgentEngine& engine, QWidget* parent)
+    : QWidget(parent), m_workingTasks(new WorkingTasksBar(engine, this))
+{
+}
 
 void AgentCenterView::paintEvent(QPaintEvent*)
 {

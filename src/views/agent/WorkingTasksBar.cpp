@@ -1,0 +1,314 @@
+#include "views/agent/WorkingTasksBar.h"
+
+#include "services/engine/AgentEngine.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioIcons.h"
+#include "theme/StudioTheme.h"
+#include "views/agent/DerozuSpinningDots.h"
+#include "views/agent/DerozuTaskRowView.h"
+#include "views/agent/WorkingTasksBarModel.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal kTasksCardRadius = 12;
+
+// A soft shadow under the strip, drawn as a sibling below it so that a spinner's tick
+// repaints only the spinner. It never takes the mouse.
+class WorkingTasksShadow : public QWidget {
+public:
+    explicit WorkingTasksShadow(QWidget* host) : QWidget(host)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    // Places the shadow of a shape of `radius` at `shape` (host coordinates).
+    void cast(const QRect& shape, qreal radius, int blur, int offsetY, qreal opacity)
+    {
+        m_radius = radius;
+        m_blur = blur;
+        m_opacity = opacity;
+        setGeometry(shape.adjusted(-blur, -blur + offsetY, blur, blur + offsetY));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF shape = QRectF(rect()).adjusted(m_blur, m_blur, -m_blur, -m_blur);
+        // Rings of falling strength approximate a blur of the shape's edge.
+        const qreal step = m_opacity / qMax(1, m_blur);
+        for (int i = m_blur; i >= 0; --i) {
+            const qreal strength = step * (1.0 - qreal(i) / (m_blur + 1));
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, float(strength)));
+            const QRectF ring = shape.adjusted(-i, -i, i, i);
+            const qreal r = qMin(m_radius + i, ring.height() / 2);
+            painter.drawRoundedRect(ring, r, r);
+        }
+    }
+
+private:
+    qreal m_radius = 0;
+    int m_blur = 0;
+    qreal m_opacity = 0;
+};
+
+// The expanded card: the panel colour, the outline's inner half and the round corners.
+class WorkingTasksCard : public QWidget {
+public:
+    explicit WorkingTasksCard(QWidget* parent) : QWidget(parent)
+    {
+        setMinimumWidth(280);
+        setMaximumWidth(360);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kTasksCardRadius, kTasksCardRadius);
+        painter.setClipPath(shape);
+        painter.fillPath(shape, StudioTheme::withOpacity(StudioTheme::panel(), 0.96));
+        painter.setPen(QPen(StudioTheme::border(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    }
+};
+
+// The collapsed form: one capsule button with the spinner and the count.
+class WorkingTasksPill : public QAbstractButton {
+public:
+    explicit WorkingTasksPill(QWidget* parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Show working tasks"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(StudioTheme::withOpacity(StudioTheme::panel(), 0.96));
+        const qreal r = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), r, r);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+};
+
+QToolButton* workingTasksTextButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(StudioFonts::caption(QFont::DemiBold));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; color: %1; }")
+                              .arg(StudioTheme::systemRed().name()));
+    return button;
+}
+
+QToolButton* workingTasksCollapseButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    const int size = QFontMetrics(StudioFonts::caption(QFont::DemiBold)).height();
+    button->setIcon(StudioIcons::icon(QStringLiteral("xmark"), StudioTheme::muted(), size));
+    button->setIconSize(QSize(size, size));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(QStringLiteral("Collapse"));
+    button->setAccessibleName(QStringLiteral("Collapse"));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    return button;
+}
+
+QLabel* workingTasksCountLabel(QFont::Weight weight, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFont(StudioFonts::caption(weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, StudioTheme::primaryText());
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+WorkingTasksBar::WorkingTasksBar(AgentEngine& engine, QWidget* host)
+    : QWidget(host), m_engine(engine), m_host(host)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_shadow = new WorkingTasksShadow(host);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    // Collapsed pill.
+    m_pill = new WorkingTasksPill(this);
+    auto* pillRow = new QHBoxLayout(m_pill);
+    pillRow->setContentsMargins(14, 10, 14, 10);
+    pillRow->setSpacing(8);
+    auto* pillDots = new DerozuSpinningDots(m_pill);
+    pillDots->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pillRow->addWidget(pillDots, 0, Qt::AlignVCenter);
+    m_pillCount = workingTasksCountLabel(QFont::DemiBold, m_pill);
+    m_pillCount->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pillRow->addWidget(m_pillCount, 0, Qt::AlignVCenter);
+    connect(m_pill, &QAbstractButton::clicked, this, [this] { setExpanded(true); });
+    stack->addWidget(m_pill, 0, Qt::AlignRight);
+
+    // Expanded card: header, divider, rows.
+    m_card = new WorkingTasksCard(this);
+    auto* cardStack = new QVBoxLayout(m_card);
+    cardStack->setContentsMargins(0, 0, 0, 0);
+    cardStack->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 10, 14, 10);
+    header->setSpacing(10);
+    header->addWidget(new DerozuSpinningDots(m_card), 0, Qt::AlignVCenter);
+    m_headerCount = workingTasksCountLabel(QFont::Bold, m_card);
+    header->addWidget(m_headerCount, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    m_stopAll = workingTasksTextButton(QStringLiteral("Stop All"), m_card);
+    connect(m_stopAll, &QAbstractButton::clicked, this, [this] { m_engine.stop(); });
+    header->addWidget(m_stopAll, 0, Qt::AlignVCenter);
+    m_collapse = workingTasksCollapseButton(m_card);
+    connect(m_collapse, &QAbstractButton::clicked, this, [this] { setExpanded(false); });
+    header->addWidget(m_collapse, 0, Qt::AlignVCenter);
+    cardStack->addLayout(header);
+
+    auto* divider = new QWidget(m_card);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, StudioTheme::withOpacity(StudioTheme::border(), 0.5));
+    divider->setPalette(dividerPalette);
+    cardStack->addWidget(divider);
+
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setContentsMargins(14, 10, 14, 10);
+    m_rowsLayout->setSpacing(10);
+    cardStack->addLayout(m_rowsLayout);
+    stack->addWidget(m_card, 0, Qt::AlignRight);
+
+    connect(&m_engine, &AgentEngine::workingTasksChanged, this, &WorkingTasksBar::rebuild);
+    connect(&m_engine, &AgentEngine::jobProgressChanged, this, &WorkingTasksBar::rebuild);
+    if (host)
+        host->installEventFilter(this);
+    rebuild();
+}
+
+WorkingTasksBar::~WorkingTasksBar()
+{
+    if (m_host)
+        m_host->removeEventFilter(this);
+    delete m_shadow;
+}
+
+QList<DerozuTaskRowView*> WorkingTasksBar::rowViews() const
+{
+    QList<DerozuTaskRowView*> views;
+    for (const QPointer<DerozuTaskRowView>& view : m_rowViews) {
+        if (view)
+            views.append(view);
+    }
+    return views;
+}
+
+void WorkingTasksBar::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    applyForm();
+}
+
+void WorkingTasksBar::stopRow(const QUuid& rowID)
+{
+    // Judged against the engine's tasks of this moment: the row may be older than them.
+    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.workingTasks());
+    if (const std::optional<QUuid> target = WorkingTasksBarModel::stopTarget(rowID, tasks))
+        m_engine.stopTask(*target);
+}
+
+void WorkingTasksBar::rebuild()
+{
+    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.workingTasks());
+    const JobProgressSnapshot& progress = m_engine.jobProgress();
+    m_workingCount = WorkingTasksBarModel::workingCount(tasks, progress);
+    m_rows = WorkingTasksBarModel::displayRows(tasks, progress);
+
+    const QString count = WorkingTasksBarModel::countText(m_workingCount);
+    m_pillCount->setText(count);
+    m_headerCount->setText(count);
+
+    // The old rows go later: a row's own Stop may be what made the engine publish.
+    for (const QPointer<DerozuTaskRowView>& view : m_rowViews) {
+        if (view) {
+            m_rowsLayout->removeWidget(view);
+            view->hide();
+            view->deleteLater();
+        }
+    }
+    m_rowViews.clear();
+    for (const DerozuActiveTask& row : m_rows) {
+        const QUuid id = row.id;
+        auto* view = new DerozuTaskRowView(row, true, [this, id] { stopRow(id); }, m_card);
+        m_rowsLayout->addWidget(view);
+        m_rowViews.append(view);
+    }
+    applyForm();
+}
+
+void WorkingTasksBar::applyForm()
+{
+    const bool drawn = m_workingCount >= 1;
+    m_card->setVisible(m_expanded);
+    m_pill->setVisible(!m_expanded);
+    setVisible(drawn);
+    if (m_shadow)
+        m_shadow->setVisible(drawn);
+    reposition();
+}
+
+void WorkingTasksBar::reposition()
+{
+    if (!m_host || !m_shadow || !isVisibleTo(m_host))
+        return;
+    const QSize hint = sizeHint().expandedTo(minimumSizeHint());
+    const QSize size(hint.width(), hasHeightForWidth() ? qMax(hint.height(), heightForWidth(hint.width())) : hint.height());
+    const QRect shape(m_host->width() - kTrailingInset - size.width(), m_host->height() - kBottomInset - size.height(),
+                      size.width(), size.height());
+    setGeometry(shape);
+    auto* shadow = static_cast<WorkingTasksShadow*>(m_shadow.data());
+    if (m_expanded)
+        shadow->cast(shape, kTasksCardRadius, 12, 4, 0.3);
+    else
+        shadow->cast(shape, shape.height() / 2.0, 8, 2, 0.25);
+    shadow->raise();
+    raise();
+}
+
+bool WorkingTasksBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        reposition();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,116 @@
+#include "views/common/LineClampedLabel.h"
+
+#include "theme/StudioTheme.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace {
+
+// The natural width hint stops here, so a long text asks for a sensible width and
+// wraps instead.
+constexpr int kClampedLabelWidthHint = 480;
+
+} // namespace
+
+LineClampedLabel::LineClampedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QWidget(parent), m_text(text), m_maxLines(qMax(1, maxLines)), m_color(StudioTheme::primaryText())
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(m_text);
+}
+
+void LineClampedLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(m_text);
+    updateGeometry();
+    update();
+}
+
+void LineClampedLabel::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+QStringList LineClampedLabel::displayedLines(int width) const
+{
+    QStringList lines;
+    if (m_text.isEmpty())
+        return lines;
+    width = qMax(1, width);
+    QString flowing = m_text;
+    flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    QTextLayout layout(flowing, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool more = false;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            // The last line shown takes the rest of the text, cut to the width.
+            const QString rest = flowing.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
+            more = line.textStart() + line.textLength() < flowing.size();
+            const QString shown = more ? QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width)
+                                       : rest;
+            lines.append(shown.trimmed());
+            break;
+        }
+        lines.append(flowing.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int LineClampedLabel::heightForWidth(int width) const
+{
+    const int count = qMax<qsizetype>(1, displayedLines(width).size());
+    return count * QFontMetrics(font()).lineSpacing();
+}
+
+QSize LineClampedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int natural = qMin(kClampedLabelWidthHint, metrics.horizontalAdvance(m_text.left(200)) + 1);
+    return {natural, heightForWidth(natural)};
+}
+
+QSize LineClampedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QStringLiteral("W…")), metrics.lineSpacing()};
+}
+
+void LineClampedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+void LineClampedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color);
+    const QFontMetrics metrics(font());
+    int top = 0;
+    for (const QString& line : displayedLines(width())) {
+        painter.drawText(QRect(0, top, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += metrics.lineSpacing();
+    }
+}

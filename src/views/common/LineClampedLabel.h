@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Text that wraps at word boundaries up to a number of lines; what does not fit is cut
+// with an ellipsis at the end of the last line. QLabel can neither limit its lines nor
+// elide wrapped text. Only the lines shown are laid out, so a long text costs no more
+// than what fits.
+class LineClampedLabel : public QWidget {
+public:
+    LineClampedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    int maxLines() const { return m_maxLines; }
+    void setColor(const QColor& color);
+    const QColor& color() const { return m_color; }
+
+    // The lines as drawn at `width`: at most maxLines(), the last one elided when the
+    // text goes on.
+    QStringList displayedLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+    int m_maxLines;
+    QColor m_color;
+};
