@@ -39,4 +39,12 @@ QColor systemOrange() { return QColor(255, 159, 10); }
 QColor systemPurple() { return QColor(191, 90, 242); }
 
 QColor systemRed() { return QColor(255, 69, 58); }
+
+QColor systemBlue() { return QColor(10, 132, 255); }
+QColor systemCyan() { return QColor(100, 210, 255); }
+QColor systemYellow() { return QColor(255, 214, 10); }
+QColor systemMint() { return QColor(99, 230, 226); }
+QColor systemIndigo() { return QColor(94, 92, 230); }
+QColor secondaryText() { return white(0.60f); }
+QColor tertiaryText() { return white(0.32f); }
 } // namespace StudioTheme

@@ -30,4 +30,13 @@ QColor systemPurple(); // the standard purple
 // Centre column and error banner.
 QColor systemRed(); // the standard red (a critical failure)
 
+// Reasoning timeline: the kinds' colours and the label emphasis levels.
+QColor systemBlue();
+QColor systemCyan();
+QColor systemYellow();
+QColor systemMint();
+QColor systemIndigo();
+QColor secondaryText(); // second level of emphasis
+QColor tertiaryText();  // third level of emphasis
+
 } // namespace StudioTheme
