@@ -1,10 +1,14 @@
+#include "theme/StudioTheme.h"
 #include "views/agent/DerozuLiveChatPanel.h"
 #include "views/agent/DerozuTaskRowView.h"
 #include "views/common/LineClampedLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,4 +263,68 @@ TEST(LiveChatPanel, ABlockWithNothingToShowTakesNoSpaceUntilTheRunStarts)
     inputs.isRunning = false;
     panel->setInputs(inputs);
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(LiveChatPanel, TheCardIsFilledAndOutlinedOverTheTranscript)
+{
+    LivePanelFoldState state;
+    DerozuLiveChatPanelInputs inputs;
+    AgentTraceEvent diagnosis;
+    diagnosis.id = QUuid::createUuid();
+    diagnosis.kind = AgentTraceEvent::Kind::diagnosis;
+    diagnosis.title = QStringLiteral("The build fails because ContentView.swift uses a missing type");
+    AgentTraceEvent grep = livePanelRead();
+    grep.kind = AgentTraceEvent::Kind::grep;
+    grep.title = QStringLiteral("TodoItem in Sources");
+    AgentTraceEvent edit = livePanelRead();
+    edit.kind = AgentTraceEvent::Kind::edit;
+    edit.path = QStringLiteral("/p/Sources/ContentView.swift");
+    edit.linesAdded = 12;
+    edit.linesRemoved = 3;
+    inputs.traceEvents = {diagnosis, livePanelRead(), grep, edit};
+    inputs.exploredSummary = QStringLiteral("Explored 3 files, 2 searches");
+    inputs.thoughtHeaderSeconds = 37;
+    inputs.plannedNextStep = QStringLiteral("Build the app and run the tests");
+    inputs.todos = {{QStringLiteral("1"), QStringLiteral("Add the model"), QStringLiteral("completed"),
+                     QStringLiteral("high")},
+                    {QStringLiteral("2"), QStringLiteral("Wire the list"), QStringLiteral("running"),
+                     QStringLiteral("normal")}};
+    inputs.researchPreview = QStringLiteral("Lists key their rows by id.");
+    inputs.tasks = {livePanelTask(QStringLiteral("Build the to-do app"), DerozuTaskRunStatus::running, true)};
+    inputs.isRunning = true;
+
+    QWidget transcript;
+    transcript.setAutoFillBackground(true);
+    QPalette background = transcript.palette();
+    background.setColor(QPalette::Window, StudioTheme::bg());
+    transcript.setPalette(background);
+    auto* column = new QVBoxLayout(&transcript);
+    column->setContentsMargins(12, 12, 12, 12);
+    auto* panel = new DerozuLiveChatPanel(inputs, state.binding(), &transcript);
+    column->addWidget(panel);
+    column->addStretch(1);
+    transcript.resize(460, 640);
+    transcript.show();
+    QApplication::processEvents();
+
+    const QImage image = transcript.grab().toImage();
+    if (const QString folder = qEnvironmentVariable("DUZIVE_VIEW_SNAPSHOTS"); !folder.isEmpty())
+        image.save(folder + QStringLiteral("/live-run-block.png"));
+
+    const qreal ratio = image.devicePixelRatio();
+    auto pixel = [&](int x, int y) { return image.pixelColor(qRound(x * ratio), qRound(y * ratio)); };
+    const QRect card = panel->geometry();
+    // Inside the padding: the panel colour at 0.55 over the transcript's background.
+    const QColor fill = pixel(card.left() + 6, card.center().y());
+    const QColor panelColour = StudioTheme::panel();
+    const QColor ground = StudioTheme::bg();
+    auto mix = [](qreal over, qreal under) { return qRound((over * 0.55 + under * 0.45) * 255); };
+    EXPECT_NEAR(fill.red(), mix(panelColour.redF(), ground.redF()), 2);
+    EXPECT_NEAR(fill.blue(), mix(panelColour.blueF(), ground.blueF()), 2);
+    // The outline is purple-tinted: redder and bluer than the fill beside it.
+    const QColor outline = pixel(card.left(), card.center().y());
+    EXPECT_GT(outline.red(), fill.red());
+    EXPECT_GT(outline.blue(), fill.blue());
+    // Outside the card: the transcript itself.
+    EXPECT_EQ(pixel(card.left() - 6, card.center().y()).rgb(), ground.rgb());
 }

@@ -368,7 +368,9 @@ QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, Q
                                focused ? StudioTheme::primaryText() : StudioTheme::secondaryText(), button);
     parts.label->setWordWrap(true);
     parts.label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->addWidget(parts.label, 0, Qt::AlignVCenter);
+    // The label takes the row's width so that it wraps only where the row ends; the
+    // badges and chevron follow at the trailing edge.
+    label->addWidget(parts.label, 1, Qt::AlignVCenter);
     addTimelineBadges(label, event, button);
     const bool detailed = Model::hasDetails(event);
     if (detailed) {
@@ -376,7 +378,6 @@ QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, Q
                                        kTimelineTinyChevron, button);
         label->addWidget(parts.chevron, 0, Qt::AlignVCenter);
     }
-    label->addStretch(1);
     stack->addWidget(button);
 
     if (detailed) {
