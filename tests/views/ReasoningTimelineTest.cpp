@@ -1,3 +1,4 @@
+#include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DeepReasoningTimelineView.h"
 #include "views/common/LineClampedLabel.h"
@@ -335,4 +336,17 @@ TEST(ReasoningTimelineView, TodoTitlesAreStruckOnlyForTheExactStatus)
     // Not running and no events: neither list nor placeholder.
     EXPECT_EQ(view.placeholderLabel(), nullptr);
     EXPECT_EQ(view.nowCard(), nullptr);
+}
+
+TEST(ReasoningTimelineModel, EverySymbolTheTimelineDrawsIsBundled)
+{
+    // A missing symbol draws nothing at all, so a typo would go unseen.
+    QStringList names = {QStringLiteral("chevron.down"), QStringLiteral("chevron.right"),
+                         QStringLiteral("chevron.up"),   QStringLiteral("brain.head.profile"),
+                         QStringLiteral("folder.badge.gearshape"), QStringLiteral("scope"),
+                         QStringLiteral("arrow.turn.down.right"),  QStringLiteral("globe")};
+    for (TraceKind kind : allAgentTraceEventKinds())
+        names.append(icon(kind));
+    for (const QString& name : names)
+        EXPECT_TRUE(StudioIcons::exists(name)) << qPrintable(name);
 }
