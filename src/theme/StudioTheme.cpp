@@ -44,4 +44,7 @@ QColor systemMint() { return QColor(99, 230, 226); }
 QColor systemYellow() { return QColor(255, 214, 10); }
 
 QColor systemRed() { return QColor(255, 69, 58); }
+
+QColor secondaryText() { return white(0.60f); }
+QColor tertiaryText() { return white(0.32f); }
 } // namespace StudioTheme

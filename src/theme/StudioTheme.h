@@ -35,4 +35,8 @@ QColor systemYellow(); // the standard yellow
 // Centre column and error banner.
 QColor systemRed(); // the standard red (a critical failure)
 
+// Reasoning timeline: the label emphasis levels.
+QColor secondaryText(); // second level of emphasis
+QColor tertiaryText();  // third level of emphasis
+
 } // namespace StudioTheme

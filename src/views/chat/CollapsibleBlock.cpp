@@ -5,6 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "platform/Clipboard.h"
+#include "views/common/PlainButton.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
@@ -19,18 +20,6 @@ namespace {
 
 constexpr int kChevronSize = 10;
 constexpr int kCopyIconSize = 11;
-
-// A button drawn only by what its layout holds (no bezel, no focus ring).
-class PlainButton : public QAbstractButton {
-public:
-    using QAbstractButton::QAbstractButton;
-
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
 
 } // namespace
 

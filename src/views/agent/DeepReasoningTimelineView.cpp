@@ -1,0 +1,504 @@
+#include "views/agent/DeepReasoningTimelineView.h"
+
+#include "theme/StudioFonts.h"
+#include "theme/StudioIcons.h"
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+#include "views/agent/DerozuSpinningDots.h"
+#include "views/chat/SelectableTextView.h"
+#include "views/common/LineClampedLabel.h"
+#include "views/common/PlainButton.h"
+
+#include <QEasingCurve>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace Model = DeepReasoningTimelineViewModel;
+
+constexpr int kTimelineSmallIcon = 10;  // caption-2 symbols
+constexpr int kTimelineCaptionIcon = 11; // caption symbols
+constexpr int kTimelineTinyChevron = 8;
+constexpr int kTimelineHeaderFoldMs = 200;
+constexpr int kTimelineRowFoldMs = 150;
+constexpr int kTimelineResearchFoldMs = 250;
+
+QLabel* timelineText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    StudioStyle::setForeground(label, color);
+    return label;
+}
+
+QLabel* timelineSymbol(const QString& name, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(StudioIcons::pixmap(name, color, size));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A symbol aligned with the first line of the text beside it.
+QWidget* timelineTopSymbol(const QString& name, const QColor& color, int size, int topPadding, int width,
+                           QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, topPadding, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(timelineSymbol(name, color, size, holder), 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch(1);
+    if (width > 0)
+        holder->setFixedWidth(width);
+    return holder;
+}
+
+void addTimelineBadges(QHBoxLayout* row, const AgentTraceEvent& event, QWidget* parent)
+{
+    const QList<Model::DiffBadge> badges = Model::diffBadges(event);
+    if (badges.isEmpty())
+        return;
+    auto* group = new QWidget(parent);
+    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* line = new QHBoxLayout(group);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    for (const Model::DiffBadge& badge : badges)
+        line->addWidget(timelineText(badge.text, StudioFonts::monospaced(10, QFont::DemiBold), badge.color, group),
+                        0, Qt::AlignVCenter);
+    row->addWidget(group, 0, Qt::AlignVCenter);
+}
+
+// A painted rounded fill behind the "Now" card.
+class TimelineNowCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(StudioTheme::withOpacity(StudioTheme::systemBlue(), 0.06));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+} // namespace
+
+DeepReasoningTimelineView::DeepReasoningTimelineView(DeepReasoningTimelineInputs inputs, Binding expanded,
+                                                     QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+    , m_expanded(std::move(expanded))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    buildHeader(column);
+
+    m_body = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(10);
+    column->addWidget(m_body);
+
+    rebuildBody();
+    applyHeader();
+}
+
+bool DeepReasoningTimelineView::isExpanded() const
+{
+    return m_expanded.get ? m_expanded.get() : true;
+}
+
+void DeepReasoningTimelineView::setInputs(const DeepReasoningTimelineInputs& inputs)
+{
+    if (inputs == m_inputs)
+        return;
+    m_inputs = inputs;
+    rebuildBody();
+    applyHeader();
+}
+
+void DeepReasoningTimelineView::refreshExpanded()
+{
+    applyHeader();
+}
+
+void DeepReasoningTimelineView::toggleExpanded()
+{
+    const bool unfold = !isExpanded();
+    if (m_expanded.set)
+        m_expanded.set(unfold);
+    applyHeader();
+    if (unfold && isExpanded())
+        revealAnimated(m_body, kTimelineHeaderFoldMs);
+}
+
+void DeepReasoningTimelineView::toggleEvent(const QUuid& id)
+{
+    const auto row = m_rows.constFind(id);
+    if (row == m_rows.constEnd() || !row->details)
+        return;
+    if (m_expandedEventIDs.remove(id)) {
+        applyRow(id);
+        return;
+    }
+    m_expandedEventIDs.insert(id);
+    applyRow(id);
+    revealAnimated(row->details, kTimelineRowFoldMs);
+}
+
+void DeepReasoningTimelineView::toggleResearch()
+{
+    m_expandedResearch = !m_expandedResearch;
+    if (!m_researchText)
+        return;
+    m_researchChevron->setPixmap(StudioIcons::pixmap(
+        m_expandedResearch ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+        StudioTheme::secondaryText(), kTimelineSmallIcon));
+    if (m_expandedResearch)
+        revealAnimated(m_researchText, kTimelineResearchFoldMs);
+    else
+        m_researchText->hide();
+}
+
+QAbstractButton* DeepReasoningTimelineView::rowButton(const QUuid& id) const
+{
+    return m_rows.value(id).button;
+}
+
+QLabel* DeepReasoningTimelineView::rowLabel(const QUuid& id) const
+{
+    return m_rows.value(id).label;
+}
+
+QWidget* DeepReasoningTimelineView::rowDetails(const QUuid& id) const
+{
+    return m_rows.value(id).details;
+}
+
+void DeepReasoningTimelineView::revealAnimated(QWidget* widget, int durationMs)
+{
+    widget->show();
+    if (!widget->isVisible())
+        return; // not on screen: nothing to animate
+    const int target = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width())
+                                                   : widget->sizeHint().height();
+    auto* grow = new QVariantAnimation(widget);
+    grow->setDuration(durationMs);
+    grow->setEasingCurve(QEasingCurve::InOutQuad);
+    grow->setStartValue(0);
+    grow->setEndValue(qMax(0, target));
+    QPointer<QWidget> guarded(widget);
+    connect(grow, &QVariantAnimation::valueChanged, widget, [guarded](const QVariant& value) {
+        if (guarded)
+            guarded->setMaximumHeight(value.toInt());
+    });
+    connect(grow, &QVariantAnimation::finished, widget, [guarded] {
+        if (guarded)
+            guarded->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DeepReasoningTimelineView::buildHeader(QVBoxLayout* column)
+{
+    auto* button = new PlainButton(this);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_headerChevron = timelineSymbol(QStringLiteral("chevron.down"), StudioTheme::tertiaryText(), kTimelineSmallIcon,
+                                     button);
+    row->addWidget(m_headerChevron, 0, Qt::AlignVCenter);
+    row->addWidget(timelineSymbol(QStringLiteral("brain.head.profile"), StudioTheme::systemPurple(),
+                                  kTimelineCaptionIcon, button),
+                   0, Qt::AlignVCenter);
+    m_headerTitle = timelineText(QString(), StudioFonts::caption(QFont::DemiBold), StudioTheme::secondaryText(),
+                                 button);
+    m_headerTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_headerTitle, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_spinner = new DerozuSpinningDots(button);
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    connect(button, &QAbstractButton::clicked, this, &DeepReasoningTimelineView::toggleExpanded);
+    m_headerButton = button;
+    column->addWidget(button);
+}
+
+void DeepReasoningTimelineView::applyHeader()
+{
+    const bool unfolded = isExpanded();
+    m_headerChevron->setPixmap(StudioIcons::pixmap(
+        unfolded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), StudioTheme::tertiaryText(),
+        kTimelineSmallIcon));
+    m_headerTitle->setText(m_derived.headerText);
+    m_spinner->setVisible(m_inputs.isRunning);
+    m_body->setVisible(unfolded);
+}
+
+void DeepReasoningTimelineView::clearBody()
+{
+    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            delete widget;
+        delete item;
+    }
+    m_explored = nullptr;
+    m_investigation = nullptr;
+    m_placeholder = nullptr;
+    m_nowCard = nullptr;
+    m_nowLabel = nullptr;
+    m_rows.clear();
+    m_rowOrder.clear();
+    m_nextStep = nullptr;
+    m_todoMarks.clear();
+    m_todoTitles.clear();
+    m_researchButton = nullptr;
+    m_researchChevron = nullptr;
+    m_researchText = nullptr;
+}
+
+void DeepReasoningTimelineView::rebuildBody()
+{
+    clearBody();
+    m_derived = Model::derive(m_inputs);
+    const Model::Sections& shown = m_derived.sections;
+
+    if (shown.explored) {
+        auto* row = new QWidget(m_body);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        line->addWidget(timelineSymbol(QStringLiteral("folder.badge.gearshape"), StudioTheme::secondaryText(),
+                                       kTimelineSmallIcon, row),
+                        0, Qt::AlignVCenter);
+        m_explored = timelineText(m_inputs.exploredSummary, StudioFonts::caption(), StudioTheme::secondaryText(), row);
+        line->addWidget(m_explored, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        m_bodyLayout->addWidget(row);
+    }
+    if (shown.investigation) {
+        m_investigation = timelineText(m_derived.latestInvestigation->title, StudioFonts::caption(),
+                                       StudioTheme::primaryText(), m_body);
+        m_investigation->setWordWrap(true);
+        m_bodyLayout->addWidget(m_investigation);
+    }
+    if (shown.traceList) {
+        auto* list = new QWidget(m_body);
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(6);
+        if (m_derived.focus)
+            rows->addWidget(makeNowCard(*m_derived.focus, list));
+        for (const AgentTraceEvent& event : m_derived.rows)
+            rows->addWidget(makeTraceRow(event, list));
+        m_bodyLayout->addWidget(list);
+    } else if (shown.placeholder) {
+        QFont italic = StudioFonts::caption();
+        italic.setItalic(true);
+        m_placeholder = timelineText(QStringLiteral("Building reasoning trace\u2026"), italic,
+                                     StudioTheme::secondaryText(), m_body);
+        m_bodyLayout->addWidget(m_placeholder);
+    }
+    if (shown.nextStep)
+        m_bodyLayout->addWidget(makeNextRow(m_body));
+    if (shown.todos)
+        m_bodyLayout->addWidget(makeTodoBlock(m_body));
+    if (shown.research)
+        m_bodyLayout->addWidget(makeResearchBlock(m_body));
+}
+
+QWidget* DeepReasoningTimelineView::makeNowCard(const AgentTraceEvent& event, QWidget* parent)
+{
+    auto* card = new TimelineNowCard(parent);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    row->addWidget(timelineTopSymbol(QStringLiteral("scope"), StudioTheme::systemBlue(), kTimelineSmallIcon, 2, 0, card),
+                   0, Qt::AlignTop);
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(2);
+    stack->addWidget(timelineText(QStringLiteral("Now"), StudioFonts::caption2(QFont::DemiBold),
+                                  StudioTheme::secondaryText(), card));
+    m_nowLabel = timelineText(Model::derozuLabel(event), StudioFonts::caption(QFont::Medium),
+                              StudioTheme::primaryText(), card);
+    m_nowLabel->setWordWrap(true);
+    stack->addWidget(m_nowLabel);
+    auto* badges = new QHBoxLayout;
+    badges->setContentsMargins(0, 0, 0, 0);
+    addTimelineBadges(badges, event, card);
+    badges->addStretch(1);
+    stack->addLayout(badges);
+    row->addLayout(stack, 1);
+    m_nowCard = card;
+    return card;
+}
+
+QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(timelineTopSymbol(icon(event.kind), Model::color(event.kind), kTimelineSmallIcon, 2, 14, row), 0,
+                    Qt::AlignTop);
+
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(2);
+    auto* button = new PlainButton(row);
+    auto* label = new QHBoxLayout(button);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setSpacing(6);
+    const bool focused = m_inputs.isRunning && m_derived.focus && m_derived.focus->id == event.id;
+    TraceRow parts;
+    parts.button = button;
+    parts.label = timelineText(Model::derozuLabel(event), StudioFonts::caption(),
+                               focused ? StudioTheme::primaryText() : StudioTheme::secondaryText(), button);
+    parts.label->setWordWrap(true);
+    parts.label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The label takes the row's width so that it wraps only where the row ends; the
+    // badges and chevron follow at the trailing edge.
+    label->addWidget(parts.label, 1, Qt::AlignVCenter);
+    addTimelineBadges(label, event, button);
+    const bool detailed = Model::hasDetails(event);
+    if (detailed) {
+        parts.chevron = timelineSymbol(QStringLiteral("chevron.down"), StudioTheme::tertiaryText(),
+                                       kTimelineTinyChevron, button);
+        label->addWidget(parts.chevron, 0, Qt::AlignVCenter);
+    }
+    stack->addWidget(button);
+
+    if (detailed) {
+        parts.details = new QWidget(row);
+        auto* details = new QVBoxLayout(parts.details);
+        details->setContentsMargins(0, 0, 0, 0);
+        details->setSpacing(2);
+        if (event.detail && !event.detail->isEmpty()) {
+            auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, parts.details);
+            text->setFont(StudioFonts::caption2());
+            text->setTextColor(StudioTheme::tertiaryText());
+            text->setContent(*event.detail);
+            details->addWidget(text);
+        }
+        if (event.path && !event.path->isEmpty()) {
+            const QFont mono = StudioFonts::monospaced(10);
+            auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth,
+                                                QFontMetrics(mono).lineSpacing() * 3, parts.details);
+            text->setFont(mono);
+            text->setTextColor(StudioTheme::secondaryText());
+            text->setContent(*event.path);
+            details->addWidget(text);
+        }
+        stack->addWidget(parts.details);
+        const QUuid id = event.id;
+        connect(button, &QAbstractButton::clicked, this, [this, id] { toggleEvent(id); });
+    }
+    line->addLayout(stack, 1);
+
+    m_rows.insert(event.id, parts);
+    m_rowOrder.append(event.id);
+    applyRow(event.id);
+    return row;
+}
+
+void DeepReasoningTimelineView::applyRow(const QUuid& id)
+{
+    const TraceRow row = m_rows.value(id);
+    if (!row.details)
+        return;
+    const bool unfolded = m_expandedEventIDs.contains(id);
+    row.chevron->setPixmap(StudioIcons::pixmap(unfolded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+                                               StudioTheme::tertiaryText(), kTimelineTinyChevron));
+    row.details->setVisible(unfolded);
+}
+
+QWidget* DeepReasoningTimelineView::makeNextRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(timelineTopSymbol(QStringLiteral("arrow.turn.down.right"), StudioTheme::systemOrange(),
+                                      kTimelineSmallIcon, 3, 0, row),
+                    0, Qt::AlignTop);
+    m_nextStep = timelineText(QStringLiteral("Next: ") + m_inputs.plannedNextStep, StudioFonts::caption(),
+                              StudioTheme::secondaryText(), row);
+    m_nextStep->setWordWrap(true);
+    line->addWidget(m_nextStep, 1, Qt::AlignTop);
+    return row;
+}
+
+QWidget* DeepReasoningTimelineView::makeTodoBlock(QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    auto* stack = new QVBoxLayout(block);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+    stack->addWidget(timelineText(QStringLiteral("Tasks"), StudioFonts::caption2(QFont::DemiBold),
+                                  StudioTheme::secondaryText(), block));
+    for (const AgentTodoSnapshot& todo : m_inputs.todos) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        auto* mark = timelineText(Model::todoMark(todo.status), StudioFonts::monospaced(10),
+                                  StudioTheme::primaryText(), block);
+        line->addWidget(mark, 0, Qt::AlignVCenter);
+        QFont font = StudioFonts::caption();
+        font.setStrikeOut(Model::todoStruckThrough(todo.status));
+        auto* title = new LineClampedLabel(todo.title, 2, block);
+        title->setFont(font);
+        title->setColor(Model::todoDimmed(todo.status) ? StudioTheme::tertiaryText() : StudioTheme::primaryText());
+        line->addWidget(title, 1, Qt::AlignVCenter);
+        stack->addLayout(line);
+        m_todoMarks.append(mark);
+        m_todoTitles.append(title);
+    }
+    return block;
+}
+
+QWidget* DeepReasoningTimelineView::makeResearchBlock(QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    auto* stack = new QVBoxLayout(block);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+
+    auto* button = new PlainButton(block);
+    auto* line = new QHBoxLayout(button);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(timelineSymbol(QStringLiteral("globe"), StudioTheme::secondaryText(), kTimelineSmallIcon, button),
+                    0, Qt::AlignVCenter);
+    auto* title = timelineText(QStringLiteral("Research notes"), StudioFonts::caption2(QFont::DemiBold),
+                               StudioTheme::secondaryText(), button);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(title, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    m_researchChevron = timelineSymbol(
+        m_expandedResearch ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
+        StudioTheme::secondaryText(), kTimelineSmallIcon, button);
+    line->addWidget(m_researchChevron, 0, Qt::AlignVCenter);
+    connect(button, &QAbstractButton::clicked, this, &DeepReasoningTimelineView::toggleResearch);
+    stack->addWidget(button);
+    m_researchButton = button;
+
+    auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, block);
+    text->setFont(StudioFonts::caption2());
+    text->setTextColor(StudioTheme::tertiaryText());
+    text->setContent(m_inputs.researchPreview);
+    text->setVisible(m_expandedResearch);
+    stack->addWidget(text);
+    m_researchText = text;
+    return block;
+}

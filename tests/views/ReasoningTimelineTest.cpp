@@ -1,0 +1,352 @@
+#include "theme/StudioIcons.h"
+#include "theme/StudioTheme.h"
+#include "views/agent/DeepReasoningTimelineView.h"
+#include "views/common/LineClampedLabel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace TimelineModel = DeepReasoningTimelineViewModel;
+using TraceKind = AgentTraceEvent::Kind;
+
+AgentTraceEvent timelineEvent(TraceKind kind, const QString& title, std::optional<QString> path = std::nullopt,
+                           std::optional<QString> detail = std::nullopt)
+{
+    AgentTraceEvent event;
+    event.id = QUuid::createUuid();
+    event.kind = kind;
+    event.title = title;
+    event.path = std::move(path);
+    event.detail = std::move(detail);
+    return event;
+}
+
+QList<QString> timelineTitles(const QList<AgentTraceEvent>& events)
+{
+    QList<QString> titles;
+    for (const AgentTraceEvent& event : events)
+        titles.append(event.title);
+    return titles;
+}
+
+// An embedder's folded state, as the chat panel keeps it.
+struct TimelineFoldState {
+    bool expanded = true;
+    DeepReasoningTimelineView::Binding binding()
+    {
+        return {[this] { return expanded; }, [this](bool value) { expanded = value; }};
+    }
+};
+
+QColor timelineForeground(const QLabel* label)
+{
+    return label->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+TEST(ReasoningTimelineModel, RowsAreTheLast24FilteredEventsWhileTheNowCardLooksAtAllOfThem)
+{
+    QList<AgentTraceEvent> events;
+    events.append(timelineEvent(TraceKind::thoughtHeader, QStringLiteral("header")));
+    events.append(timelineEvent(TraceKind::edit, QStringLiteral("old edit"), QStringLiteral("/p/a.swift")));
+    events.append(timelineEvent(TraceKind::diagnosis, QStringLiteral("why it fails")));
+    // 28 more events, none of which is a step the agent is on.
+    for (int index = 0; index < 28; ++index) {
+        const TraceKind kind = index % 2 ? TraceKind::reasoning : TraceKind::status;
+        events.append(timelineEvent(kind, QStringLiteral("note %1").arg(index)));
+        if (index == 10)
+            events.append(timelineEvent(TraceKind::worker, QStringLiteral("worker note")));
+    }
+
+    const TimelineModel::Derived derived = TimelineModel::derive({events, 0, {}, {}, {}, {}, true});
+    ASSERT_EQ(derived.filtered.size(), 30);
+    EXPECT_FALSE(timelineTitles(derived.filtered).contains(QStringLiteral("header")));
+    EXPECT_FALSE(timelineTitles(derived.filtered).contains(QStringLiteral("worker note")));
+
+    ASSERT_EQ(derived.rows.size(), TimelineModel::rowCap);
+    EXPECT_EQ(derived.rows.first().title, QStringLiteral("note 4"));
+    EXPECT_EQ(derived.rows.last().title, QStringLiteral("note 27"));
+
+    // The focus is the diagnosis, long scrolled out of the rows: the last focus kind.
+    ASSERT_TRUE(derived.focus.has_value());
+    EXPECT_EQ(derived.focus->title, QStringLiteral("why it fails"));
+    // The investigation line takes reasoning too, so the latest one wins.
+    ASSERT_TRUE(derived.latestInvestigation.has_value());
+    EXPECT_EQ(derived.latestInvestigation->title, QStringLiteral("note 27"));
+}
+
+TEST(ReasoningTimelineModel, NeverFocusesOnReasoningNextStepsResearchTodosOrStatus)
+{
+    const QList<AgentTraceEvent> quiet = {
+        timelineEvent(TraceKind::reasoning, QStringLiteral("r")), timelineEvent(TraceKind::nextStep, QStringLiteral("n")),
+        timelineEvent(TraceKind::research, QStringLiteral("w")),  timelineEvent(TraceKind::todo, QStringLiteral("t")),
+        timelineEvent(TraceKind::status, QStringLiteral("s")),    timelineEvent(TraceKind::worker, QStringLiteral("k")),
+    };
+    EXPECT_FALSE(TimelineModel::currentFocusEvent(TimelineModel::filteredEvents(quiet)).has_value());
+
+    for (TraceKind kind : {TraceKind::investigation, TraceKind::diagnosis, TraceKind::plan, TraceKind::read, TraceKind::grep, TraceKind::search,
+                      TraceKind::edit, TraceKind::write, TraceKind::tool}) {
+        QList<AgentTraceEvent> events = quiet;
+        events.insert(1, timelineEvent(kind, QStringLiteral("focus")));
+        const auto focus = TimelineModel::currentFocusEvent(TimelineModel::filteredEvents(events));
+        ASSERT_TRUE(focus.has_value()) << qPrintable(toRaw(kind));
+        EXPECT_EQ(focus->title, QStringLiteral("focus"));
+    }
+}
+
+TEST(ReasoningTimelineModel, SectionsFollowTheirOwnInputs)
+{
+    const QList<AgentTraceEvent> onlyHidden = {timelineEvent(TraceKind::thoughtHeader, QStringLiteral("h")),
+                                               timelineEvent(TraceKind::worker, QStringLiteral("w"))};
+    const QList<AgentTraceEvent> oneRead = {timelineEvent(TraceKind::read, QStringLiteral("read"), QStringLiteral("/a.txt"))};
+
+    struct Case {
+        const char* name;
+        QList<AgentTraceEvent> events;
+        bool running;
+        QString explored;
+        bool list;
+        bool placeholder;
+        bool exploredShown;
+    };
+    const QList<Case> cases = {
+        {"running, nothing yet", {}, true, {}, false, true, false},
+        {"finished, nothing", {}, false, {}, false, false, false},
+        // Chosen on the unfiltered events: an empty list, and no placeholder.
+        {"only headers and workers", onlyHidden, true, {}, true, false, false},
+        {"a read", oneRead, false, QStringLiteral("Explored 3 files, 2 searches"), true, false, true},
+        {"the exact zero summary", oneRead, true, QStringLiteral("Explored 0 files, 0 searches"), true, false, false},
+        {"zero summary, other text", oneRead, true, QStringLiteral("Explored 0 files, 0 searches "), true, false,
+         true},
+        {"zero files, one terminal", oneRead, true, QStringLiteral("Explored 1 terminal"), true, false, true},
+    };
+    for (const Case& c : cases) {
+        const DeepReasoningTimelineInputs inputs{c.events, 4, {}, {}, {}, c.explored, c.running};
+        const TimelineModel::Sections shown = TimelineModel::sections(inputs, false);
+        EXPECT_EQ(shown.traceList, c.list) << c.name;
+        EXPECT_EQ(shown.placeholder, c.placeholder) << c.name;
+        EXPECT_EQ(shown.explored, c.exploredShown) << c.name;
+    }
+
+    const TimelineModel::Derived hidden = TimelineModel::derive({onlyHidden, 0, {}, {}, {}, {}, true});
+    EXPECT_TRUE(hidden.rows.isEmpty());
+    EXPECT_FALSE(hidden.focus.has_value());
+}
+
+TEST(ReasoningTimelineModel, LabelsNameTheFileAndTheStep)
+{
+    struct Case {
+        TraceKind kind;
+        QString title;
+        std::optional<QString> path;
+        std::optional<QString> detail;
+        QString label;
+    };
+    const QString docs = QStringLiteral("/p/docs/guide.md");
+    const QList<Case> cases = {
+        {TraceKind::read, QStringLiteral("Read file"), docs, QStringLiteral("lines 1-40"),
+         QStringLiteral("Read guide.md lines 1-40")},
+        {TraceKind::read, QStringLiteral("Read file"), docs, std::nullopt, QStringLiteral("Read guide.md")},
+        // A present but empty detail still brings its space.
+        {TraceKind::read, QStringLiteral("Read file"), docs, QString(), QStringLiteral("Read guide.md ")},
+        {TraceKind::read, QStringLiteral("Read file"), QString(), QStringLiteral("lines 1-4"), QStringLiteral("Read file")},
+        {TraceKind::read, QStringLiteral("Read file"), std::nullopt, std::nullopt, QStringLiteral("Read file")},
+        {TraceKind::grep, QStringLiteral("Grepped foo in src"), docs, std::nullopt, QStringLiteral("Grepped foo in src")},
+        {TraceKind::grep, QStringLiteral("foo"), docs, std::nullopt, QStringLiteral("Grepped foo")},
+        {TraceKind::grep, QStringLiteral("grepped foo"), std::nullopt, std::nullopt, QStringLiteral("Grepped grepped foo")},
+        {TraceKind::edit, QStringLiteral("Edit"), QStringLiteral("/p/Sources/App.swift"), std::nullopt,
+         QStringLiteral("Edited App.swift")},
+        {TraceKind::edit, QStringLiteral("Edit a file"), std::nullopt, std::nullopt, QStringLiteral("Edit a file")},
+        {TraceKind::write, QStringLiteral("Write"), QStringLiteral("/p/README.md"), QStringLiteral("12 lines"),
+         QStringLiteral("Wrote README.md")},
+        {TraceKind::write, QStringLiteral("Write"), QStringLiteral("/p/out/"), std::nullopt, QStringLiteral("Wrote out")},
+        {TraceKind::tool, QStringLiteral("run_shell ls"), docs, std::nullopt, QStringLiteral("run_shell ls")},
+        {TraceKind::search, QStringLiteral("Listed src"), QStringLiteral("/p/src"), std::nullopt,
+         QStringLiteral("Listed src")},
+    };
+    for (const Case& c : cases) {
+        AgentTraceEvent event = timelineEvent(c.kind, c.title, c.path, c.detail);
+        EXPECT_EQ(TimelineModel::derozuLabel(event), c.label) << qPrintable(c.title);
+    }
+}
+
+TEST(ReasoningTimelineModel, TodoMarksIgnoreCaseButStrikeThroughDoesNot)
+{
+    struct Case {
+        QString status;
+        QString mark;
+        bool struck;
+        bool dimmed;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("running"), QStringLiteral("\u25B8"), false, false},
+        {QStringLiteral("Running"), QStringLiteral("\u25B8"), false, false},
+        {QStringLiteral("completed"), QStringLiteral("\u2713"), true, true},
+        {QStringLiteral("COMPLETED"), QStringLiteral("\u2713"), false, false},
+        {QStringLiteral("cancelled"), QStringLiteral("\u2717"), true, false},
+        {QStringLiteral("Cancelled"), QStringLiteral("\u2717"), false, false},
+        {QStringLiteral("FAILED"), QStringLiteral("!"), false, false},
+        {QStringLiteral("pending"), QStringLiteral("\u25CB"), false, false},
+        {QString(), QStringLiteral("\u25CB"), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TimelineModel::todoMark(c.status), c.mark) << qPrintable(c.status);
+        EXPECT_EQ(TimelineModel::todoStruckThrough(c.status), c.struck) << qPrintable(c.status);
+        EXPECT_EQ(TimelineModel::todoDimmed(c.status), c.dimmed) << qPrintable(c.status);
+    }
+}
+
+TEST(ReasoningTimelineModel, HeaderTextAndDiffBadges)
+{
+    EXPECT_EQ(TimelineModel::headerText(true, 0), QStringLiteral("Reasoning"));
+    EXPECT_EQ(TimelineModel::headerText(true, -3), QStringLiteral("Reasoning"));
+    EXPECT_EQ(TimelineModel::headerText(true, 1), QStringLiteral("Thought briefly"));
+    EXPECT_EQ(TimelineModel::headerText(true, 37), QStringLiteral("Thought for 37s"));
+    EXPECT_EQ(TimelineModel::headerText(false, 37), QStringLiteral("Reasoning"));
+
+    AgentTraceEvent edit = timelineEvent(TraceKind::edit, QStringLiteral("e"), QStringLiteral("/p/a.c"));
+    edit.linesAdded = 12;
+    edit.linesRemoved = 0;
+    EXPECT_EQ(TimelineModel::diffBadges(edit), (QList<TimelineModel::DiffBadge>{{QStringLiteral("+12"), StudioTheme::systemGreen()}}));
+    edit.linesAdded = 3;
+    edit.linesRemoved = 2;
+    EXPECT_EQ(TimelineModel::diffBadges(edit), (QList<TimelineModel::DiffBadge>{{QStringLiteral("+3"), StudioTheme::systemGreen()},
+                                                                {QStringLiteral("-2"), StudioTheme::systemRed()}}));
+    edit.linesAdded = std::nullopt;
+    edit.linesRemoved = -4;
+    EXPECT_TRUE(TimelineModel::diffBadges(edit).isEmpty());
+}
+
+TEST(ReasoningTimelineView, TheHeaderFoldsTheEmbeddersStateAndOnlyTheHeaderShowsFolded)
+{
+    TimelineFoldState state;
+    state.expanded = false;
+    DeepReasoningTimelineInputs inputs;
+    inputs.events = {timelineEvent(TraceKind::read, QStringLiteral("r"), QStringLiteral("/p/a.txt"))};
+    inputs.isRunning = true;
+    inputs.thoughtHeaderSeconds = 37;
+    DeepReasoningTimelineView view(inputs, state.binding());
+    view.resize(360, 400);
+    view.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(view.headerTitle()->text(), QStringLiteral("Thought for 37s"));
+    EXPECT_TRUE(view.activityIndicator()->isVisible());
+    EXPECT_FALSE(view.body()->isVisible());
+
+    view.headerButton()->click();
+    EXPECT_TRUE(state.expanded);
+    EXPECT_TRUE(view.body()->isVisible());
+    view.headerButton()->click();
+    EXPECT_FALSE(state.expanded);
+    EXPECT_FALSE(view.body()->isVisible());
+
+    // The embedder changes its state itself, then asks the view to follow.
+    state.expanded = true;
+    view.refreshExpanded();
+    EXPECT_TRUE(view.body()->isVisible());
+
+    inputs.isRunning = false;
+    view.setInputs(inputs);
+    EXPECT_EQ(view.headerTitle()->text(), QStringLiteral("Reasoning"));
+    EXPECT_FALSE(view.activityIndicator()->isVisible());
+    // The "Now" card stays after the run, on the last focus event.
+    ASSERT_NE(view.nowCard(), nullptr);
+    EXPECT_EQ(view.nowLabel()->text(), QStringLiteral("Read a.txt"));
+}
+
+TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheirText)
+{
+    TimelineFoldState state;
+    AgentTraceEvent detailed = timelineEvent(TraceKind::read, QStringLiteral("r"), QStringLiteral("/p/docs/guide.md"),
+                                          QStringLiteral("lines 1-40"));
+    AgentTraceEvent plain = timelineEvent(TraceKind::status, QStringLiteral("Build passed"), QString(), QString());
+    DeepReasoningTimelineInputs inputs;
+    inputs.events = {detailed, plain};
+    inputs.researchPreview = QStringLiteral("SwiftUI lists reuse rows by id.");
+    inputs.isRunning = true;
+    DeepReasoningTimelineView view(inputs, state.binding());
+    view.resize(360, 600);
+    view.show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(view.rowIDs(), (QList<QUuid>{detailed.id, plain.id}));
+    EXPECT_EQ(view.rowLabel(detailed.id)->text(), QStringLiteral("Read guide.md lines 1-40"));
+    // The focused row reads in the primary style while running, the others in the second.
+    EXPECT_EQ(timelineForeground(view.rowLabel(detailed.id)), StudioTheme::primaryText());
+    EXPECT_EQ(timelineForeground(view.rowLabel(plain.id)), StudioTheme::secondaryText());
+
+    EXPECT_FALSE(view.rowDetails(detailed.id)->isVisible());
+    view.rowButton(detailed.id)->click();
+    EXPECT_TRUE(view.expandedEventIDs().contains(detailed.id));
+    EXPECT_TRUE(view.rowDetails(detailed.id)->isVisible());
+
+    // An empty detail and path are no details: the row has nothing to unfold.
+    EXPECT_EQ(view.rowDetails(plain.id), nullptr);
+    view.rowButton(plain.id)->click();
+    EXPECT_EQ(view.expandedEventIDs(), (QSet<QUuid>{detailed.id}));
+
+    EXPECT_FALSE(view.researchText()->isVisible());
+    view.researchButton()->click();
+    EXPECT_TRUE(view.researchExpanded());
+    EXPECT_TRUE(view.researchText()->isVisible());
+
+    // A new event rebuilds the rows; what the user unfolded stays unfolded.
+    inputs.events.append(timelineEvent(TraceKind::grep, QStringLiteral("TODO"), QStringLiteral("/p")));
+    view.setInputs(inputs);
+    QApplication::processEvents();
+    EXPECT_EQ(view.rowIDs().size(), 3);
+    EXPECT_TRUE(view.rowDetails(detailed.id)->isVisible());
+    EXPECT_TRUE(view.researchText()->isVisible());
+    EXPECT_EQ(timelineForeground(view.rowLabel(detailed.id)), StudioTheme::secondaryText());
+
+    // The same inputs again leave the drawn rows alone.
+    QAbstractButton* before = view.rowButton(detailed.id);
+    view.setInputs(inputs);
+    EXPECT_EQ(view.rowButton(detailed.id), before);
+}
+
+TEST(ReasoningTimelineView, TodoTitlesAreStruckOnlyForTheExactStatus)
+{
+    TimelineFoldState state;
+    DeepReasoningTimelineInputs inputs;
+    inputs.todos = {{QStringLiteral("1"), QStringLiteral("Ship it"), QStringLiteral("completed"), QStringLiteral("high")},
+                    {QStringLiteral("2"), QStringLiteral("Shout"), QStringLiteral("COMPLETED"), QStringLiteral("low")},
+                    {QStringLiteral("3"), QStringLiteral("Run"), QStringLiteral("Running"), QStringLiteral("normal")}};
+    inputs.plannedNextStep = QStringLiteral("Write the tests");
+    DeepReasoningTimelineView view(inputs, state.binding());
+    view.show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(view.todoTitles().size(), 3);
+    EXPECT_EQ(view.todoMarks()[0]->text(), QStringLiteral("\u2713"));
+    EXPECT_EQ(view.todoMarks()[1]->text(), QStringLiteral("\u2713"));
+    EXPECT_EQ(view.todoMarks()[2]->text(), QStringLiteral("\u25B8"));
+    EXPECT_TRUE(view.todoTitles()[0]->font().strikeOut());
+    EXPECT_EQ(view.todoTitles()[0]->color(), StudioTheme::tertiaryText());
+    EXPECT_FALSE(view.todoTitles()[1]->font().strikeOut());
+    EXPECT_EQ(view.todoTitles()[1]->color(), StudioTheme::primaryText());
+    EXPECT_EQ(view.nextStepLabel()->text(), QStringLiteral("Next: Write the tests"));
+    // Not running and no events: neither list nor placeholder.
+    EXPECT_EQ(view.placeholderLabel(), nullptr);
+    EXPECT_EQ(view.nowCard(), nullptr);
+}
+
+TEST(ReasoningTimelineModel, EverySymbolTheTimelineDrawsIsBundled)
+{
+    // A missing symbol draws nothing at all, so a typo would go unseen.
+    QStringList names = {QStringLiteral("chevron.down"), QStringLiteral("chevron.right"),
+                         QStringLiteral("chevron.up"),   QStringLiteral("brain.head.profile"),
+                         QStringLiteral("folder.badge.gearshape"), QStringLiteral("scope"),
+                         QStringLiteral("arrow.turn.down.right"),  QStringLiteral("globe")};
+    for (TraceKind kind : allAgentTraceEventKinds())
+        names.append(icon(kind));
+    for (const QString& name : names)
+        EXPECT_TRUE(StudioIcons::exists(name)) << qPrintable(name);
+}
