@@ -40,6 +40,16 @@ public:
     // Stores the whole list.
     void save();
 
+    // Adds or replaces the record of the folder at `path` at the front (at most 80 kept).
+    // Ignored without `force` while discovery is paused, and for a personal folder, a
+    // path outside the workspace or a path where nothing exists.
+    void record(const QString& name, const QString& path, const QString& type, bool force = true);
+
+    // Deletes one project folder through the safety gate (which asks the user unless
+    // `userConfirmed`) and drops its record. "Deleted PATH" on success; a refusal or a
+    // failure is a text beginning "❌".
+    QString deleteFromDisk(const QString& path, bool userConfirmed);
+
 Q_SIGNALS:
     void projectsChanged();
 
