@@ -1,0 +1,52 @@
+#pragma once
+
+#include "models/ChatMessage.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// After a crash users write "continue where you left off" rather than repeating their
+// request; those words must never become the agent's task. The router tells such a
+// meta-resume prompt apart from a real request, remembers the last real request with
+// its project folder in the user defaults, and finds the request to resume. Main thread
+// only; its only state is the two user-defaults values.
+namespace CrashResumeRouter {
+
+// The request to resume and the project folder it belongs to.
+struct ResumeTask {
+    QString prompt;
+    std::optional<QString> projectPath;
+
+    bool operator==(const ResumeTask&) const = default;
+};
+
+// The newest stored chat that has messages, read from the chat history: its messages
+// (oldest first; empty when the message file is missing, too short or undecodable) and
+// its session's project folder (empty for none).
+struct StoredChat {
+    QList<ChatMessage> messages;
+    QString projectPath;
+};
+
+// The chat history sits above this area, so start-up hands in the reader of its newest
+// chat. Without one, the newest stored chat is never consulted.
+using StoredChatReader = std::function<std::optional<StoredChat>()>;
+void setNewestStoredChatReader(StoredChatReader reader);
+
+// The text only asks to resume earlier work.
+bool isMetaResumePrompt(const QString& text);
+
+// Remembers a real request (at least 12 characters once trimmed, not a meta prompt)
+// and, when it came with a usable folder, that folder; a request without a usable
+// folder keeps the folder remembered before.
+void rememberActionable(const QString& prompt, const std::optional<QString>& projectPath);
+
+// The request to resume for a meta prompt, from the first source that has one: the
+// remembered request, the current chat (newest first), the engine's last prompt, the
+// newest stored chat. Nothing when none of them holds a real request.
+std::optional<ResumeTask> resolve(const QList<ChatMessage>& chatMessages, const QString& lastUserPrompt,
+                                  const std::optional<QString>& sessionProjectPath);
+
+} // namespace CrashResumeRouter
