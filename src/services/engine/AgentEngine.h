@@ -25,6 +25,7 @@ class LocalPlanActions;
 class ChatSessionStore;
 class WorkspaceStore;
 struct ChatSessionRecord;
+struct EntryRequest;
 struct MissionManifest;
 struct TerminalStreamEvent;
 
@@ -790,6 +791,17 @@ private:
     // Plan choice: the label of an answered card; marks the offer's chat row answered.
     static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
+
+    // ---- request entry: run preparation ----
+    // The second half of send for a request that no check answered: the chat session,
+    // the effective prompt and context (attachments are read on the work pool), the root
+    // and the chat lock, the intent, the mode and the profile; then the dispatch.
+    QCoro::Task<void> prepareAndDispatch(EntryRequest request);
+    // The folder the run works in: the chat's or the caller's folder checked on disk,
+    // then an attached folder, a suggested root or a named sample project.
+    std::optional<QString> settleRunRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
+                                         const QString& effectivePrompt,
+                                         const std::optional<ChatAttachmentContext::InferredTask>& inferred);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object
