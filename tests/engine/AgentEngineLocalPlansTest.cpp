@@ -3,6 +3,7 @@
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/LocalPlanActions.h"
 #include "services/foundation/TaskAuditLog.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -7,6 +7,7 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -28,45 +29,6 @@ namespace {
 
 // The army test is asked as if the build had this many workers.
 constexpr int kBuildReportArmyWorkers = 4;
-
-// Whole, atomic, UTF-8; a failure is left for the build that follows to report.
-void buildReportWriteFile(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text.toUtf8());
-    file.commit();
-}
-
-QString buildReportProjectYml(const QString& target, const QString& lower)
-{
-    const QStringList lines{
-        QStringLiteral("name: ") + target,
-        QStringLiteral("options:"),
-        QStringLiteral("  bundleIdPrefix: com.duzive"),
-        QStringLiteral("  deploymentTarget:"),
-        QStringLiteral("    macOS: \"14.0\""),
-        QStringLiteral("targets:"),
-        QStringLiteral("  ") + target + QLatin1Char(':'),
-        QStringLiteral("    type: application"),
-        QStringLiteral("    platform: macOS"),
-        QStringLiteral("    sources:"),
-        QStringLiteral("      - path: Sources"),
-        QStringLiteral("    settings:"),
-        QStringLiteral("      base:"),
-        QStringLiteral("        PRODUCT_BUNDLE_IDENTIFIER: com.duzive.") + lower,
-        QStringLiteral("        PRODUCT_NAME: ") + target,
-        QStringLiteral("        GENERATE_INFOPLIST_FILE: YES"),
-        QStringLiteral("        SWIFT_VERSION: \"5.9\""),
-        QStringLiteral("schemes:"),
-        QStringLiteral("  ") + target + QLatin1Char(':'),
-        QStringLiteral("    build:"),
-        QStringLiteral("      targets:"),
-        QStringLiteral("        ") + target + QStringLiteral(": all"),
-    };
-    return lines.join(QLatin1Char('\n'));
-}
 
 } // namespace
 
@@ -140,24 +102,8 @@ bool AgentEngine::isOptionalPolishWorker(const std::optional<QUuid>& jobID) cons
 
 void AgentEngine::writeMinimalFrontierProject(const QString& path, const QString& name)
 {
-    QString base = name;
-    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    base = PathText::lastComponent(base);
-    static const QRegularExpression notIdentifier(QStringLiteral("[^A-Za-z0-9_]"));
-    const QString cleaned = QString(base).remove(notIdentifier);
-    const QString target = cleaned.isEmpty() ? QStringLiteral("App") : cleaned.left(1).toUpper() + cleaned.mid(1);
-
-    const QDir folder(path);
-    QDir().mkpath(folder.filePath(QStringLiteral("Sources")));
-    buildReportWriteFile(folder.filePath(QStringLiteral("project.yml")),
-                         buildReportProjectYml(target, cleaned.toLower()));
-    buildReportWriteFile(folder.filePath(QStringLiteral("Sources/_Bootstrap.swift")),
-                         QStringLiteral("import SwiftUI\n// Bootstrap file — the AI writes App.swift (@main), "
-                                        "ContentView.swift, and feature code here."));
-    buildReportWriteFile(folder.filePath(QStringLiteral("build.sh")),
-                         QStringLiteral("#!/usr/bin/env bash\nset -euo pipefail\nxcodegen generate\nxcodebuild -scheme ")
-                             + target + QStringLiteral(" -destination 'platform=macOS' -configuration Debug build"));
+    // A failure is left for the build that follows to report.
+    ProjectScaffolder::writeMinimalFrontierProject(path, name);
 }
 
 QCoro::Task<QString> AgentEngine::ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt)

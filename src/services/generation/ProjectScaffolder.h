@@ -54,6 +54,11 @@ void setRichTemplateWriter(RichTemplateWriter writer);
 // scaffolder's text; none when nothing was done. Writes files: not on the main thread.
 std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& promptContext);
 
+// Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
+// project for `name` into `path`, overwriting them; true when all three were written.
+// Blocking.
+bool writeMinimalFrontierProject(const QString& path, const QString& name);
+
 // Creates the project `name` of kind `type` under `root` (the minimal project: a
 // project.yml, a README and one source file), records it in the project registry and
 // returns a result line; a failure text begins "Error: ". Writes files: called from the

@@ -1,0 +1,224 @@
+#include "EngineFixture.h"
+
+#include "ChatSessionTestSupport.h"
+
+#include "platform/PathText.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/projects/ProjectDiscovery.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectRegistry.h"
+#include "services/understanding/ProjectChatRouter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+// A request long enough, and vague enough, that the engine must ask for a name first.
+const QString kVagueCreateRequest = QStringLiteral(
+    "please create a new app that keeps track of the little plants on my balcony and quietly reminds me when to "
+    "water each one of them");
+
+class AgentEngineCreateProjectTest : public EngineFixture {
+protected:
+    AgentEngineCreateProjectTest()
+    {
+        DuziveInstallLayout::resetForTesting();
+        ProjectRegistry::shared().setProjects({});
+        store = std::make_unique<ChatSessionStore>();
+        engine.setSessionStore(store.get());
+        engine.runState().onOpenProject = [this](const QString& path, bool fresh) { opened.append({path, fresh}); };
+    }
+    ~AgentEngineCreateProjectTest() override
+    {
+        ProjectRegistry::shared().setProjects({});
+        DuziveInstallLayout::resetForTesting();
+    }
+
+    static QString projects() { return DuziveInstallLayout::projectsRoot(); }
+    static QString projectPath(const QString& name) { return PathText::join(projects(), name); }
+    QString lastMessage() const { return engine.messages().isEmpty() ? QString() : engine.messages().last().text; }
+    bool hasActivity(const QString& title) const
+    {
+        for (const AgentActivity& activity : engine.activities()) {
+            if (activity.title == title)
+                return true;
+        }
+        return false;
+    }
+    QStringList projectFolders() const { return QDir(projects()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    std::unique_ptr<ChatSessionStore> store;
+    QList<std::pair<QString, bool>> opened;
+};
+
+TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
+{
+    EXPECT_EQ(engine.handleCreateProjectRequest(kVagueCreateRequest), AgentEngine::kPendingNameMarker);
+    EXPECT_EQ(engine.state().pendingProjectNamePrompt, kVagueCreateRequest);
+    EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
+    EXPECT_TRUE(hasActivity(QStringLiteral("Project name needed")));
+    EXPECT_TRUE(projectFolders().isEmpty());
+
+    // 41 characters are refused even though the name inside is proper.
+    const QString tooLong = QStringLiteral("TideTracker") + QString(30, QLatin1Char(' '));
+    ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(ProjectNameSanitizer::sanitize(tooLong, kVagueCreateRequest)));
+    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong), AgentEngine::kPendingNameMarker);
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("That name is still too long or unclear. ") + ProjectNameSanitizer::nameQuestion());
+    EXPECT_TRUE(hasActivity(QStringLiteral("Name still invalid")));
+    EXPECT_EQ(engine.state().pendingProjectNamePrompt, kVagueCreateRequest);
+    EXPECT_TRUE(projectFolders().isEmpty());
+
+    // 40 are accepted: the folder is made, opened, and the chat moves into it.
+    const QString name = ProjectNameSanitizer::sanitize(tooLong.chopped(1), kVagueCreateRequest);
+    const QString path = projectPath(name);
+    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong.chopped(1)), path);
+    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/project.yml")));
+    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{path, true}}));
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()), ChatSessionStore::normalizedProject(path));
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("📁 **Created ") + name
+                                         + QStringLiteral("** and switched chat + workspace here.\n\n✅ Scaffolded ")))
+        << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().endsWith(QStringLiteral("not redesign unless you ask.")));
+    EXPECT_TRUE(hasActivity(QStringLiteral("New project")));
+}
+
+TEST_F(AgentEngineCreateProjectTest, AcceptedReplyKeepsKindAndRootOfTheKeptRequest)
+{
+    // The kept request asks for a server in the Projects folder; the reply speaks of a
+    // website on the desktop, which changes neither.
+    const QString kept = QStringLiteral("create a new python server project for my tide readings");
+    engine.runState().pendingProjectNamePrompt = kept;
+    const QString reply = QStringLiteral("Desktop Website Tides");
+    const QString name = ProjectNameSanitizer::sanitize(reply, kept);
+    ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(name)) << name.toStdString();
+
+    EXPECT_EQ(engine.handlePendingProjectNameReply(reply), projectPath(name));
+    const QList<ScaffoldedProject> recorded = ProjectRegistry::shared().projects();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first().path, projectPath(name));
+    EXPECT_EQ(recorded.first().type, QStringLiteral("python_server"));
+}
+
+TEST_F(AgentEngineCreateProjectTest, NoQuestionOpenMeansNoReply)
+{
+    EXPECT_FALSE(engine.handlePendingProjectNameReply(QStringLiteral("TideTracker")));
+    EXPECT_TRUE(engine.messages().isEmpty());
+}
+
+TEST_F(AgentEngineCreateProjectTest, NamedRequestCreatesAtOnce)
+{
+    const QString path = projectPath(QStringLiteral("TideTracker"));
+    EXPECT_EQ(engine.handleCreateProjectRequest(QStringLiteral("create a new app called TideTracker")), path);
+    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/Sources/_Bootstrap.swift")));
+    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{path, true}}));
+}
+
+TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded)
+{
+    const QString existing = makeChatTestProject(QStringLiteral("Ledger"));
+    EXPECT_EQ(engine.finishCreateProject(QStringLiteral("Ledger"), QStringLiteral("apple_app"), projects(),
+                                         QStringLiteral("make a ledger app")),
+              existing);
+    EXPECT_FALSE(QFileInfo::exists(existing + QStringLiteral("/project.yml")));
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()),
+              ChatSessionStore::normalizedProject(existing));
+    EXPECT_EQ(lastMessage(), QStringLiteral("📁 **Ledger** already exists — switched to that project (no duplicate "
+                                            "folder).\n\nSay **build** or **open in Xcode** to continue."));
+    EXPECT_TRUE(hasActivity(QStringLiteral("Existing project")));
+
+    const QString empty = projectPath(QStringLiteral("Harbor"));
+    QDir().mkpath(empty);
+    EXPECT_EQ(engine.finishCreateProject(QStringLiteral("Harbor"), QStringLiteral("apple_app"), projects(),
+                                         QStringLiteral("make a harbor app")),
+              empty);
+    EXPECT_TRUE(QFileInfo::exists(empty + QStringLiteral("/project.yml")));
+    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{existing, false}, {empty, true}}));
+}
+
+TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
+{
+    const QString locked = makeChatTestProject(QStringLiteral("Ledger"));
+    engine.syncActiveProjectPath(locked);
+    ASSERT_TRUE(writeTestFile(projectPath(QStringLiteral("Blocker")), "a file, not a folder"));
+
+    struct Case {
+        QString name;
+        QString root;
+    };
+    for (const Case& c : {Case{QStringLiteral("Blocker"), projects()},
+                          Case{QStringLiteral("Beach"), QStringLiteral("~/Desktop")}}) {
+        EXPECT_EQ(engine.finishCreateProject(c.name, QStringLiteral("apple_app"), c.root, QStringLiteral("make it")),
+                  AgentEngine::kPendingNameMarker);
+        EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("❌ **Could not create ") + c.name
+                                             + QStringLiteral("**\n\nError: ")))
+            << lastMessage().toStdString();
+        EXPECT_EQ(engine.activeChatProjectPath(), locked);
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path("home/Desktop/Beach")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_TRUE(hasActivity(QStringLiteral("Project not created")));
+}
+
+TEST_F(AgentEngineCreateProjectTest, BrokenNameAsksInsteadOfCreating)
+{
+    const QString broken = QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe");
+    ASSERT_TRUE(ProjectNameSanitizer::isBrokenFolderName(broken));
+    EXPECT_EQ(engine.finishCreateProject(broken, QStringLiteral("apple_app"), projects(), QStringLiteral("the request")),
+              AgentEngine::kPendingNameMarker);
+    EXPECT_EQ(engine.state().pendingProjectNamePrompt, QStringLiteral("the request"));
+    EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
+    EXPECT_TRUE(hasActivity(QStringLiteral("Invalid project name")));
+    EXPECT_TRUE(projectFolders().isEmpty());
+}
+
+TEST_F(AgentEngineCreateProjectTest, OtherRoutesAreLeftToTheirOwners)
+{
+    // Each would be a create request to the parser; the flow still declines it.
+    const QStringList parsedButDeclined{
+        QStringLiteral("create a new project called Starfall, a snake game"),
+        QStringLiteral("fix the login screen and create a project called TideTracker"),
+        QStringLiteral("create a project called TideTracker, the browser is stuck"),
+        QStringLiteral("create an antivirus tab in the browser project called Shield"),
+        QStringLiteral("create a voice recorder app"),
+    };
+    for (const QString& prompt : parsedButDeclined) {
+        ASSERT_TRUE(ProjectChatRouter::parseCreateProject(prompt)) << prompt.toStdString();
+        EXPECT_FALSE(engine.handleCreateProjectRequest(prompt)) << prompt.toStdString();
+    }
+    for (const QString& prompt : {QStringLiteral("run the app"), QStringLiteral("just launch it")})
+        EXPECT_FALSE(engine.handleCreateProjectRequest(prompt)) << prompt.toStdString();
+
+    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_TRUE(projectFolders().isEmpty());
+}
+
+TEST_F(AgentEngineCreateProjectTest, ReferencedProjectMovesTheChatOnlyWhenOpenable)
+{
+    // The search looks in the application-support Projects folder whatever the install.
+    ProjectDiscovery::discoveryPaused.set(false);
+    const QString root = ProjectDiscovery::duziveProjectsRoot();
+    const QString ledger = PathText::join(root, QStringLiteral("Ledger"));
+    QDir().mkpath(ledger + QStringLiteral("/Ledger.xcodeproj"));
+    // A project description without a generated Xcode project is found but not opened.
+    ASSERT_TRUE(writeTestFile(PathText::join(root, QStringLiteral("Harbor/project.yml")), "name: Harbor"));
+
+    for (const QString& prompt : {QStringLiteral("work on Harbor"), QStringLiteral("work on Nowhere")}) {
+        engine.routeChatToReferencedProject(prompt, std::nullopt);
+        EXPECT_FALSE(engine.activeChatProjectPath()) << prompt.toStdString();
+        EXPECT_TRUE(engine.messages().isEmpty()) << prompt.toStdString();
+    }
+
+    engine.routeChatToReferencedProject(QStringLiteral("work on Ledger"), std::nullopt);
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()),
+              ChatSessionStore::normalizedProject(ledger));
+}
+
+} // namespace
