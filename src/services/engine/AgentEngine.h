@@ -27,6 +27,9 @@ class WorkspaceStore;
 struct ChatSessionRecord;
 struct MissionManifest;
 struct TerminalStreamEvent;
+namespace ProjectBuildStatus {
+struct Readiness;
+}
 
 // The one agent engine of the application: it runs the agent's work and publishes its
 // state for the views and the services that watch it. Everything runs on the main
@@ -790,6 +793,10 @@ private:
     // Plan choice: the label of an answered card; marks the offer's chat row answered.
     static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
+
+    // Readiness answers: opens a ready project in Xcode, then answers and moves the chat
+    // to it; does nothing more once the engine is gone.
+    QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object
