@@ -28,6 +28,9 @@ struct ChatSessionRecord;
 struct EntryRequest;
 struct MissionManifest;
 struct TerminalStreamEvent;
+namespace ProjectBuildStatus {
+struct Readiness;
+}
 
 // The one agent engine of the application: it runs the agent's work and publishes its
 // state for the views and the services that watch it. Everything runs on the main
@@ -802,6 +805,10 @@ private:
     std::optional<QString> settleRunRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
                                          const QString& effectivePrompt,
                                          const std::optional<ChatAttachmentContext::InferredTask>& inferred);
+
+    // Readiness answers: opens a ready project in Xcode, then answers and moves the chat
+    // to it; does nothing more once the engine is gone.
+    QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object
