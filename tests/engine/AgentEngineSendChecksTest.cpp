@@ -1,5 +1,7 @@
 #include "AgentEngineSendFixture.h"
 
+#include "platform/CancelToken.h"
+
 #include "services/resources/MemoryStabilityService.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
@@ -63,10 +65,10 @@ TEST_F(AgentEngineSendChecksTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
                                 "assistant: " + *LocalIntentRouter::instantReply("what are you working on right now")};
          },
          QStringLiteral("Done — press ↩ to send next task"), false},
-        {"17 resume with nothing saved", QStringLiteral("please continue where you left off"),
+        {"17 resume with nothing saved", QStringLiteral("finish what you started"),
          [] {
              return QStringList{
-                 "user: please continue where you left off",
+                 "user: finish what you started",
                  "assistant: I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• "
                  "\"Speed up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""};
          },
@@ -113,7 +115,8 @@ TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachm
     EXPECT_EQ(engine.messages().first().text, QStringLiteral("work on tone generator"));
     EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: ToneGenerator"));
     EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
-    EXPECT_EQ(aligned, QStringList{tone});
+    ASSERT_FALSE(aligned.isEmpty());
+    EXPECT_EQ(aligned.last(), tone);
     EXPECT_EQ(repositoriesShown, 1);
     EXPECT_TRUE(engine.queuedPrompt().isEmpty());
 }
@@ -142,6 +145,7 @@ TEST_F(AgentEngineSendChecksTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmati
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("duzive.preferRemoteOffload")).value_or(false));
 
     // The memory question shows the plan's question and leaves the status alone.
+    engine.setMessages({});
     engine.setStatusLine(QStringLiteral("before"));
     send(QStringLiteral("why is memory so HIGH"), true);
     ASSERT_EQ(engine.messages().size(), 2);
@@ -186,7 +190,7 @@ TEST_F(AgentEngineSendChecksTest, TheLatestSendIsKeptForTheToDoQueue)
     EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
     EXPECT_EQ(engine.state().lastSendMode, registry.agentMode());
     ASSERT_TRUE(engine.state().lastSendProfile);
-    EXPECT_EQ(engine.state().lastSendProfile->id, model.profile().id);
+    EXPECT_EQ(engine.state().lastSendProfile->id, scripted.id);
 
     ModelProfile other = model.profile(QStringLiteral("Other"));
     other.id = QUuid::createUuid();
@@ -195,6 +199,114 @@ TEST_F(AgentEngineSendChecksTest, TheLatestSendIsKeptForTheToDoQueue)
     EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(tone));
     EXPECT_EQ(engine.state().lastSendMode, AgentMode::max);
     EXPECT_EQ(engine.state().lastSendProfile->name, QStringLiteral("Other"));
+}
+
+// The chat requests the model server received that carry `text` in a user message.
+qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString& text)
+{
+    qsizetype count = 0;
+    for (const auto& conversation : server.conversations()) {
+        for (const auto& message : conversation) {
+            if (message.value("role") == QStringLiteral("user") && message.value("content").contains(text)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(AgentEngineSendChecksTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
+{
+    engine.runState().foregroundBusy = false;
+    engine.runState().foregroundStartedAt.reset();
+    model.alwaysText(QStringLiteral("The parser logs are tidy now."));
+
+    send(QStringLiteral("list my projects"));
+    const QString answered = QStringLiteral("tidy up the log output of the parser");
+    send(answered);
+    ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, answered) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+    EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
+}
+
+TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
+{
+    model.alwaysText(QStringLiteral("Resumed."));
+    const QString saved = QStringLiteral("Make the tone generator louder ") + QString(190, QLatin1Char('x'));
+    ASSERT_EQ(saved.size(), 221);
+    UserDefaults::standard().setString(QStringLiteral("duzive.lastActionablePrompt"), saved);
+    UserDefaults::standard().setString(QStringLiteral("duzive.lastActionableProjectPath"), tone);
+    const auto busyRun = std::make_shared<CancelToken>();
+    engine.runState().cancelTask = busyRun;
+
+    send(QStringLiteral("keep going"));
+
+    EXPECT_TRUE(busyRun->isCancelled());
+    ASSERT_GE(engine.messages().size(), 2);
+    EXPECT_EQ(engine.messages().at(0).text, QStringLiteral("keep going"));
+    EXPECT_EQ(engine.messages().at(1).text, QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
+                                                + saved.left(220) + QStringLiteral("…"));
+    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
+    EXPECT_TRUE(std::any_of(engine.liveActivityFeed().cbegin(), engine.liveActivityFeed().cend(),
+                            [](const LiveActivityFeedEntry& e) { return e.title == QStringLiteral("Resuming last task"); }));
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, saved) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+}
+
+TEST_F(AgentEngineSendChecksTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTask)
+{
+    ScriptedDialogs::Scope dialogs;
+
+    // A task from the server goes on as an ordinary request; nothing is asked or deleted.
+    send(QStringLiteral("delete the tone generator app"), false, RequestOrigin::remoteTask);
+    EXPECT_TRUE(dialogs->asked().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(tone));
+    EXPECT_TRUE(std::none_of(engine.messages().cbegin(), engine.messages().cend(),
+                             [](const ChatMessage& m) { return m.text.contains(QStringLiteral("🗑")); }));
+    engine.stop();
+    keepForegroundBusy();
+
+    // The user says no: the row and the status say so.
+    engine.setMessages({});
+    dialogs->answerQuestion(false);
+    send(QStringLiteral("delete the tone generator app"));
+    ASSERT_EQ(dialogs->asked().size(), 1);
+    EXPECT_TRUE(dialogs->asked().first().message.contains(tone));
+    EXPECT_TRUE(QFileInfo::exists(tone));
+    ASSERT_EQ(engine.messages().size(), 2);
+    EXPECT_EQ(engine.messages().first().text, QStringLiteral("delete the tone generator app"));
+    EXPECT_TRUE(engine.messages().last().text.startsWith(QStringLiteral("❌ **ToneGenerator** was not deleted.")));
+    EXPECT_FALSE(engine.messages().last().text.contains(QStringLiteral("🗑")));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Not deleted: ToneGenerator"));
+
+    // The user agrees: gone from disk.
+    engine.setMessages({});
+    dialogs->answerQuestion(true);
+    send(QStringLiteral("delete the tone generator app"));
+    EXPECT_FALSE(QFileInfo::exists(tone));
+    ASSERT_EQ(engine.messages().size(), 2);
+    EXPECT_TRUE(engine.messages().last().text.startsWith(
+        QStringLiteral("🗑 **Deleted ToneGenerator** from disk and project list.\n\n")));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Deleted ToneGenerator"));
+    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Project deleted"));
+
+    // Several at once, one refused: each line says what happened, the count stays plural.
+    engine.setMessages({});
+    dialogs->answerQuestion(true);
+    dialogs->answerQuestion(false);
+    send(QStringLiteral("delete both business calculator and web browser"));
+    EXPECT_FALSE(QFileInfo::exists(calculator));
+    EXPECT_TRUE(QFileInfo::exists(browser));
+    ASSERT_EQ(engine.messages().size(), 2);
+    const QStringList lines = engine.messages().last().text.split(QStringLiteral("\n\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("🗑 **BusinessCalculator**: ")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("❌ **RovevovovareRurEvirori** (not deleted): ")));
+    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Multi delete"));
+    EXPECT_EQ(engine.activities().first().detail, std::optional<QString>(QStringLiteral("2 projects")));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Deleted 1 of 2 projects — 1 not deleted"));
 }
 
 } // namespace

@@ -53,8 +53,9 @@ protected:
         store = std::make_unique<ChatSessionStore>();
         engine.setSessionStore(store.get());
         engine.ensureChatSession(std::nullopt);
-        registry.setProfiles({model.profile()});
-        registry.setActiveProfileID(model.profile().id);
+        scripted = model.profile();
+        registry.setProfiles({scripted});
+        registry.setActiveProfileID(scripted.id);
         engine.bindRegistry(&registry);
         keepForegroundBusy();
         setMemory(0.40);
@@ -142,4 +143,5 @@ protected:
     std::unique_ptr<ChatSessionStore> store;
     ScriptedModelServer model;
     ModelRegistry registry;
+    ModelProfile scripted;
 };
