@@ -8,6 +8,7 @@
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/chat/ChatToolHandlers.h"
+#include "services/chat/CrashResumeChatReader.h"
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/devtools/SSHHostRegistry.h"
@@ -94,6 +95,8 @@ void install()
     // A programming task is offered only the build tools.
     ToolSelection::install();
     installProjectReadinessHooks();
+    // Crash resume sits below the chat history and reads its newest chat through a hook.
+    installCrashResumeChatReader();
     // Files the agent changes inside a folder that mirrors a cloud project are pushed later.
     ToolExecutor::setLocalChangeObserver([](const QString& absPath, const std::optional<QString>& content, bool deleted) {
         CloudProjectSync::shared().noteLocalChange(absPath, content, deleted);
