@@ -794,6 +794,26 @@ private:
     // Plan choice: the label of an answered card; marks the offer's chat row answered.
     static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
+    // Dispatched runs: how one run of the loop ended (the foreground run, a concurrent
+    // task and a background job read it alike), the prompt a run with a context works
+    // on, the step cap of a background job, and the coroutines that carry each kind.
+    struct DispatchedRunEnd {
+        enum class Kind { answered, failed, cancelled, engineGone };
+        Kind kind = Kind::answered;
+        QString text; // the answer, or the failure's description
+    };
+    QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
+                                                     AgentMode mode, ModelProfile profile,
+                                                     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
+                                                     std::optional<ChatAttachmentContext::InferredTask> inferred);
+    static QString dispatchedWorkPrompt(const QString& context, const QString& projectRoot, const QString& prompt);
+    static int backgroundJobStepCap(AgentMode mode);
+    QCoro::Task<void> runForegroundTask(QString prompt, QString context, std::optional<QString> projectRoot,
+                                       AgentMode mode, ModelProfile profile, QList<ChatAttachment> attachments,
+                                       std::optional<ChatAttachmentContext::InferredTask> inferred,
+                                       std::shared_ptr<CancelToken> token);
+    QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
+                                           std::shared_ptr<CancelToken> token);
 
     // ---- request entry: run preparation ----
     // The second half of send for a request that no check answered: the chat session,
