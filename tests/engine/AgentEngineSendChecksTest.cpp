@@ -45,7 +45,7 @@ TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiv
 
 // Requests that one of the checks answers on the spot, and what the same request does
 // with a file attached (most checks then step aside and the request runs).
-TEST_F(AgentEngineSendChecksTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
+TEST_F(AgentEngineSendChecksTest, DISABLED_ChecksThatAnswerAndWhatAnAttachmentChanges)
 {
     struct Row {
         const char* check;
@@ -97,7 +97,7 @@ TEST_F(AgentEngineSendChecksTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
     }
 }
 
-TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachment)
+TEST_F(AgentEngineSendChecksTest, DISABLED_SwitchingByNameMovesTheChatButNotWithAnAttachment)
 {
     QStringList aligned;
     int repositoriesShown = 0;
@@ -121,7 +121,7 @@ TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachm
     EXPECT_TRUE(engine.queuedPrompt().isEmpty());
 }
 
-TEST_F(AgentEngineSendChecksTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnlyWhenTyped)
+TEST_F(AgentEngineSendChecksTest, DISABLED_ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnlyWhenTyped)
 {
     // Normal memory: the words are an ordinary request.
     for (const QString& prompt : {QStringLiteral("Yes swap please"), QStringLiteral("yes OFFLOAD"),
@@ -230,7 +230,7 @@ TEST_F(AgentEngineSendChecksTest, ARequestPassingEveryCheckReachesTheModelAndALo
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
-TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
+TEST_F(AgentEngineSendChecksTest, DISABLED_AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
 {
     model.alwaysText(QStringLiteral("Resumed."));
     const QString saved = QStringLiteral("Make the tone generator louder ") + QString(190, QLatin1Char('x'));

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/resources/MemoryStabilityService.h"
@@ -57,12 +58,16 @@ protected:
         registry.setProfiles({scripted});
         registry.setActiveProfileID(scripted.id);
         engine.bindRegistry(&registry);
+        // A request behind a busy run waits as the queued prompt.
+        savedQueueMode = StudioPreferences::shared().queueMode();
+        StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
         keepForegroundBusy();
         setMemory(0.40);
     }
 
     void TearDown() override
     {
+        StudioPreferences::shared().setQueueMode(savedQueueMode);
         setMemory(0.40);
         ResourceStabilityMonitor::shared().setMeminfoPath(QStringLiteral("/proc/meminfo"));
         ProjectRegistry::shared().setProjects({});
@@ -144,4 +149,5 @@ protected:
     ScriptedModelServer model;
     ModelRegistry registry;
     ModelProfile scripted;
+    QueueSendMode savedQueueMode = QueueSendMode::afterCurrent;
 };
