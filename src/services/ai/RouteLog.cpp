@@ -18,6 +18,7 @@ namespace {
 struct PathState {
     std::mutex mutex;
     QString path;
+    QString diagnosticsPath;
 };
 
 PathState& pathState()
@@ -39,6 +40,28 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
+void routeLogAppendLine(const QString& filePath, const QString& message)
+{
+    if (!qEnvironmentVariableIsSet(kEnvironmentVariable))
+        return;
+    const QString stamp = Clock::shared().now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QByteArray line = (QLatin1Char('[') + stamp + QStringLiteral(" +0000] ")
+                             + SecretRedactor::redact(message) + QLatin1Char('\n'))
+                                .toUtf8();
+
+    // /tmp is shared: never follow a link planted there, never block on a FIFO, and
+    // leave anything but a regular file alone.
+    const int fd = ::open(QFile::encodeName(filePath).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    // A file someone else placed there first is theirs, not our log.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+        writeAll(fd, line);
+    ::close(fd);
+}
+
 } // namespace
 
 QString path()
@@ -57,23 +80,26 @@ void setPath(const QString& path)
 
 void append(const QString& message)
 {
-    if (!qEnvironmentVariableIsSet(kEnvironmentVariable))
-        return;
-    const QString stamp = Clock::shared().now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QByteArray line = (QLatin1Char('[') + stamp + QStringLiteral(" +0000] ")
-                             + SecretRedactor::redact(message) + QLatin1Char('\n'))
-                                .toUtf8();
+    routeLogAppendLine(path(), message);
+}
 
-    // /tmp is shared: never follow a link planted there, never block on a FIFO, and
-    // leave anything but a regular file alone.
-    const int fd = ::open(QFile::encodeName(path()).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        writeAll(fd, line);
-    ::close(fd);
+QString diagnosticsPath()
+{
+    PathState& state = pathState();
+    std::lock_guard lock(state.mutex);
+    return state.diagnosticsPath.isEmpty() ? QString::fromLatin1(kDiagnosticsDefaultPath) : state.diagnosticsPath;
+}
+
+void setDiagnosticsPath(const QString& path)
+{
+    PathState& state = pathState();
+    std::lock_guard lock(state.mutex);
+    state.diagnosticsPath = path;
+}
+
+void appendDiagnostic(const QString& message)
+{
+    routeLogAppendLine(diagnosticsPath(), message);
 }
 
 } // namespace RouteLog

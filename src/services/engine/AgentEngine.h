@@ -25,8 +25,12 @@ class LocalPlanActions;
 class ChatSessionStore;
 class WorkspaceStore;
 struct ChatSessionRecord;
+struct EntryRequest;
 struct MissionManifest;
 struct TerminalStreamEvent;
+namespace ProjectBuildStatus {
+struct Readiness;
+}
 
 // The one agent engine of the application: it runs the agent's work and publishes its
 // state for the views and the services that watch it. Everything runs on the main
@@ -790,6 +794,41 @@ private:
     // Plan choice: the label of an answered card; marks the offer's chat row answered.
     static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
+    // Dispatched runs: how one run of the loop ended (the foreground run, a concurrent
+    // task and a background job read it alike), the prompt a run with a context works
+    // on, the step cap of a background job, and the coroutines that carry each kind.
+    struct DispatchedRunEnd {
+        enum class Kind { answered, failed, cancelled, engineGone };
+        Kind kind = Kind::answered;
+        QString text; // the answer, or the failure's description
+    };
+    QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
+                                                     AgentMode mode, ModelProfile profile,
+                                                     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
+                                                     std::optional<ChatAttachmentContext::InferredTask> inferred);
+    static QString dispatchedWorkPrompt(const QString& context, const QString& projectRoot, const QString& prompt);
+    static int backgroundJobStepCap(AgentMode mode);
+    QCoro::Task<void> runForegroundTask(QString prompt, QString context, std::optional<QString> projectRoot,
+                                       AgentMode mode, ModelProfile profile, QList<ChatAttachment> attachments,
+                                       std::optional<ChatAttachmentContext::InferredTask> inferred,
+                                       std::shared_ptr<CancelToken> token);
+    QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
+                                           std::shared_ptr<CancelToken> token);
+
+    // ---- request entry: run preparation ----
+    // The second half of send for a request that no check answered: the chat session,
+    // the effective prompt and context (attachments are read on the work pool), the root
+    // and the chat lock, the intent, the mode and the profile; then the dispatch.
+    QCoro::Task<void> prepareAndDispatch(EntryRequest request);
+    // The folder the run works in: the chat's or the caller's folder checked on disk,
+    // then an attached folder, a suggested root or a named sample project.
+    std::optional<QString> settleRunRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
+                                         const QString& effectivePrompt,
+                                         const std::optional<ChatAttachmentContext::InferredTask>& inferred);
+
+    // Readiness answers: opens a ready project in Xcode, then answers and moves the chat
+    // to it; does nothing more once the engine is gone.
+    QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object

@@ -77,10 +77,7 @@ AgentEngine::StepFailedError AgentEngine::aiStepError(const QString& message)
 
 std::optional<QString> AgentEngine::localProjectCheckReply(const QString& task, const QString& root)
 {
-    const QString lower = task.toLower();
-    if (LocalIntentRouter::looksLikeProjectReadinessQuestion(lower))
-        return ProjectBuildStatus::readinessReply(ProjectBuildStatus::assess(task, root), false, std::nullopt);
-    return ProjectBuildStatus::legacyToneGeneratorReply(task, root, lower);
+    return ProjectBuildStatus::instantReply(task, root);
 }
 
 QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(

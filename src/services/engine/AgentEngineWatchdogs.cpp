@@ -12,6 +12,7 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -257,14 +258,22 @@ void AgentEngine::clearStaleAgentWorkIfCasualSession()
 std::optional<QString> AgentEngine::resolveWorkableChatProjectPath(const std::optional<QString>& path,
                                                                    const QString& context)
 {
-    Q_UNUSED(context);
-    if (!path || path->trimmed().isEmpty())
+    if (!path || path->isEmpty())
         return std::nullopt;
-    // The locked folder itself when it holds the Xcode project, else the Apple project
-    // folder beneath it.
-    const std::optional<QString> resolved =
-        ProjectNameSanitizer::resolveLockedSessionPath(WorkspaceBoundaryGuard::normalizeWorkspacePath(*path));
-    if (!resolved)
-        return std::nullopt;
-    return WorkspaceBoundaryGuard::clampChatProjectPath(resolved);
+    // A folder the chat may not use (outside the writable roots, or the protected
+    // source) is no workable path, whatever resolved it.
+    const auto clamped = [](const QString& folder) { return WorkspaceBoundaryGuard::clampChatProjectPath(folder); };
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
+    const std::optional<QString> locked = ProjectNameSanitizer::resolveLockedSessionPath(normalized);
+    if (locked && LocalIntentRouter::isOpenScaffoldProject(*locked))
+        return clamped(*locked);
+
+    std::optional<QString> preferredName = ProjectNameSanitizer::inferSemanticName(context);
+    // A browser feature asked for inside another locked project is work on that project,
+    // not a move to the browser project.
+    if (preferredName == QLatin1String("RovevovovareRurEvirori")
+        && ProjectNameSanitizer::shouldPreserveLockedProjectPath(path, context)) {
+        preferredName = locked ? std::optional<QString>(PathText::lastComponent(*locked)) : std::nullopt;
+    }
+    return clamped(ProjectScaffolder::resolveAppleProjectDirectory(normalized, preferredName));
 }

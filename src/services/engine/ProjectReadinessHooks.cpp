@@ -8,6 +8,9 @@ void installProjectReadinessHooks()
 {
     ProjectBuildStatus::ReadinessHooks hooks;
     hooks.findProject = [](const QString& name) { return LocalIntentRouter::findProject(name); };
+    hooks.isReadinessQuestion = [](const QString& lower) {
+        return LocalIntentRouter::looksLikeProjectReadinessQuestion(lower);
+    };
     hooks.isSelfWork = [](const QString& lower) { return LocalIntentRouter::looksLikeVodozevSelfWork(lower); };
     hooks.audit = [](const QString& path) {
         const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(path);

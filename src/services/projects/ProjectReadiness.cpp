@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
@@ -9,11 +10,9 @@
 #include "services/projects/ProjectNameSanitizer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace ProjectBuildStatus {
 
@@ -174,6 +173,15 @@ QString readinessReply(const Readiness& readiness, bool wantsOpen, const std::op
         + readiness.searchedRoot + QStringLiteral("`\n\n") + hint;
 }
 
+std::optional<QString> instantReply(const QString& prompt, const QString& projectRoot)
+{
+    const QString lower = prompt.toLower();
+    const auto& isReadinessQuestion = readinessHooks().isReadinessQuestion;
+    if (isReadinessQuestion && isReadinessQuestion(lower))
+        return readinessReply(assess(prompt, projectRoot), false, std::nullopt);
+    return legacyToneGeneratorReply(prompt, projectRoot, lower);
+}
+
 std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const QString& projectRoot,
                                                 const QString& lower)
 {
@@ -219,19 +227,15 @@ std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const QSt
                      + QStringLiteral("\n• Built .app: ") + app.value_or(QStringLiteral("not built yet")));
     }
     if (lower.contains(QLatin1String("tone"))) {
-        QFile engineSource(WorkspaceBoundaryGuard::normalizeWorkspacePath(
+        // A missing, oversized or non-UTF-8 file adds no line.
+        const std::optional<QString> text = Utf8File::read(WorkspaceBoundaryGuard::normalizeWorkspacePath(
             DuziveInstallLayout::projectsRoot() + QStringLiteral("/ToneGenerator/Sources/Services/ToneEngine.swift")));
-        // A source file of a project: a stated bound keeps an odd file from being read whole.
-        if (engineSource.open(QIODevice::ReadOnly)) {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            const QString text = utf8.decode(engineSource.read(4 * 1024 * 1024));
-            if (!utf8.hasError()) {
-                const bool present = text.contains(QLatin1String("avoids 100% CPU"))
-                    || text.contains(QLatin1String("no engine restart"));
-                lines.append(QStringLiteral("\n**CPU spin fix in source:** ")
-                             + (present ? QStringLiteral("✅ present in ToneEngine.swift")
-                                        : QStringLiteral("⚠️ not found — may still need patch")));
-            }
+        if (text) {
+            const bool present = text->contains(QLatin1String("avoids 100% CPU"))
+                || text->contains(QLatin1String("no engine restart"));
+            lines.append(QStringLiteral("\n**CPU spin fix in source:** ")
+                         + (present ? QStringLiteral("✅ present in ToneEngine.swift")
+                                    : QStringLiteral("⚠️ not found — may still need patch")));
         }
     }
     lines.append(QStringLiteral("\nTo build: open folder in DUZIVE → ask **build tone generator** in **Max** mode."));

@@ -21,11 +21,13 @@ struct Readiness {
 };
 
 // What the readiness checks need of areas above this one (request understanding finds
-// projects by name and knows work on the program itself; the gates audit a folder).
-// Installed at start-up; until then no project is found by name, nothing counts as
-// self-work, and a folder is taken as functional without issues.
+// projects by name, tells readiness questions apart and knows work on the program
+// itself; the gates audit a folder). Installed at start-up; until then no project is
+// found by name, no prompt is a readiness question, nothing counts as self-work, and a
+// folder is taken as functional without issues.
 struct ReadinessHooks {
     std::function<std::optional<QString>(const QString& name)> findProject;
+    std::function<bool(const QString& lower)> isReadinessQuestion;
     std::function<bool(const QString& lower)> isSelfWork;
     struct Audit {
         bool isFunctional = true;
@@ -40,6 +42,9 @@ void setReadinessHooks(ReadinessHooks hooks);
 Readiness assess(const QString& prompt, const QString& projectRoot);
 // The chat answer for a readiness; `openResult` is what opening it in Xcode returned.
 QString readinessReply(const Readiness& readiness, bool wantsOpen, const std::optional<QString>& openResult);
+// The answer to a status question without a model: the readiness answer for a
+// readiness question, else the tone generator's status; none when neither applies.
+std::optional<QString> instantReply(const QString& prompt, const QString& projectRoot);
 // An instant status answer for tone-generator status prompts; none for other prompts.
 std::optional<QString> legacyToneGeneratorReply(const QString& prompt, const QString& projectRoot,
                                                 const QString& lower);

@@ -1,0 +1,204 @@
+// Work beside the foreground run: agent tasks started in multitask mode and background
+// jobs. Both are jobs in the engine's list with a token under the job's id, so Stop,
+// stopTask and the watchdogs reach them the same way.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/tools/XcodeProjectNames.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+// The task list keeps this many rows; older ones drop off its end.
+constexpr qsizetype kBackgroundTaskRows = 48;
+// Past this many mission jobs the chat gets no start line per job.
+constexpr qsizetype kBackgroundChatStartLineMissionLimit = 24;
+// A code edit needs few steps whatever the mode.
+constexpr int kBackgroundCodeEditSteps = 16;
+
+std::optional<QList<AgentJob>::const_iterator> backgroundFindJob(const QList<AgentJob>& jobs, const QUuid& id)
+{
+    const auto it = std::find_if(jobs.cbegin(), jobs.cend(), [&id](const AgentJob& job) { return job.id == id; });
+    if (it == jobs.cend())
+        return std::nullopt;
+    return it;
+}
+
+} // namespace
+
+int AgentEngine::backgroundJobStepCap(AgentMode mode)
+{
+    if (mode == AgentMode::fast)
+        return 12;
+    return StudioPreferences::shared().superMaxEnabled() ? 128 : 64;
+}
+
+void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
+                                           const std::optional<QString>& projectRoot, AgentMode mode,
+                                           const ModelProfile& profile, const QList<ChatAttachment>& attachments)
+{
+    const QString root = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
+    const ParsedUserJob parsed = ParsedUserJob::parse(prompt, root);
+    const QDateTime now = Clock::shared().now();
+
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.title = parsed.workerDisplayTitle();
+    job.prompt = prompt;
+    job.mode = mode;
+    job.profileID = profile.id;
+    job.status = JobStatus::queued;
+    job.maxSteps = MasterTaskIntent::resolve(prompt, root).kind.tag == MasterTaskIntent::KindTag::codeEdit
+        ? kBackgroundCodeEditSteps
+        : backgroundJobStepCap(mode);
+    job.isBackground = true;
+    job.createdAt = now;
+
+    ChatMessage message = newChatMessage(ChatMessageRole::user, prompt);
+    message.attachments = attachments;
+    message.jobID = job.id;
+    QList<ChatMessage> messages = m_state.messages;
+    messages.append(message);
+    setMessages(messages);
+    QList<AgentJob> jobs = m_state.jobs;
+    jobs.prepend(job);
+    setJobs(jobs);
+    enforceQueueCap();
+
+    // The row counts as running from now on, while its job may still wait for a slot.
+    AgentTaskManager::ManagedTask row;
+    row.id = job.id;
+    row.jobID = job.id;
+    row.messageID = message.id;
+    row.title = job.title;
+    row.modelName = profile.name;
+    row.subStatus = parsed.initialWorkerSubStatus();
+    row.status = DerozuTaskRunStatus::running;
+    row.isForeground = false;
+    row.thinkingStartedAt = now;
+    row.thinkingExpanded = true;
+    row.prompt = prompt;
+    row.context = context;
+    row.projectRoot = root;
+    row.profileID = profile.id;
+    row.mode = mode;
+    row.parsedJob = parsed;
+    QList<AgentTaskManager::ManagedTask> rows = m_taskManager->tasks();
+    rows.prepend(row);
+    if (rows.size() > kBackgroundTaskRows)
+        rows.resize(kBackgroundTaskRows);
+    m_taskManager->setTasks(std::move(rows));
+    m_taskManager->startHeartbeat(job.id);
+
+    logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
+    appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
+                       + QStringLiteral(" — running in parallel"));
+    setIsRunning(true);
+    syncWorkingTasksFromManager();
+    updateStatusLine();
+    persistCurrentSession(root);
+
+    // Started at once; the queue's drain decides when a job starts once it exists.
+    startBackgroundJob(job, context, root);
+}
+
+void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context,
+                                     const std::optional<QString>& projectRoot)
+{
+    if (!m_state.registry)
+        return;
+    const auto found = backgroundFindJob(m_state.jobs, job.id);
+    if (!found || (*found)->status != JobStatus::queued)
+        return;
+    const QList<ModelProfile> profiles = m_state.registry->profiles();
+    const auto profile = std::find_if(profiles.cbegin(), profiles.cend(),
+                                      [&job](const ModelProfile& candidate) { return candidate.id == job.profileID; });
+    // The profile was deleted while the job waited: it stays queued.
+    if (profile == profiles.cend())
+        return;
+    const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
+
+    QList<AgentJob> jobs = m_state.jobs;
+    AgentJob& record = jobs[*found - m_state.jobs.cbegin()];
+    record.status = JobStatus::running;
+    record.startedAt = Clock::shared().now();
+    const AgentJob started = record;
+    setJobs(jobs);
+    setIsRunning(true);
+    syncWorkerProgress();
+    syncWorkingTasksFromManager();
+
+    if (m_state.activeMissionJobIDs.size() <= kBackgroundChatStartLineMissionLimit) {
+        ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
+                                         QStringLiteral("🔄 Background running: ") + started.title);
+        row.jobID = started.id;
+        QList<ChatMessage> messages = m_state.messages;
+        messages.append(row);
+        setMessages(messages);
+    }
+    logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
+    updateStatusLine();
+
+    // The token goes in before the task starts: the run reads it as it begins.
+    const auto token = std::make_shared<CancelToken>();
+    m_state.backgroundTasks.insert(started.id, token);
+    runBackgroundJobTask(started, context, root, *profile, token); // runs on by itself
+}
+
+QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
+                                                    ModelProfile profile, std::shared_ptr<CancelToken> token)
+{
+    const QPointer<AgentEngine> self(this);
+    // A job with a task row is an agent task the user started beside the foreground run.
+    const bool concurrentTask = m_taskManager->task(job.id).has_value();
+    const QString work = dispatchedWorkPrompt(context, projectRoot, job.prompt);
+    const DispatchedRunEnd end =
+        co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
+    if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
+        co_return;
+
+    // Whoever cancelled the job also ended its row and its status.
+    if (end.kind != DispatchedRunEnd::Kind::cancelled && !token->isCancelled()) {
+        const bool failed = end.kind == DispatchedRunEnd::Kind::failed;
+        if (concurrentTask)
+            m_taskManager->markDone(job.id, failed);
+        finishJob(job.id, failed ? QStringLiteral("Error: ") + end.text : end.text, failed);
+    }
+
+    if (m_state.backgroundTasks.value(job.id) == token)
+        m_state.backgroundTasks.remove(job.id);
+    setIsRunning(hasActiveAgentWork());
+    syncWorkerProgress();
+    syncWorkingTasksFromManager();
+    failStuckBackgroundJobs();
+    updateStatusLine();
+}
+
+void AgentEngine::enforceQueueCap()
+{
+    QList<AgentJob> jobs = m_state.jobs;
+    int queued = 0;
+    bool cancelled = false;
+    // Newest first: the oldest queued jobs beyond the cap are the ones dropped.
+    for (AgentJob& job : jobs) {
+        if (job.status != JobStatus::queued)
+            continue;
+        if (++queued > kQueuedJobCap) {
+            job.status = JobStatus::cancelled;
+            cancelled = true;
+        }
+    }
+    if (!cancelled)
+        return;
+    setJobs(jobs);
+    StudioLog::info(QStringLiteral("Queue cap — cancelled excess queued jobs"));
+}

@@ -1,0 +1,131 @@
+// Where a prepared request runs: the one foreground run, an agent task beside it, a
+// background job, or the one queued prompt that is sent when the run ends.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/routing/ModelRegistry.h"
+
+namespace {
+
+// More agent tasks than this and a request waits as the queued prompt instead.
+constexpr int kDispatchConcurrentTaskLimit = 3;
+constexpr double kDispatchStartFraction = 0.03;
+constexpr qsizetype kDispatchProgressPreview = 50;
+constexpr qsizetype kDispatchJobPreview = 60;
+
+} // namespace
+
+void AgentEngine::dispatchPrepared(const PreparedRequest& request)
+{
+    const QString& prompt = request.prompt;
+    const ModelProfile& profile = request.profile;
+    applyProgress(kDispatchStartFraction, QStringLiteral("Starting"), Text::prefix(prompt, kDispatchProgressPreview),
+                  profile.name);
+    m_state.lastRunMode = request.mode;
+    syncWorkerProgress();
+
+    const bool busy = m_state.foregroundBusy;
+    const auto foreground = [this, &request] {
+        // A run stuck past its limit must not hold the new request back.
+        if (m_state.foregroundBusy)
+            clearStuckForegroundRunIfNeeded();
+        if (m_state.foregroundBusy) {
+            queuePrompt(request.prompt, request.attachments);
+            setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
+        } else {
+            runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
+                   request.attachments, request.inferred);
+        }
+    };
+
+    if (request.intent.kind.tag == MasterTaskIntent::KindTag::directScaffold) {
+        // A scaffold starts at once whatever the queue mode says; behind a busy run it
+        // waits like any foreground request, since a second foreground start would take
+        // the run's handle and leave the first run out of Stop's reach.
+        foreground();
+        finishUserTaskQueueIfSendReturnedSync();
+        return;
+    }
+
+    if (request.mode == AgentMode::max && m_state.registry && profile.id != m_state.registry->activeProfile().id)
+        logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
+
+    const QString preview = Text::prefix(prompt, kDispatchJobPreview);
+    const bool multi = StudioPreferences::shared().queueMode() == QueueSendMode::multitask;
+    const int running = m_taskManager->runningCount();
+
+    if (multi && (busy || running >= 1)) {
+        if (running >= kDispatchConcurrentTaskLimit) {
+            queuePrompt(prompt, request.attachments);
+            setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
+        } else {
+            spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
+                                     request.attachments);
+        }
+    } else if (request.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
+        foreground();
+    } else if (request.queueJob || (m_state.isRunning && request.mode == AgentMode::max && multi)) {
+        const int total = running + (busy ? 1 : 0);
+        const int limit = workerLimit(request.mode, QString());
+        if (total >= limit) {
+            queuePrompt(prompt, request.attachments);
+            setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
+        } else {
+            AgentJob job;
+            job.id = QUuid::createUuid();
+            job.title = preview;
+            job.prompt = prompt;
+            job.mode = request.mode;
+            job.profileID = profile.id;
+            job.status = JobStatus::queued;
+            job.maxSteps = backgroundJobStepCap(request.mode);
+            job.isBackground = true;
+            job.createdAt = Clock::shared().now();
+            QList<AgentJob> jobs = m_state.jobs;
+            jobs.prepend(job);
+            setJobs(jobs);
+            enforceQueueCap();
+
+            ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
+                                             QStringLiteral("📋 Queued background job: ") + preview);
+            row.jobID = job.id;
+            QList<ChatMessage> messages = m_state.messages;
+            messages.append(row);
+            setMessages(messages);
+            logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
+            startBackgroundJob(job, request.context, request.projectRoot);
+            updateStatusLine();
+        }
+    } else {
+        foreground();
+    }
+    finishUserTaskQueueIfSendReturnedSync();
+}
+
+void AgentEngine::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
+                                      AgentMode mode, const ModelProfile& profile)
+{
+    const QString text = Text::trimmed(m_state.queuedPrompt);
+    const QList<ChatAttachment> attachments = m_state.queuedAttachments;
+    if (text.isEmpty() && attachments.isEmpty())
+        return;
+    setQueuedPrompt(QString());
+    setQueuedAttachments({});
+    // send takes its attachments from the composer's list, as if the user had sent them.
+    setPendingAttachments(attachments);
+    StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
+    send(text, context, projectRoot, mode, profile, false);
+}
+
+void AgentEngine::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
+{
+    setQueuedPrompt(prompt);
+    setQueuedAttachments(attachments);
+    setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
+    StudioLog::info(QStringLiteral("Message queued"));
+}

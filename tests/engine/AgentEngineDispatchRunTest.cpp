@@ -1,0 +1,268 @@
+#include "engine/AgentToolFixture.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/routing/ModelRegistry.h"
+#include "support/ClosedModelRoutes.h"
+#include "support/ScriptedModelServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Dispatched runs against a scripted model: the foreground run, agent tasks beside it
+// and background jobs, from their start to the answer in the chat and the flags left.
+class AgentEngineDispatchRunTest : public AgentToolFixture {
+protected:
+    void SetUp() override
+    {
+        AgentToolFixture::SetUp();
+        closeModelRoutes();
+        engine->setSessionStore(&sessions);
+        savedQueueMode = StudioPreferences::shared().queueMode();
+        profile = model.profile("Dispatch Model");
+        registry.setProfiles({profile});
+        registry.setActiveProfileID(profile.id);
+        // Bound without the connection test, which would be one more request to the model.
+        engine->runState().registry = &registry;
+    }
+
+    void TearDown() override
+    {
+        // No run may outlive the test's server and registry.
+        engine->stop();
+        waitFor([this] { return engine->state().backgroundTasks.isEmpty(); });
+        AgentToolFixture::TearDown();
+        StudioPreferences::shared().setQueueMode(savedQueueMode);
+    }
+
+    // Lets the runs go on until `done` holds (at most 10 s).
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 10'000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    void runNow(const QString& prompt, const QString& context = QString())
+    {
+        engine->runNow(prompt, context, std::nullopt, AgentMode::fast, profile, {}, std::nullopt);
+    }
+
+    PreparedRequest request(const QString& prompt, bool queueJob = false) const
+    {
+        PreparedRequest prepared;
+        prepared.prompt = prompt;
+        prepared.intent.prompt = prompt;
+        prepared.intent.lower = prompt.toLower();
+        prepared.intent.kind.tag = MasterTaskIntent::KindTag::genericAction;
+        prepared.profile = profile;
+        prepared.queueJob = queueJob;
+        return prepared;
+    }
+
+    // Whether the log holds the flush's line among the lines not in `before`.
+    static bool loggedAutoSendSince(const QList<StudioLogEntry>& before)
+    {
+        const QList<StudioLogEntry> entries = StudioLog::entries();
+        return std::any_of(entries.cbegin(), entries.cend(), [&before](const StudioLogEntry& entry) {
+            return entry.message == "Auto-sending queued message after job finished" && !before.contains(entry);
+        });
+    }
+
+    bool hasAssistantRow(const QString& text) const
+    {
+        const QList<ChatMessage> rows = rowsOf(ChatMessageRole::assistant);
+        return std::any_of(rows.cbegin(), rows.cend(), [&text](const ChatMessage& row) { return row.text == text; });
+    }
+
+    ChatSessionStore sessions;
+    ScriptedModelServer model;
+    ModelProfile profile;
+    ModelRegistry registry;
+    QueueSendMode savedQueueMode = QueueSendMode::afterCurrent;
+};
+
+TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlags)
+{
+    model.alwaysText("Your notes are summarised: buy milk.");
+    const AgentEngineState& state = engine->state();
+    PreparedRequest prepared = request("summarise my shopping notes please");
+    prepared.context = "ACTIVE CHAT PROJECT: Home";
+    engine->dispatchPrepared(prepared);
+
+    // The run is visible from its first moment.
+    EXPECT_TRUE(state.foregroundBusy);
+    EXPECT_TRUE(state.foregroundStartedAt.has_value());
+    EXPECT_TRUE(state.foregroundTaskID.has_value());
+    ASSERT_TRUE(state.cancelTask);
+    EXPECT_TRUE(engine->isRunning());
+    ASSERT_EQ(rowsOf(ChatMessageRole::user).size(), 1);
+    EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "summarise my shopping notes please");
+
+    ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
+    EXPECT_TRUE(hasAssistantRow("Your notes are summarised: buy milk."));
+    EXPECT_FALSE(state.foregroundStartedAt.has_value());
+    EXPECT_FALSE(state.foregroundTaskID.has_value());
+    EXPECT_FALSE(state.cancelTask);
+    EXPECT_FALSE(engine->isRunning());
+    // The model saw the context with the user's task under it.
+    bool sawTask = false;
+    for (const auto& conversation : model.conversations()) {
+        for (const auto& message : conversation) {
+            if (message.value("role") == "user"
+                && message.value("content")
+                       == "ACTIVE CHAT PROJECT: Home\n\nUser task:\nsummarise my shopping notes please")
+                sawTask = true;
+        }
+    }
+    EXPECT_TRUE(sawTask);
+}
+
+TEST_F(AgentEngineDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnds)
+{
+    model.alwaysText("Done.");
+    runNow("summarise my shopping notes please");
+    const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
+    engine->queuePrompt("   then the packing list   ", {shot});
+
+    const QList<StudioLogEntry> before = StudioLog::entries();
+    // The run's end empties the slot and sends the prompt through the request entry.
+    ASSERT_TRUE(waitFor([this] { return engine->queuedPrompt().isEmpty(); }));
+    EXPECT_TRUE(engine->queuedAttachments().isEmpty());
+    EXPECT_TRUE(loggedAutoSendSince(before));
+    ASSERT_TRUE(waitFor([this] { return !engine->state().foregroundBusy; }));
+}
+
+TEST_F(AgentEngineDispatchRunTest, StoppedRunEndsQuietlyAndKeepsTheQueuedPrompt)
+{
+    model.replyText("Too late.", 400ms);
+    model.alwaysText("Too late.");
+    const AgentEngineState& state = engine->state();
+    runNow("summarise my shopping notes please");
+    engine->queuePrompt("then the packing list");
+    ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
+
+    engine->stop();
+    // Stop leaves the start time to the run's own end.
+    ASSERT_TRUE(state.foregroundStartedAt.has_value());
+    ASSERT_TRUE(waitFor([&state] { return !state.foregroundStartedAt.has_value(); }));
+    EXPECT_FALSE(hasAssistantRow("Too late."));
+    EXPECT_EQ(engine->queuedPrompt(), "then the packing list");
+    EXPECT_FALSE(state.foregroundBusy);
+    EXPECT_FALSE(engine->isRunning());
+}
+
+TEST_F(AgentEngineDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
+{
+    model.replyText("First.", 400ms);
+    const AgentEngineState& state = engine->state();
+    runNow("summarise my shopping notes please");
+    ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
+    engine->stop();
+    model.alwaysText("Second.");
+    model.replyText("Second.", 1500ms);
+    runNow("now the packing list");
+    const std::shared_ptr<CancelToken> second = state.cancelTask;
+    const std::optional<QDateTime> startedAt = state.foregroundStartedAt;
+
+    // The first run's model call ends with its token; its end then runs while the
+    // second run still waits for its model.
+    ASSERT_TRUE(waitFor([this] { return model.conversations().size() >= 2; }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(state.foregroundBusy);
+    EXPECT_EQ(state.foregroundStartedAt, startedAt);
+    EXPECT_EQ(state.cancelTask, second);
+    EXPECT_TRUE(state.foregroundTaskID.has_value());
+
+    ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
+    EXPECT_TRUE(hasAssistantRow("Second."));
+    EXPECT_FALSE(hasAssistantRow("First."));
+}
+
+TEST_F(AgentEngineDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesItsRow)
+{
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    model.alwaysText("The parser tests are written.");
+    // The foreground is busy with another request.
+    engine->runState().foregroundBusy = true;
+    engine->runState().foregroundStartedAt = Clock::shared().now();
+    engine->dispatchPrepared(request("write unit tests for the parser"));
+
+    ASSERT_EQ(engine->jobs().size(), 1);
+    const QUuid id = engine->jobs().first().id;
+    EXPECT_EQ(engine->jobs().first().status, JobStatus::running);
+    EXPECT_TRUE(engine->state().backgroundTasks.contains(id));
+
+    ASSERT_TRUE(waitFor([this] { return engine->jobs().first().status != JobStatus::running; }));
+    const AgentJob& job = engine->jobs().first();
+    EXPECT_EQ(job.status, JobStatus::done);
+    EXPECT_EQ(job.result, "The parser tests are written.");
+    const std::optional<AgentTaskManager::ManagedTask> row = engine->taskManager().task(id);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->status, DerozuTaskRunStatus::done);
+    EXPECT_FALSE(engine->state().backgroundTasks.contains(id));
+    // The foreground run is still going: the engine stays busy.
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(engine->state().foregroundBusy);
+}
+
+TEST_F(AgentEngineDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
+{
+    model.alwaysText("Indexed.");
+    model.replyText("Indexed.", 800ms);
+    engine->dispatchPrepared(request("index the docs folder", true));
+    ASSERT_EQ(engine->jobs().size(), 1);
+    const QUuid id = engine->jobs().first().id;
+    EXPECT_EQ(engine->jobs().first().status, JobStatus::running);
+    EXPECT_TRUE(engine->jobs().first().startedAt.has_value());
+    const QList<ChatMessage> progress = rowsOf(ChatMessageRole::jobProgress);
+    EXPECT_TRUE(std::any_of(progress.cbegin(), progress.cend(), [&id](const ChatMessage& row) {
+        return row.text == "🔄 Background running: index the docs folder" && row.jobID == id;
+    }));
+    EXPECT_TRUE(engine->isRunning());
+    ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
+
+    engine->stopTask(id);
+    EXPECT_EQ(engine->jobs().first().status, JobStatus::cancelled);
+    ASSERT_TRUE(waitFor([this] { return !engine->isRunning(); }));
+    // The cancelled job posts no result when its model call ends.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(engine->jobs().first().status, JobStatus::cancelled);
+    EXPECT_FALSE(engine->jobs().first().result.has_value());
+    EXPECT_FALSE(hasAssistantRow("Indexed."));
+}
+
+TEST_F(AgentEngineDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
+{
+    model.alwaysText("Indexed 12 files.");
+    engine->dispatchPrepared(request("index the docs folder", true));
+    ASSERT_EQ(engine->jobs().size(), 1);
+    ASSERT_TRUE(waitFor([this] { return engine->jobs().first().status == JobStatus::done; }));
+    EXPECT_EQ(engine->jobs().first().result, "Indexed 12 files.");
+    EXPECT_TRUE(engine->state().backgroundTasks.isEmpty());
+    ASSERT_TRUE(waitFor([this] { return !engine->isRunning(); }));
+}
+
+} // namespace

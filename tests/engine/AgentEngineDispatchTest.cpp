@@ -1,0 +1,356 @@
+#include "EngineFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/AgentTaskManager.h"
+
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+// Where a prepared request goes while no model is bound: the decisions and what they
+// leave in the chat, the job list, the task rows, the queued slot and the status. Runs
+// that start here find no registry, so jobs stay queued and nothing calls a model.
+class AgentEngineDispatchTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        StudioPreferences& preferences = StudioPreferences::shared();
+        savedQueueMode = preferences.queueMode();
+        savedSuperMax = preferences.superMaxEnabled();
+        savedWorkers = preferences.workerCount();
+    }
+
+    void TearDown() override
+    {
+        StudioPreferences& preferences = StudioPreferences::shared();
+        preferences.setQueueMode(savedQueueMode);
+        preferences.setSuperMaxEnabled(savedSuperMax);
+        preferences.setWorkerCount(savedWorkers);
+    }
+
+    static PreparedRequest request(const QString& prompt, AgentMode mode = AgentMode::fast, bool queueJob = false,
+                                   MasterTaskIntent::KindTag kind = MasterTaskIntent::KindTag::genericAction)
+    {
+        PreparedRequest prepared;
+        prepared.prompt = prompt;
+        prepared.context = QStringLiteral("ACTIVE CHAT PROJECT: none");
+        prepared.intent.prompt = prompt;
+        prepared.intent.lower = prompt.toLower();
+        prepared.intent.kind.tag = kind;
+        prepared.mode = mode;
+        prepared.profile = ModelProfile::composerFast();
+        prepared.queueJob = queueJob;
+        return prepared;
+    }
+
+    // A foreground run that started just now, so no watchdog takes it for stuck.
+    void markForegroundBusy()
+    {
+        engine.runState().foregroundBusy = true;
+        engine.runState().foregroundStartedAt = Clock::shared().now();
+    }
+
+    // `count` running task rows of other agent tasks.
+    void addRunningRows(int count)
+    {
+        QList<AgentTaskManager::ManagedTask> rows = engine.taskManager().tasks();
+        for (int i = 0; i < count; ++i) {
+            AgentTaskManager::ManagedTask row;
+            row.id = QUuid::createUuid();
+            row.status = DerozuTaskRunStatus::running;
+            rows.append(row);
+        }
+        engine.taskManager().setTasks(rows);
+    }
+
+    QList<ChatMessage> rowsOf(ChatMessageRole role) const
+    {
+        QList<ChatMessage> rows;
+        for (const ChatMessage& message : engine.messages()) {
+            if (message.role == role)
+                rows.append(message);
+        }
+        return rows;
+    }
+
+    // The log keeps its newest 500 lines, so lines are told apart by id, not counted.
+    static QSet<QUuid> logMark()
+    {
+        QSet<QUuid> ids;
+        for (const StudioLogEntry& entry : StudioLog::entries())
+            ids.insert(entry.id);
+        return ids;
+    }
+
+    static qsizetype newLogLines(const QString& message, const QSet<QUuid>& mark)
+    {
+        const QList<StudioLogEntry> entries = StudioLog::entries();
+        return std::count_if(entries.cbegin(), entries.cend(), [&](const StudioLogEntry& entry) {
+            return entry.message == message && !mark.contains(entry.id);
+        });
+    }
+
+    static ChatAttachment attachment(const QString& path)
+    {
+        return ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), false};
+    }
+
+    QueueSendMode savedQueueMode = QueueSendMode::afterCurrent;
+    bool savedSuperMax = true;
+    int savedWorkers = 1;
+};
+
+TEST_F(AgentEngineDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueueingWins)
+{
+    StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
+    markForegroundBusy();
+    const QSet<QUuid> mark = logMark();
+
+    PreparedRequest first = request("add a dark mode toggle to the settings screen", AgentMode::max);
+    first.attachments = {attachment("/tmp/one.png")};
+    engine.dispatchPrepared(first);
+
+    EXPECT_EQ(engine.queuedPrompt(), first.prompt);
+    EXPECT_EQ(engine.queuedAttachments(), first.attachments);
+    // The queue's own status gives way to the reason at once.
+    EXPECT_EQ(engine.statusLine(), "Agent busy — message queued (or press Stop)");
+    EXPECT_EQ(engine.jobProgress().fraction, 0.03);
+    EXPECT_EQ(engine.jobProgress().phase, "Starting");
+    EXPECT_EQ(engine.jobProgress().detail, Text::prefix(first.prompt, 50));
+    EXPECT_EQ(engine.state().lastRunMode, AgentMode::max);
+    EXPECT_EQ(newLogLines("Message queued", mark), 1);
+
+    const PreparedRequest second = request("rename the app to Lumen", AgentMode::fast);
+    engine.dispatchPrepared(second);
+    EXPECT_EQ(engine.queuedPrompt(), second.prompt);
+    EXPECT_TRUE(engine.queuedAttachments().isEmpty());
+    EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
+    // A queued prompt shows in the queue bar only: no chat row, no job, no task.
+    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.jobs().isEmpty());
+    EXPECT_TRUE(engine.taskManager().tasks().isEmpty());
+}
+
+TEST_F(AgentEngineDispatchTest, QueuePromptSetsItsOwnStatus)
+{
+    engine.queuePrompt("write the release notes");
+    EXPECT_EQ(engine.queuedPrompt(), "write the release notes");
+    EXPECT_EQ(engine.statusLine(), "1 queued — ↩ to send after current job");
+}
+
+TEST_F(AgentEngineDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundThenQueues)
+{
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    markForegroundBusy();
+    const QStringList prompts{"fix the login crash in Notes", "add export to csv in Ledger",
+                              "write unit tests for the parser"};
+    for (const QString& prompt : prompts)
+        engine.dispatchPrepared(request(prompt));
+
+    ASSERT_EQ(engine.taskManager().runningCount(), 3);
+    ASSERT_EQ(engine.jobs().size(), 3);
+    const QList<ChatMessage> users = rowsOf(ChatMessageRole::user);
+    ASSERT_EQ(users.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // Newest first in the job list; the user's rows in the order sent.
+        const AgentJob& job = engine.jobs()[2 - i];
+        EXPECT_EQ(job.prompt, prompts[i]);
+        EXPECT_TRUE(job.isBackground);
+        EXPECT_EQ(users[i].text, prompts[i]);
+        EXPECT_EQ(users[i].jobID, job.id);
+        const std::optional<AgentTaskManager::ManagedTask> row = engine.taskManager().task(job.id);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->messageID, users[i].id);
+        EXPECT_EQ(row->title, job.title);
+        EXPECT_FALSE(row->isForeground);
+    }
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_TRUE(engine.messages().last().text.endsWith(" — running in parallel"));
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+
+    engine.dispatchPrepared(request("and update the readme"));
+    EXPECT_EQ(engine.queuedPrompt(), "and update the readme");
+    EXPECT_EQ(engine.statusLine(), "3 tasks running — prompt queued");
+    EXPECT_EQ(engine.jobs().size(), 3);
+
+    // Stop reaches every task beside the foreground run.
+    engine.stop();
+    EXPECT_EQ(engine.taskManager().runningCount(), 0);
+    for (const AgentJob& job : engine.jobs())
+        EXPECT_EQ(job.status, JobStatus::cancelled);
+}
+
+TEST_F(AgentEngineDispatchTest, MultitaskWithAFreeForegroundButARunningTaskStartsAnotherTask)
+{
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    addRunningRows(1);
+    engine.dispatchPrepared(request("tidy the asset catalog"));
+    EXPECT_FALSE(engine.state().foregroundBusy);
+    EXPECT_EQ(engine.taskManager().runningCount(), 2);
+    ASSERT_EQ(engine.jobs().size(), 1);
+    EXPECT_EQ(engine.jobs().first().prompt, "tidy the asset catalog");
+}
+
+TEST_F(AgentEngineDispatchTest, ImageRequestBehindABusyRunDependsOnTheQueueMode)
+{
+    const PreparedRequest image =
+        request("draw a sunset over the sea", AgentMode::max, false, MasterTaskIntent::KindTag::imageCreate);
+    markForegroundBusy();
+
+    StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
+    engine.dispatchPrepared(image);
+    EXPECT_EQ(engine.queuedPrompt(), image.prompt);
+    EXPECT_EQ(engine.taskManager().runningCount(), 0);
+
+    engine.setQueuedPrompt(QString());
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    engine.dispatchPrepared(image);
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_EQ(engine.taskManager().runningCount(), 1);
+}
+
+TEST_F(AgentEngineDispatchTest, DirectScaffoldBehindABusyRunWaitsEvenInMultitaskMode)
+{
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    markForegroundBusy();
+    const PreparedRequest scaffold =
+        request("make a calculator app", AgentMode::fast, true, MasterTaskIntent::KindTag::directScaffold);
+    engine.dispatchPrepared(scaffold);
+    EXPECT_EQ(engine.queuedPrompt(), scaffold.prompt);
+    EXPECT_EQ(engine.statusLine(), "Agent busy — message queued (or press Stop)");
+    EXPECT_TRUE(engine.jobs().isEmpty());
+    EXPECT_EQ(engine.taskManager().runningCount(), 0);
+}
+
+TEST_F(AgentEngineDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
+{
+    struct Case {
+        AgentMode mode;
+        bool superMax;
+        int steps;
+    };
+    for (const Case& c : {Case{AgentMode::fast, true, 12}, Case{AgentMode::max, true, 128},
+                          Case{AgentMode::max, false, 64}}) {
+        SCOPED_TRACE(c.steps);
+        StudioPreferences::shared().setSuperMaxEnabled(c.superMax);
+        const QString prompt = QStringLiteral("Refactor the networking layer so that every request goes through "
+                                              "one retrying client ")
+            + QString::number(c.steps);
+        engine.dispatchPrepared(request(prompt, c.mode, true));
+
+        const AgentJob& job = engine.jobs().first();
+        EXPECT_EQ(job.maxSteps, c.steps);
+        EXPECT_EQ(job.mode, c.mode);
+        EXPECT_EQ(job.title, Text::prefix(prompt, 60));
+        EXPECT_EQ(job.prompt, prompt);
+        EXPECT_EQ(job.profileID, ModelProfile::composerFast().id);
+        EXPECT_TRUE(job.isBackground);
+        // No registry: the runner leaves the job waiting.
+        EXPECT_EQ(job.status, JobStatus::queued);
+        const ChatMessage& row = engine.messages().last();
+        EXPECT_EQ(row.role, ChatMessageRole::jobProgress);
+        EXPECT_EQ(row.text, "📋 Queued background job: " + Text::prefix(prompt, 60));
+        EXPECT_EQ(row.jobID, job.id);
+        EXPECT_EQ(engine.activities().first().title, "Job queued");
+    }
+    EXPECT_EQ(engine.jobs().size(), 3);
+    EXPECT_FALSE(engine.state().foregroundBusy);
+}
+
+TEST_F(AgentEngineDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy)
+{
+    StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
+    StudioPreferences::shared().setWorkerCount(7);
+    const int limit = engine.workerLimit(AgentMode::fast, QString());
+    ASSERT_GE(limit, 2);
+    markForegroundBusy();
+    // The busy foreground run takes one slot: one row fewer than the limit fills them.
+    addRunningRows(limit - 1);
+    engine.dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
+    EXPECT_EQ(engine.queuedPrompt(), "index the docs folder");
+    EXPECT_EQ(engine.statusLine(), "All " + QString::number(limit) + " workers busy — prompt queued");
+    EXPECT_TRUE(engine.jobs().isEmpty());
+
+    engine.taskManager().setTasks(engine.taskManager().tasks().mid(1));
+    engine.dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
+    ASSERT_EQ(engine.jobs().size(), 1);
+    EXPECT_EQ(engine.jobs().first().prompt, "index the docs folder");
+}
+
+TEST_F(AgentEngineDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackgroundJob)
+{
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    engine.setIsRunning(true);
+    engine.dispatchPrepared(request("port the renderer to metal", AgentMode::max));
+    ASSERT_EQ(engine.jobs().size(), 1);
+    EXPECT_EQ(engine.jobs().first().mode, AgentMode::max);
+    EXPECT_FALSE(engine.state().foregroundBusy);
+}
+
+TEST_F(AgentEngineDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTwo)
+{
+    QList<AgentJob> jobs;
+    AgentJob running;
+    running.id = QUuid::createUuid();
+    running.status = JobStatus::running;
+    jobs.append(running);
+    for (int i = 0; i < 40; ++i) {
+        AgentJob job;
+        job.id = QUuid::createUuid();
+        job.title = QString::number(i);
+        jobs.append(job);
+    }
+    engine.setJobs(jobs);
+    const QString line = "Queue cap — cancelled excess queued jobs";
+    const QSet<QUuid> mark = logMark();
+
+    engine.enforceQueueCap();
+
+    EXPECT_EQ(newLogLines(line, mark), 1);
+    EXPECT_EQ(engine.jobs()[0].status, JobStatus::running);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const AgentJob& job = engine.jobs()[i + 1];
+        EXPECT_EQ(job.status, i < 32 ? JobStatus::queued : JobStatus::cancelled);
+        EXPECT_FALSE(job.result.has_value());
+    }
+
+    // At the cap nothing changes and nothing is logged.
+    engine.enforceQueueCap();
+    EXPECT_EQ(newLogLines(line, mark), 1);
+}
+
+TEST_F(AgentEngineDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
+{
+    engine.setQueuedPrompt(" \n\t ");
+    const QSet<QUuid> mark = logMark();
+    engine.flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
+    EXPECT_EQ(engine.queuedPrompt(), " \n\t ");
+    EXPECT_EQ(newLogLines("Auto-sending queued message after job finished", mark), 0);
+    EXPECT_TRUE(engine.messages().isEmpty());
+}
+
+TEST_F(AgentEngineDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
+{
+    const QUuid todo = QUuid::createUuid();
+    engine.runState().activeUserTaskID = todo;
+    markForegroundBusy();
+    engine.finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.state().activeUserTaskID, todo);
+
+    engine.runState().foregroundBusy = false;
+    addRunningRows(1);
+    engine.finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.state().activeUserTaskID, todo);
+
+    engine.taskManager().setTasks({});
+    engine.finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_FALSE(engine.state().activeUserTaskID.has_value());
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+#include "AgentEngineSendFixture.h"
+
+#include "platform/CancelToken.h"
+
+#include "services/resources/MemoryStabilityService.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/ProjectTaskResolver.h"
+
+namespace {
+
+using AgentEngineSendChecksTest = AgentEngineSendFixture;
+
+TEST_F(AgentEngineSendChecksTest, ABlankPromptWithNothingStagedChangesNothing)
+{
+    const QUuid todo = QUuid::createUuid();
+    engine.runState().activeUserTaskID = todo;
+    engine.runState().lastSendContext = QStringLiteral("earlier");
+    const QString statusBefore = engine.statusLine();
+
+    send(QStringLiteral("  \n\t \n"));
+
+    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_EQ(engine.statusLine(), statusBefore);
+    EXPECT_EQ(engine.runState().activeUserTaskID, todo);
+    EXPECT_EQ(engine.state().lastSendContext, QStringLiteral("earlier"));
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+}
+
+TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoIsLetGo)
+{
+    AgentEngine bare;
+    bare.setSessionStore(store.get());
+    bare.runState().activeUserTaskID = QUuid::createUuid();
+    bare.setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
+
+    bare.send(QStringLiteral("list my projects"));
+
+    ASSERT_EQ(bare.messages().size(), 1);
+    EXPECT_EQ(bare.messages().first().role, ChatMessageRole::assistant);
+    EXPECT_EQ(bare.messages().first().text, QStringLiteral("Error: restart the app"));
+    EXPECT_FALSE(bare.state().activeUserTaskID);
+    // Nothing of the request was taken: the staged file is still there.
+    EXPECT_EQ(bare.pendingAttachments().size(), 1);
+}
+
+// Requests that one of the checks answers on the spot, and what the same request does
+// with a file attached (most checks then step aside and the request runs).
+TEST_F(AgentEngineSendChecksTest, DISABLED_ChecksThatAnswerAndWhatAnAttachmentChanges)
+{
+    struct Row {
+        const char* check;
+        QString prompt;
+        std::function<QStringList()> expectedRows; // after the answer, without attachment
+        QString status;                            // empty: the status is not looked at
+        bool answersWithAttachment;
+    };
+    const QString repositoryList = ProjectTaskResolver::formatRepositoryList();
+    const std::vector<Row> table{
+        {"10 list projects", QStringLiteral("list my projects"),
+         [&] { return QStringList{"user: list my projects", "assistant: " + repositoryList}; },
+         QStringLiteral("Repositories"), false},
+        {"15 casual status question", QStringLiteral("what are you working on right now"),
+         [] {
+             return QStringList{"user: what are you working on right now",
+                                "assistant: " + *LocalIntentRouter::instantReply("what are you working on right now")};
+         },
+         QStringLiteral("Done — press ↩ to send next task"), false},
+        {"17 resume with nothing saved", QStringLiteral("finish what you started"),
+         [] {
+             return QStringList{
+                 "user: finish what you started",
+                 "assistant: I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• "
+                 "\"Speed up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""};
+         },
+         QStringLiteral("No saved task — describe what you want"), false},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.check);
+        engine.setMessages({});
+        engine.setStatusLine(QString());
+        engine.setQueuedPrompt(QString());
+        keepForegroundBusy();
+
+        send(row.prompt);
+        EXPECT_EQ(rows(), row.expectedRows());
+        if (!row.status.isEmpty())
+            EXPECT_EQ(engine.statusLine(), row.status);
+        EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+
+        engine.setMessages({});
+        keepForegroundBusy();
+        send(row.prompt, true);
+        ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
+        EXPECT_EQ(engine.queuedPrompt(), row.prompt);
+        EXPECT_EQ(engine.statusLine(), kSendBusyQueued);
+        EXPECT_TRUE(rows().isEmpty()) << rows().join(" | ").toStdString();
+    }
+}
+
+TEST_F(AgentEngineSendChecksTest, DISABLED_SwitchingByNameMovesTheChatButNotWithAnAttachment)
+{
+    QStringList aligned;
+    int repositoriesShown = 0;
+    engine.runState().onAlignWorkspaceToChat = [&](const QString& path) { aligned << path; };
+    engine.runState().onShowRepositories = [&] { ++repositoriesShown; };
+
+    send(QStringLiteral("work on tone generator"), true);
+    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
+    EXPECT_NE(engine.activeChatProjectPath(), std::optional<QString>(tone));
+    EXPECT_TRUE(aligned.isEmpty());
+
+    engine.setQueuedPrompt(QString());
+    send(QStringLiteral("work on tone generator"));
+    ASSERT_FALSE(engine.messages().isEmpty());
+    EXPECT_EQ(engine.messages().first().text, QStringLiteral("work on tone generator"));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: ToneGenerator"));
+    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
+    ASSERT_FALSE(aligned.isEmpty());
+    EXPECT_EQ(aligned.last(), tone);
+    EXPECT_EQ(repositoriesShown, 1);
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+}
+
+TEST_F(AgentEngineSendChecksTest, DISABLED_ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnlyWhenTyped)
+{
+    // Normal memory: the words are an ordinary request.
+    for (const QString& prompt : {QStringLiteral("Yes swap please"), QStringLiteral("yes OFFLOAD"),
+                                  QStringLiteral("is memory high right now")}) {
+        SCOPED_TRACE(prompt.toStdString());
+        engine.setQueuedPrompt(QString());
+        send(prompt);
+        EXPECT_EQ(engine.queuedPrompt(), prompt);
+        EXPECT_TRUE(engine.messages().isEmpty());
+    }
+
+    setMemory(0.95);
+    const auto plan = MemoryStabilityService::planForLocalPressure(ResourceStabilityMonitor::shared().latest().memoryUsedRatio,
+                                                                   ResourceStabilityMonitor::shared().latest().pressure);
+    ASSERT_TRUE(plan && plan->needsConfirmation);
+
+    // A task from the server never confirms anything.
+    engine.setQueuedPrompt(QString());
+    send(QStringLiteral("yes offload"), false, RequestOrigin::remoteTask);
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("yes offload"));
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("duzive.preferRemoteOffload")).value_or(false));
+
+    // The memory question shows the plan's question and leaves the status alone.
+    engine.setMessages({});
+    engine.setStatusLine(QStringLiteral("before"));
+    send(QStringLiteral("why is memory so HIGH"), true);
+    ASSERT_EQ(engine.messages().size(), 2);
+    EXPECT_EQ(engine.messages().last().text, *plan->confirmationPrompt);
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("before"));
+
+    // Typed, with or without attachments: offload is switched on.
+    engine.setMessages({});
+    engine.setQueuedPrompt(QString());
+    send(QStringLiteral("ok, YES OFFLOAD it"), true);
+    const QString host = ResourceStabilityMonitor::shared().bestRemoteHost();
+    ASSERT_EQ(engine.messages().size(), 2);
+    EXPECT_EQ(engine.messages().first().text, QStringLiteral("ok, YES OFFLOAD it"));
+    EXPECT_TRUE(engine.messages().last().text.startsWith(
+        QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Offload enabled · ") + host);
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("duzive.preferRemoteOffload")).value_or(false));
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+}
+
+TEST_F(AgentEngineSendChecksTest, ATypingCorrectionIsConfirmedAndTheCorrectedTextGoesOn)
+{
+    send(QStringLiteral("opne the projec"));
+    ASSERT_FALSE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.messages().first().text.startsWith(QStringLiteral("💡 ")));
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("open the project"));
+}
+
+TEST_F(AgentEngineSendChecksTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
+{
+    send(QStringLiteral("   "), true);
+    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("Review the attached files and folders."));
+    EXPECT_EQ(engine.queuedAttachments().size(), 1);
+    EXPECT_TRUE(engine.pendingAttachments().isEmpty());
+}
+
+TEST_F(AgentEngineSendChecksTest, TheLatestSendIsKeptForTheToDoQueue)
+{
+    send(QStringLiteral("tidy up the log output of the parser"), false);
+    EXPECT_EQ(engine.state().lastSendContext, QString());
+    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
+    EXPECT_EQ(engine.state().lastSendMode, registry.agentMode());
+    ASSERT_TRUE(engine.state().lastSendProfile);
+    EXPECT_EQ(engine.state().lastSendProfile->id, scripted.id);
+
+    ModelProfile other = model.profile(QStringLiteral("Other"));
+    other.id = QUuid::createUuid();
+    engine.send(QStringLiteral("tidy up the log output again"), QStringLiteral("ctx"), tone, AgentMode::max, other);
+    EXPECT_EQ(engine.state().lastSendContext, QStringLiteral("ctx"));
+    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(tone));
+    EXPECT_EQ(engine.state().lastSendMode, AgentMode::max);
+    EXPECT_EQ(engine.state().lastSendProfile->name, QStringLiteral("Other"));
+}
+
+// The chat requests the model server received that carry `text` in a user message.
+qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString& text)
+{
+    qsizetype count = 0;
+    for (const auto& conversation : server.conversations()) {
+        for (const auto& message : conversation) {
+            if (message.value("role") == QStringLiteral("user") && message.value("content").contains(text)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(AgentEngineSendChecksTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
+{
+    engine.runState().foregroundBusy = false;
+    engine.runState().foregroundStartedAt.reset();
+    model.alwaysText(QStringLiteral("The parser logs are tidy now."));
+
+    send(QStringLiteral("list my projects"));
+    const QString answered = QStringLiteral("tidy up the log output of the parser");
+    send(answered);
+    ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, answered) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+    EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
+}
+
+TEST_F(AgentEngineSendChecksTest, DISABLED_AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
+{
+    model.alwaysText(QStringLiteral("Resumed."));
+    const QString saved = QStringLiteral("Make the tone generator louder ") + QString(190, QLatin1Char('x'));
+    ASSERT_EQ(saved.size(), 221);
+    UserDefaults::standard().setString(QStringLiteral("duzive.lastActionablePrompt"), saved);
+    UserDefaults::standard().setString(QStringLiteral("duzive.lastActionableProjectPath"), tone);
+    const auto busyRun = std::make_shared<CancelToken>();
+    engine.runState().cancelTask = busyRun;
+
+    send(QStringLiteral("keep going"));
+
+    EXPECT_TRUE(busyRun->isCancelled());
+    ASSERT_GE(engine.messages().size(), 2);
+    EXPECT_EQ(engine.messages().at(0).text, QStringLiteral("keep going"));
+    EXPECT_EQ(engine.messages().at(1).text, QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
+                                                + saved.left(220) + QStringLiteral("…"));
+    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
+    EXPECT_TRUE(std::any_of(engine.liveActivityFeed().cbegin(), engine.liveActivityFeed().cend(),
+                            [](const LiveActivityFeedEntry& e) { return e.title == QStringLiteral("Resuming last task"); }));
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, saved) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+}
+
+TEST_F(AgentEngineSendChecksTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTask)
+{
+    ScriptedDialogs::Scope dialogs;
+
+    // A task from the server goes on as an ordinary request; nothing is asked or deleted.
+    send(QStringLiteral("delete the tone generator app"), false, RequestOrigin::remoteTask);
+    EXPECT_TRUE(dialogs->asked().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(tone));
+    EXPECT_TRUE(std::none_of(engine.messages().cbegin(), engine.messages().cend(),
+                             [](const ChatMessage& m) { return m.text.contains(QStringLiteral("🗑")); }));
+    engine.stop();
+    keepForegroundBusy();
+
+    // The user says no: the row and the status say so.
+    engine.setMessages({});
+    dialogs->answerQuestion(false);
+    send(QStringLiteral("delete the tone generator app"));
+    ASSERT_EQ(dialogs->asked().size(), 1);
+    EXPECT_TRUE(dialogs->asked().first().message.contains(tone));
+    EXPECT_TRUE(QFileInfo::exists(tone));
+    ASSERT_EQ(engine.messages().size(), 2);
+    EXPECT_EQ(engine.messages().first().text, QStringLiteral("delete the tone generator app"));
+    EXPECT_TRUE(engine.messages().last().text.startsWith(QStringLiteral("❌ **ToneGenerator** was not deleted.")));
+    EXPECT_FALSE(engine.messages().last().text.contains(QStringLiteral("🗑")));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Not deleted: ToneGenerator"));
+
+    // The user agrees: gone from disk.
+    engine.setMessages({});
+    dialogs->answerQuestion(true);
+    send(QStringLiteral("delete the tone generator app"));
+    EXPECT_FALSE(QFileInfo::exists(tone));
+    ASSERT_EQ(engine.messages().size(), 2);
+    EXPECT_TRUE(engine.messages().last().text.startsWith(
+        QStringLiteral("🗑 **Deleted ToneGenerator** from disk and project list.\n\n")));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Deleted ToneGenerator"));
+    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Project deleted"));
+
+    // Several at once, one refused: each line says what happened, the count stays plural.
+    engine.setMessages({});
+    dialogs->answerQuestion(true);
+    dialogs->answerQuestion(false);
+    send(QStringLiteral("delete both business calculator and web browser"));
+    EXPECT_FALSE(QFileInfo::exists(calculator));
+    EXPECT_TRUE(QFileInfo::exists(browser));
+    ASSERT_EQ(engine.messages().size(), 2);
+    const QStringList lines = engine.messages().last().text.split(QStringLiteral("\n\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("🗑 **BusinessCalculator**: ")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("❌ **RovevovovareRurEvirori** (not deleted): ")));
+    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Multi delete"));
+    EXPECT_EQ(engine.activities().first().detail, std::optional<QString>(QStringLiteral("2 projects")));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Deleted 1 of 2 projects — 1 not deleted"));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "AgentEngineSendFixture.h"
+
+#include "services/foundation/StudioPreferences.h"
+
+namespace {
+
+using AgentEngineSendPreparationTest = AgentEngineSendFixture;
+
+TEST_F(AgentEngineSendPreparationTest, AFolderThatHoldsNoProjectIsNoRootUnlessTheRequestBuildsANewApp)
+{
+    const QString plain = projects + "/LooseNotes";
+    ASSERT_TRUE(writeTestFile(plain + "/readme.txt", "notes\n"));
+
+    send(QStringLiteral("tidy up the log output of the parser"), false, RequestOrigin::typed, plain);
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("tidy up the log output of the parser"));
+    EXPECT_EQ(engine.activeChatProjectPath(), std::nullopt);
+
+    // A new app that a model builds directly keeps the folder it was given.
+    engine.setQueuedPrompt(QString());
+    send(QStringLiteral("build a timer app"), false, RequestOrigin::typed, plain);
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("build a timer app"));
+    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(plain));
+}
+
+TEST_F(AgentEngineSendPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorkspace)
+{
+    engine.syncActiveProjectPath(tone);
+    ASSERT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
+
+    const QString outside = QDir::tempPath() + "/duzive-outside-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(QDir().mkpath(outside));
+    stage(outside, true);
+    send(QStringLiteral("tidy up the log output of the parser"));
+    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
+    QDir(outside).removeRecursively();
+
+    engine.setQueuedPrompt(QString());
+    stage(calculator, true);
+    send(QStringLiteral("tidy up the log output of the parser"));
+    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(calculator));
+    EXPECT_EQ(engine.queuedAttachments().size(), 1);
+}
+
+TEST_F(AgentEngineSendPreparationTest, AReadinessQuestionWithAnAttachmentRunsFastWhateverWasAsked)
+{
+    send(QStringLiteral("is it ready?"), true, RequestOrigin::typed, std::nullopt, AgentMode::max);
+    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("is it ready?"));
+    EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
+}
+
+TEST_F(AgentEngineSendPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
+{
+    ASSERT_TRUE(StudioPreferences::shared().autoModelRoute());
+    registry.setAgentMode(AgentMode::fast);
+    const bool hyperArmy = StudioPreferences::shared().hyperArmyEnabled();
+    StudioPreferences::shared().setHyperArmyEnabled(false);
+    const std::shared_ptr<void> restore(nullptr,
+                                        [hyperArmy](void*) { StudioPreferences::shared().setHyperArmyEnabled(hyperArmy); });
+
+    send(QStringLiteral("write a python script that renames photos"));
+    EXPECT_EQ(engine.state().lastRunMode, AgentMode::max);
+    ASSERT_FALSE(engine.activities().isEmpty());
+    const auto noted = std::find_if(engine.activities().cbegin(), engine.activities().cend(),
+                                    [](const AgentActivity& a) { return a.title == QStringLiteral("Auto Max mode"); });
+    ASSERT_NE(noted, engine.activities().cend());
+    EXPECT_EQ(noted->detail, std::optional<QString>(QStringLiteral("Code / build task")));
+
+    // Asked for fast in so many words: no notice.
+    engine.setActivities({});
+    engine.setQueuedPrompt(QString());
+    send(QStringLiteral("write a python script that renames photos"), false, RequestOrigin::typed, std::nullopt,
+         AgentMode::fast);
+    EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
+    EXPECT_TRUE(std::none_of(engine.activities().cbegin(), engine.activities().cend(),
+                             [](const AgentActivity& a) { return a.title == QStringLiteral("Auto Max mode"); }));
+}
+
+} // namespace
