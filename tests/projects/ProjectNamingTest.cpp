@@ -3,6 +3,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,17 +26,46 @@ TEST(ProjectNaming, Sanitize)
         {"ab", std::nullopt, "MyApp"}, // slug too short
         // The semantic name comes from the context; the slug from the raw name.
         {"Pocket Ledger", "make a desktop folder called Pocket Ledger", "PocketLedger"},
+        {"Space Blaster", "Space Blaster shooter", "SpaceBlaster"},
         {"Pocket Ledger", "a business calculator called Pocket Ledger", "BusinessCalculator"},
         {"Pocket Ledger", "", "MyApp"}, // a present but empty context
         {"", "habit tracker", "HabitTracker"},
+        {"Weather", "  \n ", "MyApp"},
+        {"orbit torrent viewer", std::nullopt, "Bittorrent"}, // "bit" inside "orbit"
         // Cut to 28 characters before the broken test (34 would be broken).
         {"Big Red Extraordinarilycomprehensive", std::nullopt, "BigRedExtraordinarilycompreh"},
+        // Cut to 28, the cut name is still broken: too few capitals for its length.
+        {"Extraordinarilycomprehensiveness", std::nullopt, "MyApp"},
+        {"build a new thing: run", std::nullopt, "Thing"},
+        {"fix the run", std::nullopt, "Fix"},
     };
     for (const Case& c : cases) {
         const auto context = c.context ? std::optional<QString>(QString::fromUtf8(*c.context)) : std::nullopt;
         const QString expected = QString::fromUtf8(c.expected);
         EXPECT_EQ(PNS::sanitize(QString::fromUtf8(c.raw), context), expected) << c.raw;
     }
+}
+
+TEST(ProjectNaming, Slugs)
+{
+    struct Case {
+        const char* text;
+        const char* slug;
+    };
+    const Case cases[] = {
+        {"build a moon landing game for mac", "MoonLandingGame"},
+        {"one two three four", "OneTwoThree"}, // four words: the first three
+        {"BIG red", "BigRed"},
+        {"make it so", "So"},                   // 2-character words are kept, 1-character ones dropped
+        {"run it!", "runit"},                   // only stop words: the ASCII letters and digits
+        {"\u00e9t\u00e9 caf\u00e9", "\u00c9t\u00e9Caf\u00e9"}, // Unicode letters stay in the slug
+        // A combining accent and a letter outside the basic plane belong to their words.
+        {"cafe\u0301 \U0001D400bc", "Cafe\u0301\U0001D400bc"},
+        {"x-ray, y", "Ray"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PNS::pascalCaseSlug(QString::fromUtf8(c.text)), QString::fromUtf8(c.slug)) << c.text;
 }
 
 TEST(ProjectNaming, BrokenFolderNames)
@@ -77,6 +107,20 @@ TEST(ProjectNaming, SemanticNamesAndFamilies)
         {"moon animation with play button", "MoonFlightSimulator"},
         {"a simulation in xcode", "SimulationApp"},
         {"a weather app", std::nullopt},
+        // Keywords are substrings, not words.
+        {"a happy todo list", "TodoApp"},          // "app" inside "happy"
+        {"satellite orbit and torrent", "Bittorrent"}, // "bit" inside "orbit"
+        {"a business calendar", "BusinessCal"},    // "cal" inside "calendar"
+        {"mac fan", "MacFanControl"},
+        {"a voice recorder pro", "VoiceRecorderPro"},
+        {"a voice recorder", "VoiceRecorder"},
+        {"the earth moon orbit", "MoonOrbitSimulator"},
+        {"moon orbit", "MoonFlightSimulator"},     // no rule without "earth"; the later moon test
+        {"frp tunnel", "FRPServerSetup"},
+        {"pocket rangefinder", "PocketRanger"},
+        {"Norton", "InternetSecurity"},
+        {"Scientific Calculator", "AdvancedCalculator"},
+        {"a calculator", std::nullopt},            // calculators without a kind are not sample projects
     };
     for (const Case& c : cases) {
         const auto expected = c.name ? std::optional<QString>(QString::fromUtf8(*c.name)) : std::nullopt;
@@ -111,6 +155,17 @@ TEST(ProjectNaming, ExplicitAndReferenceNames)
         {"build an app called Pocket Ledger that tracks money", "PocketLedger"},
         {"create a new app Weather Station.", "WeatherStation"},
         {"make a tool called calc", "Calc"},
+        {"an app named \u2018pocket ledger\u2019", "PocketLedger"}, // typographic single quotes
+        {"name it \"Star Map\" now", "StarMap"},
+        // Unquoted names are taken as short as an end allows.
+        {"build an app called Moon Base and with dark mode", "MoonBase"},
+        {"an app called moon base, with tabs", "MoonBase"},
+        // End words must be whole words.
+        {"an app called Moon Thatcher please", "MoonThatcher"},
+        {"create a new app Solar Nowcast", "SolarNowcast"},
+        {"create a new app Solar app tracker", "SolarAppTracker"}, // "app" ends only names after a naming word
+        {"it was recalled Retro Pad.", "RetroPad"}, // no word boundary before the naming word
+        {"an app called 42", std::nullopt},          // a name starts with a letter
         {"an app called run", std::nullopt}, // a command word is no name
         {"make a timer", std::nullopt},
     };
@@ -126,6 +181,9 @@ TEST(ProjectNaming, ExplicitAndReferenceNames)
     EXPECT_EQ(PNS::referenceProductName("just like the classic notepad."), "ClassicNotepad");
     EXPECT_EQ(PNS::referenceProductName("a retro-style player"), "Retro");
     EXPECT_EQ(PNS::referenceProductName("make it like this app"), std::nullopt); // "App" is generic
+    EXPECT_EQ(PNS::referenceProductName("a player like Winamp, but modern"), "Winamp");
+    // A generic first answer gives way to the second pattern.
+    EXPECT_EQ(PNS::referenceProductName("make it like the Software. a retro-style one"), "Retro");
 }
 
 TEST(ProjectNaming, Proposals)
@@ -145,6 +203,15 @@ TEST(ProjectNaming, Proposals)
     const auto asked = PNS::propose(longRequest, "MyProject");
     EXPECT_TRUE(asked.needsName);
     EXPECT_EQ(asked.question, question);
+    // A naming hint keeps a long request from asking even when no explicit name is found.
+    const QString hinted = "please make the thing called 42 for me and do it quickly and well thanks";
+    EXPECT_EQ(PNS::propose(hinted, "Thing42Do"), (PNS::Proposal{"Thing42Do", false, std::nullopt}));
+    QString unhinted = hinted;
+    unhinted.replace("called", "titled");
+    EXPECT_EQ(PNS::propose(unhinted, "ThingTitled42"), (PNS::Proposal{"ThingTitled42", true, question}));
+    EXPECT_EQ(PNS::propose(unhinted, "Other"), (PNS::Proposal{"ThingTitled42", false, std::nullopt}));
+    EXPECT_EQ(PNS::propose("just like the classic notepad.", "X"), (PNS::Proposal{"ClassicNotepad", false, std::nullopt}));
+    EXPECT_EQ(PNS::propose("okay launch the app in xcode", "X"), (PNS::Proposal{"MyApp", true, question}));
     EXPECT_FALSE(PNS::propose("build me a professional web browser with tabs, bookmarks, history, downloads and a "
                               "reader view please",
                               "MyProject")
@@ -159,6 +226,11 @@ TEST_F(TestHomeFixture, UniqueFolderNames)
     ASSERT_TRUE(writeTestFile(root + "/MoonBase2", "a file counts too"));
     EXPECT_EQ(PNS::uniqueFolderName("MoonBase", root), "MoonBase3");
     EXPECT_EQ(PNS::uniqueFolderName("MoonBase", root, {"MoonBase3", "MoonBase4"}), "MoonBase5");
+    EXPECT_EQ(PNS::uniqueFolderName("MoonBase", root, {"MoonBase"}), "MoonBase3"); // excluded, then taken
+    // A dangling link takes its name too: nothing could be created there.
+    ASSERT_TRUE(QFile::link(root + "/nowhere", root + "/MoonBase3"));
+    EXPECT_EQ(PNS::uniqueFolderName("MoonBase", root), "MoonBase4");
+    ASSERT_TRUE(QFile::remove(root + "/MoonBase3"));
     for (int n = 3; n <= 98; ++n)
         ASSERT_TRUE(QDir().mkpath(root + "/MoonBase" + QString::number(n)));
     const QString last = PNS::uniqueFolderName("MoonBase", root);

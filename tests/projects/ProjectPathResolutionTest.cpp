@@ -1,10 +1,15 @@
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ShellAppContent.h"
 
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +32,13 @@ protected:
         return root + "/" + name;
     }
 
+    // Folders too, which QFile cannot open to set the time.
+    static void setModified(const QString& path, const QDateTime& time)
+    {
+        const timespec times[2] = {{time_t(time.toSecsSinceEpoch()), 0}, {time_t(time.toSecsSinceEpoch()), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+    }
+
     QString root;
 };
 
@@ -44,18 +56,37 @@ TEST_F(ProjectPathResolutionTest, IntendedPaths)
         {"create a todo app in swift", "TodoApp"},
         {"what is the weather", std::nullopt},
         {"make a notes app in swift", "Notes"},
+        {"make a music player like the classic winamp", "ClassicWinamp"}, // the reference product
+        {"build a web browser", "RovevovovareRurEvirori"},
+        {"a web browsing app", std::nullopt}, // the browser's folder needs the word "browser"
+        {"fix the voice recorder", std::nullopt}, // a sample project that is not there
+        {"make it in swift", std::nullopt},       // the slug "makeitinswift" is a broken name
     };
     for (const Case& c : cases) {
         const auto expected = c.folder ? std::optional<QString>(root + "/" + *c.folder) : std::nullopt;
         EXPECT_EQ(PNS::intendedProjectPath(QString::fromUtf8(c.prompt), root), expected) << c.prompt;
     }
+    ASSERT_TRUE(QDir().mkpath(root + "/VoiceRecorder"));
+    EXPECT_EQ(PNS::intendedProjectPath("fix the voice recorder", root), root + "/VoiceRecorder");
     ASSERT_TRUE(QDir().mkpath(root + "/MoonBase"));
     EXPECT_EQ(PNS::intendedProjectPath("build another app called Moon Base", root), root + "/MoonBase2");
+    EXPECT_EQ(PNS::intendedProjectPath("build a new app called Moon Base", root), root + "/MoonBase");
+    // A root given in another form is normalised; the default root is the install's.
+    EXPECT_EQ(PNS::intendedProjectPath("build a new app called Moon Base", root + "/./"), root + "/MoonBase");
+    EXPECT_EQ(PNS::intendedProjectPath("build a new app called Moon Base"), root + "/MoonBase");
 
     // The newest fan folder with an Xcode project; one without is passed over.
     ASSERT_TRUE(QDir().mkpath(root + "/FanControlOld"));
     ASSERT_TRUE(writeTestFile(root + "/MyFanApp/project.yml", "name: MyFanApp"));
     EXPECT_EQ(PNS::intendedProjectPath("fix the fan speed slider", root), root + "/MyFanApp");
+    // Of two fan projects the one changed last wins; a file named like one is passed over.
+    ASSERT_TRUE(writeTestFile(root + "/FanSpeedPro/Package.swift", "// swift-tools-version:5.9"));
+    ASSERT_TRUE(writeTestFile(root + "/fan-notes.xcodeproj", "not a folder"));
+    setModified(root + "/MyFanApp", QDateTime::fromSecsSinceEpoch(1'700'000'000));
+    setModified(root + "/FanSpeedPro", QDateTime::fromSecsSinceEpoch(1'600'000'000));
+    EXPECT_EQ(PNS::intendedProjectPath("fix the fan speed slider", root), root + "/MyFanApp");
+    setModified(root + "/FanSpeedPro", QDateTime::fromSecsSinceEpoch(1'800'000'000));
+    EXPECT_EQ(PNS::intendedProjectPath("fix the fan speed slider", root), root + "/FanSpeedPro");
 }
 
 TEST_F(ProjectPathResolutionTest, OpenProjectMatchesAndLockedPaths)
@@ -72,6 +103,126 @@ TEST_F(ProjectPathResolutionTest, OpenProjectMatchesAndLockedPaths)
     EXPECT_EQ(PNS::resolveLockedSessionPath(root + "/Plain"), root + "/Plain");
     EXPECT_FALSE(PNS::shouldPreserveLockedProjectPath(root + "/Plain", "add a dark mode"));
     EXPECT_TRUE(PNS::shouldPreserveLockedProjectPath(torrent, "add a dark mode"));
+    EXPECT_TRUE(PNS::shouldPreserveLockedProjectPath(torrent, "make the torrent client faster"));
+    EXPECT_TRUE(PNS::shouldPreserveLockedProjectPath(torrent, "add tabs to the web browser")); // browsers keep any lock
+    EXPECT_FALSE(PNS::shouldPreserveLockedProjectPath(torrent, "build a new mac app called Notes"));
+    EXPECT_FALSE(PNS::shouldPreserveLockedProjectPath(std::nullopt, "add a dark mode"));
+    EXPECT_FALSE(PNS::shouldPreserveLockedProjectPath(QString(), "add a dark mode"));
+}
+
+TEST_F(ProjectPathResolutionTest, OpenProjectMatchesTable)
+{
+    struct Case {
+        const char* folder;
+        const char* prompt;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"MacFanControl", "fix the fan speed slider", true},
+        {"Weather", "fix the fan speed slider", false},
+        {"Old Calculator", "add history to the business calculator", true},
+        {"BusinessCal", "open the texas cal", true},
+        {"Bit-Torrent", "make the torrent client faster", true},
+        {"WebBrowserOld", "add tabs to the browser", true},
+        {"Notes", "add tabs to the browser", false},
+        {"Voice Recorder 2", "fix the voice recorder", true},
+        {"Notes", "fix the voice recorder", false},
+        {"Anything", "add a dark mode", true},        // an ordinary edit fits any project
+        {"Notes", "build a new mac app called X", true},
+        {"OldTorrent", "build a new mac app called X", false},
+        {"MyCalculator", "build a new mac app called X", false},
+        {"MyCalculator", "build a new mac app called X with a calculator", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PNS::openProjectMatchesPrompt(root + "/" + c.folder, c.prompt), c.matches) << c.folder << " / " << c.prompt;
+}
+
+TEST_F(ProjectPathResolutionTest, ReconcileSections)
+{
+    const QString torrentPrompt = "make the torrent client faster";
+    // A torrent request: a projects folder passes on to the later sections.
+    EXPECT_EQ(PNS::reconcileProjectPath(root, torrentPrompt), root);
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/AllFeaturesApp", torrentPrompt), root + "/AllFeaturesApp");
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Weather", torrentPrompt), root + "/Bittorrent");
+    const QString torrent = xcodeFolder("Bittorrent");
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/OldTorrentThing", torrentPrompt), torrent); // a stale path
+    EXPECT_EQ(PNS::reconcileProjectPath(root, torrentPrompt), torrent); // the sample project now exists
+
+    // A fan-control request keeps a fan folder, with or without a project in it.
+    const QString fanPrompt = "fix the fan speed slider";
+    ASSERT_TRUE(QDir().mkpath(root + "/OldFan"));
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/OldFan", fanPrompt), root + "/OldFan");
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Weather", fanPrompt), root + "/MacFanControl");
+    EXPECT_EQ(PNS::reconcileProjectPath(std::nullopt, fanPrompt), root + "/MacFanControl");
+
+    // A calculator request: the right name, beside the candidate when it is a calculator.
+    const QString calculatorPrompt = "add history to the business calculator";
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/BusinessCalculator", calculatorPrompt), root + "/BusinessCalculator");
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Work/OldCalculator", calculatorPrompt),
+              root + "/Work/BusinessCalculator");
+    EXPECT_EQ(PNS::reconcileProjectPath(std::nullopt, "make a calculator"), root + "/BusinessCalculator");
+    EXPECT_EQ(PNS::reconcileProjectPath(root, "make a calculator"), root); // falls through to the end
+
+    // A sample project that exists wins over a folder without a project; a folder
+    // with a project that matches the request is kept.
+    const QString recorderPrompt = "fix the voice recorder";
+    ASSERT_TRUE(QDir().mkpath(root + "/VoiceRecorder"));
+    ASSERT_TRUE(QDir().mkpath(root + "/VoiceRecorderOld"));
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/VoiceRecorderOld", recorderPrompt), root + "/VoiceRecorder");
+    ASSERT_TRUE(writeTestFile(root + "/VoiceRecorderOld/project.yml", "name: VoiceRecorderOld"));
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/VoiceRecorderOld", recorderPrompt), root + "/VoiceRecorderOld");
+    ASSERT_TRUE(writeTestFile(root + "/Weather/project.yml", "name: Weather"));
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Weather", recorderPrompt), root + "/VoiceRecorder");
+}
+
+TEST_F(ProjectPathResolutionTest, ReconcileFallsBackToTheAppleProjectFolder)
+{
+    // The generator's resolution, as installed at start-up: every path maps to one
+    // folder, and the preferred name is the request's sample project.
+    std::optional<QString> preferred;
+    PNS::AppleProjectHooks hooks;
+    hooks.resolveAppleProjectDirectory = [&](const QString&, const std::optional<QString>& name) {
+        preferred = name;
+        return root + "/Resolved";
+    };
+    PNS::setAppleProjectHooks(hooks);
+    ASSERT_TRUE(QDir().mkpath(root + "/Notes"));
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Notes", "add a dark mode"), root + "/Resolved");
+    EXPECT_EQ(preferred, std::nullopt);
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Notes", "fix the voice recorder"), root + "/Resolved");
+    EXPECT_EQ(preferred, "VoiceRecorder");
+    // A locked project folder that holds its project stays.
+    ASSERT_TRUE(writeTestFile(root + "/Notes/project.yml", "name: Notes"));
+    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Notes", "add a dark mode"), root + "/Notes");
+    EXPECT_EQ(PNS::reconcileProjectPath(QString(), "add a dark mode"), QString()); // as passed
+    PNS::setAppleProjectHooks({});
+}
+
+TEST_F(ProjectPathResolutionTest, ShellApps)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> sources; // one text per Swift file under Sources
+        bool shell;
+    };
+    const char* plain = "struct A {}";
+    const Case cases[] = {
+        {"NoSources", {}, true},
+        {"TwoFiles", {plain, plain}, true},
+        {"ThreeFiles", {plain, plain, plain}, false},
+        {"Marker", {plain, plain, "// placeholder bootstrap"}, true},
+        {"Footer", {plain, plain, "Text(\"Built with DUZIVE\")"}, true},
+        {"FooterInBrowser", {plain, plain, "Text(\"Built with DUZIVE\") // BrowserStore"}, false},
+        {"FooterInCalculator", {plain, plain, "let e = CalculatorEngine() // Built with DUZIVE"}, false},
+    };
+    for (const Case& c : cases) {
+        const QString folder = root + "/" + c.name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        int n = 0;
+        for (const char* text : c.sources)
+            ASSERT_TRUE(writeTestFile(folder + "/Sources/App/Deep/F" + QString::number(n++) + ".swift", text));
+        EXPECT_EQ(PNS::isShellAppContent(folder), c.shell) << c.name;
+    }
 }
 
 TEST_F(ProjectPathResolutionTest, Reconcile)

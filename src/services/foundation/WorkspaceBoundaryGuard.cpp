@@ -79,11 +79,6 @@ bool liesUnderAny(const QString& path, const QStringList& roots)
     return false;
 }
 
-bool pathMatchesAnyWritableRoot(const QString& path)
-{
-    return liesUnderAny(path, expandedWritableRoots());
-}
-
 // The path as the kernel would reach it: the deepest ancestor that exists (or is a
 // link, even a dangling one) has its links resolved, and the missing tail is appended.
 // Empty when the links loop.
@@ -353,6 +348,11 @@ void ensureStudioReadme()
                   .toUtf8(), JsonFile::Mode::Shared);
     if (!written)
         qWarning("WorkspaceBoundaryGuard: cannot write %s", qPrintable(file));
+}
+
+bool pathMatchesAnyWritableRoot(const QString& path)
+{
+    return liesUnderAny(path, expandedWritableRoots());
 }
 
 QStringList writableRoots()

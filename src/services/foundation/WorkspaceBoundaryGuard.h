@@ -51,4 +51,9 @@ void ensureStudioReadme();
 // the order: Projects, Data, Data/cloud-temp, application support, its Projects.
 QStringList writableRoots();
 
+// True when the normalised `path` equals or lies under one of the writable roots. A
+// textual test only: unlike isOutsideWorkspace(), it neither normalises nor resolves
+// links, so callers that hold a normalised path can ask it cheaply.
+bool pathMatchesAnyWritableRoot(const QString& path);
+
 } // namespace WorkspaceBoundaryGuard

@@ -43,9 +43,34 @@ QString asciiAlphanumerics(const QString& text)
 // First character upper case, the rest lower case.
 QString capitalisedWord(const QString& word)
 {
-    if (word.isEmpty())
-        return word;
-    return word.left(1).toUpper() + word.mid(1).toLower();
+    return Text::prefix(word, 1).toUpper() + Text::dropFirst(word, 1).toLower();
+}
+
+// The runs of letters and digits in the text, in order. Whole code points are tested,
+// so a letter outside the basic plane is not cut in two, and a combining mark stays
+// with the letter it decorates ("Cafe" written with a combining accent is one word).
+QStringList alphanumericRuns(const QString& text)
+{
+    QStringList runs;
+    QString run;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        const QChar::Category category = QChar::category(c);
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+                          || category == QChar::Mark_Enclosing;
+        if (QChar::isLetterOrNumber(c) || (mark && !run.isEmpty())) {
+            run += text.mid(i, units);
+        } else if (!run.isEmpty()) {
+            runs.append(run);
+            run.clear();
+        }
+        i += units;
+    }
+    if (!run.isEmpty())
+        runs.append(run);
+    return runs;
 }
 
 struct SemanticRule {
@@ -309,20 +334,10 @@ bool isRunLaunchCommandPhrase(const QString& prompt)
 QString pascalCaseSlug(const QString& text)
 {
     QStringList kept;
-    QString piece;
-    auto flush = [&] {
-        const QString word = Text::trimmed(piece);
-        piece.clear();
+    for (const QString& word : alphanumericRuns(text)) {
         if (Text::length(word) >= 2 && !slugStopWords().contains(word.toLower()))
             kept.append(word);
-    };
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber())
-            piece.append(c);
-        else
-            flush();
     }
-    flush();
     if (kept.isEmpty())
         return asciiAlphanumerics(text);
     if (kept.size() >= 4)
@@ -341,8 +356,9 @@ QString sanitize(const QString& raw, const std::optional<QString>& promptContext
         return fallback;
     if (auto semantic = inferSemanticName(context))
         return *semantic;
-    // The callers extract the name from the request first; a slug of the whole request
-    // would throw that name away.
+    // The callers extract the name from the request first ("called RecipeBox", the ROM
+    // file's name); a slug of the whole request would bury that name among the
+    // request's other words ("ComplexRecipebox", "ImportRomDownloads").
     const QString rawName = Text::trimmed(raw);
     QString slug = pascalCaseSlug(rawName.isEmpty() ? context : rawName);
     if (slug.isEmpty())
@@ -375,7 +391,7 @@ bool isBrokenFolderName(const QString& name)
     if (length < 20)
         return false;
     int longPieces = 0;
-    for (const QString& piece : lower.split(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]")))) {
+    for (const QString& piece : alphanumericRuns(lower)) {
         if (Text::length(piece) > 2)
             ++longPieces;
     }
@@ -385,7 +401,8 @@ bool isBrokenFolderName(const QString& name)
 std::optional<QString> cleanExplicitName(const QString& raw)
 {
     QStringList pieces;
-    for (const QString& part : raw.split(QRegularExpression(QStringLiteral("[ _-]")))) {
+    static const QRegularExpression separators(QStringLiteral("[ _-]"));
+    for (const QString& part : raw.split(separators)) {
         const QString piece = trimmedOfPunctuationAndSpace(part);
         if (!piece.isEmpty())
             pieces.append(piece);
@@ -405,7 +422,7 @@ std::optional<QString> cleanExplicitName(const QString& raw)
         if (isCommandOnlyName(piece))
             return std::nullopt;
         const bool innerCapital = std::any_of(piece.cbegin() + 1, piece.cend(), [](QChar c) { return c.isUpper(); });
-        joined = innerCapital ? piece : piece.left(1).toUpper() + piece.mid(1);
+        joined = innerCapital ? piece : Text::prefix(piece, 1).toUpper() + Text::dropFirst(piece, 1);
     } else {
         for (const QString& piece : pieces.mid(0, 4))
             joined += capitalisedWord(piece);
@@ -494,6 +511,18 @@ Proposal propose(const QString& prompt, const QString& fallback)
     return {name, true, nameQuestion()};
 }
 
+namespace {
+
+// Any item takes the name, a dangling symbolic link included: a folder could not be
+// created there either.
+bool itemExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
 QString uniqueFolderName(const QString& base, const QString& root, const QSet<QString>& excluding)
 {
     QString candidate = base;
@@ -501,7 +530,7 @@ QString uniqueFolderName(const QString& base, const QString& root, const QSet<QS
     while (true) {
         while (excluding.contains(candidate))
             candidate = base + QString::number(n++);
-        if (!QFileInfo::exists(PathText::join(root, candidate)))
+        if (!itemExists(PathText::join(root, candidate)))
             return candidate;
         candidate = base + QString::number(n++);
         if (n >= 100)

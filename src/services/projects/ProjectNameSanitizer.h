@@ -52,8 +52,9 @@ bool isRunLaunchCommandPhrase(const QString& prompt);
 // text's ASCII letters and digits. No length limit.
 QString pascalCaseSlug(const QString& text);
 // A usable folder name, never empty: a sample project's name (read from the context
-// when one is given, else from the raw name), else a slug of 3 to 28 characters made
-// from the raw name (from the context when the raw name is blank), else "MyApp".
+// when one is given, else from the raw name), else a slug of 3 to 28 characters that is
+// no broken name, made from the raw name (from the context when the raw name is
+// blank), else "MyApp". A context that is given but blank gives "MyApp".
 QString sanitize(const QString& raw, const std::optional<QString>& promptContext = std::nullopt);
 // True for a name assembled from request text: a command word, too long, holding a
 // run-together prompt fragment, naming a sample project under another name, or a

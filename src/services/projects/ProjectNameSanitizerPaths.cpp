@@ -53,7 +53,10 @@ bool hasXcodeProjectArtifacts(const QString& folder)
     if (QFileInfo::exists(PathText::join(folder, QStringLiteral("project.yml")))
         || QFileInfo::exists(PathText::join(folder, QStringLiteral("Package.swift"))))
         return true;
-    return !QDir(folder).entryList({QStringLiteral("*.xcodeproj")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+    return !QDir(folder)
+                .entryList({QStringLiteral("*.xcodeproj")},
+                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .isEmpty();
 }
 
 std::optional<QString> calculatorProjectPath(const QString& prompt, const std::optional<QString>& projectsRoot)
@@ -179,8 +182,8 @@ std::optional<QString> resolveLockedSessionPath(const QString& path)
     }
     const QString key = folderKey(p);
     bool torrentLike = false;
-    for (const char* alias : {"allfeaturesliek", "allfeatures", "bittorrent", "torrent", "bittorrent"}) {
-        const QString a = QString::fromLatin1(alias);
+    for (const char* alias : {"allfeaturesliek", "allfeatures", "bittorrent", "torrent", "bit torrent"}) {
+        const QString a = QString::fromLatin1(alias).remove(u' ');
         if (!key.isEmpty() && (key.contains(a) || a.contains(key)))
             torrentLike = true;
     }
