@@ -17,6 +17,7 @@
 #include "services/engine/ToolSelection.h"
 #include "services/gates/ResearchEngine.h"
 #include "services/generation/ProjectScaffolder.h"
+#include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
@@ -27,6 +28,7 @@
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PathOpenerRequestRules.h"
 #include "services/understanding/UnderstandingHooks.h"
+#include "services/workspace/WorkspaceSettings.h"
 #include "views/browser/BrowserToolHandlers.h"
 #include "views/browser/BrowserView.h"
 #include "views/workspace/CenterPanelFactory.h"
@@ -77,6 +79,8 @@ void install()
     ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(&ProjectScaffolder::looksLikeBrowserSecurityCalculatorCombo);
     ProjectNameSanitizer::setAppleProjectHooks({&ProjectScaffolder::hasXcodeProjectArtifacts,
                                                 &ProjectScaffolder::resolveAppleProjectDirectory});
+    // Discovery's migration forgets a personal last folder, a key the workspace owns.
+    ProjectDiscovery::setLastProjectPathSetting(&WorkspaceSettings::lastProjectPath);
     UnderstandingHooks::lookups().sshHostDefaults = [](const QString& host) {
         const SSHHostRegistry::ResolvedTarget target = SSHHostRegistry::resolve(host);
         return UnderstandingHooks::SSHHostDefaults{target.user, target.identityFile};
