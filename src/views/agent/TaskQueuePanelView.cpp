@@ -186,8 +186,13 @@ void TaskQueuePanelView::redraw()
 
     m_rows = rows;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_stack->removeWidget(m_rows[i]);
-        m_stack->insertWidget(kTodoPanelFirstRowIndex + int(i), m_rows[i]);
+        // Only rows out of place move, so a redraw that adds one row stays linear.
+        const int index = kTodoPanelFirstRowIndex + int(i);
+        const QLayoutItem* current = m_stack->itemAt(index);
+        if (!current || current->widget() != m_rows[i]) {
+            m_stack->removeWidget(m_rows[i]);
+            m_stack->insertWidget(index, m_rows[i]);
+        }
         m_rows[i]->setVisible(m_expanded);
     }
     m_empty->setVisible(m_expanded && items.isEmpty());

@@ -42,7 +42,6 @@ TaskQueuePanelViewRow::TaskQueuePanelViewRow(UserTaskItem item, bool embedded, c
     const int inset = embedded ? 4 : 8;
     row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(8);
-    row->setAlignment(Qt::AlignTop);
 
     m_symbol = new QLabel(this);
     m_symbol->setProperty("symbol", style.symbol);
