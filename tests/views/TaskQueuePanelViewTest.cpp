@@ -174,12 +174,11 @@ TEST_F(TaskQueuePanelViewTest, AFinishedToDoLeavesAtTheFirstRedrawAfterItsWindow
     EXPECT_TRUE(panel->rowViews().isEmpty());
 
     // A change of the panel's own state redraws it too.
-    const UserTaskItem quick = addWithStatus(QStringLiteral("Quick"), UserTaskPriority::low, UserTaskStatus::completed);
+    addWithStatus(QStringLiteral("Quick"), UserTaskPriority::low, UserTaskStatus::completed);
     EXPECT_EQ(panel->rowViews().size(), 1);
     clock().advance(120s);
     panel->openAddSheet();
     EXPECT_TRUE(panel->rowViews().isEmpty());
-    (void)quick;
 }
 
 TEST_F(TaskQueuePanelViewTest, TheBadgeCountsOpenToDosOnly)
@@ -487,4 +486,34 @@ TEST_F(TaskQueuePanelViewTest, TheStandaloneCardIsDrawnWithItsRoundedOutline)
     EXPECT_NEAR(fill.green(), expected.green(), 2);
     EXPECT_NEAR(fill.blue(), expected.blue(), 2);
     EXPECT_EQ(panel->rowViews().first()->x(), 12);
+}
+
+TEST_F(TaskQueuePanelViewTest, AnOwnerThatChangesTheQueueInsideTheClickIsRedrawnSafely)
+{
+    // The usual owner: each callback changes the queue at once, which redraws the panel
+    // while the pressed button is still handling its click.
+    queue.add(QStringLiteral("Do it"), UserTaskPriority::normal);
+    TaskQueuePanelView panel(
+        queue, false, [this](const QUuid& id) { queue.cancel(id); }, [this](const QUuid& id) { queue.remove(id); },
+        [this](const QUuid& id, UserTaskPriority priority) { queue.setPriority(id, priority); },
+        [this](const QString& title, UserTaskPriority priority) { queue.add(title, priority); },
+        [this](const QUuid& id) { queue.requeue(id); });
+    panel.resize(420, 400);
+    panel.show();
+    todoPanelSettle();
+
+    QTest::mouseClick(panel.rowViews().first()->cancelButton(), Qt::LeftButton);
+    todoPanelSettle();
+    EXPECT_EQ(queue.items().first().status, UserTaskStatus::cancelled);
+    ASSERT_EQ(panel.rowViews().size(), 1);
+    EXPECT_EQ(panel.rowViews().first()->cancelButton(), nullptr);
+
+    panel.rowViews().first()->priorityMenu()->actions().first()->trigger();
+    todoPanelSettle();
+    EXPECT_EQ(panel.rowViews().first()->priorityBadge()->text(), QStringLiteral("High"));
+
+    QTest::mouseClick(panel.rowViews().first()->deleteButton(), Qt::LeftButton);
+    todoPanelSettle();
+    EXPECT_TRUE(panel.rowViews().isEmpty());
+    EXPECT_TRUE(queue.items().isEmpty());
 }
