@@ -97,6 +97,8 @@ WorkerCountPicker::WorkerCountPicker(int count, int active, std::function<void(i
 {
     namespace Model = WorkerCountPickerModel;
     setFixedWidth(Model::kWidth);
+    // As tall as its content, wherever it is placed.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
