@@ -70,6 +70,9 @@ public:
     const JobProgressSnapshot& jobProgress() const { return m_state.jobProgress; }
     const QString& connectionLine() const { return m_state.connectionLine; }
     const QList<AgentJob>& jobs() const { return m_state.jobs; }
+    // The planned worker-army mission, absent when none runs. Not published on its own:
+    // views read it when they redraw for the job progress.
+    const std::optional<HyperMission>& hyperMission() const { return m_state.hyperMission; }
     const QString& queuedPrompt() const { return m_state.queuedPrompt; }
     const QList<ChatAttachment>& queuedAttachments() const { return m_state.queuedAttachments; }
     bool isEditingQueue() const { return m_state.isEditingQueue; }

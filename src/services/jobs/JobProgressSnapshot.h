@@ -35,6 +35,11 @@ struct JobProgressSnapshot {
     bool operator==(const JobProgressSnapshot&) const = default;
 
     // The fraction as a whole percentage, halves away from zero: "13%" for 0.125. A
-    // fraction that is not finite shows "0%".
+    // fraction without a percent (see percentOf) shows "0%".
     QString percentText() const;
+
+    // `fraction` times 100 as a whole percentage with halves away from zero; absent for a
+    // fraction that is not finite or whose percent does not fit 64 bits (converting such
+    // a value to an integer is undefined).
+    static std::optional<QString> percentOf(double fraction);
 };
