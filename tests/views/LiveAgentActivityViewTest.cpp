@@ -4,6 +4,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/UserTaskQueue.h"
+#include "support/AgentTaskRows.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
@@ -25,19 +26,6 @@ namespace {
 
 namespace ActivityModel = LiveAgentActivityViewModel;
 
-DerozuActiveTask activityTask(const QString& title, DerozuTaskRunStatus status)
-{
-    return {QUuid::createUuid(), title, QStringLiteral("qwen3:8b"), QStringLiteral("Reading files"), status, false};
-}
-
-QStringList activityTitles(const QList<DerozuActiveTask>& tasks)
-{
-    QStringList titles;
-    for (const DerozuActiveTask& task : tasks)
-        titles.append(task.title);
-    return titles;
-}
-
 AgentTraceEvent activityTrace(const QString& title)
 {
     AgentTraceEvent event;
@@ -50,14 +38,8 @@ AgentTraceEvent activityTrace(const QString& title)
 
 } // namespace
 
-TEST(LiveAgentActivityViewModelTest, StripStatusBadgeAndTodoRules)
+TEST(LiveAgentActivityViewModelTest, StatusBadgeAndTodoRules)
 {
-    const QList<DerozuActiveTask> tasks{
-        activityTask("done", DerozuTaskRunStatus::done),       activityTask("queued", DerozuTaskRunStatus::queued),
-        activityTask("failed", DerozuTaskRunStatus::failed),   activityTask("running", DerozuTaskRunStatus::running),
-        activityTask("cancelled", DerozuTaskRunStatus::cancelled),
-    };
-    EXPECT_EQ(activityTitles(ActivityModel::activeWorkers(tasks)), (QStringList{"queued", "running"}));
     EXPECT_EQ(ActivityModel::activeAgentsLabel(2), QStringLiteral("Active agents (2)"));
 
     EXPECT_EQ(ActivityModel::statusText(QString()), QStringLiteral("Waiting for task\u2026"));
@@ -104,18 +86,7 @@ protected:
 
     QList<QUuid> registerTasks(const QList<DerozuTaskRunStatus>& states)
     {
-        QList<AgentTaskManager::ManagedTask> tasks;
-        QList<QUuid> ids;
-        for (const DerozuTaskRunStatus status : states) {
-            AgentTaskManager::ManagedTask task;
-            task.id = QUuid::createUuid();
-            task.title = QStringLiteral("Task %1").arg(ids.size() + 1);
-            task.status = status;
-            tasks.append(task);
-            ids.append(task.id);
-        }
-        engine.taskManager().setTasks(tasks);
-        engine.syncWorkingTasksFromManager();
+        const QList<QUuid> ids = registerAgentTasks(engine, states);
         settle();
         return ids;
     }

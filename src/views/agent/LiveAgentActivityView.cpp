@@ -11,6 +11,7 @@
 #include "views/agent/DerozuSpinningDots.h"
 #include "views/agent/DerozuTaskRowView.h"
 #include "views/agent/LiveAgentActivityViewModel.h"
+#include "views/agent/WorkingTasksBarModel.h"
 #include "views/common/CopyToolbarButton.h"
 
 #include <QAbstractButton>
@@ -270,7 +271,8 @@ void LiveAgentActivityView::rebuildStrip()
     m_stripRowViews.clear();
     m_stripStops.clear();
 
-    const QList<DerozuActiveTask> active = ActivityModel::activeWorkers(m_engine->workingTasks());
+    // Running and queued tasks only, uncapped: ended work never shows here.
+    const QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_engine->workingTasks());
     m_stripDivider->setVisible(!active.isEmpty());
     m_strip->setVisible(!active.isEmpty());
     m_stripLabel->setText(ActivityModel::activeAgentsLabel(active.size()));

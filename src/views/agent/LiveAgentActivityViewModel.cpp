@@ -5,16 +5,6 @@
 
 namespace LiveAgentActivityViewModel {
 
-QList<DerozuActiveTask> activeWorkers(const QList<DerozuActiveTask>& tasks)
-{
-    QList<DerozuActiveTask> active;
-    for (const DerozuActiveTask& task : tasks) {
-        if (task.status == DerozuTaskRunStatus::running || task.status == DerozuTaskRunStatus::queued)
-            active.append(task);
-    }
-    return active;
-}
-
 QString activeAgentsLabel(qsizetype count)
 {
     return QStringLiteral("Active agents (") + QString::number(count) + QLatin1Char(')');

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/AgentTodoSnapshot.h"
-#include "models/DerozuActiveTask.h"
 #include "services/jobs/UserTaskItem.h"
 #include "views/agent/DeepReasoningTimelineViewModel.h"
 
@@ -29,8 +28,6 @@ struct StopBadgeStyle {
 inline constexpr StopBadgeStyle headerStopBadge{11, 22, 0.85, 4};
 inline constexpr StopBadgeStyle rowStopBadge{9, 18, 0.8, 3};
 
-// The tasks of the strip: running and queued ones, in the engine's order, uncapped.
-QList<DerozuActiveTask> activeWorkers(const QList<DerozuActiveTask>& tasks);
 // "Active agents (N)".
 QString activeAgentsLabel(qsizetype count);
 // The header's status line: the live status, or "Waiting for task…".
