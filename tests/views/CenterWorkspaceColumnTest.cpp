@@ -7,6 +7,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "views/agent/LiveAgentActivityView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPanelFactory.h"
 #include "views/workspace/CenterPlaceholderView.h"
@@ -116,7 +117,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOne)
     workspace.setMainPanel(MainPanel::terminal);
     flushDeletes();
     EXPECT_TRUE(welcome.isNull());
-    EXPECT_EQ(shownText(), QStringLiteral("Terminal is not available in this build yet."));
+    EXPECT_NE(qobject_cast<LiveAgentActivityView*>(column->currentPanel()), nullptr);
 
     // The store announces repeated assignments; they keep the panel and what it holds.
     QPointer<QWidget> terminal = column->currentPanel();

@@ -4,6 +4,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/resources/WorkerPlatformLimits.h"
+#include "support/AgentTaskRows.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuTaskRowView.h"
@@ -149,18 +150,7 @@ protected:
     // Registers tasks with the engine's registry and has the engine publish them.
     QList<QUuid> registerTasks(const QList<DerozuTaskRunStatus>& states)
     {
-        QList<AgentTaskManager::ManagedTask> tasks;
-        QList<QUuid> ids;
-        for (const DerozuTaskRunStatus status : states) {
-            AgentTaskManager::ManagedTask task;
-            task.id = QUuid::createUuid();
-            task.title = QStringLiteral("Task %1").arg(ids.size() + 1);
-            task.status = status;
-            tasks.append(task);
-            ids.append(task.id);
-        }
-        engine.taskManager().setTasks(tasks);
-        engine.syncWorkingTasksFromManager();
+        const QList<QUuid> ids = registerAgentTasks(engine, states);
         engine.setIsRunning(true);
         return ids;
     }

@@ -1,8 +1,10 @@
 #include "views/workspace/CenterPanelFactory.h"
 
+#include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/agent/LiveAgentActivityView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPlaceholderView.h"
 
@@ -47,6 +49,9 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
     if (request.panel == MainPanel::editor)
         return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
                                : new EditorAreaView(workspace, parent);
+    // The terminal panel shows the live agent activity console (its default view).
+    if (request.panel == MainPanel::terminal)
+        return new LiveAgentActivityView(engine, UserTaskQueue::shared(), parent);
     return centerNotAvailablePanel(panelName(request.panel), parent);
 }
 

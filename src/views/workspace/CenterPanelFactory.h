@@ -21,8 +21,9 @@ struct CenterPanelRequest {
 // Makes the panels of the centre column. The column asks for a new panel on every switch
 // and deletes the one it leaves, so what a panel owns (a shell session, typed text) ends
 // with it. A panel comes from the maker registered for it at start-up (the browser lives
-// in a library above the views); the editor's welcome page and tab area are built in,
-// and any other panel without a maker is a line saying it is not built yet.
+// in a library above the views); the editor's welcome page and tab area and the
+// terminal's live activity console are built in, and any other panel without a maker is
+// a line saying it is not built yet.
 class CenterPanelFactory {
 public:
     using Maker = std::function<QWidget*(const CenterPanelRequest& request, WorkspaceStore& workspace,

@@ -1,0 +1,443 @@
+#include "views/agent/LiveActivityFeedLog.h"
+
+#include "services/engine/AgentEngine.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioIcons.h"
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+#include "views/agent/LiveActivityFeedLogTerminalBlock.h"
+#include "views/common/LineClampedLabel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace FeedModel = LiveActivityFeedLogModel;
+
+namespace {
+
+QLabel* feedLogLabel(const QString& text, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    StudioStyle::setForeground(label, color);
+    return label;
+}
+
+QFont feedLogMonospaced(const QFont& style)
+{
+    QFont font = StudioFonts::monospaced(style.pointSizeF(), QFont::Weight(style.weight()));
+    return font;
+}
+
+QIcon feedLogChevron(bool expanded)
+{
+    return StudioIcons::icon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                             StudioTheme::muted(), 9);
+}
+
+} // namespace
+
+LiveActivityFeedLog::LiveActivityFeedLog(AgentEngine& engine, LiveActivityPanelState& state, QWidget* parent)
+    : QScrollArea(parent)
+    , m_engine(&engine)
+    , m_state(state)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, StudioTheme::editor());
+    setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setPalette(palette);
+
+    m_content = new QWidget(this);
+    m_content->setFont(feedLogMonospaced(StudioFonts::caption()));
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(4);
+
+    m_banner = new QWidget(m_content);
+    auto* bannerColumn = new QVBoxLayout(m_banner);
+    bannerColumn->setContentsMargins(0, 0, 0, 8);
+    bannerColumn->setSpacing(6);
+    QLabel* bannerTitle = feedLogLabel(QString::fromUtf16(FeedModel::bannerTitle), StudioTheme::systemGreen(), m_banner);
+    bannerTitle->setFont(feedLogMonospaced(StudioFonts::caption()));
+    bannerColumn->addWidget(bannerTitle);
+    QLabel* bannerHint = feedLogLabel(QString::fromUtf16(FeedModel::bannerHint), StudioTheme::muted(), m_banner);
+    bannerHint->setFont(StudioFonts::caption2());
+    bannerHint->setWordWrap(true);
+    bannerColumn->addWidget(bannerHint);
+    column->addWidget(m_banner);
+
+    m_rowsBox = new QWidget(m_content);
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(4);
+    column->addWidget(m_rowsBox);
+
+    m_terminal = new LiveActivityFeedLogTerminalBlock(m_content);
+    column->addWidget(m_terminal);
+
+    m_bottom = new QWidget(m_content);
+    m_bottom->setObjectName(QStringLiteral("live-bottom"));
+    m_bottom->setFixedHeight(1);
+    column->addWidget(m_bottom);
+    column->addStretch(1);
+    setWidget(m_content);
+
+    m_glide = new QVariantAnimation(this);
+    m_glide->setDuration(FeedModel::followAnimationMs);
+    m_glide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_glide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    connect(m_glide, &QVariantAnimation::finished, this, [this] {
+        // The content may have grown while gliding: end exactly at the bottom.
+        if (m_state.stickToBottom)
+            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    });
+
+    // Only the user's own moves trigger actions; our setValue calls do not.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
+        const QScrollBar* bar = verticalScrollBar();
+        if (bar->sliderPosition() < bar->maximum())
+            userTookOver();
+    });
+    // The end stays anchored while following: rows laid out after a scroll to the end
+    // (or growing in place) keep the newest line in view, as the bottom anchor would.
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this,
+            [this](int value) { m_atEnd = value == verticalScrollBar()->maximum(); });
+    connect(verticalScrollBar(), &QAbstractSlider::rangeChanged, this, [this](int, int maximum) {
+        if (m_state.stickToBottom && m_atEnd && m_glide->state() == QAbstractAnimation::Stopped)
+            verticalScrollBar()->setValue(maximum);
+    });
+    watchDrags(viewport());
+    watchDrags(m_content);
+
+    connect(&engine, &AgentEngine::liveActivityFeedChanged, this, [this] {
+        syncRows();
+        refreshBanner();
+        onWatchedChange();
+    });
+    connect(&engine, &AgentEngine::terminalLogChanged, this, [this] {
+        syncTerminal();
+        refreshBanner();
+        onWatchedChange();
+    });
+    connect(&engine, &AgentEngine::isRunningChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&engine, &AgentEngine::traceEventsChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&engine, &AgentEngine::compactLiveStatusChanged, this, &LiveActivityFeedLog::onWatchedChange);
+
+    syncRows();
+    syncTerminal();
+    refreshBanner();
+    m_observed = FeedModel::observe(engine);
+}
+
+LiveActivityFeedLog::~LiveActivityFeedLog() = default;
+
+void LiveActivityFeedLog::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (m_shownOnce || !m_engine)
+        return;
+    m_shownOnce = true;
+    // What the log finds when it first appears moves nothing later on.
+    m_observed = FeedModel::observe(*m_engine);
+    scrollFeedToBottom(false);
+}
+
+void LiveActivityFeedLog::onWatchedChange()
+{
+    if (!m_engine)
+        return;
+    FeedModel::Observed now = FeedModel::observe(*m_engine);
+    if (!m_shownOnce) {
+        m_observed = std::move(now);
+        return;
+    }
+    const FeedModel::FollowStep step = FeedModel::follow(m_observed, now, m_state.stickToBottom);
+    m_observed = std::move(now);
+    m_state.stickToBottom = step.stickToBottom;
+    if (step.scroll != Scroll::none)
+        scrollFeedToBottom(step.scroll == Scroll::animated);
+}
+
+void LiveActivityFeedLog::scrollFeedToBottom(bool animated)
+{
+    if (!m_state.stickToBottom)
+        return;
+    Q_EMIT followed(animated ? Scroll::animated : Scroll::atOnce);
+    m_pendingAnimated = m_scrollQueued ? (m_pendingAnimated && animated) : animated;
+    if (m_scrollQueued)
+        return;
+    m_scrollQueued = true;
+    // After the rows just added have been laid out, so that the end is the real end.
+    QMetaObject::invokeMethod(this, &LiveActivityFeedLog::performScroll, Qt::QueuedConnection);
+}
+
+void LiveActivityFeedLog::performScroll()
+{
+    m_scrollQueued = false;
+    if (!m_state.stickToBottom)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar* bar = verticalScrollBar();
+    m_glide->stop();
+    if (m_pendingAnimated && isVisible() && bar->value() != bar->maximum()) {
+        m_glide->setStartValue(bar->value());
+        m_glide->setEndValue(bar->maximum());
+        m_glide->start();
+    } else {
+        bar->setValue(bar->maximum());
+        m_atEnd = true;
+    }
+}
+
+void LiveActivityFeedLog::userTookOver()
+{
+    m_state.stickToBottom = false;
+    m_atEnd = false;
+    m_glide->stop();
+}
+
+bool LiveActivityFeedLog::isAtBottom() const
+{
+    return verticalScrollBar()->value() == verticalScrollBar()->maximum();
+}
+
+void LiveActivityFeedLog::watchDrags(QWidget* root)
+{
+    root->installEventFilter(this);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool LiveActivityFeedLog::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_pressAt = static_cast<QMouseEvent*>(event)->globalPosition();
+        break;
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        // Every further movement of a long enough drag counts again.
+        if (m_pressAt && move->buttons() != Qt::NoButton
+            && QLineF(*m_pressAt, move->globalPosition()).length() >= FeedModel::dragDistance)
+            userTookOver();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_pressAt.reset();
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void LiveActivityFeedLog::refreshBanner()
+{
+    if (!m_engine)
+        return;
+    m_banner->setVisible(FeedModel::showsBanner(m_engine->liveActivityFeed(), m_engine->terminalLog()));
+    m_rowsBox->setVisible(!m_rows.isEmpty());
+}
+
+void LiveActivityFeedLog::syncTerminal()
+{
+    if (!m_engine)
+        return;
+    const QString& log = m_engine->terminalLog();
+    m_terminal->setVisible(!log.isEmpty());
+    m_terminal->showLog(log);
+}
+
+void LiveActivityFeedLog::syncRows()
+{
+    if (!m_engine)
+        return;
+    const QList<LiveActivityFeedEntry>& feed = m_engine->liveActivityFeed();
+    QSet<QUuid> present;
+    present.reserve(feed.size());
+    for (const LiveActivityFeedEntry& entry : feed)
+        present.insert(entry.id);
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!present.contains(it.key())) {
+            m_rowsLayout->removeWidget(it->widget);
+            it->widget->deleteLater();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int index = 0; index < feed.size(); ++index) {
+        const LiveActivityFeedEntry& entry = feed.at(index);
+        auto found = m_rows.find(entry.id);
+        if (found != m_rows.end() && !(found->entry == entry)) {
+            // The entry changed in place (the heartbeat): only its row is built again.
+            m_rowsLayout->removeWidget(found->widget);
+            found->widget->deleteLater();
+            m_rows.erase(found);
+            found = m_rows.end();
+        }
+        if (found == m_rows.end())
+            found = m_rows.insert(entry.id, makeRow(entry));
+        QLayoutItem* item = m_rowsLayout->itemAt(index);
+        if (!item || item->widget() != found->widget) {
+            m_rowsLayout->removeWidget(found->widget);
+            m_rowsLayout->insertWidget(index, found->widget);
+        }
+    }
+}
+
+LiveActivityFeedLog::FeedRow LiveActivityFeedLog::makeRow(const LiveActivityFeedEntry& entry)
+{
+    FeedRow row;
+    row.entry = entry;
+    row.widget = new QWidget(m_rowsBox);
+    auto* column = new QVBoxLayout(row.widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    if (entry.kind != LiveActivityFeedKind::thought) {
+        column->addWidget(makeRowLine(entry, row.widget));
+    } else {
+        const bool expanded = m_state.expandedThoughtIDs.contains(entry.id);
+        auto* header = new QWidget(row.widget);
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->setContentsMargins(0, 0, 0, 0);
+        headerRow->setSpacing(4);
+        auto* toggle = new QToolButton(header);
+        toggle->setAutoRaise(true);
+        toggle->setIcon(feedLogChevron(expanded));
+        toggle->setIconSize(QSize(9, 9));
+        toggle->setCursor(Qt::PointingHandCursor);
+        const QUuid id = entry.id;
+        connect(toggle, &QToolButton::clicked, this, [this, id] { toggleThought(id); });
+        headerRow->addWidget(toggle, 0, Qt::AlignTop);
+        headerRow->addWidget(makeRowLine(entry, header), 1);
+        column->addWidget(header);
+        row.toggle = toggle;
+
+        // An empty detail unfolds to nothing.
+        if (!entry.detail.isEmpty()) {
+            auto* detail = feedLogLabel(entry.detail, StudioTheme::muted(), row.widget);
+            detail->setFont(StudioFonts::caption());
+            detail->setWordWrap(true);
+            detail->setContentsMargins(4, 0, 0, 0);
+            detail->setVisible(expanded);
+            column->addWidget(detail);
+            row.thoughtDetail = detail;
+        }
+    }
+    watchDrags(row.widget);
+    return row;
+}
+
+QWidget* LiveActivityFeedLog::makeRowLine(const LiveActivityFeedEntry& entry, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    QLabel* time = feedLogLabel(FeedModel::timeText(entry.date), StudioTheme::muted(), line);
+    time->setFixedWidth(FeedModel::timeColumnWidth);
+    row->addWidget(time, 0, Qt::AlignTop);
+    row->addWidget(feedLogLabel(prefix(entry.kind), StudioTheme::primaryText(), line), 0, Qt::AlignTop);
+
+    auto* block = new QWidget(line);
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(3);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(6);
+    QLabel* title = feedLogLabel(entry.title, FeedModel::titleColor(entry.kind), block);
+    title->setWordWrap(true);
+    title->setObjectName(QStringLiteral("title"));
+    titleLine->addWidget(title, 1, Qt::AlignVCenter);
+    if (const std::optional<double> progress = FeedModel::shownProgress(entry)) {
+        auto* bar = new QProgressBar(block);
+        bar->setRange(0, 1000);
+        bar->setValue(int(*progress * 1000));
+        bar->setTextVisible(false);
+        bar->setMaximumWidth(FeedModel::progressBarMaxWidth);
+        bar->setFixedHeight(6);
+        QPalette barPalette = bar->palette();
+        barPalette.setColor(QPalette::Base, StudioTheme::withOpacity(Qt::white, 0.12));
+        barPalette.setColor(QPalette::Window, StudioTheme::withOpacity(Qt::white, 0.12));
+        barPalette.setColor(QPalette::Highlight, StudioTheme::accent());
+        bar->setPalette(barPalette);
+        bar->setObjectName(QStringLiteral("progress"));
+        titleLine->addWidget(bar, 1, Qt::AlignVCenter);
+        QLabel* percent = feedLogLabel(FeedModel::percentText(*progress), StudioTheme::accent(), block);
+        percent->setFont(feedLogMonospaced(StudioFonts::caption2()));
+        percent->setObjectName(QStringLiteral("percent"));
+        titleLine->addWidget(percent, 0, Qt::AlignVCenter);
+    }
+    blockColumn->addLayout(titleLine);
+    if (FeedModel::showsDetailLine(entry)) {
+        auto* detail = new LineClampedLabel(entry.detail, FeedModel::detailMaxLines, block);
+        detail->setColor(StudioTheme::muted());
+        detail->setObjectName(QStringLiteral("detail"));
+        blockColumn->addWidget(detail);
+    }
+    row->addWidget(block, 1);
+    return line;
+}
+
+void LiveActivityFeedLog::toggleThought(const QUuid& id)
+{
+    if (m_state.expandedThoughtIDs.contains(id))
+        m_state.expandedThoughtIDs.remove(id);
+    else
+        m_state.expandedThoughtIDs.insert(id);
+    const auto found = m_rows.constFind(id);
+    if (found == m_rows.constEnd())
+        return;
+    const bool expanded = m_state.expandedThoughtIDs.contains(id);
+    if (found->toggle)
+        found->toggle->setIcon(feedLogChevron(expanded));
+    if (found->thoughtDetail)
+        found->thoughtDetail->setVisible(expanded);
+}
+
+QList<QUuid> LiveActivityFeedLog::rowIDs() const
+{
+    QHash<const QWidget*, QUuid> byWidget;
+    byWidget.reserve(m_rows.size());
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        byWidget.insert(it->widget, it.key());
+    QList<QUuid> ids;
+    for (int index = 0; index < m_rowsLayout->count(); ++index)
+        ids.append(byWidget.value(m_rowsLayout->itemAt(index)->widget()));
+    return ids;
+}
+
+QWidget* LiveActivityFeedLog::row(const QUuid& id) const
+{
+    const auto found = m_rows.constFind(id);
+    return found == m_rows.constEnd() ? nullptr : found->widget;
+}
+
+QWidget* LiveActivityFeedLog::thoughtDetail(const QUuid& id) const
+{
+    const auto found = m_rows.constFind(id);
+    return found == m_rows.constEnd() ? nullptr : found->thoughtDetail;
+}
+
+QAbstractButton* LiveActivityFeedLog::thoughtToggle(const QUuid& id) const
+{
+    const auto found = m_rows.constFind(id);
+    return found == m_rows.constEnd() ? nullptr : found->toggle;
+}

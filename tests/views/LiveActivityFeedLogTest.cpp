@@ -1,0 +1,408 @@
+#include "views/agent/LiveActivityFeedLog.h"
+#include "views/agent/LiveActivityFeedLogModel.h"
+#include "views/agent/LiveActivityFeedLogTerminalBlock.h"
+
+#include "services/engine/AgentEngine.h"
+#include "support/TestHome.h"
+#include "theme/StudioTheme.h"
+#include "views/common/LineClampedLabel.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+namespace {
+
+namespace FeedModel = LiveActivityFeedLogModel;
+using FeedKind = LiveActivityFeedKind;
+using Scroll = FeedModel::Scroll;
+
+LiveActivityFeedEntry feedEntry(FeedKind kind, const QString& title, const QString& detail = {},
+                                std::optional<double> progress = std::nullopt)
+{
+    LiveActivityFeedEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    entry.kind = kind;
+    entry.title = title;
+    entry.detail = detail;
+    entry.progress = progress;
+    return entry;
+}
+
+AgentTraceEvent feedTrace(const QString& title)
+{
+    AgentTraceEvent event;
+    event.id = QUuid::createUuid();
+    event.kind = AgentTraceEvent::Kind::read;
+    event.title = title;
+    return event;
+}
+
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
+
+} // namespace
+
+TEST(LiveActivityFeedLogModelTest, RowPartsFollowTheEntry)
+{
+    const ScopedTimeZone zone("Asia/Kolkata");
+    // 1,800,000,000 s is 08:00:00 UTC; India is 5:30 ahead.
+    EXPECT_EQ(FeedModel::timeText(QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)), QStringLiteral("13:30:00"));
+    EXPECT_EQ(FeedModel::timeText(QDateTime::fromSecsSinceEpoch(1'800'000'000 + 12 * 3600 + 5, Qt::UTC)),
+              QStringLiteral("01:30:05"));
+
+    struct ProgressCase {
+        std::optional<double> progress;
+        std::optional<QString> percent; // none: no bar and no percentage
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<ProgressCase> cases{
+        {0.5, QStringLiteral("50%")},   {0.996, QStringLiteral("100%")}, {0.005, QStringLiteral("1%")},
+        {0.125, QStringLiteral("13%")}, {0.0001, QStringLiteral("0%")},  {std::nullopt, std::nullopt},
+        {0.0, std::nullopt},            {1.0, std::nullopt},            {-0.2, std::nullopt},
+        {1.7, std::nullopt},            {nan, std::nullopt},            {inf, std::nullopt},
+        {-inf, std::nullopt},
+    };
+    for (const ProgressCase& c : cases) {
+        const auto shown = FeedModel::shownProgress(feedEntry(FeedKind::tool, "t", {}, c.progress));
+        ASSERT_EQ(shown.has_value(), c.percent.has_value()) << c.progress.value_or(-99);
+        if (shown)
+            EXPECT_EQ(FeedModel::percentText(*shown), *c.percent) << *c.progress;
+    }
+
+    EXPECT_FALSE(FeedModel::showsDetailLine(feedEntry(FeedKind::thought, "t", "why")));
+    EXPECT_TRUE(FeedModel::showsDetailLine(feedEntry(FeedKind::tool, "t", "why")));
+    EXPECT_FALSE(FeedModel::showsDetailLine(feedEntry(FeedKind::tool, "t")));
+
+    EXPECT_EQ(FeedModel::titleColor(FeedKind::controller), StudioTheme::accent());
+    EXPECT_EQ(FeedModel::titleColor(FeedKind::heartbeat), StudioTheme::muted());
+    EXPECT_EQ(FeedModel::titleColor(FeedKind::thought), StudioTheme::withOpacity(StudioTheme::systemPurple(), 0.9));
+    EXPECT_EQ(FeedModel::titleColor(FeedKind::status), StudioTheme::primaryText());
+}
+
+// Which watched change scrolls, and how, while following is on and off.
+TEST(LiveActivityFeedLogModelTest, FollowingTableOfChanges)
+{
+    FeedModel::Observed base;
+    base.feedCount = 3;
+    base.lastID = QUuid::createUuid();
+    base.lastTitle = QStringLiteral("Build");
+    base.traceCount = 2;
+    base.terminalLog = QStringLiteral("$ make\n");
+    base.liveStatus = QStringLiteral("Building");
+    base.isRunning = true;
+
+    struct FollowCase {
+        const char* name;
+        std::function<void(FeedModel::Observed&)> change;
+        Scroll whileFollowing;
+        bool runStart = false;
+    };
+    const QList<FollowCase> cases{
+        {"nothing", [](auto&) {}, Scroll::none},
+        {"new entry", [](auto& o) { ++o.feedCount; o.lastID = QUuid::createUuid(); }, Scroll::animated},
+        {"entry dropped at the front", [](auto& o) { --o.feedCount; }, Scroll::animated},
+        {"heartbeat replaced in place", [](auto& o) { o.lastID = QUuid::createUuid(); }, Scroll::animated},
+        {"feed emptied", [](auto& o) { o.feedCount = 0; o.lastID.reset(); o.lastTitle.clear(); }, Scroll::animated},
+        {"new title on the last entry", [](auto& o) { o.lastTitle = QStringLiteral("Link"); }, Scroll::animated},
+        {"trace event", [](auto& o) { ++o.traceCount; }, Scroll::animated},
+        {"terminal output", [](auto& o) { o.terminalLog += QStringLiteral("ok\n"); }, Scroll::animated},
+        {"live status", [](auto& o) { o.liveStatus = QStringLiteral("Linking"); }, Scroll::animated},
+        {"run ends", [](auto& o) { o.isRunning = false; }, Scroll::atOnce},
+    };
+    for (const FollowCase& c : cases) {
+        FeedModel::Observed after = base;
+        c.change(after);
+        EXPECT_EQ(FeedModel::follow(base, after, true), (FeedModel::FollowStep{c.whileFollowing, true})) << c.name;
+        EXPECT_EQ(FeedModel::follow(base, after, false), (FeedModel::FollowStep{Scroll::none, false})) << c.name;
+    }
+
+    // Only a run start turns following back on, together with any other change.
+    FeedModel::Observed idle = base;
+    idle.isRunning = false;
+    FeedModel::Observed started = base;
+    started.feedCount = 9;
+    EXPECT_EQ(FeedModel::follow(idle, started, false), (FeedModel::FollowStep{Scroll::atOnce, true}));
+}
+
+class LiveActivityFeedLogTest : public TestHomeFixture {
+protected:
+    AgentEngine engine;
+    LiveActivityPanelState state;
+    std::unique_ptr<LiveActivityFeedLog> log;
+    std::unique_ptr<QSignalSpy> spy;
+
+    void makeLog(bool show = true)
+    {
+        log = std::make_unique<LiveActivityFeedLog>(engine, state);
+        spy = std::make_unique<QSignalSpy>(log.get(), &LiveActivityFeedLog::followed);
+        log->resize(520, 200);
+        if (show) {
+            log->show();
+            settle();
+        }
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // The scrolls decided since the last call.
+    QList<Scroll> takeScrolls()
+    {
+        QList<Scroll> scrolls;
+        for (const QList<QVariant>& call : *spy)
+            scrolls.append(call.at(0).value<Scroll>());
+        spy->clear();
+        return scrolls;
+    }
+
+    void fillFeed(int count)
+    {
+        QList<LiveActivityFeedEntry> feed = engine.liveActivityFeed();
+        for (int index = 0; index < count; ++index)
+            feed.append(feedEntry(FeedKind::tool, QStringLiteral("Step %1").arg(index), QStringLiteral("detail")));
+        engine.setLiveActivityFeed(feed);
+        settle();
+    }
+
+    void replaceLast(const std::function<void(LiveActivityFeedEntry&)>& change)
+    {
+        QList<LiveActivityFeedEntry> feed = engine.liveActivityFeed();
+        change(feed.last());
+        engine.setLiveActivityFeed(feed);
+    }
+};
+
+TEST_F(LiveActivityFeedLogTest, FollowingAsATableOfEngineEvents)
+{
+    // What is there before the log appears does not count as a change.
+    engine.setIsRunning(true);
+    engine.setLiveActivityFeed({feedEntry(FeedKind::status, "first"), feedEntry(FeedKind::tool, "second")});
+    engine.setTerminalLog(QStringLiteral("$ ls\n"));
+    engine.setCompactLiveStatus(QStringLiteral("Reading"));
+    makeLog();
+    EXPECT_EQ(takeScrolls(), (QList<Scroll>{Scroll::atOnce})) << "only the first showing";
+
+    struct EventCase {
+        const char* name;
+        std::function<void()> act;
+        QList<Scroll> expected;
+    };
+    const QList<EventCase> cases{
+        {"new entry", [&] { engine.appendLiveFeed(FeedKind::tool, "third", {}); }, {Scroll::animated}},
+        {"new title on the last entry", [&] { replaceLast([](auto& e) { e.title = "third, again"; }); },
+         {Scroll::animated}},
+        {"detail of the last entry", [&] { replaceLast([](auto& e) { e.detail = "more"; }); }, {}},
+        {"progress of the last entry", [&] { replaceLast([](auto& e) { e.progress = 0.4; }); }, {}},
+        {"an earlier entry",
+         [&] {
+             QList<LiveActivityFeedEntry> feed = engine.liveActivityFeed();
+             feed[0].title = QStringLiteral("first, renamed");
+             engine.setLiveActivityFeed(feed);
+         },
+         {}},
+        {"trace event", [&] { engine.setTraceEvents({feedTrace("a.txt")}); }, {Scroll::animated}},
+        {"terminal output", [&] { engine.setTerminalLog(engine.terminalLog() + "a.txt\n"); }, {Scroll::animated}},
+        {"live status", [&] { engine.setCompactLiveStatus(QStringLiteral("Writing")); }, {Scroll::animated}},
+        {"run ends", [&] { engine.setIsRunning(false); }, {Scroll::atOnce}},
+        {"run starts", [&] { engine.setIsRunning(true); }, {Scroll::atOnce}},
+        {"thinking clock only", [&] { engine.setThoughtHeaderSeconds(7); }, {}},
+    };
+    for (const EventCase& c : cases) {
+        c.act();
+        settle();
+        EXPECT_EQ(takeScrolls(), c.expected) << c.name;
+    }
+}
+
+TEST_F(LiveActivityFeedLogTest, UserScrollStopsFollowingUntilTheNextRunStarts)
+{
+    engine.setIsRunning(true);
+    makeLog();
+    fillFeed(60);
+    ASSERT_GT(log->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(log->isAtBottom());
+
+    // The wheel moving away from the end.
+    QWheelEvent up(QPointF(50, 50), log->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(log->viewport(), &up);
+    EXPECT_FALSE(state.stickToBottom);
+    const int kept = log->verticalScrollBar()->value();
+    EXPECT_LT(kept, log->verticalScrollBar()->maximum());
+
+    takeScrolls();
+    engine.appendLiveFeed(FeedKind::tool, "ignored", {});
+    engine.setTerminalLog(QStringLiteral("more output\n"));
+    engine.setIsRunning(false);
+    settle();
+    EXPECT_TRUE(takeScrolls().isEmpty());
+    EXPECT_EQ(log->verticalScrollBar()->value(), kept);
+
+    engine.setIsRunning(true);
+    settle();
+    EXPECT_TRUE(state.stickToBottom);
+    EXPECT_EQ(takeScrolls(), (QList<Scroll>{Scroll::atOnce}));
+    EXPECT_TRUE(log->isAtBottom());
+
+    // A new entry glides to the new end.
+    fillFeed(5);
+    EXPECT_EQ(takeScrolls(), (QList<Scroll>{Scroll::animated}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log->isAtBottom(); }, 2000));
+}
+
+TEST_F(LiveActivityFeedLogTest, ADragOfTwelvePointsTakesOverAndTheOwnScrollingDoesNot)
+{
+    makeLog();
+    fillFeed(40);
+    QWidget* target = log->viewport();
+    const QPoint start(100, 100);
+
+    QTest::mousePress(target, Qt::LeftButton, {}, start);
+    QTest::mouseMove(target, start + QPoint(0, 11));
+    EXPECT_TRUE(state.stickToBottom) << "11 points is not a drag yet";
+    QTest::mouseMove(target, start + QPoint(0, 12));
+    EXPECT_FALSE(state.stickToBottom);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, start + QPoint(0, 12));
+
+    // Our own scrolling never counts as the user's.
+    state.stickToBottom = true;
+    log->verticalScrollBar()->setValue(0);
+    log->scrollFeedToBottom(false);
+    settle();
+    EXPECT_TRUE(state.stickToBottom);
+    EXPECT_TRUE(log->isAtBottom());
+}
+
+TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
+{
+    makeLog();
+    EXPECT_TRUE(log->banner()->isVisible());
+    EXPECT_FALSE(log->terminalBlock()->isVisible());
+    EXPECT_EQ(log->bottomMarker()->objectName(), QStringLiteral("live-bottom"));
+
+    // Terminal output alone replaces the banner.
+    engine.setTerminalLog(QStringLiteral("$ make\n"));
+    settle();
+    EXPECT_FALSE(log->banner()->isVisible());
+    EXPECT_TRUE(log->terminalBlock()->isVisible());
+    EXPECT_EQ(log->terminalBlock()->toPlainText(), QStringLiteral("$ make\n"));
+    engine.setTerminalLog(QString());
+    settle();
+    EXPECT_TRUE(log->banner()->isVisible());
+
+    const LiveActivityFeedEntry half = feedEntry(FeedKind::worker, "Worker 1", {}, 0.5);
+    const LiveActivityFeedEntry done = feedEntry(FeedKind::success, "Done", {}, 1.0);
+    const LiveActivityFeedEntry chatty = feedEntry(FeedKind::tool, "Build", "one\ntwo\nthree\nfour");
+    const LiveActivityFeedEntry thought = feedEntry(FeedKind::thought, "Why", "Because the file is missing");
+    engine.setLiveActivityFeed({half, done, chatty, thought});
+    settle();
+    EXPECT_FALSE(log->banner()->isVisible());
+    EXPECT_EQ(log->rowIDs(), (QList<QUuid>{half.id, done.id, chatty.id, thought.id}));
+
+    auto* bar = log->row(half.id)->findChild<QProgressBar*>(QStringLiteral("progress"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->value(), 500);
+    EXPECT_LE(bar->maximumWidth(), 120);
+    EXPECT_EQ(log->row(half.id)->findChild<QLabel*>(QStringLiteral("percent"))->text(), QStringLiteral("50%"));
+    EXPECT_EQ(log->row(done.id)->findChild<QProgressBar*>(), nullptr);
+    EXPECT_EQ(log->row(done.id)->findChild<QLabel*>(QStringLiteral("percent")), nullptr);
+
+    auto* detail = log->row(chatty.id)->findChild<LineClampedLabel*>(QStringLiteral("detail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->maxLines(), 3);
+    EXPECT_EQ(detail->displayedLines(400).size(), 3);
+    EXPECT_EQ(detail->displayedLines(400).first(), QStringLiteral("one"));
+
+    // The time column has one width, so titles line up.
+    QList<int> titleLefts;
+    for (const QUuid& id : log->rowIDs()) {
+        auto* title = log->row(id)->findChild<QLabel*>(QStringLiteral("title"));
+        titleLefts.append(title->mapTo(log->row(id), QPoint()).x());
+    }
+    EXPECT_EQ(titleLefts.at(0), titleLefts.at(1));
+    EXPECT_EQ(titleLefts.at(0), titleLefts.at(2));
+
+    // A thought keeps its detail for the unfolded part, in proportional type.
+    EXPECT_EQ(log->row(thought.id)->findChild<LineClampedLabel*>(QStringLiteral("detail")), nullptr);
+    QWidget* unfolded = log->thoughtDetail(thought.id);
+    ASSERT_NE(unfolded, nullptr);
+    EXPECT_FALSE(unfolded->isVisible());
+    log->thoughtToggle(thought.id)->click();
+    EXPECT_TRUE(unfolded->isVisible());
+    EXPECT_FALSE(QFontInfo(unfolded->font()).fixedPitch());
+    EXPECT_TRUE(state.expandedThoughtIDs.contains(thought.id));
+
+    // New entries add rows; the rows already there, unfolded thought included, stay.
+    QWidget* firstRow = log->row(half.id);
+    engine.appendLiveFeed(FeedKind::status, "later", {});
+    settle();
+    EXPECT_EQ(log->row(half.id), firstRow);
+    EXPECT_EQ(log->thoughtDetail(thought.id), unfolded);
+    EXPECT_TRUE(unfolded->isVisible());
+    EXPECT_EQ(log->rowIDs().size(), 5);
+
+    // Dropped rows go; their unfolded state stays with the panel.
+    engine.setLiveActivityFeed(engine.liveActivityFeed().mid(4));
+    settle();
+    EXPECT_EQ(log->rowIDs().size(), 1);
+    EXPECT_TRUE(state.expandedThoughtIDs.contains(thought.id));
+}
+
+TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
+{
+    makeLog();
+    QString text;
+    for (int line = 0; line < 200; ++line) {
+        text += QStringLiteral("line %1 of the build output\n").arg(line);
+        engine.setTerminalLog(text);
+    }
+    settle();
+    LiveActivityFeedLogTerminalBlock* block = log->terminalBlock();
+    EXPECT_EQ(block->fullResets(), 1);
+    EXPECT_EQ(block->toPlainText(), text);
+    // It is as tall as its lines: the console scrolls, not the block.
+    EXPECT_GE(block->height(), 200 * block->fontMetrics().lineSpacing() - 1);
+    EXPECT_EQ(block->verticalScrollBar()->value(), 0);
+
+    // The engine's cut starts the text anew.
+    const QString cut = text.right(1000);
+    engine.setTerminalLog(cut);
+    settle();
+    EXPECT_EQ(block->fullResets(), 2);
+    EXPECT_EQ(block->toPlainText(), cut);
+}
