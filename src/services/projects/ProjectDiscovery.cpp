@@ -1,13 +1,49 @@
 #include "services/projects/ProjectDiscovery.h"
 
-#include "services/foundation/DuziveInstallLayout.h"
+#include "platform/HookSlot.h"
 #include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectRegistry.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 namespace ProjectDiscovery {
 
+namespace {
+
+HookSlot<const Setting<QString>*>& discoveryLastProjectPathSlot()
+{
+    static HookSlot<const Setting<QString>*> slot;
+    return slot;
+}
+
+QString discoveryExclusionKey(const QString& path)
+{
+    return WorkspaceBoundaryGuard::normalizeWorkspacePath(path).toLower();
+}
+
+} // namespace
+
 bool isPaused() { return discoveryPaused.value(); }
+
+void setLastProjectPathSetting(const Setting<QString>* setting) { discoveryLastProjectPathSlot().set(setting); }
+
+void migratePrefs()
+{
+    searchDesktopFolder.set(false);
+    searchDownloadsFolder.set(false);
+    const Setting<QString>* lastProjectPath = discoveryLastProjectPathSlot().get();
+    if (!lastProjectPath)
+        return;
+    const auto stored = lastProjectPath->stored();
+    if (stored && StudioHomePath::looksLikePersonalFolderPath(*stored))
+        lastProjectPath->remove();
+}
 
 QString applicationSupportRoot()
 {
@@ -17,6 +53,13 @@ QString applicationSupportRoot()
 QString duziveProjectsRoot()
 {
     return DuziveInstallLayout::appSupportProjectsDirectory();
+}
+
+QString virovedAruzazRoot()
+{
+    const QString folder = PathText::join(applicationSupportRoot(), QStringLiteral("VirovedAruzaz"));
+    QDir().mkpath(folder); // a failure leaves the choice to the install's source lookup
+    return DuziveInstallLayout::resolveStudioSourcePath(folder);
 }
 
 bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& name)
@@ -30,6 +73,66 @@ bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& na
            || lowerName == QLatin1String("virovedaruzaz") || lowerPath.contains(QLatin1String("/rever ov/"))
            || lowerName.startsWith(QLatin1String("_settings_test"))
            || lowerName == QLatin1String("servomotorback") || lowerName == QLatin1String("servotest");
+}
+
+bool isStudioProjectsPath(const QString& path)
+{
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(DuziveInstallLayout::projectsRoot());
+    return !root.isEmpty() && PathText::liesUnder(normalized, root);
+}
+
+int canonicalPathScore(const QString& path)
+{
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (isStudioProjectsPath(normalized))
+        return 3;
+    return PathText::liesUnder(normalized, duziveProjectsRoot()) ? 2 : 0;
+}
+
+void excludeFromScan(const QString& path)
+{
+    const QString key = discoveryExclusionKey(path);
+    QStringList stored = ProjectRegistry::excludedPaths.value();
+    stored.removeDuplicates();
+    if (stored.contains(key))
+        return;
+    stored.append(key);
+    ProjectRegistry::excludedPaths.set(stored);
+}
+
+void unexcludeFromScan(const QString& path)
+{
+    const QString key = discoveryExclusionKey(path);
+    QStringList stored = ProjectRegistry::excludedPaths.value();
+    if (!stored.contains(key))
+        return;
+    stored.removeDuplicates();
+    stored.removeAll(key);
+    ProjectRegistry::excludedPaths.set(stored);
+}
+
+bool isExcludedFromScan(const QString& path)
+{
+    return ProjectRegistry::excludedPaths.value().contains(discoveryExclusionKey(path));
+}
+
+bool shouldExcludeAutoDiscoveredFolder(const QString& name, const QString& path,
+                                       const QSet<QString>& explicitlySavedPaths)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        return true;
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (explicitlySavedPaths.contains(normalized))
+        return false;
+    if (shouldHideFromSidebar(normalized, trimmed) || ProjectNameSanitizer::isBrokenFolderName(trimmed)
+        || trimmed.contains(QLatin1Char(' ')))
+        return true;
+    // Numbered copies the animation template leaves behind when a build is retried.
+    static const QRegularExpression numberedAnimationCopy(QStringLiteral("\\AAnimationApp\\d*\\z"),
+                                                          QRegularExpression::UseUnicodePropertiesOption);
+    return numberedAnimationCopy.match(trimmed).hasMatch();
 }
 
 } // namespace ProjectDiscovery
