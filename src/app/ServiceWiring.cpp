@@ -19,6 +19,7 @@
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectRegistry.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/ResourceThrottleMonitor.h"
@@ -99,6 +100,8 @@ void install()
     // A programming task is offered only the build tools.
     ToolSelection::install();
     installProjectReadinessHooks();
+    // The project registry sits below the chat history and prunes its chats through a hook.
+    ProjectRegistry::setChatPathPruner([] { ChatSessionStore::shared().pruneMissingProjectPaths(); });
     // Crash resume sits below the chat history and reads its newest chat through a hook.
     installCrashResumeChatReader();
     // Files the agent changes inside a folder that mirrors a cloud project are pushed later.

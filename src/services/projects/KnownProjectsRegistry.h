@@ -9,4 +9,9 @@ namespace KnownProjectsRegistry {
 // names) or lies inside it; false for an empty path and when the variable is unset.
 bool isDuziveSourcePath(const QString& path);
 
+// The start-up check of the workspace, once the main window shows: with a usable
+// install, writes the Projects folder's readme and drops registry records outside the
+// workspace; otherwise does nothing.
+void bootstrap();
+
 } // namespace KnownProjectsRegistry

@@ -33,6 +33,8 @@ bool isPaused() { return discoveryPaused.value(); }
 
 void setLastProjectPathSetting(const Setting<QString>* setting) { discoveryLastProjectPathSlot().set(setting); }
 
+const Setting<QString>* lastProjectPathSetting() { return discoveryLastProjectPathSlot().get(); }
+
 void migratePrefs()
 {
     searchDesktopFolder.set(false);

@@ -31,6 +31,8 @@ bool isPaused();
 // hands its setting over at start-up; until then only the switches are reset.
 void migratePrefs();
 void setLastProjectPathSetting(const Setting<QString>* setting);
+// The setting handed over above, or none before start-up.
+const Setting<QString>* lastProjectPathSetting();
 
 // The DUZIVE folder in the application-support folder (created when missing).
 QString applicationSupportRoot();

@@ -2,38 +2,48 @@
 
 #include "platform/Clock.h"
 #include "platform/PathText.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectDiscovery.h"
+#include "services/projects/ProjectRegistryRules.h"
+#include "services/projects/SubProjectStore.h"
 #include "services/tools/DeletePath.h"
 
-#include <QFileInfo>
-
-// Recording a project that appeared on disk and deleting one from disk: the two
-// operations of the registry that touch the folders themselves.
+// Recording a project that appeared on disk, deleting project folders and forgetting a
+// project: the operations of the registry that answer to what the user did with a folder.
 
 namespace {
 
 constexpr qsizetype kRegistryRecordCap = 80;
 
-// A folder the user removed from the lists is listed again once it is recorded or gone.
-void registryUnexclude(const QString& normalizedPath)
+// A writable root, or a folder holding one, is never one project: the gate lets it pass
+// (it lies inside the workspace), but deleting it would take every project with it.
+std::optional<QString> registryWritableRootRefusal(const QString& normalizedPath)
 {
-    QStringList excluded = ProjectRegistry::excludedPaths.value();
-    if (excluded.removeAll(normalizedPath.toLower()) > 0)
-        ProjectRegistry::excludedPaths.set(excluded);
-}
-
-// A writable root, or a folder holding one, is never one project: deleting it would take
-// every project with it.
-bool registryHoldsWritableRoot(const QString& normalizedPath)
-{
+    if (normalizedPath.isEmpty())
+        return QStringLiteral("❌ Safety gate: Protected path");
     for (const QString& root : WorkspaceBoundaryGuard::writableRoots()) {
         if (PathText::liesUnder(root, normalizedPath))
-            return true;
+            return QStringLiteral("❌ Safety gate: Protected path");
     }
-    return false;
+    return std::nullopt;
+}
+
+// The records of the folder at normalised `p`, whatever letter case they were written in.
+QList<ScaffoldedProject> registryWithoutFolder(QList<ScaffoldedProject> projects, const QString& p)
+{
+    const QString key = p.toLower();
+    projects.removeIf([&key](const ScaffoldedProject& project) {
+        return WorkspaceBoundaryGuard::normalizeWorkspacePath(project.path).toLower() == key;
+    });
+    return projects;
+}
+
+bool registryIsFailure(const QString& result)
+{
+    return result.startsWith(QLatin1String("Error:")) || result.startsWith(QStringLiteral("❌"));
 }
 
 } // namespace
@@ -43,11 +53,13 @@ void ProjectRegistry::record(const QString& name, const QString& path, const QSt
     if (!force && ProjectDiscovery::isPaused())
         return;
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (p.isEmpty() || StudioHomePath::looksLikePersonalFolderPath(p) || WorkspaceBoundaryGuard::isOutsideWorkspace(p)
-        || !QFileInfo::exists(p))
+    if (StudioHomePath::looksLikePersonalFolderPath(p) || WorkspaceBoundaryGuard::isOutsideWorkspace(p)
+        || !ProjectRegistryRules::itemExists(p))
         return;
-    registryUnexclude(p);
+    ProjectDiscovery::unexcludeFromScan(p);
 
+    // Only the exact path is replaced: a record written in other letter case stays until
+    // a prune merges the two by name.
     QList<ScaffoldedProject> projects = m_projects;
     projects.removeIf([&p](const ScaffoldedProject& project) { return project.path == p; });
     projects.prepend(ScaffoldedProject{name, p, type, Clock::shared().now()});
@@ -57,25 +69,74 @@ void ProjectRegistry::record(const QString& name, const QString& path, const QSt
     save();
 }
 
+void ProjectRegistry::forgetDeletedFolder(const QString& p)
+{
+    setProjects(registryWithoutFolder(m_projects, p));
+    subProjects().removeFromList(p);
+    // The folder is gone, so it needs no exclusion; a new one of that name is listed.
+    ProjectDiscovery::unexcludeFromScan(p);
+    save();
+    pruneMissing();
+    DuziveInstallLayout::loadIfNeeded();
+    if (DuziveInstallLayout::isUsable())
+        subProjects().refreshFromDisk();
+}
+
 QString ProjectRegistry::deleteFromDisk(const QString& path, bool userConfirmed)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (p.isEmpty() || registryHoldsWritableRoot(p))
-        return QStringLiteral("❌ Safety gate: Protected path");
+    if (const std::optional<QString> refusal = registryWritableRootRefusal(p))
+        return *refusal;
     if (const std::optional<QString> refusal = SafetyGate::gateDelete(p, userConfirmed))
         return *refusal;
 
     const QString deleted = ToolExecutor::deletePath(p);
     if (deleted.startsWith(QLatin1String("Error:")))
-        return QStringLiteral("❌ ") + deleted;
-
-    const QString key = p.toLower();
-    QList<ScaffoldedProject> projects = m_projects;
-    projects.removeIf([&key](const ScaffoldedProject& project) {
-        return WorkspaceBoundaryGuard::normalizeWorkspacePath(project.path).toLower() == key;
-    });
-    setProjects(projects);
-    registryUnexclude(p);
-    save();
+        return deleted;
+    forgetDeletedFolder(p);
     return deleted;
+}
+
+QString ProjectRegistry::deleteAllFromDisk(bool userConfirmed)
+{
+    if (!userConfirmed)
+        return QStringLiteral("❌ Confirm delete all projects from disk first.");
+    QStringList paths;
+    for (const ScaffoldedProject& project : visibleProjects())
+        paths.append(project.path);
+    if (paths.isEmpty())
+        return QStringLiteral("No projects to delete.");
+
+    QStringList failures;
+    for (const QString& q : std::as_const(paths)) {
+        const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(q);
+        QString result;
+        if (const std::optional<QString> refusal = registryWritableRootRefusal(p)) {
+            result = *refusal;
+        } else if (const SafetyGate::Assessment assessment = SafetyGate::assessDelete(p); assessment.blocked) {
+            result = QStringLiteral("❌ Safety gate: ") + assessment.reason;
+        } else {
+            result = ToolExecutor::deletePath(p);
+            if (!result.startsWith(QLatin1String("Error:")))
+                forgetDeletedFolder(p);
+        }
+        if (registryIsFailure(result))
+            failures.append(PathText::lastComponent(q) + QStringLiteral(": ") + result);
+    }
+
+    setProjects({});
+    save();
+    excludedPaths.remove();
+    if (failures.isEmpty())
+        return QStringLiteral("Deleted %1 project(s) from disk.").arg(paths.size());
+    return QStringLiteral("Deleted with errors:\n") + failures.join(QLatin1Char('\n'));
+}
+
+void ProjectRegistry::removeFromList(const QString& path)
+{
+    const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    setProjects(registryWithoutFolder(m_projects, p));
+    ProjectDiscovery::excludeFromScan(p);
+    subProjects().removeFromList(p);
+    save();
 }

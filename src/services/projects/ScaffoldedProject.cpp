@@ -1,6 +1,7 @@
 #include "services/projects/ScaffoldedProject.h"
 
 #include "platform/DateCodec.h"
+#include "platform/Text.h"
 
 QJsonObject ScaffoldedProject::toJson() const
 {
@@ -22,4 +23,16 @@ std::optional<ScaffoldedProject> ScaffoldedProject::fromJson(const QJsonObject& 
         return std::nullopt;
     return ScaffoldedProject{name.toString(), path.toString(), type.toString(),
                              DateCodec::fromReferenceSeconds(createdAt.toDouble())};
+}
+
+QString ScaffoldedProject::logicalNameKey(const QString& name)
+{
+    const QString lowered = Text::trimmed(name).toLower();
+    QString key;
+    key.reserve(lowered.size());
+    for (const QChar c : lowered) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            key.append(c);
+    }
+    return key;
 }

@@ -21,4 +21,8 @@ struct ScaffoldedProject {
     QJsonObject toJson() const;
     // All four keys required with their types.
     static std::optional<ScaffoldedProject> fromJson(const QJsonObject& object);
+
+    // The key under which two names mean one project: trimmed, lower-cased, and only
+    // a-z and 0-9 kept ("My App", "my-app" and "MyApp" are all "myapp").
+    static QString logicalNameKey(const QString& name);
 };

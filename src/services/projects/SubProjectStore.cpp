@@ -6,6 +6,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectDiscovery.h"
+#include "services/projects/ScaffoldedProject.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -64,14 +65,7 @@ QString subProjectPathKey(const QString& path)
 // The logical name: trimmed, lower-cased, only a-z and 0-9 left ("My App" = "my-app").
 QString subProjectNameKey(const QString& name)
 {
-    const QString lowered = Text::trimmed(name).toLower();
-    QString key;
-    key.reserve(lowered.size());
-    for (const QChar c : lowered) {
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            key.append(c);
-    }
-    return key;
+    return ScaffoldedProject::logicalNameKey(name);
 }
 
 // Of two entries that name one project: the one whose folder exists, then the better
