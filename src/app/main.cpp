@@ -10,6 +10,8 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/RestartResumeStore.h"
+#include "services/projects/KnownProjectsRegistry.h"
+#include "services/projects/ProjectRegistry.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -54,6 +56,14 @@ int main(int argc, char** argv)
         // The chat the user worked in last comes back for the folder the workspace opened.
         const std::optional<QUrl> root = workspace.rootURL();
         engine.restoreOnLaunch(root ? std::optional<QString>(root->toLocalFile()) : std::nullopt);
+        // The project lists start from the known sample folders and what the scan finds;
+        // records of folders removed while the program was away leave on each return.
+        KnownProjectsRegistry::bootstrap();
+        ProjectRegistry::shared().refresh();
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                ProjectRegistry::shared().pruneMissing();
+        });
         ServiceWiring::startGPUIdleCoordinator(engine);
         (void)ModelAvailabilityCache::shared().refresh(&ModelRegistry::shared());
     }
