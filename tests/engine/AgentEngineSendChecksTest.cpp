@@ -26,7 +26,7 @@ TEST_F(AgentEngineSendChecksTest, ABlankPromptWithNothingStagedChangesNothing)
     EXPECT_TRUE(engine.queuedPrompt().isEmpty());
 }
 
-TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoIsLetGo)
+TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFails)
 {
     AgentEngine bare;
     bare.setSessionStore(store.get());
@@ -35,9 +35,11 @@ TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiv
 
     bare.send(QStringLiteral("list my projects"));
 
-    ASSERT_EQ(bare.messages().size(), 1);
+    ASSERT_EQ(bare.messages().size(), 2);
     EXPECT_EQ(bare.messages().first().role, ChatMessageRole::assistant);
     EXPECT_EQ(bare.messages().first().text, QStringLiteral("Error: restart the app"));
+    EXPECT_EQ(bare.messages().last().text,
+              QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
     EXPECT_FALSE(bare.state().activeUserTaskID);
     // Nothing of the request was taken: the staged file is still there.
     EXPECT_EQ(bare.pendingAttachments().size(), 1);

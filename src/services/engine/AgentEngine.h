@@ -13,10 +13,13 @@
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/jobs/TaskOrchestrator.h"
+#include "services/jobs/TaskQueueIntent.h"
+#include "services/jobs/UserTaskItem.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <QUrl>
 #include <QVariantMap>
 #include <variant>
 
@@ -695,6 +698,36 @@ public:
     static constexpr int kQueuedJobCap = 32;
     void enforceQueueCap();
 
+    // ---- queued prompt and composer attachments ----
+    // Empties the queue slot and leaves its editing.
+    void deleteQueued();
+    // A prompt is waiting: text that is not blank, or attachments without text.
+    bool hasQueuedPrompt() const;
+    // Stages existing files and folders for the next send, by their standardised path,
+    // each path once; missing paths are skipped without a word.
+    void addAttachments(const QList<QUrl>& urls);
+    // Stops all work, then sends the trimmed edit 0.3 s later (when the engine still
+    // exists); a blank edit only stops. A newer re-apply replaces one still waiting.
+    void stopAndReapply(const QString& newPrompt, const QString& context, const std::optional<QString>& projectRoot,
+                        const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile);
+
+    // ---- the user's to-do queue ----
+    // The queue the engine drives: the one set in the state, else the shared queue.
+    UserTaskQueue& userTaskQueue() const;
+    // Adds a to-do, says so, and starts it when the engine is idle.
+    UserTaskItem addUserTask(const QString& title, UserTaskPriority priority);
+    // Starts the next pending to-do through send when no to-do is active and no run,
+    // concurrent task or background job is; otherwise does nothing.
+    void maybeStartNextUserTask();
+    // Cancelling or deleting the active to-do stops all agent work.
+    void cancelUserTask(const QUuid& id);
+    void deleteUserTask(const QUuid& id);
+    // Carries out a to-do command typed or dictated in the chat; true when it was one
+    // and the text must not be sent.
+    bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent);
+    // The active to-do's request was refused: it fails with `reason` in the chat.
+    void failActiveUserTaskSubmission(const QString& reason);
+
     // ---- naming a new project and moving to a named one ----
     // The answer of the create operations when the user was asked for a name.
     static inline const QString kPendingNameMarker = QStringLiteral("pending_name");
@@ -828,6 +861,13 @@ private:
     std::optional<QString> settleRunRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
                                          const QString& effectivePrompt,
                                          const std::optional<ChatAttachmentContext::InferredTask>& inferred);
+
+    // The to-do a command means: for a non-blank reference the first open or failed
+    // to-do whose title contains it (none when no title does); without one the running,
+    // else the next pending, else the first such to-do.
+    std::optional<QUuid> resolveTaskReference(const std::optional<QString>& reference) const;
+    // One attempt of maybeStartNextUserTask.
+    void startNextUserTaskOnce();
 
     // Readiness answers: opens a ready project in Xcode, then answers and moves the chat
     // to it; does nothing more once the engine is gone.

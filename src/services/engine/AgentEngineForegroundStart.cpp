@@ -9,6 +9,7 @@
 #include "platform/RunBlocking.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/CrashResumeRouter.h"
+#include "services/jobs/UserTaskQueue.h"
 #include "services/routing/ModelRegistry.h"
 
 #include <QPointer>
@@ -47,6 +48,9 @@ QCoro::Task<void> AgentEngine::runForegroundTask(QString prompt, QString context
                                                  std::shared_ptr<CancelToken> token)
 {
     const QPointer<AgentEngine> self(this);
+    // The to-do this run carries out, if any; read before the first suspension, while
+    // it is still the one the request entry was started for.
+    const std::optional<QUuid> todo = m_state.activeUserTaskID;
     const QString root = projectRoot.value_or(QString());
     const QString work = dispatchedWorkPrompt(context, root, prompt);
     DispatchedRunEnd end = co_await awaitDispatchedRun(work, projectRoot, mode, profile, std::nullopt, attachments,
@@ -77,42 +81,31 @@ QCoro::Task<void> AgentEngine::runForegroundTask(QString prompt, QString context
     if (ownsForeground) {
         m_state.foregroundBusy = false;
         m_state.foregroundStartedAt.reset();
-        // The to-do queue marks its item completed or failed here once it drives the
-        // engine; until then forgetting the id ends the to-do.
+    }
+    // Stop has already cancelled the to-do and let it go; a to-do started since then
+    // belongs to a newer request.
+    if (todo && m_state.activeUserTaskID == todo) {
         m_state.activeUserTaskID.reset();
+        UserTaskQueue& queue = userTaskQueue();
+        if (end.kind == DispatchedRunEnd::Kind::failed)
+            queue.markFailed(*todo);
+        else if (end.kind == DispatchedRunEnd::Kind::cancelled)
+            queue.cancel(*todo); // its task row or a watchdog stopped it: not done
+        else
+            queue.markCompleted(*todo);
     }
     if (current)
         m_state.cancelTask.reset();
     setIsRunning(hasActiveAgentWork());
     updateStatusLine();
 
-    // A prompt queued behind a run that the user stopped stays in its slot: sending it
-    // now would start new work right after the user asked for all work to end.
-    if (end.kind != DispatchedRunEnd::Kind::cancelled)
+    // A prompt queued behind a run that the user stopped stays in its slot, and the
+    // next to-do waits: starting either now would begin new work right after the user
+    // asked for all work to end.
+    if (end.kind != DispatchedRunEnd::Kind::cancelled) {
         flushQueuedIfNeeded(context, projectRoot, mode, profile);
-    // The next to-do starts here once the to-do queue drives the engine.
-}
-
-void AgentEngine::finishUserTaskQueueIfSendReturnedSync()
-{
-    if (!m_state.activeUserTaskID || m_state.foregroundBusy || m_state.isRunning)
-        return;
-    const bool jobActive = std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
-        return job.status == JobStatus::queued || job.status == JobStatus::running;
-    });
-    if (jobActive || m_taskManager->runningCount() > 0)
-        return;
-
-    const QString context = m_state.lastSendContext;
-    const std::optional<QString> root = m_state.lastSendProjectRoot;
-    const AgentMode mode = m_state.lastSendMode;
-    const ModelProfile profile = m_state.lastSendProfile ? *m_state.lastSendProfile
-        : m_state.registry                              ? m_state.registry->activeProfile()
-                                                        : ModelProfile::composerFast();
-    // The to-do queue marks the item completed here once it drives the engine; until
-    // then the request that answered without a run ends the to-do by forgetting it.
-    m_state.activeUserTaskID.reset();
-    flushQueuedIfNeeded(context, root, mode, profile);
+        maybeStartNextUserTask();
+    }
 }
 
 QCoro::Task<AgentEngine::DispatchedRunEnd> AgentEngine::awaitDispatchedRun(

@@ -133,6 +133,7 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
         // The models may have been unloaded while the files were read.
         if (!m_state.registry) {
             appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
+            failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
     }

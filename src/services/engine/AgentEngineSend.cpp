@@ -95,11 +95,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // 5: without models nothing can run.
     if (!m_state.registry) {
         appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
-        if (m_state.activeUserTaskID) {
-            // The to-do queue is not driven yet: the active item is let go here.
-            StudioLog::info(QStringLiteral("To-do not started: DUZIVE models are not loaded — restart the app."));
-            m_state.activeUserTaskID.reset();
-        }
+        failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
         return;
     }
     ModelRegistry& registry = *m_state.registry;

@@ -43,6 +43,7 @@ class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
 class PlanChoiceResumer;
+class UserTaskQueue;
 
 // Everything the engine holds, in one place. The first block is published: the engine
 // writes it only through its setters or with the field's change signal, so the views
@@ -128,6 +129,14 @@ struct AgentEngineState {
     bool didRestoreLaunchChat = false;
     // The user's to-do item being worked on.
     std::optional<QUuid> activeUserTaskID;
+    // The to-do queue the engine drives; null means the application's shared queue.
+    QPointer<UserTaskQueue> userTaskQueue;
+    // Set while the next to-do is being started, so that a to-do answered at once hands
+    // the start of the following one back to that loop instead of nesting a call.
+    bool startingUserTask = false;
+    bool userTaskStartAgain = false;
+    // The delayed send of an edited prompt; dropping it cancels that send.
+    std::shared_ptr<void> reapplyTimer;
     // What the latest send ran with, kept to start the next to-do item: the context as
     // given; the project root given, else the chat's, else the default projects folder;
     // the mode and profile given, else the registry's.

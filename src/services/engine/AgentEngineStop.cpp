@@ -9,6 +9,7 @@
 #include "services/engine/DedeDaZezuzavStandDown.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/AgentTaskManager.h"
+#include "services/jobs/UserTaskQueue.h"
 
 namespace {
 
@@ -29,9 +30,12 @@ void stopCancelToken(std::shared_ptr<CancelToken>& token)
 
 void AgentEngine::stop()
 {
-    // The to-do queue comes with its own service; until it drives the engine no to-do
-    // is in progress, and forgetting the id is all there is to do.
-    m_state.activeUserTaskID.reset();
+    // The to-do in progress is cancelled and let go first, so that the end of its
+    // cancelled run marks nothing.
+    if (m_state.activeUserTaskID) {
+        userTaskQueue().cancel(*m_state.activeUserTaskID);
+        m_state.activeUserTaskID.reset();
+    }
 
     stopCancelToken(m_state.cancelTask);
     for (const std::shared_ptr<CancelToken>& token : std::as_const(m_state.backgroundTasks)) {

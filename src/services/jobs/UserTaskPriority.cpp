@@ -10,6 +10,19 @@ constexpr std::array<const char*, 3> kUserTaskPriorityNames = {"high", "normal",
 
 QString toRaw(UserTaskPriority priority) { return RawNames::nameOf(kUserTaskPriorityNames, priority); }
 
+QString label(UserTaskPriority priority)
+{
+    switch (priority) {
+    case UserTaskPriority::high:
+        return QStringLiteral("High");
+    case UserTaskPriority::low:
+        return QStringLiteral("Low");
+    case UserTaskPriority::normal:
+        break;
+    }
+    return QStringLiteral("Normal");
+}
+
 std::optional<UserTaskPriority> userTaskPriorityFromRaw(const QString& raw)
 {
     return RawNames::find<UserTaskPriority>(kUserTaskPriorityNames, raw);

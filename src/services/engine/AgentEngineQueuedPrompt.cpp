@@ -1,0 +1,83 @@
+// What waits for the next send: the one queued prompt, the files and folders staged in
+// the composer, and the re-apply of an edited prompt after stopping everything.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <chrono>
+
+namespace {
+
+// Gives the stopped work time to unwind before the edited request starts.
+constexpr std::chrono::milliseconds kQueuedPromptReapplyDelay{300};
+
+// The path an attachment is compared by: "." and ".." resolved, "~" expanded.
+QString queuedAttachmentPath(const QUrl& url)
+{
+    return WorkspaceBoundaryGuard::normalizeWorkspacePath(url.toLocalFile());
+}
+
+} // namespace
+
+void AgentEngine::deleteQueued()
+{
+    setQueuedPrompt(QString());
+    setQueuedAttachments({});
+    setIsEditingQueue(false);
+    StudioLog::info(QStringLiteral("Queued message deleted"));
+}
+
+bool AgentEngine::hasQueuedPrompt() const
+{
+    return !Text::isBlank(m_state.queuedPrompt) || !m_state.queuedAttachments.isEmpty();
+}
+
+void AgentEngine::addAttachments(const QList<QUrl>& urls)
+{
+    QList<ChatAttachment> staged = m_state.pendingAttachments;
+    QSet<QString> stagedPaths;
+    for (const ChatAttachment& attachment : std::as_const(staged))
+        stagedPaths.insert(queuedAttachmentPath(attachment.url));
+
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = queuedAttachmentPath(url);
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists() || stagedPaths.contains(path))
+            continue;
+        staged.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), info.isDir()});
+        stagedPaths.insert(path);
+    }
+    if (staged.size() != m_state.pendingAttachments.size())
+        setPendingAttachments(staged);
+}
+
+void AgentEngine::stopAndReapply(const QString& newPrompt, const QString& context,
+                                 const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,
+                                 const std::optional<ModelProfile>& profile)
+{
+    // An edit applied again replaces one still waiting to be sent: the user's latest
+    // words are the request.
+    m_state.reapplyTimer.reset();
+    stop();
+    const QString prompt = Text::trimmed(newPrompt);
+    if (prompt.isEmpty())
+        return;
+    setLastUserPrompt(prompt);
+    StudioLog::info(QStringLiteral("Stop + reapply new prompt"));
+
+    const QPointer<AgentEngine> self(this);
+    m_state.reapplyTimer = Clock::shared().singleShot(kQueuedPromptReapplyDelay, this, [self, prompt, context, projectRoot, mode,
+                                                                            profile] {
+        if (self)
+            self->send(prompt, context, projectRoot, mode, profile, false);
+    });
+}

@@ -1,0 +1,116 @@
+#include "engine/AgentEngineSendFixture.h"
+
+#include "platform/CancelToken.h"
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class AgentEngineQueuedPromptTest : public AgentEngineSendFixture {
+protected:
+    void TearDown() override
+    {
+        // The fixture's stand-in for a busy run has no run whose end would clear it.
+        if (!engine.state().cancelTask)
+            engine.runState().foregroundStartedAt.reset();
+        engine.stop();
+        waitUntil([this] { return !engine.state().foregroundStartedAt; });
+        AgentEngineSendFixture::TearDown();
+    }
+
+    qsizetype userRows(const QString& text) const { return rows().count(QStringLiteral("user: ") + text); }
+};
+
+TEST_F(AgentEngineQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsWithoutText)
+{
+    const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(notes), false};
+    struct Case {
+        QString prompt;
+        QList<ChatAttachment> attachments;
+        bool queued;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" \n\t "), {shot}, true},
+        {QStringLiteral(" \n\t "), {}, false},
+        {QStringLiteral("  then the packing list "), {}, true},
+    };
+    for (const Case& c : cases) {
+        engine.queuePrompt(c.prompt, c.attachments);
+        EXPECT_EQ(engine.hasQueuedPrompt(), c.queued) << c.prompt.toStdString();
+        // Kept as typed.
+        EXPECT_EQ(engine.queuedPrompt(), c.prompt);
+        EXPECT_EQ(engine.queuedAttachments(), c.attachments);
+        EXPECT_EQ(engine.statusLine(), QStringLiteral("1 queued — ↩ to send after current job"));
+    }
+
+    engine.setIsEditingQueue(true);
+    engine.deleteQueued();
+    EXPECT_FALSE(engine.hasQueuedPrompt());
+    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine.queuedAttachments().isEmpty());
+    EXPECT_FALSE(engine.isEditingQueue());
+}
+
+TEST_F(AgentEngineQueuedPromptTest, AttachmentsAreExistingPathsStagedOnceEach)
+{
+    const QString folder = home.path("shots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    engine.addAttachments({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(home.path("missing.txt")),
+                           QUrl::fromLocalFile(folder + "/../notes.txt"), QUrl::fromLocalFile(folder + "/./"),
+                           QUrl(QStringLiteral("https://example.com/notes.txt"))});
+    engine.addAttachments({QUrl::fromLocalFile(folder)});
+
+    const QList<ChatAttachment>& staged = engine.pendingAttachments();
+    ASSERT_EQ(staged.size(), 2);
+    EXPECT_EQ(staged.at(0).url, QUrl::fromLocalFile(notes));
+    EXPECT_FALSE(staged.at(0).isDirectory);
+    EXPECT_EQ(staged.at(1).url, QUrl::fromLocalFile(folder));
+    EXPECT_TRUE(staged.at(1).isDirectory);
+    EXPECT_NE(staged.at(0).id, staged.at(1).id);
+}
+
+TEST_F(AgentEngineQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEditAfterAPause)
+{
+    model.alwaysText(QStringLiteral("The parser logs are tidy now."));
+    const auto busyRun = std::make_shared<CancelToken>();
+    engine.runState().cancelTask = busyRun;
+    const QString last = engine.lastUserPrompt();
+
+    // An empty edit only stops.
+    engine.stopAndReapply(QStringLiteral(" \n "), QString(), std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_TRUE(busyRun->isCancelled());
+    EXPECT_FALSE(engine.state().foregroundBusy);
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+    const qsizetype rowsAfterStop = engine.messages().size();
+    clockScope.clock().advance(2s);
+    EXPECT_EQ(engine.messages().size(), rowsAfterStop);
+    EXPECT_EQ(engine.lastUserPrompt(), last);
+
+    // A newer edit replaces one still waiting.
+    const QString edit = QStringLiteral("tidy up the log output of the parser");
+    engine.stopAndReapply(QStringLiteral("tidy up something else"), QString(), std::nullopt, std::nullopt,
+                          std::nullopt);
+    engine.stopAndReapply(QStringLiteral("  ") + edit + QStringLiteral("\n"), QString(), std::nullopt, std::nullopt,
+                          std::nullopt);
+    EXPECT_EQ(engine.lastUserPrompt(), edit);
+    clockScope.clock().advance(299ms);
+    EXPECT_EQ(userRows(edit), 0);
+    clockScope.clock().advance(1ms);
+    EXPECT_EQ(userRows(edit), 1);
+    EXPECT_EQ(userRows(QStringLiteral("tidy up something else")), 0);
+    EXPECT_TRUE(engine.state().foregroundBusy);
+    ASSERT_TRUE(waitUntil([this] { return !engine.state().foregroundBusy; }));
+}
+
+TEST_F(AgentEngineQueuedPromptTest, AReapplyOutlivedByItsEngineSendsNothing)
+{
+    auto gone = std::make_unique<AgentEngine>();
+    gone->stopAndReapply(QStringLiteral("tidy up the log output"), QString(), std::nullopt, std::nullopt, std::nullopt);
+    gone.reset();
+    clockScope.clock().advance(1s); // must not touch the destroyed engine
+    SUCCEED();
+}
+
+} // namespace

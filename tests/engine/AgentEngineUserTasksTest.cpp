@@ -1,0 +1,265 @@
+#include "engine/AgentEngineSendFixture.h"
+
+#include "platform/CancelToken.h"
+#include "services/jobs/TaskQueueIntentParser.h"
+#include "services/jobs/UserTaskQueue.h"
+
+#include <QThread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Status = UserTaskStatus;
+using Priority = UserTaskPriority;
+
+// The engine driving a queue of its own over the request entry, the scripted model and
+// the real defaults file. The foreground starts busy, so to-dos wait until a test frees it.
+class AgentEngineUserTasksTest : public AgentEngineSendFixture {
+protected:
+    void SetUp() override
+    {
+        AgentEngineSendFixture::SetUp();
+        engine.runState().userTaskQueue = &queue;
+        model.alwaysText(QStringLiteral("The parser logs are tidy now."));
+    }
+
+    void TearDown() override
+    {
+        // No run may outlive the model server.
+        // The fixture's stand-in for a busy run has no run whose end would clear it.
+        if (!engine.state().cancelTask)
+            engine.runState().foregroundStartedAt.reset();
+        engine.stop();
+        waitUntil([this] { return !engine.state().foregroundStartedAt && engine.state().backgroundTasks.isEmpty(); });
+        AgentEngineSendFixture::TearDown();
+    }
+
+    void freeForeground()
+    {
+        engine.runState().foregroundBusy = false;
+        engine.runState().foregroundStartedAt.reset();
+    }
+
+    UserTaskItem item(const QString& title) const
+    {
+        for (const UserTaskItem& i : queue.items()) {
+            if (i.title == title)
+                return i;
+        }
+        ADD_FAILURE() << "no to-do " << title.toStdString();
+        return {};
+    }
+
+    Status statusOf(const QString& title) const { return item(title).status; }
+
+    QString lastAssistantRow() const
+    {
+        for (qsizetype i = engine.messages().size() - 1; i >= 0; --i) {
+            if (engine.messages().at(i).role == ChatMessageRole::assistant)
+                return engine.messages().at(i).text;
+        }
+        return {};
+    }
+
+    bool handle(const QString& text) { return engine.handleTaskQueueVoiceIntent(TaskQueueIntentParser::parse(text)); }
+
+    // Answered by the request entry without a run; the other one reaches the model.
+    const QString localTitle = QStringLiteral("list my projects");
+    const QString runTitle = QStringLiteral("tidy up the log output of the parser");
+    UserTaskQueue queue;
+};
+
+TEST_F(AgentEngineUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRequestEnds)
+{
+    engine.addUserTask(runTitle, Priority::normal);
+    engine.addUserTask(localTitle, Priority::high);
+    // Behind a busy run both wait.
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Queued: list my projects (High)"));
+    EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-do added** — High priority: list my projects"));
+    EXPECT_EQ(statusOf(localTitle), Status::pending);
+    EXPECT_EQ(statusOf(runTitle), Status::pending);
+    EXPECT_FALSE(engine.state().activeUserTaskID);
+
+    freeForeground();
+    engine.maybeStartNextUserTask();
+    // The high one was answered at once and completed; the next one started a run and
+    // stays running until that run ends.
+    EXPECT_EQ(statusOf(localTitle), Status::completed);
+    EXPECT_EQ(statusOf(runTitle), Status::running);
+    EXPECT_EQ(engine.state().activeUserTaskID, item(runTitle).id);
+    EXPECT_TRUE(engine.state().foregroundBusy);
+    EXPECT_TRUE(rows().contains(QStringLiteral("user: ") + runTitle));
+    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(projects));
+
+    ASSERT_TRUE(waitUntil([this] { return !engine.state().foregroundBusy; }));
+    EXPECT_EQ(statusOf(runTitle), Status::completed);
+    EXPECT_FALSE(engine.state().activeUserTaskID);
+    EXPECT_TRUE(rows().contains(QStringLiteral("assistant: The parser logs are tidy now.")));
+}
+
+TEST_F(AgentEngineUserTasksTest, NothingStartsWhileOtherWorkIsActive)
+{
+    freeForeground();
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.status = JobStatus::queued;
+    engine.setJobs({job});
+    engine.addUserTask(localTitle, Priority::normal);
+    EXPECT_EQ(statusOf(localTitle), Status::pending);
+
+    // Another to-do still being prepared counts as active too.
+    job.status = JobStatus::done;
+    engine.setJobs({job});
+    engine.runState().activeUserTaskID = QUuid::createUuid();
+    engine.maybeStartNextUserTask();
+    EXPECT_EQ(statusOf(localTitle), Status::pending);
+
+    engine.runState().activeUserTaskID.reset();
+    engine.maybeStartNextUserTask();
+    EXPECT_EQ(statusOf(localTitle), Status::completed);
+}
+
+TEST_F(AgentEngineUserTasksTest, StopCancelsTheActiveToDoAndTheNextWaits)
+{
+    freeForeground();
+    model.replyText(QStringLiteral("Too late."), 400ms);
+    const UserTaskItem first = engine.addUserTask(runTitle, Priority::high);
+    ASSERT_EQ(engine.state().activeUserTaskID, first.id);
+    ASSERT_TRUE(waitUntil([this] { return !model.conversations().isEmpty(); }));
+    engine.addUserTask(QStringLiteral("then the packing list"), Priority::normal);
+
+    engine.stop();
+    EXPECT_EQ(statusOf(runTitle), Status::cancelled);
+    EXPECT_FALSE(engine.state().activeUserTaskID);
+    ASSERT_TRUE(waitUntil([this] { return !engine.state().foregroundStartedAt; }));
+    // The stopped run's end neither marks its to-do nor starts the next one.
+    EXPECT_EQ(statusOf(runTitle), Status::cancelled);
+    EXPECT_EQ(statusOf(QStringLiteral("then the packing list")), Status::pending);
+    EXPECT_FALSE(engine.state().foregroundBusy);
+}
+
+TEST_F(AgentEngineUserTasksTest, CancellingOrDeletingTheActiveToDoStopsItsRunAndMovesOn)
+{
+    freeForeground();
+    model.replyText(QStringLiteral("Too late."), 400ms);
+    const UserTaskItem running = engine.addUserTask(runTitle, Priority::high);
+    // These wait behind the run.
+    engine.addUserTask(localTitle, Priority::normal);
+    const UserTaskItem other = engine.addUserTask(QStringLiteral("then the packing list"), Priority::low);
+
+    // A to-do that is not active goes without touching the run.
+    engine.deleteUserTask(other.id);
+    EXPECT_EQ(queue.items().size(), 2);
+    EXPECT_TRUE(engine.state().cancelTask && !engine.state().cancelTask->isCancelled());
+    EXPECT_EQ(engine.state().activeUserTaskID, running.id);
+
+    const std::shared_ptr<CancelToken> run = engine.state().cancelTask;
+    EXPECT_TRUE(handle(QStringLiteral("cancel task")));
+    EXPECT_TRUE(run->isCancelled());
+    EXPECT_EQ(statusOf(runTitle), Status::cancelled);
+    EXPECT_TRUE(rows().contains(QStringLiteral("assistant: ⏹ Cancelled task.")));
+    // The next to-do started at once and, answered locally, is already done.
+    EXPECT_EQ(statusOf(localTitle), Status::completed);
+    EXPECT_EQ(engine.state().activeUserTaskID, std::nullopt);
+}
+
+TEST_F(AgentEngineUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
+{
+    freeForeground();
+    engine.runState().registry = nullptr;
+    engine.addUserTask(runTitle, Priority::normal);
+    EXPECT_EQ(statusOf(runTitle), Status::failed);
+    EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart "
+                                                 "DUZIVE, then tap **Retry** on the task."));
+
+    // A to-do whose request the entry refuses.
+    queue.requeue(item(runTitle).id);
+    queue.markRunning(item(runTitle).id);
+    engine.runState().activeUserTaskID = item(runTitle).id;
+    engine.send(runTitle);
+    EXPECT_EQ(statusOf(runTitle), Status::failed);
+    EXPECT_FALSE(engine.state().activeUserTaskID);
+    EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("To-do failed — retry or delete"));
+}
+
+TEST_F(AgentEngineUserTasksTest, CommandsFindTheToDoTheyNameAndNeverAnother)
+{
+    struct Case {
+        const char* command;
+        const char* reply;
+        const char* changed; // the title acted on; nullptr: nothing changes
+    };
+    const Case cases[] = {
+        {"cancel task Write the release notes", "⏹ Cancelled task.", "Write the release notes"},
+        {"cancel task login", "⏹ Cancelled task.", "Fix the login page"},
+        {"cancel task", "⏹ Cancelled task.", "Fix the login page"}, // the next pending one
+        {"cancel task vacuum the car", "No matching task to cancel.", nullptr},
+        {"delete task groceries", "🗑 Task deleted.", "Buy groceries"}, // failed ones count
+        {"delete task vacuum the car", "No matching task to delete.", nullptr},
+        {"make it low priority", "Priority set to **Low**.", "Fix the login page"},
+        {"release priority low", "Priority set to **Low**.", "Write the release notes"},
+        {"vacuum priority low", "No matching task for priority change.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QDateTime now = clockScope.clock().now();
+        queue.setItems({
+            {QUuid::createUuid(), QStringLiteral("Write the release notes"), Priority::normal, Status::pending, now},
+            {QUuid::createUuid(), QStringLiteral("Fix the login page"), Priority::high, Status::pending, now},
+            {QUuid::createUuid(), QStringLiteral("Buy groceries"), Priority::normal, Status::failed, now},
+        });
+        const QList<UserTaskItem> before = queue.items();
+        EXPECT_TRUE(handle(QString::fromUtf8(c.command)));
+        EXPECT_EQ(lastAssistantRow(), QString::fromUtf8(c.reply));
+        for (const UserTaskItem& was : before) {
+            const bool acted = c.changed && was.title == QString::fromUtf8(c.changed);
+            const auto after = std::find_if(queue.items().cbegin(), queue.items().cend(),
+                                            [&was](const UserTaskItem& i) { return i.id == was.id; });
+            const bool unchanged = after != queue.items().cend() && *after == was;
+            EXPECT_EQ(unchanged, !acted) << was.title.toStdString();
+        }
+    }
+
+    queue.setItems({});
+    EXPECT_TRUE(handle(QStringLiteral("cancel task")));
+    EXPECT_EQ(lastAssistantRow(), QStringLiteral("No matching task to cancel."));
+}
+
+TEST_F(AgentEngineUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRunIsLeftToTheChat)
+{
+    EXPECT_TRUE(handle(QStringLiteral("list tasks")));
+    EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-dos**\nTo-do list is empty."));
+
+    const QDateTime now = clockScope.clock().now();
+    queue.setItems({
+        {QUuid::createUuid(), QStringLiteral("Old and done"), Priority::high, Status::completed, now.addSecs(-200)},
+        {QUuid::createUuid(), QStringLiteral("Just done"), Priority::low, Status::completed, now.addSecs(-10)},
+        {QUuid::createUuid(), QStringLiteral("Waiting"), Priority::low, Status::pending, now},
+        {QUuid::createUuid(), QStringLiteral("Broke"), Priority::normal, Status::failed, now},
+        {QUuid::createUuid(), QStringLiteral("Dropped"), Priority::high, Status::cancelled, now},
+        {QUuid::createUuid(), QStringLiteral("Going"), Priority::normal, Status::running, now},
+    });
+    EXPECT_TRUE(handle(QStringLiteral("show tasks")));
+    EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-dos**\n▶ [Normal] Going\n○ [Low] Waiting\n○ [High] Dropped\n"
+                                                 "! [Normal] Broke\n✓ [Low] Just done"));
+
+    const qsizetype rowsBefore = engine.messages().size();
+    EXPECT_FALSE(handle(QStringLiteral("run task tidy the parser")));
+    EXPECT_FALSE(handle(QStringLiteral("what is the weather like")));
+    EXPECT_EQ(engine.messages().size(), rowsBefore);
+}
+
+TEST_F(AgentEngineUserTasksTest, LongTitlesAreCutOnlyWhereSpaceIsShort)
+{
+    const QString title = QStringLiteral("Add ") + emoji(70);
+    engine.addUserTask(title, Priority::low);
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("Queued: Add ") + emoji(56) + QStringLiteral(" (Low)"));
+    ASSERT_FALSE(engine.activities().isEmpty());
+    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Task queued"));
+    EXPECT_EQ(engine.activities().first().detail, std::optional<QString>(QStringLiteral("Add ") + emoji(44)));
+    EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-do added** — Low priority: ") + title);
+}
+
+} // namespace
