@@ -1,4 +1,5 @@
 #include "services/projects/ProjectRegistry.h"
+#include "services/projects/StoredRecordList.h"
 
 #include "platform/HookSlot.h"
 #include "platform/NotificationHub.h"
@@ -106,18 +107,8 @@ void ProjectRegistry::load()
     const auto data = storedList.stored();
     if (!data)
         return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return;
-    QList<ScaffoldedProject> projects;
-    for (const QJsonValue& value : document.array()) {
-        const auto project = value.isObject() ? ScaffoldedProject::fromJson(value.toObject()) : std::nullopt;
-        if (!project)
-            return;
-        projects.append(*project);
-    }
-    setProjects(projects);
+    if (const auto projects = decodeStoredRecordList<ScaffoldedProject>(*data))
+        setProjects(*projects);
 }
 
 void ProjectRegistry::save()

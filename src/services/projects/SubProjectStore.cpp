@@ -1,4 +1,5 @@
 #include "services/projects/SubProjectStore.h"
+#include "services/projects/StoredRecordList.h"
 
 #include "platform/Clock.h"
 #include "platform/PathText.h"
@@ -179,17 +180,10 @@ void SubProjectStore::load()
     const auto data = storedList.stored();
     if (!data)
         return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    const auto decoded = decodeStoredRecordList<SubProjectEntry>(*data);
+    if (!decoded)
         return;
-    QList<SubProjectEntry> entries;
-    for (const QJsonValue& value : document.array()) {
-        const auto entry = value.isObject() ? SubProjectEntry::fromJson(value.toObject()) : std::nullopt;
-        if (!entry)
-            return; // one damaged entry discards the whole list, as it always has
-        entries.append(*entry);
-    }
+    const QList<SubProjectEntry>& entries = *decoded;
     setSubProjects(entries);
     setActiveSubProject(entries.isEmpty() ? std::nullopt : std::optional(entries.first()));
 }
