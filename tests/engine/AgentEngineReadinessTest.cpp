@@ -170,6 +170,31 @@ TEST_F(AgentEngineReadinessTest, TypoNoticesAreNotesOnly)
     EXPECT_EQ(rows().first(), "is the wbe browser ready?");
 }
 
+// A ready project that the question asks to open: the answer waits for the open, which
+// cannot succeed on this system, and then says so.
+TEST_F(AgentEngineReadinessTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenAndReportsItsFailure)
+{
+    const QString orbit = makeProject(QStringLiteral("Orbit"), true);
+    engine.handleProjectReadinessQuestion(QStringLiteral("is Orbit ready? open it in xcode"), std::nullopt);
+
+    EXPECT_EQ(engine.statusLine(), "Opening Orbit in Xcode…");
+    EXPECT_EQ(rows(), QStringList{"is Orbit ready? open it in xcode"});
+
+    const QDeadlineTimer deadline(20'000);
+    while (engine.statusLine() == QStringLiteral("Opening Orbit in Xcode…") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    EXPECT_EQ(engine.statusLine(), "Could not open in Xcode");
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_TRUE(rows()[1].startsWith("Yes — **Orbit** is ready.\n\n")) << rows()[1].toStdString();
+    EXPECT_FALSE(rows()[1].contains("Opened in Xcode."));
+    ASSERT_FALSE(engine.activities().isEmpty());
+    EXPECT_EQ(engine.activities().first().title, "Open failed");
+    EXPECT_EQ(engine.activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
+    EXPECT_EQ(aligned, QStringList{orbit});
+    EXPECT_FALSE(engine.state().thoughtHeaderTask);
+}
+
 // ---- route diagnostics -------------------------------------------------------------
 
 class AgentEngineRouteDiagTest : public EngineFixture {
