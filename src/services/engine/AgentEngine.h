@@ -3,6 +3,7 @@
 #include "services/engine/AgentEngineState.h"
 #include "services/engine/OnCompleteOutcome.h"
 
+#include "models/AgentChatMode.h"
 #include "platform/CancelToken.h"
 #include "services/ai/AIChatResult.h"
 #include "services/ai/AIClientError.h"
@@ -11,6 +12,7 @@
 #include "services/engine/PreparedRequest.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/PromptIntentRouter.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/jobs/TaskOrchestrator.h"
 #include "services/jobs/TaskQueueIntent.h"
@@ -29,6 +31,7 @@ class ChatSessionStore;
 class WorkspaceStore;
 struct ChatSessionRecord;
 struct EntryRequest;
+struct ForegroundRun;
 struct MissionManifest;
 struct TerminalStreamEvent;
 namespace ProjectBuildStatus {
@@ -787,6 +790,76 @@ Q_SIGNALS:
     void currentSessionIDChanged();
     void activeChatProjectPathChanged();
     void chatScrollTickChanged();
+
+
+    // ---- the foreground run: its walk, its routes and its closing step ----
+    // Every route takes the run's shared values (ForegroundRun.h); a route that ends the
+    // run sets the outcome there and returns, and the walk then runs the closing step.
+    // The body of the one foreground task: the inference slot, the two intent readings,
+    // the quick answers, the decision line, the ordered route walk, the closing step on
+    // every exit and the slot given back after it.
+    QCoro::Task<void> runForegroundBody(std::shared_ptr<ForegroundRun> run);
+    // After the agent loop returned `answer` without throwing: the streaming reply ended,
+    // the session summary, the implementation gate of build-like runs, the answer row and
+    // the on-complete actions. The caller runs the closing step afterwards.
+    QCoro::Task<void> handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer);
+    // The one closing step of every foreground run, whatever ended it.
+    void closeForegroundRun(ForegroundRun& run);
+    // Route 1: the early image route; always ends the run.
+    QCoro::Task<void> routeEarlyImage(std::shared_ptr<ForegroundRun> run);
+    // Route 7: one writing reply; false when no reply came (the walk goes on).
+    QCoro::Task<bool> routeWriting(std::shared_ptr<ForegroundRun> run);
+    // Route 8: the late image route; false when no plan applied (the walk goes on).
+    QCoro::Task<bool> routeLateImage(std::shared_ptr<ForegroundRun> run);
+    // Route 9: the code edit; always ends the run.
+    QCoro::Task<void> routeCodeEdit(std::shared_ptr<ForegroundRun> run);
+    // Routes 10 and 11: prepares the single-coder build (prompt additions, project
+    // folder) and hands it to routeMissionAndAfter; always ends the run.
+    QCoro::Task<void> routeDirectBuild(std::shared_ptr<ForegroundRun> run);
+    // Route 12: bootstrap, research, documentation, then the army, the hyper army or
+    // routeMissionAndAfter; always ends the run.
+    QCoro::Task<void> routeResearchFirstBuild(std::shared_ptr<ForegroundRun> run);
+    // Route 13 and everything after it: mission orchestration with the run's readings
+    // (the caller has set the single-coder flag, the root snapshot and the research
+    // notes), then the chat-logged local plan, the worker gate, the armies, the chat
+    // replies, the plan options, the max-mode local plan, the parallel workers and the
+    // agent loop; always ends the run.
+    QCoro::Task<void> routeMissionAndAfter(std::shared_ptr<ForegroundRun> run);
+    // What follows the research-first route's army call: `armyTaken` is that call's
+    // result, `armyRoot` its folder, `workerCount` its count, `report` the research.
+    QCoro::Task<void> continueAfterResearchArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken, QString armyRoot,
+                                                int workerCount, QString report);
+    // Routes 17 and 18: the Ask-mode reply and the chat reply; true when the run ended.
+    QCoro::Task<bool> routeChatReplies(std::shared_ptr<ForegroundRun> run);
+    // Route 19: three plans and the user's choice; true when the run ended ("Run all"),
+    // false when the walk goes on to the parallel workers (a plan picked, skipped, or
+    // no plans offered).
+    QCoro::Task<bool> routePlanOptions(std::shared_ptr<ForegroundRun> run);
+    // Routes 22 and 23: the silent local plan, then the agent loop and its fallback;
+    // always ends the run.
+    QCoro::Task<void> routeAgentLoop(std::shared_ptr<ForegroundRun> run);
+    // The fallback after an agent loop threw `failure`. With `codeEditJobID`, the
+    // code-edit route's form: that job row is removed first and no thoughts are written.
+    QCoro::Task<void> agentLoopFallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,
+                                        std::optional<QUuid> codeEditJobID = std::nullopt);
+
+    // ---- multi-agent orchestration entry points the foreground run calls ----
+    // The mission entry; true when a mission flow took the request.
+    QCoro::Task<bool> handleMissionOrchestration(QString prompt, QString context, QString projectRoot, AgentMode mode,
+                                                 ModelProfile profile, AgentChatMode chatMode,
+                                                 PromptIntentRouter::Kind intent, QPointer<ModelRegistry> registry);
+    // The Army of Workers; true when it queued the army's jobs.
+    QCoro::Task<bool> spawnDedeDaZezuzavIfNeeded(QString prompt, QString context, QString projectRoot,
+                                                 AgentMode mode, ModelProfile profile, int workerCount,
+                                                 std::optional<QString> prefetchedResearchMarkdown);
+    // The hyper army; true when it queued one job per worker slice.
+    QCoro::Task<bool> spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
+                                     ModelProfile profile, int workerCount);
+    // The parallel coding-team workers; true when it queued worker jobs.
+    QCoro::Task<bool> spawnParallelWorkers(QString prompt, QString context, QString projectRoot, AgentMode mode,
+                                           ModelProfile profile, int workerCount);
+    // Starts queued background jobs while worker slots are free.
+    void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
 
 private:
     // The local answers shared by the recovery and the run loop's slow path, in order:

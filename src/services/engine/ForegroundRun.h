@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/AgentChatMode.h"
+#include "models/AgentMode.h"
+#include "models/ChatAttachment.h"
+#include "models/ModelProfile.h"
+#include "platform/CancelToken.h"
+#include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/PromptIntentRouter.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The values one foreground run shares between its start, its route walk, its routes and
+// its closing step. The run's task owns it (through a shared pointer, so every route
+// coroutine keeps it alive while suspended); routes read the readings and may change the
+// two shared cells (root, composed prompt) and the outcome.
+struct ForegroundRun {
+    // ---- what the request entry handed over; never changed ----
+    QString prompt;  // the request as typed (after the entry's corrections)
+    QString lower;   // `prompt` lower-cased, what the predicates receive
+    QString context; // the context block the entry composed; may be empty
+    AgentMode mode = AgentMode::fast;
+    ModelProfile profile;
+    QList<ChatAttachment> attachments;
+    std::optional<ChatAttachmentContext::InferredTask> inferred;
+    // Stop and the watchdogs cancel the run through this token.
+    std::shared_ptr<CancelToken> token;
+
+    // ---- the two shared cells ----
+    // The folder the run works in; routes that move the run elsewhere also sync the
+    // chat's project lock.
+    QString root;
+    // What the agent loop receives: the context, "Project folder:", "User task:" and the
+    // prompt, or the prompt alone; routes append instructions and research notes.
+    QString composedPrompt;
+
+    // ---- the readings of the route walk ----
+    MasterTaskIntent firstIntent;  // taken at the start of the walk
+    MasterTaskIntent secondIntent; // taken again after the quick answers; routes use this
+    AgentChatMode chatMode = AgentChatMode::multitask;
+    PromptIntentRouter::Kind promptKind = PromptIntentRouter::Kind::action;
+    bool skipArmy = false;
+    bool aiDirectBuild = false;
+    // Handed to the worker routes: the build is written by one coding agent (no chat-logged
+    // local plan, no second local plan before the agent loop).
+    bool singleCoderBuild = false;
+    // The root when the hand-off to mission orchestration was prepared.
+    QString rootSnapshot;
+    // The research-first route's report; none otherwise.
+    std::optional<QString> researchNotes;
+
+    // ---- the outcome the closing step reads ----
+    std::optional<QString> resultText;
+    bool failed = false;
+    // The work goes on elsewhere (mission scheduler, worker army, hyper army, parallel
+    // workers): no "Complete" or "Incomplete" line.
+    bool handedOff = false;
+
+    bool cancelled() const { return token && token->isCancelled(); }
+};
