@@ -754,44 +754,6 @@ public:
     // environment names an end-to-end prompt.
     static void e2eDiag(const QString& line);
 
-Q_SIGNALS:
-    void messagesChanged();
-    void terminalLogChanged();
-    void activitiesChanged();
-    void isRunningChanged();
-    void statusLineChanged();
-    void jobProgressChanged();
-    void connectionLineChanged();
-    void jobsChanged();
-    void queuedPromptChanged();
-    void queuedAttachmentsChanged();
-    void isEditingQueueChanged();
-    void lastUserPromptChanged();
-    void thinkingLinesChanged();
-    void thoughtLogChanged();
-    void traceEventsChanged();
-    void exploredSummaryLineChanged();
-    void thoughtHeaderSecondsChanged();
-    void plannedNextStepChanged();
-    void researchPreviewChanged();
-    void thinkingExpandedChanged();
-    void compactLiveStatusChanged();
-    void liveTaskTitleChanged();
-    void liveActiveModelNameChanged();
-    void workingTasksChanged();
-    void workerTabTasksChanged();
-    void thinkingStartedAtChanged();
-    void messageFeedbackChanged();
-    void workTraceChanged();
-    void liveActivityFeedChanged();
-    void pendingPlanChoiceChanged();
-    void hyperMissionLogChanged();
-    void pendingAttachmentsChanged();
-    void currentSessionIDChanged();
-    void activeChatProjectPathChanged();
-    void chatScrollTickChanged();
-
-
     // ---- the foreground run: its walk, its routes and its closing step ----
     // Every route takes the run's shared values (ForegroundRun.h); a route that ends the
     // run sets the outcome there and returns, and the walk then runs the closing step.
@@ -860,6 +822,43 @@ Q_SIGNALS:
                                            ModelProfile profile, int workerCount);
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
+
+Q_SIGNALS:
+    void messagesChanged();
+    void terminalLogChanged();
+    void activitiesChanged();
+    void isRunningChanged();
+    void statusLineChanged();
+    void jobProgressChanged();
+    void connectionLineChanged();
+    void jobsChanged();
+    void queuedPromptChanged();
+    void queuedAttachmentsChanged();
+    void isEditingQueueChanged();
+    void lastUserPromptChanged();
+    void thinkingLinesChanged();
+    void thoughtLogChanged();
+    void traceEventsChanged();
+    void exploredSummaryLineChanged();
+    void thoughtHeaderSecondsChanged();
+    void plannedNextStepChanged();
+    void researchPreviewChanged();
+    void thinkingExpandedChanged();
+    void compactLiveStatusChanged();
+    void liveTaskTitleChanged();
+    void liveActiveModelNameChanged();
+    void workingTasksChanged();
+    void workerTabTasksChanged();
+    void thinkingStartedAtChanged();
+    void messageFeedbackChanged();
+    void workTraceChanged();
+    void liveActivityFeedChanged();
+    void pendingPlanChoiceChanged();
+    void hyperMissionLogChanged();
+    void pendingAttachmentsChanged();
+    void currentSessionIDChanged();
+    void activeChatProjectPathChanged();
+    void chatScrollTickChanged();
 
 private:
     // The local answers shared by the recovery and the run loop's slow path, in order:
