@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -468,6 +470,80 @@ Result run(const Options& options)
     result.invalidUtf8 = outputChannel.hadInvalidBytes() || errorChannel.hadInvalidBytes();
     result.ending = stoppedFor.value_or(Ending::Exited);
     return result;
+}
+
+namespace {
+
+// Detached children stay unreaped until they are seen to have ended, so that their
+// process ids cannot be handed to another process while we may still signal them.
+struct DetachedChildren {
+    std::mutex mutex;
+    std::set<pid_t> running;
+
+    // Forgets the children that have ended; the caller holds the mutex.
+    void reapEnded()
+    {
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            const pid_t reaped = ::waitpid(*it, &status, WNOHANG);
+            if (reaped == *it || (reaped < 0 && errno == ECHILD))
+                it = running.erase(it);
+            else
+                ++it;
+        }
+    }
+};
+
+DetachedChildren& detachedChildren()
+{
+    static DetachedChildren children;
+    return children;
+}
+
+} // namespace
+
+Detached startDetached(const Options& options)
+{
+    Detached started;
+    if (options.workingDirectory && !options.workingDirectory->isEmpty()
+        && !QFileInfo(*options.workingDirectory).isDir()) {
+        started.error = QStringLiteral("working folder ") + *options.workingDirectory + QStringLiteral(": ")
+            + describeErrno(ENOENT);
+        return started;
+    }
+    FileDescriptor nullOutput(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!nullOutput.isOpen()) {
+        started.error = QStringLiteral("could not open the null device: ") + describeErrno(errno);
+        return started;
+    }
+    DetachedChildren& children = detachedChildren();
+    const std::lock_guard lock(children.mutex);
+    children.reapEnded();
+    const pid_t pid = spawnChild(options, -1, nullOutput.get(), nullOutput.get(), started.error);
+    if (pid <= 0)
+        return started;
+    children.running.insert(pid);
+    started.pid = pid;
+    return started;
+}
+
+bool terminateDetached(qint64 pid)
+{
+    DetachedChildren& children = detachedChildren();
+    const std::lock_guard lock(children.mutex);
+    children.reapEnded();
+    if (!children.running.count(pid_t(pid)))
+        return false;
+    // The child leads its own group: what it started ends with it.
+    return ::kill(-pid_t(pid), SIGTERM) == 0 || ::kill(pid_t(pid), SIGTERM) == 0;
+}
+
+bool isDetachedRunning(qint64 pid)
+{
+    DetachedChildren& children = detachedChildren();
+    const std::lock_guard lock(children.mutex);
+    children.reapEnded();
+    return children.running.count(pid_t(pid)) > 0;
 }
 
 } // namespace ProcessRunner

@@ -66,4 +66,20 @@ struct Result {
 // its background jobs still write later is not waited for.
 Result run(const Options& options);
 
+// A child that lives on after the call (an application the user launched): it starts in
+// a session of its own with the null device as its input and output, and nothing waits
+// for it. Only `executable`, `arguments`, `workingDirectory` and `environment` of the
+// options apply.
+struct Detached {
+    qint64 pid = -1; // -1 when it did not start
+    QString error;   // why it did not start
+};
+Detached startDetached(const Options& options);
+// Asks a child that startDetached() started, with its process group, to end (SIGTERM)
+// and does not wait. False when it has already ended or was never ours, so a process id
+// reused by the system is never signalled.
+bool terminateDetached(qint64 pid);
+// Whether a child that startDetached() started is still running.
+bool isDetachedRunning(qint64 pid);
+
 } // namespace ProcessRunner

@@ -155,3 +155,24 @@ TEST_F(ProjectBuildStatusTest, ToneGeneratorCheckListsAtMostFourProjectsAndTheSo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectBuildStatusTest, OpeningIsAnnouncedUntilItsResultIsKnownAndSelfWorkGetsNoToneReply)
+{
+    const ProjectBuildStatus::Readiness ready{Kind::ready, "/p/Alpha", "Alpha", "• Xcode project: yes", {}};
+    for (const std::optional<QString>& pending : {std::optional<QString>(), std::optional<QString>(QString())})
+        EXPECT_EQ(ProjectBuildStatus::readinessReply(ready, true, pending),
+                  "Yes — **Alpha** is ready.\n\n• Xcode project: yes\n\nOpening in Xcode…");
+
+    const QString root = testHome.home() + "/Work";
+    mkdir(root + "/ToneGenerator/Sources");
+    ProjectBuildStatus::ReadinessHooks hooks;
+    hooks.isSelfWork = [](const QString& lower) { return lower.contains("companion app"); };
+    ProjectBuildStatus::setReadinessHooks(hooks);
+    EXPECT_TRUE(ProjectBuildStatus::legacyToneGeneratorReply("", root, "is the tone generator done?"));
+    EXPECT_FALSE(ProjectBuildStatus::legacyToneGeneratorReply("", root, "is the companion app tone generator done?"));
+    EXPECT_FALSE(ProjectBuildStatus::legacyToneGeneratorReply("", root, "is the tone generator in the middle window done?"));
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#include "services/distribution/WindowsDeploymentService.h"
+
+#include "services/distribution/UnavailableWindowsDeployment.h"
+
+WindowsDeploymentService& WindowsDeploymentService::shared()
+{
+    static UnavailableWindowsDeployment service;
+    return service;
+}

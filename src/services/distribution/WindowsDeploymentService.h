@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+// Builds, runs and packages the Windows port of a project. The sub-project toolbar
+// reads only the leading mark of each answer: "✅" finished, "▶" (or "started") running,
+// anything else failed.
+class WindowsDeploymentService {
+public:
+    virtual ~WindowsDeploymentService() = default;
+
+    // "✅ Windows build succeeded…" or a failure text.
+    virtual QCoro::Task<QString> buildWindowsProject(QString projectPath) = 0;
+    // Packages the port's installer, building its output first when `localBuild`:
+    // "✅ Windows installer build succeeded…" or a failure text.
+    virtual QCoro::Task<QString> buildWindowsSetup(QString projectPath, bool localBuild) = 0;
+    // Starts the port's run script (one run at a time): "▶ Windows run started." or a
+    // failure or refusal text.
+    virtual QCoro::Task<QString> runWindowsProject(QString projectPath) = 0;
+    // Ends the running port without waiting: "⏹️ Windows run stopped." or
+    // "ℹ️ No active Windows run process.".
+    virtual QString stopWindowsRun() = 0;
+
+    // The application's service.
+    static WindowsDeploymentService& shared();
+};

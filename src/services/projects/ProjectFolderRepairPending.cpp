@@ -1,4 +1,0 @@
-// Interim body until the folder repair lands; nothing calls it in a release.
-#include "services/projects/ProjectFolderRepair.h"
-
-QStringList ProjectFolderRepair::repairBrokenFolders(const QString&) { return {}; }
