@@ -111,6 +111,26 @@ TEST_F(ChatPanelControllerFailureWatchTest, EachDistinctFailureAndFolderReachesT
     EXPECT_TRUE(engine->calls.isEmpty());
 }
 
+TEST_F(ChatPanelControllerFailureWatchTest, ABurstOfChangesIsWatchedOnce)
+{
+    QStringList details;
+    controller->setFailureFixer([&details](const QString& detail, const QString&) { details.append(detail); });
+    engine->chat = {failureRow(ChatMessageRole::assistant, "Error: first")};
+    for (int i = 0; i < 5; ++i)
+        controller->watchForFailuresSoon();
+    EXPECT_TRUE(details.isEmpty());
+    // What the transcript holds when the loop comes round is what is watched.
+    engine->chat.append(failureRow(ChatMessageRole::assistant, "Error: second"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(details, QStringList{"Error: second"});
+
+    // A later change is watched again.
+    engine->chat.append(failureRow(ChatMessageRole::assistant, "Error: third"));
+    controller->watchForFailuresSoon();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(details, (QStringList{"Error: second", "Error: third"}));
+}
+
 TEST_F(ChatPanelControllerFailureWatchTest, SilentFixRunsOnTheWorkPool)
 {
     SilentFixEngine::shared().resetForTesting();

@@ -268,6 +268,20 @@ void ChatPanelController::watchForFailures()
     m_failureWatch.observe(m_engine->messages(), m_engine->statusLine(), folder);
 }
 
+void ChatPanelController::watchForFailuresSoon()
+{
+    if (m_failureWatchScheduled)
+        return;
+    m_failureWatchScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_failureWatchScheduled = false;
+            watchForFailures();
+        },
+        Qt::QueuedConnection);
+}
+
 void ChatPanelController::setFailureFixer(ChatFailureWatch::Fixer fixer)
 {
     m_failureWatch = ChatFailureWatch(std::move(fixer));

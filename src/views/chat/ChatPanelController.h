@@ -64,6 +64,10 @@ public:
 
     // The panel's failure watch: the newest failure reaches the silent fixer once.
     void watchForFailures();
+    // The same on the next turn of the event loop, once for any number of calls before
+    // it: what to connect to the engine's transcript and status-line signals, which fire
+    // for every streamed piece of a reply.
+    void watchForFailuresSoon();
     // Tests replace the fixer; the default runs the silent fix engine on the work pool.
     void setFailureFixer(ChatFailureWatch::Fixer fixer);
 
@@ -87,4 +91,5 @@ private:
     QString m_input;
     std::optional<QUuid> m_editingMessageID;
     ChatFailureWatch m_failureWatch;
+    bool m_failureWatchScheduled = false;
 };
