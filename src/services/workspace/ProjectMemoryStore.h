@@ -71,6 +71,12 @@ std::optional<QString> confirmationLines(const QString& message);
 // empty or the message holds no rule. Reads and writes the file: not for the main thread.
 std::optional<QString> capture(const QString& message, const QString& projectRoot);
 
+// The prompt block of the project's memory: the heading, each non-empty list under its
+// title with one bulleted line per rule in stored order, and the user-authority
+// paragraph. None for a missing or empty root and for a memory without rules. Reads the
+// memory file on the calling thread.
+std::optional<QString> contextBlock(const std::optional<QString>& projectRoot);
+
 // The guard before an agent's file write: for "write_file" and "edit_file" calls with
 // a text "path", the refusal when a do-not or restriction rule of the project's memory
 // matches the path; none for every other call and when no rule matches.

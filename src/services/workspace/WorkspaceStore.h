@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/AgentMode.h"
 #include "models/EditorTab.h"
 #include "models/MainPanel.h"
 #include "models/SidebarPanel.h"
@@ -121,6 +122,13 @@ public:
     // Asks the file tree to read the open folder again.
     void reloadFileTree();
     qint64 fileTreeGeneration() const { return m_fileTreeGeneration; }
+
+    // The workspace context that travels with a request from the chat: the project root
+    // with its memory rules (and, in max mode, its top-level listing), then the selected
+    // file tab's path and the start of its text (8,000 characters in fast mode, 32,000 in
+    // max). `projectRoot` absent means the open folder; given empty, no project block.
+    // Reads the memory file and, in max mode, the folder on the calling thread.
+    QString projectContextForAgent(AgentMode mode, const std::optional<QString>& projectRoot) const;
 
     // Set at start-up by the application: the chat follows an opened folder.
     std::function<void(const QString& path, bool newChat)> onProjectOpened;

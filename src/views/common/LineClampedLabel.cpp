@@ -41,6 +41,12 @@ void LineClampedLabel::setColor(const QColor& color)
     update();
 }
 
+void LineClampedLabel::setLineAlignment(Qt::Alignment alignment)
+{
+    m_lineAlignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 QStringList LineClampedLabel::displayedLines(int width) const
 {
     QStringList lines;
@@ -110,7 +116,7 @@ void LineClampedLabel::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     int top = 0;
     for (const QString& line : displayedLines(width())) {
-        painter.drawText(QRect(0, top, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRect(0, top, width(), metrics.lineSpacing()), m_lineAlignment | Qt::AlignVCenter, line);
         top += metrics.lineSpacing();
     }
 }

@@ -18,6 +18,8 @@ public:
     int maxLines() const { return m_maxLines; }
     void setColor(const QColor& color);
     const QColor& color() const { return m_color; }
+    // Horizontal placement of each line; leading by default.
+    void setLineAlignment(Qt::Alignment alignment);
 
     // The lines as drawn at `width`: at most maxLines(), the last one elided when the
     // text goes on.
@@ -36,4 +38,5 @@ private:
     QString m_text;
     int m_maxLines;
     QColor m_color;
+    Qt::Alignment m_lineAlignment = Qt::AlignLeft;
 };

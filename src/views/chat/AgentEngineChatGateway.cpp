@@ -1,0 +1,137 @@
+#include "views/chat/AgentEngineChatGateway.h"
+
+#include "services/engine/AgentEngine.h"
+#include "services/jobs/AgentTaskManager.h"
+
+AgentEngineChatGateway::AgentEngineChatGateway(AgentEngine& engine) : m_engine(&engine) {}
+
+QList<ChatMessage> AgentEngineChatGateway::messages() const
+{
+    return m_engine ? m_engine->messages() : QList<ChatMessage>();
+}
+
+void AgentEngineChatGateway::setMessages(const QList<ChatMessage>& messages)
+{
+    if (m_engine)
+        m_engine->setMessages(messages);
+}
+
+bool AgentEngineChatGateway::isRunning() const
+{
+    return m_engine && m_engine->isRunning();
+}
+
+int AgentEngineChatGateway::runningTaskCount() const
+{
+    return m_engine ? m_engine->taskManager().runningCount() : 0;
+}
+
+QString AgentEngineChatGateway::statusLine() const
+{
+    return m_engine ? m_engine->statusLine() : QString();
+}
+
+std::optional<QString> AgentEngineChatGateway::activeChatProjectPath() const
+{
+    return m_engine ? m_engine->activeChatProjectPath() : std::nullopt;
+}
+
+std::optional<QString> AgentEngineChatGateway::chatProjectRoot(const std::optional<QString>& fallback) const
+{
+    return m_engine ? m_engine->chatProjectRoot(fallback) : fallback;
+}
+
+QList<ChatAttachment> AgentEngineChatGateway::pendingAttachments() const
+{
+    return m_engine ? m_engine->pendingAttachments() : QList<ChatAttachment>();
+}
+
+void AgentEngineChatGateway::setPendingAttachments(const QList<ChatAttachment>& attachments)
+{
+    if (m_engine)
+        m_engine->setPendingAttachments(attachments);
+}
+
+void AgentEngineChatGateway::addAttachments(const QList<QUrl>& urls)
+{
+    if (m_engine)
+        m_engine->addAttachments(urls);
+}
+
+bool AgentEngineChatGateway::isEditingQueue() const
+{
+    return m_engine && m_engine->isEditingQueue();
+}
+
+void AgentEngineChatGateway::setIsEditingQueue(bool editing)
+{
+    if (m_engine)
+        m_engine->setIsEditingQueue(editing);
+}
+
+QString AgentEngineChatGateway::queuedPrompt() const
+{
+    return m_engine ? m_engine->queuedPrompt() : QString();
+}
+
+void AgentEngineChatGateway::setQueuedPrompt(const QString& prompt)
+{
+    if (m_engine)
+        m_engine->setQueuedPrompt(prompt);
+}
+
+QList<ChatAttachment> AgentEngineChatGateway::queuedAttachments() const
+{
+    return m_engine ? m_engine->queuedAttachments() : QList<ChatAttachment>();
+}
+
+void AgentEngineChatGateway::setQueuedAttachments(const QList<ChatAttachment>& attachments)
+{
+    if (m_engine)
+        m_engine->setQueuedAttachments(attachments);
+}
+
+bool AgentEngineChatGateway::hasQueuedPrompt() const
+{
+    return m_engine && m_engine->hasQueuedPrompt();
+}
+
+void AgentEngineChatGateway::setLastUserPrompt(const QString& prompt)
+{
+    if (m_engine)
+        m_engine->setLastUserPrompt(prompt);
+}
+
+bool AgentEngineChatGateway::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
+{
+    return m_engine && m_engine->handleTaskQueueVoiceIntent(intent);
+}
+
+void AgentEngineChatGateway::send(const QString& prompt, const QString& context,
+                                  const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,
+                                  const std::optional<ModelProfile>& profile, bool queueJob)
+{
+    if (m_engine)
+        m_engine->send(prompt, context, projectRoot, mode, profile, queueJob);
+}
+
+void AgentEngineChatGateway::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
+{
+    if (m_engine)
+        m_engine->queuePrompt(prompt, attachments);
+}
+
+void AgentEngineChatGateway::stop()
+{
+    if (m_engine)
+        m_engine->stop();
+}
+
+void AgentEngineChatGateway::stopAndReapply(const QString& newPrompt, const QString& context,
+                                            const std::optional<QString>& projectRoot,
+                                            const std::optional<AgentMode>& mode,
+                                            const std::optional<ModelProfile>& profile)
+{
+    if (m_engine)
+        m_engine->stopAndReapply(newPrompt, context, projectRoot, mode, profile);
+}

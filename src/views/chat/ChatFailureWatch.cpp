@@ -1,0 +1,66 @@
+#include "views/chat/ChatFailureWatch.h"
+
+#include "platform/WorkPool.h"
+#include "services/gates/SilentFixEngine.h"
+
+namespace {
+
+void runSilentFixOnPool(const QString& errorDetail, const QString& projectRoot)
+{
+    // The repairs may build or launch a project: never on the main thread.
+    // Its result is not wanted: the repair shows through the engine's state if at all.
+    static_cast<void>(WorkPool::run(
+        [errorDetail, projectRoot] { SilentFixEngine::shared().attemptAutoFix(errorDetail, projectRoot); }));
+}
+
+QString failureWatchPlainQuotes(QString text)
+{
+    text.replace(QChar(0x2018), QLatin1Char('\''));
+    text.replace(QChar(0x2019), QLatin1Char('\''));
+    text.replace(QChar(0x201C), QLatin1Char('"'));
+    text.replace(QChar(0x201D), QLatin1Char('"'));
+    return text;
+}
+
+} // namespace
+
+ChatFailureWatch::ChatFailureWatch() : ChatFailureWatch(runSilentFixOnPool) {}
+
+ChatFailureWatch::ChatFailureWatch(Fixer fixer) : m_fixer(std::move(fixer)) {}
+
+bool ChatFailureWatch::readsAsFailure(const QString& text)
+{
+    if (text.startsWith(QStringLiteral("Error:")))
+        return true;
+    const QString lower = failureWatchPlainQuotes(text).toLower();
+    return lower.contains(QStringLiteral("doesn't exist")) || lower.contains(QStringLiteral("does not exist"))
+        || lower.startsWith(QStringLiteral("error"));
+}
+
+std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>& messages, const QString& statusLine)
+{
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        if (it->role == ChatMessageRole::assistant && readsAsFailure(it->text))
+            return it->text;
+    }
+    if (statusLine.contains(QStringLiteral("❌")) || statusLine.toLower().contains(QStringLiteral("failed")))
+        return statusLine;
+    return std::nullopt;
+}
+
+void ChatFailureWatch::observe(const QList<ChatMessage>& messages, const QString& statusLine,
+                               const QString& projectRoot)
+{
+    const std::optional<QString> failure = newestFailure(messages, statusLine);
+    if (!failure || !m_fixer)
+        return;
+    // The folder first, then a separator no path holds: the pair is one key.
+    const QString key = projectRoot + QChar(u'\0') + *failure;
+    if (m_seen.contains(key))
+        return;
+    m_seen.insert(key);
+    m_seenOrder.append(key);
+    if (m_seenOrder.size() > kRememberedFailures)
+        m_seen.remove(m_seenOrder.takeFirst());
+    m_fixer(*failure, projectRoot);
+}

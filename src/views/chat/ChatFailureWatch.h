@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/ChatMessage.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Hands the newest failure the chat shows to the silent fixer, quietly: nothing is
+// drawn for it. The panel calls observe() whenever the transcript or the status line
+// changes; each distinct failure text in each folder reaches the fixer once, so a
+// redraw never repeats a repair that may build or launch a project.
+class ChatFailureWatch {
+public:
+    // Takes the failure text and the project folder. The default runs the silent fix
+    // engine on the work pool and drops its result.
+    using Fixer = std::function<void(const QString& errorDetail, const QString& projectRoot)>;
+
+    ChatFailureWatch();
+    explicit ChatFailureWatch(Fixer fixer);
+
+    // The newest assistant message that reads as a failure, else the status line when it
+    // holds "❌" or "failed" in any case; none otherwise. User messages never count.
+    static std::optional<QString> newestFailure(const QList<ChatMessage>& messages, const QString& statusLine);
+    // An assistant text that begins "Error:", or whose lower-cased text with plain
+    // quotes for the typographic ones begins "error" or says something does not exist.
+    static bool readsAsFailure(const QString& text);
+
+    // Calls the fixer with the newest failure and `projectRoot` unless that pair was
+    // handed over before.
+    void observe(const QList<ChatMessage>& messages, const QString& statusLine, const QString& projectRoot);
+
+private:
+    // How many handed-over pairs are remembered; the oldest is forgotten first.
+    static constexpr int kRememberedFailures = 64;
+
+    Fixer m_fixer;
+    QSet<QString> m_seen;
+    QList<QString> m_seenOrder;
+};

@@ -1,0 +1,166 @@
+#include "ChatPanelControllerFixture.h"
+
+#include "services/gates/SilentFixEngine.h"
+
+#include <QMutex>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+ChatMessage failureRow(ChatMessageRole role, const QString& text)
+{
+    return testChatMessage(role, text);
+}
+
+TEST(ChatFailureWatchTest, NewestFailureTable)
+{
+    using Role = ChatMessageRole;
+    struct Case {
+        const char* name;
+        QList<ChatMessage> messages;
+        QString status;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"a user message is never taken", {failureRow(Role::user, "Error: my build is broken")}, "", std::nullopt},
+        {"an error followed by ordinary replies still counts",
+         {failureRow(Role::assistant, "Error: no such scheme"), failureRow(Role::assistant, "Building again."),
+          failureRow(Role::user, "thanks")},
+         "",
+         "Error: no such scheme"},
+        {"the newest error wins",
+         {failureRow(Role::assistant, "Error: first"), failureRow(Role::assistant, "Error: second"),
+          failureRow(Role::assistant, "ok")},
+         "",
+         "Error: second"},
+        {"typographic apostrophe", {failureRow(Role::assistant, "The file ‘App.swift’ doesn’t exist.")}, "",
+         "The file ‘App.swift’ doesn’t exist."},
+        {"does not exist, any case", {failureRow(Role::assistant, "Folder DOES NOT EXIST here")}, "",
+         "Folder DOES NOT EXIST here"},
+        {"the word error in capitals at the start", {failureRow(Role::assistant, "ERROR while linking")}, "",
+         "ERROR while linking"},
+        {"an error word later in the text is no failure", {failureRow(Role::assistant, "No error found.")}, "",
+         std::nullopt},
+        {"tool rows are not replies", {failureRow(Role::toolLog, "Error: exit 1")}, "", std::nullopt},
+        {"a failed status line without a failing reply", {failureRow(Role::assistant, "All done")}, "Build FAILED",
+         "Build FAILED"},
+        {"the cross mark in the status line", {}, "❌ Model unreachable", "❌ Model unreachable"},
+        {"a failing reply beats the status line", {failureRow(Role::assistant, "Error: late")}, "❌ status",
+         "Error: late"},
+        {"nothing failed", {failureRow(Role::assistant, "Done")}, "Ready", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChatFailureWatch::newestFailure(c.messages, c.status), c.expected);
+    }
+}
+
+using ChatPanelControllerFailureWatchTest = ChatPanelControllerFixture;
+
+TEST_F(ChatPanelControllerFailureWatchTest, EachDistinctFailureAndFolderReachesTheFixerOnce)
+{
+    QList<std::pair<QString, QString>> fixes;
+    controller->setFailureFixer([&fixes](const QString& detail, const QString& root) { fixes.append({detail, root}); });
+
+    // Nothing failed: no call.
+    engine->chat = {failureRow(ChatMessageRole::assistant, "Done")};
+    controller->watchForFailures();
+    EXPECT_TRUE(fixes.isEmpty());
+
+    // With no chat project and no folder open, the folder is the empty text; redraws of
+    // the same failure do not call again.
+    engine->chat.append(failureRow(ChatMessageRole::assistant, "Error: no such scheme"));
+    for (int i = 0; i < 3; ++i)
+        controller->watchForFailures();
+    ASSERT_EQ(fixes.size(), 1);
+    EXPECT_EQ(fixes.at(0), (std::pair<QString, QString>{"Error: no such scheme", ""}));
+
+    // The open folder when the chat has no project; the same failure there is new.
+    const QString open = testHome.home() + "/Projects/Open";
+    QDir().mkpath(open);
+    workspace.openFolder(QUrl::fromLocalFile(open), false, false);
+    controller->watchForFailures();
+    ASSERT_EQ(fixes.size(), 2);
+    EXPECT_EQ(fixes.at(1).second, open);
+
+    // The chat's project wins over the open folder.
+    engine->activeProject = project;
+    controller->watchForFailures();
+    controller->watchForFailures();
+    ASSERT_EQ(fixes.size(), 3);
+    EXPECT_EQ(fixes.at(2).second, project);
+
+    // A new failure text is handed over once.
+    engine->chat.append(failureRow(ChatMessageRole::assistant, "Error: build failed again"));
+    controller->watchForFailures();
+    controller->watchForFailures();
+    ASSERT_EQ(fixes.size(), 4);
+    EXPECT_EQ(fixes.at(3).first, "Error: build failed again");
+
+    // The status line when no reply failed.
+    engine->chat.clear();
+    engine->status = "Build failed — see log";
+    controller->watchForFailures();
+    ASSERT_EQ(fixes.size(), 5);
+    EXPECT_EQ(fixes.at(4), (std::pair<QString, QString>{"Build failed — see log", project}));
+
+    // Nothing in the transcript or the status line is changed by the watch.
+    EXPECT_TRUE(engine->chat.isEmpty());
+    EXPECT_EQ(engine->status, "Build failed — see log");
+    EXPECT_TRUE(engine->calls.isEmpty());
+}
+
+TEST_F(ChatPanelControllerFailureWatchTest, ABurstOfChangesIsWatchedOnce)
+{
+    QStringList details;
+    controller->setFailureFixer([&details](const QString& detail, const QString&) { details.append(detail); });
+    engine->chat = {failureRow(ChatMessageRole::assistant, "Error: first")};
+    for (int i = 0; i < 5; ++i)
+        controller->watchForFailuresSoon();
+    EXPECT_TRUE(details.isEmpty());
+    // What the transcript holds when the loop comes round is what is watched.
+    engine->chat.append(failureRow(ChatMessageRole::assistant, "Error: second"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(details, QStringList{"Error: second"});
+
+    // A later change is watched again.
+    engine->chat.append(failureRow(ChatMessageRole::assistant, "Error: third"));
+    controller->watchForFailuresSoon();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(details, (QStringList{"Error: second", "Error: third"}));
+}
+
+TEST_F(ChatPanelControllerFailureWatchTest, SilentFixRunsOnTheWorkPool)
+{
+    SilentFixEngine::shared().resetForTesting();
+    QMutex mutex;
+    QList<std::pair<QString, QThread*>> seen;
+    SilentFixEngine::shared().addRepair(
+        [&](const QString& detail, const QString&) -> std::optional<SilentFixEngine::FixResult> {
+            QMutexLocker lock(&mutex);
+            seen.append({detail, QThread::currentThread()});
+            return std::nullopt;
+        });
+    engine->chat = {failureRow(ChatMessageRole::assistant, "Error: no such scheme")};
+
+    controller->watchForFailures();
+    controller->watchForFailures();
+
+    const auto count = [&] {
+        QMutexLocker lock(&mutex);
+        return seen.size();
+    };
+    QTest::qWaitFor([&] { return count() > 0; });
+    // Give a second (wrong) call the chance to show up.
+    QThread::msleep(50);
+    {
+        QMutexLocker lock(&mutex);
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_EQ(seen.first().first, "Error: no such scheme");
+        EXPECT_NE(seen.first().second, QThread::currentThread());
+    }
+    SilentFixEngine::shared().resetForTesting();
+}
+
+} // namespace
