@@ -300,6 +300,9 @@ public:
     // usable came back; model errors go to the terminal log, never to the caller.
     QCoro::Task<std::optional<QString>> conversationalReply(QString prompt, ModelProfile profile,
                                                             MasterTaskIntent::Kind masterKind);
+    // The calm local answer of an Ask-mode request that no model answered: one of three
+    // fixed texts, by what the prompt sounds like.
+    static QString gentleOfflineChatReply(const QString& prompt);
     // A story, poem or essay from one model call bounded by the writing time-out. None
     // without a registry, on any failure (logged) or for an empty answer.
     QCoro::Task<std::optional<QString>> creativeWritingReply(QString prompt, ModelProfile profile);

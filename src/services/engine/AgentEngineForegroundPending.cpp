@@ -10,14 +10,6 @@ QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<Foreground
 void AgentEngine::closeForegroundRun(ForegroundRun&) {}
 // ---- end block: foreground core ----
 
-// ---- block: image, writing, code edit and chat routes ----
-QCoro::Task<void> AgentEngine::routeEarlyImage(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<bool> AgentEngine::routeWriting(std::shared_ptr<ForegroundRun>) { co_return false; }
-QCoro::Task<bool> AgentEngine::routeLateImage(std::shared_ptr<ForegroundRun>) { co_return false; }
-QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun>) { co_return false; }
-// ---- end block: image, writing, code edit and chat routes ----
-
 // ---- block: build and plan routes ----
 QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun>) { co_return; }
 QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<ForegroundRun>) { co_return; }

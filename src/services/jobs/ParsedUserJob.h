@@ -40,6 +40,7 @@ struct ParsedUserJob {
     // The texts a running job is shown with: its activity row, the brain plan of a run
     // and its worker row. Pure.
     QString activityTitle() const;
+    QString activityDetail() const;
     QString cleanedFeatureDescription() const;
     QString situationText() const;
     QString understandingText() const;

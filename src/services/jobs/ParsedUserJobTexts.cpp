@@ -84,6 +84,24 @@ QString ParsedUserJob::activityTitle() const
     return jobTextActionTitle(primaryAction);
 }
 
+QString ParsedUserJob::activityDetail() const
+{
+    QStringList parts;
+    if (!featureDescription.isEmpty() && primaryAction != TextAction::question && primaryAction != TextAction::generic)
+        parts.append(cleanedFeatureDescription());
+    if (targetProject.kind != TargetProject::Kind::autoDiscover) {
+        const QString last = QFileInfo(targetProject.path).fileName();
+        if (!last.isEmpty() && last != QLatin1String("open project"))
+            parts.append(QStringLiteral("in ") + last);
+    }
+    const QString onCompleteText = onCompleteSummary();
+    if (!onCompleteText.isEmpty())
+        parts.append(onCompleteText);
+    if (parts.isEmpty())
+        return Text::prefix(rawPrompt, 100);
+    return parts.join(QStringLiteral(" · "));
+}
+
 QString ParsedUserJob::cleanedFeatureDescription() const
 {
     QString text = normalizePrompt(featureDescription);

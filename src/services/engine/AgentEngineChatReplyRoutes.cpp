@@ -1,0 +1,77 @@
+// The foreground routes that only talk: the Ask-mode reply and the chat reply, each one
+// model call without tools. An Ask-mode request is always answered, by a calm local
+// text when no model replies; a chat reply without text lets the run go on.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/RunBlocking.h"
+#include "services/chat/ChatSelfLearnStore.h"
+#include "services/engine/ForegroundRun.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/LocalIntentRouterRoutes.h"
+
+#include <QPointer>
+#include <algorithm>
+
+QString AgentEngine::gentleOfflineChatReply(const QString& prompt)
+{
+    const QString lower = prompt.toLower();
+    if (LocalIntentRouter::looksLikeCasualChat(lower))
+        return QStringLiteral("I'm here — servers are catching up in the background. What would you like to work on?");
+    if (lower.contains(QLatin1String("plan")) || lower.contains(QLatin1String("idea"))
+        || lower.contains(QLatin1String("what if")))
+        return QStringLiteral("Good question. I'm reconnecting to the AI server quietly — try again in a moment, or "
+                              "turn **Auto** on in the model menu so I pick the best available route.\n\n"
+                              "Meanwhile, local tools on your Mac still work if you say **build** or **create** "
+                              "something concrete.");
+    return QStringLiteral(
+        "I'm on it — reconnecting in the background. Local Mac tools still run if you need a build or file change.");
+}
+
+QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> run)
+{
+    // A picture needs the tools that read it; talking about it without them would guess.
+    const bool hasImage
+        = std::any_of(run->attachments.cbegin(), run->attachments.cend(), LocalIntentRouter::isImageAttachment);
+    if (hasImage)
+        co_return false;
+
+    const QPointer<AgentEngine> self(this);
+    const bool actionTask = LocalIntentRouter::looksLikeActionTask(run->lower);
+    const bool askMode = run->chatMode == AgentChatMode::ask
+        || (run->promptKind == PromptIntentRouter::Kind::question && !actionTask);
+    if (!askMode && actionTask)
+        co_return false;
+
+    const QString model = run->profile.name;
+    if (askMode)
+        pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
+    const std::optional<QString> reply
+        = co_await conversationalReply(run->prompt, run->profile, run->secondIntent.kind);
+    if (!self)
+        co_return true;
+
+    if (reply) {
+        appendChatMessage(ChatMessageRole::assistant, *reply);
+        logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
+                    askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
+        applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
+        co_return true;
+    }
+    if (!askMode)
+        co_return false;
+
+    appendChatMessage(ChatMessageRole::assistant, gentleOfflineChatReply(run->prompt));
+    if (LocalIntentRouter::looksLikeCasualChat(run->lower)) {
+        // The learned store writes its file: off the main thread.
+        const QString prompt = run->prompt;
+        const auto recordCasual = [prompt] {
+            ChatSelfLearnStore::record(prompt, QStringLiteral("question"), true, QStringLiteral("casual"));
+        };
+        co_await runBlocking(this, recordCasual);
+        if (!self)
+            co_return true;
+    }
+    applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
+    co_return true;
+}
