@@ -1,9 +1,67 @@
 #include "app/DuziveProcessManager.h"
 
-#include "app/ServiceWiring.h"
+#include "platform/ProcessTable.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
+#include "services/ai/OllamaGPUUnload.h"
+#include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioLog.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+// How long the shutdown waits for the local models to unload before it goes on.
+constexpr double kProcessManagerUnloadSeconds = 12;
+// How far up the process tree a leftover may sit and still count as the application's.
+constexpr int kProcessManagerAncestorLimit = 12;
+
+qint64 processManagerOwnPid()
+{
+    return QCoreApplication::applicationPid();
+}
+
+// Qt's web-engine helpers are children too; Qt ends them with the views that own them,
+// and killing them first would crash those views while the window is still up.
+bool processManagerIsWebEngineHelper(qint64 pid)
+{
+    return ProcessTable::commandLine(pid).contains(QLatin1String("QtWebEngineProcess"));
+}
+
+QList<qint64> processManagerDirectChildren()
+{
+    QList<qint64> children;
+    for (qint64 pid : ProcessTable::childPids(processManagerOwnPid())) {
+        if (!processManagerIsWebEngineHelper(pid))
+            children.append(pid);
+    }
+    return children;
+}
+
+void processManagerSignal(qint64 pid, int signal)
+{
+    ::kill(static_cast<pid_t>(pid), signal);
+}
+
+} // namespace
+
+const QStringList& DuziveProcessManager::leftoverFragments()
+{
+    static const QStringList fragments = {
+        QStringLiteral("xcodebuild"), QStringLiteral("webui"),  QStringLiteral("stable-diffusion"),
+        QStringLiteral("comfyui"),    QStringLiteral("frpc"),   QStringLiteral("duzive-companion"),
+        QStringLiteral("ssh -N"),     QStringLiteral("ssh -L"), QStringLiteral("ssh -R"),
+        QStringLiteral("ollama runner"),
+    };
+    return fragments;
+}
 
 DuziveProcessManager& DuziveProcessManager::shared()
 {
@@ -13,17 +71,37 @@ DuziveProcessManager& DuziveProcessManager::shared()
 
 QList<DuziveProcessManager::Step> DuziveProcessManager::standardSteps()
 {
-    // Later services join at their place: stopping the engine and saving its chat after
-    // the GPU idle loop; the wake, live-screen and pairing timers, the chat sync, the
-    // sub-project and Windows runs, the tunnel and the companion bridge, the shell
-    // session and the model unload before the children; the direct-children, Ollama and
-    // leftover passes after the registered children.
     return {
         {QStringLiteral("GPU idle loop"), [](DuziveProcessManager&) { GPUIdleCoordinator::shared().stopMonitoring(); }},
-        {QStringLiteral("memory-stability and CPU-throttle monitors"),
-         [](DuziveProcessManager&) { ServiceWiring::stopResourceMonitors(); }},
+        {QStringLiteral("agent stopped"),
+         [](DuziveProcessManager& manager) {
+             if (AgentEngine* agent = manager.agent())
+                 agent->stop();
+         }},
+        {QStringLiteral("agent chat saved"),
+         [](DuziveProcessManager& manager) {
+             if (AgentEngine* agent = manager.agent())
+                 agent->persistCurrentSession(agent->activeChatProjectPath());
+         }},
+        {QStringLiteral("memory-pressure timer"),
+         [](DuziveProcessManager&) { ResourceStabilityMonitor::shared().stop(); }},
+        {QStringLiteral("CPU throttle loop"), [](DuziveProcessManager&) { ResourceThrottleMonitor::shared().stop(); }},
+        {QStringLiteral("model unload"),
+         [](DuziveProcessManager&) {
+             // The unload talks HTTP: it runs on the pool, bounded by its own time-out,
+             // while the quitting main thread waits for it.
+             QFuture<QString> unload =
+                 WorkPool::run([] { return OllamaGPUUnload::unloadAllBlocking(kProcessManagerUnloadSeconds); });
+             unload.waitForFinished();
+             StudioLog::info(QStringLiteral("ProcessManager: GPU unload — %1").arg(unload.result()));
+         }},
         {QStringLiteral("registered children"),
          [](DuziveProcessManager& manager) { manager.terminateTrackedProcesses(); }},
+        {QStringLiteral("direct children"), [](DuziveProcessManager& manager) { manager.terminateChildTree(); }},
+        {QStringLiteral("child Ollama servers"),
+         [](DuziveProcessManager& manager) { manager.terminateLocalOllamaIfStarted(); }},
+        {QStringLiteral("leftover helpers"),
+         [](DuziveProcessManager& manager) { manager.forceKillOrphanedDuziveProcesses(); }},
         // The copy that an install starts, and the next launch, read the defaults file.
         {QStringLiteral("user defaults"), [](DuziveProcessManager&) { UserDefaults::standard().flush(); }},
     };
@@ -31,27 +109,37 @@ QList<DuziveProcessManager::Step> DuziveProcessManager::standardSteps()
 
 DuziveProcessManager::DuziveProcessManager(QList<Step> steps) : m_steps(std::move(steps)) {}
 
-int DuziveProcessManager::track(const CancelToken& cancel, const QString& label)
+void DuziveProcessManager::setAgent(AgentEngine* agent)
 {
-    std::lock_guard guard(m_lock);
-    const int id = m_nextId++;
-    m_tracked.emplace(id, Tracked{label, cancel});
-    return id;
+    m_agent = agent;
 }
 
-void DuziveProcessManager::untrack(int id)
+AgentEngine* DuziveProcessManager::agent() const
 {
-    std::lock_guard guard(m_lock);
-    m_tracked.erase(id);
+    return m_agent.data();
 }
 
-QStringList DuziveProcessManager::trackedLabels() const
+void DuziveProcessManager::track(qint64 pid, const QString& label, bool forceKillOnQuit)
+{
+    if (pid < 1)
+        return;
+    std::lock_guard guard(m_lock);
+    m_tracked[pid] = TrackedProcess{pid, label, forceKillOnQuit};
+}
+
+void DuziveProcessManager::untrack(qint64 pid)
 {
     std::lock_guard guard(m_lock);
-    QStringList labels;
-    for (const auto& [id, entry] : m_tracked)
-        labels.append(entry.label);
-    return labels;
+    m_tracked.erase(pid);
+}
+
+QList<DuziveProcessManager::TrackedProcess> DuziveProcessManager::tracked() const
+{
+    std::lock_guard guard(m_lock);
+    QList<TrackedProcess> list;
+    for (const auto& [pid, entry] : m_tracked)
+        list.append(entry);
+    return list;
 }
 
 void DuziveProcessManager::shutdownAll(const QString& reason)
@@ -68,19 +156,79 @@ void DuziveProcessManager::shutdownAll(const QString& reason)
 
 void DuziveProcessManager::terminateTrackedProcesses()
 {
-    std::map<int, Tracked> tracked;
-    {
-        std::lock_guard guard(m_lock);
-        tracked.swap(m_tracked);
-    }
-    // The cancel ends each child through its runner: SIGTERM to its group now, SIGKILL
-    // after the runner's grace. The workers that wait for them are joined when the work
-    // pool shuts down, so nothing here blocks the main thread. A child whose run is
-    // already over ignores the cancel.
-    for (const auto& [id, entry] : tracked) {
-        if (entry.cancel.isCancelled())
+    const QList<TrackedProcess> entries = tracked();
+    for (const TrackedProcess& entry : entries) {
+        if (!ProcessTable::isRunning(entry.pid))
             continue;
-        StudioLog::info(QStringLiteral("ProcessManager: SIGTERM %1 id %2").arg(entry.label).arg(id));
-        entry.cancel.cancel();
+        StudioLog::info(QStringLiteral("ProcessManager: SIGTERM %1 pid %2").arg(entry.label).arg(entry.pid));
+        processManagerSignal(entry.pid, SIGTERM);
+    }
+    std::this_thread::sleep_for(m_killGrace);
+    for (const TrackedProcess& entry : entries) {
+        if (!entry.forceKillOnQuit || !ProcessTable::isRunning(entry.pid))
+            continue;
+        StudioLog::info(QStringLiteral("ProcessManager: SIGKILL %1 pid %2").arg(entry.label).arg(entry.pid));
+        processManagerSignal(entry.pid, SIGKILL);
+    }
+    std::lock_guard guard(m_lock);
+    m_tracked.clear();
+}
+
+void DuziveProcessManager::terminateChildTree()
+{
+    const QList<qint64> children = processManagerDirectChildren();
+    if (children.isEmpty())
+        return;
+    StudioLog::info(QStringLiteral("ProcessManager: terminating %1 child process(es) of DUZIVE").arg(children.size()));
+    for (qint64 pid : children)
+        processManagerSignal(pid, SIGTERM);
+    std::this_thread::sleep_for(m_killGrace);
+    for (qint64 pid : processManagerDirectChildren())
+        processManagerSignal(pid, SIGKILL);
+}
+
+void DuziveProcessManager::terminateLocalOllamaIfStarted()
+{
+    const qint64 own = processManagerOwnPid();
+    for (qint64 pid : ProcessTable::pidsWhoseCommandContains(QStringLiteral("ollama"))) {
+        if (ProcessTable::parentPid(pid) != own)
+            continue;
+        StudioLog::info(QStringLiteral("ProcessManager: stopping child Ollama pid %1").arg(pid));
+        processManagerSignal(pid, SIGTERM);
+    }
+}
+
+bool DuziveProcessManager::descendsFromApplication(qint64 pid) const
+{
+    const qint64 own = processManagerOwnPid();
+    const std::optional<qint64> parent = ProcessTable::parentPid(pid);
+    if (!parent || *parent <= 1)
+        return false;
+    qint64 ancestor = *parent;
+    for (int generation = 1; generation <= kProcessManagerAncestorLimit; ++generation) {
+        if (ancestor == own)
+            return true;
+        if (generation == kProcessManagerAncestorLimit)
+            break;
+        const std::optional<qint64> next = ProcessTable::parentPid(ancestor);
+        if (!next || *next < 2)
+            return false;
+        ancestor = *next;
+    }
+    return false;
+}
+
+void DuziveProcessManager::forceKillOrphanedDuziveProcesses()
+{
+    const qint64 own = processManagerOwnPid();
+    QSet<qint64> killed;
+    for (const QString& fragment : leftoverFragments()) {
+        for (qint64 pid : ProcessTable::pidsWhoseCommandContains(fragment)) {
+            if (killed.contains(pid) || pid == own || !descendsFromApplication(pid))
+                continue;
+            StudioLog::info(QStringLiteral("ProcessManager: force kill orphan %1 pid %2").arg(fragment).arg(pid));
+            processManagerSignal(pid, SIGKILL);
+            killed.insert(pid);
+        }
     }
 }

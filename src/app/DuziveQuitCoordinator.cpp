@@ -4,11 +4,32 @@
 #include "platform/Dialogs.h"
 #include "services/foundation/StudioLog.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 
 namespace {
 
 const QString kConfirmedReason = QStringLiteral("user confirmed quit");
+
+// Hands every close event of an attached window to the coordinator.
+class QuitCoordinatorCloseFilter : public QObject {
+public:
+    explicit QuitCoordinatorCloseFilter(DuziveQuitCoordinator& coordinator) : m_coordinator(coordinator) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || !watched->isWidgetType())
+            return false;
+        if (m_coordinator.windowShouldClose(static_cast<QWidget*>(watched)))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    DuziveQuitCoordinator& m_coordinator;
+};
 
 } // namespace
 
@@ -40,7 +61,46 @@ DuziveQuitCoordinator& DuziveQuitCoordinator::shared()
 DuziveQuitCoordinator::DuziveQuitCoordinator(DuziveProcessManager& processes, std::function<void()> terminate)
     : m_processes(processes)
     , m_terminate(std::move(terminate))
+    , m_closeFilter(std::make_unique<QuitCoordinatorCloseFilter>(*this))
 {
+}
+
+DuziveQuitCoordinator::~DuziveQuitCoordinator() = default;
+
+void DuziveQuitCoordinator::attachWindow(QWidget* window)
+{
+    if (!window || isAttached(window))
+        return;
+    m_attachedWindows.removeAll(nullptr);
+    m_attachedWindows.append(window);
+    window->installEventFilter(m_closeFilter.get());
+}
+
+bool DuziveQuitCoordinator::isAttached(const QWidget* window) const
+{
+    for (const QPointer<QWidget>& attached : m_attachedWindows) {
+        if (attached && attached.data() == window)
+            return true;
+    }
+    return false;
+}
+
+bool DuziveQuitCoordinator::windowShouldClose(QWidget* window)
+{
+    const bool suppressed = m_suppressConfirmation;
+    if (suppressed) {
+        m_processes.shutdownAll(kConfirmedReason);
+        m_terminate();
+        return true;
+    }
+    if (!m_quitDialogVisible && presentQuitDialog(Source::closeWindow)) {
+        if (window)
+            window->hide();
+        m_suppressConfirmation = true;
+        m_processes.shutdownAll(kConfirmedReason);
+        requestTerminate();
+    }
+    return false;
 }
 
 bool DuziveQuitCoordinator::requestTerminate()

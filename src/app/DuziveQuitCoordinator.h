@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
+#include <memory>
 
 class DuziveProcessManager;
+class QObject;
 
 // The one way the application quits: every terminate request goes through here, which
 // asks the user once ("Quit" or "Cancel") and, when confirmed, runs the orderly
@@ -21,6 +26,7 @@ public:
 
     // `terminate` ends the application (tests record it instead).
     DuziveQuitCoordinator(DuziveProcessManager& processes, std::function<void()> terminate);
+    ~DuziveQuitCoordinator();
     DuziveQuitCoordinator(const DuziveQuitCoordinator&) = delete;
     DuziveQuitCoordinator& operator=(const DuziveQuitCoordinator&) = delete;
 
@@ -34,6 +40,18 @@ public:
     // ran already) and the application is told to end. True when it ends.
     bool requestTerminate();
 
+    // Every close of an attached window comes to windowShouldClose: the program has one
+    // workspace, so closing a window means quitting. Attaching twice does nothing; a
+    // window leaves the table when it is destroyed.
+    void attachWindow(QWidget* window);
+    bool isAttached(const QWidget* window) const;
+    // Whether `window` may close. Without suppression the close is always refused: the
+    // user is asked once (no second dialog while one is up) and a confirmed close hides
+    // the window and quits the application instead. With suppression the shutdown runs
+    // (once) and the application ends as well: a window closed after a confirmed quit
+    // must not leave a program running with its services stopped.
+    bool windowShouldClose(QWidget* window);
+
 private:
     // True when the user chose "Quit"; false at once while a dialog is already shown.
     bool presentQuitDialog(Source source);
@@ -42,4 +60,6 @@ private:
     std::function<void()> m_terminate;
     bool m_suppressConfirmation = false;
     bool m_quitDialogVisible = false;
+    QList<QPointer<QWidget>> m_attachedWindows;
+    std::unique_ptr<QObject> m_closeFilter;
 };

@@ -138,10 +138,4 @@ void startResourceMonitors()
     ResourceThrottleMonitor::shared().start();
 }
 
-void stopResourceMonitors()
-{
-    ResourceStabilityMonitor::shared().stop();
-    ResourceThrottleMonitor::shared().stop();
-}
-
 } // namespace ServiceWiring

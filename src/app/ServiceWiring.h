@@ -26,6 +26,5 @@ void installEngineHooks(AgentEngine& engine);
 // When the main workspace is first shown: the memory-stability and CPU-throttle
 // monitors; stopped again at shutdown.
 void startResourceMonitors();
-void stopResourceMonitors();
 
 } // namespace ServiceWiring

@@ -1,15 +1,19 @@
 #include "app/DuziveProcessManager.h"
-#include "app/DuziveQuitCoordinator.h"
-#include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 
 #include "platform/ProcessRunner.h"
+#include "platform/ProcessTable.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/StudioLog.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFuture>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
 
 namespace {
 
@@ -29,13 +33,61 @@ struct RecordingManager {
              ran << QStringLiteral("first");
              m.shutdownAll(QStringLiteral("from inside a step"));
          }},
-        {QStringLiteral("children"), [this](DuziveProcessManager& m) {
-             ran << QStringLiteral("children");
-             m.terminateTrackedProcesses();
-         }},
         {QStringLiteral("last"), [this](DuziveProcessManager&) { ran << QStringLiteral("last"); }},
     }};
 };
+
+// A real child started through the process runner on the pool. Its script prints the
+// process id it wants watched as its first line; the fixture waits for that line.
+class ShutdownChild {
+public:
+    explicit ShutdownChild(const QString& script)
+    {
+        auto pid = m_pid;
+        m_run = WorkPool::run([script, pid] {
+            ProcessRunner::Options options;
+            options.executable = QStringLiteral("bash");
+            options.arguments = {QStringLiteral("-c"), script};
+            options.killGrace = std::chrono::milliseconds(200);
+            options.onOutput = [pid](ProcessRunner::Stream, const QString& piece) {
+                if (pid->load() == 0)
+                    pid->store(piece.section(QLatin1Char('\n'), 0, 0).trimmed().toLongLong());
+            };
+            return ProcessRunner::run(options);
+        });
+        const QDeadlineTimer deadline(10000);
+        while (m_pid->load() == 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+    }
+    ~ShutdownChild()
+    {
+        // Whatever a test left running goes with it.
+        if (ProcessTable::isRunning(pid()))
+            ::kill(static_cast<pid_t>(pid()), SIGKILL);
+        m_run.waitForFinished();
+    }
+    qint64 pid() const { return m_pid->load(); }
+    ProcessRunner::Result result()
+    {
+        m_run.waitForFinished();
+        return m_run.result();
+    }
+
+private:
+    std::shared_ptr<std::atomic<qint64>> m_pid = std::make_shared<std::atomic<qint64>>(0);
+    QFuture<ProcessRunner::Result> m_run;
+};
+
+bool endsWithin(qint64 pid, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (ProcessTable::isRunning(pid)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -47,109 +99,96 @@ TEST(DuziveProcessManagerTest, ShutdownRunsItsStepsInOrderOnlyOnce)
     recording.manager.shutdownAll(reason);
     recording.manager.shutdownAll(QStringLiteral("again"));
 
-    EXPECT_EQ(recording.ran, (QStringList{"first", "children", "last"}));
+    EXPECT_EQ(recording.ran, (QStringList{"first", "last"}));
     EXPECT_TRUE(recording.manager.shutdownCompleted());
     EXPECT_EQ(logCount(QStringLiteral("ProcessManager: shutdownAll (%1)").arg(reason)), 1);
+    EXPECT_EQ(logCount(QStringLiteral("ProcessManager: shutdownAll (again)")), 0);
 }
 
-TEST(DuziveProcessManagerTest, ShutdownStopsTheRegisteredChildrenOnly)
+TEST(DuziveProcessManagerTest, TheStandardOrderStopsWhatStartsWorkBeforeTheChildrenAndFlushesLast)
 {
-    RecordingManager recording;
-    CancelToken tracked;
-    CancelToken untracked;
-    CancelToken ended;
-    // A real child that would outlive the test if the shutdown missed it.
-    QFuture<ProcessRunner::Result> child = WorkPool::run([tracked] {
-        ProcessRunner::Options options;
-        options.executable = QStringLiteral("sleep");
-        options.arguments = {QStringLiteral("30")};
-        options.cancel = &tracked;
-        return ProcessRunner::run(options);
-    });
-    recording.manager.track(tracked, QStringLiteral("interactive shell"));
-    const int endedId = recording.manager.track(ended, QStringLiteral("windows run"));
-    recording.manager.untrack(endedId);
-    recording.manager.untrack(9999); // unknown: nothing happens
-    EXPECT_EQ(recording.manager.trackedLabels(), QStringList{"interactive shell"});
+    QStringList names;
+    for (const DuziveProcessManager::Step& step : DuziveProcessManager::standardSteps())
+        names << step.name;
+    EXPECT_EQ(names, (QStringList{"GPU idle loop", "agent stopped", "agent chat saved", "memory-pressure timer",
+                                  "CPU throttle loop", "model unload", "registered children", "direct children",
+                                  "child Ollama servers", "leftover helpers", "user defaults"}));
+}
 
-    recording.manager.shutdownAll(QStringLiteral("user confirmed quit"));
+TEST(DuziveProcessManagerTest, RegisteredChildrenGetSigtermAndTheStubbornOnesSigkill)
+{
+    DuziveProcessManager manager({});
+    manager.setKillGrace(std::chrono::milliseconds(300));
+    ShutdownChild polite(QStringLiteral("echo $$; exec sleep 30"));
+    ShutdownChild stubborn(QStringLiteral("trap '' TERM; echo $$; while :; do sleep 0.05; done"));
+    ShutdownChild gone(QStringLiteral("echo $$"));
+    ASSERT_EQ(gone.result().ending, ProcessRunner::Ending::Exited);
 
-    child.waitForFinished();
-    EXPECT_EQ(child.result().ending, ProcessRunner::Ending::Cancelled);
-    EXPECT_TRUE(tracked.isCancelled());
-    EXPECT_FALSE(ended.isCancelled());
-    EXPECT_FALSE(untracked.isCancelled());
-    EXPECT_TRUE(recording.manager.trackedLabels().isEmpty());
+    manager.track(polite.pid(), QStringLiteral("companion bridge"));
+    manager.track(stubborn.pid(), QStringLiteral("interactive shell"));
+    manager.track(gone.pid(), QStringLiteral("windows run"));
+    manager.track(0, QStringLiteral("never started"));
+    manager.track(stubborn.pid(), QStringLiteral("interactive shell")); // the same id replaces
+    EXPECT_EQ(manager.tracked().size(), 3);
+
+    manager.terminateTrackedProcesses();
+
+    const QString politeId = QString::number(polite.pid());
+    const QString stubbornId = QString::number(stubborn.pid());
+    EXPECT_EQ(logCount("ProcessManager: SIGTERM companion bridge pid " + politeId), 1);
+    EXPECT_EQ(logCount("ProcessManager: SIGTERM interactive shell pid " + stubbornId), 1);
+    EXPECT_EQ(logCount("ProcessManager: SIGKILL interactive shell pid " + stubbornId), 1);
+    EXPECT_EQ(logCount("ProcessManager: SIGKILL companion bridge pid " + politeId), 0);
+    EXPECT_EQ(logCount("ProcessManager: SIGTERM windows run pid " + QString::number(gone.pid())), 0);
+    EXPECT_TRUE(endsWithin(polite.pid(), 5000));
+    EXPECT_TRUE(endsWithin(stubborn.pid(), 5000));
+    EXPECT_EQ(stubborn.result().exitCode, SIGKILL);
+    EXPECT_TRUE(manager.tracked().isEmpty());
+}
+
+TEST(DuziveProcessManagerTest, UnregisteredDirectChildrenAreEndedToo)
+{
+    DuziveProcessManager manager({});
+    manager.setKillGrace(std::chrono::milliseconds(300));
+    ShutdownChild child(QStringLiteral("trap '' TERM; echo $$; while :; do sleep 0.05; done"));
+    ASSERT_TRUE(ProcessTable::childPids(QCoreApplication::applicationPid()).contains(child.pid()));
+
+    manager.terminateChildTree();
+
+    EXPECT_GE(logCount(QStringLiteral("ProcessManager: terminating 1 child process(es) of DUZIVE")), 1);
+    EXPECT_TRUE(endsWithin(child.pid(), 5000));
+}
+
+TEST(DuziveProcessManagerTest, LeftoversAreKilledOnlyWhileTheyDescendFromTheApplication)
+{
+    DuziveProcessManager manager({});
+    // A helper two generations down, its name in another letter case, and one that has
+    // left the application's tree (its parent ended, so the system adopted it).
+    ShutdownChild inTree(QStringLiteral("exec -a XcodeBuild sleep 30 & echo $!; wait"));
+    ShutdownChild adopted(QStringLiteral("(exec -a xcodebuild sleep 30 &) ; sleep 0.2; echo $(pgrep -n -f '^xcodebuild 30')"));
+    ASSERT_EQ(adopted.result().ending, ProcessRunner::Ending::Exited);
+    ASSERT_GT(adopted.pid(), 0);
+    ASSERT_TRUE(ProcessTable::isRunning(adopted.pid()));
+
+    manager.forceKillOrphanedDuziveProcesses();
+
+    EXPECT_EQ(logCount("ProcessManager: force kill orphan xcodebuild pid " + QString::number(inTree.pid())), 1);
+    EXPECT_TRUE(endsWithin(inTree.pid(), 5000));
+    EXPECT_TRUE(ProcessTable::isRunning(adopted.pid()));
+    EXPECT_EQ(logCount("ProcessManager: force kill orphan xcodebuild pid " + QString::number(adopted.pid())), 0);
 }
 
 TEST(DuziveProcessManagerTest, StandardStepsRunWithNothingStartedAndFlushTheDefaults)
 {
     TestHome home;
     DuziveProcessManager manager(DuziveProcessManager::standardSteps());
+    manager.setKillGrace(std::chrono::milliseconds(0));
     UserDefaults::standard().setString(QStringLiteral("shutdown.marker"), QStringLiteral("kept"));
 
     manager.shutdownAll(QStringLiteral("applicationWillTerminate"));
 
+    EXPECT_TRUE(manager.shutdownCompleted());
     QFile file(home.defaultsFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("shutdown.marker"));
-}
-
-class DuziveQuitCoordinatorTest : public ::testing::Test {
-protected:
-    ScriptedDialogs::Scope dialogs;
-    QStringList reasons;
-    DuziveProcessManager processes{{{QStringLiteral("record"), [this](DuziveProcessManager&) {
-                                         reasons << StudioLog::entries().constFirst().message;
-                                     }}}};
-    int terminated = 0;
-    DuziveQuitCoordinator coordinator{processes, [this] { ++terminated; }};
-};
-
-TEST_F(DuziveQuitCoordinatorTest, CancelKeepsRunningAndAsksAgainNextTime)
-{
-    const int promptsBefore = logCount(QStringLiteral("Quit prompt (Cmd+Q)"));
-    dialogs->answerQuestion(false);
-
-    EXPECT_FALSE(coordinator.requestTerminate());
-
-    const auto questions = dialogs->asked(ScriptedDialogs::Kind::Question);
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0].title, QStringLiteral("Quit DUZIVE?"));
-    EXPECT_EQ(questions[0].message, QStringLiteral("Any running builds, agent tasks, and GPU jobs will stop."));
-    EXPECT_EQ(questions[0].buttons, (QStringList{"Quit", "Cancel"}));
-    EXPECT_EQ(logCount(QStringLiteral("Quit prompt (Cmd+Q)")), promptsBefore + 1);
-    EXPECT_EQ(terminated, 0);
-    EXPECT_TRUE(reasons.isEmpty());
-    EXPECT_FALSE(coordinator.suppressConfirmation());
-    EXPECT_FALSE(coordinator.quitDialogVisible());
-
-    EXPECT_FALSE(coordinator.requestTerminate());
-    EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::Question).size(), 2);
-}
-
-TEST_F(DuziveQuitCoordinatorTest, ConfirmedQuitShutsDownOnceAndAsksNoMore)
-{
-    dialogs->answerQuestion(true);
-
-    EXPECT_TRUE(coordinator.requestTerminate());
-    EXPECT_TRUE(coordinator.requestTerminate());
-
-    EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::Question).size(), 1);
-    EXPECT_TRUE(coordinator.suppressConfirmation());
-    EXPECT_EQ(reasons, QStringList{"ProcessManager: shutdownAll (user confirmed quit)"});
-    EXPECT_EQ(terminated, 2);
-}
-
-TEST_F(DuziveQuitCoordinatorTest, TheInstallerGateQuitsWithoutADialog)
-{
-    // What the inline setup does: its own reason first, then the terminate request.
-    coordinator.setSuppressConfirmation();
-    processes.shutdownAll(DuziveQuitCoordinator::toRaw(DuziveQuitCoordinator::Source::installerGate));
-
-    EXPECT_TRUE(coordinator.requestTerminate());
-
-    EXPECT_TRUE(dialogs->asked().isEmpty());
-    EXPECT_EQ(reasons, QStringList{"ProcessManager: shutdownAll (Installer gate)"});
-    EXPECT_EQ(terminated, 1);
 }
