@@ -1,6 +1,7 @@
 #include "ChatPanelTestFixture.h"
 
 #include "services/jobs/JobProgressSnapshot.h"
+#include "support/PanelHandleDrag.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/WorkingTasksBar.h"
 #include "views/chat/ChatPanelHeader.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,19 +27,6 @@ namespace {
 QPoint chatFrameOrigin(const QWidget* widget, const QWidget* ancestor)
 {
     return widget->mapTo(ancestor, QPoint(0, 0));
-}
-
-void chatFrameDrag(PanelResizeHandle* handle, double dx)
-{
-    const QPointF start = handle->mapToGlobal(QPointF(handle->width() / 2.0, handle->height() / 2.0));
-    const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        const QPointF local = handle->mapFromGlobal(global);
-        QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(handle, &event);
-    };
-    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, start + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, start + QPointF(dx, 0), Qt::LeftButton, Qt::NoButton);
 }
 
 TEST_F(ChatPanelTest, FrameStacksHeaderBarAndTheTwoColumns)
@@ -70,7 +57,7 @@ TEST_F(ChatPanelTest, FrameStacksHeaderBarAndTheTwoColumns)
 TEST_F(ChatPanelTest, DividerDragStaysWithinBoundsAndIsStoredAtOnce)
 {
     AgentCenterView& view = showPanel();
-    chatFrameDrag(view.statusDivider(), 45);
+    dragPanelHandle(view.statusDivider(), QPointF(45, 0));
     EXPECT_DOUBLE_EQ(prefs.agentStatusColumnWidth(), 345);
     QCoreApplication::processEvents();
     EXPECT_EQ(view.statusColumn()->width(), 345);
@@ -81,7 +68,7 @@ TEST_F(ChatPanelTest, DividerDragStaysWithinBoundsAndIsStoredAtOnce)
         double expected;
     };
     for (const Case c : {Case{-400, 240}, Case{900, 720}}) {
-        chatFrameDrag(view.statusDivider(), c.dx);
+        dragPanelHandle(view.statusDivider(), QPointF(c.dx, 0));
         QCoreApplication::processEvents();
         EXPECT_DOUBLE_EQ(prefs.agentStatusColumnWidth(), c.expected) << c.dx;
         EXPECT_EQ(view.statusColumn()->width(), int(c.expected)) << c.dx;

@@ -1,11 +1,8 @@
 #include "views/agent/WorkingTasksBar.h"
 #include "views/agent/WorkingTasksBarModel.h"
 
-#include "platform/UserDefaults.h"
+#include "ChatPanelTestFixture.h"
 #include "services/engine/AgentEngine.h"
-#include "services/foundation/StudioPreferences.h"
-#include "services/routing/ModelRegistry.h"
-#include "services/workspace/WorkspaceStore.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/resources/WorkerPlatformLimits.h"
 #include "support/AgentTaskRows.h"
@@ -255,13 +252,8 @@ TEST_F(WorkingTasksBarTest, FoldedStateOutlivesACountOfZero)
 
 // The strip as the agent column shows it, checked on the grabbed pixels of the chat
 // column that hosts it.
-class WorkingTasksBarScreenshotTest : public TestHomeFixture {
+class WorkingTasksBarScreenshotTest : public ChatPanelTest {
 protected:
-    UserDefaults& defaults = UserDefaults::standard();
-    StudioPreferences prefs{defaults};
-    WorkspaceStore workspace{prefs, defaults};
-    ModelRegistry registry;
-    AgentEngine engine;
     std::unique_ptr<AgentCenterView> column =
         std::make_unique<AgentCenterView>(engine, workspace, registry, prefs);
 
