@@ -6,6 +6,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "support/PanelHandleDrag.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
@@ -63,19 +64,6 @@ protected:
         return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
     }
 };
-
-void dragHandle(PanelResizeHandle* handle, QPointF translation)
-{
-    const QPointF start = handle->mapToGlobal(QPointF(handle->width() / 2.0, handle->height() / 2.0));
-    const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        const QPointF local = handle->mapFromGlobal(global);
-        QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(handle, &event);
-    };
-    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, start + translation, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, start + translation, Qt::LeftButton, Qt::NoButton);
-}
 
 TEST(MainWorkspaceViewRules, AgentMaximumLeavesRoomForTheOtherColumns)
 {
@@ -288,7 +276,7 @@ TEST_F(MainWorkspaceViewTest, DividerDragsStoreEveryWidthWithinTheirBounds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dragHandle(c.handle, QPointF(c.dx, 0));
+        dragPanelHandle(c.handle, QPointF(c.dx, 0));
         EXPECT_EQ(storedDefaults()->doubleValue(c.key), c.stored);
     }
     EXPECT_EQ(v.sidebar()->width(), 220);

@@ -1,6 +1,7 @@
 #include "views/agent/WorkingTasksBar.h"
 #include "views/agent/WorkingTasksBarModel.h"
 
+#include "ChatPanelTestFixture.h"
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/resources/WorkerPlatformLimits.h"
@@ -249,33 +250,31 @@ TEST_F(WorkingTasksBarTest, FoldedStateOutlivesACountOfZero)
     EXPECT_TRUE(bar->card()->isVisible());
 }
 
-// The strip as the agent column shows it, checked on the grabbed pixels.
-class WorkingTasksBarScreenshotTest : public TestHomeFixture {
+// The strip as the agent column shows it, checked on the grabbed pixels of the chat
+// column that hosts it.
+class WorkingTasksBarScreenshotTest : public ChatPanelTest {
 protected:
-    AgentEngine engine;
-    std::unique_ptr<AgentCenterView> column = std::make_unique<AgentCenterView>(engine);
+    std::unique_ptr<AgentCenterView> column =
+        std::make_unique<AgentCenterView>(engine, workspace, registry, prefs);
 
     QImage grab()
     {
-        column->resize(560, 420);
+        column->resize(900, 640);
         column->show();
         QCoreApplication::processEvents();
-        return column->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        return column->chatColumn()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
 };
 
 TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanishesAtZero)
 {
-    const QRgb background = StudioTheme::sidebar().rgb();
     const QImage empty = grab();
-    for (int y = 0; y < empty.height(); ++y) {
-        for (int x = 0; x < empty.width(); ++x)
-            ASSERT_EQ(empty.pixel(x, y), background) << x << "," << y;
-    }
+    const QRgb background = empty.pixel(empty.width() / 2, empty.height() - 40);
 
     engine.setWorkingTasks({workingTask("Build the login screen", DerozuTaskRunStatus::running),
                             workingTask("Write the tests", DerozuTaskRunStatus::queued)});
     const QImage shot = grab();
+    ASSERT_EQ(column->workingTasksBar()->parentWidget(), column->chatColumn());
     const QRect card = column->workingTasksBar()->geometry();
     EXPECT_EQ(card.right() + 1, shot.width() - 14);
     EXPECT_EQ(card.bottom() + 1, shot.height() - 12);
@@ -289,10 +288,8 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     EXPECT_NEAR(inside.green(), panel.green(), 6);
     EXPECT_NEAR(inside.blue(), panel.blue(), 6);
     EXPECT_NE(shot.pixel(card.right() - 2, card.center().y()), background);
-    // Left of the card and above it the column shows untouched, well clear of the shadow.
+    // Left of the card the column shows untouched, well clear of the shadow.
     EXPECT_EQ(shot.pixel(card.left() - 20, card.center().y()), background);
-    EXPECT_EQ(shot.pixel(card.center().x(), card.top() - 20), background);
-    EXPECT_EQ(shot.pixel(10, 10), background);
 
     engine.setWorkingTasks({});
     const QImage gone = grab();

@@ -703,6 +703,9 @@ public:
     // Queued background jobs beyond the cap are cancelled.
     static constexpr int kQueuedJobCap = 32;
     void enforceQueueCap();
+    // Drops the jobs that have ended (done, failed or cancelled); queued and running
+    // jobs keep their order.
+    void clearDoneJobs();
 
     // ---- queued prompt and composer attachments ----
     // Empties the queue slot and leaves its editing.

@@ -1,13 +1,168 @@
 #include "views/workspace/AgentCenterView.h"
 
+#include "services/chat/ChatSessionStore.h"
+#include "services/engine/AgentEngine.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/WorkingTasksBar.h"
+#include "views/chat/ChatPanelHeader.h"
+#include "views/chat/ChatPanelText.h"
+#include "views/chat/ChatProjectContextBar.h"
+#include "views/chat/ChatStatusColumn.h"
+#include "views/common/CopyToolbarButton.h"
+#include "views/workspace/PanelResizeHandle.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
 
-AgentCenterView::AgentCenterView(AgentEngine& engine, QWidget* parent)
-    : QWidget(parent), m_workingTasks(new WorkingTasksBar(engine, this))
+namespace {
+
+std::optional<QString> agentCenterWorkspacePath(const WorkspaceStore& workspace)
 {
+    const std::optional<QUrl> root = workspace.rootURL();
+    if (!root)
+        return std::nullopt;
+    return root->toLocalFile();
+}
+
+// The transcript's ground while its owner has put nothing there: the window background
+// at 35 % over the panel.
+class AgentCenterTranscriptGround : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), StudioTheme::withOpacity(StudioTheme::bg(), 0.35));
+    }
+};
+
+} // namespace
+
+AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
+                                 StudioPreferences& prefs, QWidget* parent)
+    : QWidget(parent)
+    , m_engine(engine)
+    , m_workspace(workspace)
+    , m_prefs(prefs)
+{
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+
+    m_header = new ChatPanelHeader(engine, workspace, registry, this);
+    frame->addWidget(m_header);
+    frame->addWidget(ChatPanelText::divider(Qt::Horizontal, this));
+
+    WorkspaceStore* store = &workspace;
+    m_contextBar = new ChatProjectContextBar(std::nullopt, QString(), std::nullopt, [store] { store->pickFolder(); },
+                                             this);
+    frame->addWidget(m_contextBar);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    m_statusColumn = new ChatStatusColumn(engine, prefs, engine.userTaskQueue(), this);
+    row->addWidget(m_statusColumn);
+    m_statusDivider = new PanelResizeHandle(
+        PanelResizeHandle::Edge::leading,
+        {[this] { return m_prefs.agentStatusColumnWidth(); }, [this](double v) { m_prefs.setAgentStatusColumnWidth(v); }},
+        statusColumnMinWidth, statusColumnMaxWidth, this);
+    row->addWidget(m_statusDivider);
+    m_chatColumn = buildChatColumn();
+    row->addWidget(m_chatColumn, 1);
+    frame->addLayout(row, 1);
+
+    m_workingTasks = new WorkingTasksBar(engine, m_chatColumn);
+
+    connect(&m_prefs, &StudioPreferences::agentStatusColumnWidthChanged, this,
+            &AgentCenterView::applyStatusColumnWidth);
+    connect(&m_engine, &AgentEngine::activeChatProjectPathChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_engine, &AgentEngine::currentSessionIDChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_engine.sessionStore(), &ChatSessionStore::indexChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_workspace, &WorkspaceStore::rootURLChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_engine, &AgentEngine::messagesChanged, this, &AgentCenterView::messagesRendered);
+    connect(&m_engine, &AgentEngine::statusLineChanged, this, &AgentCenterView::messagesRendered);
+    applyStatusColumnWidth();
+    refreshContextBar();
+}
+
+AgentCenterView::~AgentCenterView() = default;
+
+QWidget* AgentCenterView::buildChatColumn()
+{
+    auto* column = new QWidget(this);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto* title = new QHBoxLayout;
+    title->setContentsMargins(14, 10, 14, 6);
+    m_chatTitle = ChatPanelText::label(tr("CHAT"), StudioFonts::caption(QFont::Bold), StudioTheme::muted(), column);
+    title->addWidget(m_chatTitle, 0, Qt::AlignVCenter);
+    title->addStretch(1);
+    AgentEngine* engine = &m_engine;
+    m_copyChat = new CopyToolbarButton(tr("Copy chat"), [engine] { engine->copyChatToPasteboard(); }, column);
+    title->addWidget(m_copyChat, 0, Qt::AlignVCenter);
+    stack->addLayout(title);
+
+    m_transcriptGround = new AgentCenterTranscriptGround(column);
+    m_transcriptSlot = new QVBoxLayout(m_transcriptGround);
+    m_transcriptSlot->setContentsMargins(0, 0, 0, 0);
+    m_transcriptSlot->setSpacing(0);
+    stack->addWidget(m_transcriptGround, 1);
+
+    m_footerDeck = new QWidget(column);
+    auto* deck = new QVBoxLayout(m_footerDeck);
+    deck->setContentsMargins(0, 0, 0, 0);
+    deck->setSpacing(0);
+    deck->addWidget(ChatPanelText::divider(Qt::Horizontal, m_footerDeck));
+    m_footerSlot = new QVBoxLayout;
+    m_footerSlot->setContentsMargins(12, 8, 12, 12);
+    m_footerSlot->setSpacing(8);
+    deck->addLayout(m_footerSlot);
+    m_footerDeck->hide();
+    stack->addWidget(m_footerDeck);
+    return column;
+}
+
+void AgentCenterView::setTranscriptWidget(QWidget* widget)
+{
+    delete m_transcript;
+    m_transcript = widget;
+    if (widget)
+        m_transcriptSlot->addWidget(widget);
+}
+
+void AgentCenterView::setFooterWidget(QWidget* widget)
+{
+    delete m_footer;
+    m_footer = widget;
+    if (widget)
+        m_footerSlot->addWidget(widget);
+    m_footerDeck->setVisible(widget != nullptr);
+}
+
+AgentCenterView::BoolBinding AgentCenterView::taskExpandedBinding(const QUuid& id, bool fallback)
+{
+    return {[this, id, fallback] { return taskExpanded(id, fallback); },
+            [this, id](bool expanded) { setTaskExpanded(id, expanded); }};
+}
+
+void AgentCenterView::refreshContextBar()
+{
+    m_contextBar->setFields(m_engine.activeChatProjectPath(), m_engine.currentSessionTitle(),
+                            agentCenterWorkspacePath(m_workspace));
+}
+
+void AgentCenterView::applyStatusColumnWidth()
+{
+    m_statusColumn->setFixedWidth(int(std::lround(m_prefs.agentStatusColumnWidth())));
 }
 
 void AgentCenterView::paintEvent(QPaintEvent*)

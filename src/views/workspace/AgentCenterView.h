@@ -1,23 +1,99 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
 #include <QWidget>
+#include <functional>
 
 class AgentEngine;
+class ChatPanelHeader;
+class ChatProjectContextBar;
+class ChatStatusColumn;
+class CopyToolbarButton;
+class ModelRegistry;
+class PanelResizeHandle;
+class QLabel;
+class QVBoxLayout;
+class StudioPreferences;
 class WorkingTasksBar;
+class WorkspaceStore;
 
-// The agent chat panel, the right-hand column of the main window; the main window sets
-// its width. An empty column on the sidebar colour until the chat panel moves in, with
-// the working tasks strip floating over its bottom-trailing corner.
+// The agent chat panel, the right-hand column of the main window (which sets its
+// width): the header band, the chat's project bar, then the status column and the chat
+// column side by side with a divider between them. The chat column holds the title row
+// with "Copy chat", the transcript and the footer (both filled by their owners through
+// the two slots), and the working tasks strip floating over its bottom-trailing corner.
+//
+// The status column's width is the preference "ws.agentStatusColumnWidth": the divider
+// keeps a drag within 240…720 points and every step is stored at once.
 class AgentCenterView : public QWidget {
     Q_OBJECT
 public:
-    explicit AgentCenterView(AgentEngine& engine, QWidget* parent = nullptr);
+    static constexpr double statusColumnMinWidth = 240;
+    static constexpr double statusColumnMaxWidth = 720;
 
+    AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
+                    StudioPreferences& prefs, QWidget* parent = nullptr);
+    ~AgentCenterView() override;
+
+    // The transcript area and the footer deck. The panel takes ownership and deletes the
+    // widget a later call replaces; null empties the slot. An empty transcript slot
+    // shows the bare transcript ground; an empty footer takes no room.
+    void setTranscriptWidget(QWidget* widget);
+    void setFooterWidget(QWidget* widget);
+    QWidget* transcriptWidget() const { return m_transcript; }
+    QWidget* footerWidget() const { return m_footer; }
+
+    // A task row's remembered expansion: `fallback` until one is written; a written
+    // value is kept for the panel's life. The binding refers to the panel and must not
+    // outlive it.
+    struct BoolBinding {
+        std::function<bool()> get;
+        std::function<void(bool)> set;
+    };
+    BoolBinding taskExpandedBinding(const QUuid& id, bool fallback);
+    bool taskExpanded(const QUuid& id, bool fallback) const { return m_expandedTaskIDs.value(id, fallback); }
+    void setTaskExpanded(const QUuid& id, bool expanded) { m_expandedTaskIDs.insert(id, expanded); }
+
+    ChatPanelHeader* header() const { return m_header; }
+    ChatProjectContextBar* contextBar() const { return m_contextBar; }
+    ChatStatusColumn* statusColumn() const { return m_statusColumn; }
+    PanelResizeHandle* statusDivider() const { return m_statusDivider; }
+    QWidget* chatColumn() const { return m_chatColumn; }
+    QLabel* chatTitleLabel() const { return m_chatTitle; }
+    CopyToolbarButton* copyChatButton() const { return m_copyChat; }
     WorkingTasksBar* workingTasksBar() const { return m_workingTasks; }
+
+Q_SIGNALS:
+    // The engine's messages or status line changed: what the panel's error watch reads.
+    void messagesRendered();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* buildChatColumn();
+    void refreshContextBar();
+    void applyStatusColumnWidth();
+
+    AgentEngine& m_engine;
+    WorkspaceStore& m_workspace;
+    StudioPreferences& m_prefs;
+    QHash<QUuid, bool> m_expandedTaskIDs;
+
+    ChatPanelHeader* m_header = nullptr;
+    ChatProjectContextBar* m_contextBar = nullptr;
+    ChatStatusColumn* m_statusColumn = nullptr;
+    PanelResizeHandle* m_statusDivider = nullptr;
+    QWidget* m_chatColumn = nullptr;
+    QLabel* m_chatTitle = nullptr;
+    CopyToolbarButton* m_copyChat = nullptr;
+    QVBoxLayout* m_transcriptSlot = nullptr;
+    QWidget* m_transcriptGround = nullptr;
+    QPointer<QWidget> m_transcript;
+    QWidget* m_footerDeck = nullptr;
+    QVBoxLayout* m_footerSlot = nullptr;
+    QPointer<QWidget> m_footer;
     WorkingTasksBar* m_workingTasks = nullptr;
 };

@@ -97,7 +97,7 @@ MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& age
          [this](double v) { m_prefs.setAgentPanelWidth(std::min(agentMaxWidth(), v)); }},
         agentMinWidth, agentMaxWidth(), this);
     m_agentDivider->setMaxWidthSource([this] { return agentMaxWidth(); });
-    m_agentColumn = new AgentCenterView(m_agent, this);
+    m_agentColumn = new AgentCenterView(m_agent, m_workspace, m_registry, m_prefs, this);
 
     buildToolBar();
 

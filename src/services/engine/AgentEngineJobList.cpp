@@ -1,0 +1,12 @@
+#include "services/engine/AgentEngine.h"
+
+void AgentEngine::clearDoneJobs()
+{
+    QList<AgentJob> kept;
+    kept.reserve(m_state.jobs.size());
+    for (const AgentJob& job : m_state.jobs) {
+        if (job.status == JobStatus::queued || job.status == JobStatus::running)
+            kept.append(job);
+    }
+    setJobs(kept);
+}

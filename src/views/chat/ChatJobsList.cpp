@@ -1,0 +1,117 @@
+#include "views/chat/ChatJobsList.h"
+
+#include "services/engine/AgentEngine.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioTheme.h"
+#include "views/chat/ChatJobsListModel.h"
+#include "views/chat/ChatPanelText.h"
+#include "views/common/LineClampedLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kJobDotSide = 8;
+constexpr qreal kJobRowRadius = 8;
+
+// The status dot, 8 points round.
+class ChatJobDot : public QWidget {
+public:
+    ChatJobDot(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color)
+    {
+        setFixedSize(kJobDotSide, kJobDotSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+ChatJobRow::ChatJobRow(const AgentJob& job, QWidget* parent)
+    : QWidget(parent)
+    , m_job(job)
+{
+    namespace Model = ChatJobsListModel;
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(10, 10, 10, 10);
+    stack->setSpacing(4);
+
+    auto* line = new QHBoxLayout;
+    line->addWidget(new ChatJobDot(Model::dotColor(job.status), this), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = ChatPanelText::clamped(job.title, 1, StudioFonts::system(12.5), StudioTheme::primaryText(), this);
+    texts->addWidget(m_title);
+    m_second = ChatPanelText::label(Model::secondLine(job), StudioFonts::system(11.5),
+                                    Model::secondLineColor(job.status), this);
+    texts->addWidget(m_second);
+    line->addLayout(texts, 1);
+    if (job.isBackground) {
+        m_background = ChatPanelText::label(tr("BG"), StudioFonts::caption2(), StudioTheme::systemCyan(), this);
+        line->addWidget(m_background, 0, Qt::AlignVCenter);
+    }
+    stack->addLayout(line);
+
+    if (const std::optional<QString> result = Model::resultLine(job)) {
+        m_result = ChatPanelText::clamped(*result, 3, StudioFonts::system(11.5), StudioTheme::muted(), this);
+        stack->addWidget(m_result);
+    }
+}
+
+void ChatJobRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), StudioTheme::chatToolBg());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(StudioTheme::border(), 1));
+    painter.setBrush(Qt::NoBrush);
+    // Stroked inside the edge: the half-point inset keeps the whole line in the row.
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kJobRowRadius, kJobRowRadius);
+}
+
+ChatJobsList::ChatJobsList(AgentEngine& engine, QWidget* parent)
+    : QWidget(parent)
+    , m_engine(engine)
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(8);
+    stack->addLayout(m_rowsLayout);
+
+    m_clear = new QPushButton(tr("Clear finished"), this);
+    m_clear->setFont(StudioFonts::system(12.5));
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.clearDoneJobs(); });
+    stack->addWidget(m_clear, 0, Qt::AlignLeft);
+
+    connect(&m_engine, &AgentEngine::jobsChanged, this, &ChatJobsList::rebuild);
+    rebuild();
+}
+
+void ChatJobsList::rebuild()
+{
+    for (ChatJobRow* row : std::as_const(m_rows))
+        delete row;
+    m_rows.clear();
+    for (const AgentJob& job : ChatJobsListModel::visibleJobs(m_engine.jobs())) {
+        auto* row = new ChatJobRow(job, this);
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}

@@ -1,0 +1,138 @@
+#include "views/chat/ChatPanelHeader.h"
+
+#include "services/engine/AgentEngine.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioIcons.h"
+#include "theme/StudioTheme.h"
+#include "views/chat/ChatPanelText.h"
+#include "views/chat/ChatStopIcon.h"
+#include "views/common/LineClampedLabel.h"
+#include "views/common/PlainButton.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal kChatHeaderTextPoints = 12.5;
+
+} // namespace
+
+ChatPanelHeader::ChatPanelHeader(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , m_engine(engine)
+    , m_workspace(workspace)
+    , m_registry(registry)
+{
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(14, 12, 14, 12);
+    rows->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    m_title = ChatPanelText::label(tr("Agent"), StudioFonts::system(13, QFont::DemiBold), StudioTheme::primaryText(),
+                                   this);
+    top->addWidget(m_title, 0, Qt::AlignVCenter);
+    top->addStretch(1);
+
+    m_stop = new PlainButton(this);
+    m_stop->setToolTip(tr("Stop all agent work"));
+    m_stop->setCursor(Qt::PointingHandCursor);
+    auto* stopLayout = new QHBoxLayout(m_stop);
+    stopLayout->setContentsMargins(0, 0, 0, 0);
+    auto* stopMark = new QLabel(m_stop);
+    stopMark->setPixmap(ChatStopIcon::pixmap(ChatStopIcon::header));
+    stopLayout->addWidget(stopMark);
+    connect(m_stop, &PlainButton::clicked, this, [this] { m_engine.stop(); });
+    top->addWidget(m_stop, 0, Qt::AlignVCenter);
+
+    m_menu = new QToolButton(this);
+    m_menu->setAutoRaise(true);
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu->setIcon(StudioIcons::icon(QStringLiteral("ellipsis.circle"), StudioTheme::muted(), 16));
+    m_menu->setIconSize(QSize(16, 16));
+    m_menu->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"
+                                         "QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(m_menu);
+    m_newChat = menu->addAction(tr("New chat"));
+    connect(m_newChat, &QAction::triggered, this, &ChatPanelHeader::startNewChat);
+    m_menu->setMenu(menu);
+    top->addWidget(m_menu, 0, Qt::AlignVCenter);
+    rows->addLayout(top);
+
+    auto* subtitleRow = new QHBoxLayout;
+    subtitleRow->setSpacing(8);
+    m_subtitle = ChatPanelText::clamped(QString(), 1, StudioFonts::system(kChatHeaderTextPoints), StudioTheme::muted(),
+                                        this);
+    subtitleRow->addWidget(m_subtitle, 1);
+    rows->addLayout(subtitleRow);
+
+    m_status = ChatPanelText::clamped(QString(), 2, StudioFonts::system(kChatHeaderTextPoints), StudioTheme::muted(), this);
+    rows->addWidget(m_status);
+    m_connection = ChatPanelText::clamped(QString(), 1, StudioFonts::system(kChatHeaderTextPoints),
+                                          StudioTheme::systemOrange(), this);
+    rows->addWidget(m_connection);
+
+    connect(&m_engine, &AgentEngine::isRunningChanged, this, &ChatPanelHeader::refreshRunning);
+    connect(&m_engine, &AgentEngine::statusLineChanged, this, &ChatPanelHeader::refreshStatus);
+    connect(&m_engine, &AgentEngine::connectionLineChanged, this, &ChatPanelHeader::refreshConnection);
+    connect(&m_registry, &ModelRegistry::profilesChanged, this, &ChatPanelHeader::refreshSubtitle);
+    connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &ChatPanelHeader::refreshSubtitle);
+    refreshRunning();
+    refreshSubtitle();
+    refreshStatus();
+    refreshConnection();
+}
+
+std::optional<QString> ChatPanelHeader::newChatProjectPath(const std::optional<QString>& chatLock,
+                                                           const std::optional<QUrl>& workspaceRoot)
+{
+    if (chatLock && !chatLock->isEmpty())
+        return chatLock;
+    if (workspaceRoot) {
+        const QString path = workspaceRoot->toLocalFile();
+        if (!path.isEmpty())
+            return path;
+    }
+    return std::nullopt;
+}
+
+QColor ChatPanelHeader::connectionColor(const QString& line)
+{
+    return line.startsWith(QChar(0x25CF)) ? StudioTheme::systemGreen() : StudioTheme::systemOrange();
+}
+
+void ChatPanelHeader::startNewChat()
+{
+    m_engine.startNewChat(newChatProjectPath(m_engine.activeChatProjectPath(), m_workspace.rootURL()));
+}
+
+void ChatPanelHeader::refreshRunning()
+{
+    m_stop->setVisible(m_engine.isRunning());
+}
+
+void ChatPanelHeader::refreshSubtitle()
+{
+    m_subtitle->setText(m_registry.activeProfile().presetSubtitle());
+}
+
+void ChatPanelHeader::refreshStatus()
+{
+    m_status->setText(m_engine.statusLine());
+}
+
+void ChatPanelHeader::refreshConnection()
+{
+    const QString& line = m_engine.connectionLine();
+    m_connection->setText(line);
+    m_connection->setColor(connectionColor(line));
+    m_connection->setVisible(!line.isEmpty());
+}

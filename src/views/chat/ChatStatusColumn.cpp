@@ -1,0 +1,137 @@
+#include "views/chat/ChatStatusColumn.h"
+
+#include "services/engine/AgentEngine.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/UserTaskQueue.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioTheme.h"
+#include "views/agent/AgentSectionCard.h"
+#include "views/agent/HyperNodeProgressView.h"
+#include "views/agent/JobProgressBarView.h"
+#include "views/agent/PlansThoughtsEngineFeed.h"
+#include "views/agent/PlansThoughtsView.h"
+#include "views/agent/TaskQueuePanelView.h"
+#include "views/chat/ChatJobsList.h"
+#include "views/chat/ChatPanelText.h"
+#include "views/chat/ChatStatusActivityRows.h"
+#include "views/chat/ChatStatusCardBody.h"
+#include "views/chat/ChatStatusRules.h"
+#include "views/chat/ChatStatusToolLog.h"
+#include "views/chat/ChatStatusWorkerRows.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs, UserTaskQueue& queue,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , m_engine(engine)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = ChatPanelText::label(tr("STATUS"), StudioFonts::caption(QFont::Bold), StudioTheme::muted(), this);
+    m_header->setContentsMargins(14, 10, 14, 6);
+    column->addWidget(m_header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    // A slim indicator on the dark column instead of the style's light trough.
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 3px;"
+        " min-height: 24px; margin: 1px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    m_stack = new QWidget(m_scroll);
+    auto* cards = new QVBoxLayout(m_stack);
+    cards->setContentsMargins(12, 0, 12, 10);
+    cards->setSpacing(10);
+    m_scroll->setWidget(m_stack);
+    // The scroll area fills its widget's ground by default; the column's colour shows.
+    m_stack->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+
+    const QString idle = QStringLiteral("Idle");
+    m_workers = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(engine));
+    addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemGreen(), m_workers);
+
+    m_plans = new PlansThoughtsView(engine.thoughtLog(), engine.isRunning(), engine.thinkingStartedAt(),
+                                    engine.compactLiveStatus());
+    feedPlansThoughts(*m_plans, engine);
+    addCard(QStringLiteral("Plans & Thoughts"), QStringLiteral("brain.head.profile"), StudioTheme::systemPurple(),
+            m_plans);
+
+    AgentEngine* agent = &engine;
+    UserTaskQueue* todoQueue = &queue;
+    m_todos = new TaskQueuePanelView(
+        queue, true, [agent](const QUuid& id) { agent->cancelUserTask(id); },
+        [agent](const QUuid& id) { agent->deleteUserTask(id); },
+        [todoQueue](const QUuid& id, UserTaskPriority priority) { todoQueue->setPriority(id, priority); },
+        [agent](const QString& title, UserTaskPriority priority) { agent->addUserTask(title, priority); },
+        [agent, todoQueue](const QUuid& id) { retryUserTask(*agent, *todoQueue, id); });
+    addCard(QStringLiteral("To-dos"), QStringLiteral("checklist"), StudioTheme::accent(), m_todos);
+
+    m_activity = new ChatStatusCardBody(idle, new ChatStatusActivityRows(engine));
+    addCard(QStringLiteral("Activity"), QStringLiteral("bolt.fill"), StudioTheme::systemOrange(), m_activity);
+
+    m_workersAgain = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(engine));
+    addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemMint(), m_workersAgain);
+
+    m_progressView = new JobProgressBarView(prefs, true);
+    StudioPreferences* preferences = &prefs;
+    m_progressView->setOnWorkerCountChange([preferences](int count) { preferences->setWorkerCount(count); });
+    m_progressView->follow(engine);
+    m_progress = new ChatStatusCardBody(QStringLiteral("Ready"), m_progressView);
+    addCard(QStringLiteral("Progress"), QStringLiteral("chart.bar.fill"), StudioTheme::accent(), m_progress);
+
+    m_jobsList = new ChatJobsList(engine);
+    m_jobs = new ChatStatusCardBody(QStringLiteral("None"), m_jobsList);
+    addCard(QStringLiteral("Jobs"), QStringLiteral("tray.full.fill"), StudioTheme::systemCyan(), m_jobs);
+
+    m_armyView = new HyperNodeProgressView(true);
+    m_armyView->follow(engine);
+    m_army = new ChatStatusCardBody(idle, m_armyView);
+    addCard(QStringLiteral("Army"), QStringLiteral("point.3.connected.trianglepath.dotted"), StudioTheme::accent(),
+            m_army);
+
+    m_toolLog = new ChatStatusToolLog(engine);
+    addCard(QStringLiteral("Tools log"), QStringLiteral("terminal"), StudioTheme::accent(), m_toolLog);
+    cards->addStretch(1);
+
+    for (auto signal : {&AgentEngine::workerTabTasksChanged, &AgentEngine::activitiesChanged,
+                        &AgentEngine::isRunningChanged, &AgentEngine::jobProgressChanged, &AgentEngine::jobsChanged})
+        connect(&m_engine, signal, this, &ChatStatusColumn::refreshIdleStates);
+    refreshIdleStates();
+}
+
+void ChatStatusColumn::retryUserTask(AgentEngine& engine, UserTaskQueue& queue, const QUuid& id)
+{
+    queue.requeue(id);
+    engine.maybeStartNextUserTask();
+}
+
+void ChatStatusColumn::addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content)
+{
+    auto* card = new AgentSectionCard(title, icon, tint, nullptr, content, m_stack);
+    m_stack->layout()->addWidget(card);
+    m_cards.append(card);
+}
+
+void ChatStatusColumn::refreshIdleStates()
+{
+    const bool noWorkers = m_engine.workerTabTasks().isEmpty();
+    m_workers->setIdle(noWorkers);
+    m_workersAgain->setIdle(noWorkers);
+    m_activity->setIdle(m_engine.activities().isEmpty());
+    m_progress->setIdle(!ChatStatusRules::showsProgress(m_engine.isRunning(), m_engine.jobProgress()));
+    m_jobs->setIdle(m_engine.jobs().isEmpty());
+    // The mission is not published on its own: it changes together with the progress.
+    m_army->setIdle(!ChatStatusRules::showsArmy(m_engine.jobProgress(), m_engine.hyperMission()));
+}

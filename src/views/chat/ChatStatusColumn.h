@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class AgentEngine;
+class AgentSectionCard;
+class ChatJobsList;
+class ChatStatusActivityRows;
+class ChatStatusCardBody;
+class ChatStatusToolLog;
+class ChatStatusWorkerRows;
+class HyperNodeProgressView;
+class JobProgressBarView;
+class PlansThoughtsView;
+class QLabel;
+class QScrollArea;
+class StudioPreferences;
+class TaskQueuePanelView;
+class UserTaskQueue;
+
+// The chat panel's status column: "STATUS" over one scrolling stack of nine cards that
+// show what the agent does now (workers, thoughts, to-dos, activity, workers again,
+// progress, jobs, army, tool output). It keeps nothing of its own; every card follows
+// the engine, the to-do queue and the preferences as they publish. Its few controls
+// (stop a worker, edit the to-dos, the worker count) go to the engine, the queue and
+// the preferences.
+class ChatStatusColumn : public QWidget {
+    Q_OBJECT
+public:
+    ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs, UserTaskQueue& queue, QWidget* parent = nullptr);
+
+    // The to-do callbacks, shared with the footer's own to-do list.
+    static void retryUserTask(AgentEngine& engine, UserTaskQueue& queue, const QUuid& id);
+
+    QLabel* headerLabel() const { return m_header; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The nine cards, top to bottom.
+    const QList<AgentSectionCard*>& cards() const { return m_cards; }
+
+    ChatStatusCardBody* workersBody() const { return m_workers; }
+    ChatStatusCardBody* secondWorkersBody() const { return m_workersAgain; }
+    PlansThoughtsView* plansThoughts() const { return m_plans; }
+    TaskQueuePanelView* todos() const { return m_todos; }
+    ChatStatusCardBody* activityBody() const { return m_activity; }
+    ChatStatusCardBody* progressBody() const { return m_progress; }
+    JobProgressBarView* progressView() const { return m_progressView; }
+    ChatStatusCardBody* jobsBody() const { return m_jobs; }
+    ChatJobsList* jobsList() const { return m_jobsList; }
+    ChatStatusCardBody* armyBody() const { return m_army; }
+    HyperNodeProgressView* armyView() const { return m_armyView; }
+    ChatStatusToolLog* toolLog() const { return m_toolLog; }
+
+private:
+    void addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content);
+    void refreshIdleStates();
+
+    AgentEngine& m_engine;
+    QLabel* m_header = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_stack = nullptr;
+    QList<AgentSectionCard*> m_cards;
+    ChatStatusCardBody* m_workers = nullptr;
+    ChatStatusCardBody* m_workersAgain = nullptr;
+    PlansThoughtsView* m_plans = nullptr;
+    TaskQueuePanelView* m_todos = nullptr;
+    ChatStatusCardBody* m_activity = nullptr;
+    ChatStatusCardBody* m_progress = nullptr;
+    JobProgressBarView* m_progressView = nullptr;
+    ChatStatusCardBody* m_jobs = nullptr;
+    ChatJobsList* m_jobsList = nullptr;
+    ChatStatusCardBody* m_army = nullptr;
+    HyperNodeProgressView* m_armyView = nullptr;
+    ChatStatusToolLog* m_toolLog = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class AgentEngine;
+class QTimer;
+class SelectableTextView;
+
+// The "Tools log" card's text: the engine's whole tool output, selectable, or a
+// placeholder while there is none. Output streams in many small pieces, so the text is
+// redrawn at most once per `kRefreshMs` rather than for every piece.
+class ChatStatusToolLog : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMs = 150;
+
+    explicit ChatStatusToolLog(AgentEngine& engine, QWidget* parent = nullptr);
+
+    SelectableTextView* textView() const { return m_text; }
+    // Shows the engine's log now (tests, and the coalescing timer).
+    void refresh();
+
+private:
+    AgentEngine& m_engine;
+    SelectableTextView* m_text = nullptr;
+    QTimer* m_pending = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/DerozuActiveTask.h"
+
+#include <QList>
+#include <QWidget>
+
+class AgentEngine;
+class DerozuTaskRowView;
+class QVBoxLayout;
+
+// The worker rows of a "Workers" card: one compact task row per worker tab task, each
+// with a Stop that ends that task while it still runs or waits. Rebuilt whenever the
+// engine publishes its worker tasks.
+class ChatStatusWorkerRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatStatusWorkerRows(AgentEngine& engine, QWidget* parent = nullptr);
+
+    QList<DerozuTaskRowView*> rows() const { return m_rows; }
+    // A row's Stop.
+    void stopWorker(const DerozuActiveTask& task);
+
+private:
+    void rebuild();
+
+    AgentEngine& m_engine;
+    QVBoxLayout* m_stack = nullptr;
+    QList<DerozuTaskRowView*> m_rows;
+};

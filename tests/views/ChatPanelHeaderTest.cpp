@@ -1,0 +1,123 @@
+#include "ChatPanelTestFixture.h"
+
+#include "theme/StudioTheme.h"
+#include "views/chat/ChatPanelHeader.h"
+#include "views/chat/ChatStopIcon.h"
+#include "views/common/LineClampedLabel.h"
+#include "views/common/PlainButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+TEST(ChatPanelHeaderRules, NewChatTakesTheLockThenTheOpenFolderThenNothing)
+{
+    const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/home/u/DUZIVE/Projects/Sidebar"));
+    struct Case {
+        const char* name;
+        std::optional<QString> lock;
+        std::optional<QUrl> root;
+        std::optional<QString> expected;
+    };
+    const QList<Case> cases{
+        {"lockWinsOverFolder", QStringLiteral("/p/Locked"), folder, QStringLiteral("/p/Locked")},
+        {"folderWithoutLock", std::nullopt, folder, QStringLiteral("/home/u/DUZIVE/Projects/Sidebar")},
+        {"emptyLockIsNoLock", QString(), folder, QStringLiteral("/home/u/DUZIVE/Projects/Sidebar")},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChatPanelHeader::newChatProjectPath(c.lock, c.root), c.expected) << c.name;
+}
+
+TEST(ChatPanelHeaderRules, ConnectionLineIsGreenOnlyWithTheBlackCircle)
+{
+    EXPECT_EQ(ChatPanelHeader::connectionColor(QStringLiteral("● Connected")), StudioTheme::systemGreen());
+    EXPECT_EQ(ChatPanelHeader::connectionColor(QStringLiteral("○ Offline")), StudioTheme::systemOrange());
+    EXPECT_EQ(ChatPanelHeader::connectionColor(QStringLiteral(" ● late circle")), StudioTheme::systemOrange());
+}
+
+TEST(ChatPanelHeaderRules, StopIconSizesForTheHeaderAndTheChatInput)
+{
+    const QPixmap header = ChatStopIcon::pixmap(ChatStopIcon::header, 1.0);
+    const QPixmap input = ChatStopIcon::pixmap(ChatStopIcon::chatInput, 1.0);
+    EXPECT_EQ(header.size(), QSize(20, 20));
+    EXPECT_EQ(input.size(), QSize(26, 26));
+    const QImage image = input.toImage().convertToFormat(QImage::Format_ARGB32);
+    // Rounded corners: the very corner is clear, the edge's middle is red, the centre
+    // white (the symbol).
+    EXPECT_LT(qAlpha(image.pixel(0, 0)), 80);
+    const QColor edge = image.pixelColor(1, 13);
+    EXPECT_GT(edge.red(), 200);
+    EXPECT_LT(edge.green(), 90);
+    const QColor centre = image.pixelColor(13, 13);
+    EXPECT_GT(centre.green(), 200);
+    EXPECT_GT(centre.blue(), 200);
+}
+
+TEST_F(ChatPanelTest, HeaderShowsStopOnlyWhileRunningAndStopEndsTheRun)
+{
+    ChatPanelHeader* header = showPanel().header();
+    EXPECT_EQ(header->titleLabel()->text(), QStringLiteral("Agent"));
+    EXPECT_FALSE(header->stopButton()->isVisible());
+    EXPECT_TRUE(header->menuButton()->isVisible());
+    EXPECT_EQ(header->newChatAction()->text(), QStringLiteral("New chat"));
+
+    engine.setIsRunning(true);
+    EXPECT_TRUE(header->stopButton()->isVisible());
+    EXPECT_EQ(header->stopButton()->toolTip(), QStringLiteral("Stop all agent work"));
+    EXPECT_TRUE(header->menuButton()->isVisible());
+    header->stopButton()->click();
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(header->stopButton()->isVisible());
+}
+
+TEST_F(ChatPanelTest, HeaderRowsShowTheEngineAndProfileTextsVerbatim)
+{
+    ModelProfile profile;
+    profile.id = QUuid::createUuid();
+    profile.name = QStringLiteral("Studio box");
+    profile.modelID = QStringLiteral("qwen3:32b");
+    profile.baseURL = QStringLiteral("http://127.0.0.1:11434");
+    registry.setProfiles({profile});
+    registry.setActiveProfileID(profile.id);
+    ChatPanelHeader* header = showPanel().header();
+    EXPECT_EQ(header->subtitleLabel()->text(), profile.presetSubtitle());
+    EXPECT_EQ(header->subtitleLabel()->maxLines(), 1);
+
+    profile.smartRoute = true;
+    registry.setProfiles({profile});
+    EXPECT_EQ(header->subtitleLabel()->text(), profile.presetSubtitle());
+
+    const QString longStatus = QStringLiteral("Working on <b>the</b> build ").repeated(30);
+    engine.setStatusLine(longStatus);
+    EXPECT_EQ(header->statusLabel()->text(), longStatus);
+    EXPECT_EQ(header->statusLabel()->maxLines(), 2);
+    EXPECT_EQ(header->statusLabel()->displayedLines(260).size(), 2);
+
+    engine.setConnectionLine(QStringLiteral("● Connected · qwen3:32b"));
+    EXPECT_TRUE(header->connectionLabel()->isVisible());
+    EXPECT_EQ(header->connectionLabel()->color(), StudioTheme::systemGreen());
+    EXPECT_EQ(header->connectionLabel()->maxLines(), 1);
+    engine.setConnectionLine(QStringLiteral("Connection failed"));
+    EXPECT_EQ(header->connectionLabel()->color(), StudioTheme::systemOrange());
+    engine.setConnectionLine(QString());
+    EXPECT_FALSE(header->connectionLabel()->isVisible());
+}
+
+TEST_F(ChatPanelTest, NewChatOpensAFreshSession)
+{
+    ChatPanelHeader* header = showPanel().header();
+    engine.setMessages({AgentEngine::newChatMessage(ChatMessageRole::user, QStringLiteral("hello"))});
+    header->newChatAction()->trigger();
+    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.currentSessionID().has_value());
+    EXPECT_EQ(engine.statusLine(), QStringLiteral("New chat — press ↩ to send"));
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "ChatPanelTestFixture.h"
+
+#include "services/jobs/HyperMission.h"
+#include "services/jobs/JobProgressSnapshot.h"
+#include "services/jobs/UserTaskQueue.h"
+#include "views/agent/AgentSectionCard.h"
+#include "views/agent/DerozuTaskRowView.h"
+#include "views/agent/HyperNodeProgressView.h"
+#include "views/agent/JobProgressBarView.h"
+#include "views/agent/PlansThoughtsView.h"
+#include "views/agent/TaskQueuePanelView.h"
+#include "views/agent/WorkerCountPicker.h"
+#include "views/chat/ChatStatusActivityRows.h"
+#include "views/chat/ChatStatusCardBody.h"
+#include "views/chat/ChatStatusColumn.h"
+#include "views/chat/ChatStatusRules.h"
+#include "views/chat/ChatStatusToolLog.h"
+#include "views/chat/ChatStatusWorkerRows.h"
+#include "views/chat/SelectableTextView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace {
+
+DerozuActiveTask statusWorker(const QString& title, DerozuTaskRunStatus status)
+{
+    return {QUuid::createUuid(), title, QStringLiteral("qwen3:8b"), QStringLiteral("writing"), status, false};
+}
+
+TEST(ChatStatusRulesTest, WhenCardsShowTheirContent)
+{
+    using S = DerozuTaskRunStatus;
+    EXPECT_TRUE(ChatStatusRules::workerStoppable(S::running));
+    EXPECT_TRUE(ChatStatusRules::workerStoppable(S::queued));
+    for (const S status : {S::done, S::failed, S::cancelled})
+        EXPECT_FALSE(ChatStatusRules::workerStoppable(status));
+
+    JobProgressSnapshot progress;
+    EXPECT_FALSE(ChatStatusRules::showsProgress(false, progress));
+    EXPECT_TRUE(ChatStatusRules::showsProgress(true, progress));
+    progress.fraction = 0.3;
+    EXPECT_TRUE(ChatStatusRules::showsProgress(false, progress)); // a finished run keeps its bar
+    progress.fraction = -0.1;
+    EXPECT_FALSE(ChatStatusRules::showsProgress(false, progress));
+
+    JobProgressSnapshot calm;
+    const HyperMission mission{QUuid::createUuid(), QStringLiteral("Build"), QDateTime::currentDateTimeUtc(), {}};
+    EXPECT_FALSE(ChatStatusRules::showsArmy(calm, std::nullopt));
+    EXPECT_TRUE(ChatStatusRules::showsArmy(calm, mission));
+    JobProgressSnapshot hyper;
+    hyper.hyperModeActive = true;
+    EXPECT_TRUE(ChatStatusRules::showsArmy(hyper, std::nullopt));
+
+    EXPECT_EQ(ChatStatusRules::toolLogText(QString()),
+              QStringLiteral("Tool output appears here when agent runs commands\u2026"));
+    EXPECT_EQ(ChatStatusRules::toolLogText(QStringLiteral("$ ls")), QStringLiteral("$ ls"));
+}
+
+TEST_F(ChatPanelTest, FreshEngineShowsEveryCardInOrderWithItsIdleText)
+{
+    ChatStatusColumn* column = showPanel().statusColumn();
+    EXPECT_EQ(column->headerLabel()->text(), QStringLiteral("STATUS"));
+    QStringList titles;
+    for (const AgentSectionCard* card : column->cards())
+        titles.append(card->titleLabel()->text());
+    EXPECT_EQ(titles, (QStringList{"Workers", "Plans & Thoughts", "To-dos", "Activity", "Workers", "Progress", "Jobs",
+                                   "Army", "Tools log"}));
+
+    struct Idle {
+        ChatStatusCardBody* body;
+        const char* text;
+    };
+    for (const Idle& idle : {Idle{column->workersBody(), "Idle"}, Idle{column->activityBody(), "Idle"},
+                             Idle{column->secondWorkersBody(), "Idle"}, Idle{column->progressBody(), "Ready"},
+                             Idle{column->jobsBody(), "None"}, Idle{column->armyBody(), "Idle"}}) {
+        EXPECT_TRUE(idle.body->isIdle()) << idle.text;
+        EXPECT_TRUE(idle.body->idleLabel()->isVisible()) << idle.text;
+        EXPECT_FALSE(idle.body->content()->isVisible()) << idle.text;
+        EXPECT_EQ(idle.body->idleLabel()->text(), QString::fromUtf8(idle.text));
+    }
+    EXPECT_TRUE(column->plansThoughts()->isVisible());
+    EXPECT_TRUE(column->plansThoughts()->isExpanded());
+    EXPECT_TRUE(column->todos()->isVisible());
+    EXPECT_TRUE(column->todos()->isEmbedded());
+    EXPECT_TRUE(column->todos()->isExpanded());
+    EXPECT_FALSE(column->todos()->isAddSheetShown());
+    EXPECT_EQ(column->toolLog()->textView()->content(),
+              QStringLiteral("Tool output appears here when agent runs commands…"));
+}
+
+TEST_F(ChatPanelTest, ActivityCardShowsTheTwelveNewest)
+{
+    ChatStatusColumn* column = showPanel().statusColumn();
+    for (int i = 0; i < 30; ++i)
+        engine.logActivity(QStringLiteral("hammer.fill"), QStringLiteral("activity %1").arg(i),
+                           i % 2 ? std::optional<QString>(QStringLiteral("detail %1").arg(i)) : std::nullopt);
+    ASSERT_FALSE(column->activityBody()->isIdle());
+    auto* rows = static_cast<ChatStatusActivityRows*>(column->activityBody()->content());
+    ASSERT_EQ(rows->rows().size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const int n = 29 - i; // newest first
+        QWidget* row = rows->rows()[i];
+        EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("activityTitle"))->text(),
+                  QStringLiteral("activity %1").arg(n));
+        QLabel* detail = row->findChild<QLabel*>(QStringLiteral("activityDetail"));
+        EXPECT_EQ(detail != nullptr, n % 2 == 1) << n;
+    }
+}
+
+TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
+{
+    ChatStatusColumn* column = showPanel().statusColumn();
+    using S = DerozuTaskRunStatus;
+    const QList<DerozuActiveTask> tasks{statusWorker("running", S::running), statusWorker("queued", S::queued),
+                                        statusWorker("done", S::done), statusWorker("failed", S::failed),
+                                        statusWorker("cancelled", S::cancelled)};
+    // Each task stands for a background job of the same id that is still running, so
+    // a stop shows as that job cancelled.
+    QList<AgentJob> jobs;
+    for (const DerozuActiveTask& task : tasks) {
+        AgentJob job;
+        job.id = task.id;
+        job.title = task.title;
+        job.status = JobStatus::running;
+        job.isBackground = true;
+        jobs.append(job);
+    }
+    engine.setJobs(jobs);
+    engine.setWorkerTabTasks(tasks);
+
+    auto* first = static_cast<ChatStatusWorkerRows*>(column->workersBody()->content());
+    auto* second = static_cast<ChatStatusWorkerRows*>(column->secondWorkersBody()->content());
+    ASSERT_EQ(first->rows().size(), 5);
+    ASSERT_EQ(second->rows().size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(first->rows()[i]->task(), tasks[i]);
+        EXPECT_EQ(second->rows()[i]->task(), tasks[i]);
+        EXPECT_TRUE(first->rows()[i]->isCompact());
+    }
+
+    for (const DerozuActiveTask& task : tasks)
+        (task.title == QLatin1String("queued") ? second : first)->stopWorker(task);
+    QStringList cancelled;
+    for (const AgentJob& job : engine.jobs()) {
+        if (job.status == JobStatus::cancelled)
+            cancelled.append(job.title);
+    }
+    EXPECT_EQ(cancelled, (QStringList{"running", "queued"}));
+}
+
+TEST_F(ChatPanelTest, ProgressAndArmyCardsFollowTheSnapshot)
+{
+    ChatStatusColumn* column = showPanel().statusColumn();
+    engine.setIsRunning(true);
+    EXPECT_FALSE(column->progressBody()->isIdle());
+    JobProgressSnapshot progress;
+    progress.fraction = 0.5;
+    engine.setJobProgress(progress);
+    engine.setIsRunning(false);
+    EXPECT_FALSE(column->progressBody()->isIdle()); // the finished run keeps its bar
+    engine.setJobProgress(JobProgressSnapshot());
+    EXPECT_TRUE(column->progressBody()->isIdle());
+
+    progress.hyperModeActive = true;
+    engine.setJobProgress(progress);
+    EXPECT_FALSE(column->armyBody()->isIdle());
+    engine.setJobProgress(JobProgressSnapshot());
+    EXPECT_TRUE(column->armyBody()->isIdle());
+}
+
+TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
+{
+    ChatStatusColumn* column = showPanel().statusColumn();
+    engine.setIsRunning(true);
+    JobProgressBarView* bar = column->progressView();
+    bar->setWorkerPickerShown(true);
+    ASSERT_NE(bar->workerPicker(), nullptr);
+    const QList<QAbstractButton*>& presets = bar->workerPicker()->presetButtons();
+    ASSERT_GE(presets.size(), 3);
+    presets[0]->click(); // "6"
+    EXPECT_EQ(prefs.workerCount(), 6);
+    bar->setWorkerPickerShown(true);
+    bar->workerPicker()->presetButtons()[2]->click(); // "128"
+    // The preferences keep the pick in memory and store a count the next launch can use.
+    EXPECT_EQ(prefs.workerCount(), 128);
+    EXPECT_EQ(storedDefaults()->integerValue(QStringLiteral("ws.workerCount")), 64);
+    engine.setIsRunning(false);
+}
+
+TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
+{
+    showPanel();
+    UserTaskQueue& queue = engine.userTaskQueue();
+    UserTaskItem done{QUuid::createUuid(), QStringLiteral("done one"), UserTaskPriority::normal,
+                      UserTaskStatus::completed, QDateTime::currentDateTimeUtc()};
+    queue.setItems({done});
+    ChatStatusColumn::retryUserTask(engine, queue, done.id);
+    ASSERT_EQ(queue.items().size(), 1);
+    EXPECT_EQ(queue.items().first().status, UserTaskStatus::completed);
+}
+
+TEST_F(ChatPanelTest, ToolsLogShowsTheWholeOutputOnceItSettles)
+{
+    ChatStatusColumn* column = showPanel().statusColumn();
+    engine.appendTerminalStream(QStringLiteral("$ swift build\n"));
+    engine.appendTerminalStream(QStringLiteral("Compiling <App> 1/3\n"));
+    column->toolLog()->refresh();
+    EXPECT_EQ(column->toolLog()->textView()->content(), engine.terminalLog());
+    EXPECT_TRUE(column->toolLog()->textView()->content().contains(QStringLiteral("Compiling <App> 1/3")));
+}
+
+} // namespace
