@@ -18,12 +18,6 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun>) { c
 QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun>) { co_return false; }
 // ---- end block: image, writing, code edit and chat routes ----
 
-// ---- block: build and plan routes ----
-QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun>) { co_return false; }
-// ---- end block: build and plan routes ----
-
 // ---- block: worker routes and orchestration ----
 QCoro::Task<void> AgentEngine::routeMissionAndAfter(std::shared_ptr<ForegroundRun>) { co_return; }
 QCoro::Task<void> AgentEngine::continueAfterResearchArmy(std::shared_ptr<ForegroundRun>, bool, QString, int, QString)
