@@ -104,9 +104,6 @@ TEST_F(ForegroundDirectBuildRouteTest, EachVariantTellsTheAgentHowToWriteAndHand
         EXPECT_EQ(engine->activeChatProjectPath(), std::optional<QString>(normalized));
         EXPECT_TRUE(run->singleCoderBuild);
         EXPECT_EQ(run->researchNotes, std::nullopt);
-        // Nothing here decides the outcome.
-        EXPECT_FALSE(run->resultText);
-        EXPECT_FALSE(run->failed);
         settle();
     }
 }

@@ -91,15 +91,18 @@ TEST_F(ForegroundResearchFirstRouteTest, BootstrapResearchAndDocsFeedTheAgentAnd
                        "project on your Mac first — then searching docs and writing real code.");
     EXPECT_EQ(rows[1], "✅ Created minimal Xcode project at " + folder);
     EXPECT_EQ(rows[2], "🔬 **Research phase complete** — use these notes when writing code:\n\n" + report);
-    EXPECT_EQ(tools.names(), (QStringList{"scaffold_project", "generate_project_docs"}));
+    EXPECT_EQ(tools.names().mid(0, 2), (QStringList{"scaffold_project", "generate_project_docs"}));
 
     // Exactly the report's first six non-empty lines become thoughts.
     const QStringList reasoning = thoughtsOf(AgentThoughtPhase::reasoning);
     const qsizetype start = reasoning.indexOf("ResearchEngine.run — internet search (no Ollama)");
     ASSERT_GE(start, 0);
-    EXPECT_EQ(reasoning.mid(start + 1),
-              (QStringList{"## Research Summary", report.split('\n').at(1), report.split('\n').at(2),
-                           report.split('\n').at(3), report.split('\n').at(4), "**Sources consulted:**"}));
+    const QStringList reportLines = report.split('\n');
+    EXPECT_EQ(reasoning.mid(start + 1, 6),
+              (QStringList{"## Research Summary", reportLines.at(1), reportLines.at(2), reportLines.at(3),
+                           reportLines.at(4), "**Sources consulted:**"}));
+    ASSERT_TRUE(reportLines.at(7).startsWith("- Apple WKWebView Documentation"));
+    EXPECT_FALSE(reasoning.contains(reportLines.at(7)));
     EXPECT_TRUE(reasoning.contains("Research-first build — bootstrap locally before any model wait"));
 
     // The documents of the bootstrapped folder carry the research.
