@@ -16,6 +16,7 @@
 #include "services/engine/ProjectReadinessHooks.h"
 #include "services/engine/ToolSelection.h"
 #include "services/gates/ResearchEngine.h"
+#include "services/gates/ResearchWebSearch.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -76,6 +77,8 @@ void install()
     UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = &ProjectScaffolder::looksLikeSecurityAntivirusKeyword;
     UnderstandingHooks::tests().looksLikeMultiFeatureBuildRequest = &ProjectScaffolder::looksLikeMultiFeatureBuildRequest;
     UnderstandingHooks::tests().looksLikeAmbitiousBuildRequest = &ResearchEngine::looksLikeAmbitiousBuildRequest;
+    // The research before ambitious builds searches the web only in the application.
+    ResearchEngine::setSearchSource(ResearchWebSearch::source());
     UnderstandingHooks::tests().learnedConversationOnly = &ChatSelfLearnStore::learnedConversationOnly;
     ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(&ProjectScaffolder::looksLikeBrowserSecurityCalculatorCombo);
     ProjectNameSanitizer::setAppleProjectHooks({&ProjectScaffolder::hasXcodeProjectArtifacts,

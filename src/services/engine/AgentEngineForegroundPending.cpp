@@ -10,12 +10,6 @@ QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<Foreground
 void AgentEngine::closeForegroundRun(ForegroundRun&) {}
 // ---- end block: foreground core ----
 
-// ---- block: build and plan routes ----
-QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun>) { co_return false; }
-// ---- end block: build and plan routes ----
-
 // ---- block: worker routes and orchestration ----
 QCoro::Task<void> AgentEngine::routeMissionAndAfter(std::shared_ptr<ForegroundRun>) { co_return; }
 QCoro::Task<void> AgentEngine::continueAfterResearchArmy(std::shared_ptr<ForegroundRun>, bool, QString, int, QString)
