@@ -4,12 +4,6 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/ForegroundRun.h"
 
-// ---- block: foreground core ----
-QCoro::Task<void> AgentEngine::runForegroundBody(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<ForegroundRun>, QString) { co_return; }
-void AgentEngine::closeForegroundRun(ForegroundRun&) {}
-// ---- end block: foreground core ----
-
 // ---- block: image, writing, code edit and chat routes ----
 QCoro::Task<void> AgentEngine::routeEarlyImage(std::shared_ptr<ForegroundRun>) { co_return; }
 QCoro::Task<bool> AgentEngine::routeWriting(std::shared_ptr<ForegroundRun>) { co_return false; }

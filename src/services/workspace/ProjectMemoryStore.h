@@ -71,6 +71,11 @@ std::optional<QString> confirmationLines(const QString& message);
 // empty or the message holds no rule. Reads and writes the file: not for the main thread.
 std::optional<QString> capture(const QString& message, const QString& projectRoot);
 
+// The "PROJECT MEMORY" block that prompts and the memory answer show for the project:
+// the header, the non-empty lists under their headings and the two authority lines.
+// None for a missing or empty root and for a memory without entries. Reads the file.
+std::optional<QString> contextBlock(const std::optional<QString>& projectRoot);
+
 // The guard before an agent's file write: for "write_file" and "edit_file" calls with
 // a text "path", the refusal when a do-not or restriction rule of the project's memory
 // matches the path; none for every other call and when no rule matches.
