@@ -12,6 +12,7 @@
 #include "services/chat/GeminiVisionService.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/devtools/SSHHostRegistry.h"
+#include "services/devtools/SSHRunner.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/ProjectReadinessHooks.h"
 #include "services/engine/ToolSelection.h"
@@ -30,6 +31,7 @@
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PathOpenerRequestRules.h"
 #include "services/understanding/UnderstandingHooks.h"
+#include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "views/browser/BrowserToolHandlers.h"
 #include "views/browser/BrowserView.h"
@@ -103,6 +105,11 @@ void install()
     // A programming task is offered only the build tools.
     ToolSelection::install();
     installProjectReadinessHooks();
+    // The vault's login check of a saved SSH credential runs through the SSH tool layer.
+    VaultUpdater::setSshLoginRunner([](const QString& host, const QString& user, const QString& command,
+                                       const QString& password, const CancelToken* cancel) {
+        return ToolExecutor::sshRunResolved(host, user, command, QString(), password, cancel);
+    });
     // The project registry sits below the chat history and prunes its chats through a hook.
     ProjectRegistry::setChatPathPruner([] { ChatSessionStore::shared().pruneMissingProjectPaths(); });
     // Crash resume sits below the chat history and reads its newest chat through a hook.

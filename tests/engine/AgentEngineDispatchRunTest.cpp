@@ -8,6 +8,7 @@
 #include "services/jobs/AgentTaskManager.h"
 #include "services/routing/ModelRegistry.h"
 #include "support/ClosedModelRoutes.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedModelServer.h"
 
 #include <QCoreApplication>
@@ -46,18 +47,7 @@ protected:
     }
 
     // Lets the runs go on until `done` holds (at most 10 s).
-    static bool waitFor(const std::function<bool()>& done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > 10'000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()>& done) { return processEventsUntil(done); }
 
     void runNow(const QString& prompt, const QString& context = QString())
     {

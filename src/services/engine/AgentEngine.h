@@ -685,8 +685,9 @@ public:
     // to-do that held it back is over; a blank prompt without attachments stays put.
     void flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
                              const ModelProfile& profile);
-    // The foreground start: the user's row, the busy flags, the live panel and the one
-    // foreground task, whose clean-up clears the flags and flushes the queue.
+    // The foreground start: the run's folder, the rules the request states, the four
+    // requests answered without a run (memory, sandbox, vault list, credential), else the
+    // user's row, the busy flags, the live panel and the one foreground task.
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred);
@@ -922,10 +923,6 @@ private:
                                                      std::optional<ChatAttachmentContext::InferredTask> inferred);
     static QString dispatchedWorkPrompt(const QString& context, const QString& projectRoot, const QString& prompt);
     static int backgroundJobStepCap(AgentMode mode);
-    QCoro::Task<void> runForegroundTask(QString prompt, QString context, std::optional<QString> projectRoot,
-                                       AgentMode mode, ModelProfile profile, QList<ChatAttachment> attachments,
-                                       std::optional<ChatAttachmentContext::InferredTask> inferred,
-                                       std::shared_ptr<CancelToken> token);
     QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
                                            std::shared_ptr<CancelToken> token);
 

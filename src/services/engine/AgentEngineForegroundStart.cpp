@@ -1,111 +1,265 @@
-// The one foreground run: its start (the user's row, the busy flags, the live panel and
-// the run's task) and its end (the answer in the chat, the flags cleared, the queued
-// prompt sent). Also the road every dispatched run takes through the agent loop.
+// The start of the one foreground run: the folder it works in, the project rules the
+// request states, the four requests answered at once without a run, and otherwise the
+// user's row, the busy state, the live panel, what vision read from attached screenshots
+// and the run's task. Also the road every background job takes through the agent loop.
 
 #include "services/engine/AgentEngine.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
-#include "services/jobs/AgentTaskManager.h"
+#include "platform/Text.h"
+#include "platform/WorkPool.h"
+#include "services/chat/GeminiVisionService.h"
+#include "services/engine/ForegroundRun.h"
+#include "services/engine/ForegroundRunRoot.h"
+#include "services/foundation/SandboxManager.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/CrashResumeRouter.h"
-#include "services/jobs/UserTaskQueue.h"
-#include "services/routing/ModelRegistry.h"
+#include "services/workspace/ProjectMemoryStore.h"
+#include "services/workspace/VaultUpdater.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <exception>
+
+namespace {
+
+constexpr qsizetype kStartTitleLength = 80;
+constexpr qsizetype kStartVisionExcerptLength = 1200;
+constexpr qsizetype kStartVisionExcerpts = 2;
+
+const QString& startDoneStatus()
+{
+    static const QString status = QStringLiteral("Done — press ↩ to send next task");
+    return status;
+}
+
+// The requests answered at once, in the order they are tested.
+enum class StartDirectAnswer { none, memory, applySandbox, vaultList, credential };
+
+StartDirectAnswer startDirectAnswerFor(const QString& prompt, const QString& lower)
+{
+    if (lower.contains(QLatin1String("project memory")) || lower.contains(QLatin1String("what do you remember"))
+        || lower.contains(QLatin1String("show memory")))
+        return StartDirectAnswer::memory;
+    if (SandboxManager::looksLikeApplyToMaster(lower))
+        return StartDirectAnswer::applySandbox;
+    if (VaultUpdater::looksLikeVaultListIntent(lower))
+        return StartDirectAnswer::vaultList;
+    if (VaultUpdater::handsOverCredential(prompt))
+        return StartDirectAnswer::credential;
+    return StartDirectAnswer::none;
+}
+
+// The answer of a direct request and the status line after it. Blocking: the memory
+// file, a whole-tree copy, the keyring and an ssh login all wait here.
+struct StartAnswerText {
+    QString text;
+    QString status;
+};
+
+StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& prompt, const QString& root,
+                                    bool captureFirst, const CancelToken& cancel)
+{
+    // The rules this same request states are saved before the answer reads the memory.
+    if (captureFirst)
+        (void)ProjectMemoryStore::capture(prompt, root);
+    switch (kind) {
+    case StartDirectAnswer::memory: {
+        const std::optional<QString> block = ProjectMemoryStore::contextBlock(root);
+        return {block.value_or(QStringLiteral("No project memory yet. Say \"memorize this: …\" or \"do not change X\" in "
+                                              "any chat for this project.")),
+                startDoneStatus()};
+    }
+    case StartDirectAnswer::applySandbox:
+        return {SandboxManager::applyChangesToMaster(), startDoneStatus()};
+    case StartDirectAnswer::vaultList:
+        return {VaultUpdater::formatVaultList(root), QStringLiteral("Vault listed")};
+    case StartDirectAnswer::credential: {
+        const std::optional<VaultUpdater::UpdateResult> result =
+            VaultUpdater::processIfCredentialIntent(prompt, root, true, &cancel);
+        return {result ? result->message : QStringLiteral("❌ Failed to save credential to vault."),
+                QStringLiteral("Credential saved to vault")};
+    }
+    case StartDirectAnswer::none:
+        break;
+    }
+    return {};
+}
+
+// Finishes a direct answer once its blocking part is done: the assistant's row, the
+// session saved for the folder, the status. The engine stays idle throughout.
+QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kind, QString prompt, QString root,
+                                      bool captureFirst)
+{
+    const QPointer<AgentEngine> self(engine);
+    const StartAnswerText answer = co_await runBlocking(
+        engine, [kind, prompt, root, captureFirst](const CancelToken& cancel) {
+            return startAnswerBlocking(kind, prompt, root, captureFirst, cancel);
+        });
+    if (!self)
+        co_return;
+    engine->appendChatMessage(ChatMessageRole::assistant, answer.text);
+    if (kind == StartDirectAnswer::memory)
+        engine->runState().lastSessionProjectPath = root;
+    engine->persistCurrentSession(root);
+    engine->setStatusLine(answer.status);
+}
+
+QString startComposedPrompt(const QString& context, const QString& root, const QString& prompt)
+{
+    if (context.isEmpty())
+        return prompt;
+    return context + QStringLiteral("\n\nProject folder: ") + root + QStringLiteral("\n\nUser task:\n") + prompt;
+}
+
+// What vision read from the attached screenshots, before any route is chosen.
+void startReportVision(AgentEngine& engine, const ChatAttachmentContext::InferredTask& inferred)
+{
+    for (const QString& summary : inferred.visionSummaries)
+        engine.appendThought(QStringLiteral("Screenshot OCR/analysis:\n") + summary, AgentThoughtPhase::vision);
+
+    if (inferred.issueType) {
+        QString diagnosis = QStringLiteral("Diagnosis: ")
+            + ChatAttachmentContext::InferredTask::toRaw(*inferred.issueType).replace(QLatin1Char('_'), QLatin1Char(' '));
+        if (inferred.projectName)
+            diagnosis += QStringLiteral(" in ") + *inferred.projectName;
+        engine.appendThought(diagnosis, AgentThoughtPhase::diagnosis);
+        const QString project = inferred.suggestedRoot ? *inferred.suggestedRoot
+            : inferred.projectName                     ? *inferred.projectName
+                                                       : QStringLiteral("auto-detect");
+        engine.appendThought(QStringLiteral("I will treat this as a local Xcode/code fix — not browser repair. Project: ")
+                          + project + QLatin1Char('.'),
+                      AgentThoughtPhase::reasoning);
+    } else if (inferred.requiresCodeFix) {
+        engine.appendThought(QStringLiteral("Diagnosis: code fix required from screenshot context"),
+                      AgentThoughtPhase::diagnosis);
+    }
+
+    const QStringList steps = inferred.planSteps();
+    if (!steps.isEmpty()) {
+        engine.appendThought(QStringLiteral("Plan (") + QString::number(steps.size()) + QStringLiteral(" steps):"),
+                      AgentThoughtPhase::plan);
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            engine.appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan);
+    } else if (inferred.requiresCodeFix) {
+        engine.appendThought(QStringLiteral("Plan: fix code in ") + inferred.projectName.value_or(QStringLiteral("detected project"))
+                          + QStringLiteral(" — edit Swift files, xcodebuild, report. No browser_fix_suggest."),
+                      AgentThoughtPhase::plan);
+    }
+    if (inferred.suggestedRoot)
+        engine.appendThought(QStringLiteral("Auto-located project root: ") + *inferred.suggestedRoot, AgentThoughtPhase::route);
+
+    const QStringList& summaries = inferred.visionSummaries;
+    if (summaries.isEmpty())
+        return;
+    engine.pushThinking(QStringLiteral("Vision analyzed ") + QString::number(summaries.size())
+                     + QStringLiteral(" photo(s) before routing"),
+                 AgentThinkingLineKind::planning);
+    QStringList excerpts;
+    for (qsizetype i = 0; i < summaries.size() && i < kStartVisionExcerpts; ++i)
+        excerpts.append(Text::prefix(summaries.at(i), kStartVisionExcerptLength));
+    const QString engineName = GeminiVisionService::apiKey().isEmpty()
+        ? QStringLiteral("macOS OCR (add Gemini key in Settings → Media for full vision)")
+        : QStringLiteral("Gemini Vision");
+    engine.appendChatMessage(ChatMessageRole::assistant,
+                      QStringLiteral("👁 **Read your photo(s)** — vision before acting:\n\n")
+                          + excerpts.join(QStringLiteral("\n\n---\n\n")) + QStringLiteral("\n\n_Using ") + engineName
+                          + QStringLiteral(" + agent tools next._"));
+    if (inferred.requiresCodeFix)
+        engine.pushThinking(QStringLiteral("Code-fix path — editing project files (not browser)"), AgentThinkingLineKind::action);
+}
+
+} // namespace
 
 void AgentEngine::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                          AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                          const std::optional<ChatAttachmentContext::InferredTask>& inferred)
 {
-    CrashResumeRouter::rememberActionable(prompt, projectRoot);
-    ChatMessage row = newChatMessage(ChatMessageRole::user, prompt);
-    row.attachments = attachments;
-    QList<ChatMessage> messages = m_state.messages;
-    messages.append(row);
-    setMessages(messages);
+    const QString lower = prompt.toLower();
+    const QString root = ForegroundRunRoot::effective(prompt, projectRoot);
 
-    // The flags and the token come first: the run reads its token as it starts, and
-    // Stop and the watchdogs must see the run from its first moment.
+    // Rules the request states are confirmed at once; the file is written on the pool.
+    std::optional<QString> saved;
+    if (!WorkspaceBoundaryGuard::normalizeWorkspacePath(root).isEmpty())
+        saved = ProjectMemoryStore::confirmationLines(prompt);
+    if (saved) {
+        appendChatMessage(ChatMessageRole::assistant,
+                          QStringLiteral("📝 Saved to project memory (all future chats in this project):\n") + *saved);
+        logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
+                    Text::prefix(*saved, kStartTitleLength));
+    }
+
+    // No row of the chat file may carry a secret the user typed, the memory question
+    // included.
+    const QString redacted = SecretRedactor::redact(prompt);
+    ChatMessage userRow = newChatMessage(ChatMessageRole::user, redacted);
+    userRow.attachments = attachments;
+
+    if (const StartDirectAnswer direct = startDirectAnswerFor(prompt, lower); direct != StartDirectAnswer::none) {
+        QList<ChatMessage> rows = m_state.messages;
+        rows.append(userRow);
+        setMessages(rows);
+        startAnswerDirectly(this, direct, prompt, root, saved.has_value());
+        return;
+    }
+    if (saved) {
+        (void)WorkPool::run([prompt, root] { (void)ProjectMemoryStore::capture(prompt, root); });
+    }
+
+    QList<ChatMessage> rows = m_state.messages;
+    rows.append(userRow);
+    setMessages(rows);
+    persistCurrentSession(root);
+    setLastUserPrompt(redacted);
+    CrashResumeRouter::rememberActionable(redacted, root);
+
+    // Stop and the watchdogs must see the run, and reach its token, from its first moment.
+    const auto token = std::make_shared<CancelToken>();
+    m_state.cancelTask = token;
     m_state.foregroundBusy = true;
     m_state.foregroundStartedAt = Clock::shared().now();
     setIsRunning(true);
-    const auto token = std::make_shared<CancelToken>();
-    m_state.cancelTask = token;
-    beginThinking(prompt, attachments, projectRoot);
+
+    m_state.sessionStats = AgentSessionStats();
+    setWorkTrace({});
+    setThoughtLog({});
+    setTraceEvents({});
+    syncWorkerProgress();
     updateStatusLine();
+    beginThinking(prompt, attachments, root);
 
-    runForegroundTask(prompt, context, projectRoot, mode, profile, attachments, inferred,
-                      token); // runs on by itself; Stop reaches it through the token
-}
-
-QCoro::Task<void> AgentEngine::runForegroundTask(QString prompt, QString context, std::optional<QString> projectRoot,
-                                                 AgentMode mode, ModelProfile profile,
-                                                 QList<ChatAttachment> attachments,
-                                                 std::optional<ChatAttachmentContext::InferredTask> inferred,
-                                                 std::shared_ptr<CancelToken> token)
-{
-    const QPointer<AgentEngine> self(this);
-    // The to-do this run carries out, if any; read before the first suspension, while
-    // it is still the one the request entry was started for.
-    const std::optional<QUuid> todo = m_state.activeUserTaskID;
-    const QString root = projectRoot.value_or(QString());
-    const QString work = dispatchedWorkPrompt(context, root, prompt);
-    DispatchedRunEnd end = co_await awaitDispatchedRun(work, projectRoot, mode, profile, std::nullopt, attachments,
-                                                       inferred);
-    if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
-        co_return;
-    // A run that was stopped may still have come back with an answer from its last
-    // step; the user asked for it to end, so it ends quietly.
-    if (token->isCancelled())
-        end.kind = DispatchedRunEnd::Kind::cancelled;
-
-    // After Stop or a watchdog a newer run may own the foreground: this run's end must
-    // not clear that run's flags, panel or to-do.
-    const bool current = m_state.cancelTask == token;
-    const bool ownsForeground = current || !m_state.foregroundBusy;
-
-    if (end.kind == DispatchedRunEnd::Kind::answered) {
-        appendChatMessage(ChatMessageRole::assistant, end.text);
-        if (current)
-            finishThinking(end.text, false);
-    } else if (end.kind == DispatchedRunEnd::Kind::failed) {
-        appendAssistantError(end.text, root);
-        if (current)
-            finishThinking(std::nullopt, true);
+    if (m_state.foregroundTaskID) {
+        QList<ChatMessage> stamped = m_state.messages;
+        for (qsizetype i = stamped.size() - 1; i >= 0; --i) {
+            if (stamped.at(i).role == ChatMessageRole::user && !stamped.at(i).jobID) {
+                stamped[i].jobID = *m_state.foregroundTaskID;
+                setMessages(stamped);
+                break;
+            }
+        }
     }
-    // A cancelled run has its displays closed by whoever cancelled it.
+    setLiveActiveModelName(profile.name);
+    syncWorkingTasksFromManager();
+    logActivity(QStringLiteral("sparkles"), m_state.activeParsedJob ? m_state.activeParsedJob->activityTitle()
+                                                                     : Text::prefix(prompt, kStartTitleLength));
 
-    if (ownsForeground) {
-        m_state.foregroundBusy = false;
-        m_state.foregroundStartedAt.reset();
-    }
-    // Stop has already cancelled the to-do and let it go; a to-do started since then
-    // belongs to a newer request.
-    if (todo && m_state.activeUserTaskID == todo) {
-        m_state.activeUserTaskID.reset();
-        UserTaskQueue& queue = userTaskQueue();
-        if (end.kind == DispatchedRunEnd::Kind::failed)
-            queue.markFailed(*todo);
-        else if (end.kind == DispatchedRunEnd::Kind::cancelled)
-            queue.cancel(*todo); // its task row or a watchdog stopped it: not done
-        else
-            queue.markCompleted(*todo);
-    }
-    if (current)
-        m_state.cancelTask.reset();
-    setIsRunning(hasActiveAgentWork());
-    updateStatusLine();
+    if (inferred)
+        startReportVision(*this, *inferred);
 
-    // A prompt queued behind a run that the user stopped stays in its slot, and the
-    // next to-do waits: starting either now would begin new work right after the user
-    // asked for all work to end.
-    if (end.kind != DispatchedRunEnd::Kind::cancelled) {
-        flushQueuedIfNeeded(context, projectRoot, mode, profile);
-        maybeStartNextUserTask();
-    }
+    auto run = std::make_shared<ForegroundRun>();
+    run->prompt = prompt;
+    run->lower = lower;
+    run->context = context;
+    run->mode = mode;
+    run->profile = profile;
+    run->attachments = attachments;
+    run->inferred = inferred;
+    run->token = token;
+    run->root = root;
+    run->composedPrompt = startComposedPrompt(context, root, prompt);
+    runForegroundBody(std::move(run)); // runs on by itself; Stop reaches it through the token
 }
 
 QCoro::Task<AgentEngine::DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
@@ -136,7 +290,7 @@ QString AgentEngine::dispatchedWorkPrompt(const QString& context, const QString&
 {
     if (context.isEmpty())
         return prompt;
-    // A foreground run without a project names no folder rather than an empty one.
+    // A background job without a project names no folder rather than an empty one.
     const QString folder =
         projectRoot.isEmpty() ? QString() : QStringLiteral("\n\nProject folder: ") + projectRoot;
     return context + folder + QStringLiteral("\n\nUser task:\n") + prompt;

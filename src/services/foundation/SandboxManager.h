@@ -38,4 +38,9 @@ bool looksLikeSelfBuildRequest(const QString& lower);
 // "apply changes to master" and its two other phrasings.
 bool looksLikeApplyToMaster(const QString& lower);
 
+// Promotes a sandbox (none: the active one) over the master: the master is moved to
+// "<master>.pre-apply-<seconds>", then the sandbox is copied to the master path. The
+// chat text, beginning "✅" or "❌". Copies a whole tree: worker threads only.
+QString applyChangesToMaster(const std::optional<QString>& sandbox = std::nullopt);
+
 } // namespace SandboxManager

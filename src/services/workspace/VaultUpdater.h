@@ -1,14 +1,63 @@
 #pragma once
 
-#include <QString>
+#include "services/workspace/VaultEntry.h"
 
-// The project's credential vault, as seen from a typed request. The tests read the
-// request in lower case and change nothing.
+#include <QString>
+#include <functional>
+#include <optional>
+
+class CancelToken;
+
+// The project's credential vault, as seen from a typed request: the two intent tests
+// (on the lower-cased request, changing nothing), the listing with every secret masked,
+// and the save of a credential the request hands over. The listing and the save read
+// the keyring and the save may log in over ssh: both block, so call them on a worker.
 namespace VaultUpdater {
 
 // "show vault", "list vault", "vault entries".
 bool looksLikeVaultListIntent(const QString& lower);
 // The request hands over a password or a login to keep.
 bool looksLikeCredentialIntent(const QString& lower);
+
+// A credential read from a request.
+struct Parsed {
+    QString name;
+    VaultCategory category = VaultCategory::other;
+    std::optional<QString> host;
+    std::optional<QString> username;
+    QString secret;
+    std::optional<QString> notes;
+    bool operator==(const Parsed&) const = default;
+};
+// The first of the six credential forms that the trimmed request holds; none when no
+// form fits. Pure.
+std::optional<Parsed> parse(const QString& prompt);
+// Whether processIfCredentialIntent would save something for the request (it is no
+// list request, passes the intent test and fits a form). Pure: decides without saving.
+bool handsOverCredential(const QString& prompt);
+
+struct UpdateResult {
+    VaultEntry saved;
+    QString message; // the chat reply; never holds the secret
+    std::optional<bool> verified; // none when no login was tried
+};
+// Saves the credential the request hands over into the project vault; for an SSH entry
+// with `verifySSH` it first tries the login ("echo vault-ok") and notes a success. None
+// when the request hands over nothing. Blocking.
+std::optional<UpdateResult> processIfCredentialIntent(const QString& prompt, const QString& projectRoot,
+                                                      bool verifySSH, const CancelToken* cancel = nullptr);
+
+// The vault's entries, newest first, each secret masked; or the empty-vault hint.
+// Blocking.
+QString formatVaultList(const QString& projectRoot);
+// "••••" under 3 characters, else one bullet per character, at most 12.
+QString maskedSecret(const QString& secret);
+
+// Runs one command over ssh with a password and answers in the shell runner's form
+// ("Error…" on failure). The tool layer installs it at start-up (it sits above this
+// area); without one every login check fails.
+using SshLoginRunner = std::function<QString(const QString& host, const QString& user, const QString& command,
+                                             const QString& password, const CancelToken* cancel)>;
+void setSshLoginRunner(SshLoginRunner runner);
 
 } // namespace VaultUpdater

@@ -1,0 +1,147 @@
+// The end of the foreground run: what follows an answer of the agent loop (the
+// implementation gate of build-like runs, the answer row, the on-complete actions), and
+// the one closing step every run passes, whatever ended it.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/engine/ForegroundRun.h"
+#include "services/jobs/UserTaskQueue.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kCloseNotifyTitleLength = 80;
+
+// Build requests whose project must really work before their answer stands.
+bool closeIsBuildLike(const ForegroundRun& run)
+{
+    return run.singleCoderBuild || LocalIntentRouter::prefersResearchFirstAIBuild(run.lower)
+        || ProjectNameSanitizer::calculatorFolderName(run.prompt).has_value();
+}
+
+} // namespace
+
+QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer)
+{
+    const QPointer<AgentEngine> self(this);
+    e2eDiag(QStringLiteral("runLoop returned answerLen=") + QString::number(Text::length(answer)));
+    finalizeStreamingChat(answer);
+    if (run->cancelled())
+        co_return;
+    appendSessionSummary(true);
+
+    const bool buildLike = closeIsBuildLike(*run);
+    const QString root = run->root;
+    if (buildLike && !root.isEmpty() && QFileInfo(PathText::join(root, QStringLiteral("project.yml"))).isFile()) {
+        const bool functional = co_await ensureProjectFunctionalGate(root, run->prompt, run->profile);
+        if (!self)
+            co_return;
+        if (!functional) {
+            run->failed = true;
+            applyProgress(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
+                          run->profile.name);
+            co_return;
+        }
+    }
+
+    if (answer.isEmpty()) {
+        if (buildLike) {
+            run->failed = true;
+            run->resultText = QStringLiteral("Model returned an empty reply — retry or check Settings → Models.");
+            appendChatMessage(ChatMessageRole::assistant, *run->resultText);
+        }
+        co_return;
+    }
+
+    run->resultText = answer;
+    appendChatMessage(ChatMessageRole::assistant, answer);
+    logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
+    if (!buildLike)
+        co_return;
+
+    const OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(root, true);
+    if (!self)
+        co_return;
+    if (!outcome.summary.isEmpty()) {
+        const QString combined = run->resultText.value_or(answer) + QStringLiteral("\n\n") + outcome.summary;
+        run->resultText = combined;
+        QList<ChatMessage> rows = m_state.messages;
+        const auto newest = std::find_if(rows.rbegin(), rows.rend(), [](const ChatMessage& row) {
+            return row.role == ChatMessageRole::assistant;
+        });
+        if (newest != rows.rend()) {
+            newest->text = combined;
+            setMessages(rows);
+        }
+    }
+    if (!outcome.succeeded)
+        run->failed = true;
+}
+
+void AgentEngine::closeForegroundRun(ForegroundRun& run)
+{
+    // After Stop or a watchdog a newer run may own the foreground: this run's end must
+    // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
+    const bool ownsForeground = m_state.cancelTask == run.token || !m_state.foregroundBusy;
+    if (!ownsForeground) {
+        persistCurrentSession(run.root);
+        return;
+    }
+
+    const auto remainingWork = [this] {
+        return !m_state.backgroundTasks.isEmpty()
+            || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
+                   return job.status == JobStatus::queued || job.status == JobStatus::running;
+               });
+    };
+
+    m_state.foregroundBusy = false;
+    m_state.foregroundStartedAt.reset();
+    // A finished run's token is no longer what Stop and the local plans should reach.
+    if (m_state.cancelTask == run.token)
+        m_state.cancelTask.reset();
+    setIsRunning(remainingWork());
+    persistCurrentSession(run.root);
+    finishThinking(run.resultText, run.failed);
+
+    const bool cancelled = run.cancelled();
+    if (!run.handedOff && !remainingWork()) {
+        if (!cancelled && !run.failed)
+            applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"), run.profile.name);
+        else if (!cancelled)
+            applyProgress(1.0, QStringLiteral("Incomplete"),
+                          QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
+        setIsRunning(false);
+        setJobProgress(idleProgressSnapshot());
+        const QString& status = m_state.statusLine;
+        if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
+            setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+    }
+    updateStatusLine();
+
+    if (const std::optional<QUuid> todo = m_state.activeUserTaskID) {
+        m_state.activeUserTaskID.reset();
+        if (run.failed)
+            userTaskQueue().markFailed(*todo);
+        else
+            userTaskQueue().markCompleted(*todo);
+    }
+
+    // What waits goes on also after a stop: Stop has already let the to-do go, and a
+    // prompt queued behind the run is the user's next request.
+    flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    maybeStartNextUserTask();
+
+    QMetaObject::invokeMethod(
+        this, [this] { pingServer(); }, Qt::QueuedConnection);
+    if (!remainingWork())
+        notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
+}

@@ -1,0 +1,37 @@
+// Promoting a built sandbox over the program's own source.
+
+#include "services/foundation/SandboxManager.h"
+
+#include "platform/Clock.h"
+#include "platform/DateCodec.h"
+#include "services/foundation/RunningBundle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace SandboxManager {
+
+QString applyChangesToMaster(const std::optional<QString>& sandbox)
+{
+    const std::optional<QString> source = sandbox ? sandbox : activeSandboxPath();
+    if (!source || source->isEmpty() || !QFileInfo::exists(*source))
+        return QStringLiteral("❌ No sandbox to apply. Run **build duzive** first.");
+
+    const QString master = masterPath();
+    const QString backup =
+        master + QStringLiteral(".pre-apply-") + QString::number(qint64(DateCodec::toUnixSeconds(Clock::shared().now())));
+    if (QFileInfo::exists(master) || QFileInfo(master).isSymLink()) {
+        // Never onto an existing backup: a second apply in the same second keeps the master.
+        if (QFileInfo::exists(backup) || !QDir().rename(master, backup))
+            return QStringLiteral("❌ Apply to master failed: \"") + QFileInfo(master).fileName()
+                + QStringLiteral("\" couldn't be moved to \"") + QFileInfo(backup).fileName() + QStringLiteral("\".");
+    }
+    QString error;
+    if (!RunningBundle::copyFolder(*source, master, &error))
+        return QStringLiteral("❌ Apply to master failed: ") + error;
+    return QStringLiteral("✅ **Applied sandbox changes to master**\n\nMaster: `") + master
+        + QStringLiteral("`\nBackup of previous master: `") + backup
+        + QStringLiteral("`\n\nRebuild and reinstall DUZIVE to pick up changes.");
+}
+
+} // namespace SandboxManager

@@ -1,0 +1,164 @@
+#include "services/workspace/ProjectVault.h"
+
+#include "platform/BoundedFile.h"
+#include "platform/Crypto.h"
+#include "platform/JsonFile.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/workspace/VaultKeychain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ProjectVault {
+
+namespace {
+
+// A vault holds a handful of credentials; anything this large is no vault.
+constexpr qint64 kVaultFileLimit = 16 * 1024 * 1024;
+constexpr int kVaultSealedMinimum = Crypto::kNonceSize + Crypto::kTagSize;
+
+QString vaultFolder(const QString& projectRoot)
+{
+    return WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot) + QStringLiteral("/.vault");
+}
+
+std::optional<QList<VaultEntry>> vaultDecodeMap(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject map = document.object();
+    if (!map.value(QStringLiteral("version")).isDouble() || !map.value(QStringLiteral("entries")).isArray())
+        return std::nullopt;
+    QList<VaultEntry> entries;
+    for (const QJsonValue& value : map.value(QStringLiteral("entries")).toArray()) {
+        if (!value.isObject())
+            return std::nullopt;
+        std::optional<VaultEntry> entry = VaultEntry::fromJson(value.toObject());
+        if (!entry)
+            return std::nullopt;
+        entries.append(*entry);
+    }
+    return entries;
+}
+
+// What the sealed file holds: no file, entries, or a file this key cannot open.
+struct VaultRead {
+    bool fileExists = false;
+    std::optional<QList<VaultEntry>> entries;
+};
+
+VaultRead vaultReadSealed(const QString& projectRoot, const QByteArray& key)
+{
+    VaultRead read;
+    const std::optional<QByteArray> blob = BoundedFile::read(encryptedMapPath(projectRoot), kVaultFileLimit);
+    if (!blob)
+        return read;
+    read.fileExists = true;
+    if (blob->size() < kVaultSealedMinimum)
+        return read;
+    if (const std::optional<QByteArray> plain = Crypto::open(*blob, key))
+        read.entries = vaultDecodeMap(*plain);
+    return read;
+}
+
+bool vaultSave(const QList<VaultEntry>& entries, const QString& projectRoot, const QByteArray& key)
+{
+    const QString folder = vaultFolder(projectRoot);
+    if (!QDir().mkpath(folder))
+        return false;
+    QJsonArray array;
+    for (const VaultEntry& entry : entries)
+        array.append(entry.toJson());
+    const QJsonObject map{{QStringLiteral("version"), 1}, {QStringLiteral("entries"), array}};
+    const QByteArray sealed = Crypto::seal(QJsonDocument(map).toJson(QJsonDocument::Compact), key);
+    if (sealed.isEmpty() || !JsonFile::write(encryptedMapPath(projectRoot), sealed, JsonFile::Mode::Private))
+        return false;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QList<VaultEntry> vaultMigrateLegacy(const QString& projectRoot, const QByteArray& key)
+{
+    const QString legacy = vaultFolder(projectRoot) + QStringLiteral("/credentials.map.json");
+    const std::optional<QByteArray> bytes = BoundedFile::read(legacy, kVaultFileLimit);
+    if (!bytes)
+        return {};
+    const std::optional<QList<VaultEntry>> entries = vaultDecodeMap(*bytes);
+    if (!entries)
+        return {};
+    // The plain copy goes only once its entries are sealed: never lose a credential.
+    if (vaultSave(*entries, projectRoot, key))
+        QFile::remove(legacy);
+    return *entries;
+}
+
+QString vaultLowered(const std::optional<QString>& text)
+{
+    return text ? text->toLower() : QString();
+}
+
+} // namespace
+
+QString encryptedMapPath(const QString& projectRoot)
+{
+    return vaultFolder(projectRoot) + QStringLiteral("/credentials.map.enc");
+}
+
+QList<VaultEntry> loadEntries(const QString& projectRoot)
+{
+    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
+    if (!key)
+        return {};
+    const VaultRead read = vaultReadSealed(projectRoot, *key);
+    if (!read.fileExists)
+        return vaultMigrateLegacy(projectRoot, *key);
+    return read.entries.value_or(QList<VaultEntry>());
+}
+
+bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot)
+{
+    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
+    return key && vaultSave(entries, projectRoot, *key);
+}
+
+bool matches(const VaultEntry& existing, const VaultEntry& incoming)
+{
+    if (existing.host && incoming.host && existing.host->toLower() == incoming.host->toLower()) {
+        const QString a = vaultLowered(existing.username);
+        const QString b = vaultLowered(incoming.username);
+        return a == b || a.isEmpty() || b.isEmpty();
+    }
+    return existing.name.toLower() == incoming.name.toLower();
+}
+
+bool upsert(const VaultEntry& entry, const QString& projectRoot)
+{
+    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
+    if (!key)
+        return false;
+    const VaultRead read = vaultReadSealed(projectRoot, *key);
+    if (read.fileExists && !read.entries)
+        return false;
+    QList<VaultEntry> entries = read.fileExists ? *read.entries : vaultMigrateLegacy(projectRoot, *key);
+
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
+        if (entries.at(i).id == entry.id)
+            at = i;
+    }
+    for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
+        if (matches(entries.at(i), entry))
+            at = i;
+    }
+    if (at >= 0)
+        entries[at] = entry;
+    else
+        entries.append(entry);
+    return vaultSave(entries, projectRoot, *key);
+}
+
+} // namespace ProjectVault

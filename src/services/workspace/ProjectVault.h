@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/workspace/VaultEntry.h"
+
+#include <QList>
+#include <QString>
+
+// A project's credential vault: ".vault/credentials.map.enc" in the project, the
+// AES-256-GCM sealed JSON {"version": 1, "entries": [...]}, its key in the secret store
+// (VaultKeychain). No cache: every call fetches the key and reads the whole file. Every
+// call blocks on the keyring: worker threads only.
+namespace ProjectVault {
+
+QString encryptedMapPath(const QString& projectRoot);
+
+// The entries in stored order; empty when the vault is empty, missing or unreadable. A
+// legacy plain "credentials.map.json" is sealed into the vault (and removed) the first
+// time the vault is read while no sealed file exists.
+QList<VaultEntry> loadEntries(const QString& projectRoot);
+
+// Replaces the stored list; false when no key, no folder or no write.
+bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot);
+
+// Replaces the entry with the same id, else the first that matches it (same host and
+// the same or a missing user; else the same name regardless of case), in its place;
+// else appends it. False when the save failed, and also when a vault file exists that
+// this key cannot open: saving over it would destroy entries that another key still
+// opens.
+bool upsert(const VaultEntry& entry, const QString& projectRoot);
+
+// Whether `incoming` replaces `existing` (the match rule above).
+bool matches(const VaultEntry& existing, const VaultEntry& incoming);
+
+} // namespace ProjectVault

@@ -1,0 +1,414 @@
+#include "engine/ForegroundWorkerRoutesFixture.h"
+
+#include "services/ai/RouteLog.h"
+#include "services/jobs/MissionManifestStore.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+class ForegroundWorkerRoutesTest : public ForegroundWorkerRoutesFixture {
+protected:
+    void SetUp() override
+    {
+        ForegroundWorkerRoutesFixture::SetUp();
+        RouteLog::setDiagnosticsPath(diagnostics);
+        qputenv(RouteLog::kEnvironmentVariable, "");
+    }
+
+    void TearDown() override
+    {
+        qunsetenv(RouteLog::kEnvironmentVariable);
+        RouteLog::setDiagnosticsPath(QString());
+        ResourceStabilityMonitor::shared().setMeminfoPath("/proc/meminfo");
+        ResourceStabilityMonitor::shared().refresh();
+        ForegroundWorkerRoutesFixture::TearDown();
+    }
+
+    void routeMissionAndAfter(const std::shared_ptr<ForegroundRun>& run)
+    {
+        QCoro::waitFor(engine->routeMissionAndAfter(run));
+    }
+
+    QString diagnosticLines() const
+    {
+        QFile file(diagnostics);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool jobsTitled(const QString& prefix) const
+    {
+        const QStringList titles = jobTitles();
+        return !titles.isEmpty()
+            && std::all_of(titles.cbegin(), titles.cend(), [&](const QString& t) { return t.startsWith(prefix); });
+    }
+
+    // Memory as full as "critical" in the monitor's eyes.
+    void fillMemory()
+    {
+        const QString meminfo = home.path("meminfo");
+        ASSERT_TRUE(writeTestFile(meminfo, "MemTotal: 1000000 kB\nMemAvailable: 20000 kB\n"));
+        ResourceStabilityMonitor::shared().setMeminfoPath(meminfo);
+    }
+
+    const QString diagnostics = home.path("route.log");
+    // Long and heavy enough for the hyper army and the memory gate.
+    const QString longBuild = "build a REST API server for a bookshop with user accounts, an inventory database, "
+                              "order history, search over titles and authors, and an admin dashboard for the staff";
+    const QString armyPrompt = "use an army of workers to " + longBuild;
+};
+
+// ---- the agent loop and its fallback ------------------------------------------------
+
+TEST_F(ForegroundWorkerRoutesTest, LocalPlanBeforeTheLoopAnswersUnlessTheBuildIsSingleCoder)
+{
+    bindModel();
+    model.alwaysText("Loop answer.");
+    localAnswers["tidy the Demo folder"] = "✅ Tidied 3 files";
+
+    auto run = makeRun("tidy the Demo folder");
+    QCoro::waitFor(engine->routeAgentLoop(run));
+    EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied 3 files"});
+    EXPECT_TRUE(hasActivity("checkmark.circle", "Finished", "Direct action"));
+    EXPECT_FALSE(run->resultText.has_value());
+    EXPECT_FALSE(run->failed);
+    EXPECT_TRUE(model.conversations().isEmpty());
+    EXPECT_EQ(planAsked, QStringList{"tidy the Demo folder"}); // the prompt as typed
+
+    planAsked.clear();
+    localAnswers["tidy the Demo folder"] = "❌ Tidy incomplete";
+    QCoro::waitFor(engine->routeAgentLoop(makeRun("tidy the Demo folder")));
+    EXPECT_TRUE(hasActivity("xmark.circle.fill", "Finished", "Direct action"));
+
+    // A single-coder build goes straight to the model with the composed prompt.
+    planAsked.clear();
+    auto single = makeRun("tidy the Demo folder");
+    single->singleCoderBuild = true;
+    QCoro::waitFor(engine->routeAgentLoop(single));
+    EXPECT_TRUE(planAsked.isEmpty());
+    ASSERT_EQ(model.conversations().size(), 1);
+    EXPECT_EQ(model.conversations()[0][1].value("content"), single->composedPrompt);
+    EXPECT_FALSE(single->failed);
+    EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on your Mac"));
+    EXPECT_TRUE(std::any_of(engine->thinkingLines().cbegin(), engine->thinkingLines().cend(),
+                            [](const AgentThinkingLine& line) {
+                                return line.text == "Running agent loop with tools"
+                                    && line.kind == AgentThinkingLineKind::action;
+                            }));
+}
+
+TEST_F(ForegroundWorkerRoutesTest, LoopModeIsMaxForAnAIDirectBuildAndTheDiagnosticSaysSo)
+{
+    bindModel();
+    model.alwaysText("Built.");
+    struct Case {
+        AgentMode mode;
+        bool aiDirectBuild;
+        bool singleCoder;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {AgentMode::fast, false, false, " derozuStyleBuild=false loopMode=fast"},
+        {AgentMode::fast, true, true, " derozuStyleBuild=true loopMode=max"},
+        {AgentMode::max, false, true, " derozuStyleBuild=true loopMode=max"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(diagnostics);
+        auto run = makeRun("write the release notes", c.mode);
+        run->aiDirectBuild = c.aiDirectBuild;
+        run->singleCoderBuild = c.singleCoder;
+        QCoro::waitFor(engine->routeAgentLoop(run));
+        const QString lines = diagnosticLines();
+        EXPECT_TRUE(lines.contains("enter runLoop root=" + run->root + c.ending + "\n")) << lines.toStdString();
+    }
+}
+
+TEST_F(ForegroundWorkerRoutesTest, TheLoopsAnswerGoesToTheAnswerHandling)
+{
+    bindModel();
+    model.alwaysText("Here are the release notes.");
+    auto run = makeRun("write the release notes");
+    QCoro::waitFor(engine->routeAgentLoop(run));
+    EXPECT_EQ(run->resultText, "Here are the release notes.");
+    EXPECT_FALSE(run->failed);
+    ASSERT_FALSE(assistantTexts().isEmpty());
+    EXPECT_EQ(assistantTexts().last(), "Here are the release notes.");
+    EXPECT_TRUE(diagnosticLines().contains("runLoop returned answerLen=27"));
+}
+
+TEST_F(ForegroundWorkerRoutesTest, ThrowingLoopEndsInTheLocalFallbackMarkedFailed)
+{
+    // A model on a closed port: every route fails and the loop throws.
+    engine->runState().registry = &registry;
+    auto run = makeRun("write the release notes");
+    run->profile.baseURL = "http://127.0.0.1:9";
+    QCoro::waitFor(engine->routeAgentLoop(run));
+    EXPECT_TRUE(run->failed);
+    EXPECT_FALSE(run->handedOff);
+    const QStringList diagnosis = thoughtsOf(AgentThoughtPhase::diagnosis);
+    EXPECT_TRUE(std::any_of(diagnosis.cbegin(), diagnosis.cend(),
+                            [](const QString& text) { return text.startsWith("AI step failed: "); }));
+    EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::route).contains("Attempting local-only fallback (no remote model)…"));
+    // Whatever the chat shows, it is no raw error.
+    for (const QString& text : assistantTexts())
+        EXPECT_FALSE(text.startsWith("Error:")) << text.toStdString();
+}
+
+TEST_F(ForegroundWorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
+{
+    struct Case {
+        const char* name;
+        QString localAnswer; // empty: no local plan
+        AgentEngine::ModelFailure failure;
+        bool failed;
+        bool resultIsShown; // the result text is the newest assistant row
+        QString resultStart;
+    };
+    const Case cases[] = {
+        {"local plan succeeds", "✅ Notes written", {false, "connection refused"}, false, true, "✅ Notes written"},
+        {"local plan fails", "❌ Notes incomplete", {false, "connection refused"}, true, true, "❌ Notes incomplete"},
+        {"slow model, nothing local", "", {false, "The request timed out"}, true, true, "⏱ **Model is slow** at step 1"},
+        {"hard failure, nothing local", "", {false, "Invalid API key for provider"}, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        localAnswers.clear();
+        engine->setMessages({});
+        auto run = makeRun("write the release notes");
+        if (!c.localAnswer.isEmpty())
+            localAnswers[run->prompt] = c.localAnswer;
+        QCoro::waitFor(engine->agentLoopFallback(run, c.failure));
+        EXPECT_EQ(run->failed, c.failed);
+        if (c.resultIsShown) {
+            ASSERT_TRUE(run->resultText.has_value());
+            EXPECT_TRUE(run->resultText->startsWith(c.resultStart)) << run->resultText->toStdString();
+            ASSERT_FALSE(assistantTexts().isEmpty());
+            EXPECT_EQ(assistantTexts().last(), *run->resultText);
+        } else {
+            EXPECT_FALSE(run->resultText.has_value());
+        }
+        // The recovery read the user's own words, not the whole composed prompt.
+        if (!c.localAnswer.isEmpty())
+            EXPECT_TRUE(planAsked.contains(run->prompt));
+    }
+}
+
+TEST_F(ForegroundWorkerRoutesTest, CodeEditFallbackDropsItsJobRowAndWritesNoThoughts)
+{
+    AgentJob edit;
+    edit.id = QUuid::createUuid();
+    edit.status = JobStatus::running;
+    AgentJob other;
+    other.id = QUuid::createUuid();
+    engine->setJobs({edit, other});
+    auto run = makeRun("rename the button");
+    localAnswers[run->prompt] = "✅ Renamed";
+    QCoro::waitFor(engine->agentLoopFallback(run, {false, "connection refused"}, edit.id));
+    ASSERT_EQ(engine->jobs().size(), 1);
+    EXPECT_EQ(engine->jobs().first().id, other.id);
+    EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::diagnosis).isEmpty());
+    EXPECT_FALSE(run->failed);
+
+    // Cancelled: the row still goes, nothing is posted, nothing is marked.
+    engine->setJobs({edit});
+    engine->setMessages({});
+    auto cancelled = makeRun("rename the button");
+    cancelled->token->cancel();
+    QCoro::waitFor(engine->agentLoopFallback(cancelled, {false, "connection refused"}, edit.id));
+    EXPECT_TRUE(engine->jobs().isEmpty());
+    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_FALSE(cancelled->failed);
+}
+
+// ---- the routes after mission orchestration, in their order -------------------------
+
+TEST_F(ForegroundWorkerRoutesTest, AContinuedMissionEndsTheRunHandedOff)
+{
+    ASSERT_TRUE(writeTestFile(MissionManifestStore::manifestPath(projects + "/Demo"),
+                              R"({"jobs":[{"id":"job-1","owner_role":"implement"}],"status":"paused"})"));
+    auto run = makeRun("continue mission");
+    localAnswers[run->prompt] = "✅ should not run";
+    routeMissionAndAfter(run);
+    EXPECT_TRUE(run->handedOff);
+    EXPECT_TRUE(planAsked.isEmpty());
+    EXPECT_EQ(assistantTexts(), QStringList{"▶ **Continuing mission** — running next manifest job(s)."});
+}
+
+TEST_F(ForegroundWorkerRoutesTest, ChatLoggedLocalPlanCompletesTheRunUnlessSingleCoder)
+{
+    auto run = makeRun("tidy the Demo folder");
+    localAnswers[run->prompt] = "✅ Tidied 3 files";
+    routeMissionAndAfter(run);
+    EXPECT_EQ(run->resultText, "✅ Tidied 3 files");
+    EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied 3 files"});
+    EXPECT_TRUE(hasActivity("checkmark.circle", "Finished", "Direct action"));
+    EXPECT_EQ(engine->jobProgress().phase, "Complete");
+    EXPECT_EQ(engine->jobProgress().detail, "Direct tools");
+    EXPECT_EQ(engine->jobProgress().fraction, 1.0);
+    EXPECT_FALSE(run->handedOff);
+
+    // The single-coder build is asked of no local plan on the whole way to the loop.
+    bindModel();
+    model.alwaysText("Written by the model.");
+    planAsked.clear();
+    StudioPreferences::shared().setWorkerCount(1);
+    auto single = makeRun("tidy the Demo folder");
+    single->singleCoderBuild = true;
+    routeMissionAndAfter(single);
+    EXPECT_TRUE(planAsked.isEmpty());
+    EXPECT_EQ(model.conversations().size(), 1);
+}
+
+TEST_F(ForegroundWorkerRoutesTest, GateNoteAndOffloadThoughtShowEvenWithoutAnArmy)
+{
+    fillMemory();
+    StudioPreferences::shared().setWorkerCount(1);
+    bindModel();
+    model.alwaysText("Done.");
+    auto run = makeRun(longBuild);
+    run->promptKind = PromptIntentRouter::Kind::question; // no army for a question
+    routeMissionAndAfter(run);
+    const QStringList route = thoughtsOf(AgentThoughtPhase::route);
+    const auto gateNotes = std::count_if(route.cbegin(), route.cend(), [](const QString& text) {
+        return text.startsWith("🛡 ") && !text.startsWith("🛡 Remote server has headroom");
+    });
+    const auto offload = std::count_if(route.cbegin(), route.cend(), [](const QString& text) {
+        return text.startsWith("🛡 Remote server has headroom — heavy steps may run on ");
+    });
+    EXPECT_EQ(gateNotes, 1) << route.join(" | ").toStdString();
+    EXPECT_EQ(offload, 1) << route.join(" | ").toStdString();
+    EXPECT_FALSE(jobsTitled("Army ") || jobsTitled("Hyper W "));
+}
+
+TEST_F(ForegroundWorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ForegroundRun&)> change;
+        bool deployed;
+    };
+    const Case cases[] = {
+        {"all conditions", [](ForegroundRun&) {}, true},
+        {"a question", [](ForegroundRun& r) { r.promptKind = PromptIntentRouter::Kind::question; }, false},
+        {"AI direct build", [](ForegroundRun& r) { r.aiDirectBuild = true; }, false},
+        {"image request", [](ForegroundRun& r) { r.secondIntent.kind.tag = MasterTaskIntent::KindTag::imageCreate; },
+         false},
+        {"skip-army request", [](ForegroundRun& r) { r.skipArmy = true; }, false},
+        {"army disabled", [](ForegroundRun&) { StudioPreferences::shared().setHyperArmyEnabled(false); }, false},
+        {"one worker", [](ForegroundRun&) { StudioPreferences::shared().setWorkerCount(1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->setJobs({});
+        engine->runState().armyMission.reset();
+        StudioPreferences::shared().setHyperArmyEnabled(true);
+        StudioPreferences::shared().setWorkerCount(3);
+        auto run = makeRun(armyPrompt);
+        run->singleCoderBuild = true; // keeps the parallel workers and the loop out of the way
+        c.change(*run);
+        // What follows the army is not under test: no worker may start, no model answers.
+        engine->runState().registry = nullptr;
+        routeMissionAndAfter(run);
+        EXPECT_EQ(jobsTitled("Army "), c.deployed);
+        EXPECT_EQ(engine->state().armyMission.has_value(), c.deployed);
+        if (c.deployed)
+            EXPECT_TRUE(run->handedOff);
+    }
+}
+
+TEST_F(ForegroundWorkerRoutesTest, MaxModeSendsWhatTheArmyDeclinesToTheHyperArmy)
+{
+    bindModel();
+    model.alwaysText("Slice done.");
+    auto run = makeRun(longBuild, AgentMode::max);
+    routeMissionAndAfter(run);
+    EXPECT_TRUE(run->handedOff);
+    EXPECT_TRUE(jobsTitled("Hyper W "));
+    EXPECT_FALSE(engine->state().armyMission.has_value());
+}
+
+TEST_F(ForegroundWorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
+{
+    StudioPreferences::shared().setHyperArmyEnabled(false);
+    auto run = makeRun("tidy the Demo folder", AgentMode::max);
+    // The chat-logged plan has nothing; the silent one in max mode answers.
+    int calls = 0;
+    engine->setLocalPlanSource([&calls](QString, QString, QList<ChatAttachment>, bool) {
+        return ++calls == 1 ? std::optional<LocalIntentRouter::Plan>()
+                            : std::optional<LocalIntentRouter::Plan>(LocalIntentRouter::Plan{{}, "Show audit log"});
+    });
+    localAnswers[run->prompt] = "✅ Tidied";
+    routeMissionAndAfter(run);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied"});
+    EXPECT_FALSE(run->resultText.has_value());
+    EXPECT_NE(engine->jobProgress().phase, "Complete");
+    EXPECT_FALSE(run->handedOff);
+}
+
+TEST_F(ForegroundWorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveAndPlanModeSkipsTheMaxPlan)
+{
+    struct Case {
+        const char* name;
+        AgentChatMode chatMode;
+        AgentMode mode;
+        int workerCount;
+        bool workers;
+    };
+    const Case cases[] = {
+        {"fast, multitask", AgentChatMode::multitask, AgentMode::fast, 3, true},
+        {"fast, plan mode", AgentChatMode::plan, AgentMode::fast, 3, true},
+        {"one worker slot", AgentChatMode::multitask, AgentMode::fast, 1, false},
+    };
+    StudioPreferences::shared().setHyperArmyEnabled(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->setJobs({});
+        engine->setMessages({});
+        planAsked.clear();
+        StudioPreferences::shared().setWorkerCount(c.workerCount);
+        engine->runState().registry = nullptr; // queued workers stay queued; the loop fails fast
+        auto run = makeRun(longBuild, c.mode);
+        run->chatMode = c.chatMode;
+        routeMissionAndAfter(run);
+        EXPECT_EQ(run->handedOff, c.workers) << assistantTexts().join(" | ").toStdString()
+                                              << thoughtsOf(AgentThoughtPhase::route).join(" | ").toStdString();
+        EXPECT_EQ(jobsTitled("Worker "), c.workers);
+        if (c.workers)
+            EXPECT_EQ(planAsked.size(), 1); // only the chat-logged plan
+        else
+            EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on your Mac"));
+    }
+}
+
+// ---- after the research-first route's army call ------------------------------------
+
+TEST_F(ForegroundWorkerRoutesTest, AfterTheResearchArmyTheRunIsHandedOffOrGoesToTheMissionRoute)
+{
+    auto taken = makeRun(armyPrompt);
+    QCoro::waitFor(engine->continueAfterResearchArmy(taken, true, projects + "/Shop", 3, "report"));
+    EXPECT_TRUE(taken->handedOff);
+    EXPECT_TRUE(planAsked.isEmpty());
+
+    // Declined in fast mode: the mission route follows with the research handed on.
+    const QString simple = "build a simple mac app that shows the time";
+    auto declined = makeRun(simple);
+    QCoro::waitFor(engine->continueAfterResearchArmy(declined, false, projects + "/Clock", 3, "## notes"));
+    EXPECT_TRUE(declined->singleCoderBuild);
+    EXPECT_EQ(declined->rootSnapshot, projects + "/Clock");
+    EXPECT_EQ(declined->researchNotes, "## notes");
+    EXPECT_FALSE(declined->handedOff);
+
+    // Declined army in max mode: the hyper army gets the request.
+    bindModel();
+    model.alwaysText("Slice done.");
+    auto max = makeRun(armyPrompt, AgentMode::max);
+    QCoro::waitFor(engine->continueAfterResearchArmy(max, false, projects + "/Shop", 3, "report"));
+    EXPECT_TRUE(max->handedOff);
+    EXPECT_TRUE(jobsTitled("Hyper W "));
+    EXPECT_EQ(engine->state().hyperProjectRoot, projects + "/Shop");
+}
+
+} // namespace
