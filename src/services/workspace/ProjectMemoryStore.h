@@ -71,16 +71,10 @@ std::optional<QString> confirmationLines(const QString& message);
 // empty or the message holds no rule. Reads and writes the file: not for the main thread.
 std::optional<QString> capture(const QString& message, const QString& projectRoot);
 
-<<<<<<< HEAD
 // The prompt block of the project's memory: the heading, each non-empty list under its
 // title with one bulleted line per rule in stored order, and the user-authority
 // paragraph. None for a missing or empty root and for a memory without rules. Reads the
 // memory file on the calling thread.
-=======
-// The "PROJECT MEMORY" block that prompts and the memory answer show for the project:
-// the header, the non-empty lists under their headings and the two authority lines.
-// None for a missing or empty root and for a memory without entries. Reads the file.
->>>>>>> h/fgworkers
 std::optional<QString> contextBlock(const std::optional<QString>& projectRoot);
 
 // The guard before an agent's file write: for "write_file" and "edit_file" calls with
