@@ -2,9 +2,15 @@
 
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
+#include "app/MenuCommands.h"
+#include "services/app/StudioAccountStore.h"
 #include "services/foundation/StudioPreferences.h"
+#include "views/app/AccountGateView.h"
 #include "views/app/InstallRequiredView.h"
 #include "views/workspace/MainWorkspaceView.h"
+
+#include <QCloseEvent>
+#include <QToolBar>
 
 namespace {
 
@@ -24,19 +30,95 @@ InstallRequiredView::Exit installerGateExit()
 
 } // namespace
 
-MainWindow::MainWindow(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, QWidget* parent)
+MainWindow::MainWindow(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry,
+                       StudioAccountStore& account, Handlers handlers, QWidget* parent)
     : QMainWindow(parent)
+    , m_workspace(workspace)
+    , m_agent(agent)
+    , m_registry(registry)
+    , m_account(account)
+    , m_handlers(std::move(handlers))
 {
     setWindowTitle(QStringLiteral("DUZIVE"));
-    resize(1440, 900);
-    m_installRequired = InstallRequiredView::isNeeded();
-    if (m_installRequired) {
-        setCentralWidget(new InstallRequiredView(installerGateExit(), InstallFolderBuilder::Source::running(), this));
+    resize(kDefaultWidth, kDefaultHeight);
+
+    MenuCommands::Handlers menu;
+    menu.openSettings = [this] {
+        if (m_handlers.openSettings)
+            m_handlers.openSettings();
+    };
+    menu.quit = [this] {
+        if (m_handlers.requestQuit)
+            m_handlers.requestQuit();
+    };
+    MenuCommands::install(*this, m_workspace, m_agent, std::move(menu));
+
+    // A sign-in (or a sign-out) can change what the root shows.
+    connect(&m_account, &StudioAccountStore::userTokenChanged, this, &MainWindow::chooseRoot);
+    chooseRoot();
+}
+
+void MainWindow::chooseRoot()
+{
+    const RootChoice::Root root = RootChoice::choose(QProcessEnvironment::systemEnvironment(), m_account.userToken());
+    if (m_hasRoot && root == m_root)
         return;
+    showRoot(root);
+}
+
+void MainWindow::showRoot(RootChoice::Root root)
+{
+    m_root = root;
+    m_hasRoot = true;
+    // The workspace's toolbar belongs to the window's chrome, not to the view it came with.
+    delete m_workspaceToolBar;
+
+    QWidget* view = nullptr;
+    switch (root) {
+    case RootChoice::Root::accountGate:
+        view = new AccountGateView(m_account, this);
+        break;
+    case RootChoice::Root::installRequired:
+        view = new InstallRequiredView(installerGateExit(), InstallFolderBuilder::Source::running(), this);
+        break;
+    case RootChoice::Root::mainWorkspace: {
+        auto* workspaceView = new MainWorkspaceView(m_workspace, m_agent, m_registry, StudioPreferences::shared(), this);
+        m_workspaceToolBar = workspaceView->toolBar();
+        addToolBar(Qt::TopToolBarArea, m_workspaceToolBar);
+        // Its wiring runs when it is first on screen.
+        workspaceView->installEventFilter(this);
+        view = workspaceView;
+        break;
     }
-    auto* view = new MainWorkspaceView(workspace, agent, registry, StudioPreferences::shared(), this);
-    // The toolbar sits in the window's chrome, above the row the view frames.
-    addToolBar(Qt::TopToolBarArea, view->toolBar());
-    setUnifiedTitleAndToolBarOnMac(true);
+    }
     setCentralWidget(view);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched == centralWidget()
+        && m_root == RootChoice::Root::mainWorkspace) {
+        watched->removeEventFilter(this);
+        Q_EMIT mainWorkspaceShown();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_wasShown)
+        return;
+    m_wasShown = true;
+    Q_EMIT rootShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window asks the same question as Quit and, confirmed, ends the whole
+    // application; cancelled, the window stays.
+    if (m_handlers.requestQuit && m_handlers.requestQuit())
+        event->accept();
+    else
+        event->ignore();
 }

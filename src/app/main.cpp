@@ -1,72 +1,85 @@
+#include "app/CommandLineModes.h"
+#include "app/DuziveAppDelegate.h"
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/MainWindow.h"
 #include "app/ServiceWiring.h"
+#include "app/VirovedAruzazApp.h"
 #include "platform/Dialogs.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
-#include "services/engine/AgentEngine.h"
 #include "services/app/AppBuildInfo.h"
-#include "services/foundation/DuziveInstallLayout.h"
+#include "services/app/StudioAccountStore.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/RestartResumeStore.h"
-#include "services/projects/KnownProjectsRegistry.h"
-#include "services/projects/ProjectRegistry.h"
-#include "services/routing/ModelAvailabilityCache.h"
-#include "services/routing/ModelRegistry.h"
-#include "services/workspace/WorkspaceStore.h"
 #include "views/app/InstallAppLauncher.h"
 #include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
-#include <QUrl>
+#include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+QStringList mainArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// What every start shares, the one-shot modes too: names, the services' hooks and the
+// account session, in that order.
+void startCommon()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("DUZIVE"));
+    // The window title and the running bundle's version read it.
+    QCoreApplication::setApplicationVersion(AppBuildInfo::marketingVersion());
+    // An alert that finds no window (before the UI is up, or in a mode) still reaches the log.
+    Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
+    ServiceWiring::install();
+    StudioAccountStore::shared();
+}
+
+// What the pool still runs finishes and the defaults reach the disk before the end.
+void finishCommon()
+{
+    WorkPool::shutdown();
+    UserDefaults::standard().flush();
+}
+
+int runMode(int argc, char** argv, const CommandLineModes::Request& request)
+{
+    // No GUI object and no display: a mode is a tool for scripts.
+    QCoreApplication app(argc, argv);
+    startCommon();
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    const int status = CommandLineModes::run(request, [&out](const QString& line) {
+        out.write(line.toUtf8() + '\n');
+    });
+    finishCommon();
+    return status;
+}
+
+int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("DUZIVE"));
-    // The window title and the running bundle's version read it.
-    QApplication::setApplicationVersion(AppBuildInfo::marketingVersion());
-    // An alert that finds no window (before the UI is up) still reaches the log.
-    Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
+    // Closing the last window is a quit request, answered by the quit coordinator; the
+    // event loop ends only through it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    startCommon();
     WidgetDialogs::install();
-    ServiceWiring::install();
-    // Before the first window: an application started from inside an install folder
-    // finds its layout, and a usable install gets its folder structure.
-    DuziveInstallLayout::bootstrap();
-    // The application's one agent engine; it outlives the window that shows it.
-    AgentEngine engine;
-    ServiceWiring::installEngineHooks(engine);
-    // The application's one workspace; the services reach it through their hooks.
-    WorkspaceStore workspace;
-    ServiceWiring::installWorkspaceHooks(workspace);
-    MainWindow window(workspace, engine, ModelRegistry::shared());
-    window.show();
-    // The monitors and the model checks belong to the workspace: not while the window
-    // asks for an install.
-    if (!window.showsInstallRequired()) {
-        ServiceWiring::startResourceMonitors();
-        // The engine gets the registry and tests the active profile's connection; the
-        // GPU idle check watches its work; the picker's online list is filled.
-        engine.bindRegistry(&ModelRegistry::shared());
-        // Service lines, verified builds and source saves reach the window through the engine.
-        engine.bindDistributionNotifications();
-        engine.bindRestartNotifications(&workspace);
-        // The chat the user worked in last comes back for the folder the workspace opened.
-        const std::optional<QUrl> root = workspace.rootURL();
-        engine.restoreOnLaunch(root ? std::optional<QString>(root->toLocalFile()) : std::nullopt);
-        // The project lists start from the known sample folders and what the scan finds;
-        // records of folders removed while the program was away leave on each return.
-        KnownProjectsRegistry::bootstrap();
-        ProjectRegistry::shared().refresh();
-        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                ProjectRegistry::shared().pruneMissing();
-        });
-        ServiceWiring::startGPUIdleCoordinator(engine);
-        (void)ModelAvailabilityCache::shared().refresh(&ModelRegistry::shared());
-    }
+    DuziveAppDelegate::installTerminationSignals();
+    DuziveAppDelegate::willFinishLaunching();
+
+    VirovedAruzazApp application([] { return DuziveAppDelegate::shouldTerminate(); });
+    application.followApplicationState(app);
+    application.showMainWindow();
+    DuziveAppDelegate::didFinishLaunching();
+
     // "Restart Now" after a change to the program's own source starts a fresh copy of
     // the application; this one ends half a second later without asking.
     RestartResumeStore::shared().relaunch = [] {
@@ -78,11 +91,18 @@ int main(int argc, char** argv)
         });
     };
     const int status = QApplication::exec();
-    // Does nothing when a confirmed quit or the inline setup ran it already; it also
-    // stops the monitors started above.
-    DuziveProcessManager::shared().shutdownAll(QStringLiteral("applicationWillTerminate"));
-    // Stops what still runs on the pool (commands past their caller) and waits for it.
-    WorkPool::shutdown();
-    UserDefaults::standard().flush();
+    // Does nothing when a confirmed quit or the inline setup ran the shutdown already.
+    DuziveAppDelegate::willTerminate();
+    finishCommon();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const CommandLineModes::Request request = CommandLineModes::parse(mainArguments(argc, argv));
+    if (request.kind != CommandLineModes::Kind::none)
+        return runMode(argc, argv, request);
+    return runApplication(argc, argv);
 }

@@ -121,6 +121,9 @@ public:
     void applyLaunchProjectPolicy();
     // Asks the file tree to read the open folder again.
     void reloadFileTree();
+    // Creates an empty untitled source file in `folder` (none: the open folder), reloads
+    // the file tree and opens the file in a new active tab. Nothing without a folder.
+    void newFile(const std::optional<QString>& folder);
     qint64 fileTreeGeneration() const { return m_fileTreeGeneration; }
 
     // The workspace context that travels with a request from the chat: the project root

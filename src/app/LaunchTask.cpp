@@ -1,0 +1,18 @@
+#include "app/LaunchTask.h"
+
+#include "services/engine/AgentEngine.h"
+#include "services/routing/ModelAvailabilityCache.h"
+#include "services/routing/ModelRegistry.h"
+
+namespace LaunchTask {
+
+void run(AgentEngine& agent, ModelRegistry& registry)
+{
+    // The engine keeps the registry and tests the active profile's connection; a
+    // failure shows only in its connection line.
+    agent.bindRegistry(&registry);
+    // The picker's online list; its answer is not waited for here.
+    (void)ModelAvailabilityCache::shared().refresh(&registry);
+}
+
+} // namespace LaunchTask

@@ -1,0 +1,14 @@
+#pragma once
+
+class AgentEngine;
+class ModelRegistry;
+
+// What runs each time the main window's root is shown, whichever view the root holds
+// (the sign-in gate, the workspace or the install-required view): the long-lived
+// services are joined to the application's stores. It waits for nothing; the
+// connection test and the availability refresh run on after it returned. Main thread.
+namespace LaunchTask {
+
+void run(AgentEngine& agent, ModelRegistry& registry);
+
+} // namespace LaunchTask

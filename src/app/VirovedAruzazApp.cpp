@@ -1,0 +1,94 @@
+#include "app/VirovedAruzazApp.h"
+
+#include "app/LaunchTask.h"
+#include "app/MainWindow.h"
+#include "app/ScenePhaseHandler.h"
+#include "app/ServiceWiring.h"
+#include "app/StartupWiring.h"
+#include "services/ai/GPUIdleCoordinator.h"
+#include "services/app/StudioAccountStore.h"
+#include "services/engine/AgentEngine.h"
+#include "services/projects/ProjectRegistry.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "views/settings/StudioSettingsView.h"
+
+#include <QGuiApplication>
+
+VirovedAruzazApp::VirovedAruzazApp(std::function<bool()> requestQuit, QObject* parent)
+    : QObject(parent)
+    , m_requestQuit(std::move(requestQuit))
+{
+}
+
+VirovedAruzazApp::~VirovedAruzazApp()
+{
+    delete m_settings;
+    m_window.reset();
+}
+
+AgentEngine& VirovedAruzazApp::agent()
+{
+    if (!m_agent) {
+        m_agent = std::make_unique<AgentEngine>();
+        ServiceWiring::installEngineHooks(*m_agent);
+    }
+    return *m_agent;
+}
+
+WorkspaceStore& VirovedAruzazApp::workspace()
+{
+    if (!m_workspace)
+        m_workspace = std::make_unique<WorkspaceStore>();
+    return *m_workspace;
+}
+
+ModelRegistry& VirovedAruzazApp::registry()
+{
+    return ModelRegistry::shared();
+}
+
+StudioAccountStore& VirovedAruzazApp::account()
+{
+    return StudioAccountStore::shared();
+}
+
+MainWindow& VirovedAruzazApp::showMainWindow()
+{
+    if (!m_window) {
+        MainWindow::Handlers handlers;
+        handlers.openSettings = [this] { openSettings(); };
+        handlers.requestQuit = [this] { return m_requestQuit && m_requestQuit(); };
+        m_window = std::make_unique<MainWindow>(workspace(), agent(), registry(), account(), std::move(handlers));
+        connect(m_window.get(), &MainWindow::rootShown, this, [this] { LaunchTask::run(agent(), registry()); });
+        connect(m_window.get(), &MainWindow::mainWorkspaceShown, this,
+                [this] { StartupWiring::wireMainWorkspace(workspace(), agent(), registry()); });
+    }
+    m_window->show();
+    return *m_window;
+}
+
+void VirovedAruzazApp::openSettings()
+{
+    if (!m_settings)
+        m_settings = new StudioSettingsView(registry());
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
+void VirovedAruzazApp::followApplicationState(QGuiApplication& application)
+{
+    if (m_scenePhase)
+        return;
+    ScenePhaseHandler::Actions actions;
+    actions.becameActive = [] { ProjectRegistry::shared().pruneMissing(); };
+    actions.leftForeground = [this] {
+        // Not under a running agent: it would have to load its model again at once.
+        if (!agent().hasRunningWork())
+            GPUIdleCoordinator::shared().enterQuietNow();
+        agent().persistCurrentSession(agent().activeChatProjectPath());
+    };
+    m_scenePhase = new ScenePhaseHandler(std::move(actions), this);
+    m_scenePhase->attach(application);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "views/settings/StudioSettingsView.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class AgentEngine;
+class MainWindow;
+class ModelRegistry;
+class QGuiApplication;
+class ScenePhaseHandler;
+class StudioAccountStore;
+class WorkspaceStore;
+
+// The application value: the stores the windows live on (one each, created when first
+// read and kept for the process), the main window, the settings window and the handler
+// of the application's state changes. Main thread.
+class VirovedAruzazApp : public QObject {
+    Q_OBJECT
+public:
+    // `requestQuit` is what Quit and the window's close ask; true when the application ends.
+    explicit VirovedAruzazApp(std::function<bool()> requestQuit, QObject* parent = nullptr);
+    ~VirovedAruzazApp() override;
+
+    WorkspaceStore& workspace();
+    AgentEngine& agent();
+    ModelRegistry& registry();
+    StudioAccountStore& account();
+
+    // Builds the main window on the first call and shows it; its root's launch work and
+    // the workspace's wiring run as they are first shown.
+    MainWindow& showMainWindow();
+    MainWindow* mainWindow() const { return m_window.get(); }
+
+    // Opens the settings window, or raises it when it is open.
+    void openSettings();
+    StudioSettingsView* settingsWindow() const { return m_settings; }
+
+    // Follows `application`'s state changes: back in front, or leaving it.
+    void followApplicationState(QGuiApplication& application);
+
+private:
+    std::function<bool()> m_requestQuit;
+    std::unique_ptr<AgentEngine> m_agent;
+    std::unique_ptr<WorkspaceStore> m_workspace;
+    // Destroyed before the stores it shows.
+    std::unique_ptr<MainWindow> m_window;
+    QPointer<StudioSettingsView> m_settings;
+    ScenePhaseHandler* m_scenePhase = nullptr;
+};
