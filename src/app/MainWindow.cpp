@@ -9,7 +9,6 @@
 #include "views/app/InstallRequiredView.h"
 #include "views/workspace/MainWorkspaceView.h"
 
-#include <QCloseEvent>
 #include <QToolBar>
 
 namespace {
@@ -111,14 +110,4 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     m_wasShown = true;
     Q_EMIT rootShown();
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    // Closing the window asks the same question as Quit and, confirmed, ends the whole
-    // application; cancelled, the window stays.
-    if (m_handlers.requestQuit && m_handlers.requestQuit())
-        event->accept();
-    else
-        event->ignore();
 }

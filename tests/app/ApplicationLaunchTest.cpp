@@ -130,13 +130,18 @@ TEST_F(ApplicationLaunchTest, ClosingTheWindowIsAQuitRequest)
     dialogs->answerQuestion(false);
     VirovedAruzazApp application([this] { return coordinator.requestTerminate(); });
     MainWindow& window = application.showMainWindow();
+    // What the application's did-finish step does for every window it shows.
+    coordinator.attachWindow(&window);
 
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(shutdowns.isEmpty());
 
+    // Confirmed, the close is still refused: the window goes away and the whole
+    // application quits instead.
     dialogs->answerQuestion(true);
-    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::Question).size(), 2);
     EXPECT_EQ(shutdowns, QStringList{"ran"});
 }
