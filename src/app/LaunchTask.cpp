@@ -1,5 +1,7 @@
 #include "app/LaunchTask.h"
 
+#include "app/DuziveProcessManager.h"
+
 #include "services/engine/AgentEngine.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/routing/ModelRegistry.h"
@@ -11,6 +13,8 @@ void run(AgentEngine& agent, ModelRegistry& registry)
     // The engine keeps the registry and tests the active profile's connection; a
     // failure shows only in its connection line.
     agent.bindRegistry(&registry);
+    // The shutdown stops the engine's work and saves its chat.
+    DuziveProcessManager::shared().setAgent(&agent);
     // The picker's online list; its answer is not waited for here.
     (void)ModelAvailabilityCache::shared().refresh(&registry);
 }
