@@ -179,6 +179,9 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
     setIsRunning(hasActiveAgentWork());
     syncWorkerProgress();
     syncWorkingTasksFromManager();
+    // The slot this job held goes to the next queued job.
+    if (const auto drain = m_state.queueDrainContext)
+        processQueue(drain->first, drain->second, true);
     failStuckBackgroundJobs();
     updateStatusLine();
 }

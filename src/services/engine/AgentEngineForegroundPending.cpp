@@ -17,36 +17,3 @@ QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun>) 
 QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<ForegroundRun>) { co_return; }
 QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun>) { co_return false; }
 // ---- end block: build and plan routes ----
-
-// ---- block: worker routes and orchestration ----
-QCoro::Task<void> AgentEngine::routeMissionAndAfter(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<void> AgentEngine::continueAfterResearchArmy(std::shared_ptr<ForegroundRun>, bool, QString, int, QString)
-{
-    co_return;
-}
-QCoro::Task<void> AgentEngine::routeAgentLoop(std::shared_ptr<ForegroundRun>) { co_return; }
-QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun>, ModelFailure, std::optional<QUuid>)
-{
-    co_return;
-}
-QCoro::Task<bool> AgentEngine::handleMissionOrchestration(QString, QString, QString, AgentMode, ModelProfile,
-                                                          AgentChatMode, PromptIntentRouter::Kind,
-                                                          QPointer<ModelRegistry>)
-{
-    co_return false;
-}
-QCoro::Task<bool> AgentEngine::spawnDedeDaZezuzavIfNeeded(QString, QString, QString, AgentMode, ModelProfile, int,
-                                                          std::optional<QString>)
-{
-    co_return false;
-}
-QCoro::Task<bool> AgentEngine::spawnHyperArmy(QString, QString, QString, AgentMode, ModelProfile, int)
-{
-    co_return false;
-}
-QCoro::Task<bool> AgentEngine::spawnParallelWorkers(QString, QString, QString, AgentMode, ModelProfile, int)
-{
-    co_return false;
-}
-void AgentEngine::processQueue(const QString&, const std::optional<QString>&, bool) {}
-// ---- end block: worker routes and orchestration ----

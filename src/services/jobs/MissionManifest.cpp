@@ -42,7 +42,10 @@ QJsonObject MissionManifest::toJson() const
     QJsonArray array;
     for (const MissionJob& job : jobs)
         array.append(job.toJson());
-    return {{QStringLiteral("jobs"), array}};
+    QJsonObject object{{QStringLiteral("jobs"), array}};
+    if (!status.isEmpty())
+        object.insert(QStringLiteral("status"), status);
+    return object;
 }
 
 std::optional<MissionManifest> MissionManifest::fromJson(const QJsonObject& object)
@@ -52,6 +55,7 @@ std::optional<MissionManifest> MissionManifest::fromJson(const QJsonObject& obje
     if (!reader.ok())
         return std::nullopt;
     MissionManifest manifest;
+    manifest.status = object.value(QStringLiteral("status")).toString();
     for (const QJsonValue& value : array) {
         const auto job = value.isObject() ? MissionJob::fromJson(value.toObject()) : std::nullopt;
         if (!job)

@@ -26,6 +26,9 @@ struct MissionJob {
 // The persisted plan of a mission.
 struct MissionManifest {
     QList<MissionJob> jobs;
+    // "draft", "approved", "running", "paused" or "complete"; empty when the file names
+    // none.
+    QString status;
 
     bool operator==(const MissionManifest&) const = default;
 

@@ -1,0 +1,98 @@
+// The last foreground route: one more local plan for requests that are no single-coder
+// build, then the model-and-tools loop, and the local-only fallback when the loop throws.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/RunBlocking.h"
+#include "services/engine/AgentRunContext.h"
+#include "services/engine/ForegroundRun.h"
+#include "services/engine/LocalPlanAnswer.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <exception>
+
+QCoro::Task<void> AgentEngine::routeAgentLoop(std::shared_ptr<ForegroundRun> run)
+{
+    // A single-coder build is the model's to write: a canned plan would only scaffold it.
+    if (!run->singleCoderBuild) {
+        const std::optional<QString> summary =
+            co_await executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
+        if (summary) {
+            LocalPlanAnswer::show(*this, *summary);
+            co_return;
+        }
+        if (run->cancelled())
+            co_return;
+    }
+
+    pushThinking(QStringLiteral("Running agent loop with tools"), AgentThinkingLineKind::action);
+    appendThought(QStringLiteral("Starting agent loop — model + tools on your Mac"), AgentThoughtPhase::step);
+    appendChatProgress(QStringLiteral("🔄 Running agent loop with tools…"));
+
+    // A new app written by the model gets the deep loop whatever mode the chat is in.
+    const AgentMode loopMode = run->aiDirectBuild ? AgentMode::max : run->mode;
+    e2eDiag(QStringLiteral("enter runLoop root=") + run->root + QStringLiteral(" derozuStyleBuild=")
+            + (run->singleCoderBuild ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" loopMode=")
+            + toRaw(loopMode));
+
+    // A handler cannot await, so the failure is carried out of it.
+    std::optional<ModelFailure> failure;
+    QString answer;
+    try {
+        answer = co_await runLoop(run->composedPrompt, run->root, loopMode, run->profile, std::nullopt,
+                                  run->attachments, run->inferred);
+    } catch (const AwaitingObjectGone&) {
+        throw;
+    } catch (const AgentRunCancelled&) {
+        // Stopped: no fallback and no failure mark; the closing step follows.
+        co_return;
+    } catch (const StepFailedError& error) {
+        failure = ModelFailure{false, error.description};
+    } catch (const std::exception& error) {
+        failure = ModelFailure{false, QString::fromUtf8(error.what())};
+    }
+
+    if (failure) {
+        co_await agentLoopFallback(run, *failure);
+        co_return;
+    }
+    co_await handleForegroundAnswer(run, answer);
+}
+
+QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,
+                                                 std::optional<QUuid> codeEditJobID)
+{
+    if (codeEditJobID) {
+        QList<AgentJob> jobs = m_state.jobs;
+        const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
+        if (removed > 0)
+            setJobs(jobs);
+    }
+    if (run->cancelled())
+        co_return;
+
+    const QString task = extractUserTask(run->composedPrompt);
+    if (!codeEditJobID) {
+        appendThought(QStringLiteral("AI step failed: ") + failure.description, AgentThoughtPhase::diagnosis);
+        appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
+    }
+
+    const std::optional<QString> recovered =
+        co_await recoverFromModelFailure(failure, task, run->root, run->attachments, run->inferred, 1, std::nullopt);
+    if (recovered) {
+        run->resultText = *recovered;
+        run->failed = !recovered->startsWith(QStringLiteral("✅"));
+        appendChatMessage(ChatMessageRole::assistant, *recovered);
+        co_return;
+    }
+
+    run->failed = true;
+    if (isRecoverableModelFailure(failure.description)) {
+        const QString calm = calmModelSlowMessage(1, failure.description);
+        run->resultText = calm;
+        appendChatMessage(ChatMessageRole::assistant, calm);
+        co_return;
+    }
+    appendAssistantError(failure.description, run->root);
+}

@@ -1,0 +1,303 @@
+// The doors from the foreground run to multi-agent work: the mission entry, the three
+// worker launches and the background queue's drain. The launches share one way of
+// turning worker prompts into queued jobs; the drain starts them as slots come free.
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/Clock.h"
+#include "services/ai/FrontierModelStore.h"
+#include "services/engine/WorkerSlicePlan.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
+#include "services/jobs/MissionScheduler.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/resources/WorkerPlatformLimits.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/MissionIntentRouter.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+// Background jobs that run at once; one while a worker mission holds the queue.
+constexpr int kOrchestrationBackgroundSlots = 2;
+// The figure the launch texts name for the workers that run at once.
+const QString kOrchestrationConcurrentText = QStringLiteral("2");
+// A hyper army needs a long request or one of these words, unless Use All Models is on.
+constexpr qsizetype kOrchestrationHyperMinPromptLength = 160;
+
+std::optional<QString> orchestrationRootOrNone(const QString& projectRoot)
+{
+    return projectRoot.isEmpty() ? std::nullopt : std::optional<QString>(projectRoot);
+}
+
+// One queued job per worker prompt, each at the front of the list, the first workers
+// started while the later ones are still being queued; then the queue cap, the
+// foreground released for the workers and one more drain.
+void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, const QString& titlePrefix,
+                               AgentMode mode, const ModelProfile& profile, const QString& context,
+                               const QString& projectRoot)
+{
+    StudioPreferences& preferences = StudioPreferences::shared();
+    const bool useAllModels = preferences.useAllModelsEnabled();
+    const int maxSteps = WorkerSlicePlan::stepCap(prompts.size(), mode, preferences.superMaxEnabled());
+    const std::optional<QString> drainRoot = orchestrationRootOrNone(projectRoot);
+    const QString count = QString::number(prompts.size());
+    for (qsizetype i = 0; i < prompts.size(); ++i) {
+        const QString role = WorkerSlicePlan::role(prompts.at(i));
+        AgentJob job;
+        job.id = QUuid::createUuid();
+        job.title = titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role;
+        job.prompt = WorkerSlicePlan::jobPrompt(role, prompts.at(i), useAllModels);
+        job.mode = mode;
+        job.profileID = profile.id;
+        job.status = JobStatus::queued;
+        job.maxSteps = maxSteps;
+        job.isBackground = true;
+        job.createdAt = Clock::shared().now();
+        QList<AgentJob> jobs = engine.jobs();
+        jobs.prepend(job);
+        engine.setJobs(jobs);
+        AgentEngineState& state = engine.runState();
+        state.activeMissionJobIDs.insert(job.id);
+        state.hyperWorkerJobMap.insert(job.id, i);
+        engine.processQueue(context, drainRoot, true);
+    }
+    engine.enforceQueueCap();
+    engine.runState().foregroundBusy = false;
+    engine.setIsRunning(true);
+    engine.processQueue(context, drainRoot, true);
+    engine.syncWorkerProgress();
+}
+
+// A new worker mission replaces the bookkeeping of any earlier one.
+void orchestrationResetWorkerMission(AgentEngine& engine, const QString& prompt, const QStringList& prompts,
+                                     const QString& context, const QString& projectRoot)
+{
+    AgentEngineState& state = engine.runState();
+    state.activeMissionJobIDs.clear();
+    state.hyperWorkerJobMap.clear();
+    state.queueDrainContext = std::make_pair(context, orchestrationRootOrNone(projectRoot));
+    state.hyperMission = HyperMission{QUuid::createUuid(), prompt, Clock::shared().now(), prompts};
+}
+
+// How many workers a request gets out of `requested`.
+int orchestrationWorkerCount(int requested, const QString& prompt)
+{
+    if (prompt.isEmpty())
+        return std::min(requested, WorkerPlatformLimits::kMaxWorkers);
+    return WorkerPlatformLimits::hyperWorkerCount(requested, prompt);
+}
+
+} // namespace
+
+// Of the mission flows only the continuation of a saved mission exists so far: the
+// mission work adds the plan-only blueprint, discover → blueprint → approve → execute
+// and the read-only discovery, the "running" status saved back (the manifest record
+// does not yet carry every field of the file, so a save now would drop the rest of it)
+// and the dispatch of the next ready jobs.
+QCoro::Task<bool> AgentEngine::handleMissionOrchestration(QString prompt, QString /*context*/, QString projectRoot,
+                                                          AgentMode /*mode*/, ModelProfile /*profile*/,
+                                                          AgentChatMode /*chatMode*/,
+                                                          PromptIntentRouter::Kind /*intent*/,
+                                                          QPointer<ModelRegistry> /*registry*/)
+{
+    if (!MissionIntentRouter::looksLikeContinueMission(prompt))
+        co_return false;
+    std::shared_ptr<MissionScheduler> scheduler = MissionScheduler::resume(projectRoot);
+    if (!scheduler)
+        co_return false;
+    m_state.manifestScheduler = std::move(scheduler);
+    pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"), AgentThinkingLineKind::planning);
+    appendChatMessage(ChatMessageRole::assistant,
+                      QStringLiteral("▶ **Continuing mission** — running next manifest job(s)."));
+    co_return true;
+}
+
+// The Army of Workers in its least form: the coordinator's decision, the research the
+// caller already has, and one specialist worker per slice. The army work adds its own
+// research pass, the coordinator's planned slots with their display names and models,
+// the Ollama check, the slot bookkeeping and the build verification at the end.
+QCoro::Task<bool> AgentEngine::spawnDedeDaZezuzavIfNeeded(QString prompt, QString context, QString projectRoot,
+                                                          AgentMode mode, ModelProfile profile, int workerCount,
+                                                          std::optional<QString> prefetchedResearchMarkdown)
+{
+    if (workerCount < 2 || !DedeDaZezuzavCoordinator::shouldDeployArmy(prompt, workerCount))
+        co_return false;
+    std::optional<QString> research;
+    if (prefetchedResearchMarkdown && !prefetchedResearchMarkdown->trimmed().isEmpty()) {
+        appendThought(QStringLiteral("Army using research-first notes (no duplicate web search)"),
+                      AgentThoughtPhase::reasoning);
+        research = prefetchedResearchMarkdown->trimmed();
+    }
+    const QStringList prompts =
+        WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt), research);
+    const QString count = QString::number(prompts.size());
+    m_state.armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), prompt, Clock::shared().now()};
+    appendThought(QStringLiteral("Army of Workers deployed — ") + count + QStringLiteral(" specialized roles"),
+                  AgentThoughtPhase::route);
+
+    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
+    setHyperMissionLog({});
+    m_state.hyperProjectRoot = projectRoot;
+    JobProgressSnapshot progress = m_state.jobProgress;
+    progress.hyperModeActive = true;
+    setJobProgress(progress);
+    appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
+    pushThinking(WorkerSlicePlan::summary(prompts), AgentThinkingLineKind::planning);
+    applyProgress(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"), profile.name);
+    recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {}, false);
+
+    orchestrationQueueWorkers(*this, prompts, QStringLiteral("Army "), mode, profile, context, projectRoot);
+    const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : QFileInfo(projectRoot).fileName();
+    appendChatMessage(ChatMessageRole::assistant,
+                      QStringLiteral("On it — I'll research, write docs, build in Xcode, test, and sync **") + folder
+                          + QStringLiteral("** to the cloud.\n\nLive progress is in the Activity panel above."));
+    co_return true;
+}
+
+// The Ruvev Odiz with the engine's own slices; the hyper-node planner of the
+// orchestration work replaces them (coordinators, node statuses, per-slice models).
+QCoro::Task<bool> AgentEngine::spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
+                                              ModelProfile profile, int workerCount)
+{
+    const QString lower = prompt.toLower();
+    StudioPreferences& preferences = StudioPreferences::shared();
+    const bool declined = workerCount < 2 || LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
+        || MasterTaskIntent::resolve(prompt, projectRoot).skipHyperArmy()
+        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
+        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
+        || (mode == AgentMode::fast && !preferences.hyperArmyEnabled())
+        || LocalIntentRouter::looksLikeCreativeWritingTask(lower) || LocalIntentRouter::looksLikeIncrementalEdit(lower)
+        || (!preferences.useAllModelsEnabled() && prompt.size() < kOrchestrationHyperMinPromptLength
+            && !lower.contains(QLatin1String("full app")) && !lower.contains(QLatin1String("entire project"))
+            && !lower.contains(QLatin1String("ruvev odiz")));
+    if (declined)
+        co_return false;
+
+    bool reachable = false;
+    if (QPointer<ModelRegistry> registry = m_state.registry)
+        reachable = co_await registry->anyOllamaReachable();
+    if (!reachable) {
+        appendThought(QStringLiteral("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"),
+                      AgentThoughtPhase::route);
+        appendChatProgress(QStringLiteral("⚠️ Ollama offline — skipped worker queue; running local build tools…"));
+        co_return false;
+    }
+
+    const QStringList prompts =
+        WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt));
+    if (prompts.size() < 2)
+        co_return false;
+    const QString count = QString::number(prompts.size());
+    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
+    setHyperMissionLog({});
+    m_state.hyperProjectRoot = projectRoot;
+
+    const QString summary = WorkerSlicePlan::summary(prompts);
+    appendHyperLog(QStringLiteral("Plan: ") + count + QStringLiteral(" worker slices"));
+    appendHyperLog(QString::number((prompts.size() + 127) / 128) + QStringLiteral(" coordinators · ") + count
+                   + QStringLiteral(" workers · ") + kOrchestrationConcurrentText + QStringLiteral(" concurrent"));
+    appendThought(QStringLiteral("Ruvev Odiz plan — ") + count + QStringLiteral(" workers, ") + count
+                      + QStringLiteral(" logical slices:"),
+                  AgentThoughtPhase::plan);
+    for (const QString& line : summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        appendThought(line.trimmed(), AgentThoughtPhase::plan);
+    applyProgress(0.12, QStringLiteral("Ruvev Odiz"),
+                  QStringLiteral("Planning ") + count + QStringLiteral(" worker slices · ") + kOrchestrationConcurrentText
+                      + QStringLiteral(" concurrent"),
+                  profile.name);
+    pushThinking(summary, AgentThinkingLineKind::planning);
+    recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {}, false);
+
+    orchestrationQueueWorkers(*this, prompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot);
+    appendHyperLog(QStringLiteral("Queued ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
+                       + QStringLiteral(" run concurrently"),
+                   true);
+    appendChatMessage(ChatMessageRole::assistant,
+                      QStringLiteral("⚡ **Ruvev Odiz** — ") + count
+                          + QStringLiteral(" worker slices (Scaffold / Models / UI / Build / …).\n")
+                          + kOrchestrationConcurrentText
+                          + QStringLiteral(" run at once; queue drains until all finish. Progress = workers completed."));
+    co_return true;
+}
+
+// The parallel coding team with the engine's own slices; the orchestration work brings
+// the task orchestrator's batch and slice prompts, the per-worker models of Use All
+// Models and its note.
+QCoro::Task<bool> AgentEngine::spawnParallelWorkers(QString prompt, QString context, QString projectRoot,
+                                                    AgentMode mode, ModelProfile profile, int workerCount)
+{
+    const QString lower = prompt.toLower();
+    // A plain Mac app and a new app for the remote model are built by one agent; images
+    // and requests that refuse an army are no work for a team.
+    const bool declined = LocalIntentRouter::looksLikeSimpleMacAppBuild(lower)
+        || (FrontierModelStore::isActive() && ProjectNameSanitizer::looksLikeNewAppBuildRequest(lower)
+            && !LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
+            && !LocalIntentRouter::looksLikeWebBrowserRepair(lower))
+        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
+        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
+        || workerCount < 2;
+    if (declined)
+        co_return false;
+
+    const QStringList prompts = WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt));
+    if (prompts.size() < 2)
+        co_return false;
+    const QString count = QString::number(prompts.size());
+    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
+    applyProgress(0.12, QStringLiteral("Worker army"),
+                  QStringLiteral("Spawning ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
+                      + QStringLiteral(" run at once"),
+                  profile.name);
+    pushThinking(prompts.size() >= 32 ? QStringLiteral("Army mode: ") + count + QStringLiteral(" real workers queued — ")
+                                            + kOrchestrationConcurrentText + QStringLiteral(" executing concurrently")
+                                      : QStringLiteral("All ") + count
+                                            + QStringLiteral(" workers assigned — each owns a slice"),
+                 AgentThinkingLineKind::planning);
+    recordWork(QStringLiteral("worker"), QStringLiteral("Spawned ") + count + QStringLiteral(" parallel workers"), prompt,
+               {}, prompts.size() < 32);
+
+    orchestrationQueueWorkers(*this, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot);
+    appendChatMessage(ChatMessageRole::assistant,
+                      QStringLiteral("✅ **") + count
+                          + QStringLiteral(" workers spawned** — each has a **different job** (scaffold / models / UI "
+                                           "/ build / tests / etc.).\n")
+                          + kOrchestrationConcurrentText
+                          + QStringLiteral(" run at once; queue drains until all slices finish. Progress = workers "
+                                           "completed."));
+    co_return true;
+}
+
+void AgentEngine::processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots)
+{
+    // Only the launches and the runner's own clean-up drain past a run in
+    // "after current" mode.
+    if (!useAllSlots && StudioPreferences::shared().queueMode() != QueueSendMode::multitask)
+        return;
+    m_state.queueDrainContext = std::make_pair(context, projectRoot);
+
+    const auto running = std::count_if(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
+        return job.status == JobStatus::running && job.isBackground;
+    });
+    // A worker mission gets one slot so its workers do not starve the models.
+    const int capacity =
+        !m_state.hyperMission && m_state.activeMissionJobIDs.isEmpty() ? kOrchestrationBackgroundSlots : 1;
+    qsizetype free = capacity - running - (m_state.foregroundBusy && !useAllSlots ? 1 : 0);
+
+    // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
+    // handed over uses its slot even when the runner declines to start it.
+    const QList<AgentJob> snapshot = m_state.jobs;
+    for (const AgentJob& job : snapshot) {
+        if (job.status != JobStatus::queued)
+            continue;
+        if (free <= 0)
+            break;
+        --free;
+        startBackgroundJob(job, context, projectRoot);
+    }
+    syncWorkerProgress();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class AgentEngine;
+
+// A local tool plan's summary standing as the foreground run's answer.
+namespace LocalPlanAnswer {
+
+// "checkmark.circle" for a summary that begins with "✅", else "xmark.circle.fill".
+QString activityIcon(const QString& summary);
+
+// The summary as an assistant row, then the "Finished" / "Direct action" activity.
+void show(AgentEngine& engine, const QString& summary);
+
+} // namespace LocalPlanAnswer
