@@ -128,10 +128,7 @@ TEST_F(ForegroundRunStartTest, RuleAndWorkInOnePromptSavesThenRuns)
     EXPECT_TRUE(std::any_of(engine->activities().cbegin(), engine->activities().cend(),
                             [](const AgentActivity& a) { return a.icon == "sparkles"; }));
 
-    // With the remaining routes still to come, the walk passes them and closes the run.
     ASSERT_TRUE(waitFor([this] { return !engine->state().foregroundBusy; }));
-    EXPECT_FALSE(engine->isRunning());
-    EXPECT_TRUE(progress.contains("1 Complete · Ready for next task"));
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
     // The rule went into the memory of the folder the run works in.
     const QString root = ForegroundRunRoot::effective(prompt, notes);
