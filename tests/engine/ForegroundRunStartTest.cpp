@@ -80,8 +80,9 @@ TEST_F(ForegroundRunStartTest, DirectAnswersLeaveTheEngineIdle)
         EXPECT_EQ(engine->statusLine(), c.status);
         EXPECT_FALSE(engine->isRunning());
     }
-    // The one credential saved went into the project's sealed vault.
-    const QList<VaultEntry> saved = ProjectVault::loadEntries(notes);
+    // The one credential saved went into the sealed vault of the folder the request means.
+    const QList<VaultEntry> saved =
+        ProjectVault::loadEntries(ForegroundRunRoot::effective(cases.last().prompt, notes));
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first().secret, "s3cretPass");
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
