@@ -14,6 +14,7 @@
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/LocalPlanActions.h"
 #include "services/engine/ProjectReadinessHooks.h"
 #include "services/engine/ToolSelection.h"
 #include "services/gates/ResearchEngine.h"
@@ -140,6 +141,17 @@ void installEngineHooks(AgentEngine& engine)
 {
     engine.runState().beep = [] { QApplication::beep(); };
     engine.runState().enterGpuQuiet = [] { GPUIdleCoordinator::shared().enterQuietNow(); };
+    // The vault's two answers of local plans, listing and saving, come from the vault.
+    engine.localPlanActions().install(QStringLiteral("List project vault"),
+                                      [](const LocalPlanActions::Request& request, const CancelToken&) {
+                                          return VaultUpdater::formatVaultList(request.folder);
+                                      });
+    engine.localPlanActions().install(
+        QStringLiteral("Save credential to vault"), [](const LocalPlanActions::Request& request, const CancelToken& cancel) {
+            const std::optional<VaultUpdater::UpdateResult> saved =
+                VaultUpdater::processIfCredentialIntent(request.prompt, request.folder, true, &cancel);
+            return saved ? saved->message : LocalPlanActions::credentialHintText();
+        });
 }
 
 void startResourceMonitors()

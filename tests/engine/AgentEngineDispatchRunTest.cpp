@@ -30,6 +30,9 @@ protected:
         closeModelRoutes();
         engine->setSessionStore(&sessions);
         savedQueueMode = StudioPreferences::shared().queueMode();
+        // One worker: a foreground request goes to the agent loop, not to parallel workers.
+        savedWorkerCount = StudioPreferences::shared().workerCount();
+        StudioPreferences::shared().setWorkerCount(1);
         profile = model.profile("Dispatch Model");
         registry.setProfiles({profile});
         registry.setActiveProfileID(profile.id);
@@ -44,6 +47,7 @@ protected:
         waitFor([this] { return engine->state().backgroundTasks.isEmpty(); });
         AgentToolFixture::TearDown();
         StudioPreferences::shared().setQueueMode(savedQueueMode);
+        StudioPreferences::shared().setWorkerCount(savedWorkerCount);
     }
 
     // Lets the runs go on until `done` holds (at most 10 s).
@@ -86,13 +90,14 @@ protected:
     ModelProfile profile;
     ModelRegistry registry;
     QueueSendMode savedQueueMode = QueueSendMode::afterCurrent;
+    int savedWorkerCount = 1;
 };
 
 TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlags)
 {
     model.alwaysText("Your notes are summarised: buy milk.");
     const AgentEngineState& state = engine->state();
-    PreparedRequest prepared = request("summarise my shopping notes please");
+    PreparedRequest prepared = request("make the parser log output shorter");
     prepared.context = "ACTIVE CHAT PROJECT: Home";
     engine->dispatchPrepared(prepared);
 
@@ -103,7 +108,7 @@ TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlag
     ASSERT_TRUE(state.cancelTask);
     EXPECT_TRUE(engine->isRunning());
     ASSERT_EQ(rowsOf(ChatMessageRole::user).size(), 1);
-    EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "summarise my shopping notes please");
+    EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "make the parser log output shorter");
 
     ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
     EXPECT_TRUE(hasAssistantRow("Your notes are summarised: buy milk."));
@@ -111,13 +116,13 @@ TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlag
     EXPECT_FALSE(state.foregroundTaskID.has_value());
     EXPECT_FALSE(state.cancelTask);
     EXPECT_FALSE(engine->isRunning());
-    // The model saw the context with the user's task under it.
+    // The model saw the context, the run's folder and the user's task under them.
     bool sawTask = false;
     for (const auto& conversation : model.conversations()) {
         for (const auto& message : conversation) {
-            if (message.value("role") == "user"
-                && message.value("content")
-                       == "ACTIVE CHAT PROJECT: Home\n\nUser task:\nsummarise my shopping notes please")
+            const QString content = message.value("content");
+            if (message.value("role") == "user" && content.startsWith("ACTIVE CHAT PROJECT: Home\n\nProject folder: ")
+                && content.endsWith("\n\nUser task:\nmake the parser log output shorter"))
                 sawTask = true;
         }
     }
@@ -127,7 +132,7 @@ TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlag
 TEST_F(AgentEngineDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnds)
 {
     model.alwaysText("Done.");
-    runNow("summarise my shopping notes please");
+    runNow("make the parser log output shorter");
     const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
     engine->queuePrompt("   then the packing list   ", {shot});
 
@@ -139,22 +144,23 @@ TEST_F(AgentEngineDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnds)
     ASSERT_TRUE(waitFor([this] { return !engine->state().foregroundBusy; }));
 }
 
-TEST_F(AgentEngineDispatchRunTest, StoppedRunEndsQuietlyAndKeepsTheQueuedPrompt)
+TEST_F(AgentEngineDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
 {
     model.replyText("Too late.", 400ms);
-    model.alwaysText("Too late.");
     const AgentEngineState& state = engine->state();
-    runNow("summarise my shopping notes please");
-    engine->queuePrompt("then the packing list");
+    runNow("make the parser log output shorter");
+    engine->queuePrompt("make the parser error output shorter");
     ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
+    model.alwaysText("Packing list done.");
 
     engine->stop();
     // Stop leaves the start time to the run's own end.
     ASSERT_TRUE(state.foregroundStartedAt.has_value());
-    ASSERT_TRUE(waitFor([&state] { return !state.foregroundStartedAt.has_value(); }));
+    // The stopped run's end sends what the user queued behind it.
+    ASSERT_TRUE(waitFor([this] { return hasAssistantRow("Packing list done."); }));
+    ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
     EXPECT_FALSE(hasAssistantRow("Too late."));
-    EXPECT_EQ(engine->queuedPrompt(), "then the packing list");
-    EXPECT_FALSE(state.foregroundBusy);
+    EXPECT_TRUE(engine->queuedPrompt().isEmpty());
     EXPECT_FALSE(engine->isRunning());
 }
 
@@ -162,12 +168,12 @@ TEST_F(AgentEngineDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
 {
     model.replyText("First.", 400ms);
     const AgentEngineState& state = engine->state();
-    runNow("summarise my shopping notes please");
+    runNow("make the parser log output shorter");
     ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
     engine->stop();
     model.alwaysText("Second.");
     model.replyText("Second.", 1500ms);
-    runNow("now the packing list");
+    runNow("make the parser error output shorter");
     const std::shared_ptr<CancelToken> second = state.cancelTask;
     const std::optional<QDateTime> startedAt = state.foregroundStartedAt;
 

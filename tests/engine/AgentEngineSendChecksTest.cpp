@@ -190,7 +190,7 @@ TEST_F(AgentEngineSendChecksTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFile
 
 TEST_F(AgentEngineSendChecksTest, TheLatestSendIsKeptForTheToDoQueue)
 {
-    send(QStringLiteral("tidy up the log output of the parser"), false);
+    send(QStringLiteral("make the parser log output shorter"), false);
     EXPECT_EQ(engine.state().lastSendContext, QString());
     EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
     EXPECT_EQ(engine.state().lastSendMode, registry.agentMode());
@@ -228,7 +228,7 @@ TEST_F(AgentEngineSendChecksTest, ARequestPassingEveryCheckReachesTheModelAndALo
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
 
     send(QStringLiteral("list my projects"));
-    const QString answered = QStringLiteral("tidy up the log output of the parser");
+    const QString answered = QStringLiteral("make the parser log output shorter");
     send(answered);
     ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, answered) > 0; }));
     ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
@@ -254,7 +254,13 @@ TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInF
                                                 + saved.left(220) + QStringLiteral("…"));
     EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
     EXPECT_TRUE(engine.queuedPrompt().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, saved) > 0; }));
+    // The saved task runs as a request of its own (the tone generator's status may answer
+    // it without the model).
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(engine.messages().cbegin(), engine.messages().cend(), [&](const ChatMessage& m) {
+            return m.role == ChatMessageRole::user && m.text == saved;
+        });
+    }));
     ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
 }
 

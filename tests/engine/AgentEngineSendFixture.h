@@ -61,6 +61,10 @@ protected:
         // A request behind a busy run waits as the queued prompt.
         savedQueueMode = StudioPreferences::shared().queueMode();
         StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
+        // One worker: a request that reaches the route walk's end goes to the agent loop
+        // instead of a team of parallel workers.
+        savedWorkerCount = StudioPreferences::shared().workerCount();
+        StudioPreferences::shared().setWorkerCount(1);
         keepForegroundBusy();
         setMemory(0.40);
     }
@@ -68,6 +72,7 @@ protected:
     void TearDown() override
     {
         StudioPreferences::shared().setQueueMode(savedQueueMode);
+        StudioPreferences::shared().setWorkerCount(savedWorkerCount);
         setMemory(0.40);
         ResourceStabilityMonitor::shared().setMeminfoPath(QStringLiteral("/proc/meminfo"));
         ProjectRegistry::shared().setProjects({});
@@ -150,4 +155,5 @@ protected:
     ModelRegistry registry;
     ModelProfile scripted;
     QueueSendMode savedQueueMode = QueueSendMode::afterCurrent;
+    int savedWorkerCount = 1;
 };

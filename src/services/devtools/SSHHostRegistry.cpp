@@ -1,6 +1,7 @@
 #include "services/devtools/SSHHostRegistry.h"
 
 #include "platform/BoundedFile.h"
+#include "platform/JsonFields.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Text.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -14,18 +15,6 @@ namespace SSHHostRegistry {
 
 namespace {
 
-// An optional text member: missing or null is absent, any other non-text value fails.
-bool readOptional(const QJsonObject& object, const char* key, std::optional<QString>& out)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
-
 std::optional<SSHHostProfile> decodeProfile(const QJsonValue& value)
 {
     if (!value.isObject())
@@ -38,11 +27,11 @@ std::optional<SSHHostProfile> decodeProfile(const QJsonValue& value)
     SSHHostProfile profile;
     profile.user = user.toString();
     profile.auth = auth.toString();
-    if (!readOptional(object, "identity_file", profile.identityFile)
-        || !readOptional(object, "password_file", profile.passwordFile)
-        || !readOptional(object, "resolve_host", profile.resolveHost)
-        || !readOptional(object, "gcp_instance", profile.gcpInstance)
-        || !readOptional(object, "gcp_zone", profile.gcpZone))
+    if (!JsonFields::readOptionalText(object, "identity_file", profile.identityFile)
+        || !JsonFields::readOptionalText(object, "password_file", profile.passwordFile)
+        || !JsonFields::readOptionalText(object, "resolve_host", profile.resolveHost)
+        || !JsonFields::readOptionalText(object, "gcp_instance", profile.gcpInstance)
+        || !JsonFields::readOptionalText(object, "gcp_zone", profile.gcpZone))
         return std::nullopt;
     return profile;
 }

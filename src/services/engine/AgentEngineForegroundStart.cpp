@@ -20,6 +20,7 @@
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/VaultUpdater.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <exception>
 
@@ -94,10 +95,10 @@ QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kin
                                       bool captureFirst)
 {
     const QPointer<AgentEngine> self(engine);
-    const StartAnswerText answer = co_await runBlocking(
-        engine, [kind, prompt, root, captureFirst](const CancelToken& cancel) {
-            return startAnswerBlocking(kind, prompt, root, captureFirst, cancel);
-        });
+    auto work = [kind, prompt, root, captureFirst](const CancelToken& cancel) {
+        return startAnswerBlocking(kind, prompt, root, captureFirst, cancel);
+    };
+    const StartAnswerText answer = co_await runBlocking(engine, std::move(work));
     if (!self)
         co_return;
     engine->appendChatMessage(ChatMessageRole::assistant, answer.text);
@@ -259,7 +260,11 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     run->token = token;
     run->root = root;
     run->composedPrompt = startComposedPrompt(context, root, prompt);
-    runForegroundBody(std::move(run)); // runs on by itself; Stop reaches it through the token
+    // The task starts on the next turn of the event loop, as its own task: the request
+    // entry finishes first, and a run that needs no wait does not end inside runNow.
+    // Stop reaches it through the token meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this, run = std::move(run)] { runForegroundBody(run); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<AgentEngine::DispatchedRunEnd> AgentEngine::awaitDispatchedRun(

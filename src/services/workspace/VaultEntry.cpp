@@ -1,6 +1,7 @@
 #include "services/workspace/VaultEntry.h"
 
 #include "platform/DateCodec.h"
+#include "platform/JsonFields.h"
 
 #include <QJsonValue>
 
@@ -27,18 +28,6 @@ const VaultCategoryNames& vaultCategoryNames(VaultCategory category)
             return names;
     }
     return kVaultCategoryNames[4];
-}
-
-// An optional text key: absent or null is none; any other non-text value is an error.
-bool vaultOptionalText(const QJsonObject& json, const char* key, std::optional<QString>& out)
-{
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
 }
 
 } // namespace
@@ -98,8 +87,9 @@ std::optional<VaultEntry> VaultEntry::fromJson(const QJsonObject& json)
     entry.category = *kind;
     entry.secret = secret.toString();
     entry.updatedAt = DateCodec::fromReferenceSeconds(updatedAt.toDouble());
-    if (!vaultOptionalText(json, "host", entry.host) || !vaultOptionalText(json, "username", entry.username)
-        || !vaultOptionalText(json, "notes", entry.notes))
+    if (!JsonFields::readOptionalText(json, "host", entry.host)
+        || !JsonFields::readOptionalText(json, "username", entry.username)
+        || !JsonFields::readOptionalText(json, "notes", entry.notes))
         return std::nullopt;
     return entry;
 }

@@ -1,0 +1,144 @@
+#include "workspace/ProjectMemoryFixture.h"
+
+#include "platform/Utf8File.h"
+#include "services/workspace/ProjectMemoryStore.h"
+#include "services/workspace/ProjectVault.h"
+#include "services/workspace/VaultUpdater.h"
+#include "support/TestClock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The sealed project vault, the chat's listing and credential save, and the memory
+// block a project's prompts carry.
+class ProjectVaultTest : public ProjectMemoryFixture {
+protected:
+    static VaultEntry entry(const QString& name, const std::optional<QString>& host,
+                            const std::optional<QString>& user, const QString& secret, qint64 age)
+    {
+        return VaultEntry{QUuid::createUuid().toString(QUuid::WithoutBraces), name, VaultCategory::sshKeys, host, user,
+                          secret, std::nullopt, QDateTime::fromSecsSinceEpoch(1'800'000'000 - age, Qt::UTC)};
+    }
+};
+
+TEST_F(ProjectVaultTest, SealedVaultRoundTripsAndAChangedByteEmptiesIt)
+{
+    const QList<VaultEntry> entries{entry("SSH deploy@10.0.0.5", "10.0.0.5", "deploy", "s3cret", 0)};
+    ASSERT_TRUE(ProjectVault::saveEntries(entries, root));
+    EXPECT_EQ(ProjectVault::loadEntries(root), entries);
+    // The folder is the owner's alone.
+    const QFileDevice::Permissions folder = QFileInfo(root + "/.vault").permissions();
+    EXPECT_TRUE(folder.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(folder & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+
+    QFile file(ProjectVault::encryptedMapPath(root));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    EXPECT_FALSE(bytes.contains("s3cret"));
+    bytes[20] = char(bytes[20] ^ 0x01);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    EXPECT_TRUE(ProjectVault::loadEntries(root).isEmpty());
+    // A vault this key cannot open is never saved over.
+    EXPECT_FALSE(ProjectVault::upsert(entry("API Token", std::nullopt, std::nullopt, "t0ken", 0), root));
+}
+
+TEST_F(ProjectVaultTest, UpsertReplacesInPlaceByHostAndUserElseByName)
+{
+    ASSERT_TRUE(ProjectVault::saveEntries({entry("SSH deploy@10.0.0.5", "10.0.0.5", "deploy", "one", 0),
+                                           entry("Backup", std::nullopt, std::nullopt, "two", 0)},
+                                          root));
+    // Same host, no user: replaces the first entry where it stands.
+    ASSERT_TRUE(ProjectVault::upsert(entry("Gateway", "10.0.0.5", std::nullopt, "three", 0), root));
+    // Another host, the same name in other capitals: replaces the second.
+    ASSERT_TRUE(ProjectVault::upsert(entry("BACKUP", "10.0.0.9", "admin", "four", 0), root));
+    // Nothing matches: appended.
+    ASSERT_TRUE(ProjectVault::upsert(entry("Mail", std::nullopt, std::nullopt, "five", 0), root));
+    QStringList secrets;
+    for (const VaultEntry& stored : ProjectVault::loadEntries(root))
+        secrets.append(stored.secret);
+    EXPECT_EQ(secrets, QStringList({"three", "four", "five"}));
+}
+
+TEST_F(ProjectVaultTest, CredentialFormsAndWhatTheChatShows)
+{
+    struct Case {
+        QString prompt;
+        std::optional<QString> name;
+        QString secret;
+    };
+    const QList<Case> cases{
+        {"password is hunter22 for deploy@10.0.0.5", "SSH deploy@10.0.0.5", "hunter22"},
+        {"here is ip 10.0.0.6 login root password pa55", "SSH root@10.0.0.6", "pa55"},
+        {"save password abc123 for ops@10.0.0.7", "SSH ops@10.0.0.7", "abc123"},
+        {"password for admin@10.0.0.8 is zz9", "SSH admin@10.0.0.8", "zz9"},
+        {"vault api key is sk-123456", "API Token", "sk-123456"},
+        {"vault save deploy-token t0k", "deploy-token", "t0k"},
+        {"password is hunter22 for deploy@build.example", std::nullopt, QString()},
+        {"list vault and save password abc for ops@10.0.0.7", std::nullopt, QString()},
+    };
+    TestClock::Scope clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        clock.clock().advance(std::chrono::seconds(1));
+        const std::optional<VaultUpdater::UpdateResult> saved =
+            VaultUpdater::processIfCredentialIntent(c.prompt, root, false);
+        ASSERT_EQ(saved.has_value(), c.name.has_value());
+        if (saved) {
+            EXPECT_EQ(saved->saved.name, *c.name);
+            EXPECT_EQ(saved->saved.secret, c.secret);
+            EXPECT_FALSE(saved->message.contains(c.secret));
+            EXPECT_FALSE(saved->verified.has_value());
+        }
+    }
+    // Newest first, every secret masked; a short secret as four bullets.
+    const QString listing = VaultUpdater::formatVaultList(root);
+    EXPECT_TRUE(listing.startsWith("🔐 **Project vault** (6 entries)\n• **deploy-token** [Other] · secret •••\n"))
+        << listing.toStdString();
+    EXPECT_EQ(VaultUpdater::maskedSecret("ab"), "••••");
+    EXPECT_EQ(VaultUpdater::maskedSecret(QString(20, 'x')), QString(12, QChar(0x2022)));
+}
+
+TEST_F(ProjectVaultTest, SshSaveNotesAVerifiedLoginAndSavesAFailedOneAnyway)
+{
+    QStringList commands;
+    VaultUpdater::setSshLoginRunner([&commands](const QString& host, const QString& user, const QString& command,
+                                                const QString&, const CancelToken*) {
+        commands.append(user + "@" + host + " " + command);
+        return host == "10.0.0.5" ? QString("vault-ok") : QString("Error: Permission denied");
+    });
+    const auto ok = VaultUpdater::processIfCredentialIntent("password is hunter22 for deploy@10.0.0.5", root, true);
+    const auto refused = VaultUpdater::processIfCredentialIntent("password is nope for deploy@10.0.0.9", root, true);
+    VaultUpdater::setSshLoginRunner({});
+    ASSERT_TRUE(ok && refused);
+    EXPECT_EQ(commands, QStringList({"deploy@10.0.0.5 echo vault-ok", "deploy@10.0.0.9 echo vault-ok"}));
+    EXPECT_EQ(ok->verified, std::optional<bool>(true));
+    EXPECT_TRUE(ok->saved.notes.value_or(QString()).startsWith("SSH verified "));
+    EXPECT_TRUE(ok->message.endsWith("\n✅ SSH login verified"));
+    EXPECT_EQ(refused->verified, std::optional<bool>(false));
+    EXPECT_TRUE(refused->message.endsWith("\n⚠️ SSH verification failed — entry saved anyway"));
+    EXPECT_EQ(ProjectVault::loadEntries(root).size(), 2);
+}
+
+TEST_F(ProjectVaultTest, MemoryBlockListsTheNonEmptyKindsAndTheAuthorityLines)
+{
+    EXPECT_FALSE(ProjectMemoryStore::contextBlock(root).has_value());
+    EXPECT_FALSE(ProjectMemoryStore::contextBlock(std::nullopt).has_value());
+    ASSERT_TRUE(ProjectMemoryStore::capture("Remember this: use tabs", root));
+    ASSERT_TRUE(ProjectMemoryStore::capture("never touch styles.css", root));
+    EXPECT_EQ(ProjectMemoryStore::contextBlock(root),
+              std::optional<QString>(
+                  "PROJECT MEMORY (user-set — obey in EVERY chat for this project; never ignore):\n"
+                  "Do NOT (user forbade — cite before any conflicting edit):\n  • styles.css\nNotes:\n  • use tabs\n"
+                  "USER AUTHORITY: Implement the user's exact idea for this project. Do not substitute your own design "
+                  "unless they say \"design it yourself\", \"you decide\", or \"surprise me\".\n"
+                  "Before write_file/edit_file that might conflict: quote the matching rule, explain why change is "
+                  "needed, ask whether to override or skip."));
+}
+
+} // namespace
