@@ -3,7 +3,9 @@
 
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "platform/Setting.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/jobs/RestartResumeStore.h"
 #include "services/media/MediaStore.h"
 #include "services/projects/SubProjectStore.h"
 #include "services/workspace/SyntaxLanguage.h"
@@ -231,6 +233,38 @@ TEST_F(StartupWiringHooksTest, AlignOpensTheFolderWithoutTellingTheChatAndShowsC
     workspace.selectPanel(SidebarPanel::files);
     agent.state().onShowRepositories();
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
+}
+
+TEST_F(StartupWiringHooksTest, RestartResumeReopensTheProjectAndQueuesThePromptOnce)
+{
+    const Setting<QByteArray> pending{"duzive.pendingRestartSession", QByteArray()};
+    const QString pong = projectFolder("Pong");
+    RestartResumeStore::PendingSession session;
+    session.projectPath = pong;
+    session.chatPrompt = QStringLiteral("add a score");
+    session.taskTitle = QStringLiteral("Pong score");
+    session.savedAt = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    session.reason = QStringLiteral("saved main.cpp");
+    pending.set(session.encode());
+
+    {
+        WiringEnvScope e2e("DUZIVE_E2E_PROMPT", QByteArray());
+        StartupWiring::applyRestartResume(agent, workspace);
+        EXPECT_TRUE(pending.stored()) << "the end-to-end run leaves it for the next launch";
+    }
+    StartupWiring::applyRestartResume(agent, workspace);
+    EXPECT_FALSE(pending.stored());
+    EXPECT_EQ(QDir::cleanPath(rootPath()), QDir::cleanPath(pong));
+    EXPECT_TRUE(opened.isEmpty()) << "the chat is not switched";
+    EXPECT_EQ(agent.queuedPrompt(), "add a score");
+    EXPECT_EQ(agent.statusLine(), "Resumed — press ↩ to continue or edit prompt");
+    ASSERT_FALSE(agent.liveActivityFeed().isEmpty());
+    EXPECT_EQ(agent.liveActivityFeed().last().title, "Resumed after restart");
+    EXPECT_EQ(agent.liveActivityFeed().last().detail, "Pong score");
+
+    agent.setQueuedPrompt(QString());
+    StartupWiring::applyRestartResume(agent, workspace);
+    EXPECT_TRUE(agent.queuedPrompt().isEmpty()) << "consumed once";
 }
 
 struct EndToEndRecord {
