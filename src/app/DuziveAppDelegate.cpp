@@ -3,6 +3,8 @@
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/WindowPlacement.h"
+#include "services/cloud/ChatSessionServerSync.h"
+#include "services/cloud/DesktopWakeMonitor.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -78,6 +81,9 @@ void DuziveAppDelegate::willFinishLaunching()
 {
     // A missing layout shows later as the install-required view.
     DuziveInstallLayout::bootstrap();
+    DesktopWakeMonitor::shared().start();
+    // After the current event, once the application object runs its loop.
+    QTimer::singleShot(0, qApp, [] { ChatSessionServerSync::shared().startRemoteTaskPollingIfNeeded(); });
 }
 
 void DuziveAppDelegate::didFinishLaunching()

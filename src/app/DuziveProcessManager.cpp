@@ -5,6 +5,14 @@
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/ai/OllamaGPUUnload.h"
+#include "services/cloud/ChatSessionServerSync.h"
+#include "services/cloud/DesktopWakeMonitor.h"
+#include "services/cloud/LiveScreenPublisher.h"
+#include "services/cloud/PairingCodeManager.h"
+#include "services/cloud/StudioCompanionBridge.h"
+#include "services/cloud/StudioFrpClient.h"
+#include "services/devtools/SubProjectRunController.h"
+#include "services/distribution/WindowsDeploymentService.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioLog.h"
 #include "services/resources/ResourceStabilityMonitor.h"
@@ -83,9 +91,21 @@ QList<DuziveProcessManager::Step> DuziveProcessManager::standardSteps()
              if (AgentEngine* agent = manager.agent())
                  agent->persistCurrentSession(agent->activeChatProjectPath());
          }},
+        {QStringLiteral("wake poll"), [](DuziveProcessManager&) { DesktopWakeMonitor::shared().stopTimer(); }},
+        {QStringLiteral("live-screen timer"), [](DuziveProcessManager&) { LiveScreenPublisher::shared().stopTimer(); }},
         {QStringLiteral("memory-pressure timer"),
          [](DuziveProcessManager&) { ResourceStabilityMonitor::shared().stop(); }},
         {QStringLiteral("CPU throttle loop"), [](DuziveProcessManager&) { ResourceThrottleMonitor::shared().stop(); }},
+        {QStringLiteral("pairing-code rotation"), [](DuziveProcessManager&) { PairingCodeManager::shared().stop(); }},
+        {QStringLiteral("chat sync"), [](DuziveProcessManager&) { ChatSessionServerSync::shared().stopIfNeeded(); }},
+        {QStringLiteral("sub-project run"), [](DuziveProcessManager&) { SubProjectRunController::shared().stop(); }},
+        {QStringLiteral("Windows run"),
+         [](DuziveProcessManager&) { (void)WindowsDeploymentService::shared().stopWindowsRun(); }},
+        {QStringLiteral("tunnel and companion bridge"),
+         [](DuziveProcessManager&) {
+             StudioFrpClient::shared().stop();
+             StudioCompanionBridge::stop();
+         }},
         {QStringLiteral("model unload"),
          [](DuziveProcessManager&) {
              // The unload talks HTTP: it runs on the pool, bounded by its own time-out,

@@ -1,34 +1,351 @@
 #include "app/StartupWiring.h"
 
+#include "app/DuziveProcessManager.h"
+
+#include "app/DuziveQuitCoordinator.h"
 #include "app/ServiceWiring.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/app/AutoUpdateService.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/cloud/ChatSessionServerSync.h"
+#include "services/cloud/DesktopWakeMonitor.h"
 #include "services/engine/AgentEngine.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/jobs/MissionScheduler.h"
+#include "services/jobs/RestartResumeStore.h"
+#include "services/media/MediaStore.h"
 #include "services/projects/KnownProjectsRegistry.h"
 #include "services/projects/ProjectRegistry.h"
+#include "services/projects/SubProjectStore.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/resources/ResourceThrottleMonitor.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/workspace/SyntaxLanguage.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "views/browser/BrowserToolHandlers.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
+#include <QWidget>
+#include <chrono>
 
 namespace StartupWiring {
 
-void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry)
+namespace {
+
+// The end-to-end prompt waiting for its 2.5 s; kept for the process.
+std::shared_ptr<void>& wiringEndToEndTimer()
 {
-    agent.bindRegistry(&registry);
-    // The project lists start from the known sample folders and what the scan finds.
-    KnownProjectsRegistry::bootstrap();
-    // The chat the user worked in last comes back for the folder the workspace opened.
+    static std::shared_ptr<void> timer;
+    return timer;
+}
+
+ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
+{
+    const AgentEngineState& state = agent.state();
+    ChatSyncAgentState sync;
+    sync.isRunning = state.isRunning;
+    sync.statusLine = state.statusLine;
+    sync.compactLiveStatus = state.compactLiveStatus;
+    sync.activeChatProjectPath = state.activeChatProjectPath;
+    // The army mission records no worker slots yet: a running one shows as an empty list.
+    if (state.armyMission)
+        sync.armySlots = QList<ChatSyncAgentState::ArmySlot>();
+    if (state.manifestScheduler)
+        sync.manifestJobs = state.manifestScheduler->manifest().jobs;
+    sync.jobs = state.jobs;
+    sync.thoughtLog = state.thoughtLog;
+    sync.traceEvents = state.traceEvents;
+    sync.thinkingLines = state.thinkingLines;
+    sync.liveActivityFeed = state.liveActivityFeed;
+    sync.thoughtHeaderSeconds = state.thoughtHeaderSeconds;
+    sync.plannedNextStep = state.plannedNextStep;
+    sync.researchPreview = state.researchPreview;
+    sync.jobProgress = state.jobProgress;
+    sync.exploredSummaryLine = state.exploredSummaryLine;
+    return sync;
+}
+
+// The browser panel in front, loading `url` (even when it is the address shown).
+void wiringShowBrowserAt(WorkspaceStore& workspace, const QString& url)
+{
+    workspace.setBrowserURL(url);
+    workspace.selectPanel(SidebarPanel::browser);
+    workspace.requestBrowserNavigate();
+}
+
+std::optional<QString> wiringRootPath(const WorkspaceStore& workspace)
+{
     const std::optional<QUrl> root = workspace.rootURL();
-    agent.restoreOnLaunch(root ? std::optional<QString>(root->toLocalFile()) : std::nullopt);
-    ProjectRegistry::shared().refresh();
-    // Service lines, verified builds and source saves reach the window through the engine.
+    if (!root)
+        return std::nullopt;
+    return root->toLocalFile();
+}
+
+void wiringRaiseWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+}
+
+} // namespace
+
+void bindChatSync(AgentEngine& agent)
+{
+    QPointer<AgentEngine> engine(&agent);
+    ChatSyncAgentLink link;
+    link.engine = &agent;
+    link.isRunning = [engine] { return engine && engine->isRunning(); };
+    link.readState = [engine] { return engine ? wiringSyncStateOf(*engine) : ChatSyncAgentState(); };
+    link.sendRemoteRequest = [engine](const QString& prompt, const std::optional<QString>& projectRoot) {
+        if (engine)
+            engine->send(prompt, QString(), projectRoot, std::nullopt, std::nullopt, false, RequestOrigin::remoteTask);
+    };
+    ChatSessionServerSync::shared().bind(std::move(link));
+    agent.runState().schedulePush = [] { ChatSessionServerSync::shared().schedulePush(); };
+}
+
+void installProjectOpenedHook(WorkspaceStore& workspace, AgentEngine& agent)
+{
+    QPointer<AgentEngine> engine(&agent);
+    workspace.onProjectOpened = [engine](const QString& path, bool newChat) {
+        if (!engine)
+            return;
+        if (newChat)
+            engine->startNewChat(path);
+        else
+            engine->resumeChatForProject(path);
+        ChatSessionStore::shared().loadIndex();
+    };
+}
+
+void installOpenMediaHook(WorkspaceStore& workspace, MediaStore& media)
+{
+    QPointer<MediaStore> library(&media);
+    workspace.onOpenMedia = [library](const QString& path) {
+        if (library)
+            library->selectAsset(path);
+    };
+}
+
+void installAlignWorkspaceHook(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    agent.runState().onAlignWorkspaceToChat = [store](const QString& path) {
+        if (!store)
+            return;
+        store->openProjectFolder(path, /*resumeChat=*/false, /*newChat=*/false);
+        store->selectPanel(SidebarPanel::chats);
+    };
+}
+
+void installFileMutatedHook(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    agent.runState().onFileMutated = [store](const QString& path) {
+        if (store)
+            store->agentDidModifyFile(path);
+    };
+}
+
+void installOpenProjectHook(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    QPointer<AgentEngine> engine(&agent);
+    QPointer<WorkspaceStore> store(&workspace);
+    agent.runState().onOpenProject = [engine, store](const QString& path, bool newChat) {
+        if (!engine || !store)
+            return;
+        // While a run is active the folder opens without touching its chat.
+        const bool idle = !engine->isRunning() && !engine->state().foregroundBusy;
+        store->openProjectFolder(path, idle, idle && newChat);
+
+        const QString name = QFileInfo(path).fileName();
+        ProjectRegistry::shared().record(name, path, QStringLiteral("project"), true);
+
+        const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+        SubProjectStore& subProjects = SubProjectStore::shared();
+        const SubProjectEntry entry{name, normalized, QStringLiteral("apple_app"), Clock::shared().now()};
+        QList<SubProjectEntry> entries;
+        entries.append(entry);
+        for (const SubProjectEntry& existing : subProjects.subProjects()) {
+            if (existing.path != normalized)
+                entries.append(existing);
+        }
+        subProjects.setSubProjects(entries);
+        subProjects.setActiveSubProject(entry);
+        subProjects.save();
+
+        ProjectRegistry::shared().record(name, normalized, QStringLiteral("apple_app"), true);
+        const bool games = path.contains(QStringLiteral("Game"));
+        store->selectPanel(games ? SidebarPanel::games : SidebarPanel::chats);
+    };
+}
+
+void installMediaGeneratedHook(AgentEngine& agent, WorkspaceStore& workspace, MediaStore& media)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    QPointer<MediaStore> library(&media);
+    agent.runState().onMediaGenerated = [store, library](const QString& path, const QString& kind) {
+        if (!store || !library)
+            return;
+        library->addGenerated(path, kind);
+        store->selectPanel(SidebarPanel::media);
+    };
+}
+
+void installBrowserActionHook(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    agent.runState().onBrowserAction = [store](const QString& url) {
+        if (!store)
+            return;
+        if (url.isEmpty()) {
+            store->selectPanel(SidebarPanel::browser);
+            return;
+        }
+        wiringShowBrowserAt(*store, url);
+    };
+}
+
+void installShowCanvasHook(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    agent.runState().onShowCanvas = [store](const std::optional<QString>& path, const QString& content,
+                                            const QString& language) {
+        if (!store)
+            return;
+        store->setCanvasPath(path);
+        store->setCanvasContent(content);
+        if (!language.isEmpty())
+            store->setCanvasLanguage(language);
+        else if (path)
+            store->setCanvasLanguage(label(syntaxLanguageFrom(path)));
+        else
+            store->setCanvasLanguage(QStringLiteral("Plain Text"));
+        store->setMainPanel(MainPanel::canvas);
+    };
+}
+
+void installShowTerminalHook(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    agent.runState().onShowTerminal = [store] {
+        if (store)
+            store->showLiveTerminal();
+    };
+}
+
+void installShowRepositoriesHook(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    QPointer<WorkspaceStore> store(&workspace);
+    agent.runState().onShowRepositories = [store] {
+        if (!store)
+            return;
+        store->selectPanel(SidebarPanel::chats);
+        ChatSessionStore::shared().loadIndex();
+    };
+}
+
+void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
+{
+    // The end-to-end run leaves a pending session for the next ordinary launch.
+    if (ChatSessionServerSync::endToEndMode())
+        return;
+    const std::optional<RestartResumeStore::PendingSession> session = RestartResumeStore::shared().consumePending();
+    if (!session)
+        return;
+    if (session->projectPath && QFileInfo::exists(*session->projectPath))
+        workspace.openProjectFolder(*session->projectPath, /*resumeChat=*/false, /*newChat=*/false);
+    if (!session->chatPrompt || session->chatPrompt->isEmpty()) {
+        agent.appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Restart complete"), session->reason,
+                             std::nullopt);
+        return;
+    }
+    agent.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
+                         session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
+    agent.setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
+    agent.setQueuedPrompt(*session->chatPrompt);
+}
+
+std::shared_ptr<void> scheduleEndToEndPrompt(QObject* context, EndToEndActions actions)
+{
+    const QString prompt = qEnvironmentVariable("DUZIVE_E2E_PROMPT");
+    if (Text::isBlank(prompt))
+        return nullptr;
+    DuziveQuitCoordinator::shared().setSuppressConfirmation();
+    const QString projectText = Text::trimmed(qEnvironmentVariable("DUZIVE_E2E_PROJECT"));
+    const std::optional<QString> project =
+        projectText.isEmpty() ? std::nullopt
+                              : std::optional<QString>(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectText));
+    return Clock::shared().singleShot(std::chrono::milliseconds(2500), context,
+                                      [actions = std::move(actions), prompt, project] {
+                                          if (actions.startNewChat)
+                                              actions.startNewChat(project);
+                                          if (actions.send)
+                                              actions.send(prompt, project);
+                                      });
+}
+
+void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media)
+{
+    // The engine gets the registry (and tests its connection), the cloud sync and the shutdown.
+    agent.bindRegistry(&registry);
+    bindChatSync(agent);
+    DuziveProcessManager::shared().setAgent(&agent);
+    installProjectOpenedHook(workspace, agent);
+    installOpenMediaHook(workspace, media);
+    installAlignWorkspaceHook(agent, workspace);
+    // the number of pruned sessions does not matter here.
+    (void)ChatSessionStore::shared().pruneOutsideWorkspaceProjectPaths();
+    // the sub-project list is read from disk only when the install is there.
+    DuziveInstallLayout::loadIfNeeded();
+    if (const auto layout = DuziveInstallLayout::cached();
+        layout && QFileInfo::exists(layout->appBundlePath) && QFileInfo::exists(layout->projectsPath))
+        SubProjectStore::shared().refreshFromDisk();
+    KnownProjectsRegistry::bootstrap();
+    workspace.selectPanel(SidebarPanel::chats);
+    applyRestartResume(agent, workspace);
+    agent.restoreOnLaunch(wiringRootPath(workspace));
+    // after this action has returned.
+    QTimer::singleShot(0, &agent, [] { ProjectRegistry::shared().refresh(); });
+    ChatSessionServerSync::shared().scheduleBackgroundPull(0.5);
+    installFileMutatedHook(agent, workspace);
+    ResourceStabilityMonitor::shared().start();
+    installOpenProjectHook(agent, workspace);
+    installMediaGeneratedHook(agent, workspace, media);
+    installBrowserActionHook(agent, workspace);
+    installShowCanvasHook(agent, workspace);
+    installShowTerminalHook(agent, workspace);
+    installShowRepositoriesHook(agent, workspace);
     agent.bindDistributionNotifications();
     agent.bindRestartNotifications(&workspace);
-    // The memory-stability and CPU-throttle monitors; the GPU idle check watches the
-    // engine's work.
-    ServiceWiring::startResourceMonitors();
+    AutoUpdateService::shared().checkOnLaunch();
+    DesktopWakeMonitor::shared().activateApplication = &wiringRaiseWindows;
+    DesktopWakeMonitor::shared().start();
     ServiceWiring::startGPUIdleCoordinator(agent);
-    // The agent's browser navigation brings the browser panel forward.
-    ServiceWiring::installWorkspaceHooks(workspace);
+    ResourceThrottleMonitor::shared().start();
+    // the agent's browser tools bring the browser panel forward.
+    BrowserWiring::installShowBrowser(workspace);
+    QPointer<AgentEngine> engine(&agent);
+    EndToEndActions actions;
+    actions.startNewChat = [engine](const std::optional<QString>& project) {
+        if (engine)
+            engine->startNewChat(project);
+    };
+    actions.send = [engine](const QString& prompt, const std::optional<QString>& project) {
+        if (engine)
+            engine->send(prompt, QString(), project, std::nullopt, std::nullopt, false);
+    };
+    wiringEndToEndTimer() = scheduleEndToEndPrompt(&agent, std::move(actions));
 }
 
 } // namespace StartupWiring

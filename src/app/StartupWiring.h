@@ -1,15 +1,61 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
 class AgentEngine;
+class MediaStore;
 class ModelRegistry;
+class QObject;
 class WorkspaceStore;
 
-// What the main workspace sets up when it is shown: the hooks between the stores and the
-// services, the chat brought back for the open folder, the project lists, the engine's
-// notices and the monitors. Every showing runs it again; each step keeps or replaces
-// what an earlier run set. Main thread.
+// What the main workspace sets up each time it is shown: the stores bound to each other
+// and to the shared services, the callbacks through which the engine and the workspace
+// drive the window, what the last run left resumed, the monitors and the update check
+// started, and in the end-to-end test mode the one injected prompt. Every step replaces
+// or keeps what an earlier run set, so running it again is harmless. Main thread.
 namespace StartupWiring {
 
-void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry);
+void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media);
+
+// The engine bound to the cloud chat sync: the sync reads the engine's live state and
+// hands it the phone's requests, and the engine asks the sync for a push after each
+// change. The launch task binds the same way.
+void bindChatSync(AgentEngine& agent);
+
+// ---- the callbacks, one installer each ----
+// The workspace opened a project: the engine starts a new chat for it or resumes its
+// latest one, and the chat index is read again.
+void installProjectOpenedHook(WorkspaceStore& workspace, AgentEngine& agent);
+// A media file opened from the workspace is selected in the media library.
+void installOpenMediaHook(WorkspaceStore& workspace, MediaStore& media);
+// The engine's chat moved to a project: the workspace opens it without touching the chat.
+void installAlignWorkspaceHook(AgentEngine& agent, WorkspaceStore& workspace);
+void installFileMutatedHook(AgentEngine& agent, WorkspaceStore& workspace);
+// The engine opened a project: the workspace shows it (a new or resumed chat only while
+// no run is active), it is recorded and becomes the active sub-project.
+void installOpenProjectHook(AgentEngine& agent, WorkspaceStore& workspace);
+void installMediaGeneratedHook(AgentEngine& agent, WorkspaceStore& workspace, MediaStore& media);
+void installBrowserActionHook(AgentEngine& agent, WorkspaceStore& workspace);
+void installShowCanvasHook(AgentEngine& agent, WorkspaceStore& workspace);
+void installShowTerminalHook(AgentEngine& agent, WorkspaceStore& workspace);
+void installShowRepositoriesHook(AgentEngine& agent, WorkspaceStore& workspace);
+
+// The session saved before a restart: its project reopened, its prompt put back as the
+// queued prompt (nothing is sent). Nothing in the end-to-end mode.
+void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace);
+
+// ---- the end-to-end test mode ----
+struct EndToEndActions {
+    std::function<void(const std::optional<QString>& projectPath)> startNewChat;
+    std::function<void(const QString& prompt, const std::optional<QString>& projectRoot)> send;
+};
+// With "DUZIVE_E2E_PROMPT" not blank: quit confirmation off for the process, and 2.5 s
+// later a new chat for "DUZIVE_E2E_PROJECT" (trimmed and normalised; none when blank)
+// and the prompt sent exactly as read. Returns the pending timer (dropping it cancels
+// the prompt), or null when the mode is off.
+std::shared_ptr<void> scheduleEndToEndPrompt(QObject* context, EndToEndActions actions);
 
 } // namespace StartupWiring

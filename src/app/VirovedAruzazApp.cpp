@@ -7,7 +7,9 @@
 #include "app/StartupWiring.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/app/StudioAccountStore.h"
+#include "services/cloud/ChatSessionServerSync.h"
 #include "services/engine/AgentEngine.h"
+#include "services/media/MediaStore.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -48,6 +50,13 @@ ModelRegistry& VirovedAruzazApp::registry()
     return ModelRegistry::shared();
 }
 
+MediaStore& VirovedAruzazApp::media()
+{
+    if (!m_media)
+        m_media = std::make_unique<MediaStore>();
+    return *m_media;
+}
+
 StudioAccountStore& VirovedAruzazApp::account()
 {
     return StudioAccountStore::shared();
@@ -62,7 +71,7 @@ MainWindow& VirovedAruzazApp::showMainWindow()
         m_window = std::make_unique<MainWindow>(workspace(), agent(), registry(), account(), std::move(handlers));
         connect(m_window.get(), &MainWindow::rootShown, this, [this] { LaunchTask::run(agent(), registry()); });
         connect(m_window.get(), &MainWindow::mainWorkspaceShown, this,
-                [this] { StartupWiring::wireMainWorkspace(workspace(), agent(), registry()); });
+                [this] { StartupWiring::wireMainWorkspace(workspace(), agent(), registry(), media()); });
     }
     m_window->show();
     return *m_window;
@@ -88,6 +97,8 @@ void VirovedAruzazApp::followApplicationState(QGuiApplication& application)
         if (!agent().hasRunningWork())
             GPUIdleCoordinator::shared().enterQuietNow();
         agent().persistCurrentSession(agent().activeChatProjectPath());
+        // The phone sees the chat as it was left.
+        (void)ChatSessionServerSync::shared().pushNow();
     };
     m_scenePhase = new ScenePhaseHandler(std::move(actions), this);
     m_scenePhase->attach(application);

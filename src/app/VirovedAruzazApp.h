@@ -9,6 +9,7 @@
 
 class AgentEngine;
 class MainWindow;
+class MediaStore;
 class ModelRegistry;
 class QGuiApplication;
 class ScenePhaseHandler;
@@ -28,6 +29,7 @@ public:
     WorkspaceStore& workspace();
     AgentEngine& agent();
     ModelRegistry& registry();
+    MediaStore& media();
     StudioAccountStore& account();
 
     // Builds the main window on the first call and shows it; its root's launch work and
@@ -46,6 +48,7 @@ private:
     std::function<bool()> m_requestQuit;
     std::unique_ptr<AgentEngine> m_agent;
     std::unique_ptr<WorkspaceStore> m_workspace;
+    std::unique_ptr<MediaStore> m_media;
     // Destroyed before the stores it shows.
     std::unique_ptr<MainWindow> m_window;
     QPointer<StudioSettingsView> m_settings;

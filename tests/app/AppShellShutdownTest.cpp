@@ -110,9 +110,11 @@ TEST(DuziveProcessManagerTest, TheStandardOrderStopsWhatStartsWorkBeforeTheChild
     QStringList names;
     for (const DuziveProcessManager::Step& step : DuziveProcessManager::standardSteps())
         names << step.name;
-    EXPECT_EQ(names, (QStringList{"GPU idle loop", "agent stopped", "agent chat saved", "memory-pressure timer",
-                                  "CPU throttle loop", "model unload", "registered children", "direct children",
-                                  "child Ollama servers", "leftover helpers", "user defaults"}));
+    EXPECT_EQ(names, (QStringList{"GPU idle loop", "agent stopped", "agent chat saved", "wake poll",
+                                  "live-screen timer", "memory-pressure timer", "CPU throttle loop",
+                                  "pairing-code rotation", "chat sync", "sub-project run", "Windows run",
+                                  "tunnel and companion bridge", "model unload", "registered children",
+                                  "direct children", "child Ollama servers", "leftover helpers", "user defaults"}));
 }
 
 TEST(DuziveProcessManagerTest, RegisteredChildrenGetSigtermAndTheStubbornOnesSigkill)

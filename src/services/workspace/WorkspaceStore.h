@@ -106,6 +106,11 @@ public:
     // and a fresh file tree; the tabs of the previous folder stay open. With `notifyChat`
     // the project-opened hook hears of it (and whether a new chat is wanted).
     void openFolder(const QUrl& folder, bool notifyChat, bool newChat);
+    // Opens a project folder as the workspace; `resumeChat` tells the chat (through the
+    // project-opened hook), `newChat` asks it for a fresh session.
+    void openProjectFolder(const QString& path, bool resumeChat, bool newChat);
+    // The agent changed the file at `path`: the file tree of the open folder is read again.
+    void agentDidModifyFile(const QString& path);
     // The modal folder chooser; a chosen folder is opened with the chat told, in the
     // current chat. A cancelled chooser changes nothing.
     void pickFolder();
@@ -137,6 +142,9 @@ public:
     std::function<void(const QString& path, bool newChat)> onProjectOpened;
     // Set at start-up by the application: documentation refresh and the saved notice.
     std::function<void(const QString& path)> onSourceSaved;
+    // Set at start-up by the application: a media file opened from the workspace is
+    // selected in the media library.
+    std::function<void(const QString& path)> onOpenMedia;
 
 Q_SIGNALS:
     void rootURLChanged();

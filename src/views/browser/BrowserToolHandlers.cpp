@@ -138,7 +138,7 @@ void installShowBrowser(WorkspaceStore& workspace)
         if (!store)
             return;
         store->setBrowserURL(url);
-        store->setMainPanel(MainPanel::browser);
+        store->selectPanel(SidebarPanel::browser);
         store->requestBrowserNavigate();
     };
 }

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/CancelToken.h"
+#include "services/cloud/ChatSyncAgentState.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The desktop end of the chat sync with the vendor cloud, which the paired phone reads:
+// after every change the whole synchronised state (chat index, transcripts, missions, a
+// snapshot of the agent) is pushed, debounced; at launch the state is pulled back once,
+// and the phone's queued requests are polled for and handed to the engine.
+//
+// Main thread only; every network wait runs on the work pool. Nothing here fails to its
+// caller or shows a message: a push that no base takes is dropped, and the next one sends
+// the then current state. In the end-to-end test mode ("DUZIVE_E2E_PROMPT" present in
+// the environment, whatever its value) nothing is polled or pulled; pushes still run.
+class ChatSessionServerSync : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPushDelayRunningMs = 400;
+    static constexpr int kPushDelayIdleMs = 800;
+    static constexpr int kRemotePollGapMs = 1500;
+    static constexpr int kBackgroundPullLimitSeconds = 12;
+
+    static ChatSessionServerSync& shared();
+    explicit ChatSessionServerSync(QObject* parent = nullptr);
+
+    // Keeps the engine (weakly, through the link). Outside the end-to-end mode the
+    // remote-task polling starts and the tasks queued while unbound are handed over in
+    // their order; in that mode the queue is dropped.
+    void bind(ChatSyncAgentLink link);
+    bool isBound() const { return m_agent.engine != nullptr; }
+
+    // One push 0.4 s after the last call while the engine runs, else 0.8 s (the delay
+    // is chosen now); a call cancels the pending push, also one already sending.
+    void schedulePush();
+    bool hasPendingPush() const { return m_pushTimer != nullptr; }
+
+    // Ends the pending push and the remote-task polling; both can start again later.
+    void stopIfNeeded();
+
+    // Assembles the body (with `agentSnapshot`, else a fresh snapshot) and offers it to
+    // the API bases in order until one answers below 400; after that answer the pairing
+    // code is registered again.
+    QCoro::Task<void> pushNow(std::optional<QJsonObject> agentSnapshot = std::nullopt);
+
+    // The snapshot of the bound engine; {} when none is bound.
+    QJsonObject buildAgentSnapshot() const;
+
+    // Pulls the state once after `delaySeconds` (limited to 12 s), then re-reads the chat
+    // index whatever the outcome. Returns at once; nothing in the end-to-end mode.
+    void scheduleBackgroundPull(double delaySeconds);
+
+    // A poll of the phone's queued requests, 1.5 s after the end of the previous one;
+    // one loop per process, none in the end-to-end mode.
+    void startRemoteTaskPollingIfNeeded();
+    bool isPollingRemoteTasks() const { return m_pollRunning; }
+
+    // Requests from the phone received while no engine was bound, in arrival order.
+    const QList<QJsonObject>& pendingRemoteTasks() const { return m_pendingRemoteTasks; }
+
+    // Runs a batch of remote tasks in order: queued while unbound, dropped in the
+    // end-to-end mode, else each usable text goes to the engine.
+    QCoro::Task<void> handleRemoteTasks(QList<QJsonObject> tasks);
+
+    // The request text as the engine receives it: every U+1F4F1 removed, trimmed, and a
+    // leading "[project]" tag dropped.
+    static QString cleanedRemoteText(const QString& text);
+    static bool endToEndMode();
+
+private:
+    void pushFromTimer();
+    QCoro::Task<void> pushWith(std::optional<QJsonObject> agentSnapshot, CancelToken cancel);
+    QCoro::Task<void> pollLoop(quint64 generation);
+    QCoro::Task<void> pullRemoteTasksOnly(CancelToken cancel);
+    QCoro::Task<void> backgroundPull();
+    QCoro::Task<void> pullAndMergeWithTimeout(int seconds);
+    void mergePayload(const QJsonObject& payload);
+
+    ChatSyncAgentLink m_agent;
+    QList<QJsonObject> m_pendingRemoteTasks;
+    std::shared_ptr<void> m_pushTimer;
+    CancelToken m_pushCancel;
+    bool m_pollRunning = false;
+    quint64 m_pollGeneration = 0;
+    std::shared_ptr<void> m_pollTimer;
+    // The background pulls waiting for their delay; kept so that they fire.
+    std::vector<std::shared_ptr<void>> m_backgroundPullTimers;
+    CancelToken m_pollCancel;
+};

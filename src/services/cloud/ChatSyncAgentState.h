@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/AgentJob.h"
+#include "models/AgentThinkingLine.h"
+#include "models/AgentThoughtEntry.h"
+#include "models/AgentTraceEvent.h"
+#include "models/LiveActivityFeedEntry.h"
+#include "services/jobs/JobProgressSnapshot.h"
+#include "services/jobs/MissionManifest.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// What the chat sync reads of the agent engine for the phone's live view, copied out of
+// the engine's published state at the moment of a push.
+struct ChatSyncAgentState {
+    bool isRunning = false;
+    QString statusLine;
+    QString compactLiveStatus;
+    std::optional<QString> activeChatProjectPath;
+    // The worker-army mission under way, if any: its slots as (title, specialty, status).
+    struct ArmySlot {
+        QString title;
+        QString specialty;
+        QString status;
+    };
+    std::optional<QList<ArmySlot>> armySlots;
+    // The jobs of the mission being scheduled; absent when no mission is scheduled.
+    std::optional<QList<MissionJob>> manifestJobs;
+    QList<AgentJob> jobs;
+    QList<AgentThoughtEntry> thoughtLog;
+    QList<AgentTraceEvent> traceEvents;
+    QList<AgentThinkingLine> thinkingLines;
+    QList<LiveActivityFeedEntry> liveActivityFeed;
+    qint64 thoughtHeaderSeconds = 0;
+    QString plannedNextStep;
+    QString researchPreview;
+    JobProgressSnapshot jobProgress;
+    QString exploredSummaryLine;
+};
+
+// How the chat sync reaches the engine, which sits above it: the engine object (held
+// weakly: once it is gone the sync counts as unbound), its running flag, a reader of its
+// state and the
+// entry of a request from the phone.
+struct ChatSyncAgentLink {
+    QPointer<QObject> engine;
+    std::function<bool()> isRunning;
+    std::function<ChatSyncAgentState()> readState;
+    std::function<void(const QString& prompt, const std::optional<QString>& projectRoot)> sendRemoteRequest;
+};

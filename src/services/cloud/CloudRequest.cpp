@@ -1,0 +1,34 @@
+#include "services/cloud/CloudRequest.h"
+
+#include "platform/UrlText.h"
+
+#include <QJsonDocument>
+
+namespace CloudRequest {
+
+QString endpoint(const QString& base, const QString& path)
+{
+    return UrlText::httpEndpoint(base, path).value_or(QString());
+}
+
+HttpClient::Response postJson(const QString& url, const QJsonObject& body, std::chrono::milliseconds timeout,
+                              const CancelToken* cancel)
+{
+    HttpClient::Request request;
+    request.method = QStringLiteral("POST");
+    request.url = url;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.timeout = timeout;
+    request.cancel = cancel;
+    return HttpClient::send(request);
+}
+
+QJsonObject objectOf(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && document.isObject() ? document.object() : QJsonObject();
+}
+
+} // namespace CloudRequest

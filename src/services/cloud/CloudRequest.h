@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/HttpClient.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <chrono>
+
+class CancelToken;
+
+// The one form of a vendor-cloud request of the companion services: an API base with an
+// endpoint path, a compact JSON body for a POST. Blocking: worker threads only.
+namespace CloudRequest {
+
+// base + path when that forms an http(s) URL; empty otherwise (the base is skipped).
+QString endpoint(const QString& base, const QString& path);
+
+// POST `body` as "application/json" to `url`.
+HttpClient::Response postJson(const QString& url, const QJsonObject& body, std::chrono::milliseconds timeout,
+                              const CancelToken* cancel);
+
+// A body that parses as one JSON object; empty otherwise.
+QJsonObject objectOf(const QByteArray& body);
+
+} // namespace CloudRequest

@@ -1,0 +1,100 @@
+#include "services/cloud/DesktopWakeMonitor.h"
+
+#include "platform/Clock.h"
+#include "platform/DeviceIdentity.h"
+#include "platform/HttpClient.h"
+#include "platform/RunBlocking.h"
+#include "platform/WorkPool.h"
+#include "services/app/DuziveServerStore.h"
+#include "services/cloud/CloudRequest.h"
+#include "services/cloud/LiveScreenPublisher.h"
+#include "services/cloud/PairingCodeManager.h"
+
+#include <QUrl>
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWakePollTimeout = 60s;
+
+bool wakeAnyBasePending(const QStringList& bases, const QString& machineId)
+{
+    for (const QString& base : bases) {
+        const QString url = DesktopWakeMonitor::wakeUrl(base, machineId);
+        if (url.isEmpty())
+            continue;
+        HttpClient::Request request;
+        request.url = url;
+        request.timeout = kWakePollTimeout;
+        request.cancel = &WorkPool::shutdownToken();
+        const HttpClient::Response response = HttpClient::send(request);
+        if (response.error != HttpClient::TransportError::None || response.status != 200)
+            continue;
+        const QJsonObject reply = CloudRequest::objectOf(response.body);
+        const QJsonValue ok = reply.value(QStringLiteral("ok"));
+        const QJsonValue pending = reply.value(QStringLiteral("wake_pending"));
+        if (ok.isBool() && ok.toBool() && pending.isBool() && pending.toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DesktopWakeMonitor& DesktopWakeMonitor::shared()
+{
+    static DesktopWakeMonitor* instance = new DesktopWakeMonitor();
+    return *instance;
+}
+
+DesktopWakeMonitor::DesktopWakeMonitor(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void DesktopWakeMonitor::start()
+{
+    m_timer.reset();
+    m_timer = Clock::shared().repeating(std::chrono::milliseconds(kPollIntervalMs), this, [this] { (void)tick(); });
+}
+
+void DesktopWakeMonitor::stopTimer()
+{
+    m_timer.reset();
+}
+
+QString DesktopWakeMonitor::wakeUrl(const QString& base, const QString& machineId)
+{
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(machineId));
+    return CloudRequest::endpoint(base, QStringLiteral("/api/studio/desktop/wake?machine_id=") + encoded);
+}
+
+QCoro::Task<bool> DesktopWakeMonitor::pollWakePending()
+{
+    const QString machineId = DeviceIdentity::machineId();
+    if (machineId.isEmpty())
+        co_return false;
+    const QStringList bases = DuziveServerStore::shared().apiBases();
+    auto work = [bases, machineId] { return wakeAnyBasePending(bases, machineId); };
+    const bool pending = co_await runBlocking(this, std::move(work));
+    co_return pending;
+}
+
+QCoro::Task<void> DesktopWakeMonitor::tick()
+{
+    const bool pending = co_await pollWakePending();
+    if (pending)
+        launchOrActivate();
+}
+
+void DesktopWakeMonitor::launchOrActivate()
+{
+    if (activateApplication)
+        activateApplication();
+    LiveScreenPublisher& publisher = LiveScreenPublisher::shared();
+    publisher.machineId = DeviceIdentity::machineId();
+    publisher.startPollingAuthorization();
+    (void)PairingCodeManager::shared().registerWithServer();
+}

@@ -1,0 +1,156 @@
+#include "app/StartupWiring.h"
+
+#include "app/CloudServersFixture.h"
+#include "app/ServiceWiring.h"
+#include "platform/WorkPool.h"
+#include "services/ai/GPUIdleCoordinator.h"
+#include "services/app/AutoUpdateService.h"
+#include "services/cloud/ChatSessionServerSync.h"
+#include "services/cloud/DesktopWakeMonitor.h"
+#include "services/cloud/PairingCodeManager.h"
+#include "services/engine/AgentEngine.h"
+#include "services/media/MediaStore.h"
+#include "services/projects/SubProjectStore.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "support/TestClock.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The whole wiring once, on fake cloud servers and a driven clock, without an install:
+// every callback is in place, the sync is bound, the monitors run.
+class StartupWiringTest : public CloudServersFixture {
+protected:
+    void TearDown() override
+    {
+        ChatSessionServerSync::shared().stopIfNeeded();
+        DesktopWakeMonitor::shared().stopTimer();
+        GPUIdleCoordinator::shared().stopMonitoring();
+        ServiceWiring::stopResourceMonitors();
+        AutoUpdateService::shared().stopPeriodicChecks();
+        QCoreApplication::processEvents();
+        WorkPool::pool()->waitForDone();
+        CloudServersFixture::TearDown();
+    }
+
+    TestClock::Scope clock;
+};
+
+TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
+{
+    const SubProjectEntry kept{QStringLiteral("Kept"), testHome.path("gone/Kept"), QStringLiteral("apple_app"),
+                               QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)};
+    SubProjectStore::shared().setSubProjects({kept});
+    AgentEngine agent;
+    WorkspaceStore workspace;
+    MediaStore media;
+    ModelRegistry registry;
+
+    StartupWiring::wireMainWorkspace(workspace, agent, registry, media);
+
+    const AgentEngineState& state = agent.state();
+    EXPECT_TRUE(state.onFileMutated && state.onOpenProject && state.onAlignWorkspaceToChat && state.onMediaGenerated
+                && state.onBrowserAction && state.onShowCanvas && state.onShowTerminal && state.onShowRepositories);
+    EXPECT_TRUE(state.schedulePush);
+    EXPECT_TRUE(workspace.onProjectOpened && workspace.onOpenMedia);
+    EXPECT_EQ(state.registry, &registry);
+    EXPECT_TRUE(ChatSessionServerSync::shared().isBound());
+    EXPECT_TRUE(ChatSessionServerSync::shared().isPollingRemoteTasks());
+    EXPECT_TRUE(DesktopWakeMonitor::shared().isPolling());
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
+    // A folder that no longer exists would have left the list on a refresh from disk.
+    EXPECT_EQ(SubProjectStore::shared().subProjects(), QList<SubProjectEntry>({kept}));
+
+    // The engine's change reaches the sync as a debounced push.
+    cloud.setReply("POST", "/api/studio/sync/push", FakeHttpServer::json("{}"));
+    lan.setReply("POST", "/api/studio/sync/push", FakeHttpServer::json("{}"));
+    state.schedulePush();
+    EXPECT_TRUE(ChatSessionServerSync::shared().hasPendingPush());
+}
+
+TEST(PairingCodeTest, CodesHaveSixDigits)
+{
+    EXPECT_EQ(PairingCodeManager::formatCode(42), "000042");
+    EXPECT_EQ(PairingCodeManager::formatCode(0), "000000");
+    EXPECT_EQ(PairingCodeManager::formatCode(999999), "999999");
+}
+
+TEST(PairingCodeTest, RegistrationOutcomeOverTheAnswersOfEveryBase)
+{
+    using Answer = PairingCodeManager::BaseAnswer;
+    const QString lanBase = QStringLiteral("http://127.0.0.1:8787");
+    const QString cloudBase = QStringLiteral("https://api.example.test");
+    const QByteArray relay = R"({"frp_host":"relay","frp_server_port":7001,"frp_remote_port":23456})";
+    const struct {
+        const char* name;
+        QList<Answer> answers;
+        QString previous;
+        QString message;
+        int successes;
+        QString chosenBase;
+    } cases[] = {
+        {"both answer, the cloud's reply wins",
+         {{lanBase, true, 200, R"({"frp_remote_port":1})"}, {cloudBase, true, 200, relay}},
+         {},
+         "✅ Registered 000042 on 2 server(s) — FRP :23456 via https://api.example.test.",
+         2,
+         cloudBase},
+        {"only the LAN answers", {{lanBase, true, 200, relay}, {cloudBase, false, 0, {}}}, {},
+         "✅ Registered 000042 on 1 server(s) — FRP :23456 via http://127.0.0.1:8787.", 1, lanBase},
+        {"an empty first reply gives way to any later one",
+         {{cloudBase, true, 200, "not json"}, {lanBase, true, 201, R"({"frp_host":"h"})"}},
+         {},
+         "✅ Registered 000042 on 2 server(s).",
+         2,
+         lanBase},
+        {"nothing reached", {{lanBase, false, 0, {}}, {cloudBase, false, 0, {}}}, {},
+         "Could not register pairing code with server.", 0, {}},
+        {"the last server error stays",
+         {{lanBase, false, 0, {}}, {cloudBase, true, 500, R"({"error":"bad code"})"}},
+         {},
+         "Server error (500): bad code",
+         0,
+         {}},
+        {"a plain error body is cut to 120 characters",
+         {{cloudBase, true, 503, QByteArray(300, 'x')}},
+         {},
+         "Server error (503): " + QString(120, 'x'),
+         0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome =
+            PairingCodeManager::evaluate(c.answers, c.previous, QStringLiteral("000042"), "api.example.test");
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(outcome.successCount, c.successes);
+        EXPECT_EQ(outcome.chosenBase, c.chosenBase);
+    }
+}
+
+class DesktopWakeTest : public CloudServersFixture {
+};
+
+TEST_F(DesktopWakeTest, AWakeNeedsOkAndWakePendingFromSomeBase)
+{
+    const QString path = QStringLiteral("/api/studio/desktop/wake");
+    DesktopWakeMonitor monitor;
+    lan.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", false}}));
+    cloud.setReply("GET", path, reply(200, {{"ok", "true"}, {"wake_pending", true}}));
+    EXPECT_FALSE(QCoro::waitFor(monitor.pollWakePending()));
+    ASSERT_EQ(lan.requests("GET", path).size(), 1);
+    EXPECT_FALSE(lan.requests("GET", path)[0].queryValue("machine_id").isEmpty());
+
+    cloud.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", true}}));
+    EXPECT_TRUE(QCoro::waitFor(monitor.pollWakePending()));
+    lan.clearRequests();
+    lan.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", true}}));
+    cloud.clearRequests();
+    EXPECT_TRUE(QCoro::waitFor(monitor.pollWakePending()));
+    EXPECT_TRUE(cloud.requests().isEmpty()) << "the first pending answer ends the walk";
+}
+
+} // namespace

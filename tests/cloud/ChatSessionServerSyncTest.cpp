@@ -1,0 +1,404 @@
+#include "services/cloud/ChatSessionServerSync.h"
+
+#include "app/CloudServersFixture.h"
+#include "models/RecordJson.h"
+#include "platform/WorkPool.h"
+#include "services/app/DuziveServerStore.h"
+#include "services/chat/ChatSessionFiles.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/cloud/ChatSyncAgentSnapshot.h"
+#include "services/jobs/MissionManifestStore.h"
+#include "support/TestClock.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPushPath = QStringLiteral("/api/studio/sync/push");
+const QString kPullPath = QStringLiteral("/api/studio/sync/pull");
+const QString kPairingPath = QStringLiteral("/api/studio/pairing/register");
+
+class SyncEnvScope {
+public:
+    SyncEnvScope(const char* name, const QByteArray& value)
+        : m_name(name)
+    {
+        qputenv(name, value);
+    }
+    ~SyncEnvScope() { qunsetenv(m_name); }
+
+private:
+    const char* m_name;
+};
+
+// Runs the event loop until `done` holds or five seconds pass.
+template <typename Pred>
+bool spinUntil(Pred done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        WorkPool::pool()->waitForDone(20);
+    }
+    return done();
+}
+
+StoredChatMessage syncTestMessage(const QString& text)
+{
+    StoredChatMessage message;
+    message.id = QUuid::createUuid();
+    message.role = QStringLiteral("user");
+    message.text = text;
+    message.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    return message;
+}
+
+class ChatSessionServerSyncTest : public CloudServersFixture {
+protected:
+    void SetUp() override
+    {
+        CloudServersFixture::SetUp();
+        qunsetenv("DUZIVE_E2E_PROMPT");
+    }
+    void TearDown() override
+    {
+        sync.stopIfNeeded();
+        spinUntil([] { return true; });
+        WorkPool::pool()->waitForDone();
+        CloudServersFixture::TearDown();
+    }
+
+    // An engine stand-in: its running flag and the requests the phone sent it.
+    ChatSyncAgentLink link(ChatSyncAgentState state = {})
+    {
+        ChatSyncAgentLink result;
+        result.engine = &engine;
+        result.isRunning = [this] { return running; };
+        result.readState = [state] { return state; };
+        result.sendRemoteRequest = [this](const QString& prompt, const std::optional<QString>& root) {
+            sent << prompt;
+            EXPECT_FALSE(root.has_value());
+        };
+        return result;
+    }
+
+    QJsonObject pushBody(int index = 0)
+    {
+        const auto requests = lan.requests("POST", kPushPath);
+        return index < requests.size() ? bodyOf(requests[index]) : QJsonObject();
+    }
+
+    ChatSessionServerSync sync;
+    QObject engine;
+    bool running = false;
+    QStringList sent;
+};
+
+TEST_F(ChatSessionServerSyncTest, PushFallsThroughFailingBasesAndRegistersPairingAfterTheTaker)
+{
+    DuziveServerStore::apiBaseOverrideSetting.set(closedBase);
+    lan.setReply("POST", kPushPath, reply(500, {}));
+    cloud.setReply("POST", kPushPath, FakeHttpServer::json("", 200));
+    lan.setReply("POST", kPairingPath, reply(200, {}));
+    cloud.setReply("POST", kPairingPath, reply(200, {}));
+
+    QCoro::waitFor(sync.pushNow());
+
+    EXPECT_EQ(lan.requests("POST", kPushPath).size(), 1);
+    ASSERT_EQ(cloud.requests("POST", kPushPath).size(), 1);
+    EXPECT_EQ(cloud.requests("POST", kPushPath)[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(bodyOf(lan.requests("POST", kPushPath)[0]), bodyOf(cloud.requests("POST", kPushPath)[0]))
+        << "one body, sent unchanged to each base";
+    // One registration, which asks every base.
+    EXPECT_EQ(lan.requests("POST", kPairingPath).size(), 1);
+    EXPECT_EQ(cloud.requests("POST", kPairingPath).size(), 1);
+}
+
+TEST_F(ChatSessionServerSyncTest, AnyAnswerBelow400EndsThePushAndNoAnswerRegistersNothing)
+{
+    for (const int status : {200, 204, 302, 399}) {
+        SCOPED_TRACE(status);
+        lan.clearRequests();
+        cloud.clearRequests();
+        lan.setReply("POST", kPushPath, FakeHttpServer::json("{}", status));
+        QCoro::waitFor(sync.pushNow(QJsonObject()));
+        EXPECT_EQ(lan.requests("POST", kPushPath).size(), 1);
+        EXPECT_TRUE(cloud.requests("POST", kPushPath).isEmpty());
+    }
+
+    lan.clearRequests();
+    cloud.clearRequests();
+    DuziveServerStore::apiBaseOverrideSetting.set(QStringLiteral("not a url"));
+    lan.setReply("POST", kPushPath, reply(404, {}));
+    cloud.setReply("POST", kPushPath, reply(503, {}));
+    QCoro::waitFor(sync.pushNow());
+    EXPECT_EQ(lan.requests("POST", kPushPath).size(), 1) << "the malformed base is skipped";
+    EXPECT_EQ(cloud.requests("POST", kPushPath).size(), 1);
+    EXPECT_TRUE(lan.requests("POST", kPairingPath).isEmpty());
+    EXPECT_TRUE(cloud.requests("POST", kPairingPath).isEmpty());
+}
+
+TEST_F(ChatSessionServerSyncTest, BodyCarriesEverySessionTheMissionsAndTheEnvelope)
+{
+    lan.setReply("POST", kPushPath, reply(200, {}));
+    ChatSessionStore& store = ChatSessionStore::shared();
+    const QString project = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Pong");
+    const QString bare = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Bare");
+    const QUuid withMessages = QUuid::createUuid();
+    const QUuid missing = QUuid::createUuid();
+    const QUuid damaged = QUuid::createUuid();
+    const QUuid home = QUuid::createUuid();
+    const QList<StoredChatMessage> messages{syncTestMessage("make pong")};
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    QList<ChatSessionRecord> records;
+    for (const auto& [id, path] : {std::pair{withMessages, project}, std::pair{missing, bare},
+                                   std::pair{damaged, project}, std::pair{home, QString()}})
+        records.append({id, ChatSessionStore::normalizedProject(path), QStringLiteral("chat"), created, created});
+    store.setIndex(records);
+    store.saveMessages(messages, withMessages, project, QStringLiteral("Pong"));
+    store.saveMessages({syncTestMessage("gone")}, missing, bare, QStringLiteral("Bare"));
+    store.saveMessages({syncTestMessage("broken")}, damaged, project, QStringLiteral("Broken"));
+    store.saveMessages({syncTestMessage("hello")}, home, std::nullopt, QStringLiteral("Home"));
+    QFile::remove(ChatSessionFiles::messageFilePath(missing));
+    ASSERT_TRUE(writeTestFile(ChatSessionFiles::messageFilePath(damaged), "[{not json"));
+    const MissionManifest manifest{{{"job-1", MissionRole::implement}}};
+    MissionManifestStore::save(project, manifest);
+    ChatSessionStore::lastActiveSessionSetting.remove();
+
+    QCoro::waitFor(sync.pushNow());
+    const QJsonObject body = pushBody();
+
+    EXPECT_EQ(body.value("desktop_platform").toString(), "macos");
+    EXPECT_TRUE(body.value("machine_id").isString());
+    EXPECT_FALSE(body.contains("user_token")) << "nobody is signed in";
+    EXPECT_EQ(body.value("active_session_id"), QJsonValue(QString()));
+    EXPECT_EQ(body.value("agent_snapshot").toObject(), QJsonObject()) << "no engine is bound";
+
+    const QJsonArray index = body.value("sessions_index").toArray();
+    ASSERT_EQ(index.size(), 4);
+    EXPECT_TRUE(index[0].toObject().value("updatedAt").isDouble());
+    const QJsonObject sessions = body.value("session_messages").toObject();
+    ASSERT_EQ(sessions.size(), 4);
+    const QJsonArray sent = sessions.value(RecordJson::uuidText(withMessages)).toArray();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].toObject(), messages[0].toJson());
+    EXPECT_TRUE(sent[0].toObject().value("date").isDouble());
+    EXPECT_EQ(sessions.value(RecordJson::uuidText(missing)), QJsonValue(QJsonArray()));
+    EXPECT_EQ(sessions.value(RecordJson::uuidText(damaged)), QJsonValue(QJsonArray()));
+    EXPECT_EQ(sessions.value(RecordJson::uuidText(home)).toArray().size(), 1);
+
+    // Only the project with a mission file, named as the index holds it.
+    const QJsonObject missions = body.value("missions").toObject();
+    ASSERT_EQ(missions.keys().size(), 1);
+    const QString key = missions.keys().first();
+    EXPECT_EQ(key, ChatSessionStore::normalizedProject(project));
+    EXPECT_EQ(MissionManifest::fromJson(QJsonDocument::fromJson(missions.value(key).toString().toUtf8()).object()),
+              manifest);
+
+    store.markActive(withMessages);
+    lan.clearRequests();
+    QCoro::waitFor(sync.pushNow());
+    EXPECT_EQ(pushBody().value("active_session_id").toString(), RecordJson::uuidText(withMessages));
+}
+
+TEST_F(ChatSessionServerSyncTest, EmptyHistoryGivesEmptyIndexAndMessages)
+{
+    lan.setReply("POST", kPushPath, reply(200, {}));
+    QCoro::waitFor(sync.pushNow());
+    EXPECT_EQ(pushBody().value("sessions_index"), QJsonValue(QJsonArray()));
+    EXPECT_EQ(pushBody().value("session_messages"), QJsonValue(QJsonObject()));
+    EXPECT_EQ(pushBody().value("missions"), QJsonValue(QJsonObject()));
+}
+
+TEST_F(ChatSessionServerSyncTest, BurstOfChangesMakesOnePushAfterTheDebounce)
+{
+    TestClock::Scope clock;
+    lan.setReply("POST", kPushPath, reply(200, {}));
+    lan.setReply("POST", kPullPath, reply(200, {{"ok", true}}));
+    cloud.setReply("POST", kPullPath, reply(200, {{"ok", true}}));
+    running = true;
+    sync.bind(link());
+    for (int i = 0; i < 10; ++i) {
+        sync.schedulePush();
+        clock.clock().advance(std::chrono::milliseconds(30));
+    }
+    clock.clock().advance(std::chrono::milliseconds(369));
+    WorkPool::pool()->waitForDone();
+    EXPECT_TRUE(lan.requests("POST", kPushPath).isEmpty());
+    clock.clock().advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(spinUntil([&] { return lan.requests("POST", kPushPath).size() == 1; }));
+    spinUntil([] { return false; });
+    EXPECT_EQ(lan.requests("POST", kPushPath).size(), 1);
+}
+
+TEST_F(ChatSessionServerSyncTest, UnboundPushWaitsLongerAndStopCancelsIt)
+{
+    TestClock::Scope clock;
+    lan.setReply("POST", kPushPath, reply(200, {}));
+
+    sync.schedulePush();
+    EXPECT_TRUE(sync.hasPendingPush());
+    sync.stopIfNeeded();
+    clock.clock().advance(std::chrono::seconds(2));
+    WorkPool::pool()->waitForDone();
+    EXPECT_TRUE(lan.requests("POST", kPushPath).isEmpty());
+
+    sync.schedulePush();
+    clock.clock().advance(std::chrono::milliseconds(799));
+    WorkPool::pool()->waitForDone();
+    EXPECT_TRUE(lan.requests("POST", kPushPath).isEmpty());
+    clock.clock().advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(spinUntil([&] { return !lan.requests("POST", kPushPath).isEmpty(); }));
+    EXPECT_EQ(pushBody().value("agent_snapshot").toObject(), QJsonObject());
+}
+
+TEST_F(ChatSessionServerSyncTest, QueuedRemoteTasksRunInOrderOnceBoundAndAreDroppedInEndToEndMode)
+{
+    TestClock::Scope clock;
+    const QList<QJsonObject> tasks{QJsonObject{{"text", "📱 [My App] build the login"}},
+                                   QJsonObject{{"text", "   "}},
+                                   QJsonObject{{"title", "no text"}},
+                                   QJsonObject{{"text", "add a settings page"}}};
+    QCoro::waitFor(sync.handleRemoteTasks(tasks.mid(0, 2)));
+    QCoro::waitFor(sync.handleRemoteTasks(tasks.mid(2)));
+    ASSERT_EQ(sync.pendingRemoteTasks().size(), 4);
+
+    {
+        SyncEnvScope e2e("DUZIVE_E2E_PROMPT", "");
+        ChatSessionServerSync other;
+        QCoro::waitFor(other.handleRemoteTasks(tasks));
+        EXPECT_TRUE(other.pendingRemoteTasks().isEmpty());
+        other.bind(link());
+        EXPECT_FALSE(other.isPollingRemoteTasks());
+    }
+
+    sync.bind(link());
+    EXPECT_TRUE(sync.pendingRemoteTasks().isEmpty());
+    EXPECT_TRUE(sync.isPollingRemoteTasks());
+    ASSERT_TRUE(spinUntil([&] { return sent.size() == 2; }));
+    EXPECT_EQ(sent, QStringList({"build the login", "add a settings page"}));
+}
+
+TEST_F(ChatSessionServerSyncTest, EndToEndModeStillPushesButNeverPulls)
+{
+    TestClock::Scope clock;
+    SyncEnvScope e2e("DUZIVE_E2E_PROMPT", "build");
+    lan.setReply("POST", kPushPath, reply(200, {}));
+    sync.bind(link());
+    sync.scheduleBackgroundPull(0);
+    sync.startRemoteTaskPollingIfNeeded();
+    sync.schedulePush();
+    clock.clock().advance(std::chrono::seconds(1));
+    ASSERT_TRUE(spinUntil([&] { return !lan.requests("POST", kPushPath).isEmpty(); }));
+    EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
+    EXPECT_TRUE(cloud.requests("POST", kPullPath).isEmpty());
+}
+
+TEST_F(ChatSessionServerSyncTest, BackgroundPullTakesTheFirstOkPayloadAfterItsDelay)
+{
+    TestClock::Scope clock;
+    // The poll that bind() starts finds nothing anywhere.
+    lan.enqueue("POST", kPullPath, reply(500, {}));
+    cloud.enqueue("POST", kPullPath, reply(200, {{"ok", true}}));
+    sync.bind(link());
+    ASSERT_TRUE(spinUntil([&] { return cloud.requests("POST", kPullPath).size() == 1; }));
+    lan.clearRequests();
+    cloud.clearRequests();
+    // "ok" false makes a payload worthless; the next base's is taken.
+    const QJsonObject ignored{{"pending_remote_tasks", QJsonArray{QJsonObject{{"text", "not this"}}}}};
+    lan.enqueue("POST", kPullPath, reply(200, {{"ok", false}, {"payload", ignored}}));
+    cloud.enqueue("POST", kPullPath,
+                  reply(200, {{"ok", true},
+                              {"payload", QJsonObject{{"pending_remote_tasks",
+                                                       QJsonArray{QJsonObject{{"text", "[My App] ship it"}}}}}}}));
+
+    sync.scheduleBackgroundPull(0.5);
+    clock.clock().advance(std::chrono::milliseconds(499));
+    WorkPool::pool()->waitForDone();
+    EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
+    clock.clock().advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(spinUntil([&] { return !sent.isEmpty(); }));
+    EXPECT_EQ(sent, QStringList({"ship it"}));
+    const auto pulls = lan.requests("POST", kPullPath);
+    ASSERT_EQ(pulls.size(), 1);
+    EXPECT_EQ(bodyOf(pulls[0]).value("consume_remote_tasks"), QJsonValue(true));
+    EXPECT_TRUE(bodyOf(pulls[0]).contains("machine_id"));
+}
+
+TEST(ChatSyncRemoteTextTest, CleaningDropsThePhoneMarkAndTheProjectTag)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"[My App] build the login", "build the login"},
+        {"📱 [My App]  build 📱 it ", "build  it"},
+        {"  plain request\n", "plain request"},
+        {"[unclosed build", "[unclosed build"},
+        {"[Tag]", ""},
+        {"📱", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(ChatSessionServerSync::cleanedRemoteText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+}
+
+TEST(ChatSyncAgentSnapshotTest, UnboundIsEmptyAndListsAreCappedOldestFirst)
+{
+    TestHome home;
+    EXPECT_EQ(ChatSyncAgentSnapshot::build(std::nullopt), QJsonObject());
+
+    ChatSyncAgentState state;
+    for (int i = 1; i <= 100; ++i) {
+        AgentThoughtEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.text = QString::number(i);
+        entry.date = QDateTime::fromSecsSinceEpoch(978307200 + i, Qt::UTC);
+        state.thoughtLog.append(entry);
+    }
+    state.thoughtLog.last().stepIndex = 3;
+    AgentTraceEvent trace;
+    trace.id = QUuid::createUuid();
+    trace.title = "t";
+    trace.ts = 12.5;
+    state.traceEvents = {trace};
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.log = QString(6000, 'a') + QString(4000, 'b');
+    state.jobs = {job};
+    state.researchPreview = QString(5000, 'r');
+    state.activeChatProjectPath = QStringLiteral("/x/Projects/MyApp/");
+    state.jobProgress.fraction = std::numeric_limits<double>::quiet_NaN();
+
+    const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state);
+    EXPECT_EQ(snapshot.size(), 24);
+    const QJsonArray thoughts = snapshot.value("thoughts").toArray();
+    ASSERT_EQ(thoughts.size(), 80);
+    EXPECT_EQ(thoughts.first().toObject().value("text").toString(), "21");
+    EXPECT_EQ(thoughts.first().toObject().keys(), QStringList({"phase", "text", "ts"}));
+    EXPECT_DOUBLE_EQ(thoughts.first().toObject().value("ts").toDouble(), 21.0);
+    EXPECT_EQ(thoughts.last().toObject().value("step_index").toInt(), 3);
+    EXPECT_EQ(snapshot.value("trace").toArray()[0].toObject().keys(), QStringList({"id", "kind", "title", "ts"}));
+    const QJsonObject jobObject = snapshot.value("jobs").toArray()[0].toObject();
+    EXPECT_EQ(jobObject.value("log").toString(), QString(4000, 'b'));
+    EXPECT_EQ(jobObject.value("result"), QJsonValue(QString()));
+    EXPECT_EQ(snapshot.value("research_preview").toString().size(), 2000);
+    EXPECT_EQ(snapshot.value("active_project_name").toString(), "MyApp");
+    EXPECT_EQ(snapshot.value("army_slots"), QJsonValue(QJsonArray()));
+    EXPECT_EQ(snapshot.value("manifest_jobs"), QJsonValue(QJsonArray()));
+    EXPECT_EQ(snapshot.value("job_progress_fraction").toDouble(), 0.0) << "no NaN reaches the JSON writer";
+
+    state.activeChatProjectPath.reset();
+    const QJsonObject noProject = ChatSyncAgentSnapshot::build(state);
+    EXPECT_EQ(noProject.value("active_project_name"), QJsonValue(QString()));
+    EXPECT_EQ(noProject.value("active_project_path"), QJsonValue(QString()));
+}
+
+} // namespace
