@@ -304,9 +304,9 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     installProjectOpenedHook(workspace, agent);
     installOpenMediaHook(workspace, media);
     installAlignWorkspaceHook(agent, workspace);
-    // the number of pruned sessions does not matter here.
+    // The number of pruned sessions does not matter here.
     (void)ChatSessionStore::shared().pruneOutsideWorkspaceProjectPaths();
-    // the sub-project list is read from disk only when the install is there.
+    // The sub-project list is read from disk only when the install is there.
     DuziveInstallLayout::loadIfNeeded();
     if (const auto layout = DuziveInstallLayout::cached();
         layout && QFileInfo::exists(layout->appBundlePath) && QFileInfo::exists(layout->projectsPath))
@@ -315,7 +315,7 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     workspace.selectPanel(SidebarPanel::chats);
     applyRestartResume(agent, workspace);
     agent.restoreOnLaunch(wiringRootPath(workspace));
-    // after this action has returned.
+    // After this action has returned.
     QTimer::singleShot(0, &agent, [] { ProjectRegistry::shared().refresh(); });
     ChatSessionServerSync::shared().scheduleBackgroundPull(0.5);
     installFileMutatedHook(agent, workspace);
@@ -333,7 +333,7 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     DesktopWakeMonitor::shared().start();
     ServiceWiring::startGPUIdleCoordinator(agent);
     ResourceThrottleMonitor::shared().start();
-    // the agent's browser tools bring the browser panel forward.
+    // The agent's browser tools bring the browser panel forward.
     BrowserWiring::installShowBrowser(workspace);
     QPointer<AgentEngine> engine(&agent);
     EndToEndActions actions;

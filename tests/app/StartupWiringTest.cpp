@@ -1,4 +1,6 @@
 #include "app/StartupWiring.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/resources/ResourceThrottleMonitor.h"
 
 #include "app/CloudServersFixture.h"
 #include "app/ServiceWiring.h"
@@ -29,7 +31,8 @@ protected:
         ChatSessionServerSync::shared().stopIfNeeded();
         DesktopWakeMonitor::shared().stopTimer();
         GPUIdleCoordinator::shared().stopMonitoring();
-        ServiceWiring::stopResourceMonitors();
+        ResourceStabilityMonitor::shared().stop();
+        ResourceThrottleMonitor::shared().stop();
         AutoUpdateService::shared().stopPeriodicChecks();
         QCoreApplication::processEvents();
         WorkPool::pool()->waitForDone();
