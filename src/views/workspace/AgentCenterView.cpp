@@ -1,5 +1,6 @@
 #include "views/workspace/AgentCenterView.h"
 
+
 #include "services/chat/ChatSessionStore.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioPreferences.h"
@@ -7,10 +8,13 @@
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/WorkingTasksBar.h"
+#include "views/chat/AgentEngineChatGateway.h"
+#include "views/chat/ChatPanelController.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatPanelText.h"
 #include "views/chat/ChatProjectContextBar.h"
 #include "views/chat/ChatStatusColumn.h"
+#include "views/chat/ComposerAttachmentTiles.h"
 #include "views/common/CopyToolbarButton.h"
 #include "views/workspace/PanelResizeHandle.h"
 
@@ -88,6 +92,21 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     connect(&m_workspace, &WorkspaceStore::rootURLChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_engine, &AgentEngine::messagesChanged, this, &AgentCenterView::messagesRendered);
     connect(&m_engine, &AgentEngine::statusLineChanged, this, &AgentCenterView::messagesRendered);
+
+    m_controller = new ChatPanelController(std::make_unique<AgentEngineChatGateway>(engine), workspace, registry,
+                                           prefs, this);
+    connect(this, &AgentCenterView::messagesRendered, m_controller, &ChatPanelController::watchForFailuresSoon);
+    // The files and folders that go out with the next prompt, above the composer.
+    m_attachmentTiles = new ComposerAttachmentTiles;
+    connect(m_attachmentTiles, &ComposerAttachmentTiles::removeRequested, m_controller,
+            &ChatPanelController::removePendingAttachment);
+    auto showAttachments = [this] {
+        m_attachmentTiles->setAttachments(m_engine.pendingAttachments());
+        m_attachmentTiles->setVisible(!m_engine.pendingAttachments().isEmpty());
+    };
+    connect(&m_engine, &AgentEngine::pendingAttachmentsChanged, this, showAttachments);
+    setFooterWidget(m_attachmentTiles);
+    showAttachments();
     applyStatusColumnWidth();
     refreshContextBar();
 }

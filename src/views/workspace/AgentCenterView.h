@@ -7,7 +7,9 @@
 #include <functional>
 
 class AgentEngine;
+class ChatPanelController;
 class ChatPanelHeader;
+class ComposerAttachmentTiles;
 class ChatProjectContextBar;
 class ChatStatusColumn;
 class CopyToolbarButton;
@@ -64,6 +66,9 @@ public:
     QLabel* chatTitleLabel() const { return m_chatTitle; }
     CopyToolbarButton* copyChatButton() const { return m_copyChat; }
     WorkingTasksBar* workingTasksBar() const { return m_workingTasks; }
+    // What the composer submits through: the input, editing and the error watch.
+    ChatPanelController* controller() const { return m_controller; }
+    ComposerAttachmentTiles* attachmentTiles() const { return m_attachmentTiles; }
 
 Q_SIGNALS:
     // The engine's messages or status line changed: what the panel's error watch reads.
@@ -96,4 +101,6 @@ private:
     QVBoxLayout* m_footerSlot = nullptr;
     QPointer<QWidget> m_footer;
     WorkingTasksBar* m_workingTasks = nullptr;
+    ChatPanelController* m_controller = nullptr;
+    ComposerAttachmentTiles* m_attachmentTiles = nullptr;
 };
