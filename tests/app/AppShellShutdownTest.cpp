@@ -166,11 +166,16 @@ TEST(DuziveProcessManagerTest, LeftoversAreKilledOnlyWhileTheyDescendFromTheAppl
     DuziveProcessManager manager({});
     // A helper two generations down, its name in another letter case, and one that has
     // left the application's tree (its parent ended, so the system adopted it).
-    ShutdownChild inTree(QStringLiteral("exec -a XcodeBuild sleep 30 & echo $!; wait"));
-    ShutdownChild adopted(QStringLiteral("(exec -a xcodebuild sleep 30 &) ; sleep 0.2; echo $(pgrep -n -f '^xcodebuild 30')"));
+    // The scripts spell the name through a variable: their own shells must not match.
+    ShutdownChild inTree(QStringLiteral("n=Xcode; exec -a ${n}Build sleep 30 & echo $!; wait"));
+    ShutdownChild adopted(
+        QStringLiteral("n=xcode; (exec -a ${n}build sleep 31 &) ; sleep 0.2; echo $(pgrep -n -f \"^${n}build 31\")"));
     ASSERT_EQ(adopted.result().ending, ProcessRunner::Ending::Exited);
     ASSERT_GT(adopted.pid(), 0);
     ASSERT_TRUE(ProcessTable::isRunning(adopted.pid()));
+    const QDeadlineTimer named(5000);
+    while (!ProcessTable::commandLine(inTree.pid()).startsWith(QLatin1String("XcodeBuild")) && !named.hasExpired())
+        QThread::msleep(10);
 
     manager.forceKillOrphanedDuziveProcesses();
 

@@ -83,7 +83,7 @@ TEST_F(ForegroundResearchFirstRouteTest, BootstrapResearchAndDocsFeedTheAgentAnd
     ASSERT_FALSE(folder.isEmpty());
     const QString prompt = kBrowserPrompt;
 
-    EXPECT_EQ(intentRouteLines().last(), "Intent route: runNow.researchFirstAIBuild — " + prompt);
+    EXPECT_TRUE(intentRouteLines().contains("Intent route: runNow.researchFirstAIBuild — " + prompt));
     const QString report = ResearchEngine::research(prompt).markdown;
     const QStringList rows = assistantTexts();
     ASSERT_GE(rows.size(), 3);

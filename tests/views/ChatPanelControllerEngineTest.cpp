@@ -43,6 +43,9 @@ protected:
         engine->runState().registry = &registry;
         savedQueueMode = StudioPreferences::shared().queueMode();
         StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
+        // One worker: the request runs as the one agent loop rather than a worker team.
+        savedWorkerCount = StudioPreferences::shared().workerCount();
+        StudioPreferences::shared().setWorkerCount(1);
 
         project = ToolExecutor::defaultProjectsRoot() + QStringLiteral("/ShoppingNotes");
         ASSERT_TRUE(QDir().mkpath(project));
@@ -61,6 +64,7 @@ protected:
         controller.reset();
         engine.reset();
         StudioPreferences::shared().setQueueMode(savedQueueMode);
+        StudioPreferences::shared().setWorkerCount(savedWorkerCount);
     }
 
     TestHome home;
@@ -74,19 +78,20 @@ protected:
     std::unique_ptr<ChatPanelController> controller;
     QString project;
     QueueSendMode savedQueueMode = QueueSendMode::afterCurrent;
+    int savedWorkerCount = 1;
 };
 
 TEST_F(ChatPanelControllerEngineTest, SubmittedPromptReachesTheModelServer)
 {
     model.alwaysText(QStringLiteral("Milk and bread are on the list."));
-    controller->setInput(QStringLiteral("  summarise my shopping notes please \n"));
+    controller->setInput(QStringLiteral("  rename the heading in notes.md to Groceries and keep the items \n"));
     ASSERT_TRUE(controller->canSend());
 
     controller->submit();
     EXPECT_TRUE(controller->input().isEmpty());
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !model.conversations().isEmpty(); }, 10'000));
-    const QString prompt = QStringLiteral("summarise my shopping notes please");
+    const QString prompt = QStringLiteral("rename the heading in notes.md to Groceries and keep the items");
     bool sawPrompt = false;
     for (const auto& conversation : model.conversations()) {
         for (const auto& message : conversation) {

@@ -6,6 +6,7 @@
 #include "views/agent/WorkingTasksBar.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatProjectContextBar.h"
+#include "views/chat/ComposerAttachmentTiles.h"
 #include "views/chat/ChatStatusColumn.h"
 #include "views/common/AgentErrorBanner.h"
 #include "views/common/CopyToolbarButton.h"
@@ -146,7 +147,10 @@ TEST_F(ChatPanelTest, SlotsTakeTheirWidgetsAndReplaceThem)
 {
     AgentCenterView& view = showPanel();
     EXPECT_EQ(view.transcriptWidget(), nullptr);
-    EXPECT_EQ(view.footerWidget(), nullptr);
+    // The attachment tiles hold the footer until a composer arrives; with nothing
+    // attached they take no room.
+    EXPECT_EQ(view.footerWidget(), static_cast<QWidget*>(view.attachmentTiles()));
+    EXPECT_FALSE(view.attachmentTiles()->isVisible());
 
     auto* transcript = new QLabel(QStringLiteral("transcript"));
     view.setTranscriptWidget(transcript);

@@ -101,6 +101,8 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     connect(m_attachmentTiles, &ComposerAttachmentTiles::removeRequested, m_controller,
             &ChatPanelController::removePendingAttachment);
     auto showAttachments = [this] {
+        if (!m_attachmentTiles)
+            return;
         m_attachmentTiles->setAttachments(m_engine.pendingAttachments());
         m_attachmentTiles->setVisible(!m_engine.pendingAttachments().isEmpty());
     };
@@ -112,6 +114,11 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
 }
 
 AgentCenterView::~AgentCenterView() = default;
+
+ComposerAttachmentTiles* AgentCenterView::attachmentTiles() const
+{
+    return m_attachmentTiles.data();
+}
 
 QWidget* AgentCenterView::buildChatColumn()
 {

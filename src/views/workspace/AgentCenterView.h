@@ -68,7 +68,7 @@ public:
     WorkingTasksBar* workingTasksBar() const { return m_workingTasks; }
     // What the composer submits through: the input, editing and the error watch.
     ChatPanelController* controller() const { return m_controller; }
-    ComposerAttachmentTiles* attachmentTiles() const { return m_attachmentTiles; }
+    ComposerAttachmentTiles* attachmentTiles() const;
 
 Q_SIGNALS:
     // The engine's messages or status line changed: what the panel's error watch reads.
@@ -102,5 +102,6 @@ private:
     QPointer<QWidget> m_footer;
     WorkingTasksBar* m_workingTasks = nullptr;
     ChatPanelController* m_controller = nullptr;
-    ComposerAttachmentTiles* m_attachmentTiles = nullptr;
+    // In the footer until the composer takes it into its input box.
+    QPointer<ComposerAttachmentTiles> m_attachmentTiles;
 };
