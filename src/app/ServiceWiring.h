@@ -1,6 +1,8 @@
 #pragma once
 
 class AgentEngine;
+class DuziveProcessManager;
+class DuziveQuitCoordinator;
 class WorkspaceStore;
 
 // Start-up wiring of the services: lower layers reach what lies above them only through
@@ -27,5 +29,9 @@ void installEngineHooks(AgentEngine& engine);
 // monitors; stopped again at shutdown.
 void startResourceMonitors();
 void stopResourceMonitors();
+
+// The quit after a clean update install: no dialog, the orderly shutdown with the
+// reason "Auto-update", then the application ends.
+void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes);
 
 } // namespace ServiceWiring
