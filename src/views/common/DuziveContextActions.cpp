@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PathText.h"
-#include "services/foundation/RunningBundle.h"
+#include "services/devtools/FileOperations.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QClipboard>
@@ -13,7 +13,6 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
-#include <QUuid>
 
 namespace {
 
@@ -22,41 +21,6 @@ const QString kPasteFailed = QStringLiteral("\u274C Paste failed: ");
 QClipboard* contextClipboard()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
-}
-
-bool contextItemExists(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-// Removes a file, a link or a whole folder (links inside are removed, not followed).
-bool contextRemoveItem(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
-}
-
-// Copies a file or a whole folder to `destination`, which must not exist.
-bool contextCopyItem(const QString& source, const QString& destination, QString* error)
-{
-    const QFileInfo info(source);
-    if (info.isDir() && !info.isSymLink())
-        return RunningBundle::copyFolder(source, destination, error);
-    QFile file(source);
-    if (file.copy(destination))
-        return true;
-    *error = QStringLiteral("\u201C%1\u201D couldn\u2019t be copied: %2").arg(info.fileName(), file.errorString());
-    return false;
-}
-
-// A hidden name beside `name` in `folder` for work in progress.
-QString contextSibling(const QString& folder, const QString& name, const QString& purpose)
-{
-    return PathText::join(folder, QStringLiteral(".%1.%2-%3")
-                                       .arg(name, purpose, QUuid::createUuid().toString(QUuid::Id128).left(8)));
 }
 
 } // namespace
@@ -90,7 +54,7 @@ QString pasteFile(const QString& folder)
     const QString name = PathText::lastComponent(source);
     if (!url.isLocalFile() || name.isEmpty())
         return kPasteFailed + QStringLiteral("Only files can be pasted.");
-    if (!contextItemExists(source))
+    if (!FileOperations::itemExists(source))
         return kPasteFailed + QStringLiteral("The file \u201C%1\u201D doesn\u2019t exist.").arg(name);
 
     const QString destination = PathText::join(target, name);
@@ -100,33 +64,21 @@ QString pasteFile(const QString& folder)
     if (!realSource.isEmpty() && QFileInfo(destination).canonicalFilePath() == realSource)
         return QStringLiteral("\u2705 Pasted ") + name;
     if (QFileInfo(source).isDir() && !realTarget.isEmpty()
-        && (realTarget == realSource || realTarget.startsWith(realSource + u'/')))
+        && (realTarget == realSource || PathText::liesUnder(realTarget, realSource)))
         return kPasteFailed + QStringLiteral("\u201C%1\u201D can\u2019t be pasted into itself.").arg(name);
 
     // The copy is made beside the destination first; an existing item is replaced only
     // once the copy is whole, and put back when the swap fails.
-    const QString incoming = contextSibling(target, name, QStringLiteral("paste"));
+    const QString incoming = FileOperations::stagingPathBeside(destination, "paste");
     QString error;
-    if (!contextCopyItem(source, incoming, &error)) {
-        contextRemoveItem(incoming);
+    if (!FileOperations::copyItemTo(source, incoming, &error)
+        || !FileOperations::replaceItem(incoming, destination, &error)) {
+        QString ignored;
+        FileOperations::removeItemAt(incoming, &ignored);
+        if (error.isEmpty())
+            error = QStringLiteral("\u201C%1\u201D couldn\u2019t be copied.").arg(name);
         return kPasteFailed + error;
     }
-    QString replaced;
-    if (contextItemExists(destination)) {
-        replaced = contextSibling(target, name, QStringLiteral("replaced"));
-        if (!QDir().rename(destination, replaced)) {
-            contextRemoveItem(incoming);
-            return kPasteFailed + QStringLiteral("\u201C%1\u201D couldn\u2019t be replaced.").arg(name);
-        }
-    }
-    if (!QDir().rename(incoming, destination)) {
-        if (!replaced.isEmpty())
-            QDir().rename(replaced, destination);
-        contextRemoveItem(incoming);
-        return kPasteFailed + QStringLiteral("\u201C%1\u201D couldn\u2019t be moved into place.").arg(name);
-    }
-    if (!replaced.isEmpty())
-        contextRemoveItem(replaced);
     return QStringLiteral("\u2705 Pasted ") + name;
 }
 
@@ -137,7 +89,7 @@ QString renameItem(const QString& path, const QString& newName)
         return source;
     const QString destination = PathText::join(QFileInfo(source).path(), newName);
     // rename(2) would silently replace a file of that name.
-    if (destination == source || contextItemExists(destination) || !contextItemExists(source))
+    if (destination == source || FileOperations::itemExists(destination) || !FileOperations::itemExists(source))
         return source;
     return QDir().rename(source, destination) ? destination : source;
 }
@@ -162,11 +114,11 @@ std::optional<QString> duplicateItem(const QString& path)
     QString candidate;
     for (int attempt = 1;; ++attempt) {
         candidate = PathText::join(folder, duplicateName(name, attempt));
-        if (!contextItemExists(candidate))
+        if (!FileOperations::itemExists(candidate))
             break;
     }
     QString error;
-    if (!contextItemExists(source) || !contextCopyItem(source, candidate, &error))
+    if (!FileOperations::itemExists(source) || !FileOperations::copyItemTo(source, candidate, &error))
         return std::nullopt;
     return candidate;
 }
@@ -174,7 +126,8 @@ std::optional<QString> duplicateItem(const QString& path)
 bool deleteItem(const QString& path)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    return contextItemExists(target) && contextRemoveItem(target);
+    QString error;
+    return FileOperations::itemExists(target) && FileOperations::removeItemAt(target, &error);
 }
 
 void promptRename(const QString& current, const std::function<void(std::optional<QString>)>& completion)
