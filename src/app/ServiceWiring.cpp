@@ -1,9 +1,13 @@
 #include "app/ServiceWiring.h"
 
+#include "app/DuziveProcessManager.h"
+#include "app/DuziveQuitCoordinator.h"
+
 #include "platform/SecretCache.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/GPUIdleCoordinator.h"
+#include "services/app/AutoUpdateService.h"
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/CloudProjectSync.h"
@@ -63,6 +67,7 @@ QList<UnderstandingHooks::ChatFolder> chatFoldersForUnderstanding(const QList<Ch
 void install()
 {
     AIClient::installPresetEndpoints();
+    AutoUpdateService::setQuitAfterInstall([] { quitAfterUpdate(DuziveQuitCoordinator::shared(), DuziveProcessManager::shared()); });
     // The keys the first views ask about are read from the keyring on the pool now, so
     // that the window never waits for it.
     SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
@@ -158,6 +163,13 @@ void startResourceMonitors()
 {
     ResourceStabilityMonitor::shared().start();
     ResourceThrottleMonitor::shared().start();
+}
+
+void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes)
+{
+    quit.setSuppressConfirmation();
+    processes.shutdownAll(DuziveQuitCoordinator::toRaw(DuziveQuitCoordinator::Source::autoUpdate));
+    quit.requestTerminate();
 }
 
 } // namespace ServiceWiring

@@ -1,6 +1,8 @@
 #pragma once
 
 class AgentEngine;
+class DuziveProcessManager;
+class DuziveQuitCoordinator;
 class WorkspaceStore;
 
 // Start-up wiring of the services: lower layers reach what lies above them only through
@@ -26,5 +28,9 @@ void installEngineHooks(AgentEngine& engine);
 // When the main workspace is first shown: the memory-stability and CPU-throttle
 // monitors; stopped again at shutdown.
 void startResourceMonitors();
+
+// The quit after a clean update install: no dialog, the orderly shutdown with the
+// reason "Auto-update", then the application ends.
+void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes);
 
 } // namespace ServiceWiring

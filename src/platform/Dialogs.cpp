@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Text.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <mutex>
@@ -124,6 +126,20 @@ std::optional<QString> textInput(const QString& title, const QString& message, c
     if (!impl)
         return std::nullopt;
     return onMainThread<std::optional<QString>>([&] { return impl->textInput(title, message, defaultValue); });
+}
+
+std::optional<QString> promptRename(const QString& current)
+{
+    const auto impl = installed();
+    if (!impl)
+        return std::nullopt;
+    const QString rename = QStringLiteral("Rename");
+    const std::optional<QString> typed = onMainThread<std::optional<QString>>(
+        [&] { return impl->labelledTextInput(rename, current, current, rename); });
+    if (!typed)
+        return std::nullopt;
+    const QString name = Text::trimmed(*typed);
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
 } // namespace Dialogs

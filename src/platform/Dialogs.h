@@ -40,6 +40,14 @@ public:
         (void)title, (void)message, (void)defaultValue;
         return std::nullopt;
     }
+    // textInput with its confirm button named `acceptLabel`; an implementation that
+    // cannot name the button asks through textInput.
+    virtual std::optional<QString> labelledTextInput(const QString& title, const QString& message,
+                                                     const QString& defaultValue, const QString& acceptLabel)
+    {
+        (void)acceptLabel;
+        return textInput(title, message, defaultValue);
+    }
 };
 
 namespace Dialogs {
@@ -62,5 +70,9 @@ std::optional<QString> openFile(const QString& title, const QString& startFolder
 QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
                       const QStringList& nameFilters = {});
 std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue);
+
+// Asks for a new name for the item `current` ("Rename" and "Cancel"): the name typed,
+// trimmed of white space and line breaks; none when cancelled or left blank.
+std::optional<QString> promptRename(const QString& current);
 
 } // namespace Dialogs

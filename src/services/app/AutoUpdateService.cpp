@@ -74,6 +74,7 @@ AutoUpdateService::AutoUpdateService(DuziveServerStore& servers, QString localVe
 {
     if (m_localVersion.isEmpty())
         m_localVersion = QStringLiteral("0");
+    m_installer = [this](PlatformEntry entry) { return downloadAndInstall(std::move(entry)); };
 }
 
 std::optional<qint64> AutoUpdateService::wholeNumber(const QString& text)

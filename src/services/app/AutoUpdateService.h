@@ -11,6 +11,7 @@
 #include <optional>
 
 class DuziveServerStore;
+class QUrl;
 
 // Asks the vendor's update server whether a newer build is on offer, compares it with
 // the running program and reports every outcome as a "duzive.autoUpdateLog"
@@ -50,6 +51,37 @@ public:
     // Runs the installation of a newer build; its error text when it failed.
     using Installer = std::function<QCoro::Task<std::optional<QString>>(PlatformEntry)>;
 
+    // Where and how the installer works; tests shorten the limits and point it at their
+    // own folder and script.
+    struct InstallSettings {
+        QString scriptPath = updateScriptPath();
+        QString workFolder = defaultWorkFolder();
+        std::chrono::milliseconds connectTimeout{std::chrono::seconds(12)};
+        std::chrono::milliseconds downloadTimeout{std::chrono::seconds(30)};
+        std::chrono::milliseconds scriptTimeLimit{std::chrono::seconds(600)};
+        std::chrono::milliseconds quitDelay{1500};
+    };
+    static inline const QString imageFileName = QStringLiteral("DUZIVE-update.dmg");
+    static inline const QString invalidDownloadUrlText = QStringLiteral("Invalid download URL");
+    static inline const QString downloadFailedText = QStringLiteral("Download failed");
+    static inline const QString missingScriptText = QStringLiteral("Missing update_duzive.sh in bundle");
+    static inline const QString insecureAddressText =
+        QStringLiteral("Update refused: the update server must use HTTPS");
+    static inline const QString missingChecksumText =
+        QStringLiteral("Update refused: the manifest gives no checksum");
+    static inline const QString scriptFailedText = QStringLiteral("Install script failed");
+    static QString checksumMismatchText(const QString& expected);
+    // The install script that ships with the program, else the one in the source tree
+    // this program was built from (whether or not it exists).
+    static QString updateScriptPath();
+    // "duzive-update" in the user's temporary folder.
+    static QString defaultWorkFolder();
+    // True for an HTTPS address and for one on this machine (loopback).
+    static bool isTrustedUpdateAddress(const QUrl& url);
+    // The application's quit without a dialog after an install (set at start-up: the
+    // program shell sits above the services). Without one, nothing quits.
+    static void setQuitAfterInstall(std::function<void()> quit);
+
     static AutoUpdateService& shared();
     // Over the shared server store and the configured version and build.
     explicit AutoUpdateService(QObject* parent = nullptr);
@@ -82,8 +114,15 @@ public:
 
     std::chrono::seconds checkInterval() const { return m_checkInterval; }
     void setCheckInterval(std::chrono::seconds interval) { m_checkInterval = interval; }
-    // The installer of newer builds (the menu's "Get latest DUZIVE" asks for it).
+    // The installer of newer builds (the menu's "Get latest DUZIVE" asks for it); the
+    // service's own downloadAndInstall() unless replaced.
     void setInstaller(Installer installer) { m_installer = std::move(installer); }
+    void setInstallSettings(InstallSettings settings) { m_installSettings = std::move(settings); }
+
+    // Downloads the offered image, verifies its checksum, runs the install script and,
+    // when the script ended cleanly, quits the application after the quit delay. The
+    // error text when it failed before the script ran.
+    QCoro::Task<std::optional<QString>> downloadAndInstall(PlatformEntry entry);
 
 Q_SIGNALS:
     void updateAvailableChanged(bool available);
@@ -112,4 +151,6 @@ private:
     QString m_lastBroadcastLogKey;
     std::optional<QDateTime> m_lastCheckStartedAt;
     Installer m_installer;
+    InstallSettings m_installSettings;
+    std::shared_ptr<void> m_quitAfterInstall; // once scheduled, kept until it fires
 };

@@ -239,4 +239,16 @@ QString rename(const QString& path, const QString& newName)
     return move(source, PathText::join(PathText::parent(source), name));
 }
 
+bool itemExists(const QString& path) { return existsOrIsLink(path); }
+bool removeItemAt(const QString& path, QString* error) { return removeItem(path, error); }
+bool copyItemTo(const QString& source, const QString& destination, QString* error)
+{
+    return copyItem(source, destination, error);
+}
+QString stagingPathBeside(const QString& path, const char* purpose) { return siblingTemporary(path, purpose); }
+bool replaceItem(const QString& staged, const QString& destination, QString* error)
+{
+    return replaceWith(staged, destination, error);
+}
+
 } // namespace FileOperations

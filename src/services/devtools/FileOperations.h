@@ -25,4 +25,15 @@ QString move(const QString& source, const QString& destination);
 // holding "/" or that is "." or ".." is refused.
 QString rename(const QString& path, const QString& newName);
 
+// The primitives under the operations above, without the gate and the audit, for the
+// file context menus, which act on the user's own request.
+bool itemExists(const QString& path); // a dangling link counts
+bool removeItemAt(const QString& path, QString* error);
+bool copyItemTo(const QString& source, const QString& destination, QString* error);
+// A free hidden name beside `path` for staging a new item.
+QString stagingPathBeside(const QString& path, const char* purpose);
+// Puts `staged` in place of `destination`, which may exist: the old item is set aside
+// first and removed only once the new one stands; on failure it is put back.
+bool replaceItem(const QString& staged, const QString& destination, QString* error);
+
 } // namespace FileOperations

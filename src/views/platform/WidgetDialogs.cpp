@@ -110,9 +110,15 @@ QStringList WidgetDialogs::openItems(const QString& title, const QString& accept
 std::optional<QString> WidgetDialogs::textInput(const QString& title, const QString& message,
                                                 const QString& defaultValue)
 {
+    return labelledTextInput(title, message, defaultValue, QStringLiteral("OK"));
+}
+
+std::optional<QString> WidgetDialogs::labelledTextInput(const QString& title, const QString& message,
+                                                        const QString& defaultValue, const QString& acceptLabel)
+{
     QMessageBox box(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, QApplication::activeWindow());
     box.setInformativeText(message);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = box.addButton(acceptLabel, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel);

@@ -19,4 +19,6 @@ public:
                           const QStringList& nameFilters) override;
     std::optional<QString> textInput(const QString& title, const QString& message,
                                      const QString& defaultValue) override;
+    std::optional<QString> labelledTextInput(const QString& title, const QString& message,
+                                             const QString& defaultValue, const QString& acceptLabel) override;
 };
