@@ -73,7 +73,8 @@ TEST_F(ForegroundRunStartTest, DirectAnswersLeaveTheEngineIdle)
             EXPECT_FALSE(user.text.contains(c.hiddenSecret));
         }
 
-        ASSERT_TRUE(waitFor([&] { return engine->messages().size() == rowsBefore + 2; }));
+        // The SSH check of a saved login is a real connection: give it room on a busy machine.
+        ASSERT_TRUE(EventPump::until([&] { return engine->messages().size() == rowsBefore + 2; }, 40'000));
         const ChatMessage answer = engine->messages().last();
         EXPECT_EQ(answer.role, ChatMessageRole::assistant);
         EXPECT_TRUE(answer.text.startsWith(c.answerStart)) << answer.text.toStdString();
