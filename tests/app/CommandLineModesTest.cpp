@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 
@@ -176,6 +177,27 @@ TEST_F(CommandLineBinaryTest, RouteTestPrintsNineLinesForThePromptAsTyped)
     EXPECT_EQ(lines[0], QStringLiteral("PROMPT: Hello THERE --write-scaffold Solo"));
     EXPECT_TRUE(lines[8].startsWith(QStringLiteral("  frontierActive    = ")));
     EXPECT_EQ(lines[9], QString());
+}
+
+TEST_F(CommandLineBinaryTest, CanonicalModeRepairsBrokenFolderNamesFirstAndOnlyOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(projectsRoot() + QStringLiteral("/HabitTrackerWithDailyRemindersForMe")));
+    ASSERT_TRUE(QDir().mkpath(projectsRoot() + QStringLiteral("/RunIt")));
+
+    const Outcome first = runDuzive({"--scaffold-canonical"});
+    ASSERT_FALSE(first.crashed) << first.err.toStdString();
+    EXPECT_EQ(first.exitCode, 0);
+    const QStringList lines = first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2) << first.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("✅ Renamed project `HabitTrackerWithDailyRem…` → **HabitTrackerWithDailyReminde**"));
+    EXPECT_EQ(lines[1], QStringLiteral("✅ Renamed project `RunIt…` → **RunIt2**"));
+    EXPECT_TRUE(QFileInfo::exists(projectsRoot() + QStringLiteral("/HabitTrackerWithDailyReminde")));
+
+    // The repair is done once: a later broken folder stays as it is.
+    ASSERT_TRUE(QDir().mkpath(projectsRoot() + QStringLiteral("/HelpInXcodeMakeItHappen")));
+    const Outcome second = runDuzive({"--scaffold-canonical"});
+    EXPECT_FALSE(second.out.contains(QStringLiteral("Renamed project"))) << second.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(projectsRoot() + QStringLiteral("/HelpInXcodeMakeItHappen")));
 }
 
 TEST_F(CommandLineBinaryTest, FlagsWithoutValuesOrInAnotherCaseFallThroughToCanonical)
