@@ -27,5 +27,8 @@ struct AgentJob {
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> finishedAt;
 
+    // Queued or running: the job can still start, be stopped or keep the agent busy.
+    bool isActive() const { return status == JobStatus::queued || status == JobStatus::running; }
+
     bool operator==(const AgentJob&) const = default;
 };

@@ -11,6 +11,7 @@
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
 
+#include <functional>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -98,9 +99,7 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
 
     const auto remainingWork = [this] {
         return !m_state.backgroundTasks.isEmpty()
-            || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
-                   return job.status == JobStatus::queued || job.status == JobStatus::running;
-               });
+            || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), std::mem_fn(&AgentJob::isActive));
     };
 
     m_state.foregroundBusy = false;

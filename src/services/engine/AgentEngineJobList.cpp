@@ -5,7 +5,7 @@ void AgentEngine::clearDoneJobs()
     QList<AgentJob> kept;
     kept.reserve(m_state.jobs.size());
     for (const AgentJob& job : m_state.jobs) {
-        if (job.status == JobStatus::queued || job.status == JobStatus::running)
+        if (job.isActive())
             kept.append(job);
     }
     setJobs(kept);

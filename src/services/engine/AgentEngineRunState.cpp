@@ -9,16 +9,8 @@
 #include "services/jobs/AgentTaskManager.h"
 #include "services/resources/WorkerPlatformLimits.h"
 
+#include <functional>
 #include <algorithm>
-
-namespace {
-
-bool runStateJobIsActive(const AgentJob& job)
-{
-    return job.status == JobStatus::running || job.status == JobStatus::queued;
-}
-
-} // namespace
 
 JobProgressSnapshot AgentEngine::idleProgressSnapshot() const
 {
@@ -37,7 +29,7 @@ int AgentEngine::workerLimit(AgentMode /*mode*/, const QString& prompt) const
 bool AgentEngine::hasActiveAgentWork() const
 {
     return m_state.foregroundBusy || !m_state.backgroundTasks.isEmpty() || m_taskManager->runningCount() > 0
-        || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), runStateJobIsActive);
+        || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), std::mem_fn(&AgentJob::isActive));
 }
 
 void AgentEngine::finishJob(const QUuid& id, const QString& result, bool failed)
@@ -46,7 +38,7 @@ void AgentEngine::finishJob(const QUuid& id, const QString& result, bool failed)
                                     [&id](const AgentJob& job) { return job.id == id; });
     // A job that Stop or a watchdog already ended keeps that ending; its task's late
     // result posts nothing.
-    if (found == m_state.jobs.cend() || !runStateJobIsActive(*found))
+    if (found == m_state.jobs.cend() || !found->isActive())
         return;
     QList<AgentJob> jobs = m_state.jobs;
     AgentJob& job = jobs[found - m_state.jobs.cbegin()];

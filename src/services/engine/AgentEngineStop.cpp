@@ -13,12 +13,6 @@
 
 namespace {
 
-// Queued and running jobs are the ones a stop can still end.
-bool stopJobIsActive(const AgentJob& job)
-{
-    return job.status == JobStatus::running || job.status == JobStatus::queued;
-}
-
 void stopCancelToken(std::shared_ptr<CancelToken>& token)
 {
     if (token)
@@ -47,7 +41,7 @@ void AgentEngine::stop()
     QList<AgentJob> jobs = m_state.jobs;
     bool jobsChanged = false;
     for (AgentJob& job : jobs) {
-        if (stopJobIsActive(job)) {
+        if (job.isActive()) {
             job.status = JobStatus::cancelled;
             jobsChanged = true;
         }
@@ -114,7 +108,7 @@ void AgentEngine::cancelAllBackgroundWork()
     QList<AgentJob> jobs = m_state.jobs;
     bool jobsChanged = false;
     for (AgentJob& job : jobs) {
-        if (job.isBackground && stopJobIsActive(job)) {
+        if (job.isBackground && job.isActive()) {
             job.status = JobStatus::cancelled;
             jobsChanged = true;
         }
@@ -153,7 +147,7 @@ void AgentEngine::stopTask(const QUuid& taskID)
 
     const auto job = std::find_if(m_state.jobs.cbegin(), m_state.jobs.cend(),
                                   [&taskID](const AgentJob& j) { return j.id == taskID; });
-    if (job != m_state.jobs.cend() && stopJobIsActive(*job)) {
+    if (job != m_state.jobs.cend() && job->isActive()) {
         QList<AgentJob> jobs = m_state.jobs;
         jobs[job - m_state.jobs.cbegin()].status = JobStatus::cancelled;
         setJobs(jobs);

@@ -10,6 +10,7 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
 
+#include <functional>
 #include <algorithm>
 
 namespace {
@@ -48,9 +49,7 @@ QString userTaskListing(const QList<UserTaskItem>& items)
 
 bool userTaskJobActive(const QList<AgentJob>& jobs)
 {
-    return std::any_of(jobs.cbegin(), jobs.cend(), [](const AgentJob& job) {
-        return job.status == JobStatus::queued || job.status == JobStatus::running;
-    });
+    return std::any_of(jobs.cbegin(), jobs.cend(), std::mem_fn(&AgentJob::isActive));
 }
 
 } // namespace

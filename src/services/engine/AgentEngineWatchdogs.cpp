@@ -17,19 +17,15 @@
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
 
+#include <functional>
 #include <QFileInfo>
 #include <algorithm>
 
 namespace {
 
-bool watchdogJobIsActive(const AgentJob& job)
-{
-    return job.status == JobStatus::queued || job.status == JobStatus::running;
-}
-
 bool watchdogAnyJobActive(const QList<AgentJob>& jobs)
 {
-    return std::any_of(jobs.cbegin(), jobs.cend(), watchdogJobIsActive);
+    return std::any_of(jobs.cbegin(), jobs.cend(), std::mem_fn(&AgentJob::isActive));
 }
 
 QString watchdogLastUserText(const QList<ChatMessage>& messages)
@@ -226,7 +222,7 @@ void AgentEngine::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
             || ProjectNameSanitizer::calculatorFolderName(lower).has_value());
     if (calculatorResearchBuild) {
         const bool backgroundActive = std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
-            return job.isBackground && watchdogJobIsActive(job);
+            return job.isBackground && job.isActive();
         });
         if (backgroundActive)
             return;
