@@ -65,16 +65,15 @@ TEST_F(ForegroundRunStartTest, DirectAnswersLeaveTheEngineIdle)
         EXPECT_FALSE(state.foregroundBusy);
         EXPECT_FALSE(engine->isRunning());
         EXPECT_FALSE(state.cancelTask);
-        ASSERT_EQ(engine->messages().size(), rowsBefore + 1);
-        const ChatMessage user = engine->messages().last();
+        // The answer's blocking part runs on the pool and may be back before runNow returns.
+        // The SSH check of a saved login is a real connection: give it room on a busy machine.
+        ASSERT_TRUE(EventPump::until([&] { return engine->messages().size() == rowsBefore + 2; }, 40'000));
+        const ChatMessage user = engine->messages().at(rowsBefore);
         EXPECT_EQ(user.role, ChatMessageRole::user);
         EXPECT_FALSE(user.jobID.has_value());
         if (!c.hiddenSecret.isEmpty()) {
             EXPECT_FALSE(user.text.contains(c.hiddenSecret));
         }
-
-        // The SSH check of a saved login is a real connection: give it room on a busy machine.
-        ASSERT_TRUE(EventPump::until([&] { return engine->messages().size() == rowsBefore + 2; }, 40'000));
         const ChatMessage answer = engine->messages().last();
         EXPECT_EQ(answer.role, ChatMessageRole::assistant);
         EXPECT_TRUE(answer.text.startsWith(c.answerStart)) << answer.text.toStdString();
