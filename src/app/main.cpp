@@ -70,9 +70,10 @@ int runApplication(int argc, char** argv)
     // Closing the last window is a quit request, answered by the quit coordinator; the
     // event loop ends only through it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // First, so that a logout during a slow start still ends the program the orderly way.
+    DuziveAppDelegate::installTerminationSignals();
     startCommon();
     WidgetDialogs::install();
-    DuziveAppDelegate::installTerminationSignals();
     DuziveAppDelegate::willFinishLaunching();
 
     VirovedAruzazApp application([] { return DuziveAppDelegate::shouldTerminate(); });

@@ -4,7 +4,39 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QDeadlineTimer>
+#include <QFile>
+
 #include <csignal>
+
+namespace {
+
+// Whether the process has a handler for the signal: the caught-signals mask of
+// /proc/<pid>/status ("SigCgt:", hexadecimal, bit n-1 for signal n).
+bool catchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1U;
+    }
+    return false;
+}
+
+bool waitUntilCatching(qint64 pid, int signal, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!catchesSignal(pid, signal)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
 
 // SIGTERM from the system (a logout, a service manager) ends the running program through
 // its orderly shutdown, without a dialog, and with a clean status.
@@ -20,8 +52,10 @@ TEST(TerminationSignalTest, SigtermEndsTheRunningProgramCleanly)
     program.setStandardInputFile(QProcess::nullDevice());
     program.start();
     ASSERT_TRUE(program.waitForStarted(10000));
-    // Long enough for the window and its start-up wiring to be up.
+    // Long enough for the window and its start-up wiring to be up; on a loaded machine
+    // also until the program catches SIGTERM (before that the signal would simply kill it).
     QThread::sleep(3);
+    ASSERT_TRUE(waitUntilCatching(program.processId(), SIGTERM, 30'000));
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
