@@ -16,6 +16,7 @@
 #include "views/chat/ChatStatusRules.h"
 #include "views/chat/ChatStatusToolLog.h"
 #include "views/chat/ChatStatusWorkerRows.h"
+#include "views/chat/ChatTodoPanel.h"
 #include "views/chat/SelectableTextView.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
     UserTaskItem done{QUuid::createUuid(), QStringLiteral("done one"), UserTaskPriority::normal,
                       UserTaskStatus::completed, QDateTime::currentDateTimeUtc()};
     queue.setItems({done});
-    ChatStatusColumn::retryUserTask(engine, queue, done.id);
+    ChatTodoPanel::retry(engine, queue, done.id);
     ASSERT_EQ(queue.items().size(), 1);
     EXPECT_EQ(queue.items().first().status, UserTaskStatus::completed);
 }

@@ -13,13 +13,34 @@ void AgentTaskManager::setTasks(QList<ManagedTask> tasks)
     Q_EMIT tasksChanged();
 }
 
-std::optional<AgentTaskManager::ManagedTask> AgentTaskManager::task(const QUuid& id) const
+namespace {
+
+template<typename Matches>
+std::optional<AgentTaskManager::ManagedTask> firstTaskWhere(const QList<AgentTaskManager::ManagedTask>& tasks,
+                                                            Matches matches)
 {
-    for (const ManagedTask& task : m_tasks) {
-        if (task.id == id)
+    for (const AgentTaskManager::ManagedTask& task : tasks) {
+        if (matches(task))
             return task;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<AgentTaskManager::ManagedTask> AgentTaskManager::task(const QUuid& id) const
+{
+    return firstTaskWhere(m_tasks, [&id](const ManagedTask& task) { return task.id == id; });
+}
+
+std::optional<AgentTaskManager::ManagedTask> AgentTaskManager::taskForMessageID(const QUuid& messageID) const
+{
+    return firstTaskWhere(m_tasks, [&messageID](const ManagedTask& task) { return task.messageID == messageID; });
+}
+
+std::optional<AgentTaskManager::ManagedTask> AgentTaskManager::taskForJobID(const QUuid& jobID) const
+{
+    return firstTaskWhere(m_tasks, [&jobID](const ManagedTask& task) { return task.jobID == jobID; });
 }
 
 int AgentTaskManager::runningCount() const

@@ -54,6 +54,10 @@ public:
     const QList<ManagedTask>& tasks() const { return m_tasks; }
     void setTasks(QList<ManagedTask> tasks);
     std::optional<ManagedTask> task(const QUuid& id) const;
+    // The task a chat message's bubble shows, and the task carrying out an engine job;
+    // none when no task is linked.
+    std::optional<ManagedTask> taskForMessageID(const QUuid& messageID) const;
+    std::optional<ManagedTask> taskForJobID(const QUuid& jobID) const;
     // The number of tasks whose status is running.
     int runningCount() const;
 

@@ -10,6 +10,7 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "views/chat/ChatEngineGateway.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
 
@@ -65,6 +66,27 @@ void ChatPanelController::absorbPathsFromInput()
         return;
     setInput(extracted.cleanText);
     m_engine->addAttachments(extracted.urls);
+}
+
+void ChatPanelController::ingestDroppedURLs(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    m_engine->addAttachments(urls);
+    setInput(ChatAttachmentContext::extractPaths(m_input).cleanText);
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            m_workspace.openProjectFolder(path, true, false);
+    }
+}
+
+void ChatPanelController::loadQueuedForEdit()
+{
+    m_engine->setIsEditingQueue(true);
+    setEditingMessageID(std::nullopt);
+    setInput(m_engine->queuedPrompt());
+    m_engine->setPendingAttachments(m_engine->queuedAttachments());
 }
 
 void ChatPanelController::submit()

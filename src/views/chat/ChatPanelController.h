@@ -61,6 +61,13 @@ public:
 
     // Drops one composer attachment by id; the others keep their order.
     void removePendingAttachment(const QUuid& id);
+    // Files and folders dropped, pasted or picked: they become pending attachments, the
+    // composer's path lines leave its text, and each folder among them opens as the
+    // workspace's project with its chat resumed (the last one stays open).
+    void ingestDroppedURLs(const QList<QUrl>& urls);
+    // "Edit Queued": the queued prompt and its attachments replace the composer's, and a
+    // message edit ends. The queued prompt stays until it is saved, sent or deleted.
+    void loadQueuedForEdit();
 
     // The panel's failure watch: the newest failure reaches the silent fixer once.
     void watchForFailures();

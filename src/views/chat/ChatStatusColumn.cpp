@@ -17,6 +17,7 @@
 #include "views/chat/ChatStatusCardBody.h"
 #include "views/chat/ChatStatusRules.h"
 #include "views/chat/ChatStatusToolLog.h"
+#include "views/chat/ChatTodoPanel.h"
 #include "views/chat/ChatStatusWorkerRows.h"
 
 #include <QLabel>
@@ -68,14 +69,7 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     addCard(QStringLiteral("Plans & Thoughts"), QStringLiteral("brain.head.profile"), StudioTheme::systemPurple(),
             m_plans);
 
-    AgentEngine* agent = &engine;
-    UserTaskQueue* todoQueue = &queue;
-    m_todos = new TaskQueuePanelView(
-        queue, true, [agent](const QUuid& id) { agent->cancelUserTask(id); },
-        [agent](const QUuid& id) { agent->deleteUserTask(id); },
-        [todoQueue](const QUuid& id, UserTaskPriority priority) { todoQueue->setPriority(id, priority); },
-        [agent](const QString& title, UserTaskPriority priority) { agent->addUserTask(title, priority); },
-        [agent, todoQueue](const QUuid& id) { retryUserTask(*agent, *todoQueue, id); });
+    m_todos = ChatTodoPanel::make(engine, queue, true);
     addCard(QStringLiteral("To-dos"), QStringLiteral("checklist"), StudioTheme::accent(), m_todos);
 
     m_activity = new ChatStatusCardBody(idle, new ChatStatusActivityRows(engine));
@@ -109,12 +103,6 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
                         &AgentEngine::isRunningChanged, &AgentEngine::jobProgressChanged, &AgentEngine::jobsChanged})
         connect(&m_engine, signal, this, &ChatStatusColumn::refreshIdleStates);
     refreshIdleStates();
-}
-
-void ChatStatusColumn::retryUserTask(AgentEngine& engine, UserTaskQueue& queue, const QUuid& id)
-{
-    queue.requeue(id);
-    engine.maybeStartNextUserTask();
 }
 
 void ChatStatusColumn::addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content)

@@ -30,9 +30,6 @@ class ChatStatusColumn : public QWidget {
 public:
     ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs, UserTaskQueue& queue, QWidget* parent = nullptr);
 
-    // The to-do callbacks, shared with the footer's own to-do list.
-    static void retryUserTask(AgentEngine& engine, UserTaskQueue& queue, const QUuid& id);
-
     QLabel* headerLabel() const { return m_header; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // The nine cards, top to bottom.
