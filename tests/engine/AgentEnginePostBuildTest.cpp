@@ -25,6 +25,12 @@ struct RepairCase {
     bool warned;
 };
 
+// Names the row by its label in the test list, not by its bytes (which hold addresses).
+void PrintTo(const RepairCase& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
 class PostBuildRepairTest : public AppleProjectFixture, public ::testing::WithParamInterface<RepairCase> {
 };
 

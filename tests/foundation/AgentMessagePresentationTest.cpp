@@ -9,6 +9,12 @@ struct FailureCase {
     bool recoverable;
 };
 
+// Names the case by its text in the test list, not by its bytes (which hold addresses).
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << (*c.text ? c.text : "(empty)");
+}
+
 class RecoverableFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(RecoverableFailure, ClassifiesTheText)
