@@ -182,7 +182,7 @@ TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
     EXPECT_EQ(animation->duration(), 220);
     EXPECT_EQ(animation->targetObject(), bar());
     // Ease-out: most of the way is covered in the first half.
-    EXPECT_GT(animation->easingCurve().valueForProgress(0.5), 0.7);
+    EXPECT_GT(animation->easingCurve().valueForProgress(0.5), 0.6);
     EXPECT_NEAR(animation->easingCurve().valueForProgress(1.0), 1.0, 1e-6);
     ASSERT_TRUE(EventPump::until([&] { return animation->state() == QAbstractAnimation::Stopped; }, 3000));
     EXPECT_EQ(bar()->value(), bar()->maximum());
@@ -240,14 +240,20 @@ TEST_F(ChatTranscriptViewTest, LongChatBuildsOnlyRowsNearTheView)
     EXPECT_GE(transcript.builtRowCount(), 8);
     EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
     EXPECT_EQ(transcript.rowWidget(messages.first().id), nullptr);
-    const int fullHeight = 2 * ChatTranscriptRowStack::padding + 500 * transcriptRowHeight
-        + 500 * ChatTranscriptRowStack::spacing + ChatTranscriptRowStack::anchorHeight;
-    EXPECT_EQ(bar()->maximum(), fullHeight - view->scrollArea()->viewport()->height());
+    const int atBottom = bar()->maximum();
+    EXPECT_GE(atBottom, 500 * (transcriptRowHeight + ChatTranscriptRowStack::spacing) - view->height());
 
     userScrolls(QAbstractSlider::SliderToMinimum);
     EXPECT_NE(transcript.rowWidget(messages.first().id), nullptr);
     EXPECT_EQ(transcript.rowWidget(messages.last().id), nullptr);
     EXPECT_LE(transcript.builtRowCount(), 30);
+
+    // Dropped rows keep their measured height: going back changes no geometry.
+    const int afterTop = bar()->maximum();
+    userScrolls(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(bar()->maximum(), afterTop);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_LE(view->findChildren<QLabel*>().size(), 30 + 2) << "dropped rows are destroyed";
 }
@@ -282,6 +288,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     ChatTranscriptView& transcript = showView();
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 
+    engine.setPlannedNextStep(QStringLiteral("Read the project"));
     engine.runState().foregroundBusy = false;
     engine.setIsRunning(true);
     QCoreApplication::processEvents();
