@@ -10,7 +10,7 @@
 
 namespace {
 
-using Scroll = ChatTranscriptScroll;
+using TranscriptScrollKind = ChatTranscriptScroll;
 
 ChatMessage transcriptRuleMessage(const QString& text, ChatMessageRole role = ChatMessageRole::assistant)
 {
@@ -35,10 +35,10 @@ AgentTraceEvent transcriptRuleEvent()
     return event;
 }
 
-struct TriggerCase {
+struct TranscriptTriggerCase {
     const char* name;
     std::function<void(ChatTranscriptWatch&)> change;
-    Scroll expected;
+    TranscriptScrollKind expected;
 };
 
 TEST(ChatTranscriptTriggers, EachWatchedChangeScrollsWithItsKind)
@@ -53,28 +53,28 @@ TEST(ChatTranscriptTriggers, EachWatchedChangeScrollsWithItsKind)
     base.exploredSummaryLine = QStringLiteral("Explored 2 files");
     base.isRunning = true;
 
-    const TriggerCase cases[] = {
-        {"nothing changed", [](ChatTranscriptWatch&) {}, Scroll::none},
-        {"message added", [](ChatTranscriptWatch& w) { w.messageCount = 4; }, Scroll::animated},
-        {"message deleted", [](ChatTranscriptWatch& w) { w.messageCount = 2; }, Scroll::animated},
+    const TranscriptTriggerCase cases[] = {
+        {"nothing changed", [](ChatTranscriptWatch&) {}, TranscriptScrollKind::none},
+        {"message added", [](ChatTranscriptWatch& w) { w.messageCount = 4; }, TranscriptScrollKind::animated},
+        {"message deleted", [](ChatTranscriptWatch& w) { w.messageCount = 2; }, TranscriptScrollKind::animated},
         {"last text rewritten", [](ChatTranscriptWatch& w) { w.lastMessageText = QStringLiteral("partial reply, more"); },
-         Scroll::instant},
-        {"last text emptied", [](ChatTranscriptWatch& w) { w.lastMessageText = QString(); }, Scroll::instant},
-        {"last message gone", [](ChatTranscriptWatch& w) { w.lastMessageText.reset(); }, Scroll::instant},
-        {"scroll tick", [](ChatTranscriptWatch& w) { ++w.chatScrollTick; }, Scroll::instant},
-        {"thinking line added", [](ChatTranscriptWatch& w) { w.thinkingLineCount = 3; }, Scroll::animated},
+         TranscriptScrollKind::instant},
+        {"last text emptied", [](ChatTranscriptWatch& w) { w.lastMessageText = QString(); }, TranscriptScrollKind::instant},
+        {"last message gone", [](ChatTranscriptWatch& w) { w.lastMessageText.reset(); }, TranscriptScrollKind::instant},
+        {"scroll tick", [](ChatTranscriptWatch& w) { ++w.chatScrollTick; }, TranscriptScrollKind::instant},
+        {"thinking line added", [](ChatTranscriptWatch& w) { w.thinkingLineCount = 3; }, TranscriptScrollKind::animated},
         {"compact status", [](ChatTranscriptWatch& w) { w.compactLiveStatus = QStringLiteral("Writing"); },
-         Scroll::instant},
-        {"trace event added", [](ChatTranscriptWatch& w) { w.traceEventCount = 6; }, Scroll::instant},
+         TranscriptScrollKind::instant},
+        {"trace event added", [](ChatTranscriptWatch& w) { w.traceEventCount = 6; }, TranscriptScrollKind::instant},
         {"explored summary", [](ChatTranscriptWatch& w) { w.exploredSummaryLine = QStringLiteral("Explored 3 files"); },
-         Scroll::instant},
-        {"run ended", [](ChatTranscriptWatch& w) { w.isRunning = false; }, Scroll::animated},
+         TranscriptScrollKind::instant},
+        {"run ended", [](ChatTranscriptWatch& w) { w.isRunning = false; }, TranscriptScrollKind::animated},
         {"added with its text", [](ChatTranscriptWatch& w) {
              w.messageCount = 4;
              w.lastMessageText = QStringLiteral("new");
-         }, Scroll::animated},
+         }, TranscriptScrollKind::animated},
     };
-    for (const TriggerCase& item : cases) {
+    for (const TranscriptTriggerCase& item : cases) {
         ChatTranscriptWatch after = base;
         item.change(after);
         EXPECT_EQ(ChatTranscriptTriggers::scrollFor(base, after), item.expected) << item.name;
@@ -82,7 +82,7 @@ TEST(ChatTranscriptTriggers, EachWatchedChangeScrollsWithItsKind)
 
     ChatTranscriptWatch runStarts = base;
     runStarts.isRunning = false;
-    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(runStarts, base), Scroll::animated);
+    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(runStarts, base), TranscriptScrollKind::animated);
 }
 
 class ChatTranscriptEngineRules : public TestHomeFixture {
@@ -102,11 +102,11 @@ TEST_F(ChatTranscriptEngineRules, WatchSeesOnlyCountsAndTheLastText)
     const ChatTranscriptWatch two = ChatTranscriptWatch::of(engine);
     // An empty last text is a value, not the absence of a last message.
     EXPECT_EQ(two.lastMessageText, std::optional<QString>(QString()));
-    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(empty, two), Scroll::animated);
+    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(empty, two), TranscriptScrollKind::animated);
 
     messages[0].text = QStringLiteral("first, edited");
     engine.setMessages(messages);
-    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(two, ChatTranscriptWatch::of(engine)), Scroll::none);
+    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(two, ChatTranscriptWatch::of(engine)), TranscriptScrollKind::none);
 
     engine.setTraceEvents({transcriptRuleEvent()});
     engine.setThinkingLines({transcriptRuleLine()});

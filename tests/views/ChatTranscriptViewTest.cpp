@@ -21,7 +21,7 @@
 
 namespace {
 
-using Scroll = ChatTranscriptScroll;
+using TranscriptScrollKind = ChatTranscriptScroll;
 
 constexpr int transcriptRowHeight = 40;
 
@@ -57,7 +57,7 @@ protected:
     int updated = 0;
     int canvasAppearances = 0;
     // Rows whose message text starts with "remake" refuse an update.
-    QList<Scroll> scrolls;
+    QList<TranscriptScrollKind> scrolls;
 
     ChatTranscriptRowFactory rows()
     {
@@ -72,6 +72,9 @@ protected:
             }
             auto* label = new QLabel(message.text, parent);
             label->setFixedHeight(transcriptRowHeight);
+            // A message that is never drawn.
+            if (message.text == QStringLiteral("hidden"))
+                label->setVisible(false);
             return label;
         };
         factory.update = [this](QWidget* row, const ChatMessage& message) {
@@ -91,7 +94,7 @@ protected:
                                               [this](bool value) { engine.setThinkingExpanded(value); }};
         view = std::make_unique<ChatTranscriptView>(engine, queue, rows(), expanded);
         QObject::connect(view.get(), &ChatTranscriptView::scrolledToBottom,
-                         [this](Scroll kind) { scrolls.append(kind); });
+                         [this](TranscriptScrollKind kind) { scrolls.append(kind); });
         view->resize(width, height);
         view->show();
         QCoreApplication::processEvents();
@@ -101,7 +104,7 @@ protected:
     QScrollBar* bar() const { return view->scrollArea()->verticalScrollBar(); }
 
     // The scrolls that one change of the engine causes, once its queued pass has run.
-    QList<Scroll> scrollsAfter(const std::function<void()>& change)
+    QList<TranscriptScrollKind> scrollsAfter(const std::function<void()>& change)
     {
         scrolls.clear();
         change();
@@ -120,8 +123,8 @@ TEST_F(ChatTranscriptViewTest, OpensAtTheBottomWithoutAnimation)
 {
     engine.setMessages(transcriptMessages(40));
     ChatTranscriptView& transcript = showView();
-    ASSERT_EQ(scrolls, QList<Scroll>{Scroll::instant});
-    EXPECT_EQ(transcript.lastScroll(), Scroll::instant);
+    ASSERT_EQ(scrolls, QList<TranscriptScrollKind>{TranscriptScrollKind::instant});
+    EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::instant);
     EXPECT_GT(bar()->maximum(), 0);
     EXPECT_EQ(bar()->value(), bar()->maximum());
     EXPECT_NE(transcript.rowWidget(engine.messages().last().id), nullptr);
@@ -134,25 +137,25 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
 
     QList<ChatMessage> messages = engine.messages();
     auto setMessages = [&] { engine.setMessages(messages); };
-    struct Step {
+    struct TranscriptStep {
         const char* name;
         std::function<void()> change;
-        QList<Scroll> expected;
+        QList<TranscriptScrollKind> expected;
     };
-    const QList<Step> steps = {
-        {"message added", [&] { messages.append(transcriptMessage("reply")); setMessages(); }, {Scroll::animated}},
-        {"last text streamed", [&] { messages.last().text += QStringLiteral(" more"); setMessages(); }, {Scroll::instant}},
+    const QList<TranscriptStep> steps = {
+        {"message added", [&] { messages.append(transcriptMessage("reply")); setMessages(); }, {TranscriptScrollKind::animated}},
+        {"last text streamed", [&] { messages.last().text += QStringLiteral(" more"); setMessages(); }, {TranscriptScrollKind::instant}},
         {"earlier message edited", [&] { messages.first().text = QStringLiteral("edited"); setMessages(); }, {}},
         {"same list again", [&] { setMessages(); }, {}},
-        {"scroll tick", [&] { engine.setChatScrollTick(engine.chatScrollTick() + 1); }, {Scroll::instant}},
-        {"run starts", [&] { engine.setIsRunning(true); }, {Scroll::animated}},
-        {"thinking line", [&] { engine.setThinkingLines({transcriptLine()}); }, {Scroll::animated}},
-        {"compact status", [&] { engine.setCompactLiveStatus(QStringLiteral("Writing")); }, {Scroll::instant}},
-        {"trace event", [&] { engine.setTraceEvents({AgentTraceEvent{}}); }, {Scroll::instant}},
-        {"explored summary", [&] { engine.setExploredSummaryLine(QStringLiteral("Explored 1 file")); }, {Scroll::instant}},
+        {"scroll tick", [&] { engine.setChatScrollTick(engine.chatScrollTick() + 1); }, {TranscriptScrollKind::instant}},
+        {"run starts", [&] { engine.setIsRunning(true); }, {TranscriptScrollKind::animated}},
+        {"thinking line", [&] { engine.setThinkingLines({transcriptLine()}); }, {TranscriptScrollKind::animated}},
+        {"compact status", [&] { engine.setCompactLiveStatus(QStringLiteral("Writing")); }, {TranscriptScrollKind::instant}},
+        {"trace event", [&] { engine.setTraceEvents({AgentTraceEvent{}}); }, {TranscriptScrollKind::instant}},
+        {"explored summary", [&] { engine.setExploredSummaryLine(QStringLiteral("Explored 1 file")); }, {TranscriptScrollKind::instant}},
         {"next step is not watched", [&] { engine.setPlannedNextStep(QStringLiteral("Test")); }, {}},
-        {"run ends", [&] { engine.setIsRunning(false); }, {Scroll::animated}},
-        {"message deleted", [&] { messages.removeAt(1); setMessages(); }, {Scroll::animated}},
+        {"run ends", [&] { engine.setIsRunning(false); }, {TranscriptScrollKind::animated}},
+        {"message deleted", [&] { messages.removeAt(1); setMessages(); }, {TranscriptScrollKind::animated}},
         // One pass for a burst: the new row glides even though its text changed too.
         {"added and streamed at once", [&] {
              messages.append(transcriptMessage("a"));
@@ -160,9 +163,9 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
              messages.last().text = QStringLiteral("ab");
              setMessages();
              engine.setChatScrollTick(engine.chatScrollTick() + 1);
-         }, {Scroll::animated}},
+         }, {TranscriptScrollKind::animated}},
     };
-    for (const Step& step : steps)
+    for (const TranscriptStep& step : steps)
         EXPECT_EQ(scrollsAfter(step.change), step.expected) << step.name;
 }
 
@@ -178,7 +181,7 @@ TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
     engine.setMessages(messages);
     QCoreApplication::processEvents();
     QPropertyAnimation* animation = transcript.scrollAnimation();
-    EXPECT_EQ(transcript.lastScroll(), Scroll::animated);
+    EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::animated);
     EXPECT_EQ(animation->duration(), 220);
     EXPECT_EQ(animation->targetObject(), bar());
     // Ease-out: most of the way is covered in the first half.
@@ -356,6 +359,27 @@ TEST_F(ChatTranscriptViewTest, ShortChatRestsAtTheBottomEdge)
     EXPECT_EQ(last.x(), ChatTranscriptRowStack::padding);
     const QRect first = transcript.rowWidget(messages.first().id)->geometry();
     EXPECT_EQ(first.y() + first.height() + ChatTranscriptRowStack::spacing, last.y());
+}
+
+TEST_F(ChatTranscriptViewTest, RowsThatHideOrGrowAreLaidOutAgain)
+{
+    engine.setMessages({transcriptMessage("one"), transcriptMessage("hidden"), transcriptMessage("three")});
+    ChatTranscriptView& transcript = showView(420, 300);
+    const QList<QUuid> ids = transcript.rowIDs();
+    const QRect first = transcript.rowWidget(ids[0])->geometry();
+    QWidget* last = transcript.rowWidget(ids[2]);
+    // A row that draws nothing takes no space and no gap.
+    EXPECT_EQ(last->y(), first.y() + first.height() + ChatTranscriptRowStack::spacing);
+
+    // A row that grows pushes the content up and the view stays at the bottom.
+    last->setFixedHeight(500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(last->height(), 500);
+    EXPECT_GT(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_EQ(last->y() + last->height() + ChatTranscriptRowStack::spacing + ChatTranscriptRowStack::anchorHeight
+                  + ChatTranscriptRowStack::padding,
+              view->scrollArea()->widget()->height());
 }
 
 } // namespace
