@@ -380,6 +380,17 @@ TEST_F(ChatTranscriptViewTest, RowsThatHideOrGrowAreLaidOutAgain)
     EXPECT_EQ(last->y() + last->height() + ChatTranscriptRowStack::spacing + ChatTranscriptRowStack::anchorHeight
                   + ChatTranscriptRowStack::padding,
               view->scrollArea()->widget()->height());
+
+    // Scrolled away by hand, growth keeps the rows in view where they are; back at the
+    // end by hand, the view follows the growth again.
+    userScrolls(QAbstractSlider::SliderToMinimum);
+    last->setFixedHeight(600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->value(), 0);
+    userScrolls(QAbstractSlider::SliderToMaximum);
+    last->setFixedHeight(700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
 } // namespace

@@ -39,7 +39,13 @@ ChatTranscriptRowStack::ChatTranscriptRowStack(QScrollArea& scroll, ChatTranscri
     m_animation->setDuration(ChatTranscriptView::scrollAnimationMs);
     m_animation->setEasingCurve(transcriptEaseOut());
 
-    connect(bar, &QScrollBar::valueChanged, this, [this] { refresh(); });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        // The user who scrolls back down to the end is held there again, as the
+        // bottom anchor would.
+        if (!m_busy && value == bar->maximum() && m_animation->state() != QAbstractAnimation::Running)
+            m_pinnedToBottom = true;
+        refresh();
+    });
     // Only the user's own scrolling (wheel, drag, keys, clicks on the bar) lets go of
     // the bottom; the stack's own moves go through setValue and trigger no action.
     connect(bar, &QScrollBar::actionTriggered, this, [this](int) {
