@@ -1,0 +1,339 @@
+#include "views/chat/ChatTranscriptRowStack.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHash>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+// The curve of a standard ease-out: fast at first, settling gently on the end.
+QEasingCurve transcriptEaseOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+// Rounds of build-measure-place before the stack accepts what it has: estimates that
+// are far off can need a few, and a row that keeps changing size must not spin.
+constexpr int transcriptSettleRounds = 8;
+
+} // namespace
+
+ChatTranscriptRowStack::ChatTranscriptRowStack(QScrollArea& scroll, ChatTranscriptRowFactory rows)
+    : m_scroll(scroll)
+    , m_rows(std::move(rows))
+{
+    m_scroll.setWidgetResizable(false);
+    m_scroll.setWidget(this);
+    // The scroll area makes its widget opaque; the transcript's ground must show through.
+    setAutoFillBackground(false);
+    m_scroll.viewport()->installEventFilter(this);
+
+    QScrollBar* bar = m_scroll.verticalScrollBar();
+    m_animation = new QPropertyAnimation(bar, "value", this);
+    m_animation->setDuration(ChatTranscriptView::scrollAnimationMs);
+    m_animation->setEasingCurve(transcriptEaseOut());
+
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        // The user who scrolls back down to the end is held there again, as the
+        // bottom anchor would.
+        if (!m_busy && value == bar->maximum() && m_animation->state() != QAbstractAnimation::Running)
+            m_pinnedToBottom = true;
+        refresh();
+    });
+    // Only the user's own scrolling (wheel, drag, keys, clicks on the bar) lets go of
+    // the bottom; the stack's own moves go through setValue and trigger no action.
+    connect(bar, &QScrollBar::actionTriggered, this, [this](int) {
+        m_pinnedToBottom = false;
+        m_animation->stop();
+    });
+}
+
+void ChatTranscriptRowStack::setMessages(const QList<ChatMessage>& messages)
+{
+    // Several rows may share an id; they pair up with the old rows of that id in order.
+    QHash<QUuid, QList<qsizetype>> oldByID;
+    oldByID.reserve(m_slots.size());
+    for (qsizetype i = 0; i < m_slots.size(); ++i)
+        oldByID[m_slots[i].message.id].append(i);
+    QHash<QUuid, qsizetype> taken;
+
+    QList<Slot> next;
+    next.reserve(messages.size());
+    QList<bool> kept(m_slots.size(), false);
+    for (const ChatMessage& message : messages) {
+        const auto found = oldByID.constFind(message.id);
+        qsizetype& used = taken[message.id];
+        if (found == oldByID.cend() || used >= found->size()) {
+            Slot slot;
+            slot.message = message;
+            slot.height = estimatedHeight(message);
+            next.append(std::move(slot));
+            continue;
+        }
+        const qsizetype index = found->at(used++);
+        kept[index] = true;
+        Slot slot = m_slots[index];
+        if (!(slot.message == message)) {
+            slot.message = message;
+            if (slot.widget && !(m_rows.update && m_rows.update(slot.widget, message)))
+                drop(slot);
+        }
+        next.append(std::move(slot));
+    }
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        if (!kept[i])
+            drop(m_slots[i]);
+    }
+    m_slots = std::move(next);
+    refresh();
+}
+
+void ChatTranscriptRowStack::setLiveRow(QWidget* row)
+{
+    if (m_live == row)
+        return;
+    if (m_live) {
+        m_live->hide();
+        m_live->deleteLater();
+    }
+    m_live = row;
+    if (row)
+        row->setParent(this);
+    refresh();
+}
+
+void ChatTranscriptRowStack::scrollToBottom(bool animated)
+{
+    m_pinnedToBottom = true;
+    m_animation->stop();
+    refresh();
+    QScrollBar* bar = m_scroll.verticalScrollBar();
+    if (!animated) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    m_animation->setStartValue(bar->value());
+    m_animation->setEndValue(bar->maximum());
+    m_animation->start();
+}
+
+QList<QUuid> ChatTranscriptRowStack::rowIDs() const
+{
+    QList<QUuid> ids;
+    ids.reserve(m_slots.size());
+    for (const Slot& slot : m_slots)
+        ids.append(slot.message.id);
+    return ids;
+}
+
+QWidget* ChatTranscriptRowStack::rowWidget(const QUuid& messageID) const
+{
+    for (const Slot& slot : m_slots) {
+        if (slot.message.id == messageID)
+            return slot.widget;
+    }
+    return nullptr;
+}
+
+qsizetype ChatTranscriptRowStack::builtRowCount() const
+{
+    return std::count_if(m_slots.cbegin(), m_slots.cend(), [](const Slot& slot) { return !slot.widget.isNull(); });
+}
+
+void ChatTranscriptRowStack::refresh()
+{
+    if (m_busy) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_busy = true;
+    for (int round = 0; round < transcriptSettleRounds; ++round) {
+        m_refreshAgain = false;
+        relayout();
+        if (!updateWindow() && !m_refreshAgain)
+            break;
+    }
+    m_busy = false;
+}
+
+bool ChatTranscriptRowStack::event(QEvent* event)
+{
+    // A row whose size hint changed (a block unfolded, a bubble hid itself) asks its
+    // parent to lay out again.
+    if (event->type() == QEvent::LayoutRequest) {
+        refresh();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool ChatTranscriptRowStack::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll.viewport() && event->type() == QEvent::Resize)
+        refresh();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatTranscriptRowStack::relayout()
+{
+    QScrollBar* bar = m_scroll.verticalScrollBar();
+    const int oldValue = bar->value();
+    const int viewHeight = viewportHeight();
+    const int viewWidth = std::max(0, m_scroll.viewport()->width());
+    const int available = std::max(0, viewWidth - 2 * padding);
+
+    // Away from the bottom, the first row in view keeps its place on screen while rows
+    // above it are built, dropped or re-measured.
+    qsizetype anchorIndex = -1;
+    int anchorOffset = 0;
+    if (!m_pinnedToBottom) {
+        for (qsizetype i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].y + m_slots[i].height > oldValue) {
+                anchorIndex = i;
+                anchorOffset = m_slots[i].y - oldValue;
+                break;
+            }
+        }
+    }
+
+    int total = padding;
+    bool first = true;
+    auto place = [&](bool drawn, int height) {
+        if (!drawn)
+            return total;
+        if (!first)
+            total += spacing;
+        first = false;
+        const int y = total;
+        total += height;
+        return y;
+    };
+    for (Slot& slot : m_slots) {
+        if (slot.widget) {
+            slot.drawn = isDrawn(slot.widget);
+            slot.height = measure(slot.widget, available);
+        }
+        slot.y = place(slot.drawn, slot.drawn ? slot.height : 0);
+    }
+    const bool liveDrawn = m_live && isDrawn(m_live);
+    const int liveHeight = liveDrawn ? measure(m_live, available) : 0;
+    m_liveY = place(liveDrawn, liveHeight);
+    m_anchorY = place(true, anchorHeight);
+    total += padding;
+
+    // Content shorter than the view rests at its bottom edge.
+    const int contentHeight = std::max(total, viewHeight);
+    const int shift = contentHeight - total;
+    resize(viewWidth, contentHeight);
+    const int maximum = std::max(0, contentHeight - viewHeight);
+    if (bar->maximum() != maximum)
+        bar->setRange(0, maximum);
+
+    for (Slot& slot : m_slots) {
+        slot.y += shift;
+        if (slot.widget)
+            slot.widget->setGeometry(padding, slot.y, rowWidth(slot.widget, available), slot.height);
+    }
+    m_liveY += shift;
+    m_anchorY += shift;
+    if (liveDrawn)
+        m_live->setGeometry(padding, m_liveY, rowWidth(m_live, available), liveHeight);
+
+    if (m_pinnedToBottom) {
+        if (m_animation->state() == QAbstractAnimation::Running)
+            m_animation->setEndValue(maximum);
+        else
+            bar->setValue(maximum);
+    } else if (anchorIndex >= 0 && anchorIndex < m_slots.size()) {
+        bar->setValue(m_slots[anchorIndex].y - anchorOffset);
+    }
+}
+
+bool ChatTranscriptRowStack::updateWindow()
+{
+    const int value = m_scroll.verticalScrollBar()->value();
+    const int viewHeight = viewportHeight();
+    const int low = value - viewHeight;
+    const int high = value + 2 * viewHeight;
+    bool changed = false;
+    for (Slot& slot : m_slots) {
+        const bool near = slot.y < high && slot.y + std::max(slot.height, 1) > low;
+        if (near && !slot.widget) {
+            build(slot);
+            changed = true;
+        } else if (!near && slot.widget) {
+            drop(slot);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void ChatTranscriptRowStack::build(Slot& slot)
+{
+    QWidget* row = m_rows.make(slot.message, this);
+    slot.widget = row;
+    if (!row) {
+        slot.drawn = false;
+        slot.height = 0;
+        return;
+    }
+    row->setParent(this);
+    // A row that hid itself on purpose (a message never drawn) stays hidden.
+    if (!(row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden()))
+        row->show();
+}
+
+void ChatTranscriptRowStack::drop(Slot& slot)
+{
+    if (!slot.widget)
+        return;
+    QWidget* row = slot.widget;
+    slot.widget = nullptr;
+    // Later, not now: the row may be the sender of the change that dropped it.
+    row->hide();
+    row->deleteLater();
+}
+
+int ChatTranscriptRowStack::rowWidth(const QWidget* row, int available) const
+{
+    const QSizePolicy::Policy policy = row->sizePolicy().horizontalPolicy();
+    if (policy & (QSizePolicy::GrowFlag | QSizePolicy::ExpandFlag))
+        return std::clamp(available, row->minimumWidth(), std::max(row->minimumWidth(), row->maximumWidth()));
+    const int wanted = std::max(row->sizeHint().width(), row->minimumWidth());
+    return std::min(available, wanted);
+}
+
+int ChatTranscriptRowStack::measure(const QWidget* row, int available) const
+{
+    if (!isDrawn(row))
+        return 0;
+    int height = row->hasHeightForWidth() ? row->heightForWidth(rowWidth(row, available)) : -1;
+    if (height < 0)
+        height = row->sizeHint().height();
+    return std::clamp(height, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
+}
+
+bool ChatTranscriptRowStack::isDrawn(const QWidget* row)
+{
+    return row && !row->isHidden();
+}
+
+int ChatTranscriptRowStack::estimatedHeight(const ChatMessage& message)
+{
+    // About a line of text per 60 characters under a bubble's padding; only the order of
+    // magnitude matters until the row is built and measured.
+    const qsizetype lines = std::min<qsizetype>(40, 1 + message.text.size() / 60);
+    return int(36 + 18 * lines);
+}
+
+int ChatTranscriptRowStack::viewportHeight() const
+{
+    return std::max(1, m_scroll.viewport()->height());
+}

@@ -1,0 +1,184 @@
+#include "views/chat/ChatTranscriptView.h"
+
+#include "services/engine/AgentEngine.h"
+#include "services/jobs/UserTaskQueue.h"
+#include "theme/StudioTheme.h"
+#include "views/chat/ChatLiveRunInputs.h"
+#include "views/chat/ChatTranscriptRowStack.h"
+
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// A 1-point rule over one edge of the scroll view; it lets clicks through.
+class TranscriptEdgeLine : public QWidget {
+public:
+    explicit TranscriptEdgeLine(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), StudioTheme::border());
+    }
+};
+
+} // namespace
+
+ChatTranscriptView::ChatTranscriptView(AgentEngine& engine, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
+                                       DerozuLiveChatPanel::Binding thinkingExpanded, QWidget* parent)
+    : QWidget(parent)
+    , m_engine(engine)
+    , m_queue(queue)
+    , m_thinkingExpanded(std::move(thinkingExpanded))
+{
+    setMinimumHeight(100);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The view paints the translucent ground; the scroll area lets it show through.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll);
+
+    m_stack = new ChatTranscriptRowStack(*m_scroll, std::move(rows));
+    m_animation = m_stack->animation();
+
+    m_topEdge = new TranscriptEdgeLine(this);
+    m_bottomEdge = new TranscriptEdgeLine(this);
+
+    m_watched = ChatTranscriptWatch::of(engine);
+    m_stack->setMessages(engine.messages());
+    updateLivePanel();
+
+    connect(&engine, &AgentEngine::messagesChanged, this, [this] {
+        m_messagesDirty = true;
+        scheduleSync();
+    });
+    for (auto signal : {&AgentEngine::isRunningChanged, &AgentEngine::thinkingLinesChanged,
+                        &AgentEngine::traceEventsChanged, &AgentEngine::exploredSummaryLineChanged,
+                        &AgentEngine::thoughtHeaderSecondsChanged, &AgentEngine::plannedNextStepChanged,
+                        &AgentEngine::researchPreviewChanged, &AgentEngine::workingTasksChanged,
+                        &AgentEngine::compactLiveStatusChanged, &AgentEngine::thinkingStartedAtChanged,
+                        &AgentEngine::chatScrollTickChanged})
+        connect(&engine, signal, this, &ChatTranscriptView::scheduleSync);
+    connect(&queue, &UserTaskQueue::itemsChanged, this, &ChatTranscriptView::scheduleSync);
+    connect(&engine, &AgentEngine::thinkingExpandedChanged, this, [this] {
+        if (DerozuLiveChatPanel* panel = liveRunPanel())
+            panel->refreshExpanded();
+    });
+}
+
+ChatTranscriptView::~ChatTranscriptView() = default;
+
+void ChatTranscriptView::scrollChatToBottom(bool animated)
+{
+    m_lastScroll = animated ? ChatTranscriptScroll::animated : ChatTranscriptScroll::instant;
+    m_stack->scrollToBottom(animated);
+    Q_EMIT scrolledToBottom(m_lastScroll);
+}
+
+DerozuLiveChatPanel* ChatTranscriptView::liveRunPanel() const
+{
+    return qobject_cast<DerozuLiveChatPanel*>(m_stack->liveRow());
+}
+
+QList<QUuid> ChatTranscriptView::rowIDs() const
+{
+    return m_stack->rowIDs();
+}
+
+QWidget* ChatTranscriptView::rowWidget(const QUuid& messageID) const
+{
+    return m_stack->rowWidget(messageID);
+}
+
+qsizetype ChatTranscriptView::builtRowCount() const
+{
+    return m_stack->builtRowCount();
+}
+
+void ChatTranscriptView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    scrollChatToBottom(false);
+}
+
+void ChatTranscriptView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_topEdge->setGeometry(0, 0, width(), 1);
+    m_bottomEdge->setGeometry(0, height() - 1, width(), 1);
+    m_topEdge->raise();
+    m_bottomEdge->raise();
+}
+
+void ChatTranscriptView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), StudioTheme::withOpacity(StudioTheme::bg(), 0.35));
+}
+
+// The engine often changes several members in one go (a new message and the run flag,
+// a line and the status); one pass after them rebuilds and scrolls once.
+void ChatTranscriptView::scheduleSync()
+{
+    if (m_syncQueued)
+        return;
+    m_syncQueued = true;
+    QMetaObject::invokeMethod(this, &ChatTranscriptView::sync, Qt::QueuedConnection);
+}
+
+void ChatTranscriptView::sync()
+{
+    m_syncQueued = false;
+    if (m_messagesDirty) {
+        m_messagesDirty = false;
+        m_stack->setMessages(m_engine.messages());
+    }
+    updateLivePanel();
+
+    const ChatTranscriptWatch now = ChatTranscriptWatch::of(m_engine);
+    const ChatTranscriptScroll due = ChatTranscriptTriggers::scrollFor(m_watched, now);
+    m_watched = now;
+    if (due != ChatTranscriptScroll::none)
+        scrollChatToBottom(due == ChatTranscriptScroll::animated);
+}
+
+void ChatTranscriptView::updateLivePanel()
+{
+    DerozuLiveChatPanel* panel = liveRunPanel();
+    if (!ChatLiveRunInputs::isShown(m_engine)) {
+        if (panel)
+            m_stack->setLiveRow(nullptr);
+        return;
+    }
+    const DerozuLiveChatPanelInputs inputs = ChatLiveRunInputs::inputs(m_engine, m_queue);
+    if (!panel) {
+        panel = new DerozuLiveChatPanel(inputs, m_thinkingExpanded);
+        panel->setObjectName(QStringLiteral("derozu-live-thought"));
+        m_stack->setLiveRow(panel);
+    } else {
+        panel->setInputs(inputs);
+    }
+    panel->setVisible(panel->isDrawn());
+    m_stack->refresh();
+}

@@ -1,0 +1,396 @@
+#include "services/engine/AgentEngine.h"
+#include "services/jobs/UserTaskQueue.h"
+#include "support/EventPump.h"
+#include "support/TestHome.h"
+#include "theme/StudioTheme.h"
+#include "views/chat/ChatTranscriptRowStack.h"
+#include "views/chat/ChatTranscriptView.h"
+#include "views/workbench/CanvasChatChip.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using TranscriptScrollKind = ChatTranscriptScroll;
+
+constexpr int transcriptRowHeight = 40;
+
+ChatMessage transcriptMessage(const QString& text, ChatMessageRole role = ChatMessageRole::assistant)
+{
+    ChatMessage message;
+    message.id = QUuid::createUuid();
+    message.role = role;
+    message.text = text;
+    return message;
+}
+
+QList<ChatMessage> transcriptMessages(int count)
+{
+    QList<ChatMessage> messages;
+    for (int i = 0; i < count; ++i)
+        messages.append(transcriptMessage(QStringLiteral("message %1").arg(i)));
+    return messages;
+}
+
+AgentThinkingLine transcriptLine()
+{
+    return {QUuid::createUuid(), AgentThinkingLine::Kind::thought, QStringLiteral("thinking"),
+            QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)};
+}
+
+class ChatTranscriptViewTest : public TestHomeFixture {
+protected:
+    AgentEngine engine;
+    UserTaskQueue queue;
+    std::unique_ptr<ChatTranscriptView> view;
+    int made = 0;
+    int updated = 0;
+    int canvasAppearances = 0;
+    // Rows whose message text starts with "remake" refuse an update.
+    QList<TranscriptScrollKind> scrolls;
+
+    ChatTranscriptRowFactory rows()
+    {
+        ChatTranscriptRowFactory factory;
+        factory.make = [this](const ChatMessage& message, QWidget* parent) -> QWidget* {
+            ++made;
+            if (message.role == ChatMessageRole::canvas) {
+                auto* chip = new CanvasChatChip(message.canvasPath, message.canvasContent.value_or(QString()),
+                                                QStringLiteral("Swift"), {}, parent);
+                QObject::connect(chip, &CanvasChatChip::appeared, [this] { ++canvasAppearances; });
+                return chip;
+            }
+            auto* label = new QLabel(message.text, parent);
+            label->setFixedHeight(transcriptRowHeight);
+            // A message that is never drawn.
+            if (message.text == QStringLiteral("hidden"))
+                label->setVisible(false);
+            return label;
+        };
+        factory.update = [this](QWidget* row, const ChatMessage& message) {
+            auto* label = qobject_cast<QLabel*>(row);
+            if (!label || message.text.startsWith(QStringLiteral("remake")))
+                return false;
+            ++updated;
+            label->setText(message.text);
+            return true;
+        };
+        return factory;
+    }
+
+    ChatTranscriptView& showView(int width = 420, int height = 400)
+    {
+        DerozuLiveChatPanel::Binding expanded{[this] { return engine.thinkingExpanded(); },
+                                              [this](bool value) { engine.setThinkingExpanded(value); }};
+        view = std::make_unique<ChatTranscriptView>(engine, queue, rows(), expanded);
+        QObject::connect(view.get(), &ChatTranscriptView::scrolledToBottom,
+                         [this](TranscriptScrollKind kind) { scrolls.append(kind); });
+        view->resize(width, height);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    QScrollBar* bar() const { return view->scrollArea()->verticalScrollBar(); }
+
+    // The scrolls that one change of the engine causes, once its queued pass has run.
+    QList<TranscriptScrollKind> scrollsAfter(const std::function<void()>& change)
+    {
+        scrolls.clear();
+        change();
+        QCoreApplication::processEvents();
+        return scrolls;
+    }
+
+    void userScrolls(QAbstractSlider::SliderAction action)
+    {
+        bar()->triggerAction(action);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ChatTranscriptViewTest, OpensAtTheBottomWithoutAnimation)
+{
+    engine.setMessages(transcriptMessages(40));
+    ChatTranscriptView& transcript = showView();
+    ASSERT_EQ(scrolls, QList<TranscriptScrollKind>{TranscriptScrollKind::instant});
+    EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::instant);
+    EXPECT_GT(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_NE(transcript.rowWidget(engine.messages().last().id), nullptr);
+}
+
+TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
+{
+    engine.setMessages(transcriptMessages(3));
+    showView();
+
+    QList<ChatMessage> messages = engine.messages();
+    auto setMessages = [&] { engine.setMessages(messages); };
+    struct TranscriptStep {
+        const char* name;
+        std::function<void()> change;
+        QList<TranscriptScrollKind> expected;
+    };
+    const QList<TranscriptStep> steps = {
+        {"message added", [&] { messages.append(transcriptMessage("reply")); setMessages(); }, {TranscriptScrollKind::animated}},
+        {"last text streamed", [&] { messages.last().text += QStringLiteral(" more"); setMessages(); }, {TranscriptScrollKind::instant}},
+        {"earlier message edited", [&] { messages.first().text = QStringLiteral("edited"); setMessages(); }, {}},
+        {"same list again", [&] { setMessages(); }, {}},
+        {"scroll tick", [&] { engine.setChatScrollTick(engine.chatScrollTick() + 1); }, {TranscriptScrollKind::instant}},
+        {"run starts", [&] { engine.setIsRunning(true); }, {TranscriptScrollKind::animated}},
+        {"thinking line", [&] { engine.setThinkingLines({transcriptLine()}); }, {TranscriptScrollKind::animated}},
+        {"compact status", [&] { engine.setCompactLiveStatus(QStringLiteral("Writing")); }, {TranscriptScrollKind::instant}},
+        {"trace event", [&] { engine.setTraceEvents({AgentTraceEvent{}}); }, {TranscriptScrollKind::instant}},
+        {"explored summary", [&] { engine.setExploredSummaryLine(QStringLiteral("Explored 1 file")); }, {TranscriptScrollKind::instant}},
+        {"next step is not watched", [&] { engine.setPlannedNextStep(QStringLiteral("Test")); }, {}},
+        {"run ends", [&] { engine.setIsRunning(false); }, {TranscriptScrollKind::animated}},
+        {"message deleted", [&] { messages.removeAt(1); setMessages(); }, {TranscriptScrollKind::animated}},
+        // One pass for a burst: the new row glides even though its text changed too.
+        {"added and streamed at once", [&] {
+             messages.append(transcriptMessage("a"));
+             setMessages();
+             messages.last().text = QStringLiteral("ab");
+             setMessages();
+             engine.setChatScrollTick(engine.chatScrollTick() + 1);
+         }, {TranscriptScrollKind::animated}},
+    };
+    for (const TranscriptStep& step : steps)
+        EXPECT_EQ(scrollsAfter(step.change), step.expected) << step.name;
+}
+
+TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
+{
+    engine.setMessages(transcriptMessages(30));
+    ChatTranscriptView& transcript = showView();
+    userScrolls(QAbstractSlider::SliderToMinimum);
+    ASSERT_EQ(bar()->value(), 0);
+
+    QList<ChatMessage> messages = engine.messages();
+    messages.append(transcriptMessage("new"));
+    engine.setMessages(messages);
+    QCoreApplication::processEvents();
+    QPropertyAnimation* animation = transcript.scrollAnimation();
+    EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::animated);
+    EXPECT_EQ(animation->duration(), 220);
+    EXPECT_EQ(animation->targetObject(), bar());
+    // Ease-out: most of the way is covered in the first half.
+    EXPECT_GT(animation->easingCurve().valueForProgress(0.5), 0.6);
+    EXPECT_NEAR(animation->easingCurve().valueForProgress(1.0), 1.0, 1e-6);
+    ASSERT_TRUE(EventPump::until([&] { return animation->state() == QAbstractAnimation::Stopped; }, 3000));
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
+}
+
+TEST_F(ChatTranscriptViewTest, ScrollingUpByHandLastsUntilTheNextChange)
+{
+    engine.setMessages(transcriptMessages(30));
+    showView();
+    userScrolls(QAbstractSlider::SliderToMinimum);
+    engine.setCompactLiveStatus(QStringLiteral("Reading"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
+{
+    QList<ChatMessage> messages = transcriptMessages(3);
+    engine.setMessages(messages);
+    ChatTranscriptView& transcript = showView();
+    ASSERT_EQ(made, 3);
+    const QPointer<QWidget> first = transcript.rowWidget(messages[0].id);
+    QWidget* last = transcript.rowWidget(messages[2].id);
+
+    messages[2].text = QStringLiteral("message 2, streamed");
+    engine.setMessages(messages);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(updated, 1);
+    EXPECT_EQ(transcript.rowWidget(messages[2].id), last);
+    EXPECT_EQ(qobject_cast<QLabel*>(last)->text(), messages[2].text);
+
+    messages[1].text = QStringLiteral("remake me");
+    messages.removeAt(0);
+    messages.prepend(transcriptMessage("before all"));
+    engine.setMessages(messages);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made, 5) << "one row re-made, one new";
+    EXPECT_EQ(transcript.rowIDs(), (QList<QUuid>{messages[0].id, messages[1].id, messages[2].id}));
+    EXPECT_EQ(transcript.rowWidget(messages[2].id), last);
+    EXPECT_EQ(transcript.builtRowCount(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the row of a removed message is destroyed";
+}
+
+TEST_F(ChatTranscriptViewTest, LongChatBuildsOnlyRowsNearTheView)
+{
+    const QList<ChatMessage> messages = transcriptMessages(500);
+    engine.setMessages(messages);
+    ChatTranscriptView& transcript = showView(420, 400);
+
+    // About three viewports of 56-point rows, not 500.
+    EXPECT_LE(transcript.builtRowCount(), 30);
+    EXPECT_GE(transcript.builtRowCount(), 8);
+    EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
+    EXPECT_EQ(transcript.rowWidget(messages.first().id), nullptr);
+    const int atBottom = bar()->maximum();
+    EXPECT_GE(atBottom, 500 * (transcriptRowHeight + ChatTranscriptRowStack::spacing) - view->height());
+
+    userScrolls(QAbstractSlider::SliderToMinimum);
+    EXPECT_NE(transcript.rowWidget(messages.first().id), nullptr);
+    EXPECT_EQ(transcript.rowWidget(messages.last().id), nullptr);
+    EXPECT_LE(transcript.builtRowCount(), 30);
+
+    // Dropped rows keep their measured height: going back changes no geometry.
+    const int afterTop = bar()->maximum();
+    userScrolls(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(bar()->maximum(), afterTop);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(view->findChildren<QLabel*>().size(), 30 + 2) << "dropped rows are destroyed";
+}
+
+TEST_F(ChatTranscriptViewTest, CanvasRowOpensAgainWhenScrolledBackIntoView)
+{
+    QList<ChatMessage> messages = transcriptMessages(200);
+    ChatMessage canvas = transcriptMessage(QString(), ChatMessageRole::canvas);
+    canvas.canvasPath = QStringLiteral("/tmp/App.swift");
+    canvas.canvasContent = QStringLiteral("print(1)\n");
+    messages.append(canvas);
+    engine.setMessages(messages);
+    ChatTranscriptView& transcript = showView();
+    ASSERT_NE(transcript.rowWidget(canvas.id), nullptr);
+    EXPECT_EQ(canvasAppearances, 1);
+
+    userScrolls(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(transcript.rowWidget(canvas.id), nullptr);
+    userScrolls(QAbstractSlider::SliderToMaximum);
+    ASSERT_NE(qobject_cast<CanvasChatChip*>(transcript.rowWidget(canvas.id)), nullptr);
+    EXPECT_EQ(canvasAppearances, 2);
+
+    // Scrolling within the nearby rows keeps the row and runs nothing again.
+    userScrolls(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(canvasAppearances, 2);
+}
+
+TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
+{
+    const QList<ChatMessage> messages = transcriptMessages(2);
+    engine.setMessages(messages);
+    ChatTranscriptView& transcript = showView();
+    EXPECT_EQ(transcript.liveRunPanel(), nullptr);
+
+    engine.setPlannedNextStep(QStringLiteral("Read the project"));
+    engine.runState().foregroundBusy = false;
+    engine.setIsRunning(true);
+    QCoreApplication::processEvents();
+    DerozuLiveChatPanel* panel = transcript.liveRunPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->inputs().isRunning) << "only concurrent tasks run";
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_GT(panel->geometry().top(), transcript.rowWidget(messages.last().id)->geometry().bottom());
+
+    engine.runState().foregroundBusy = true;
+    engine.setCompactLiveStatus(QStringLiteral("Working"));
+    const UserTaskItem todo = queue.add(QStringLiteral("Ship"), UserTaskPriority::normal);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->inputs().isRunning);
+    ASSERT_EQ(panel->inputs().todos.size(), 1);
+    EXPECT_EQ(panel->inputs().todos[0].id, todo.id.toString(QUuid::WithoutBraces).toUpper());
+
+    engine.setThinkingLines({transcriptLine()});
+    engine.setIsRunning(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(transcript.liveRunPanel(), panel) << "the lines keep it after the run";
+    EXPECT_FALSE(panel->inputs().isRunning);
+
+    // The folded state is the engine's, both ways.
+    const bool before = engine.thinkingExpanded();
+    panel->toggleExpanded();
+    EXPECT_EQ(engine.thinkingExpanded(), !before);
+    engine.setThinkingExpanded(before);
+    EXPECT_EQ(panel->isExpanded(), before);
+
+    engine.setThinkingLines({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(transcript.liveRunPanel(), nullptr);
+}
+
+TEST_F(ChatTranscriptViewTest, EmptyTranscriptKeepsItsGroundEdgesAndBottomAnchor)
+{
+    ChatTranscriptView& transcript = showView(300, 60);
+    EXPECT_EQ(transcript.minimumHeight(), 100);
+    transcript.resize(300, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->maximum(), 0);
+
+    const QImage image = transcript.grab().toImage();
+    ASSERT_EQ(image.height(), 100);
+    const QColor ground = image.pixelColor(150, 50);
+    const QColor top = image.pixelColor(150, 0);
+    const QColor bottom = image.pixelColor(150, 99);
+    EXPECT_EQ(top, bottom);
+    EXPECT_NE(top, ground);
+    EXPECT_EQ(image.pixelColor(150, 1), ground);
+    EXPECT_EQ(image.pixelColor(150, 98), ground);
+}
+
+TEST_F(ChatTranscriptViewTest, ShortChatRestsAtTheBottomEdge)
+{
+    const QList<ChatMessage> messages = transcriptMessages(2);
+    engine.setMessages(messages);
+    ChatTranscriptView& transcript = showView(420, 400);
+    const QWidget* content = view->scrollArea()->widget();
+    const QRect last = transcript.rowWidget(messages.last().id)->geometry();
+    EXPECT_EQ(content->height(), view->scrollArea()->viewport()->height());
+    EXPECT_EQ(last.y() + last.height(), content->height() - ChatTranscriptRowStack::padding
+                                            - ChatTranscriptRowStack::anchorHeight - ChatTranscriptRowStack::spacing);
+    EXPECT_EQ(last.x(), ChatTranscriptRowStack::padding);
+    const QRect first = transcript.rowWidget(messages.first().id)->geometry();
+    EXPECT_EQ(first.y() + first.height() + ChatTranscriptRowStack::spacing, last.y());
+}
+
+TEST_F(ChatTranscriptViewTest, RowsThatHideOrGrowAreLaidOutAgain)
+{
+    engine.setMessages({transcriptMessage("one"), transcriptMessage("hidden"), transcriptMessage("three")});
+    ChatTranscriptView& transcript = showView(420, 300);
+    const QList<QUuid> ids = transcript.rowIDs();
+    const QRect first = transcript.rowWidget(ids[0])->geometry();
+    QWidget* last = transcript.rowWidget(ids[2]);
+    // A row that draws nothing takes no space and no gap.
+    EXPECT_EQ(last->y(), first.y() + first.height() + ChatTranscriptRowStack::spacing);
+
+    // A row that grows pushes the content up and the view stays at the bottom.
+    last->setFixedHeight(500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(last->height(), 500);
+    EXPECT_GT(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_EQ(last->y() + last->height() + ChatTranscriptRowStack::spacing + ChatTranscriptRowStack::anchorHeight
+                  + ChatTranscriptRowStack::padding,
+              view->scrollArea()->widget()->height());
+
+    // Scrolled away by hand, growth keeps the rows in view where they are; back at the
+    // end by hand, the view follows the growth again.
+    userScrolls(QAbstractSlider::SliderToMinimum);
+    last->setFixedHeight(600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->value(), 0);
+    userScrolls(QAbstractSlider::SliderToMaximum);
+    last->setFixedHeight(700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
+} // namespace
