@@ -22,7 +22,6 @@
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/routing/ModelRegistry.h"
-#include "services/workspace/SyntaxLanguage.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/browser/BrowserToolHandlers.h"
 
@@ -221,17 +220,8 @@ void installShowCanvasHook(AgentEngine& agent, WorkspaceStore& workspace)
     QPointer<WorkspaceStore> store(&workspace);
     agent.runState().onShowCanvas = [store](const std::optional<QString>& path, const QString& content,
                                             const QString& language) {
-        if (!store)
-            return;
-        store->setCanvasPath(path);
-        store->setCanvasContent(content);
-        if (!language.isEmpty())
-            store->setCanvasLanguage(language);
-        else if (path)
-            store->setCanvasLanguage(label(syntaxLanguageFrom(path)));
-        else
-            store->setCanvasLanguage(QStringLiteral("Plain Text"));
-        store->setMainPanel(MainPanel::canvas);
+        if (store)
+            store->openInCanvas(path, content, language);
     };
 }
 

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
+#include "services/workspace/SyntaxLanguage.h"
 
 #include <QDir>
 #include <algorithm>
@@ -112,6 +113,20 @@ QCoro::Task<bool> WorkspaceStore::saveActiveTab()
     if (onSourceSaved)
         onSourceSaved(path);
     co_return true;
+}
+
+void WorkspaceStore::openInCanvas(const std::optional<QString>& path, const QString& content,
+                                  const QString& language)
+{
+    setCanvasPath(path);
+    setCanvasContent(content);
+    if (!language.isEmpty())
+        setCanvasLanguage(language);
+    else if (path)
+        setCanvasLanguage(label(syntaxLanguageFrom(path)));
+    else
+        setCanvasLanguage(QStringLiteral("Plain Text"));
+    setMainPanel(MainPanel::canvas);
 }
 
 void WorkspaceStore::selectPanel(SidebarPanel panel)

@@ -120,6 +120,9 @@ public:
     QCoro::Task<bool> saveActiveTab();
     // Shows a sidebar panel and the centre panel that goes with it.
     void selectPanel(SidebarPanel panel);
+    // Shows `content` in the code canvas and brings the canvas to the front. The language
+    // label is `language`, else the path's language, else "Plain Text".
+    void openInCanvas(const std::optional<QString>& path, const QString& content, const QString& language);
     // The terminal in the centre with the output panel open.
     void showLiveTerminal();
     // While project discovery is paused, the application starts with no folder open.

@@ -1,0 +1,108 @@
+#include "views/chat/ChatBubbleRows.h"
+
+#include "services/workspace/WorkspaceStore.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+#include "views/agent/PlanChoiceView.h"
+#include "views/chat/ChatBubbleRules.h"
+#include "views/chat/ChatPanelText.h"
+#include "views/chat/CollapsibleLogBlock.h"
+#include "views/chat/FormattedAgentBubble.h"
+#include "views/workbench/CanvasChatChip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+ChatRoundedCard::ChatRoundedCard(qreal radius, const QColor& fill, const QColor& outline, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_fill(fill)
+    , m_outline(outline)
+{
+}
+
+void ChatRoundedCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    StudioStyle::paintCard(painter, rect(), m_radius, m_fill, m_outline);
+}
+
+namespace ChatBubbleRows {
+
+QWidget* toolLog(const ChatMessage& message, QWidget* parent)
+{
+    return new CollapsibleLogBlock(ChatBubbleRules::toolLogTitle(message.text), message.text,
+                                   ChatBubbleRules::toolLogIcon(message.text), StudioTheme::systemGreen(), false,
+                                   parent);
+}
+
+QWidget* workTrace(const ChatMessage& message, QWidget* parent)
+{
+    if (!message.workItem) {
+        QLabel* line = ChatPanelText::label(message.text, StudioFonts::system(12.5), StudioTheme::muted(), parent);
+        line->setWordWrap(true);
+        return line;
+    }
+    const AgentWorkItem& item = *message.workItem;
+    auto* row = new QWidget(parent);
+    auto* inset = new QHBoxLayout(row);
+    inset->setContentsMargins(4, 0, 4, 0);
+    inset->addWidget(new CollapsibleLogBlock(item.label, ChatBubbleRules::workTraceContent(item), icon(item.kind),
+                                             StudioTheme::systemCyan(), false, row));
+    return row;
+}
+
+QWidget* jobComplete(WorkspaceStore& workspace, const ChatMessage& message, QWidget* parent)
+{
+    const QColor green = StudioTheme::systemGreen();
+    auto* card = new ChatRoundedCard(12, StudioTheme::withOpacity(green, 0.12), StudioTheme::withOpacity(green, 0.45),
+                                     parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    column->addWidget(new FormattedAgentBubble(&workspace, message.text, card));
+    return card;
+}
+
+QWidget* jobProgress(const ChatMessage& message, QWidget* parent)
+{
+    const QColor cyan = StudioTheme::systemCyan();
+    auto* strip = new ChatRoundedCard(8, StudioTheme::withOpacity(cyan, 0.10), StudioTheme::withOpacity(cyan, 0.35),
+                                      parent);
+    auto* inset = new QHBoxLayout(strip);
+    inset->setContentsMargins(12, 10, 12, 10);
+    QLabel* text = ChatPanelText::label(message.text, StudioFonts::system(12.5, QFont::DemiBold), cyan, strip);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    inset->addWidget(text, 1);
+    return strip;
+}
+
+QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* parent)
+{
+    const std::optional<QString> path = message.canvasPath;
+    const QString content = message.canvasContent.value_or(QString());
+    const QString language = ChatBubbleRules::canvasLanguage(path);
+    QPointer<WorkspaceStore> store(&workspace);
+    auto open = [store, path, content, language] {
+        if (store)
+            store->openInCanvas(path, content, language);
+    };
+    auto* chip = new CanvasChatChip(path, content, language, open, parent);
+    // Every appearance, not only the first: a row that scrolls back into view is made
+    // anew and opens the canvas again.
+    QObject::connect(chip, &CanvasChatChip::appeared, chip, open);
+    return chip;
+}
+
+QWidget* planChoice(AgentEngine& engine, const ChatMessage& message, QWidget* parent)
+{
+    return new PlanChoiceView(engine, *message.planChoice, message.planChoiceResolved,
+                              message.planChoiceSelectionLabel, parent);
+}
+
+} // namespace ChatBubbleRows

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/ChatMessage.h"
+
+#include <QColor>
+#include <QWidget>
+
+class AgentEngine;
+class WorkspaceStore;
+
+// A rounded rectangle of `radius` filled with `fill` and, unless `outline` is fully
+// transparent, outlined by a 1-point line: the ground of the chat rows and chips that
+// draw their own card.
+class ChatRoundedCard : public QWidget {
+    Q_OBJECT
+
+public:
+    ChatRoundedCard(qreal radius, const QColor& fill, const QColor& outline, QWidget* parent = nullptr);
+
+    QColor fill() const { return m_fill; }
+    QColor outline() const { return m_outline; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+    QColor m_fill;
+    QColor m_outline;
+};
+
+// The transcript rows that have no state of their own beyond what they were made from.
+// Each takes the message of its role and never returns null.
+namespace ChatBubbleRows {
+
+// A folded log block under the text's first line, in green.
+QWidget* toolLog(const ChatMessage& message, QWidget* parent);
+// A folded cyan log block for a work item; a muted line for a plain trace text.
+QWidget* workTrace(const ChatMessage& message, QWidget* parent);
+// The formatted reply on a green card.
+QWidget* jobComplete(WorkspaceStore& workspace, const ChatMessage& message, QWidget* parent);
+// The progress text on a cyan strip.
+QWidget* jobProgress(const ChatMessage& message, QWidget* parent);
+// The canvas chip of a message with canvas content. Its open button and each time it
+// is shown open the code in the canvas.
+QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* parent);
+// The plan-choice card of a message with a choice, unfolded.
+QWidget* planChoice(AgentEngine& engine, const ChatMessage& message, QWidget* parent);
+
+} // namespace ChatBubbleRows
