@@ -192,7 +192,9 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 
 TEST_F(ChatFooterTest, DeckToDosAndTheStatusColumnCardShowTheSameQueue)
 {
+    // The process's one to-do queue: other tests may have left items in it.
     UserTaskQueue& queue = engine.userTaskQueue();
+    queue.setItems({});
     ChatFooterDeck deck(engine, registry, prefs, queue, controller, nullptr);
     ChatStatusColumn column(engine, prefs, queue);
     deck.show();
