@@ -153,6 +153,15 @@ QWidget* queueBarFileChip(const ChatAttachment& attachment, QWidget* parent)
     return chip;
 }
 
+// The banner's and the card's rows, 8 apart; the frame around them gives the padding.
+QVBoxLayout* queueBarRows(QWidget* section)
+{
+    auto* rows = new QVBoxLayout(section);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    return rows;
+}
+
 QPushButton* queueBarButton(const QString& text, QFont::Weight weight, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -196,9 +205,7 @@ ChatQueueBar::ChatQueueBar(AgentEngine& engine, StudioPreferences& prefs, ChatPa
 void ChatQueueBar::buildBanner(QWidget* frame)
 {
     m_banner = new QWidget(frame);
-    auto* rows = new QVBoxLayout(m_banner);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    QVBoxLayout* rows = queueBarRows(m_banner);
 
     auto* top = new QHBoxLayout;
     m_bannerBadge = new QueueBarBadge(tr("Editing message"), m_banner);
@@ -218,9 +225,7 @@ void ChatQueueBar::buildBanner(QWidget* frame)
 void ChatQueueBar::buildCard(QWidget* frame)
 {
     m_card = new QWidget(frame);
-    auto* rows = new QVBoxLayout(m_card);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    QVBoxLayout* rows = queueBarRows(m_card);
 
     auto* header = new QHBoxLayout;
     m_editingBadge = new QueueBarBadge(tr("Editing"), m_card);
