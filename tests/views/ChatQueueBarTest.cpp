@@ -183,6 +183,7 @@ TEST_F(ChatQueueBarTest, AttachmentChipsByWhatTheFileIs)
 
     QWidget* row = shown.attachmentStrip()->widget();
     ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->autoFillBackground()) << "the chips lie on the card, not on a window-coloured band";
     const QList<QWidget*> items = row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->size(), QSize(36, 36));

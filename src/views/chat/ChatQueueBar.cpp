@@ -268,8 +268,8 @@ void ChatQueueBar::buildCard(QWidget* frame)
     m_strip->setMaximumHeight(kStripMaxHeight);
     m_strip->setWidgetResizable(false);
     m_strip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_strip->setAutoFillBackground(false);
     m_strip->viewport()->setAutoFillBackground(false);
-    m_strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     rows->addWidget(m_strip);
 
     m_preview = ChatPanelText::clamped(QString(), 3, StudioFonts::system(kQueueBarTextPoints), StudioTheme::muted(),
@@ -282,7 +282,6 @@ QWidget* ChatQueueBar::queuedAttachmentRow(const QList<ChatAttachment>& attachme
 {
     using Kind = ComposerAttachmentTiles::Kind;
     auto* row = new QWidget(parent);
-    row->setAutoFillBackground(false);
     auto* items = new QHBoxLayout(row);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(6);
@@ -356,5 +355,7 @@ void ChatQueueBar::rebuildStrip()
         return;
     QWidget* row = queuedAttachmentRow(wanted, nullptr, &m_stripKinds);
     m_strip->setWidget(row);
+    // The scroll area fills its content with the window colour; the strip lies on the card.
+    row->setAutoFillBackground(false);
     m_strip->setFixedHeight(std::min(row->height(), kStripMaxHeight));
 }
