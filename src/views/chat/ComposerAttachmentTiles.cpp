@@ -189,6 +189,11 @@ QPixmap ComposerAttachmentTiles::attachmentThumb(const ChatAttachment& attachmen
     return thumb;
 }
 
+void ComposerAttachmentTiles::paintFilled(QPainter& painter, const QImage& image, const QRectF& target, qreal radius)
+{
+    paintAttachmentFill(painter, image, target, radius);
+}
+
 ComposerAttachmentTiles::ComposerAttachmentTiles(QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);

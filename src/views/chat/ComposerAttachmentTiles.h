@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QWidget>
 
+class QPainter;
+
 // The composer's row of the files and folders that go out with the next prompt: a pill
 // per folder, a 72-point preview per picture and a 72-point tile with the document
 // symbol and the name per other file, each with a remove button overhanging its
@@ -33,6 +35,9 @@ public:
     // scaled to fill and cropped with rounded corners, else a blue folder or a muted
     // document symbol. Drawn at `devicePixelRatio`.
     static QPixmap attachmentThumb(const ChatAttachment& attachment, qreal devicePixelRatio = 1.0);
+    // `image` scaled to cover `target` (aspect kept, overflow cropped) inside a rounded
+    // clip of `radius`: how every attachment picture is drawn.
+    static void paintFilled(QPainter& painter, const QImage& image, const QRectF& target, qreal radius);
 
     static constexpr int kTileSize = 72;
     static constexpr int kThumbSize = 28;
