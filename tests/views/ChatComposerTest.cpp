@@ -8,6 +8,7 @@
 #include "views/chat/ComposerSymbolButton.h"
 #include "views/common/PlainButton.h"
 #include "views/settings/DuziveSettingsOpener.h"
+#include "platform/Dialogs.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -61,6 +62,23 @@ QAction* composerMenuAction(QMenu* menu, const QString& text)
     }
     return nullptr;
 }
+
+// The open panel of the pickers: answers with fixed paths (empty: cancelled).
+class ComposerPickPanel final : public DialogsImpl {
+public:
+    QStringList answer;
+    int asked = 0;
+
+    void alert(const QString&, const QString&) override {}
+    bool question(const QString&, const QString&, const QString&, const QString&) override { return false; }
+    std::optional<QString> openFolder(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> openFile(const QString&, const QString&, const QStringList&) override { return {}; }
+    QStringList openItems(const QString&, const QString&, bool, const QStringList&) override
+    {
+        ++asked;
+        return answer;
+    }
+};
 
 } // namespace
 
@@ -353,4 +371,58 @@ TEST_F(ChatComposerTest, TheTextGrowsWithItsLinesUpTo320Points)
     controller->setInput(lines.mid(0, 6).join(QLatin1Char('\n')));
     EXPECT_GT(input().height(), ChatComposer::kTextMinHeight);
     EXPECT_LT(input().height(), ChatComposer::kTextMaxHeight);
+}
+
+TEST_F(ChatComposerTest, PickedFilesAttachAndAPickedFolderOpens)
+{
+    const QString folder = makeFolder(QStringLiteral("Projects/Pond"));
+    const QString file = makeFile(QStringLiteral("fish.txt"));
+    auto panel = std::make_shared<ComposerPickPanel>();
+    const auto previous = Dialogs::installed();
+    Dialogs::install(panel);
+
+    // A cancelled panel changes nothing.
+    QAction* image = composerMenuAction(composer->addMenu()->addMenu(), QStringLiteral("Image"));
+    ASSERT_NE(image, nullptr);
+    image->trigger();
+    settle();
+    EXPECT_EQ(panel->asked, 1);
+    EXPECT_TRUE(engine.pendingAttachments().isEmpty());
+
+    panel->answer = {file, folder};
+    QAction* files = composerMenuAction(composer->addMenu()->fileMenu(), QStringLiteral("File or folder\u2026"));
+    ASSERT_NE(files, nullptr);
+    files->trigger();
+    settle();
+    Dialogs::install(previous);
+
+    EXPECT_EQ(panel->asked, 2);
+    EXPECT_EQ(pendingPaths(), (QStringList{file, folder}));
+    ASSERT_TRUE(workspace.rootURL().has_value());
+    EXPECT_EQ(workspace.rootURL()->toLocalFile(), folder);
+}
+
+TEST_F(ChatComposerTest, StopEndsTheRunAndClearAllChatsEmptiesTheHistory)
+{
+    engine.setIsRunning(true);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(composer->stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(composer->stopButton()->isVisible());
+
+    engine.startNewChat(std::nullopt);
+    ChatMessage request;
+    request.id = QUuid::createUuid();
+    request.role = ChatMessageRole::user;
+    request.text = QStringLiteral("Sketch a logo");
+    engine.setMessages({request});
+    engine.persistCurrentSession(std::nullopt);
+    ASSERT_FALSE(sessions.index().isEmpty());
+
+    QAction* clearAll = composerMenuAction(composer->addMenu()->addMenu(), QStringLiteral("Clear All Chats"));
+    ASSERT_NE(clearAll, nullptr);
+    clearAll->trigger();
+    EXPECT_TRUE(engine.messages().isEmpty());
+    for (const ChatSessionRecord& record : sessions.index())
+        EXPECT_NE(record.title, QStringLiteral("Sketch a logo"));
 }
