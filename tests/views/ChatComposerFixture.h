@@ -32,7 +32,8 @@ protected:
         engine.runState().userTaskQueue = &tasks;
         controller = std::make_unique<ChatPanelController>(std::make_unique<AgentEngineChatGateway>(engine), workspace,
                                                            registry, prefs);
-        composer = std::make_unique<ChatComposer>(engine, workspace, registry, prefs, *controller, speech.makeService());
+        composer =
+            std::make_unique<ChatComposer>(engine, workspace, registry, prefs, *controller, speech.makeService());
         composer->show();
         fitComposer();
     }

@@ -150,11 +150,12 @@ QWidget* ChatComposer::buildInputBox()
             &ChatComposer::fitInputHeight);
     connect(m_input, &ChatMultilineInput::submitRequested, &m_controller, &ChatPanelController::submitSoon);
     connect(m_input, &ChatMultilineInput::filesDropped, &m_controller, &ChatPanelController::ingestDroppedURLs);
-    connect(m_input, &ChatMultilineInput::pathsExtracted, this, [this](const QString& cleanText, const QList<QUrl>& urls) {
-        // Typed paths attach; only dropped, pasted or picked folders open as projects.
-        m_controller.setInput(cleanText);
-        m_controller.engine().addAttachments(urls);
-    });
+    connect(m_input, &ChatMultilineInput::pathsExtracted, this,
+            [this](const QString& cleanText, const QList<QUrl>& urls) {
+                // Typed paths attach; only dropped, pasted or picked folders open as projects.
+                m_controller.setInput(cleanText);
+                m_controller.engine().addAttachments(urls);
+            });
     connect(m_inputBox, &ComposerInputBox::filesDropped, &m_controller, &ChatPanelController::ingestDroppedURLs);
     return m_inputBox;
 }
@@ -199,12 +200,10 @@ QWidget* ChatComposer::buildToolbar()
 void ChatComposer::wireAddMenu()
 {
     ChatAddMenu::Actions actions;
-    actions.onAddImages = [this] {
-        ChatAttachmentContext::pickImages(this, [this](const QList<QUrl>& urls) { m_controller.ingestDroppedURLs(urls); });
-    };
-    actions.onAddFiles = [this] {
-        ChatAttachmentContext::pickFiles(this, [this](const QList<QUrl>& urls) { m_controller.ingestDroppedURLs(urls); });
-    };
+    // What the pickers choose comes in like a drop: a cancelled panel hands back nothing.
+    const auto ingest = [this](const QList<QUrl>& urls) { m_controller.ingestDroppedURLs(urls); };
+    actions.onAddImages = [this, ingest] { ChatAttachmentContext::pickImages(this, ingest); };
+    actions.onAddFiles = [this, ingest] { ChatAttachmentContext::pickFiles(this, ingest); };
     actions.onOpenSettings = [](const QString& section) { DuziveSettingsOpener::open(section); };
     actions.onClearChat = [this] { clearChat(); };
     actions.onClearAllChats = [this] { m_engine.clearAllChats(); };
