@@ -13,6 +13,7 @@
 #include "services/projects/ProjectRegistry.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "views/settings/DuziveSettingsOpener.h"
 #include "views/settings/StudioSettingsView.h"
 
 #include <QGuiApplication>
@@ -21,10 +22,12 @@ VirovedAruzazApp::VirovedAruzazApp(std::function<bool()> requestQuit, QObject* p
     : QObject(parent)
     , m_requestQuit(std::move(requestQuit))
 {
+    DuziveSettingsOpener::setHandler([this](const QString& section) { openSettings(section); });
 }
 
 VirovedAruzazApp::~VirovedAruzazApp()
 {
+    DuziveSettingsOpener::setHandler({});
     delete m_settings;
     m_window.reset();
 }
@@ -79,8 +82,15 @@ MainWindow& VirovedAruzazApp::showMainWindow()
 
 void VirovedAruzazApp::openSettings()
 {
+    openSettings(QString());
+}
+
+void VirovedAruzazApp::openSettings(const QString& section)
+{
     if (!m_settings)
         m_settings = new StudioSettingsView(registry());
+    if (!section.isEmpty())
+        m_settings->showSection(section);
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

@@ -39,6 +39,8 @@ public:
 
     // Opens the settings window, or raises it when it is open.
     void openSettings();
+    // The same at a section (its raw value); what the views ask through the opener.
+    void openSettings(const QString& section);
     StudioSettingsView* settingsWindow() const { return m_settings; }
 
     // Follows `application`'s state changes: back in front, or leaving it.
