@@ -6,8 +6,10 @@
 #include "views/agent/WorkingTasksBar.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatProjectContextBar.h"
-#include "views/chat/ComposerAttachmentTiles.h"
+#include "views/chat/ChatComposer.h"
 #include "views/chat/ChatStatusColumn.h"
+#include "views/chat/ChatTranscriptView.h"
+#include "views/chat/ComposerAttachmentTiles.h"
 #include "views/common/AgentErrorBanner.h"
 #include "views/common/CopyToolbarButton.h"
 #include "views/workspace/PanelResizeHandle.h"
@@ -146,10 +148,12 @@ TEST_F(ChatPanelTest, MessagesAndStatusChangesAreAnnouncedForTheErrorWatch)
 TEST_F(ChatPanelTest, SlotsTakeTheirWidgetsAndReplaceThem)
 {
     AgentCenterView& view = showPanel();
-    EXPECT_EQ(view.transcriptWidget(), nullptr);
-    // The attachment tiles hold the footer until a composer arrives; with nothing
-    // attached they take no room.
-    EXPECT_EQ(view.footerWidget(), static_cast<QWidget*>(view.attachmentTiles()));
+    // The panel fills its slots with the transcript and the footer deck, whose composer
+    // holds the attachment tiles; with nothing attached they take no room.
+    EXPECT_EQ(view.transcriptWidget(), static_cast<QWidget*>(view.transcript()));
+    ASSERT_NE(view.composer(), nullptr);
+    EXPECT_TRUE(view.footerWidget()->isAncestorOf(view.composer()));
+    EXPECT_TRUE(view.composer()->isAncestorOf(view.attachmentTiles()));
     EXPECT_FALSE(view.attachmentTiles()->isVisible());
 
     auto* transcript = new QLabel(QStringLiteral("transcript"));
@@ -232,7 +236,8 @@ TEST_F(ChatPanelTest, ScreenshotShowsTheStatusColumnAtItsStoredWidthTheDividerAn
     // The status column is drawn on the sidebar colour at its trailing edge; the chat
     // column's transcript ground is darker than the sidebar.
     EXPECT_EQ(shot.pixel(332, rowTop + 4), sidebar);
-    const QColor transcript = shot.pixelColor(336 + PanelResizeHandle::thickness + 40, y);
+    const QPoint ground = chatFrameOrigin(view.transcript(), &view) + QPoint(40, 20);
+    const QColor transcript = shot.pixelColor(ground);
     EXPECT_NE(transcript.rgb(), sidebar);
     EXPECT_LT(transcript.lightness(), QColor(sidebar).lightness());
     // The whole panel is painted: no transparent pixel.

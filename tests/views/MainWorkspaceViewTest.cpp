@@ -429,7 +429,9 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
         EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 8, mid}, divider));
         EXPECT_TRUE(looksLike(shot, {o.x() + agentX - 1, mid}, divider));
         EXPECT_TRUE(looksLike(shot, {o.x() + agentX, mid}, StudioTheme::sidebar()));
-        EXPECT_TRUE(looksLike(shot, {o.x() + s.width - 1, mid}, StudioTheme::sidebar()));
+        // The header band reaches the window's edge (lower down the transcript's scroll
+        // bar does).
+        EXPECT_TRUE(looksLike(shot, {o.x() + s.width - 1, o.y() + 8}, StudioTheme::sidebar()));
 
         // The output panel: its divider 8 points above its 180 points, its header on the
         // panel colour, its text on the editor colour down to the bottom.

@@ -36,6 +36,7 @@ QWidget* ChatBubbleFactory::make(const ChatMessage& message, QWidget* parent) co
         row = new QWidget(parent);
         row->setObjectName(QString::fromLatin1(kBubbleEmptyRowName));
         row->setFixedHeight(0);
+        row->hide();
     } else {
         row = makeShown(message, parent);
     }

@@ -18,6 +18,7 @@
 #include "views/chat/ChatStatusRules.h"
 #include "views/chat/ChatStatusToolLog.h"
 #include "views/chat/ChatTodoPanel.h"
+#include "views/common/SlimScrollBar.h"
 #include "views/chat/ChatStatusWorkerRows.h"
 
 #include <QLabel>
@@ -43,13 +44,7 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    // A slim indicator on the dark column instead of the style's light trough.
-    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 3px;"
-        " min-height: 24px; margin: 1px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    SlimScrollBar::apply(m_scroll->verticalScrollBar());
     m_stack = new QWidget(m_scroll);
     auto* cards = new QVBoxLayout(m_stack);
     cards->setContentsMargins(12, 0, 12, 10);

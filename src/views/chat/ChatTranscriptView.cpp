@@ -5,6 +5,7 @@
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatLiveRunInputs.h"
 #include "views/chat/ChatTranscriptRowStack.h"
+#include "views/common/SlimScrollBar.h"
 
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -51,6 +52,7 @@ ChatTranscriptView::ChatTranscriptView(AgentEngine& engine, UserTaskQueue& queue
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SlimScrollBar::apply(m_scroll->verticalScrollBar());
     // The view paints the translucent ground; the scroll area lets it show through.
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 
 #include "services/chat/ChatSessionStore.h"
+#include "services/dictation/SpeechRecognitionService.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -9,12 +10,15 @@
 #include "theme/StudioTheme.h"
 #include "views/agent/WorkingTasksBar.h"
 #include "views/chat/AgentEngineChatGateway.h"
+#include "views/chat/ChatBubbleFactory.h"
+#include "views/chat/ChatComposer.h"
+#include "views/chat/ChatFooterDeck.h"
 #include "views/chat/ChatPanelController.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatPanelText.h"
 #include "views/chat/ChatProjectContextBar.h"
 #include "views/chat/ChatStatusColumn.h"
-#include "views/chat/ComposerAttachmentTiles.h"
+#include "views/chat/ChatTranscriptView.h"
 #include "views/common/CopyToolbarButton.h"
 #include "views/workspace/PanelResizeHandle.h"
 
@@ -96,28 +100,46 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     m_controller = new ChatPanelController(std::make_unique<AgentEngineChatGateway>(engine), workspace, registry,
                                            prefs, this);
     connect(this, &AgentCenterView::messagesRendered, m_controller, &ChatPanelController::watchForFailuresSoon);
-    // The files and folders that go out with the next prompt, above the composer.
-    m_attachmentTiles = new ComposerAttachmentTiles;
-    connect(m_attachmentTiles, &ComposerAttachmentTiles::removeRequested, m_controller,
-            &ChatPanelController::removePendingAttachment);
-    auto showAttachments = [this] {
-        if (!m_attachmentTiles)
-            return;
-        m_attachmentTiles->setAttachments(m_engine.pendingAttachments());
-        m_attachmentTiles->setVisible(!m_engine.pendingAttachments().isEmpty());
-    };
-    connect(&m_engine, &AgentEngine::pendingAttachmentsChanged, this, showAttachments);
-    setFooterWidget(m_attachmentTiles);
-    showAttachments();
+    setTranscriptWidget(buildTranscript(engine, workspace));
+    m_composer = new ChatComposer(engine, workspace, registry, prefs, *m_controller);
+    setFooterWidget(new ChatFooterDeck(engine, registry, prefs, engine.userTaskQueue(), *m_controller, m_composer));
     applyStatusColumnWidth();
     refreshContextBar();
 }
 
 AgentCenterView::~AgentCenterView() = default;
 
+ChatTranscriptView* AgentCenterView::transcript() const
+{
+    return m_transcriptView.data();
+}
+
+ChatComposer* AgentCenterView::composer() const
+{
+    return m_composer.data();
+}
+
 ComposerAttachmentTiles* AgentCenterView::attachmentTiles() const
 {
-    return m_attachmentTiles.data();
+    return m_composer ? m_composer->attachmentTiles() : nullptr;
+}
+
+QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& workspace)
+{
+    auto bubbles = std::make_shared<const ChatBubbleFactory>(ChatBubbleContext{
+        engine, workspace, *m_controller, [this](const QUuid& taskID, bool fallback) {
+            const BoolBinding binding = taskExpandedBinding(taskID, fallback);
+            return DerozuLiveChatPanel::Binding{binding.get, binding.set};
+        }});
+    ChatTranscriptRowFactory rows{
+        [bubbles](const ChatMessage& message, QWidget* parent) { return bubbles->make(message, parent); },
+        [bubbles](QWidget* row, const ChatMessage& message) { return bubbles->update(row, message); }};
+    AgentEngine* agent = &engine;
+    DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->thinkingExpanded(); },
+                                                  [agent](bool expanded) { agent->setThinkingExpanded(expanded); }};
+    m_transcriptView = new ChatTranscriptView(engine, engine.userTaskQueue(), std::move(rows),
+                                              std::move(thinkingExpanded));
+    return m_transcriptView;
 }
 
 QWidget* AgentCenterView::buildChatColumn()

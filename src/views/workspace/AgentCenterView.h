@@ -7,11 +7,13 @@
 #include <functional>
 
 class AgentEngine;
+class ChatComposer;
 class ChatPanelController;
 class ChatPanelHeader;
 class ComposerAttachmentTiles;
 class ChatProjectContextBar;
 class ChatStatusColumn;
+class ChatTranscriptView;
 class CopyToolbarButton;
 class ModelRegistry;
 class PanelResizeHandle;
@@ -24,8 +26,9 @@ class WorkspaceStore;
 // The agent chat panel, the right-hand column of the main window (which sets its
 // width): the header band, the chat's project bar, then the status column and the chat
 // column side by side with a divider between them. The chat column holds the title row
-// with "Copy chat", the transcript and the footer (both filled by their owners through
-// the two slots), and the working tasks strip floating over its bottom-trailing corner.
+// with "Copy chat", the transcript (messages and the live run), the footer deck (worker
+// stats, to-dos, the queued prompt and the composer), and the working tasks strip
+// floating over its bottom-trailing corner.
 //
 // The status column's width is the preference "ws.agentStatusColumnWidth": the divider
 // keeps a drag within 240…720 points and every step is stored at once.
@@ -68,6 +71,8 @@ public:
     WorkingTasksBar* workingTasksBar() const { return m_workingTasks; }
     // What the composer submits through: the input, editing and the error watch.
     ChatPanelController* controller() const { return m_controller; }
+    ChatTranscriptView* transcript() const;
+    ChatComposer* composer() const;
     ComposerAttachmentTiles* attachmentTiles() const;
 
 Q_SIGNALS:
@@ -79,6 +84,7 @@ protected:
 
 private:
     QWidget* buildChatColumn();
+    QWidget* buildTranscript(AgentEngine& engine, WorkspaceStore& workspace);
     void refreshContextBar();
     void applyStatusColumnWidth();
 
@@ -102,6 +108,6 @@ private:
     QPointer<QWidget> m_footer;
     WorkingTasksBar* m_workingTasks = nullptr;
     ChatPanelController* m_controller = nullptr;
-    // In the footer until the composer takes it into its input box.
-    QPointer<ComposerAttachmentTiles> m_attachmentTiles;
+    QPointer<ChatTranscriptView> m_transcriptView;
+    QPointer<ChatComposer> m_composer;
 };
