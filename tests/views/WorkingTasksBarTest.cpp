@@ -281,12 +281,13 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     EXPECT_GE(card.width(), 280);
     EXPECT_LE(card.width(), 360);
 
-    // Inside the card's edges: the panel colour over the column, not the column.
+    // Inside the card's edges: the panel colour over the column, not the column. The
+    // card is 96 % opaque, so the composer's light send arrow under it may tint it a little.
     const QColor inside = shot.pixelColor(card.right() - 2, card.center().y());
     const QColor panel = StudioTheme::panel();
-    EXPECT_NEAR(inside.red(), panel.red(), 6);
-    EXPECT_NEAR(inside.green(), panel.green(), 6);
-    EXPECT_NEAR(inside.blue(), panel.blue(), 6);
+    EXPECT_NEAR(inside.red(), panel.red(), 10);
+    EXPECT_NEAR(inside.green(), panel.green(), 10);
+    EXPECT_NEAR(inside.blue(), panel.blue(), 10);
     EXPECT_NE(shot.pixel(card.right() - 2, card.center().y()), background);
     // Left of the card the column shows untouched, well clear of the shadow.
     EXPECT_EQ(shot.pixel(card.left() - 20, card.center().y()), background);

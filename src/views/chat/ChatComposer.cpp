@@ -65,8 +65,8 @@ protected:
 
 } // namespace
 
-ChatComposer::ChatComposer(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
-                           StudioPreferences& prefs, ChatPanelController& controller,
+ChatComposer::ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs,
+                           ChatPanelController& controller,
                            std::unique_ptr<SpeechRecognitionService> speech, QWidget* parent)
     : QWidget(parent)
     , m_engine(engine)
@@ -75,8 +75,6 @@ ChatComposer::ChatComposer(AgentEngine& engine, WorkspaceStore& workspace, Model
     , m_controller(controller)
     , m_speech(speech ? std::move(speech) : std::make_unique<SpeechRecognitionService>())
 {
-    // The folders that drops open go through the controller, which holds the workspace.
-    Q_UNUSED(workspace);
     m_dictation = new ComposerDictation(*m_speech, m_controller,
                                         [this](const QString& line) { m_engine.setStatusLine(line); }, this);
 

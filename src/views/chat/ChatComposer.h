@@ -19,7 +19,6 @@ class QScrollArea;
 class QVBoxLayout;
 class SpeechRecognitionService;
 class StudioPreferences;
-class WorkspaceStore;
 
 // The chat composer at the foot of the agent chat panel: one rounded card holding the
 // input box (the pending attachments above the text, lit while files are dragged over
@@ -37,7 +36,7 @@ public:
     static constexpr int kAttachmentRowMaxHeight = 78;
 
     // Null `speech` dictates through the real recogniser.
-    ChatComposer(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry, StudioPreferences& prefs,
+    ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs,
                  ChatPanelController& controller, std::unique_ptr<SpeechRecognitionService> speech = {},
                  QWidget* parent = nullptr);
     ~ChatComposer() override;

@@ -101,7 +101,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
                                            prefs, this);
     connect(this, &AgentCenterView::messagesRendered, m_controller, &ChatPanelController::watchForFailuresSoon);
     setTranscriptWidget(buildTranscript(engine, workspace));
-    m_composer = new ChatComposer(engine, workspace, registry, prefs, *m_controller);
+    m_composer = new ChatComposer(engine, registry, prefs, *m_controller);
     setFooterWidget(new ChatFooterDeck(engine, registry, prefs, engine.userTaskQueue(), *m_controller, m_composer));
     applyStatusColumnWidth();
     refreshContextBar();
