@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -170,6 +171,32 @@ TEST_F(ChatPanelTest, ProgressAndArmyCardsFollowTheSnapshot)
     EXPECT_FALSE(column->armyBody()->isIdle());
     engine.setJobProgress(JobProgressSnapshot());
     EXPECT_TRUE(column->armyBody()->isIdle());
+}
+
+// A busy run makes some rows want more than the narrowest column: they are cut inside
+// their card, and every card still ends inside the column.
+TEST_F(ChatPanelTest, CardsStayInsideTheNarrowestColumnDuringARun)
+{
+    prefs.setAgentStatusColumnWidth(AgentCenterView::statusColumnMinWidth);
+    engine.setWorkerTabTasks({{QUuid::createUuid(), QStringLiteral("DUZIVE-Source · Write the readme"),
+                               QStringLiteral("Dirodovo 2.5 Zuvo"), QStringLiteral("Planning next moves…"),
+                               DerozuTaskRunStatus::running, true}});
+    JobProgressSnapshot progress;
+    progress.fraction = 0.03;
+    progress.phase = QStringLiteral("Starting");
+    progress.activeWorkers = 12;
+    progress.maxWorkers = 16;
+    progress.queuedWorkers = 30;
+    engine.setJobProgress(progress);
+    engine.setIsRunning(true);
+    ChatStatusColumn* column = showPanel().statusColumn();
+    QCoreApplication::processEvents();
+
+    const int viewport = column->scrollArea()->viewport()->width();
+    for (const AgentSectionCard* card : column->cards()) {
+        SCOPED_TRACE(card->titleLabel()->text().toStdString());
+        EXPECT_LE(card->geometry().right(), viewport - 1);
+    }
 }
 
 TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)

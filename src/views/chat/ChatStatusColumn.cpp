@@ -49,6 +49,10 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     auto* cards = new QVBoxLayout(m_stack);
     cards->setContentsMargins(12, 0, 12, 10);
     cards->setSpacing(10);
+    // The cards take the column's width even when a row inside would like more (a long
+    // worker label, a busy progress line): that row is cut inside its card instead of
+    // pushing every card past the column's edge.
+    m_stack->setMinimumWidth(1);
     m_scroll->setWidget(m_stack);
     // The scroll area fills its widget's ground by default; the column's colour shows.
     m_stack->setAutoFillBackground(false);
