@@ -206,7 +206,7 @@ TEST_F(ChatQueueBarTest, AttachmentChipsByWhatTheFileIs)
 
 TEST_F(ChatQueueBarTest, EditQueuedReplacesTheComposerAndLeavesOnlyDelete)
 {
-    const ChatAttachment queuedFile = plainFile(QStringLiteral("spec.md"), "# Spec\n");
+    const ChatAttachment queuedFile = plainFile(QStringLiteral("release.md"), "# Release\n");
     const ChatAttachment typedFile = plainFile(QStringLiteral("draft.md"), "# Draft\n");
     ChatQueueBar& shown = showBar();
     queue(QStringLiteral("Write the release notes"), {queuedFile});
