@@ -7,7 +7,7 @@
 #include "views/chat/ChatAgentBubble.h"
 #include "views/chat/ChatAttachmentChips.h"
 #include "views/chat/ChatBubbleActionBar.h"
-#include "views/chat/ChatBubbleRows.h"
+#include "views/chat/ChatRoundedCard.h"
 #include "views/chat/ChatMediaCard.h"
 #include "views/chat/ChatUserBubble.h"
 #include "views/chat/CollapsibleLogBlock.h"

@@ -2,7 +2,7 @@
 
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
-#include "views/chat/ChatBubbleRows.h"
+#include "views/chat/ChatRoundedCard.h"
 #include "views/chat/ChatPanelText.h"
 #include "views/chat/ComposerAttachmentTiles.h"
 

@@ -2,34 +2,19 @@
 
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
-#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/PlanChoiceView.h"
 #include "views/chat/ChatBubbleRules.h"
 #include "views/chat/ChatPanelText.h"
+#include "views/chat/ChatRoundedCard.h"
 #include "views/chat/CollapsibleLogBlock.h"
 #include "views/chat/FormattedAgentBubble.h"
 #include "views/workbench/CanvasChatChip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
-
-ChatRoundedCard::ChatRoundedCard(qreal radius, const QColor& fill, const QColor& outline, QWidget* parent)
-    : QWidget(parent)
-    , m_radius(radius)
-    , m_fill(fill)
-    , m_outline(outline)
-{
-}
-
-void ChatRoundedCard::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    StudioStyle::paintCard(painter, rect(), m_radius, m_fill, m_outline);
-}
 
 namespace ChatBubbleRows {
 

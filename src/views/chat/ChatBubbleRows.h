@@ -2,32 +2,9 @@
 
 #include "models/ChatMessage.h"
 
-#include <QColor>
-#include <QWidget>
-
 class AgentEngine;
+class QWidget;
 class WorkspaceStore;
-
-// A rounded rectangle of `radius` filled with `fill` and, unless `outline` is fully
-// transparent, outlined by a 1-point line: the ground of the chat rows and chips that
-// draw their own card.
-class ChatRoundedCard : public QWidget {
-    Q_OBJECT
-
-public:
-    ChatRoundedCard(qreal radius, const QColor& fill, const QColor& outline, QWidget* parent = nullptr);
-
-    QColor fill() const { return m_fill; }
-    QColor outline() const { return m_outline; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    qreal m_radius;
-    QColor m_fill;
-    QColor m_outline;
-};
 
 // The transcript rows that have no state of their own beyond what they were made from.
 // Each takes the message of its role and never returns null.

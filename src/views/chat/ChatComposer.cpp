@@ -13,6 +13,7 @@
 #include "views/chat/ChatEngineGateway.h"
 #include "views/chat/ChatMultilineInput.h"
 #include "views/chat/ChatPanelController.h"
+#include "views/chat/ChatRoundedCard.h"
 #include "views/chat/ChatStopIcon.h"
 #include "views/chat/ComposerAttachmentTiles.h"
 #include "views/chat/ComposerDictation.h"
@@ -25,8 +26,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -44,24 +43,6 @@ constexpr int kComposerMicSide = 28;
 constexpr int kComposerMicSymbol = 16;
 constexpr int kComposerSendSide = 28;
 constexpr int kComposerSendSymbol = 26;
-
-// The card: the panel colour inside a 1-point border, rounded and clipping its content.
-class ComposerCardFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kComposerCardRadius, kComposerCardRadius);
-        painter.fillPath(shape, StudioTheme::panel());
-        painter.setPen(QPen(StudioTheme::border(), 1));
-        painter.drawPath(shape);
-    }
-};
 
 } // namespace
 
@@ -82,7 +63,8 @@ ChatComposer::ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioP
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(kComposerSideSpace, 0, kComposerSideSpace, 0);
-    auto* card = new ComposerCardFrame(this);
+    // The panel colour inside a 1-point border, rounded and clipping its content.
+    auto* card = new ChatRoundedCard(kComposerCardRadius, StudioTheme::panel(), StudioTheme::border(), this);
     outer->addWidget(card);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(kComposerCardInset, kComposerCardInset, kComposerCardInset, kComposerCardInset);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/chat/ChatBubbleRows.h"
+#include "views/chat/ChatRoundedCard.h"
 
 #include <QImage>
 #include <QString>

@@ -8,6 +8,7 @@
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatPanelController.h"
 #include "views/chat/ChatPanelText.h"
+#include "views/chat/ChatRoundedCard.h"
 #include "views/common/LineClampedLabel.h"
 
 #include <QApplication>
@@ -30,30 +31,6 @@ constexpr qreal kQueueBarFolderRadius = 8;
 constexpr qreal kQueueBarChipRadius = 6;
 constexpr qreal kQueueBarChipGroundOpacity = 0.4;
 constexpr int kQueueBarReturnSymbol = 10; // the caption-2 text style
-
-// The rounded card behind the banner and the queued prompt; its outline tells them apart.
-class QueueBarFrame : public QWidget {
-public:
-    explicit QueueBarFrame(QWidget* parent) : QWidget(parent) {}
-
-    void setOutline(const QColor& outline)
-    {
-        if (outline == m_outline)
-            return;
-        m_outline = outline;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        StudioStyle::paintCard(painter, rect(), kQueueBarFrameRadius, StudioTheme::chatToolBg(), m_outline);
-    }
-
-private:
-    QColor m_outline = StudioTheme::border();
-};
 
 // White bold text on an accent capsule: "Editing message", "Editing".
 class QueueBarBadge : public QLabel {
@@ -79,22 +56,11 @@ protected:
 };
 
 // A chip of the attachment strip on the dimmed window colour.
-class QueueBarChip : public QWidget {
-public:
-    QueueBarChip(qreal radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        StudioStyle::paintCard(painter, rect(), m_radius,
-                               StudioTheme::withOpacity(StudioTheme::bg(), kQueueBarChipGroundOpacity),
-                               Qt::transparent);
-    }
-
-private:
-    qreal m_radius;
-};
+ChatRoundedCard* queueBarChip(qreal radius, QWidget* parent)
+{
+    return new ChatRoundedCard(radius, StudioTheme::withOpacity(StudioTheme::bg(), kQueueBarChipGroundOpacity),
+                               Qt::transparent, parent);
+}
 
 // A queued picture filling its square, cropped to the rounded corners.
 class QueueBarImageThumb : public QWidget {
@@ -123,7 +89,7 @@ QString queueBarAttachmentName(const ChatAttachment& attachment)
 
 QWidget* queueBarFolderChip(const ChatAttachment& attachment, QWidget* parent)
 {
-    auto* chip = new QueueBarChip(kQueueBarFolderRadius, parent);
+    auto* chip = queueBarChip(kQueueBarFolderRadius, parent);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
@@ -139,7 +105,7 @@ QWidget* queueBarFolderChip(const ChatAttachment& attachment, QWidget* parent)
 
 QWidget* queueBarFileChip(const ChatAttachment& attachment, QWidget* parent)
 {
-    auto* chip = new QueueBarChip(kQueueBarChipRadius, parent);
+    auto* chip = queueBarChip(kQueueBarChipRadius, parent);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(4);
@@ -183,7 +149,8 @@ ChatQueueBar::ChatQueueBar(AgentEngine& engine, StudioPreferences& prefs, ChatPa
     outer->setContentsMargins(16, 0, 16, 8);
     outer->setSpacing(0);
 
-    auto* frame = new QueueBarFrame(this);
+    // The rounded card behind the banner and the queued prompt; its outline tells them apart.
+    auto* frame = new ChatRoundedCard(kQueueBarFrameRadius, StudioTheme::chatToolBg(), StudioTheme::border(), this);
     m_frame = frame;
     auto* stack = new QVBoxLayout(frame);
     stack->setContentsMargins(12, 12, 12, 12);
@@ -317,7 +284,7 @@ void ChatQueueBar::refresh()
     m_state = ChatQueueBarState::from(inputs);
 
     const bool banner = m_state.shown == ChatQueueBarState::Shown::editingBanner;
-    static_cast<QueueBarFrame*>(m_frame)->setOutline(
+    m_frame->setOutline(
         banner ? StudioTheme::withOpacity(StudioTheme::accent(), 0.5) : StudioTheme::border());
     m_banner->setVisible(banner);
     m_card->setVisible(m_state.isCard());
@@ -358,4 +325,9 @@ void ChatQueueBar::rebuildStrip()
     // The scroll area fills its content with the window colour; the strip lies on the card.
     row->setAutoFillBackground(false);
     m_strip->setFixedHeight(std::min(row->height(), kStripMaxHeight));
+}
+
+QWidget* ChatQueueBar::frame() const
+{
+    return m_frame;
 }

@@ -9,6 +9,7 @@
 
 class AgentEngine;
 class ChatPanelController;
+class ChatRoundedCard;
 class LineClampedLabel;
 class QLabel;
 class QPushButton;
@@ -39,7 +40,7 @@ public:
     const ChatQueueBarState& state() const { return m_state; }
 
     // The parts as drawn, for the panel's tests.
-    QWidget* frame() const { return m_frame; }
+    QWidget* frame() const;
     QWidget* banner() const { return m_banner; }
     QLabel* bannerBadge() const { return m_bannerBadge; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -69,7 +70,7 @@ private:
     ChatPanelController& m_controller;
     ChatQueueBarState m_state;
 
-    QWidget* m_frame = nullptr;
+    ChatRoundedCard* m_frame = nullptr;
     QWidget* m_banner = nullptr;
     QLabel* m_bannerBadge = nullptr;
     QPushButton* m_cancel = nullptr;
