@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/engine/AgentEngine.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ToolCallRunner.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -49,7 +51,7 @@ protected:
     QString runTool(const QString& name, const QJsonObject& args, AIMessages& conversation, bool logToChat = true,
                     std::optional<QString> projectRoot = std::nullopt, std::optional<QUuid> jobID = std::nullopt)
     {
-        return QCoro::waitFor(engine->runOneTool(name, args, projectRoot, conversation, logToChat, jobID, run));
+        return QCoro::waitFor(engine->agentLoop().tools().runOneTool(name, args, projectRoot, conversation, logToChat, jobID, run));
     }
 
     QList<ChatMessage> rowsOf(ChatMessageRole role) const

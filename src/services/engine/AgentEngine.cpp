@@ -1,7 +1,8 @@
 #include "services/engine/AgentEngine.h"
 
 #include "platform/NotificationHub.h"
-#include "services/engine/LocalPlanActions.h"
+#include "services/engine/AgentEngineLoopObserver.h"
+#include "services/engine/loop/AgentLoop.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -43,9 +44,10 @@ QString engineProgressText(const QVariant& value)
 } // namespace
 
 AgentEngine::AgentEngine(QObject* parent)
-    : QObject(parent), m_taskManager(new AgentTaskManager(this))
+    : QObject(parent), m_taskManager(new AgentTaskManager(this)),
+      m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this)),
+      m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
 {
-    m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
     // and the values are applied in a later turn of the main loop, after the poster's
     // signal has returned.

@@ -10,6 +10,7 @@
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/PreparedRequest.h"
+#include "services/engine/loop/LocalPlanSource.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PromptIntentRouter.h"
@@ -25,6 +26,8 @@
 #include <QVariantMap>
 #include <variant>
 
+class AgentEngineLoopObserver;
+class AgentLoop;
 class AgentTaskManager;
 class LocalPlanActions;
 class ChatSessionStore;
@@ -44,6 +47,7 @@ struct Readiness;
 // class is spread over several sources by concern (state, live activity, steps).
 class AgentEngine : public QObject {
     Q_OBJECT
+    friend class AgentEngineLoopObserver;
     Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
     Q_PROPERTY(bool isRunning READ isRunning WRITE setIsRunning NOTIFY isRunningChanged)
     Q_PROPERTY(QString statusLine READ statusLine WRITE setStatusLine NOTIFY statusLineChanged)
@@ -155,6 +159,9 @@ public:
     // The registry of the engine's concurrent agent tasks, created with the engine.
     AgentTaskManager& taskManager() const { return *m_taskManager; }
 
+    // The agent's model <-> tool loop, created with the engine.
+    AgentLoop& agentLoop() const { return *m_loop; }
+
     // The model registry whose active profile names the model on the progress bar.
     void bindRegistry(ModelRegistry* registry);
 
@@ -227,11 +234,6 @@ public:
                     bool logToChat);
 
     // ---- live status of a tool step ----
-    // The structured job the live lines speak of: the given task's, else the current
-    // task row's, else the foreground request's.
-    std::optional<ParsedUserJob> liveParsedJob(const std::optional<QUuid>& taskID = std::nullopt) const;
-    // The present-tense status of a tool that starts; counts Xcode builds on the way.
-    QString liveStatusForTool(const QString& name, const QJsonObject& args);
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
 
@@ -271,13 +273,6 @@ public:
     // One model turn: it runs until it answers or the token it is given is cancelled.
     using ModelTurn = std::function<QCoro::Task<AIOutcome<AIChatResult>>(CancelToken)>;
 
-    // One model step with the tools that fit `taskPrompt`: `primary` first and, with "Use
-    // All Models" on, then every usable coding-team profile in the registry's order, each
-    // with the full `timeout` (seconds), until one answers. Every candidate failing gives
-    // the last one's error. `stop` ends the step's calls at once.
-    QCoro::Task<ModelStepOutcome> callModelWithAllModelsFallback(ModelProfile primary, AgentMode mode,
-                                                                 AIMessages messages, double timeout,
-                                                                 QString taskPrompt, CancelToken stop = CancelToken());
     // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
     // cancel. A time-out is reported only after the aborted turn has returned, so no call
     // outlives the step.
@@ -379,15 +374,6 @@ public:
     QCoro::Task<QString> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                     AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                     AgentRunContext& run);
-    // The max-mode reminder added to the result of a write, edit or build.
-    QString maxModeWriteHint(const QString& name) const;
-    // Where a run goes when its model step fails (`failure` is not an answer): a text
-    // ends the run with that answer; otherwise it throws.
-    QCoro::Task<QString> runLoopFallbackAfterModelFailure(ModelStepOutcome failure, int step, double timeoutSeconds,
-                                                          QString userPrompt, std::optional<QString> projectRoot,
-                                                          std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
-                                                          std::optional<ChatAttachmentContext::InferredTask> inferred,
-                                                          AgentSessionStats stats);
 
     // ---- chat session hand-off ----
     // The chat history the engine saves into: the application's shared store unless
@@ -549,38 +535,12 @@ public:
     // smoke audit fails is sent back to the agent up to 3 times. True when the project
     // may be treated as functional; otherwise the chat says what is still missing.
     QCoro::Task<bool> ensureProjectFunctionalGate(QString projectRoot, QString taskPrompt, ModelProfile profile);
-    // Re-runs the agent in fast mode with a mandatory implementation prompt, rebuilds and
-    // audits again, at most `maxAttempts` times (at least 1); returns the latest audit.
-    // Without a model registry nothing is retried. A stop ends the attempts.
-    QCoro::Task<SmokeTestProtocol::AuditResult> retryImplementationUntilFunctional(QString projectRoot,
-                                                                                   QString taskPrompt,
-                                                                                   ModelProfile profile,
-                                                                                   int maxAttempts);
     // The feature checklist of a task, from the words of its text (never empty). The
     // audit does not change it.
     static QString implementationMandate(const QString& task, const SmokeTestProtocol::AuditResult& audit);
     // ---- build follow-through ----
-    // What the engine does by itself after a "build_project" call, before the model
-    // sees the result: one signing or ContentView repair with one rebuild, then tests and
-    // the on-complete actions after a success, or the placeholder-shell warning. Returns
-    // the output the model gets: the first build's text, extended only by that warning.
-    QCoro::Task<QString> runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot, bool logToChat,
-                                             QString output);
-    // The job's on-complete actions (launch, open in Xcode, run) after a build, in that
-    // fixed order, in at most three cycles; an action done once for the task is never
-    // done again. With a task id the done set is the task manager's, else `fulfilled`.
-    QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat,
-                                                            std::optional<ParsedUserJob> parsedJob,
-                                                            std::optional<QUuid> taskID,
-                                                            std::set<ParsedUserJob::OnCompleteAction> fulfilled);
-    // The same for the foreground request's job and task.
+    // The on-complete actions of the foreground request's job and task after a build.
     QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat);
-    // The Xcode build-and-repair loop (three attempts) with its live status; the pair
-    // success and the last build log.
-    QCoro::Task<std::pair<bool, QString>> runXcodeBuildFixLoop(QString projectRoot, bool logToChat,
-                                                               std::optional<QUuid> taskID);
-    // Shows a status (and a title when given) as the live sub-status of a task row.
-    void taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title = std::nullopt);
 
     // ---- local tool plans ----
     // Runs the ready tool plan that the planner has for `prompt` as if a model had asked
@@ -599,7 +559,7 @@ public:
     static PlanFulfillment localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
                                               const AgentSessionStats& stats);
     // The planner the executions ask (tests hand in their own); absent: the local planner.
-    void setLocalPlanSource(decltype(AgentEngineState::localPlanSource) source);
+    void setLocalPlanSource(LocalPlanSource source);
     // The built-in actions of step-less plans; services install theirs at start-up.
     LocalPlanActions& localPlanActions() const;
 
@@ -613,9 +573,6 @@ public:
     static std::optional<QString> localBuildSuccessMessage(const QString& task,
                                                            const std::optional<QString>& projectRoot,
                                                            qint64 buildsSucceeded);
-    // True when the job is a worker of a multi-worker build whose role line names it an
-    // optional "Polish" or "Docs" worker.
-    bool isOptionalPolishWorker(const std::optional<QUuid>& jobID) const;
     // Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
     // project for `name` into `path`, overwriting them; file-system errors are ignored
     // (the build that follows reports what is missing). Blocking.
@@ -868,12 +825,6 @@ Q_SIGNALS:
     void chatScrollTickChanged();
 
 private:
-    // The local answers shared by the recovery and the run loop's slow path, in order:
-    // the run-only plan, the finished build, the project check, the local plan (unless a
-    // plain Mac app build still holds only its shell), the instant reply.
-    QCoro::Task<std::optional<QString>> answerLocallyAfterModelFailure(
-        ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
-        std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded);
     // Trace and thinking session: the clock's header event; the live heartbeat and one
     // beat of it; the situation, understanding and plan thoughts of a parsed request.
     void upsertThoughtHeader(qint64 seconds);
@@ -881,8 +832,6 @@ private:
     void startLiveHeartbeat();
     void pushHeartbeatStatus();
     void emitDerozuBrainPlan(const ParsedUserJob& job);
-    // One tool of the on-complete actions, with a conversation of its own that is dropped.
-    QCoro::Task<QString> runOnCompleteTool(QString name, QString root, bool logToChat, std::optional<QUuid> taskID);
     // A follow-up tool run of the post-build repairs: straight to the dispatcher, not
     // announced, counted or added to a conversation.
     QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
@@ -950,4 +899,6 @@ private:
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object
+    std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
+    std::unique_ptr<AgentLoop> m_loop;
 };

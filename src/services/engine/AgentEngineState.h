@@ -38,7 +38,6 @@
 #include <utility>
 
 class CancelToken;
-class LocalPlanActions;
 class ChatSessionStore;
 class MissionScheduler;
 class ModelRegistry;
@@ -171,13 +170,6 @@ struct AgentEngineState {
                                                       std::optional<QString> projectRoot,
                                                       std::optional<QString> prompt, CancelToken cancel)>
         toolOffload;
-    // Where local tool plans come from; absent: the local planner.
-    std::function<std::optional<LocalIntentRouter::Plan>(QString prompt, QString projectRoot,
-                                                         QList<ChatAttachment> attachments,
-                                                         bool inferredRequiresCodeFix)>
-        localPlanSource;
-    // The built-in actions that step-less plans name; created with the engine.
-    std::shared_ptr<LocalPlanActions> localPlanActions;
 
     // ---- the one foreground run ----
     // The foreground run's token (replaced at each start) and the background jobs' by

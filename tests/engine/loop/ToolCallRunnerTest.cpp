@@ -242,15 +242,15 @@ TEST_F(AgentEngineToolCallTest, CallbacksOfOpenScaffoldAndBrowserTools)
 
 TEST_F(AgentEngineToolCallTest, MaxModeHintOnlyForWritesAndBuildsInMaxMode)
 {
-    EXPECT_EQ(engine->maxModeWriteHint("write_file"), ""); // no registry bound
+    EXPECT_EQ(engine->agentLoop().tools().maxModeWriteHint("write_file"), ""); // no registry bound
     ModelRegistry registry;
     engine->bindRegistry(&registry);
     registry.setAgentMode(AgentMode::fast);
-    EXPECT_EQ(engine->maxModeWriteHint("write_file"), "");
+    EXPECT_EQ(engine->agentLoop().tools().maxModeWriteHint("write_file"), "");
     registry.setAgentMode(AgentMode::max);
     for (const char* name : {"write_file", "edit_file", "build_project"})
-        EXPECT_TRUE(engine->maxModeWriteHint(name).startsWith("\n\nMax mode: code must include")) << name;
-    EXPECT_EQ(engine->maxModeWriteHint("read_file"), "");
+        EXPECT_TRUE(engine->agentLoop().tools().maxModeWriteHint(name).startsWith("\n\nMax mode: code must include")) << name;
+    EXPECT_EQ(engine->agentLoop().tools().maxModeWriteHint("read_file"), "");
 
     ScriptedTool edit("edit_file", [](const ToolExecutor::ToolCall&) { return QString("Edited"); });
     AIMessages conversation;

@@ -1,4 +1,5 @@
 #include "engine/AgentToolFixture.h"
+#include "services/engine/loop/ImplementationGate.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/Utf8File.h"
@@ -68,7 +69,7 @@ protected:
 
     bool gate(const QString& root, const QString& task)
     {
-        return QCoro::waitFor(engine->ensureProjectFunctionalGate(root, task, profile));
+        return QCoro::waitFor(engine->agentLoop().implementationGate().ensureProjectFunctionalGate(root, task, profile));
     }
 
     // The first user message of every model request that opened a gate attempt.
@@ -221,7 +222,7 @@ TEST_F(AgentEngineImplementationGateTest, OneAttemptForTheCompanionCarriesItsBlo
     scriptBuild([](int, const ToolExecutor::ToolCall&) { return QStringLiteral("✅ BUILD SUCCEEDED"); });
 
     const SmokeTestProtocol::AuditResult last
-        = QCoro::waitFor(engine->retryImplementationUntilFunctional(root, "finish the phone companion", profile, 1));
+        = QCoro::waitFor(engine->agentLoop().implementationGate().retryImplementationUntilFunctional(root, "finish the phone companion", profile, 1));
 
     EXPECT_EQ(last.kind, "duzive_mobile");
     EXPECT_FALSE(last.isFunctional);

@@ -1,6 +1,11 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/ModelFailureRecovery.h"
 
 #include "platform/RunBlocking.h"
+#include "services/engine/AgentSessionStats.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectReadiness.h"
@@ -80,39 +85,44 @@ std::optional<QString> AgentEngine::localProjectCheckReply(const QString& task, 
     return ProjectBuildStatus::instantReply(task, root);
 }
 
-QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
-    ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
+ModelFailureRecovery::ModelFailureRecovery(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
+{
+}
+
+QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterModelFailure(
+    AgentEngine::ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
     const bool slow = error.isSlow();
     const QString lower = task.toLower();
     if (slow) {
-        appendThought(QStringLiteral("Model slow — trying local bootstrap and tools first"), AgentThoughtPhase::route);
-        appendChatProgress(QStringLiteral("⏱ Model is slow — continuing with local tools…"));
+        m_observer.appendThought(QStringLiteral("Model slow — trying local bootstrap and tools first"), AgentThoughtPhase::route);
+        m_observer.appendChatProgress(QStringLiteral("⏱ Model is slow — continuing with local tools…"));
     }
 
     if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
-        std::optional<QString> ran = co_await executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
+        std::optional<QString> ran = co_await m_loop.localPlans().executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
         if (!self)
             throw AwaitingObjectGone{};
         if (ran) {
-            appendThought(QStringLiteral("Run/launch completed locally — no AI needed"), AgentThoughtPhase::tool);
+            m_observer.appendThought(QStringLiteral("Run/launch completed locally — no AI needed"), AgentThoughtPhase::tool);
             co_return ran;
         }
     }
 
-    if (std::optional<QString> built = localBuildSuccessMessage(task, root, buildsSucceeded)) {
-        appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
+    if (std::optional<QString> built = AgentEngine::localBuildSuccessMessage(task, root, buildsSucceeded)) {
+        m_observer.appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
         co_return built;
     }
 
-    if (const std::optional<QString> checked = localProjectCheckReply(task, root)) {
-        appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
+    if (const std::optional<QString> checked = AgentEngine::localProjectCheckReply(task, root)) {
+        m_observer.appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
         co_return *checked + QStringLiteral("\n\n(Model was slow — answered with local project check.)");
     }
 
-    std::optional<QString> planned = co_await executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
+    std::optional<QString> planned = co_await m_loop.localPlans().executeLocalPlan(task, root, std::nullopt, true, attachments, inferred);
     if (!self)
         throw AwaitingObjectGone{};
     if (planned) {
@@ -120,11 +130,11 @@ QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
             && ProjectNameSanitizer::isShellAppContent(WorkspaceBoundaryGuard::normalizeWorkspacePath(root))) {
             // The scaffold alone is no answer to a Mac app request: its sources are the
             // bootstrap shell until a model writes the app.
-            appendThought(QStringLiteral("Local plan skipped — this Mac app needs Swift written by a model, not "
+            m_observer.appendThought(QStringLiteral("Local plan skipped — this Mac app needs Swift written by a model, not "
                                          "only the scaffold shell"),
                           AgentThoughtPhase::route);
         } else {
-            appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
+            m_observer.appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
             co_return *planned + (slow ? kRecoverySlowPlanNote : kRecoveryUnreachablePlanNote);
         }
     }
@@ -135,19 +145,19 @@ QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> AgentEngine::recoverFromModelFailure(
-    ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
+QCoro::Task<std::optional<QString>> ModelFailureRecovery::recoverFromModelFailure(
+    AgentEngine::ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
     std::optional<qint64> buildsSucceeded)
 {
     const QString root = projectRoot.isEmpty() ? ToolExecutor::defaultProjectsRoot() : projectRoot;
-    const qint64 builds = buildsSucceeded.value_or(m_state.sessionStats.buildsSucceeded);
+    const qint64 builds = buildsSucceeded.value_or(m_host.sessionStats().buildsSucceeded);
     std::optional<QString> local
         = co_await answerLocallyAfterModelFailure(error, task, root, attachments, inferred, builds);
     if (local)
         co_return local;
     if (!error.isSlow() || !timeoutSeconds)
         co_return std::nullopt;
-    co_return calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
+    co_return AgentEngine::calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
                                              + QStringLiteral("s with no reply."));
 }

@@ -1,4 +1,7 @@
 #include "engine/AgentToolFixture.h"
+#include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailureRecovery.h"
+#include "services/engine/loop/RunLoopFallback.h"
 
 #include "services/ai/AgentStepTimeout.h"
 #include "services/ai/AIEndpoints.h"
@@ -50,7 +53,7 @@ protected:
             co_return std::nullopt;
         };
         const QString notes = folder + "/notes.txt";
-        engine->setLocalPlanSource([withPlan, notes](QString, QString, QList<ChatAttachment>,
+        engine->agentLoop().localPlans().setLocalPlanSource([withPlan, notes](QString, QString, QList<ChatAttachment>,
                                                      bool) -> std::optional<LocalIntentRouter::Plan> {
             if (!withPlan)
                 return std::nullopt;
@@ -63,7 +66,7 @@ protected:
     {
         AgentSessionStats stats;
         stats.buildsSucceeded = builds;
-        return QCoro::waitFor(engine->runLoopFallbackAfterModelFailure(
+        return QCoro::waitFor(engine->agentLoop().fallback().runLoopFallbackAfterModelFailure(
             failure, step, timeout, "Context: none\nUser task:\n" + task, folder, jobID, {}, std::nullopt, stats));
     }
 
@@ -71,7 +74,7 @@ protected:
     QCoro::Task<bool> fallbackThrows(AgentEngine::ModelStepOutcome failure, int step, QString task, QString* thrown)
     {
         try {
-            QString answer = co_await engine->runLoopFallbackAfterModelFailure(
+            QString answer = co_await engine->agentLoop().fallback().runLoopFallbackAfterModelFailure(
                 failure, step, 240, "User task:\n" + task, folder, std::nullopt, {}, std::nullopt, {});
             Q_UNUSED(answer);
         } catch (const AgentEngine::StepFailedError& error) {
@@ -205,7 +208,7 @@ TEST_F(AgentEngineModelRecoveryTest, ProjectCheckCarriesThePathsNote)
     const QString question = "is the tone generator working now?";
 
     resetEngine(false);
-    const QString unreachable = QCoro::waitFor(engine->runLoopFallbackAfterModelFailure(
+    const QString unreachable = QCoro::waitFor(engine->agentLoop().fallback().runLoopFallbackAfterModelFailure(
         recoveryClientError("Could not connect to server"), 1, 240, "User task:\n" + question, std::nullopt,
         std::nullopt, {}, std::nullopt, {}));
     EXPECT_TRUE(unreachable.startsWith("**Project check** (instant, no AI wait)\n")) << unreachable.toStdString();
@@ -216,7 +219,7 @@ TEST_F(AgentEngineModelRecoveryTest, ProjectCheckCarriesThePathsNote)
     // The recovery (here without a project root) marks it as a slow-model answer even
     // after a refused connection, and then writes no slow thought.
     resetEngine(false);
-    const std::optional<QString> recovered = QCoro::waitFor(engine->recoverFromModelFailure(
+    const std::optional<QString> recovered = QCoro::waitFor(engine->agentLoop().recovery().recoverFromModelFailure(
         {false, "Could not connect to server"}, question, "", {}, std::nullopt, 1, std::nullopt));
     ASSERT_TRUE(recovered);
     EXPECT_TRUE(recovered->contains("**ToneGenerator** ⏳ In progress"));
@@ -228,14 +231,14 @@ TEST_F(AgentEngineModelRecoveryTest, RecoveryWithoutATimeOutAnswersNothingButSti
 {
     const QString task = "summarise the history of quasars";
     resetEngine(false);
-    EXPECT_EQ(QCoro::waitFor(engine->recoverFromModelFailure({true, {}}, task, folder, {}, std::nullopt, 3,
+    EXPECT_EQ(QCoro::waitFor(engine->agentLoop().recovery().recoverFromModelFailure({true, {}}, task, folder, {}, std::nullopt, 3,
                                                              std::nullopt)),
               std::nullopt);
     EXPECT_TRUE(hasThought(kSlowThought));
     EXPECT_TRUE(progressRows().contains("⏱ Model is slow — continuing with local tools…"));
 
     resetEngine(false);
-    EXPECT_EQ(QCoro::waitFor(engine->recoverFromModelFailure({false, "connection refused"}, task, folder, {},
+    EXPECT_EQ(QCoro::waitFor(engine->agentLoop().recovery().recoverFromModelFailure({false, "connection refused"}, task, folder, {},
                                                              std::nullopt, 3, 240.0)),
               std::nullopt);
     EXPECT_FALSE(hasThought(kSlowThought));
@@ -272,7 +275,7 @@ TEST_F(AgentEngineModelRecoveryTest, HeldModelPastTheStepTimeOutEndsInTheCalmTex
     const QString prompt = "User task:\nsummarise the history of quasars";
     engine->setLastUserPrompt(prompt);
 
-    QCoro::Task<QString> pending = engine->runLoop(prompt, std::nullopt, AgentMode::fast, profile);
+    QCoro::Task<QString> pending = engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, profile);
     ASSERT_TRUE(held.waitForAccepted(1));
     time.clock().advance(std::chrono::milliseconds(qint64(stepTimeoutSeconds(AgentMode::fast) * 1000)));
     const QString answer = QCoro::waitFor(std::move(pending));

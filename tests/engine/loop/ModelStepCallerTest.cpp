@@ -3,6 +3,8 @@
 #include "platform/WorkPool.h"
 #include "services/ai/AgentStepTimeout.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ModelStepCaller.h"
 #include "services/foundation/StudioPreferences.h"
 #include "support/FakeModelProviders.h"
 #include "support/TestClock.h"
@@ -54,7 +56,7 @@ protected:
     {
         const double timeout = stepTimeoutSeconds(AgentMode::fast);
         QCoro::Task<AgentEngine::ModelStepOutcome> step
-            = engine->callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, timeout, "Say hello");
+            = engine->agentLoop().modelStep().callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, timeout, "Say hello");
         QElapsedTimer waited;
         waited.start();
         while (held.requests("POST", "/api/chat").isEmpty() && waited.elapsed() < 10'000)
@@ -115,7 +117,7 @@ TEST_F(AgentEngineModelStepTest, OneCandidateGivesItsOwnOutcomeAndNoFallbackThou
     CancelToken stop;
     stop.cancel();
     const AgentEngine::ModelStepOutcome stopped = QCoro::waitFor(
-        engine->callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello", stop));
+        engine->agentLoop().modelStep().callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello", stop));
     ASSERT_TRUE(std::holds_alternative<AIClientError>(stopped));
     EXPECT_TRUE(std::get<AIClientError>(stopped).isCancelled());
 
@@ -131,7 +133,7 @@ TEST_F(AgentEngineModelStepTest, EveryCandidateFailingGivesTheLastErrorAfterATho
     local.setReply("POST", "/api/chat", FakeModelProviders::errorReply(500, "local broke"));
 
     const AgentEngine::ModelStepOutcome outcome = QCoro::waitFor(
-        engine->callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello"));
+        engine->agentLoop().modelStep().callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello"));
 
     ASSERT_TRUE(std::holds_alternative<AIClientError>(outcome));
     EXPECT_TRUE(std::get<AIClientError>(outcome).description.startsWith("All AI endpoints failed"));
@@ -160,7 +162,7 @@ TEST_F(AgentEngineModelStepTest, RouteLoggerDropsKeyTextsAndAnythingAfterTheEngi
         {"gateway: HTTP 401 Unauthorized", false},
         {"Trying Ollama 😀 at http://127.0.0.1…", true},
     };
-    const AITextCallback logger = engine->aiRouteLogger();
+    const AITextCallback logger = engine->agentLoop().modelStep().aiRouteLogger();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);

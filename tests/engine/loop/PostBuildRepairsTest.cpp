@@ -1,4 +1,4 @@
-#include "AppleProjectFixture.h"
+#include "engine/AppleProjectFixture.h"
 
 #include "platform/Utf8File.h"
 

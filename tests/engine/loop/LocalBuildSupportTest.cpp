@@ -1,4 +1,5 @@
 #include "engine/AgentToolFixture.h"
+#include "services/engine/loop/LocalBuildSupport.h"
 
 #include "platform/UserDefaults.h"
 #include "services/ai/LocalOllamaStore.h"
@@ -128,7 +129,7 @@ TEST_F(AgentEngineLocalBuildReportTest, MacAppFolderThatHoldsAProjectIsLeftAlone
         return QString("✅ Scaffolded");
     });
 
-    EXPECT_EQ(QCoro::waitFor(engine->ensureMacAppFolderForDerozuBuild(root, "build a swiftui mac app")), root);
+    EXPECT_EQ(QCoro::waitFor(engine->agentLoop().buildSupport().ensureMacAppFolderForDerozuBuild(root, "build a swiftui mac app")), root);
     EXPECT_EQ(readAll(root + "/project.yml"), before);
     EXPECT_TRUE(progressRows().isEmpty());
     EXPECT_EQ(scaffolds, 0);
@@ -147,7 +148,7 @@ TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOn
 
     // Local models may build the app directly: the minimal project is written here.
     const QString direct = projects + "/Ledger";
-    EXPECT_EQ(QCoro::waitFor(engine->ensureMacAppFolderForDerozuBuild(direct, "build a swiftui mac app for ledgers")),
+    EXPECT_EQ(QCoro::waitFor(engine->agentLoop().buildSupport().ensureMacAppFolderForDerozuBuild(direct, "build a swiftui mac app for ledgers")),
               direct);
     EXPECT_TRUE(readAll(direct + "/project.yml").startsWith("name: Ledger\n"));
     EXPECT_EQ(progressRows(), QStringList{"📁 Creating Xcode project Ledger — AI will write the Swift next…"});
@@ -157,7 +158,7 @@ TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOn
     // Without direct builds the scaffold tool makes the folder beside it.
     LocalOllamaStore::Settings::aiDirectBuild.set(false);
     const QString viaTool = projects + "/Budget";
-    EXPECT_EQ(QCoro::waitFor(engine->ensureMacAppFolderForDerozuBuild(viaTool, "build a swiftui mac app for budgets")),
+    EXPECT_EQ(QCoro::waitFor(engine->agentLoop().buildSupport().ensureMacAppFolderForDerozuBuild(viaTool, "build a swiftui mac app for budgets")),
               viaTool);
     EXPECT_FALSE(QFileInfo::exists(viaTool + "/project.yml"));
     EXPECT_EQ(progressRows().last(), "📁 Creating minimal Xcode folder — AI will write all Swift next…");
@@ -250,12 +251,12 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
     }
     engine->setJobs(jobs);
 
-    EXPECT_TRUE(engine->isOptionalPolishWorker(mapped));
-    EXPECT_FALSE(engine->isOptionalPolishWorker(outOfRange));
-    EXPECT_FALSE(engine->isOptionalPolishWorker(std::nullopt));
-    EXPECT_FALSE(engine->isOptionalPolishWorker(QUuid::createUuid()));
+    EXPECT_TRUE(engine->agentLoop().buildSupport().isOptionalPolishWorker(mapped));
+    EXPECT_FALSE(engine->agentLoop().buildSupport().isOptionalPolishWorker(outOfRange));
+    EXPECT_FALSE(engine->agentLoop().buildSupport().isOptionalPolishWorker(std::nullopt));
+    EXPECT_FALSE(engine->agentLoop().buildSupport().isOptionalPolishWorker(QUuid::createUuid()));
     for (qsizetype i = 0; i < jobCases.size(); ++i)
-        EXPECT_EQ(engine->isOptionalPolishWorker(jobs[i].id), jobCases[i].optional) << jobCases[i].prompt;
+        EXPECT_EQ(engine->agentLoop().buildSupport().isOptionalPolishWorker(jobs[i].id), jobCases[i].optional) << jobCases[i].prompt;
 }
 
 } // namespace

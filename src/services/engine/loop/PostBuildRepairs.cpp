@@ -1,7 +1,12 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/PostBuildRepairs.h"
 
 #include "platform/RunBlocking.h"
 #include "services/devtools/XcodeTools.h"
+#include "services/engine/OnCompleteOutcome.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/OnCompleteActions.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ToolDispatcher.h"
@@ -18,17 +23,22 @@ const QString kPostBuildShellWarning = QStringLiteral(
 
 } // namespace
 
-QCoro::Task<QString> AgentEngine::runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot)
+PostBuildRepairs::PostBuildRepairs(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
 {
-    const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+}
+
+QCoro::Task<QString> PostBuildRepairs::runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot)
+{
+    const CancelToken cancel = m_host.runCancelToken(std::nullopt);
     auto call = [name, toolArgs = args.toVariantMap(), projectRoot](const CancelToken& token) {
         return ToolExecutor::run(name, toolArgs, projectRoot, &token);
     };
-    QString result = co_await runBlocking(this, std::move(call), cancel);
+    QString result = co_await runBlocking(&m_context, std::move(call), cancel);
     co_return result;
 }
 
-QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot,
+QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot,
                                                       bool logToChat, QString output)
 {
     const QString typeArg = args.value(QStringLiteral("project_type")).toString();
@@ -51,26 +61,26 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
     if (!built) {
         const XcodeTools::ParsedBuildLog parsed = XcodeTools::parseBuildLog(output);
         if (parsed.hasSigningIssue) {
-            pushThinking(QStringLiteral("Signing error — auto-fixing"), AgentThinkingLineKind::planning);
-            appendThought(QStringLiteral("Build failed (signing) — running xcode_fix_signing"),
+            m_observer.pushThinking(QStringLiteral("Signing error — auto-fixing"), AgentThinkingLineKind::planning);
+            m_observer.appendThought(QStringLiteral("Build failed (signing) — running xcode_fix_signing"),
                           AgentThoughtPhase::diagnosis);
             const QString fix = co_await runFollowUpTool(QStringLiteral("xcode_fix_signing"), fixArgs, projectRoot);
-            appendLog(QStringLiteral("🔐 ") + fix);
+            m_observer.appendLog(QStringLiteral("🔐 ") + fix);
             const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
-            recordWork(QStringLiteral("xcode_fix_signing"), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
+            m_observer.recordWork(QStringLiteral("xcode_fix_signing"), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
                        logToChat);
             built = postBuildSucceeded(rebuild);
         } else if (parsed.hasRedeclaration) {
-            pushThinking(QStringLiteral("Duplicate ContentView — auto-fixing"), AgentThinkingLineKind::planning);
-            appendThought(QStringLiteral("Build failed (redeclaration) — stripping placeholder ContentView from "
+            m_observer.pushThinking(QStringLiteral("Duplicate ContentView — auto-fixing"), AgentThinkingLineKind::planning);
+            m_observer.appendThought(QStringLiteral("Build failed (redeclaration) — stripping placeholder ContentView from "
                                          "*App.swift"),
                           AgentThoughtPhase::diagnosis);
             const QString fix = XcodeTools::fixDuplicateContentView(buildPath);
-            appendLog(QStringLiteral("🩹 ") + fix);
+            m_observer.appendLog(QStringLiteral("🩹 ") + fix);
             if (!fix.contains(QStringLiteral("✅")))
                 co_return output;
             const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
-            recordWork(QStringLiteral("fix_duplicate_contentview"), QStringLiteral("Auto ContentView dedupe"),
+            m_observer.recordWork(QStringLiteral("fix_duplicate_contentview"), QStringLiteral("Auto ContentView dedupe"),
                        buildPath, fixArgs, logToChat);
             built = postBuildSucceeded(rebuild);
         }
@@ -82,14 +92,14 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
         output += kPostBuildShellWarning;
         co_return output;
     }
-    pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
+    m_observer.pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
     const QString tests = co_await runFollowUpTool(QStringLiteral("run_project_tests"), rebuildArgs, projectRoot);
-    recordWork(QStringLiteral("run_project_tests"), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
+    m_observer.recordWork(QStringLiteral("run_project_tests"), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
                logToChat);
-    appendLog(QStringLiteral("🧪 ") + tests);
-    const OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(buildPath, logToChat);
+    m_observer.appendLog(QStringLiteral("🧪 ") + tests);
+    const OnCompleteOutcome outcome = co_await m_loop.onComplete().fulfillOnCompleteActions(buildPath, logToChat);
     if (!outcome.summary.isEmpty() && logToChat) {
-        appendChatMessage(ChatMessageRole::assistant, outcome.summary);
+        m_observer.appendChatMessage(ChatMessageRole::assistant, outcome.summary);
     }
     co_return output;
 }

@@ -1,9 +1,14 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/OnCompleteActions.h"
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/devtools/XcodeTools.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/ToolCallRunner.h"
+#include "services/engine/loop/ToolLiveStatus.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -54,39 +59,42 @@ const OnCompleteStep kOnCompleteSteps[] = {
 
 } // namespace
 
-void AgentEngine::taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title)
+OnCompleteActions::OnCompleteActions(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
 {
-    m_taskManager->updateSubStatus(taskID, status, title);
-    syncWorkingTasksFromManager();
 }
 
-QCoro::Task<QString> AgentEngine::runOnCompleteTool(QString name, QString root, bool logToChat,
+void OnCompleteActions::taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title)
+{
+    m_host.taskManager().updateSubStatus(taskID, status, title);
+    m_observer.taskRowsChanged();
+}
+
+QCoro::Task<QString> OnCompleteActions::runOnCompleteTool(QString name, QString root, bool logToChat,
                                                     std::optional<QUuid> taskID)
 {
     // A run of its own: its counters and conversation are dropped, only the text counts.
     AgentRunContext run;
     run.publishesStats = false;
-    if (m_state.cancelTask)
-        run.cancel = *m_state.cancelTask;
+    run.cancel = m_host.runCancelToken(std::nullopt);
     AIMessages conversation;
     const QJsonObject args{{QStringLiteral("path"), root}};
-    QString result = co_await runOneTool(name, args, root, conversation, logToChat, taskID, run);
+    QString result = co_await m_loop.tools().runOneTool(name, args, root, conversation, logToChat, taskID, run);
     co_return result;
 }
 
-QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString projectRoot, bool logToChat)
+QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QString projectRoot, bool logToChat)
 {
-    const std::optional<ParsedUserJob> job = m_state.activeParsedJob;
+    const std::optional<ParsedUserJob> job = m_host.activeParsedJob();
     if (!job || job->onComplete.isEmpty())
         co_return OnCompleteOutcome{};
-    const std::optional<QUuid> taskID = m_state.concurrentTaskContext ? m_state.concurrentTaskContext
-                                                                      : m_state.foregroundTaskID;
-    const std::set<OnCompleteAction> fulfilled = m_state.fulfilledOnComplete;
+    const std::optional<QUuid> taskID = m_host.currentTaskRow();
+    const std::set<OnCompleteAction> fulfilled = m_host.fulfilledOnComplete();
     OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(projectRoot, logToChat, job, taskID, fulfilled);
     co_return outcome;
 }
 
-QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString projectRoot, bool logToChat,
+QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QString projectRoot, bool logToChat,
                                                                      std::optional<ParsedUserJob> parsedJob,
                                                                      std::optional<QUuid> taskID,
                                                                      std::set<OnCompleteAction> fulfilled)
@@ -100,19 +108,19 @@ QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString pro
             false, QStringLiteral("⚠️ Cannot run — project is still a placeholder shell. Ask DUZIVE to implement "
                                   "Swift first.")};
 
-    std::set<OnCompleteAction> done = taskID ? m_taskManager->fulfilledActions(*taskID) : fulfilled;
+    std::set<OnCompleteAction> done = taskID ? m_host.taskManager().fulfilledActions(*taskID) : fulfilled;
     const auto mark = [&](OnCompleteAction action) {
         done.insert(action);
         if (taskID)
-            m_taskManager->markFulfilled(*taskID, action);
-        m_state.fulfilledOnComplete.insert(action);
+            m_host.taskManager().markFulfilled(*taskID, action);
+        m_observer.onCompleteActionFulfilled(action);
     };
     const QString title = onCompleteTaskTitle(job);
     const auto touchPhase = [&](const QString& text) {
         if (taskID)
             taskTouchLive(*taskID, text, title);
         else
-            touchLiveActivity(text, title);
+            m_observer.touchLiveActivity(text, title);
     };
 
     const bool needsBuild = job.onComplete.contains(OnCompleteAction::launchApp)
@@ -120,7 +128,7 @@ QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString pro
     const QString name = onCompleteProjectName(job);
     QStringList lines;
     int cycle = 1;
-    m_state.xcodeBuildAttempt = 1;
+    m_observer.setXcodeBuildAttempt(1);
     for (;;) {
         if (needsBuild) {
             touchPhase(AgentWorkStatus::subStatus(QStringLiteral("build"), root, job.workerProjectTitle(), cycle));
@@ -128,7 +136,7 @@ QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString pro
             if (!build.first) {
                 if (cycle < kOnCompleteRetryLimit) {
                     ++cycle;
-                    m_state.xcodeBuildAttempt = cycle;
+                    m_observer.setXcodeBuildAttempt(cycle);
                     continue;
                 }
                 const QString summary = XcodeTools::parseBuildLog(build.second).summary();
@@ -154,7 +162,7 @@ QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString pro
                 touchPhase(QStringLiteral("Running app in Xcode"));
                 break;
             }
-            appendThought(QString::fromUtf8(step.thought), AgentThoughtPhase::step);
+            m_observer.appendThought(QString::fromUtf8(step.thought), AgentThoughtPhase::step);
             const QString result = co_await runOnCompleteTool(QString::fromLatin1(step.tool), root, logToChat, taskID);
             const bool succeeded = onCompleteToolSucceeded(result);
             if (!succeeded) {
@@ -193,61 +201,61 @@ QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString pro
         }
         touchPhase(QStringLiteral("Fixing signing team"));
         ++cycle;
-        m_state.xcodeBuildAttempt = cycle;
+        m_observer.setXcodeBuildAttempt(cycle);
     }
 }
 
-QCoro::Task<std::pair<bool, QString>> AgentEngine::runXcodeBuildFixLoop(QString projectRoot, bool logToChat,
+QCoro::Task<std::pair<bool, QString>> OnCompleteActions::runXcodeBuildFixLoop(QString projectRoot, bool logToChat,
                                                                         std::optional<QUuid> taskID)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
     const QString dir = ProjectScaffolder::resolveAppleProjectDirectory(root);
     const QString limit = QString::number(kOnCompleteRetryLimit);
-    appendThought(QStringLiteral("Running xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"),
+    m_observer.appendThought(QStringLiteral("Running xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"),
                   AgentThoughtPhase::step);
-    pushThinking(QStringLiteral("Build fix loop — xcodebuild + signing retry"), AgentThinkingLineKind::action);
-    activateTerminalStreaming(true);
-    appendTerminalCommand(QStringLiteral("xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"), dir);
+    m_observer.pushThinking(QStringLiteral("Build fix loop — xcodebuild + signing retry"), AgentThinkingLineKind::action);
+    m_observer.activateTerminalStreaming(true);
+    m_observer.appendTerminalCommand(QStringLiteral("xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"), dir);
 
-    const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+    const CancelToken cancel = m_host.runCancelToken(std::nullopt);
     auto loop = [dir](const CancelToken& token) {
         return XcodeTools::buildFixLoop(dir, kOnCompleteRetryLimit, std::nullopt, &token);
     };
     XcodeTools::BuildFixResult result;
     try {
-        result = co_await runBlocking(this, std::move(loop), cancel);
+        result = co_await runBlocking(&m_context, std::move(loop), cancel);
     } catch (const AwaitingObjectGone&) {
         throw; // the engine is gone: nothing of it may be touched
     } catch (...) {
-        endTerminalStreaming();
+        m_observer.endTerminalStreaming();
         throw;
     }
-    m_state.xcodeBuildAttempt = result.attempts;
+    m_observer.setXcodeBuildAttempt(result.attempts);
 
-    const std::optional<ParsedUserJob> liveJob = liveParsedJob(taskID);
+    const std::optional<ParsedUserJob> liveJob = m_loop.toolStatus().liveParsedJob(taskID);
     const std::optional<QString> projectName = liveJob ? std::optional<QString>(liveJob->workerProjectTitle())
                                                        : std::nullopt;
     const QString status = AgentWorkStatus::subStatus(QStringLiteral("build"), dir, projectName, result.attempts);
     if (taskID) {
         taskTouchLive(*taskID, status);
     } else {
-        const std::optional<QString> title = m_state.activeParsedJob
-            ? std::optional<QString>(onCompleteTaskTitle(*m_state.activeParsedJob))
+        const std::optional<QString> title = m_host.activeParsedJob()
+            ? std::optional<QString>(onCompleteTaskTitle(*m_host.activeParsedJob()))
             : std::nullopt;
-        touchLiveActivity(status, title);
+        m_observer.touchLiveActivity(status, title);
     }
 
     if (result.success) {
-        m_state.lastBuildError.reset();
+        m_observer.setLastBuildError(std::nullopt);
     } else {
         const XcodeTools::ParsedBuildLog parsed = XcodeTools::parseBuildLog(result.output);
-        m_state.lastBuildError = parsed.errors.isEmpty() ? std::nullopt : std::optional<QString>(parsed.errors.first());
-        appendThought(QStringLiteral("Build still failing after ") + QString::number(result.attempts)
+        m_observer.setLastBuildError(parsed.errors.isEmpty() ? std::nullopt : std::optional<QString>(parsed.errors.first()));
+        m_observer.appendThought(QStringLiteral("Build still failing after ") + QString::number(result.attempts)
                           + QStringLiteral(" attempt(s):\n") + parsed.summary(),
                       AgentThoughtPhase::diagnosis);
         if (logToChat)
-            appendChatProgress(QStringLiteral("⚠️ Build failed — ") + m_state.lastBuildError.value_or(QStringLiteral("see log")));
+            m_observer.appendChatProgress(QStringLiteral("⚠️ Build failed — ") + m_host.lastBuildError().value_or(QStringLiteral("see log")));
     }
-    endTerminalStreaming();
+    m_observer.endTerminalStreaming();
     co_return std::make_pair(result.success, result.output);
 }

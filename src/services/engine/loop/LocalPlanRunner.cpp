@@ -1,10 +1,15 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "services/devtools/PathOpener.h"
+#include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/LocalPlanActions.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/ToolCallRunner.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/DocumentationGenerator.h"
 #include "services/jobs/JobProgress.h"
@@ -72,14 +77,22 @@ std::optional<QString> localPlanRoot(const QString& projectRoot)
 
 } // namespace
 
-void AgentEngine::setLocalPlanSource(decltype(AgentEngineState::localPlanSource) source)
+LocalPlanRunner::LocalPlanRunner(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host()),
+      m_localPlanActions(std::make_shared<LocalPlanActions>())
 {
-    m_state.localPlanSource = std::move(source);
 }
 
-LocalPlanActions& AgentEngine::localPlanActions() const
+LocalPlanRunner::~LocalPlanRunner() = default;
+
+void LocalPlanRunner::setLocalPlanSource(LocalPlanSource source)
 {
-    return *m_state.localPlanActions;
+    m_localPlanSource = std::move(source);
+}
+
+LocalPlanActions& LocalPlanRunner::localPlanActions() const
+{
+    return *m_localPlanActions;
 }
 
 AgentEngine::PlanFulfillment AgentEngine::localPlanFulfilled(const LocalIntentRouter::Plan& plan,
@@ -118,64 +131,60 @@ AgentEngine::PlanFulfillment AgentEngine::localPlanFulfilled(const LocalIntentRo
     return {};
 }
 
-QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
+QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
     QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
     QList<ChatAttachment> attachments, std::optional<ChatAttachmentContext::InferredTask> inferred)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
     const bool requiresCodeFix = inferred && inferred->requiresCodeFix;
     const auto planFor = [this, projectRoot, attachments, requiresCodeFix](const QString& text) {
-        if (m_state.localPlanSource)
-            return m_state.localPlanSource(text, projectRoot, attachments, requiresCodeFix);
+        if (m_localPlanSource)
+            return m_localPlanSource(text, projectRoot, attachments, requiresCodeFix);
         return LocalIntentRouter::plan(text, projectRoot, attachments, requiresCodeFix);
     };
 
     const std::optional<LocalPlan> found = planFor(prompt);
     if (!found) {
         if (requiresCodeFix)
-            appendThought(QStringLiteral("Skipping browser/direct shortcuts — Max agent will edit source files"),
+            m_observer.appendThought(QStringLiteral("Skipping browser/direct shortcuts — Max agent will edit source files"),
                           AgentThoughtPhase::route);
         co_return std::nullopt;
     }
     const LocalPlan plan = *found;
-    appendThought(QStringLiteral("Direct plan: ") + plan.summary, AgentThoughtPhase::plan);
+    m_observer.appendThought(QStringLiteral("Direct plan: ") + plan.summary, AgentThoughtPhase::plan);
 
     if (plan.steps.isEmpty() && LocalPlanActions::isAction(plan.summary)) {
         const LocalPlanActions::Request request{
             prompt, projectRoot.isEmpty() ? AgentToolArgumentRepair::projectsFolder() : projectRoot};
-        const std::shared_ptr<LocalPlanActions> actions = m_state.localPlanActions;
+        const std::shared_ptr<LocalPlanActions> actions = m_localPlanActions;
         const QString summary = plan.summary;
         const auto perform = [actions, summary, request](const CancelToken& cancel) {
             return actions->perform(summary, request, cancel);
         };
-        const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
-        QString text = co_await runBlocking(this, perform, cancel);
+        const CancelToken cancel = m_host.runCancelToken(std::nullopt);
+        QString text = co_await runBlocking(&m_context, perform, cancel);
         co_return std::optional<QString>(text);
     }
 
     // The execution's own counters and stop token: a background job's, else the
     // foreground run's. The foreground's counters are the ones the engine shows.
     AgentRunContext run;
-    const std::shared_ptr<CancelToken> jobToken = jobID ? m_state.backgroundTasks.value(*jobID) : nullptr;
-    if (jobToken)
-        run.cancel = *jobToken;
-    else if (m_state.cancelTask)
-        run.cancel = *m_state.cancelTask;
-    for (const AgentJob& job : m_state.jobs) {
+    run.cancel = m_host.runCancelToken(jobID);
+    for (const AgentJob& job : m_host.jobs()) {
         if (jobID && job.id == *jobID && job.isBackground)
             run.publishesStats = false;
     }
     if (run.publishesStats)
-        m_state.sessionStats = run.stats;
+        m_observer.sessionStatsChanged(run.stats);
 
     const QString lower = prompt.toLower();
     for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(lower))
-        appendThought(note, AgentThoughtPhase::reasoning);
+        m_observer.appendThought(note, AgentThoughtPhase::reasoning);
     for (qsizetype i = 0; i < plan.steps.size(); ++i)
-        appendThought(QString::number(i + 1) + QStringLiteral(". ") + JobProgress::toolLabel(plan.steps.at(i).name),
+        m_observer.appendThought(QString::number(i + 1) + QStringLiteral(". ") + JobProgress::toolLabel(plan.steps.at(i).name),
                       AgentThoughtPhase::plan);
-    logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Direct action"), plan.summary);
-    appendLog(QStringLiteral("⚡ Local: ") + plan.summary);
+    m_observer.logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Direct action"), plan.summary);
+    m_observer.appendLog(QStringLiteral("⚡ Local: ") + plan.summary);
 
     const std::optional<QString> root = localPlanRoot(projectRoot);
     AIMessages conversation;
@@ -184,16 +193,16 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
     const qsizetype total = std::max<qsizetype>(plan.steps.size(), 1);
     for (qsizetype i = 0; i < plan.steps.size(); ++i) {
         const LocalPlan::Step step = plan.steps.at(i);
-        applyProgress(double(i) / double(total), JobProgress::toolLabel(step.name),
+        m_observer.applyProgress(double(i) / double(total), JobProgress::toolLabel(step.name),
                       QStringLiteral("Step ") + QString::number(i + 1) + QLatin1Char('/') + QString::number(total)
                           + QStringLiteral(" · ") + plan.summary);
-        QString output = co_await runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root, conversation,
+        QString output = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root, conversation,
                                              logToChat, jobID, run);
         if (!self)
             throw AwaitingObjectGone{};
         results.append(output);
         if (WorkspaceBoundaryGuard::isFatalToolBlock(output)) {
-            appendThought(QStringLiteral("Stopped — path blocked by workspace boundary (not retrying)"),
+            m_observer.appendThought(QStringLiteral("Stopped — path blocked by workspace boundary (not retrying)"),
                           AgentThoughtPhase::situation);
             break;
         }
@@ -206,28 +215,28 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
     if (mediaFile && LocalIntentRouter::wantsOpenGeneratedMediaDirect(lower)) {
         const QString media = *mediaFile;
         const auto openMedia = [media] { return PathOpener::open(media); };
-        QString opened = co_await runBlocking(this, openMedia);
+        QString opened = co_await runBlocking(&m_context, openMedia);
         results.append(opened);
-        logActivity(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Opened image"),
+        m_observer.logActivity(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Opened image"),
                     PathText::lastComponent(media));
     }
 
     // The check reads the disk (the shell test and the audit), so it runs on the pool
     // on a copy of the counters as they are now.
     const auto fulfilmentTest = [plan, projectRoot](AgentSessionStats stats) {
-        return [plan, projectRoot, stats] { return localPlanFulfilled(plan, projectRoot, stats); };
+        return [plan, projectRoot, stats] { return AgentEngine::localPlanFulfilled(plan, projectRoot, stats); };
     };
     auto firstTest = fulfilmentTest(run.stats);
-    PlanFulfillment fulfilment = co_await runBlocking(this, firstTest);
+    AgentEngine::PlanFulfillment fulfilment = co_await runBlocking(&m_context, firstTest);
 
     if (!fulfilment.fulfilled && localPlanHasCall(plan, "scaffold_project")) {
         for (int attempt = 1; attempt <= kLocalPlanRepairAttempts && !fulfilment.fulfilled; ++attempt) {
             if (localPlanAnyBoundaryBlock(results)) {
-                appendThought(QStringLiteral("Auto-repair skipped — workspace boundary block is not retryable"),
+                m_observer.appendThought(QStringLiteral("Auto-repair skipped — workspace boundary block is not retryable"),
                               AgentThoughtPhase::situation);
                 break;
             }
-            appendThought(QStringLiteral("Smoke test failed — auto-repair attempt ") + QString::number(attempt)
+            m_observer.appendThought(QStringLiteral("Smoke test failed — auto-repair attempt ") + QString::number(attempt)
                               + QStringLiteral("/3: ") + fulfilment.reason,
                           AgentThoughtPhase::situation);
             const std::optional<LocalPlan> repair = planFor(QLatin1String(kLocalPlanRepairPrompt));
@@ -236,7 +245,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
                 for (const LocalPlan::Step& step : repair->steps) {
                     if (step.name != QLatin1String("scaffold_project") && step.name != QLatin1String("build_project"))
                         continue;
-                    QString output = co_await runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
+                    QString output = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
                                                          conversation, logToChat, jobID, run);
                     if (!self)
                         throw AwaitingObjectGone{};
@@ -248,7 +257,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
                        = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot)) {
                 const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                        {QStringLiteral("path"), *folder}};
-                QString output = co_await runOneTool(QStringLiteral("build_project"), args, root, conversation,
+                QString output = co_await m_loop.tools().runOneTool(QStringLiteral("build_project"), args, root, conversation,
                                                      logToChat, jobID, run);
                 if (!self)
                     throw AwaitingObjectGone{};
@@ -258,13 +267,13 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
             if (blocked)
                 break;
             auto retest = fulfilmentTest(run.stats);
-            PlanFulfillment again = co_await runBlocking(this, retest);
+            AgentEngine::PlanFulfillment again = co_await runBlocking(&m_context, retest);
             fulfilment = again;
         }
     }
 
     const QString report = results.join(QStringLiteral("\n\n"));
-    applyProgress(1.0, fulfilment.fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+    m_observer.applyProgress(1.0, fulfilment.fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   plan.summary);
 
     if (fulfilment.fulfilled) {
@@ -275,7 +284,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
                 DocumentationGenerator::writeProjectMarkdown(path, PathText::lastComponent(path), audit.kind,
                                                              std::nullopt);
             };
-            co_await runBlocking(this, document);
+            co_await runBlocking(&m_context, document);
         }
     }
 

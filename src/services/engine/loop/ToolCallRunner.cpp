@@ -1,11 +1,17 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/ToolCallRunner.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/devtools/PathOpener.h"
+#include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/PostBuildRepairs.h"
+#include "services/engine/loop/ToolLiveStatus.h"
 #include "services/foundation/StudioLog.h"
 #include "services/gates/AgentSystemAuditService.h"
 #include "services/jobs/AgentWorkStatus.h"
@@ -109,32 +115,39 @@ std::optional<QString> toolCallScaffoldedFolder(const QString& output)
 }
 
 // Ends the streaming scope of one call on every path after it opened, the unwinding of
-// a vanished engine included (then there is nothing left to end).
+// a vanished context included (then there is nothing left to end).
 class ToolCallStreamScope {
 public:
-    ToolCallStreamScope(AgentEngine* engine, bool active) : m_engine(engine), m_active(active)
+    ToolCallStreamScope(QObject& context, AgentLoopObserver& observer, bool active)
+        : m_context(&context), m_observer(observer), m_active(active)
     {
         if (m_active)
-            engine->activateTerminalStreaming(true);
+            observer.activateTerminalStreaming(true);
     }
     ~ToolCallStreamScope()
     {
-        if (m_active && m_engine)
-            m_engine->endTerminalStreaming();
+        if (m_active && m_context)
+            m_observer.endTerminalStreaming();
     }
     ToolCallStreamScope(const ToolCallStreamScope&) = delete;
     ToolCallStreamScope& operator=(const ToolCallStreamScope&) = delete;
 
 private:
-    QPointer<AgentEngine> m_engine;
+    QPointer<QObject> m_context;
+    AgentLoopObserver& m_observer;
     bool m_active;
 };
 
 } // namespace
 
-QString AgentEngine::maxModeWriteHint(const QString& name) const
+ToolCallRunner::ToolCallRunner(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
 {
-    if (!m_state.registry || m_state.registry->agentMode() != AgentMode::max)
+}
+
+QString ToolCallRunner::maxModeWriteHint(const QString& name) const
+{
+    if (!m_host.registry() || m_host.registry()->agentMode() != AgentMode::max)
         return QString();
     if (name == QLatin1String("write_file") || name == QLatin1String("edit_file")
         || name == QLatin1String("build_project"))
@@ -143,42 +156,42 @@ QString AgentEngine::maxModeWriteHint(const QString& name) const
     return QString();
 }
 
-QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                              AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                              AgentRunContext& run)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
     const auto publishStats = [this, &run] {
         if (run.publishesStats)
-            m_state.sessionStats = run.stats;
+            m_observer.sessionStatsChanged(run.stats);
     };
 
     // Announce. A call counts whatever happens next, refused ones included.
     run.stats.record(name);
     publishStats();
-    const QString cursor = derozuStyleLine(name, args);
-    const QString summary = humanSummary(name, args);
-    const QString liveStatus = liveStatusForTool(name, args);
+    const QString cursor = AgentEngine::derozuStyleLine(name, args);
+    const QString summary = AgentEngine::humanSummary(name, args);
+    const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args);
     {
-        const std::optional<ParsedUserJob> job = liveParsedJob();
-        touchLiveActivity(liveStatus, job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
+        const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
+        m_observer.touchLiveActivity(liveStatus, job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
     }
-    appendThought(QStringLiteral("STEP: ") + cursor, AgentThoughtPhase::step);
-    appendLog(QStringLiteral("▶ ") + cursor + QStringLiteral(": ") + summary);
-    recordWork(name, cursor, summary, args, logToChat);
+    m_observer.appendThought(QStringLiteral("STEP: ") + cursor, AgentThoughtPhase::step);
+    m_observer.appendLog(QStringLiteral("▶ ") + cursor + QStringLiteral(": ") + summary);
+    m_observer.recordWork(name, cursor, summary, args, logToChat);
 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
     if (toolCallIsMedia(name)) {
-        const QString task = extractUserTask(m_state.lastUserPrompt);
+        const QString task = AgentEngine::extractUserTask(m_host.lastUserPrompt());
         const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
         if (intent.kind.tag != MasterTaskIntent::KindTag::imageCreate) {
             const QString refusal = QStringLiteral("❌ ") + name
                 + QStringLiteral(" blocked — this task is code/build/scaffold, not media generation. Use "
                                  "scaffold_project, write_file, or build_project.");
             StudioLog::info(QStringLiteral("Intent route: blockedMediaTool.") + name + QStringLiteral(" — ")
-                            + Text::prefix(m_state.lastUserPrompt, 120));
-            appendLog(refusal);
+                            + Text::prefix(m_host.lastUserPrompt(), 120));
+            m_observer.appendLog(refusal);
             co_return refusal;
         }
     }
@@ -192,11 +205,10 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     }
 
     if (const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot)) {
-        appendLog(*refusal);
+        m_observer.appendLog(*refusal);
         if (logToChat) {
-            m_state.messages.append(toolCallChatRow(ChatMessageRole::assistant, *refusal));
-            Q_EMIT messagesChanged();
-            logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
+            m_observer.appendMessage(toolCallChatRow(ChatMessageRole::assistant, *refusal));
+            m_observer.logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
         }
         apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
         apiMessages.append(toolCallConversationMessage(
@@ -207,39 +219,33 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
 
     // Run.
     const bool streaming = ToolExecutor::terminalStreamingTools().contains(name);
-    const ToolCallStreamScope streamScope(this, streaming);
+    const ToolCallStreamScope streamScope(m_context, m_observer, streaming);
 
     QString output;
     if (name == QLatin1String("duzive_system_audit")) {
-        if (m_state.onShowTerminal)
-            m_state.onShowTerminal();
+        m_observer.showTerminal();
+        AgentLoopObserver* const observer = &m_observer;
         const AgentSystemAuditService::FeedCallback onFeed
-            = [self](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
+            = [self, observer](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
                   if (self)
-                      self->appendLiveFeed(kind, title, detail);
+                      observer->appendLiveFeed(kind, title, detail);
               };
-        const AgentSystemAuditService::ThoughtCallback onThought = [self](const QString& text) {
+        const AgentSystemAuditService::ThoughtCallback onThought = [self, observer](const QString& text) {
             if (self)
-                self->appendThought(text, AgentThoughtPhase::situation);
+                observer->appendThought(text, AgentThoughtPhase::situation);
         };
         QString report = co_await AgentSystemAuditService::run(projectRoot, onFeed, onThought);
         if (!self)
             throw AwaitingObjectGone{};
         output = report;
     } else {
-        const QString prompt = m_state.lastUserPrompt;
-        std::optional<QString> remote;
-        if (m_state.toolOffload) {
-            const auto offload = m_state.toolOffload;
-            remote = co_await offload(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
-        } else {
-            remote = co_await RemoteOffloadService::tryOffload(name, args.toVariantMap(), projectRoot, prompt,
-                                                               run.cancel);
-        }
+        const QString prompt = m_host.lastUserPrompt();
+        std::optional<QString> remote
+            = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
         if (!self)
             throw AwaitingObjectGone{};
         if (remote) {
-            appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
+            m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
                                + QStringLiteral(" — keeping your Mac responsive"));
             output = *remote;
         } else {
@@ -250,59 +256,58 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
             const auto dispatch = [name, callArgs, projectRoot](const CancelToken& cancel) {
                 return ToolExecutor::run(name, callArgs, projectRoot, &cancel);
             };
-            QString result = co_await runBlocking(this, dispatch, run.cancel);
+            QString result = co_await runBlocking(&m_context, dispatch, run.cancel);
             output = result;
         }
     }
 
     // Reflect the result.
     if (toolCallErrorMarked(output)) {
-        m_state.lastBuildError = Text::prefix(output, 120);
+        m_observer.setLastBuildError(Text::prefix(output, 120));
         if (name == QLatin1String("build_project") || name == QLatin1String("xcode_run")) {
-            const std::optional<ParsedUserJob> job = liveParsedJob();
-            touchLiveActivity(AgentWorkStatus::subStatusForTool(QStringLiteral("xcode_parse_build_log"), args,
-                                                                projectRoot, job, int(m_state.xcodeBuildAttempt),
-                                                                m_state.lastBuildError),
+            const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
+            m_observer.touchLiveActivity(AgentWorkStatus::subStatusForTool(QStringLiteral("xcode_parse_build_log"), args,
+                                                                projectRoot, job, int(m_host.xcodeBuildAttempt()),
+                                                                m_host.lastBuildError()),
                               job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
         }
     } else if (output.contains(QStringLiteral("✅"))
                && (name == QLatin1String("build_project") || name == QLatin1String("xcode_fix_signing"))) {
-        m_state.lastBuildError.reset();
+        m_observer.setLastBuildError(std::nullopt);
     }
 
     run.stats.recordSuccess(name, output);
     publishStats();
 
     if (streaming) {
-        appendLog(toolCallErrorMarked(output) ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
+        m_observer.appendLog(toolCallErrorMarked(output) ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
                                               : QStringLiteral("— done"));
     } else {
-        appendLog(output);
+        m_observer.appendLog(output);
     }
-    appendThought(cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
+    m_observer.appendThought(cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
                   toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
 
     // Mission workers report their progress per tool step.
-    if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
+    if (jobID && m_host.isMissionJob(*jobID)) {
         if (!toolCallDiagnosis(output))
-            bumpInstantMicroSlices(name, jobID);
-        syncWorkerProgress();
+            m_observer.instantSliceFinished(*jobID);
+        m_observer.workerProgressChanged();
     }
 
     if (logToChat) {
         if (!toolCallChatFailure(output)) {
-            m_state.messages.append(toolCallChatRow(ChatMessageRole::toolLog, cursor));
-            Q_EMIT messagesChanged();
-            logActivity(activityIcon(name), cursor, summary);
+            m_observer.appendMessage(toolCallChatRow(ChatMessageRole::toolLog, cursor));
+            m_observer.logActivity(AgentEngine::activityIcon(name), cursor, summary);
         } else {
-            const QString failureRoot = projectRoot.value_or(m_state.activeChatProjectPath.value_or(QString()));
-            appendToolFailureSilently(output, failureRoot);
-            logActivity(QStringLiteral("xmark.circle.fill"), cursor, summary);
+            const QString failureRoot = projectRoot.value_or(m_host.activeChatProjectPath().value_or(QString()));
+            m_observer.appendToolFailureSilently(output, failureRoot);
+            m_observer.logActivity(QStringLiteral("xmark.circle.fill"), cursor, summary);
         }
     }
 
-    if (name.startsWith(QLatin1String("browser_")) && m_state.onBrowserAction)
-        m_state.onBrowserAction(toolCallText(args, "url").value_or(QString()));
+    if (name.startsWith(QLatin1String("browser_")))
+        m_observer.browserAction(toolCallText(args, "url").value_or(QString()));
 
     const std::optional<QString> path = toolCallText(args, "path");
     if (name == QLatin1String("write_file")) {
@@ -312,52 +317,44 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
                 ChatMessage row = toolCallChatRow(ChatMessageRole::canvas, *path);
                 row.canvasPath = *path;
                 row.canvasContent = content;
-                m_state.messages.append(row);
-                Q_EMIT messagesChanged();
-                if (m_state.onShowCanvas)
-                    m_state.onShowCanvas(*path, content, label(syntaxLanguageFrom(*path)));
+                m_observer.appendMessage(row);
+                m_observer.showCanvas(*path, content, label(syntaxLanguageFrom(*path)));
             }
-            if (m_state.onFileMutated)
-                m_state.onFileMutated(*path);
+            m_observer.fileMutated(*path);
         }
     } else if (name == QLatin1String("edit_file") || name == QLatin1String("create_directory")) {
-        if (path && m_state.onFileMutated)
-            m_state.onFileMutated(*path);
+        if (path)
+            m_observer.fileMutated(*path);
     } else if (name == QLatin1String("open_xcode") || name == QLatin1String("open_item")
                || name == QLatin1String("open_path")) {
-        if (m_state.onOpenProject) {
-            if (const std::optional<QString> folder = AgentToolArgumentRepair::extractProjectDir(output))
-                m_state.onOpenProject(*folder, false);
-            else if (path)
-                m_state.onOpenProject(PathOpener::workspaceFolder(*path), false);
-        }
+        if (const std::optional<QString> folder = AgentToolArgumentRepair::extractProjectDir(output))
+            m_observer.openProject(*folder, false);
+        else if (path)
+            m_observer.openProject(PathOpener::workspaceFolder(*path), false);
     } else if (name == QLatin1String("run_terminal")) {
         const std::optional<QString> command = toolCallText(args, "command");
         if (command
             && (command->contains(QLatin1String("open -a Xcode"))
                 || command->contains(QLatin1String("open -a \"Xcode\"")))) {
             const std::optional<QString> folder = AgentToolArgumentRepair::extractXcodeDirFromTerminal(*command);
-            if (folder && m_state.onOpenProject)
-                m_state.onOpenProject(*folder, false);
+            if (folder)
+                m_observer.openProject(*folder, false);
         }
     } else if (name == QLatin1String("scaffold_project") || name == QLatin1String("scaffold_3d_game")) {
-        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output); folder && m_state.onOpenProject)
-            m_state.onOpenProject(*folder, true);
-        if (m_state.onFileMutated)
-            m_state.onFileMutated(projectRoot.value_or(QString()));
+        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output))
+            m_observer.openProject(*folder, true);
+        m_observer.fileMutated(projectRoot.value_or(QString()));
     } else if (toolCallIsMedia(name) && output.contains(QStringLiteral("✅"))) {
         if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
             ChatMessage row = toolCallChatRow(ChatMessageRole::media, summary);
             row.mediaPath = *media;
-            m_state.messages.append(row);
-            Q_EMIT messagesChanged();
-            if (m_state.onMediaGenerated)
-                m_state.onMediaGenerated(*media, name);
+            m_observer.appendMessage(row);
+            m_observer.mediaGenerated(*media, name);
         }
     }
 
     if (name == QLatin1String("build_project")) {
-        QString repaired = co_await runPostBuildRepairs(args, projectRoot, logToChat, output);
+        QString repaired = co_await m_loop.postBuild().runPostBuildRepairs(args, projectRoot, logToChat, output);
         if (!self)
             throw AwaitingObjectGone{};
         output = repaired;

@@ -36,7 +36,7 @@ protected:
                     std::optional<QUuid> jobID = std::nullopt)
     {
         engine->setLastUserPrompt(prompt);
-        return QCoro::waitFor(engine->runLoop(prompt, projectRoot, AgentMode::fast, model.profile(), jobID));
+        return QCoro::waitFor(engine->agentLoop().runLoop(prompt, projectRoot, AgentMode::fast, model.profile(), jobID));
     }
 
     // Whether the run ends by throwing an E (a blocking wait would swallow the error).
@@ -45,7 +45,7 @@ protected:
     {
         engine->setLastUserPrompt(prompt);
         try {
-            QString answer = co_await engine->runLoop(prompt, std::nullopt, AgentMode::fast, model.profile());
+            QString answer = co_await engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, model.profile());
             Q_UNUSED(answer);
         } catch (const E&) {
             co_return true;
@@ -264,9 +264,9 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
     const QUuid fgJob = addJob(2, false);
     engine->setLastUserPrompt("add a dark mode toggle to the settings screen");
 
-    QCoro::Task<QString> bgRun = engine->runLoop("write the background file", std::nullopt, AgentMode::fast,
+    QCoro::Task<QString> bgRun = engine->agentLoop().runLoop("write the background file", std::nullopt, AgentMode::fast,
                                                  background.profile("Background"), bgJob);
-    QCoro::Task<QString> fgRun = engine->runLoop("add a dark mode toggle to the settings screen", std::nullopt,
+    QCoro::Task<QString> fgRun = engine->agentLoop().runLoop("add a dark mode toggle to the settings screen", std::nullopt,
                                                  AgentMode::fast, model.profile(), fgJob);
     const QString bgAnswer = QCoro::waitFor(std::move(bgRun));
     const QString fgAnswer = QCoro::waitFor(std::move(fgRun));

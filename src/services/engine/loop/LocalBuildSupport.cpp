@@ -1,11 +1,16 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/LocalBuildSupport.h"
 
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
+#include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/ToolCallRunner.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
@@ -68,18 +73,20 @@ std::optional<QString> AgentEngine::localBuildSuccessMessage(const QString& task
         + QStringLiteral(").\n\nAI server unreachable — xcodebuild finished successfully anyway.");
 }
 
-bool AgentEngine::isOptionalPolishWorker(const std::optional<QUuid>& jobID) const
+LocalBuildSupport::LocalBuildSupport(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
+{
+}
+
+bool LocalBuildSupport::isOptionalPolishWorker(const std::optional<QUuid>& jobID) const
 {
     if (!jobID)
         return false;
     QString workerPrompt;
-    const auto mapped = m_state.hyperWorkerJobMap.constFind(*jobID);
-    if (mapped != m_state.hyperWorkerJobMap.constEnd() && m_state.hyperMission) {
-        const QStringList& prompts = m_state.hyperMission->workerPrompts;
-        if (*mapped >= 0 && *mapped < prompts.size())
-            workerPrompt = prompts.at(*mapped);
+    if (const std::optional<QString> slicePrompt = m_host.workerSlicePrompt(*jobID)) {
+        workerPrompt = *slicePrompt;
     } else {
-        for (const AgentJob& job : m_state.jobs) {
+        for (const AgentJob& job : m_host.jobs()) {
             if (job.id == *jobID) {
                 workerPrompt = job.prompt;
                 break;
@@ -106,9 +113,9 @@ void AgentEngine::writeMinimalFrontierProject(const QString& path, const QString
     ProjectScaffolder::writeMinimalFrontierProject(path, name);
 }
 
-QCoro::Task<QString> AgentEngine::ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt)
+QCoro::Task<QString> LocalBuildSupport::ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
     if (QFileInfo(QDir(root).filePath(QStringLiteral("project.yml"))).exists())
         co_return root;
@@ -121,12 +128,12 @@ QCoro::Task<QString> AgentEngine::ensureMacAppFolderForDerozuBuild(QString proje
             && !LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
             && !LocalIntentRouter::looksLikeWebBrowserRepair(lower) && LocalOllamaStore::aiDirectBuild());
     if (direct) {
-        appendChatProgress(QStringLiteral("📁 Creating Xcode project ") + name
+        m_observer.appendChatProgress(QStringLiteral("📁 Creating Xcode project ") + name
                            + QStringLiteral(" — AI will write the Swift next…"));
-        const auto write = [root, name] { writeMinimalFrontierProject(root, name); };
-        co_await runBlocking(this, write);
+        const auto write = [root, name] { AgentEngine::writeMinimalFrontierProject(root, name); };
+        co_await runBlocking(&m_context, write);
     } else {
-        appendChatProgress(QStringLiteral("📁 Creating minimal Xcode folder — AI will write all Swift next…"));
+        m_observer.appendChatProgress(QStringLiteral("📁 Creating minimal Xcode folder — AI will write all Swift next…"));
         const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                {QStringLiteral("name"), name},
                                {QStringLiteral("path"), parent},
@@ -134,16 +141,14 @@ QCoro::Task<QString> AgentEngine::ensureMacAppFolderForDerozuBuild(QString proje
         AIMessages conversation;
         AgentRunContext run;
         run.publishesStats = false;
-        if (m_state.cancelTask)
-            run.cancel = *m_state.cancelTask;
+        run.cancel = m_host.runCancelToken(std::nullopt);
         // A failed scaffold is not detected here: the build that follows meets it.
-        QString ignored = co_await runOneTool(QStringLiteral("scaffold_project"), args, parent, conversation, false,
+        QString ignored = co_await m_loop.tools().runOneTool(QStringLiteral("scaffold_project"), args, parent, conversation, false,
                                               std::nullopt, run);
         Q_UNUSED(ignored);
         if (!self)
             throw AwaitingObjectGone{};
     }
-    if (m_state.onAlignWorkspaceToChat)
-        m_state.onAlignWorkspaceToChat(root);
+    m_observer.alignWorkspaceToChat(root);
     co_return root;
 }

@@ -1,4 +1,6 @@
-#include "AppleProjectFixture.h"
+#include "engine/AppleProjectFixture.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/OnCompleteActions.h"
 
 #include "platform/Text.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -12,7 +14,7 @@ protected:
     OnCompleteOutcome fulfil(const QString& root, const std::optional<ParsedUserJob>& job,
                              std::optional<QUuid> taskID = std::nullopt, std::set<Action> fulfilled = {})
     {
-        return QCoro::waitFor(engine->fulfillOnCompleteActions(root, true, job, taskID, fulfilled));
+        return QCoro::waitFor(engine->agentLoop().onComplete().fulfillOnCompleteActions(root, true, job, taskID, fulfilled));
     }
 
     void scriptAllSucceed()
@@ -64,7 +66,7 @@ TEST_F(OnCompleteTest, anActionDoneForATaskIsNeverDoneAgain)
 
     // The foreground variant reads the engine's own set.
     engine->runState().activeParsedJob = job;
-    EXPECT_EQ(QCoro::waitFor(engine->fulfillOnCompleteActions(root, true)), (OnCompleteOutcome{true, QString()}));
+    EXPECT_EQ(QCoro::waitFor(engine->agentLoop().onComplete().fulfillOnCompleteActions(root, true)), (OnCompleteOutcome{true, QString()}));
     EXPECT_EQ(tools.count(QStringLiteral("launch_mac_app")), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/AgentToolFixture.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/LocalPlanActions.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         AgentToolFixture::SetUp();
-        engine->setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
+        engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
             asked.append(prompt);
             const auto found = plans.find(prompt);
             return found == plans.end() ? std::nullopt : std::optional<Plan>(found->second);
@@ -32,7 +33,7 @@ protected:
     std::optional<QString> execute(const QString& prompt, const QString& root = QString(),
                                    std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt)
     {
-        return QCoro::waitFor(engine->executeLocalPlan(prompt, root, std::nullopt, true, {}, inferred));
+        return QCoro::waitFor(engine->agentLoop().localPlans().executeLocalPlan(prompt, root, std::nullopt, true, {}, inferred));
     }
 
     // An Xcode project with three real sources, or only the generated bootstrap.
@@ -283,7 +284,7 @@ TEST_F(AgentEngineLocalPlansTest, BuiltInActionsAnswerAloneWithoutProgress)
     TaskAuditLog::record("open_project", "Opened the notes project", projects + "/Notes", true);
     const JobProgressSnapshot before = engine->jobProgress();
     LocalPlanActions::Request seen;
-    engine->localPlanActions().install("List project vault",
+    engine->agentLoop().localPlans().localPlanActions().install("List project vault",
                                        [&seen](const LocalPlanActions::Request& request, const CancelToken&) {
                                            seen = request;
                                            return QString("🔐 Vault is empty");

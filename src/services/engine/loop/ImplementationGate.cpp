@@ -1,8 +1,12 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/ImplementationGate.h"
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "services/engine/AgentEngine.h"
 #include "services/engine/ImplementationGateSettings.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/DocsToCodeApplicator.h"
 #include "services/generation/DocumentationGenerator.h"
@@ -94,19 +98,23 @@ QString gateRetryPrompt(int attempt, int maxAttempts, const QString& taskPrompt,
 // Ends the streaming scope it was opened with on whichever path leaves the attempt.
 class GateStreamingScope {
 public:
-    explicit GateStreamingScope(AgentEngine* engine) : m_engine(engine) { engine->activateTerminalStreaming(true); }
+    GateStreamingScope(QObject& context, AgentLoopObserver& observer) : m_context(&context), m_observer(observer)
+    {
+        observer.activateTerminalStreaming(true);
+    }
     ~GateStreamingScope() { end(); }
     void end()
     {
-        if (m_engine)
-            m_engine->endTerminalStreaming();
-        m_engine = nullptr;
+        if (m_context)
+            m_observer.endTerminalStreaming();
+        m_context = nullptr;
     }
     GateStreamingScope(const GateStreamingScope&) = delete;
     GateStreamingScope& operator=(const GateStreamingScope&) = delete;
 
 private:
-    QPointer<AgentEngine> m_engine;
+    QPointer<QObject> m_context;
+    AgentLoopObserver& m_observer;
 };
 
 } // namespace
@@ -150,7 +158,12 @@ QString AgentEngine::implementationMandate(const QString& task, const SmokeTestP
     return lines.join(QLatin1Char('\n'));
 }
 
-QCoro::Task<bool> AgentEngine::ensureProjectFunctionalGate(QString projectRoot, QString taskPrompt,
+ImplementationGate::ImplementationGate(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
+{
+}
+
+QCoro::Task<bool> ImplementationGate::ensureProjectFunctionalGate(QString projectRoot, QString taskPrompt,
                                                            ModelProfile profile)
 {
     if (projectRoot.isEmpty())
@@ -158,9 +171,9 @@ QCoro::Task<bool> AgentEngine::ensureProjectFunctionalGate(QString projectRoot, 
     // Only generated Xcode projects are gated; anything else passes untouched.
     if (!QFileInfo(QDir(projectRoot).filePath(QStringLiteral("project.yml"))).isFile())
         co_return true;
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
     const auto firstAudit = [projectRoot] { return gateAudit(projectRoot); };
-    SmokeTestProtocol::AuditResult audit = co_await runBlocking(this, firstAudit);
+    SmokeTestProtocol::AuditResult audit = co_await runBlocking(&m_context, firstAudit);
     if (audit.isFunctional)
         co_return true;
 
@@ -174,14 +187,14 @@ QCoro::Task<bool> AgentEngine::ensureProjectFunctionalGate(QString projectRoot, 
         const auto writeSummary = [projectRoot, name, kind] {
             DocumentationGenerator::writeProjectMarkdown(projectRoot, name, kind, std::nullopt);
         };
-        co_await runBlocking(this, writeSummary);
+        co_await runBlocking(&m_context, writeSummary);
         co_return true;
     }
 
     QStringList issueLines;
     for (const QString& issue : finalAudit.issues)
         issueLines.append(QStringLiteral("• ") + issue);
-    appendChatMessage(ChatMessageRole::assistant,
+    m_observer.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("⚠️ **Implementation incomplete** — smoke test still fails after retries:\n")
                           + issueLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nProject: `") + projectRoot
                           + QStringLiteral("`\nOpen the project and ask DUZIVE to finish implementation, or retry "
@@ -189,36 +202,36 @@ QCoro::Task<bool> AgentEngine::ensureProjectFunctionalGate(QString projectRoot, 
     co_return false;
 }
 
-QCoro::Task<SmokeTestProtocol::AuditResult> AgentEngine::retryImplementationUntilFunctional(QString projectRoot,
+QCoro::Task<SmokeTestProtocol::AuditResult> ImplementationGate::retryImplementationUntilFunctional(QString projectRoot,
                                                                                             QString taskPrompt,
                                                                                             ModelProfile profile,
                                                                                             int maxAttempts)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
     const auto auditRoot = [root] { return gateAudit(root); };
-    SmokeTestProtocol::AuditResult audit = co_await runBlocking(this, auditRoot);
-    if (audit.isFunctional || !m_state.registry)
+    SmokeTestProtocol::AuditResult audit = co_await runBlocking(&m_context, auditRoot);
+    if (audit.isFunctional || !m_host.registry())
         co_return audit;
 
     const auto bundle = [root] { return DocsToCodeApplicator::contextBundle(root, kGateDocsContextChars); };
-    const QString context = co_await runBlocking(this, bundle);
+    const QString context = co_await runBlocking(&m_context, bundle);
     // The gate follows the foreground run: its stop ends the attempts as well.
-    const CancelToken stop = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+    const CancelToken stop = m_host.runCancelToken(std::nullopt);
 
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
         const QString ofTotal = QString::number(attempt) + QLatin1Char('/') + QString::number(maxAttempts);
-        appendHyperLog(QStringLiteral("⚠️ Smoke test failed (attempt ") + ofTotal + QStringLiteral("): ")
+        m_observer.appendHyperLog(QStringLiteral("⚠️ Smoke test failed (attempt ") + ofTotal + QStringLiteral("): ")
                            + audit.issues.join(QStringLiteral("; ")),
                        true);
-        applyProgress(kGateProgress, QStringLiteral("Implementation gate"),
+        m_observer.applyProgress(kGateProgress, QStringLiteral("Implementation gate"),
                       QStringLiteral("Writing Swift — attempt ") + ofTotal, profile.name);
         const QString prompt = gateRetryPrompt(attempt, maxAttempts, taskPrompt, audit, context);
 
         bool stopped = false;
         try {
             const std::optional<QString> loopRoot = root;
-            QString reply = co_await runLoop(prompt, loopRoot, AgentMode::fast, profile);
+            QString reply = co_await m_loop.runLoop(prompt, loopRoot, AgentMode::fast, profile);
             Q_UNUSED(reply);
         } catch (const AwaitingObjectGone&) {
             throw;
@@ -234,19 +247,19 @@ QCoro::Task<SmokeTestProtocol::AuditResult> AgentEngine::retryImplementationUnti
         if (stopped || stop.isCancelled())
             co_return audit;
 
-        GateStreamingScope streaming(this);
+        GateStreamingScope streaming(m_context, m_observer);
         const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
         const auto build = [args, root](const CancelToken& cancel) {
             return ToolExecutor::run(QStringLiteral("build_project"), args, root, &cancel);
         };
-        const QString result = co_await runBlocking(this, build, stop);
-        appendHyperLog(Text::prefix(result, kGateHyperLogBuildChars), false);
+        const QString result = co_await runBlocking(&m_context, build, stop);
+        m_observer.appendHyperLog(Text::prefix(result, kGateHyperLogBuildChars), false);
         if (WorkspaceBoundaryGuard::isFatalToolBlock(result)) {
-            appendHyperLog(QStringLiteral("Implementation gate stopped — workspace boundary block is not retryable"),
+            m_observer.appendHyperLog(QStringLiteral("Implementation gate stopped — workspace boundary block is not retryable"),
                            true);
             co_return audit;
         }
-        audit = co_await runBlocking(this, auditRoot);
+        audit = co_await runBlocking(&m_context, auditRoot);
         streaming.end();
         if (audit.isFunctional || attempt == maxAttempts)
             co_return audit;

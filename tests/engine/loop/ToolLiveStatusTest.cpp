@@ -1,4 +1,6 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ToolLiveStatus.h"
 
 #include "services/jobs/AgentTaskManager.h"
 
@@ -17,7 +19,7 @@ ParsedUserJob jobFor(const QString& folder)
 
 TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 {
-    EXPECT_FALSE(engine.liveParsedJob().has_value());
+    EXPECT_FALSE(engine.agentLoop().toolStatus().liveParsedJob().has_value());
     engine.runState().activeParsedJob = jobFor(QStringLiteral("/w/Active"));
 
     const QUuid withJob = QUuid::createUuid();
@@ -27,7 +29,7 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
     engine.taskManager().setTasks(
         {rowWithJob, AgentTaskManager::ManagedTask{withoutJob, QStringLiteral("b"), DerozuTaskRunStatus::running}});
 
-    const auto project = [this](const std::optional<QUuid>& id) { return engine.liveParsedJob(id)->workerProjectTitle(); };
+    const auto project = [this](const std::optional<QUuid>& id) { return engine.agentLoop().toolStatus().liveParsedJob(id)->workerProjectTitle(); };
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));
     EXPECT_EQ(project(withJob), QStringLiteral("Row"));
     EXPECT_EQ(project(withoutJob), QStringLiteral("Active"));
@@ -42,25 +44,25 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
 {
     engine.setActiveChatProjectPath(QStringLiteral("/w/Notes"));
-    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("build_project"), {}),
+    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("build_project"), {}),
               QStringLiteral("Building Notes in Xcode (attempt 1/3)"));
-    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("run_terminal"), {{"command", "XcodeBuild -scheme Notes"}}),
+    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("run_terminal"), {{"command", "XcodeBuild -scheme Notes"}}),
               QStringLiteral("Building Notes in Xcode (attempt 2/3)"));
-    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("read_file"), {{"path", "/w/Notes/A.swift"}}),
+    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("read_file"), {{"path", "/w/Notes/A.swift"}}),
               QStringLiteral("Reading A.swift"));
-    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("ssh_run"), {{"command", "xcodebuild"}}),
+    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("ssh_run"), {{"command", "xcodebuild"}}),
               QStringLiteral("Building Notes in Xcode (attempt 2/3)"))
         << "only run_terminal counts a build";
     EXPECT_EQ(engine.state().xcodeBuildAttempt, 2);
 
     engine.runState().lastBuildError = QStringLiteral("missing module");
-    EXPECT_EQ(engine.liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}),
+    EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}),
               QStringLiteral("Fixing build error: missing module"));
 }
 
 TEST_F(ToolStatusTest, RouteThoughtShowsEvenKeyTexts)
 {
-    engine.appendRouteThought(QStringLiteral("Invalid key for the gateway, using local"));
+    engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("Invalid key for the gateway, using local"));
     ASSERT_EQ(engine.thoughtLog().size(), 1);
     EXPECT_EQ(engine.thoughtLog().first().phase, AgentThoughtPhase::route);
     ASSERT_EQ(engine.thinkingLines().size(), 1);

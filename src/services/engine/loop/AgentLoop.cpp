@@ -1,9 +1,21 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/AgentLoop.h"
 
 #include "platform/RunBlocking.h"
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/ImplementationGate.h"
+#include "services/engine/loop/LocalBuildSupport.h"
+#include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailureRecovery.h"
+#include "services/engine/loop/ModelStepCaller.h"
+#include "services/engine/loop/OnCompleteActions.h"
+#include "services/engine/loop/PostBuildRepairs.h"
+#include "services/engine/loop/RunLoopFallback.h"
+#include "services/engine/loop/ToolCallRunner.h"
+#include "services/engine/loop/ToolLiveStatus.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"
 #include "services/prompts/AppConfig.h"
@@ -46,7 +58,19 @@ QList<RunLoopCall> runLoopReplyCalls(const AIChatResult& reply)
 
 } // namespace
 
-AgentEngine::PlanFulfillment AgentEngine::codeEditPlanFulfilled(const QString& taskPrompt,
+AgentLoop::AgentLoop(QObject& context, AgentLoopObserver& observer, AgentLoopHost& host)
+    : m_context(context), m_observer(observer), m_host(host), m_modelStep(std::make_unique<ModelStepCaller>(*this)),
+      m_fallback(std::make_unique<RunLoopFallback>(*this)), m_recovery(std::make_unique<ModelFailureRecovery>(*this)),
+      m_tools(std::make_unique<ToolCallRunner>(*this)), m_toolStatus(std::make_unique<ToolLiveStatus>(*this)),
+      m_postBuild(std::make_unique<PostBuildRepairs>(*this)), m_onComplete(std::make_unique<OnCompleteActions>(*this)),
+      m_implementationGate(std::make_unique<ImplementationGate>(*this)),
+      m_localPlans(std::make_unique<LocalPlanRunner>(*this)), m_buildSupport(std::make_unique<LocalBuildSupport>(*this))
+{
+}
+
+AgentLoop::~AgentLoop() = default;
+
+AgentEngine::PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
                                                                 const std::optional<QString>& projectRoot,
                                                                 const AgentSessionStats& stats) const
 {
@@ -65,19 +89,19 @@ AgentEngine::PlanFulfillment AgentEngine::codeEditPlanFulfilled(const QString& t
     return {};
 }
 
-QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
+QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
                                           ModelProfile profile, std::optional<QUuid> jobID,
                                           QList<ChatAttachment> attachments,
                                           std::optional<ChatAttachmentContext::InferredTask> inferred)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
 
     // The run's own counters and stop token: the job's when it runs in the background,
     // else the foreground run's.
     AgentRunContext run;
     bool isBackground = false;
     if (jobID) {
-        for (const AgentJob& job : m_state.jobs) {
+        for (const AgentJob& job : m_host.jobs()) {
             if (job.id == *jobID) {
                 isBackground = job.isBackground;
                 break;
@@ -85,28 +109,25 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
         }
     }
     run.publishesStats = !isBackground;
-    if (jobID && m_state.backgroundTasks.value(*jobID))
-        run.cancel = *m_state.backgroundTasks.value(*jobID);
-    else if (m_state.cancelTask)
-        run.cancel = *m_state.cancelTask;
+    run.cancel = m_host.runCancelToken(jobID);
     if (run.publishesStats)
-        m_state.sessionStats = run.stats;
+        m_observer.sessionStatsChanged(run.stats);
 
     ModelProfile used = profile;
-    if (m_state.registry) {
-        ModelRegistry* registry = m_state.registry;
+    if (m_host.registry()) {
+        ModelRegistry* registry = m_host.registry();
         ModelProfile resolved = co_await registry->resolvedProfile(profile);
         if (!self)
             throw AwaitingObjectGone{};
         used = resolved;
     }
     if (used.modelID != profile.modelID) {
-        appendLog(QStringLiteral("ℹ️ Model ") + profile.modelID + QStringLiteral(" not on Ollama — using ")
+        m_observer.appendLog(QStringLiteral("ℹ️ Model ") + profile.modelID + QStringLiteral(" not on Ollama — using ")
                   + used.modelID);
-        logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
+        m_observer.logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
     }
 
-    const QString task = extractUserTask(userPrompt);
+    const QString task = AgentEngine::extractUserTask(userPrompt);
     const MasterTaskIntent intent = MasterTaskIntent::resolve(task, projectRoot);
     const bool buildPrompt = intent.kind.tag == MasterTaskIntent::KindTag::directScaffold
         || intent.kind.tag == MasterTaskIntent::KindTag::codeEdit
@@ -117,44 +138,35 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
     AIMessages conversation{runLoopMessage("system", systemPrompt), runLoopMessage("user", userPrompt)};
 
     if (ChatWebSearch::needsWebSearch(task)) {
-        appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
-        pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
+        m_observer.appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
+        m_observer.pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
         const auto fetch = [task](const CancelToken& cancel) { return ChatWebSearch::liveWebContext(task, &cancel); };
-        ChatWebSearch::LiveContext web = co_await runBlocking(this, fetch, run.cancel);
+        ChatWebSearch::LiveContext web = co_await runBlocking(&m_context, fetch, run.cancel);
         for (const QString& line : web.thinking)
-            appendThought(line, AgentThoughtPhase::reasoning);
+            m_observer.appendThought(line, AgentThoughtPhase::reasoning);
         conversation.insert(1, runLoopMessage("system", web.context));
     }
-    if (!m_state.manifestJobContext.isEmpty() && jobID && isManifestAgentJob(*jobID))
-        conversation.insert(1, runLoopMessage("system", m_state.manifestJobContext));
+    if (!m_host.manifestJobContext().isEmpty() && jobID && m_host.isManifestAgentJob(*jobID))
+        conversation.insert(1, runLoopMessage("system", m_host.manifestJobContext()));
 
-    const int maxSteps = maxStepsForJob(jobID, mode);
+    const int maxSteps = m_host.maxStepsForJob(jobID, mode);
     for (int step = 1; step <= maxSteps; ++step) {
         if (run.cancel.isCancelled())
             throw AgentRunCancelled{};
-        reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
+        m_observer.reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
         const QString stepText
             = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
-        touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
-        appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
+        m_observer.touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
+        m_observer.appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
                       AgentThoughtPhase::step, step, maxSteps);
-        pushThinking(stepText + QStringLiteral(" — calling model"), AgentThinkingLineKind::action);
-        appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
-        if (jobID) {
-            QList<AgentJob> jobs = m_state.jobs;
-            for (AgentJob& job : jobs) {
-                if (job.id == *jobID) {
-                    job.step = step;
-                    job.maxSteps = maxSteps;
-                    break;
-                }
-            }
-            setJobs(jobs);
-        }
+        m_observer.pushThinking(stepText + QStringLiteral(" — calling model"), AgentThinkingLineKind::action);
+        m_observer.appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
+        if (jobID)
+            m_observer.jobStepStarted(*jobID, step, maxSteps);
 
-        const double timeout = stepTimeoutForJob(jobID, mode);
-        ModelStepOutcome outcome
-            = co_await callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel);
+        const double timeout = m_host.stepTimeoutForJob(jobID, mode);
+        AgentEngine::ModelStepOutcome outcome
+            = co_await m_modelStep->callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel);
         if (!self)
             throw AwaitingObjectGone{};
         // A run stopped while it waited goes to its end, even when the answer made it
@@ -162,36 +174,36 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
         if (run.cancel.isCancelled())
             throw AgentRunCancelled{};
         if (!std::holds_alternative<AIChatResult>(outcome)) {
-            QString answer = co_await runLoopFallbackAfterModelFailure(outcome, step, timeout, userPrompt, projectRoot,
+            QString answer = co_await m_fallback->runLoopFallbackAfterModelFailure(outcome, step, timeout, userPrompt, projectRoot,
                                                                        jobID, attachments, inferred, run.stats);
             co_return answer;
         }
         const AIChatResult reply = std::get<AIChatResult>(outcome);
 
         if (!reply.connectedVia.isEmpty()) {
-            setConnectionLine(QStringLiteral("● ") + reply.connectedVia);
-            appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
+            m_observer.setConnectionLine(QStringLiteral("● ") + reply.connectedVia);
+            m_observer.appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
         }
 
         if (mode == AgentMode::max && StudioPreferences::shared().superMaxEnabled()) {
             std::optional<QString> missing = co_await SuperMaxEnsemble::reviewCompletenessTask(
-                this, profile, task, reply.content, step, run.cancel);
+                &m_context, profile, task, reply.content, step, run.cancel);
             if (!self)
                 throw AwaitingObjectGone{};
             if (missing) {
                 conversation.append(runLoopMessage(
                     "user", QStringLiteral("SUPER MAX (all models) — still missing:\n") + *missing
                         + QStringLiteral("\n\nImplement these now with tools. No stubs.")));
-                appendLog(QStringLiteral("🧠 Super Max review step ") + QString::number(step));
+                m_observer.appendLog(QStringLiteral("🧠 Super Max review step ") + QString::number(step));
             }
         }
 
         QList<RunLoopCall> calls = runLoopReplyCalls(reply);
         if (calls.isEmpty() && !reply.content.isEmpty() && projectRoot
-            && AgentToolArgumentRepair::directBuildNeedsMutation(m_state.lastUserPrompt, task, projectRoot)) {
+            && AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)) {
             calls = ToolExecutor::writeFileCallsFromMarkdownSwift(reply.content, *projectRoot);
             if (!calls.isEmpty())
-                appendThought(QStringLiteral("Salvaged ") + QString::number(calls.size())
+                m_observer.appendThought(QStringLiteral("Salvaged ") + QString::number(calls.size())
                                   + QStringLiteral(" Swift file(s) from markdown — local model skipped tool JSON"),
                               AgentThoughtPhase::route);
         }
@@ -203,24 +215,16 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                 const QString name = calls[i].name;
                 const QJsonObject args = calls[i].arguments;
                 const QString toolLabel = JobProgress::toolLabel(name);
-                const QString summary = humanSummary(name, args);
-                applyProgress(toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel, summary,
+                const QString summary = AgentEngine::humanSummary(name, args);
+                m_observer.applyProgress(AgentEngine::toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel, summary,
                               used.name);
-                pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
-                appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
-                if (jobID) {
-                    QList<AgentJob> jobs = m_state.jobs;
-                    for (AgentJob& job : jobs) {
-                        if (job.id == *jobID) {
-                            job.currentTool = name;
-                            break;
-                        }
-                    }
-                    setJobs(jobs);
-                }
+                m_observer.pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
+                m_observer.appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
+                if (jobID)
+                    m_observer.jobToolStarted(*jobID, name);
                 // What the loop relies on is the call and its result now ending the
                 // conversation, not the returned text.
-                QString result = co_await runOneTool(name, args, projectRoot, conversation, !jobID, jobID, run);
+                QString result = co_await m_tools->runOneTool(name, args, projectRoot, conversation, !jobID, jobID, run);
                 Q_UNUSED(result);
                 if (!self)
                     throw AwaitingObjectGone{};
@@ -238,7 +242,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                                        "do not tell them to run things manually.")));
             continue;
         }
-        const PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, run.stats);
+        const AgentEngine::PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, run.stats);
         if (!plan.fulfilled && intent.kind.tag == MasterTaskIntent::KindTag::codeEdit) {
             conversation.append(runLoopMessage("assistant", reply.content));
             conversation.append(runLoopMessage(
@@ -247,7 +251,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                                      "with text only.")));
             continue;
         }
-        if (AgentToolArgumentRepair::directBuildNeedsMutation(m_state.lastUserPrompt, task, projectRoot)
+        if (AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)
             && run.stats.mutationsSucceeded <= 0) {
             const QString folder = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
             conversation.append(runLoopMessage("assistant", reply.content));
@@ -259,7 +263,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                                      "markdown fences. Then build_project apple_app.")));
             continue;
         }
-        applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
+        m_observer.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
         co_return answer;
     }
     co_return QStringLiteral("Reached step limit — ask me to continue.");

@@ -1,7 +1,12 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/RunLoopFallback.h"
 
 #include "platform/RunBlocking.h"
 #include "services/ai/AIEndpoints.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/LocalBuildSupport.h"
+#include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailureRecovery.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -15,90 +20,92 @@
 // or for a polish worker; otherwise as a slow one. Only when nothing local answers and
 // the failure is not one shown calmly does the run end with an error.
 
-QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
-    ModelStepOutcome failure, int step, double timeoutSeconds, QString userPrompt, std::optional<QString> projectRoot,
+RunLoopFallback::RunLoopFallback(AgentLoop& loop) : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()) {}
+
+QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
+    AgentEngine::ModelStepOutcome failure, int step, double timeoutSeconds, QString userPrompt, std::optional<QString> projectRoot,
     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, AgentSessionStats stats)
 {
-    const QPointer<AgentEngine> self(this);
-    const ModelFailure error = ModelFailure::of(failure);
-    const QString task = extractUserTask(userPrompt);
+    const QPointer<QObject> self(&m_context);
+    const AgentEngine::ModelFailure error = AgentEngine::ModelFailure::of(failure);
+    const QString task = AgentEngine::extractUserTask(userPrompt);
     const QString lower = task.toLower();
     const QString folder
         = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
 
     if (error.stepTimedOut) {
         std::optional<QString> recovered
-            = co_await recoverFromModelFailure(error, task, folder, attachments, inferred, step, timeoutSeconds,
+            = co_await m_loop.recovery().recoverFromModelFailure(error, task, folder, attachments, inferred, step, timeoutSeconds,
                                                stats.buildsSucceeded);
         if (!self)
             throw AwaitingObjectGone{};
         if (recovered)
             co_return *recovered;
         // A known time-out always gets at least the calm text; kept for safety.
-        co_return calmModelSlowMessage(step, error.description);
+        co_return AgentEngine::calmModelSlowMessage(step, error.description);
     }
 
-    const bool polishWorker = isOptionalPolishWorker(jobID);
+    const bool polishWorker = m_loop.buildSupport().isOptionalPolishWorker(jobID);
     const bool unreachablePath = step <= 1 || stats.buildsSucceeded >= 1 || polishWorker;
     if (unreachablePath) {
-        appendThought(QStringLiteral("Step ") + QString::number(step) + QStringLiteral(" model call failed: ")
+        m_observer.appendThought(QStringLiteral("Step ") + QString::number(step) + QStringLiteral(" model call failed: ")
                           + error.description,
                       AgentThoughtPhase::diagnosis);
 
         if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
             std::optional<QString> ran
-                = co_await executeLocalPlan(task, folder, jobID, !jobID, attachments, inferred);
+                = co_await m_loop.localPlans().executeLocalPlan(task, folder, jobID, !jobID, attachments, inferred);
             if (!self)
                 throw AwaitingObjectGone{};
             if (ran) {
-                appendThought(QStringLiteral("Run/launch completed locally — stopping agent loop"),
+                m_observer.appendThought(QStringLiteral("Run/launch completed locally — stopping agent loop"),
                               AgentThoughtPhase::route);
                 co_return *ran;
             }
         }
 
-        if (const std::optional<QString> built = localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
-            appendThought(QStringLiteral("Build already succeeded — reporting success without AI"),
+        if (const std::optional<QString> built = AgentEngine::localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
+            m_observer.appendThought(QStringLiteral("Build already succeeded — reporting success without AI"),
                           AgentThoughtPhase::route);
             co_return *built;
         }
 
         if (polishWorker
             && ProjectBuildStatus::findBuiltApp(WorkspaceBoundaryGuard::normalizeWorkspacePath(folder))) {
-            appendThought(QStringLiteral("Polish slice skipped — build OK, Ollama busy"), AgentThoughtPhase::route);
+            m_observer.appendThought(QStringLiteral("Polish slice skipped — build OK, Ollama busy"), AgentThoughtPhase::route);
             co_return QStringLiteral("⚠️ **Polish skipped** — xcodebuild already succeeded for this project.\n\n"
                                      "Ollama was busy (503). Core build is done; README/docs polish can wait.");
         }
 
-        appendThought(QStringLiteral("Falling back to local tools (xcodebuild, read_file, analyze_image)…"),
+        m_observer.appendThought(QStringLiteral("Falling back to local tools (xcodebuild, read_file, analyze_image)…"),
                       AgentThoughtPhase::route);
-        appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools on your Mac…"));
+        m_observer.appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools on your Mac…"));
 
-        if (const std::optional<QString> checked = localProjectCheckReply(task, folder)) {
-            appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
+        if (const std::optional<QString> checked = AgentEngine::localProjectCheckReply(task, folder)) {
+            m_observer.appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
             co_return *checked + QStringLiteral("\n\n(AI unreachable — answered with local project check. Fix Ollama at ")
                 + AIClient::lanHostAddress() + QStringLiteral(":11434 or add Fallback API key.)");
         }
 
-        std::optional<QString> planned = co_await executeLocalPlan(task, folder, jobID, !jobID, attachments, inferred);
+        std::optional<QString> planned = co_await m_loop.localPlans().executeLocalPlan(task, folder, jobID, !jobID, attachments, inferred);
         if (!self)
             throw AwaitingObjectGone{};
         if (planned) {
-            appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
+            m_observer.appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
             co_return *planned + QStringLiteral("\n\n(AI unreachable — ran local tools instead.)");
         }
     }
 
     // The slow path.
     std::optional<QString> local
-        = co_await answerLocallyAfterModelFailure(error, task, folder, attachments, inferred, stats.buildsSucceeded);
+        = co_await m_loop.recovery().answerLocallyAfterModelFailure(error, task, folder, attachments, inferred, stats.buildsSucceeded);
     if (!self)
         throw AwaitingObjectGone{};
     if (local)
         co_return *local;
-    if (isRecoverableModelFailure(error.description))
-        co_return calmModelSlowMessage(step, error.description);
-    throw aiStepError(QStringLiteral("AI step failed at step ") + QString::number(step) + QStringLiteral(": ")
+    if (AgentEngine::isRecoverableModelFailure(error.description))
+        co_return AgentEngine::calmModelSlowMessage(step, error.description);
+    throw AgentEngine::aiStepError(QStringLiteral("AI step failed at step ") + QString::number(step) + QStringLiteral(": ")
                       + error.description);
 }

@@ -1,8 +1,12 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/ModelStepCaller.h"
 
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
 #include "services/ai/AIClient.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/ToolLiveStatus.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/routing/ModelRegistry.h"
@@ -44,7 +48,12 @@ bool isKeyRelatedRouteText(const QString& text)
 
 } // namespace
 
-QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::withStepTimeout(double seconds, ModelTurn operation,
+ModelStepCaller::ModelStepCaller(AgentLoop& loop)
+    : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
+{
+}
+
+QCoro::Task<AgentEngine::ModelStepOutcome> ModelStepCaller::withStepTimeout(double seconds, AgentEngine::ModelTurn operation,
                                                                         CancelToken stop)
 {
     // The turn's own token, so that the deadline ends this turn and not the caller's run.
@@ -52,7 +61,7 @@ QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::withStepTimeout(double s
     const CancelCallbackScope followStop(&stop, [turnToken] { turnToken.cancel(); });
     const auto timedOut = std::make_shared<bool>(false);
     const std::shared_ptr<void> deadline
-        = Clock::shared().singleShot(modelStepDeadline(seconds), this, [timedOut, turnToken] {
+        = Clock::shared().singleShot(modelStepDeadline(seconds), &m_context, [timedOut, turnToken] {
               *timedOut = true;
               turnToken.cancel();
           });
@@ -61,22 +70,22 @@ QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::withStepTimeout(double s
     AIOutcome<AIChatResult> outcome = co_await operation(turnToken);
     if (outcome.ok()) {
         const AIChatResult answer = outcome.value();
-        co_return ModelStepOutcome(answer);
+        co_return AgentEngine::ModelStepOutcome(answer);
     }
     if (*timedOut)
-        co_return ModelStepOutcome(StepTimeoutError{});
+        co_return AgentEngine::ModelStepOutcome(AgentEngine::StepTimeoutError{});
     const AIClientError error = outcome.error();
-    co_return ModelStepOutcome(error);
+    co_return AgentEngine::ModelStepOutcome(error);
 }
 
-QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::callModelWithAllModelsFallback(
+QCoro::Task<AgentEngine::ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
     ModelProfile primary, AgentMode mode, AIMessages messages, double timeout, QString taskPrompt, CancelToken stop)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<QObject> self(&m_context);
 
     QList<ModelProfile> candidates{primary};
-    if (StudioPreferences::shared().useAllModelsEnabled() && m_state.registry) {
-        ModelRegistry* registry = m_state.registry;
+    if (StudioPreferences::shared().useAllModelsEnabled() && m_host.registry()) {
+        ModelRegistry* registry = m_host.registry();
         const QList<ModelProfile> usable
             = co_await AllModelsOrchestrator::usableProfiles(registry->profiles(), registry, true);
         if (!self)
@@ -89,40 +98,42 @@ QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::callModelWithAllModelsFa
         }
     }
 
-    std::optional<ModelStepOutcome> lastError;
+    std::optional<AgentEngine::ModelStepOutcome> lastError;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ModelProfile candidate = candidates[i];
-        const ModelTurn attempt = [this, candidate, mode, messages, taskPrompt](CancelToken token) {
-            const AITextCallback onDelta = [this](const QString& text) { appendModelReasoningDelta(text); };
-            return AIClient::chatTask(this, candidate, mode, messages, OllamaTools::definitions(taskPrompt), onDelta,
+        const AgentEngine::ModelTurn attempt = [this, candidate, mode, messages, taskPrompt](CancelToken token) {
+            const AITextCallback onDelta = [this](const QString& text) { m_observer.appendModelReasoningDelta(text); };
+            return AIClient::chatTask(&m_context, candidate, mode, messages, OllamaTools::definitions(taskPrompt), onDelta,
                                       aiRouteLogger(), std::move(token));
         };
         // A vanished engine unwinds out of this await (AwaitingObjectGone).
-        ModelStepOutcome outcome = co_await withStepTimeout(timeout, attempt, stop);
+        AgentEngine::ModelStepOutcome outcome = co_await withStepTimeout(timeout, attempt, stop);
         if (std::holds_alternative<AIChatResult>(outcome))
             co_return outcome;
         lastError = outcome;
         if (candidates.size() >= 2) {
-            appendThought(QStringLiteral("Use All Models — ") + candidate.name
+            m_observer.appendThought(QStringLiteral("Use All Models — ") + candidate.name
                               + QStringLiteral(" unavailable, trying next…"),
                           AgentThoughtPhase::route);
         }
     }
-    const ModelStepOutcome failure = *lastError;
+    const AgentEngine::ModelStepOutcome failure = *lastError;
     co_return failure;
 }
 
-AITextCallback AgentEngine::aiRouteLogger()
+AITextCallback ModelStepCaller::aiRouteLogger()
 {
     // Copies of a weak pointer may be taken on any thread; it is read on the main one.
-    const QPointer<AgentEngine> weak(this);
-    return [weak](const QString& text) {
+    // The loop's parts live as long as the context.
+    const QPointer<QObject> weak(&m_context);
+    ToolLiveStatus* const status = &m_loop.toolStatus();
+    return [weak, status](const QString& text) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak, text] {
+            [weak, status, text] {
                 if (!weak || isKeyRelatedRouteText(text))
                     return;
-                weak->appendRouteThought(text);
+                status->appendRouteThought(text);
             },
             Qt::QueuedConnection);
     };

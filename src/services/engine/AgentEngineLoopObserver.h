@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+
+class AgentEngine;
+
+// The engine's side of the agent loop: what the loop tells goes to the engine's live
+// surfaces and bookkeeping, what it asks is answered from the engine's state.
+class AgentEngineLoopObserver final : public AgentLoopObserver, public AgentLoopHost {
+public:
+    explicit AgentEngineLoopObserver(AgentEngine& engine) : m_engine(engine) {}
+
+    // ---- AgentLoopObserver ----
+    void appendThought(const QString& text, AgentThoughtPhase phase, std::optional<int> step,
+                       std::optional<int> stepTotal) override;
+    void pushThinking(const QString& text, AgentThinkingLineKind kind) override;
+    void appendChatProgress(const QString& text) override;
+    void appendHyperLog(const QString& line, bool toChat) override;
+    void appendLog(const QString& line) override;
+    void appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail) override;
+    void logActivity(const QString& icon, const QString& title, const std::optional<QString>& detail) override;
+    void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle) override;
+    void applyProgress(double fraction, const QString& phase, const QString& detail,
+                       const std::optional<QString>& model) override;
+    void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxSteps, const QString& model,
+                            bool isBackground) override;
+    void setConnectionLine(const QString& line) override;
+    void appendModelReasoningDelta(const QString& delta) override;
+    void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
+                    bool logToChat) override;
+    void appendMessage(const ChatMessage& message) override;
+    void appendChatMessage(ChatMessageRole role, const QString& text) override;
+    void appendToolFailureSilently(const QString& output, const QString& projectRoot) override;
+    void activateTerminalStreaming(bool showPanel) override;
+    void endTerminalStreaming() override;
+    void appendTerminalCommand(const QString& command, const std::optional<QString>& cwd) override;
+    void sessionStatsChanged(const AgentSessionStats& stats) override;
+    void jobStepStarted(const QUuid& jobID, int step, int maxSteps) override;
+    void jobToolStarted(const QUuid& jobID, const QString& tool) override;
+    void instantSliceFinished(const QUuid& jobID) override;
+    void workerProgressChanged() override;
+    void taskRowsChanged() override;
+    void onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action) override;
+    void setXcodeBuildAttempt(qint64 attempt) override;
+    void setLastBuildError(const std::optional<QString>& error) override;
+    void fileMutated(const QString& path) override;
+    void openProject(const QString& path, bool justScaffolded) override;
+    void alignWorkspaceToChat(const QString& path) override;
+    void mediaGenerated(const QString& path, const QString& toolName) override;
+    void browserAction(const QString& url) override;
+    void showCanvas(const std::optional<QString>& path, const QString& content, const QString& language) override;
+    void showTerminal() override;
+
+    // ---- AgentLoopHost ----
+    ModelRegistry* registry() const override;
+    AgentTaskManager& taskManager() const override;
+    CancelToken runCancelToken(const std::optional<QUuid>& jobID) const override;
+    const QList<AgentJob>& jobs() const override;
+    int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const override;
+    double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const override;
+    const AgentSessionStats& sessionStats() const override;
+    const QString& lastUserPrompt() const override;
+    const std::optional<QString>& activeChatProjectPath() const override;
+    const std::optional<ParsedUserJob>& activeParsedJob() const override;
+    std::optional<QUuid> currentTaskRow() const override;
+    const std::set<ParsedUserJob::OnCompleteAction>& fulfilledOnComplete() const override;
+    qint64 xcodeBuildAttempt() const override;
+    const std::optional<QString>& lastBuildError() const override;
+    bool isMissionJob(const QUuid& jobID) const override;
+    bool isManifestAgentJob(const QUuid& jobID) const override;
+    const QString& manifestJobContext() const override;
+    std::optional<QString> workerSlicePrompt(const QUuid& jobID) const override;
+    QCoro::Task<std::optional<QString>> offloadTool(QString name, QVariantMap args, std::optional<QString> projectRoot,
+                                                    std::optional<QString> prompt, CancelToken cancel) override;
+
+private:
+    AgentEngine& m_engine;
+};

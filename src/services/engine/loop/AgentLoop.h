@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services/engine/AgentEngine.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class AgentLoopHost;
+class AgentLoopObserver;
+class ImplementationGate;
+class LocalBuildSupport;
+class LocalPlanRunner;
+class ModelFailureRecovery;
+class ModelStepCaller;
+class OnCompleteActions;
+class PostBuildRepairs;
+class QObject;
+class RunLoopFallback;
+class ToolCallRunner;
+class ToolLiveStatus;
+
+// The agent's model <-> tool loop and the parts it works with: the model step, the one
+// tool road, the build follow-through, local plans and the recovery when the models
+// fail. It reports through its observer and asks its host; its coroutines end with the
+// context object (their pool calls, timers and model calls are bound to it, and every
+// resumption checks that it still exists). Main thread only.
+class AgentLoop {
+public:
+    AgentLoop(QObject& context, AgentLoopObserver& observer, AgentLoopHost& host);
+    ~AgentLoop();
+    AgentLoop(const AgentLoop&) = delete;
+    AgentLoop& operator=(const AgentLoop&) = delete;
+
+    QObject& context() const { return m_context; }
+    AgentLoopObserver& observer() const { return m_observer; }
+    AgentLoopHost& host() const { return m_host; }
+
+    ModelStepCaller& modelStep() const { return *m_modelStep; }
+    RunLoopFallback& fallback() const { return *m_fallback; }
+    ModelFailureRecovery& recovery() const { return *m_recovery; }
+    ToolCallRunner& tools() const { return *m_tools; }
+    ToolLiveStatus& toolStatus() const { return *m_toolStatus; }
+    PostBuildRepairs& postBuild() const { return *m_postBuild; }
+    OnCompleteActions& onComplete() const { return *m_onComplete; }
+    ImplementationGate& implementationGate() const { return *m_implementationGate; }
+    LocalPlanRunner& localPlans() const { return *m_localPlans; }
+    LocalBuildSupport& buildSupport() const { return *m_buildSupport; }
+
+    // The agent's model <-> tool loop for one task; returns the answer text. The run
+    // owns its counters and conversation. Throws AgentRunCancelled when stopped at a
+    // step boundary, and what the failed-model-step fallback throws.
+    QCoro::Task<QString> runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
+                                 ModelProfile profile, std::optional<QUuid> jobID = std::nullopt,
+                                 QList<ChatAttachment> attachments = {},
+                                 std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
+    // Whether a code edit that the task plans has happened, judged on `stats` of the run.
+    AgentEngine::PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt,
+                                                       const std::optional<QString>& projectRoot,
+                                                       const AgentSessionStats& stats) const;
+
+private:
+    QObject& m_context;
+    AgentLoopObserver& m_observer;
+    AgentLoopHost& m_host;
+    std::unique_ptr<ModelStepCaller> m_modelStep;
+    std::unique_ptr<RunLoopFallback> m_fallback;
+    std::unique_ptr<ModelFailureRecovery> m_recovery;
+    std::unique_ptr<ToolCallRunner> m_tools;
+    std::unique_ptr<ToolLiveStatus> m_toolStatus;
+    std::unique_ptr<PostBuildRepairs> m_postBuild;
+    std::unique_ptr<OnCompleteActions> m_onComplete;
+    std::unique_ptr<ImplementationGate> m_implementationGate;
+    std::unique_ptr<LocalPlanRunner> m_localPlans;
+    std::unique_ptr<LocalBuildSupport> m_buildSupport;
+};

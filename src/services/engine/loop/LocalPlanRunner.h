@@ -1,0 +1,48 @@
+#pragma once
+
+#include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/engine/loop/LocalPlanSource.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class AgentLoop;
+class AgentLoopHost;
+class AgentLoopObserver;
+class LocalPlanActions;
+class QObject;
+
+// Ready tool plans run without a model: the calls go through the one tool road exactly
+// as a model's would, and afterwards the plan is checked against what it promised.
+class LocalPlanRunner {
+public:
+    explicit LocalPlanRunner(AgentLoop& loop);
+    ~LocalPlanRunner();
+
+    // Runs the ready tool plan that the planner has for `prompt` as if a model had asked
+    // for its calls: thoughts, progress per call, every call through runOneTool, a stop
+    // at a workspace-boundary block, up to three repairs of a failed scaffold, the
+    // project document, and one "✅ …" or "❌ … incomplete" summary. A plan without calls
+    // that names a built-in action answers with that action's text alone. None when the
+    // planner has no plan; the caller then takes its other routes. The execution owns
+    // its counters (shown when it runs in the foreground).
+    QCoro::Task<std::optional<QString>> executeLocalPlan(
+        QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
+        QList<ChatAttachment> attachments = {},
+        std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
+    // The planner the executions ask (tests hand in their own); absent: the local planner.
+    void setLocalPlanSource(LocalPlanSource source);
+    // The built-in actions of step-less plans; services install theirs at start-up.
+    LocalPlanActions& localPlanActions() const;
+
+private:
+    AgentLoop& m_loop;
+    QObject& m_context;
+    AgentLoopObserver& m_observer;
+    AgentLoopHost& m_host;
+    LocalPlanSource m_localPlanSource;
+    std::shared_ptr<LocalPlanActions> m_localPlanActions;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "services/engine/AgentEngine.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class AgentLoop;
+class AgentLoopHost;
+class AgentLoopObserver;
+class QObject;
+
+// One model step of the agent: a single turn bounded by the step time-out, retried on
+// the next usable model of the coding team when "Use All Models" is on.
+class ModelStepCaller {
+public:
+    explicit ModelStepCaller(AgentLoop& loop);
+
+    // One model step with the tools that fit `taskPrompt`: `primary` first and, with "Use
+    // All Models" on, then every usable coding-team profile in the registry's order, each
+    // with the full `timeout` (seconds), until one answers. Every candidate failing gives
+    // the last one's error. `stop` ends the step's calls at once.
+    QCoro::Task<AgentEngine::ModelStepOutcome> callModelWithAllModelsFallback(ModelProfile primary, AgentMode mode,
+                                                                              AIMessages messages, double timeout,
+                                                                              QString taskPrompt,
+                                                                              CancelToken stop = CancelToken());
+    // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
+    // cancel. A time-out is reported only after the aborted turn has returned, so no call
+    // outlives the step.
+    QCoro::Task<AgentEngine::ModelStepOutcome> withStepTimeout(double seconds, AgentEngine::ModelTurn operation,
+                                                               CancelToken stop = CancelToken());
+    // The model client's route callback: callable from any thread, it shows each route on
+    // the main thread unless it speaks of keys, and does nothing once the context is gone.
+    AITextCallback aiRouteLogger();
+
+private:
+    AgentLoop& m_loop;
+    QObject& m_context;
+    AgentLoopObserver& m_observer;
+    AgentLoopHost& m_host;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "services/engine/AgentEngine.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+class AgentLoop;
+class AgentLoopObserver;
+class QObject;
+
+// The decision chain a run enters when its model step fails: the recovery for a
+// time-out; for an unreachable model the local tools, a finished build or the project
+// check; otherwise the slow path. Only when nothing local answers and the failure is not
+// one shown calmly does the run end with an error.
+class RunLoopFallback {
+public:
+    explicit RunLoopFallback(AgentLoop& loop);
+
+    // Where a run goes when its model step fails (`failure` is not an answer): a text
+    // ends the run with that answer; otherwise it throws.
+    QCoro::Task<QString> runLoopFallbackAfterModelFailure(AgentEngine::ModelStepOutcome failure, int step,
+                                                          double timeoutSeconds, QString userPrompt,
+                                                          std::optional<QString> projectRoot,
+                                                          std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
+                                                          std::optional<ChatAttachmentContext::InferredTask> inferred,
+                                                          AgentSessionStats stats);
+
+private:
+    AgentLoop& m_loop;
+    QObject& m_context;
+    AgentLoopObserver& m_observer;
+};

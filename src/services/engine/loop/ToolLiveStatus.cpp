@@ -1,0 +1,41 @@
+#include "services/engine/loop/ToolLiveStatus.h"
+
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/AgentLoopHost.h"
+#include "services/engine/loop/AgentLoopObserver.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/jobs/AgentWorkStatus.h"
+
+// The live wording of a tool step: which job it belongs to and what it is doing now.
+
+ToolLiveStatus::ToolLiveStatus(AgentLoop& loop) : m_observer(loop.observer()), m_host(loop.host()) {}
+
+std::optional<ParsedUserJob> ToolLiveStatus::liveParsedJob(const std::optional<QUuid>& taskID) const
+{
+    const std::optional<QUuid> id = taskID ? taskID : m_host.currentTaskRow();
+    if (id) {
+        const std::optional<AgentTaskManager::ManagedTask> row = m_host.taskManager().task(*id);
+        if (row && row->parsedJob)
+            return row->parsedJob;
+    }
+    return m_host.activeParsedJob();
+}
+
+QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args)
+{
+    const QJsonValue command = args.value(QLatin1String("command"));
+    const bool xcodeBuild = name == QLatin1String("build_project")
+        || (name == QLatin1String("run_terminal") && command.isString()
+            && command.toString().toLower().contains(QLatin1String("xcodebuild")));
+    if (xcodeBuild)
+        m_observer.setXcodeBuildAttempt(m_host.xcodeBuildAttempt() + 1);
+    return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(),
+                                             int(m_host.xcodeBuildAttempt()), m_host.lastBuildError());
+}
+
+void ToolLiveStatus::appendRouteThought(const QString& text)
+{
+    m_observer.appendThought(text, AgentThoughtPhase::route);
+    m_observer.pushThinking(text, AgentThinkingLineKind::action);
+    m_observer.appendChatProgress(QStringLiteral("↪ ") + text);
+}
