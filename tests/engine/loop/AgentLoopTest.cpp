@@ -295,6 +295,33 @@ TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEnds
     EXPECT_FALSE(model.conversations().isEmpty());
 }
 
+TEST_F(AgentEngineRunLoopTest, JobRunFollowsItsOwnStopTokenNotTheForegroundOne)
+{
+    model.alwaysText("Nothing to do.");
+    const QUuid job = addJob(3, true);
+    const auto jobToken = std::make_shared<CancelToken>();
+    engine->runState().backgroundTasks.insert(job, jobToken);
+    engine->runState().cancelTask = std::make_shared<CancelToken>();
+    engine->runState().cancelTask->cancel();
+    EXPECT_EQ(runLoop("list my projects", std::nullopt, job), "Nothing to do.");
+
+    const qsizetype asked = model.conversations().size();
+    jobToken->cancel();
+    engine->runState().cancelTask = std::make_shared<CancelToken>();
+    const auto stoppedJob = [&]() -> QCoro::Task<bool> {
+        try {
+            QString answer = co_await engine->agentLoop().runLoop("list my projects", std::nullopt, AgentMode::fast,
+                                                                  model.profile(), job);
+            Q_UNUSED(answer);
+        } catch (const AgentRunCancelled&) {
+            co_return true;
+        }
+        co_return false;
+    };
+    EXPECT_TRUE(QCoro::waitFor(stoppedJob()));
+    EXPECT_EQ(model.conversations().size(), asked);
+}
+
 TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalvaged)
 {
     // The OpenAI-compatible wire format of a configured remote provider.
