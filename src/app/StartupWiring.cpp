@@ -47,26 +47,27 @@ std::shared_ptr<void>& wiringEndToEndTimer()
 ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
 {
     const AgentEngineState& state = agent.state();
+    const LiveState& live = agent.live();
     ChatSyncAgentState sync;
-    sync.isRunning = state.isRunning;
-    sync.statusLine = state.statusLine;
-    sync.compactLiveStatus = state.compactLiveStatus;
-    sync.activeChatProjectPath = state.activeChatProjectPath;
+    sync.isRunning = live.isRunning();
+    sync.statusLine = live.statusLine();
+    sync.compactLiveStatus = live.compactLiveStatus();
+    sync.activeChatProjectPath = live.activeChatProjectPath();
     // The army mission records no worker slots yet: a running one shows as an empty list.
     if (state.armyMission)
         sync.armySlots = QList<ChatSyncAgentState::ArmySlot>();
     if (state.manifestScheduler)
         sync.manifestJobs = state.manifestScheduler->manifest().jobs;
-    sync.jobs = state.jobs;
-    sync.thoughtLog = state.thoughtLog;
-    sync.traceEvents = state.traceEvents;
-    sync.thinkingLines = state.thinkingLines;
-    sync.liveActivityFeed = state.liveActivityFeed;
-    sync.thoughtHeaderSeconds = state.thoughtHeaderSeconds;
-    sync.plannedNextStep = state.plannedNextStep;
-    sync.researchPreview = state.researchPreview;
-    sync.jobProgress = state.jobProgress;
-    sync.exploredSummaryLine = state.exploredSummaryLine;
+    sync.jobs = live.jobs();
+    sync.thoughtLog = live.thoughtLog();
+    sync.traceEvents = live.traceEvents();
+    sync.thinkingLines = live.thinkingLines();
+    sync.liveActivityFeed = live.liveActivityFeed();
+    sync.thoughtHeaderSeconds = live.thoughtHeaderSeconds();
+    sync.plannedNextStep = live.plannedNextStep();
+    sync.researchPreview = live.researchPreview();
+    sync.jobProgress = live.jobProgress();
+    sync.exploredSummaryLine = live.exploredSummaryLine();
     return sync;
 }
 
@@ -103,7 +104,7 @@ void bindChatSync(AgentEngine& agent)
     QPointer<AgentEngine> engine(&agent);
     ChatSyncAgentLink link;
     link.engine = &agent;
-    link.isRunning = [engine] { return engine && engine->isRunning(); };
+    link.isRunning = [engine] { return engine && engine->live().isRunning(); };
     link.readState = [engine] { return engine ? wiringSyncStateOf(*engine) : ChatSyncAgentState(); };
     link.sendRemoteRequest = [engine](const QString& prompt, const std::optional<QString>& projectRoot) {
         if (engine)
@@ -164,7 +165,7 @@ void installOpenProjectHook(AgentEngine& agent, WorkspaceStore& workspace)
         if (!engine || !store)
             return;
         // While a run is active the folder opens without touching its chat.
-        const bool idle = !engine->isRunning() && !engine->state().foregroundBusy;
+        const bool idle = !engine->live().isRunning() && !engine->state().foregroundBusy;
         store->openProjectFolder(path, idle, idle && newChat);
 
         const QString name = QFileInfo(path).fileName();
@@ -256,14 +257,14 @@ void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
     if (session->projectPath && QFileInfo::exists(*session->projectPath))
         workspace.openProjectFolder(*session->projectPath, /*resumeChat=*/false, /*newChat=*/false);
     if (!session->chatPrompt || session->chatPrompt->isEmpty()) {
-        agent.appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Restart complete"), session->reason,
-                             std::nullopt);
+        agent.activity().appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Restart complete"), session->reason,
+                                        std::nullopt);
         return;
     }
-    agent.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
-                         session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
-    agent.setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
-    agent.setQueuedPrompt(*session->chatPrompt);
+    agent.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
+                                    session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
+    agent.live().setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
+    agent.live().setQueuedPrompt(*session->chatPrompt);
 }
 
 std::shared_ptr<void> scheduleEndToEndPrompt(QObject* context, EndToEndActions actions)

@@ -105,7 +105,7 @@ TEST_F(StartupWiringHooksTest, OpenProjectDuringARunLeavesTheChatAlone)
 {
     StartupWiring::installOpenProjectHook(agent, workspace);
     const QString pong = projectFolder("Pong");
-    agent.setIsRunning(true);
+    agent.live().setIsRunning(true);
 
     agent.state().onOpenProject(pong, true);
 
@@ -256,15 +256,15 @@ TEST_F(StartupWiringHooksTest, RestartResumeReopensTheProjectAndQueuesThePromptO
     EXPECT_FALSE(pending.stored());
     EXPECT_EQ(QDir::cleanPath(rootPath()), QDir::cleanPath(pong));
     EXPECT_TRUE(opened.isEmpty()) << "the chat is not switched";
-    EXPECT_EQ(agent.queuedPrompt(), "add a score");
-    EXPECT_EQ(agent.statusLine(), "Resumed — press ↩ to continue or edit prompt");
-    ASSERT_FALSE(agent.liveActivityFeed().isEmpty());
-    EXPECT_EQ(agent.liveActivityFeed().last().title, "Resumed after restart");
-    EXPECT_EQ(agent.liveActivityFeed().last().detail, "Pong score");
+    EXPECT_EQ(agent.live().queuedPrompt(), "add a score");
+    EXPECT_EQ(agent.live().statusLine(), "Resumed — press ↩ to continue or edit prompt");
+    ASSERT_FALSE(agent.live().liveActivityFeed().isEmpty());
+    EXPECT_EQ(agent.live().liveActivityFeed().last().title, "Resumed after restart");
+    EXPECT_EQ(agent.live().liveActivityFeed().last().detail, "Pong score");
 
-    agent.setQueuedPrompt(QString());
+    agent.live().setQueuedPrompt(QString());
     StartupWiring::applyRestartResume(agent, workspace);
-    EXPECT_TRUE(agent.queuedPrompt().isEmpty()) << "consumed once";
+    EXPECT_TRUE(agent.live().queuedPrompt().isEmpty()) << "consumed once";
 }
 
 struct EndToEndRecord {

@@ -51,13 +51,13 @@ protected:
     QStringList chatTexts() const
     {
         QStringList texts;
-        for (const ChatMessage& message : engine.messages())
+        for (const ChatMessage& message : engine.live().messages())
             texts.append(message.text);
         return texts;
     }
     bool thoughtLogged(const QString& text) const
     {
-        for (const AgentThoughtEntry& entry : engine.thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine.live().thoughtLog()) {
             if (entry.text == text)
                 return true;
         }
@@ -70,7 +70,7 @@ protected:
 TEST_F(AgentEngineChatLockTest, SessionTitleFallsBackToNewChat)
 {
     EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("New chat"));
-    engine.setCurrentSessionID(QUuid::createUuid());
+    engine.live().setCurrentSessionID(QUuid::createUuid());
     EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("New chat"));
 
     ChatSessionRecord record;
@@ -78,7 +78,7 @@ TEST_F(AgentEngineChatLockTest, SessionTitleFallsBackToNewChat)
     record.title = QStringLiteral("Orbit layout fixes");
     record.createdAt = record.updatedAt = clockScope.clock().now();
     store.setIndex({record});
-    engine.setCurrentSessionID(record.id);
+    engine.live().setCurrentSessionID(record.id);
     EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("Orbit layout fixes"));
 }
 
@@ -88,7 +88,7 @@ TEST_F(AgentEngineChatLockTest, LockOutsideTheWorkspaceNeverFallsBackToTheCaller
     EXPECT_EQ(engine.chatProjectRoot(project), key(project));
 
     // Written past the lock's own normalisation, as a stored session may hold it.
-    engine.setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
+    engine.live().setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
     EXPECT_FALSE(engine.chatProjectRoot(project));
     EXPECT_TRUE(engine.chatProjectContextBlock().startsWith(QStringLiteral("ACTIVE CHAT PROJECT: Home")));
 }
@@ -106,7 +106,7 @@ TEST_F(AgentEngineChatLockTest, LockingAMissingProjectRecreatesItUnderTheProject
     const QString gone = PathText::join(projectsRoot(), QStringLiteral("TorrentBox"));
     engine.syncActiveProjectPath(gone);
     // The lock holds at once, before the folder is back.
-    EXPECT_EQ(engine.activeChatProjectPath(), key(gone));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(gone));
     finishRepairs();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls.first(), QStringLiteral("apple_app|TorrentBox|") + key(projectsRoot())
@@ -152,7 +152,7 @@ TEST_F(AgentEngineChatLockTest, LockingAShellOnlyProjectAsksForItsRichTemplate)
     finishRepairs();
     ASSERT_EQ(upgraded.size(), 1);
     EXPECT_EQ(upgraded.first(), key(shell) + QStringLiteral("|Calc|") + key(shell));
-    EXPECT_EQ(engine.activeChatProjectPath(), key(shell));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(shell));
 }
 
 TEST_F(AgentEngineChatLockTest, SwitchOutsideTheWorkspaceIsRefusedInTheChatEvenWhenSilent)
@@ -160,7 +160,7 @@ TEST_F(AgentEngineChatLockTest, SwitchOutsideTheWorkspaceIsRefusedInTheChatEvenW
     const QString outside = home.path(QStringLiteral("Code/RealApp"));
     QDir().mkpath(outside);
     EXPECT_FALSE(engine.switchChatToProject(outside, std::nullopt, true, false));
-    EXPECT_FALSE(engine.activeChatProjectPath());
+    EXPECT_FALSE(engine.live().activeChatProjectPath());
     EXPECT_EQ(chatTexts(), QStringList{QStringLiteral("📁 **RealApp** is your real project on disk — DUZIVE will not "
                                                       "modify it here.\n\nCopy it into:\n")
                                        + projectsRoot()
@@ -173,14 +173,14 @@ TEST_F(AgentEngineChatLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsL
 {
     for (const bool announce : {true, false}) {
         SCOPED_TRACE(announce);
-        engine.setMessages({});
+        engine.live().setMessages({});
         const QString plain = PathText::join(projectsRoot(), QStringLiteral("Plain"));
         QDir().mkpath(plain);
         engine.syncActiveProjectPath(plain);
-        ASSERT_EQ(engine.activeChatProjectPath(), key(plain));
+        ASSERT_EQ(engine.live().activeChatProjectPath(), key(plain));
 
         EXPECT_FALSE(engine.switchChatToProject(plain, std::nullopt, false, announce));
-        EXPECT_FALSE(engine.activeChatProjectPath());
+        EXPECT_FALSE(engine.live().activeChatProjectPath());
         const QStringList expected = announce
             ? QStringList{QStringLiteral("⚠️ **Plain** exists but isn't a valid Xcode project yet (no `.xcodeproj` "
                                          "found).\n\nSay **create Plain** to scaffold it, or pick another project "
@@ -194,7 +194,7 @@ TEST_F(AgentEngineChatLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsL
     engine.syncActiveProjectPath(orbit);
     EXPECT_FALSE(engine.switchChatToProject(PathText::join(projectsRoot(), QStringLiteral("Plain")), std::nullopt,
                                             false, false));
-    EXPECT_EQ(engine.activeChatProjectPath(), key(orbit));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(orbit));
 }
 
 TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
@@ -207,19 +207,19 @@ TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
     const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
     const QString ledger = makeChatTestProject(QStringLiteral("Ledger"));
     engine.startNewChat(orbit);
-    const QUuid orbitSession = engine.currentSessionID().value();
-    engine.setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
+    const QUuid orbitSession = engine.live().currentSessionID().value();
+    engine.live().setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
     aligned.clear();
     repositoriesShown = 0;
 
     ASSERT_TRUE(engine.switchChatToProject(ledger, std::nullopt, true, true));
-    EXPECT_EQ(engine.activeChatProjectPath(), key(ledger));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(ledger));
     EXPECT_EQ(engine.state().lastSessionProjectPath, key(ledger));
-    EXPECT_NE(engine.currentSessionID(), orbitSession);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: Ledger"));
-    EXPECT_EQ(engine.messages().last().text,
+    EXPECT_NE(engine.live().currentSessionID(), orbitSession);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Chat: Ledger"));
+    EXPECT_EQ(engine.live().messages().last().text,
               QStringLiteral("↪ **Switched to Ledger** — new chat started.\nFixes and memory apply to this project only."));
-    EXPECT_EQ(engine.messages().last().role, ChatMessageRole::assistant);
+    EXPECT_EQ(engine.live().messages().last().role, ChatMessageRole::assistant);
     EXPECT_TRUE(thoughtLogged(QStringLiteral("Switched to Ledger — new chat thread for that project.")));
     EXPECT_EQ(aligned, QStringList{key(ledger)});
     EXPECT_GE(repositoriesShown, 1);
@@ -229,11 +229,11 @@ TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
     EXPECT_EQ(orbitSessions.first().id, orbitSession);
 
     // Already there: nothing happens, not even a new chat.
-    const QUuid ledgerSession = engine.currentSessionID().value();
-    const qsizetype rows = engine.messages().size();
+    const QUuid ledgerSession = engine.live().currentSessionID().value();
+    const qsizetype rows = engine.live().messages().size();
     EXPECT_FALSE(engine.switchChatToProject(ledger, std::nullopt, true, true));
-    EXPECT_EQ(engine.currentSessionID(), ledgerSession);
-    EXPECT_EQ(engine.messages().size(), rows);
+    EXPECT_EQ(engine.live().currentSessionID(), ledgerSession);
+    EXPECT_EQ(engine.live().messages().size(), rows);
     EXPECT_EQ(aligned.size(), 1);
 }
 
@@ -243,14 +243,14 @@ TEST_F(AgentEngineChatLockTest, SwitchWithARuleInThePromptSavesItToTheNewProject
     const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
 
     ASSERT_TRUE(engine.switchChatToProject(ledger, QStringLiteral("open Ledger and never touch styles.css"), true, false));
-    EXPECT_EQ(engine.messages().last().text,
+    EXPECT_EQ(engine.live().messages().last().text,
               QStringLiteral("📝 Saved to **Ledger** project memory (every future chat in this project):\n"
                              "[doNot] styles.css"));
-    ASSERT_FALSE(engine.activities().isEmpty());
-    EXPECT_EQ(engine.activities().first().icon, QStringLiteral("brain.head.profile"));
-    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Project memory"));
-    EXPECT_EQ(engine.activities().first().detail, QStringLiteral("Ledger"));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: Ledger"));
+    ASSERT_FALSE(engine.live().activities().isEmpty());
+    EXPECT_EQ(engine.live().activities().first().icon, QStringLiteral("brain.head.profile"));
+    EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Project memory"));
+    EXPECT_EQ(engine.live().activities().first().detail, QStringLiteral("Ledger"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Chat: Ledger"));
 
     finishRepairs();
     const ProjectMemoryStore::Memory memory = ProjectMemoryStore::load(key(ledger));

@@ -39,10 +39,10 @@ protected:
 
     static QString projects() { return DuziveInstallLayout::projectsRoot(); }
     static QString projectPath(const QString& name) { return PathText::join(projects(), name); }
-    QString lastMessage() const { return engine.messages().isEmpty() ? QString() : engine.messages().last().text; }
+    QString lastMessage() const { return engine.live().messages().isEmpty() ? QString() : engine.live().messages().last().text; }
     bool hasActivity(const QString& title) const
     {
-        for (const AgentActivity& activity : engine.activities()) {
+        for (const AgentActivity& activity : engine.live().activities()) {
             if (activity.title == title)
                 return true;
         }
@@ -79,7 +79,7 @@ TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/project.yml")));
     EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{path, true}}));
-    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()), ChatSessionStore::normalizedProject(path));
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()), ChatSessionStore::normalizedProject(path));
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("📁 **Created ") + name
                                          + QStringLiteral("** and switched chat + workspace here.\n\n✅ Scaffolded ")))
         << lastMessage().toStdString();
@@ -107,7 +107,7 @@ TEST_F(AgentEngineCreateProjectTest, AcceptedReplyKeepsKindAndRootOfTheKeptReque
 TEST_F(AgentEngineCreateProjectTest, NoQuestionOpenMeansNoReply)
 {
     EXPECT_FALSE(engine.handlePendingProjectNameReply(QStringLiteral("TideTracker")));
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
 TEST_F(AgentEngineCreateProjectTest, NamedRequestCreatesAtOnce)
@@ -126,7 +126,7 @@ TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded
                                          QStringLiteral("make a ledger app")),
               existing);
     EXPECT_FALSE(QFileInfo::exists(existing + QStringLiteral("/project.yml")));
-    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()),
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()),
               ChatSessionStore::normalizedProject(existing));
     EXPECT_EQ(lastMessage(), QStringLiteral("📁 **Ledger** already exists — switched to that project (no duplicate "
                                             "folder).\n\nSay **build** or **open in Xcode** to continue."));
@@ -158,7 +158,7 @@ TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
         EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("❌ **Could not create ") + c.name
                                              + QStringLiteral("**\n\nError: ")))
             << lastMessage().toStdString();
-        EXPECT_EQ(engine.activeChatProjectPath(), locked);
+        EXPECT_EQ(engine.live().activeChatProjectPath(), locked);
     }
     EXPECT_FALSE(QFileInfo::exists(home.path("home/Desktop/Beach")));
     EXPECT_TRUE(opened.isEmpty());
@@ -195,7 +195,7 @@ TEST_F(AgentEngineCreateProjectTest, OtherRoutesAreLeftToTheirOwners)
     for (const QString& prompt : {QStringLiteral("run the app"), QStringLiteral("just launch it")})
         EXPECT_FALSE(engine.handleCreateProjectRequest(prompt)) << prompt.toStdString();
 
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(projectFolders().isEmpty());
 }
@@ -212,12 +212,12 @@ TEST_F(AgentEngineCreateProjectTest, ReferencedProjectMovesTheChatOnlyWhenOpenab
 
     for (const QString& prompt : {QStringLiteral("work on Harbor"), QStringLiteral("work on Nowhere")}) {
         engine.routeChatToReferencedProject(prompt, std::nullopt);
-        EXPECT_FALSE(engine.activeChatProjectPath()) << prompt.toStdString();
-        EXPECT_TRUE(engine.messages().isEmpty()) << prompt.toStdString();
+        EXPECT_FALSE(engine.live().activeChatProjectPath()) << prompt.toStdString();
+        EXPECT_TRUE(engine.live().messages().isEmpty()) << prompt.toStdString();
     }
 
     engine.routeChatToReferencedProject(QStringLiteral("work on Ledger"), std::nullopt);
-    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()),
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()),
               ChatSessionStore::normalizedProject(ledger));
 }
 

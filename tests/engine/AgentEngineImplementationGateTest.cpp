@@ -87,7 +87,7 @@ protected:
     QStringList hyperLines(const QString& start) const
     {
         QStringList lines;
-        for (const QString& line : engine->hyperMissionLog()) {
+        for (const QString& line : engine->live().hyperMissionLog()) {
             if (line.contains(start))
                 lines.append(line);
         }
@@ -97,7 +97,7 @@ protected:
     QList<ChatMessage> incompleteMessages() const
     {
         QList<ChatMessage> found;
-        for (const ChatMessage& message : engine->messages()) {
+        for (const ChatMessage& message : engine->live().messages()) {
             if (message.text.startsWith("⚠️ **Implementation incomplete**"))
                 found.append(message);
         }
@@ -152,7 +152,7 @@ TEST_F(AgentEngineImplementationGateTest, CuredOnTheSecondAttemptWritesTheSummar
     EXPECT_TRUE(summary.startsWith("# TaxCalculator\n"));
     EXPECT_TRUE(summary.contains("- **Smoke test:** PASS\n"));
     EXPECT_TRUE(incompleteMessages().isEmpty());
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineImplementationGateTest, BoundaryRefusalStopsAfterOneAttempt)
@@ -171,7 +171,7 @@ TEST_F(AgentEngineImplementationGateTest, BoundaryRefusalStopsAfterOneAttempt)
     ASSERT_EQ(incomplete.size(), 1);
     EXPECT_TRUE(incomplete[0].text.contains("• calculator missing CalculatorEngine"));
     EXPECT_FALSE(QFileInfo::exists(root + "/PROJECT.md"));
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineImplementationGateTest, WithoutARegistryNothingIsRetried)
@@ -192,7 +192,7 @@ TEST_F(AgentEngineImplementationGateTest, WithoutARegistryNothingIsRetried)
                                       + root
                                       + "`\nOpen the project and ask DUZIVE to finish implementation, or retry "
                                         "the build task.");
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineImplementationGateTest, ProjectsOutsideTheGateOrAlreadyWorkingPassUntouched)
@@ -210,7 +210,7 @@ TEST_F(AgentEngineImplementationGateTest, ProjectsOutsideTheGateOrAlreadyWorking
     EXPECT_TRUE(model.conversations().isEmpty());
     EXPECT_TRUE(builds.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(working + "/PROJECT.md"));
-    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_TRUE(engine->live().messages().isEmpty());
 }
 
 TEST_F(AgentEngineImplementationGateTest, OneAttemptForTheCompanionCarriesItsBlock)
@@ -236,7 +236,7 @@ TEST_F(AgentEngineImplementationGateTest, OneAttemptForTheCompanionCarriesItsBlo
                                     "/api/studio/sync pull/push)\n"));
     EXPECT_TRUE(prompts[0].contains("until BUILD SUCCEEDED\n\n## Existing Swift files\n"));
     EXPECT_EQ(builds.size(), 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST(ImplementationMandateTest, ChecklistRowsFollowTheWordsOfTheTask)
@@ -310,5 +310,5 @@ TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuild
     EXPECT_TRUE(builds.isEmpty());
     EXPECT_EQ(hyperLines("Smoke test failed").size(), 1);
     EXPECT_EQ(incompleteMessages().size(), 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }

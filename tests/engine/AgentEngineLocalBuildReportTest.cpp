@@ -41,7 +41,7 @@ protected:
     QStringList progressRows() const
     {
         QStringList rows;
-        for (const ChatMessage& message : engine->messages()) {
+        for (const ChatMessage& message : engine->live().messages()) {
             if (message.role == ChatMessageRole::jobProgress)
                 rows.append(message.text);
         }
@@ -248,7 +248,7 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
         job.prompt = c.prompt;
         jobs.append(job);
     }
-    engine->setJobs(jobs);
+    engine->live().setJobs(jobs);
 
     EXPECT_TRUE(engine->isOptionalPolishWorker(mapped));
     EXPECT_FALSE(engine->isOptionalPolishWorker(outOfRange));

@@ -83,7 +83,7 @@ protected:
 
     bool hasThought(const QString& text) const
     {
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.text == text)
                 return true;
         }
@@ -93,7 +93,7 @@ protected:
     QStringList progressRows() const
     {
         QStringList rows;
-        for (const ChatMessage& message : engine->messages())
+        for (const ChatMessage& message : engine->live().messages())
             rows.append(message.text);
         return rows;
     }
@@ -156,7 +156,7 @@ TEST_F(AgentEngineModelRecoveryTest, FallbackChainPicksItsPathByFailureStepBuild
             row.id = QUuid::createUuid();
             row.prompt = "YOUR ROLE: Polish\nUser task:\nread my shopping notes";
             row.isBackground = true;
-            engine->setJobs({row});
+            engine->live().setJobs({row});
             job = row.id;
         }
 
@@ -270,7 +270,7 @@ TEST_F(AgentEngineModelRecoveryTest, HeldModelPastTheStepTimeOutEndsInTheCalmTex
     profile.modelID = "held-model";
     profile.baseURL = held.baseUrl();
     const QString prompt = "User task:\nsummarise the history of quasars";
-    engine->setLastUserPrompt(prompt);
+    engine->live().setLastUserPrompt(prompt);
 
     QCoro::Task<QString> pending = engine->runLoop(prompt, std::nullopt, AgentMode::fast, profile);
     ASSERT_TRUE(held.waitForAccepted(1));

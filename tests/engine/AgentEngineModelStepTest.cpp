@@ -67,7 +67,7 @@ protected:
     QStringList routeThoughts() const
     {
         QStringList texts;
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.phase == AgentThoughtPhase::route)
                 texts.append(entry.text);
         }
@@ -164,19 +164,19 @@ TEST_F(AgentEngineModelStepTest, RouteLoggerDropsKeyTextsAndAnythingAfterTheEngi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
-        const qsizetype thoughts = engine->thoughtLog().size();
-        const qsizetype thinking = engine->thinkingLines().size();
-        const qsizetype chat = engine->messages().size();
+        const qsizetype thoughts = engine->live().thoughtLog().size();
+        const qsizetype thinking = engine->live().thinkingLines().size();
+        const qsizetype chat = engine->live().messages().size();
         // Called from a worker thread, as the model client does.
         WorkPool::run([logger, text] { logger(text); }).waitForFinished();
-        EXPECT_EQ(engine->thoughtLog().size(), thoughts); // nothing before the main loop turns
+        EXPECT_EQ(engine->live().thoughtLog().size(), thoughts); // nothing before the main loop turns
         QCoreApplication::processEvents();
-        EXPECT_EQ(engine->thoughtLog().size(), thoughts + (c.shown ? 1 : 0));
-        EXPECT_EQ(engine->thinkingLines().size(), thinking + (c.shown ? 1 : 0));
-        EXPECT_EQ(engine->messages().size(), chat + (c.shown ? 1 : 0));
+        EXPECT_EQ(engine->live().thoughtLog().size(), thoughts + (c.shown ? 1 : 0));
+        EXPECT_EQ(engine->live().thinkingLines().size(), thinking + (c.shown ? 1 : 0));
+        EXPECT_EQ(engine->live().messages().size(), chat + (c.shown ? 1 : 0));
         if (c.shown) {
-            EXPECT_EQ(engine->thoughtLog().last().text, text);
-            EXPECT_EQ(engine->messages().last().text, "↪ " + text);
+            EXPECT_EQ(engine->live().thoughtLog().last().text, text);
+            EXPECT_EQ(engine->live().messages().last().text, "↪ " + text);
         }
     }
 

@@ -35,7 +35,7 @@ protected:
     QString runLoop(const QString& prompt, std::optional<QString> projectRoot = std::nullopt,
                     std::optional<QUuid> jobID = std::nullopt)
     {
-        engine->setLastUserPrompt(prompt);
+        engine->live().setLastUserPrompt(prompt);
         return QCoro::waitFor(engine->runLoop(prompt, projectRoot, AgentMode::fast, model.profile(), jobID));
     }
 
@@ -43,7 +43,7 @@ protected:
     template <typename E>
     QCoro::Task<bool> failsWith(QString prompt)
     {
-        engine->setLastUserPrompt(prompt);
+        engine->live().setLastUserPrompt(prompt);
         try {
             QString answer = co_await engine->runLoop(prompt, std::nullopt, AgentMode::fast, model.profile());
             Q_UNUSED(answer);
@@ -61,15 +61,15 @@ protected:
         job.id = QUuid::createUuid();
         job.maxSteps = maxSteps;
         job.isBackground = background;
-        QList<AgentJob> jobs = engine->jobs();
+        QList<AgentJob> jobs = engine->live().jobs();
         jobs.append(job);
-        engine->setJobs(jobs);
+        engine->live().setJobs(jobs);
         return job.id;
     }
 
     const AgentJob& jobRow(const QUuid& id) const
     {
-        for (const AgentJob& job : engine->jobs()) {
+        for (const AgentJob& job : engine->live().jobs()) {
             if (job.id == id)
                 return job;
         }
@@ -141,15 +141,15 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
 
     EXPECT_EQ(mutated, QStringList{notes});
     EXPECT_EQ(canvases, 1);
-    EXPECT_EQ(engine->workTrace().size(), 3);
+    EXPECT_EQ(engine->live().workTrace().size(), 3);
     EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), 3);
     const QStringList steps = thoughtsOf(AgentThoughtPhase::step);
     EXPECT_EQ(std::count_if(steps.cbegin(), steps.cend(), [](const QString& t) { return t.startsWith("STEP: "); }), 3);
     EXPECT_TRUE(steps.contains("Step 1/12 — calling model (scripted-model)"));
     EXPECT_EQ(engine->state().sessionStats.filesWritten, 1);
     EXPECT_EQ(engine->state().sessionStats.filesRead, 1);
-    EXPECT_EQ(engine->jobProgress().phase, "Complete");
-    EXPECT_TRUE(engine->connectionLine().startsWith("● "));
+    EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
+    EXPECT_TRUE(engine->live().connectionLine().startsWith("● "));
 }
 
 TEST_F(AgentEngineRunLoopTest, ModelThatNeverStopsEndsAtTheJobsStepCap)
@@ -262,7 +262,7 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
     });
     const QUuid bgJob = addJob(4, true);
     const QUuid fgJob = addJob(2, false);
-    engine->setLastUserPrompt("add a dark mode toggle to the settings screen");
+    engine->live().setLastUserPrompt("add a dark mode toggle to the settings screen");
 
     QCoro::Task<QString> bgRun = engine->runLoop("write the background file", std::nullopt, AgentMode::fast,
                                                  background.profile("Background"), bgJob);
@@ -336,7 +336,7 @@ TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalv
     QFile file(folder + "/Sources/" + written.first());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains("struct TallyApp: App"));
-    EXPECT_TRUE(std::any_of(engine->thoughtLog().cbegin(), engine->thoughtLog().cend(), [](const auto& entry) {
+    EXPECT_TRUE(std::any_of(engine->live().thoughtLog().cbegin(), engine->live().thoughtLog().cend(), [](const auto& entry) {
         return entry.text == "Salvaged 1 Swift file(s) from markdown — local model skipped tool JSON";
     }));
     FrontierModelStore::setApiKey(QString()); // the key cache outlives the test's home

@@ -167,13 +167,13 @@ TEST_F(AgentEngineSessionsTest, SavedChatReachesDiskIndexDefaultsAndCloudUnderIt
     EXPECT_TRUE(store->index().isEmpty());
 
     engine->ensureChatSession(project);
-    ASSERT_TRUE(engine->currentSessionID());
-    const QUuid id = *engine->currentSessionID();
-    EXPECT_EQ(engine->activeChatProjectPath(), key);
+    ASSERT_TRUE(engine->live().currentSessionID());
+    const QUuid id = *engine->live().currentSessionID();
+    EXPECT_EQ(engine->live().activeChatProjectPath(), key);
 
-    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("Build a timer, key ") + kSecret),
-                         message(ChatMessageRole::streaming, QStringLiteral("thinking…")),
-                         message(ChatMessageRole::assistant, QStringLiteral("Done: the timer runs."))});
+    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("Build a timer, key ") + kSecret),
+                                message(ChatMessageRole::streaming, QStringLiteral("thinking…")),
+                                message(ChatMessageRole::assistant, QStringLiteral("Done: the timer runs."))});
     engine->persistCurrentSession(std::nullopt);
 
     const QList<StoredChatMessage> saved = fileMessages(id);
@@ -204,7 +204,7 @@ TEST_F(AgentEngineSessionsTest, SavedChatReachesDiskIndexDefaultsAndCloudUnderIt
 TEST_F(AgentEngineSessionsTest, HomeChatIsPushedUnderTheHomeKey)
 {
     engine->ensureChatSession(std::nullopt);
-    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
+    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
     engine->persistCurrentSession(std::nullopt);
     ASSERT_TRUE(pumpUntil([&] { return !pushes().isEmpty(); }));
     EXPECT_EQ(QJsonDocument::fromJson(pushes().last().body).object().value("project_path").toString(),
@@ -222,29 +222,29 @@ TEST_F(AgentEngineSessionsTest, RotationCountsStoredMessagesOnly)
     for (const Case c : {Case{79, true, false}, Case{80, false, true}}) {
         SCOPED_TRACE(c.stored);
         engine->startNewChat(project);
-        const QUuid before = *engine->currentSessionID();
+        const QUuid before = *engine->live().currentSessionID();
         QList<ChatMessage> chat;
         for (int i = 0; i < c.stored; ++i)
             chat.append(message(i % 2 ? ChatMessageRole::assistant : ChatMessageRole::user,
                                 QStringLiteral("line %1").arg(i)));
         if (c.withPlaceholder)
             chat.append(message(ChatMessageRole::streaming, QStringLiteral("…")));
-        engine->setMessages(chat);
+        engine->live().setMessages(chat);
 
         engine->maybeRotateChatIfFull();
 
         if (!c.rotates) {
-            EXPECT_EQ(engine->currentSessionID(), before);
-            EXPECT_EQ(engine->messages().size(), c.stored + 1);
+            EXPECT_EQ(engine->live().currentSessionID(), before);
+            EXPECT_EQ(engine->live().messages().size(), c.stored + 1);
             continue;
         }
-        EXPECT_NE(engine->currentSessionID(), before);
+        EXPECT_NE(engine->live().currentSessionID(), before);
         EXPECT_EQ(fileMessages(before).size(), c.stored);
-        ASSERT_EQ(engine->messages().size(), 1);
-        EXPECT_EQ(engine->messages().first().role, ChatMessageRole::assistant);
-        EXPECT_EQ(engine->messages().first().text,
+        ASSERT_EQ(engine->live().messages().size(), 1);
+        EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::assistant);
+        EXPECT_EQ(engine->live().messages().first().text,
                   QStringLiteral("💬 Saved long chat — fresh thread in **Beta**. Older messages stay under Chats → Beta."));
-        EXPECT_EQ(fileMessages(*engine->currentSessionID()).size(), 1);
+        EXPECT_EQ(fileMessages(*engine->live().currentSessionID()).size(), 1);
         const auto index = ChatSessionFiles::readIndex();
         EXPECT_EQ(store->index(), index.records);
     }
@@ -266,13 +266,13 @@ TEST_F(AgentEngineSessionsTest, OpeningAChatDropsAssistantErrorsAndSavesOnlyWhen
 
     engine->loadChatSession(withErrors.id, std::nullopt);
     QStringList texts;
-    for (const ChatMessage& m : engine->messages())
+    for (const ChatMessage& m : engine->live().messages())
         texts.append(m.text);
     EXPECT_EQ(texts, (QStringList{"Error: what does this mean?", "Error: tool output", "It means the build broke."}));
     EXPECT_EQ(fileMessages(withErrors.id).size(), 3);
 
     engine->loadChatSession(clean.id, std::nullopt);
-    ASSERT_EQ(engine->messages().size(), 1);
+    ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(fileBytes(cleanPath), cleanBytes);
 }
 
@@ -288,33 +288,33 @@ TEST_F(AgentEngineSessionsTest, DeletingFallsBackToTheProjectThenTheIndexThenANe
 
     // Another chat than the open one: the chat, the status and the open id stay.
     engine->loadChatSession(gammaNew.id, gamma);
-    const QString status = engine->statusLine();
+    const QString status = engine->live().statusLine();
     engine->deleteChatSession(home.id);
-    EXPECT_EQ(engine->currentSessionID(), gammaNew.id);
-    EXPECT_EQ(engine->statusLine(), status);
-    EXPECT_EQ(engine->messages().size(), 1);
+    EXPECT_EQ(engine->live().currentSessionID(), gammaNew.id);
+    EXPECT_EQ(engine->live().statusLine(), status);
+    EXPECT_EQ(engine->live().messages().size(), 1);
     EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(home.id)));
 
     // The open chat: the project's other chat comes next.
     engine->deleteChatSession(gammaNew.id);
-    EXPECT_EQ(engine->currentSessionID(), gammaOld.id);
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
+    EXPECT_EQ(engine->live().currentSessionID(), gammaOld.id);
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
 
     // No chat of the project left: the first of the whole index.
     const ChatSessionRecord deltaChat =
         storeSession(delta, {message(ChatMessageRole::user, QStringLiteral("delta"))});
     engine->deleteChatSession(gammaOld.id);
-    EXPECT_EQ(engine->currentSessionID(), deltaChat.id);
-    EXPECT_EQ(engine->activeChatProjectPath(), ChatSessionStore::normalizedProject(delta));
+    EXPECT_EQ(engine->live().currentSessionID(), deltaChat.id);
+    EXPECT_EQ(engine->live().activeChatProjectPath(), ChatSessionStore::normalizedProject(delta));
 
     // Nothing left: a new empty chat for the deleted chat's project.
     engine->deleteChatSession(deltaChat.id);
-    ASSERT_TRUE(engine->currentSessionID());
+    ASSERT_TRUE(engine->live().currentSessionID());
     ASSERT_EQ(store->index().size(), 1);
-    EXPECT_EQ(store->index().first().id, *engine->currentSessionID());
+    EXPECT_EQ(store->index().first().id, *engine->live().currentSessionID());
     EXPECT_EQ(store->index().first().projectPath, ChatSessionStore::normalizedProject(delta));
-    EXPECT_TRUE(engine->messages().isEmpty());
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
+    EXPECT_TRUE(engine->live().messages().isEmpty());
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
 }
 
 TEST_F(AgentEngineSessionsTest, ResumingTheProjectOfTheOpenChatStopsNothing)
@@ -322,28 +322,28 @@ TEST_F(AgentEngineSessionsTest, ResumingTheProjectOfTheOpenChatStopsNothing)
     const QString project = makeProject(QStringLiteral("Epsilon"));
     storeSession(project, {message(ChatMessageRole::user, QStringLiteral("build the epsilon app"))});
     engine->resumeChatForProject(project);
-    const std::optional<QUuid> open = engine->currentSessionID();
+    const std::optional<QUuid> open = engine->live().currentSessionID();
     ASSERT_TRUE(open);
 
     auto run = std::make_shared<CancelToken>();
     engine->runState().cancelTask = run;
     engine->runState().foregroundBusy = true;
-    engine->setIsRunning(true);
-    engine->setStatusLine(QStringLiteral("40% — Building"));
+    engine->live().setIsRunning(true);
+    engine->live().setStatusLine(QStringLiteral("40% — Building"));
 
     // The same folder, written another way.
     engine->resumeChatForProject(project + QStringLiteral("/"));
 
     EXPECT_FALSE(run->isCancelled());
-    EXPECT_TRUE(engine->isRunning());
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("40% — Building"));
-    EXPECT_EQ(engine->currentSessionID(), open);
+    EXPECT_TRUE(engine->live().isRunning());
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("40% — Building"));
+    EXPECT_EQ(engine->live().currentSessionID(), open);
 
     // Another project stops the run.
     engine->resumeChatForProject(makeProject(QStringLiteral("Zeta")));
     EXPECT_TRUE(run->isCancelled());
-    EXPECT_FALSE(engine->isRunning());
-    EXPECT_EQ(engine->activeChatProjectPath(), ChatSessionStore::normalizedProject(makeProject("Zeta")));
+    EXPECT_FALSE(engine->live().isRunning());
+    EXPECT_EQ(engine->live().activeChatProjectPath(), ChatSessionStore::normalizedProject(makeProject("Zeta")));
 }
 
 TEST_F(AgentEngineSessionsTest, LaunchRestoreRunsOnce)
@@ -352,8 +352,8 @@ TEST_F(AgentEngineSessionsTest, LaunchRestoreRunsOnce)
         storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("make a notes app"))},
                      QStringLiteral("make a notes app"));
     engine->restoreOnLaunch(std::nullopt);
-    EXPECT_EQ(engine->currentSessionID(), first.id);
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Resumed: make a notes app"));
+    EXPECT_EQ(engine->live().currentSessionID(), first.id);
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Resumed: make a notes app"));
     EXPECT_TRUE(logged(QStringLiteral("Launch — restored chat \"make a notes app\" (%1)")
                            .arg(RecordJson::uuidText(first.id))));
 
@@ -361,7 +361,7 @@ TEST_F(AgentEngineSessionsTest, LaunchRestoreRunsOnce)
         storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("another"))});
     store->markActive(second.id);
     engine->restoreOnLaunch(std::nullopt);
-    EXPECT_EQ(engine->currentSessionID(), first.id);
+    EXPECT_EQ(engine->live().currentSessionID(), first.id);
 }
 
 TEST_F(AgentEngineSessionsTest, EndToEndModeOnlySetsItsStatus)
@@ -370,8 +370,8 @@ TEST_F(AgentEngineSessionsTest, EndToEndModeOnlySetsItsStatus)
     qputenv("DUZIVE_E2E_PROMPT", "");
     engine->restoreOnLaunch(std::nullopt);
     qunsetenv("DUZIVE_E2E_PROMPT");
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("E2E — waiting for injected prompt"));
-    EXPECT_FALSE(engine->currentSessionID());
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("E2E — waiting for injected prompt"));
+    EXPECT_FALSE(engine->live().currentSessionID());
 }
 
 TEST_F(AgentEngineSessionsTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIsStillOpen)
@@ -395,16 +395,16 @@ TEST_F(AgentEngineSessionsTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIsSt
     engine->loadChatSession(b.id, std::nullopt);
     const QString dropped = QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(a.id);
     ASSERT_TRUE(pumpUntil([&] { return logged(dropped); }));
-    ASSERT_EQ(engine->messages().size(), 1);
-    EXPECT_EQ(engine->messages().first().text, QStringLiteral("local b"));
+    ASSERT_EQ(engine->live().messages().size(), 1);
+    EXPECT_EQ(engine->live().messages().first().text, QStringLiteral("local b"));
     EXPECT_EQ(fileMessages(b.id).first().text, QStringLiteral("local b"));
 
     // Still open when it arrives: the copy wins, without its error reply.
     engine->loadChatSession(a.id, std::nullopt);
     const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(a.id);
     ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
-    ASSERT_EQ(engine->messages().size(), 1);
-    EXPECT_EQ(engine->messages().first().text, QStringLiteral("server a"));
+    ASSERT_EQ(engine->live().messages().size(), 1);
+    EXPECT_EQ(engine->live().messages().first().text, QStringLiteral("server a"));
     ASSERT_FALSE(fetchesOf(a.id).isEmpty());
     EXPECT_EQ(fetchesOf(a.id).first().queryValue(QStringLiteral("project")), QStringLiteral("__home__"));
 }
@@ -439,10 +439,10 @@ TEST_F(AgentEngineSessionsTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMo
     ASSERT_TRUE(writeTestFile(path, bytes));
 
     engine->loadChatSession(damaged.id, std::nullopt);
-    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_TRUE(engine->live().messages().isEmpty());
     // The empty chat is discarded when the user moves on; what the file held is not.
     engine->startNewChat(std::nullopt);
-    EXPECT_NE(engine->currentSessionID(), damaged.id);
+    EXPECT_NE(engine->live().currentSessionID(), damaged.id);
 
     const QStringList aside = QDir(ChatSessionFiles::baseDir())
                                   .entryList({RecordJson::uuidText(damaged.id) + QStringLiteral(".json.damaged-*")});
@@ -453,34 +453,34 @@ TEST_F(AgentEngineSessionsTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMo
 TEST_F(AgentEngineSessionsTest, ClearedChatKeepsItsSessionUntilTheUserMovesOn)
 {
     engine->ensureChatSession(std::nullopt);
-    const QUuid id = *engine->currentSessionID();
-    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("a question"))});
+    const QUuid id = *engine->live().currentSessionID();
+    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("a question"))});
     engine->persistCurrentSession(std::nullopt);
 
     engine->clearChat();
-    EXPECT_EQ(engine->currentSessionID(), id);
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat cleared"));
+    EXPECT_EQ(engine->live().currentSessionID(), id);
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Chat cleared"));
     EXPECT_EQ(fileMessages(id).size(), 1);
 
     engine->startNewChat(std::nullopt);
     EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(id)));
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("New chat — press ↩ to send"));
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("New chat — press ↩ to send"));
 }
 
 TEST_F(AgentEngineSessionsTest, SummaryIsWrittenOnlyAfterFilesSearchesOrCommands)
 {
     engine->runState().sessionStats.browserActions = 3;
     engine->appendSessionSummary(true);
-    EXPECT_TRUE(engine->messages().isEmpty());
-    EXPECT_TRUE(engine->activities().isEmpty());
+    EXPECT_TRUE(engine->live().messages().isEmpty());
+    EXPECT_TRUE(engine->live().activities().isEmpty());
 
     engine->runState().sessionStats.filesRead = 2;
     engine->appendSessionSummary(true);
-    ASSERT_EQ(engine->messages().size(), 1);
-    EXPECT_EQ(engine->messages().first().role, ChatMessageRole::toolLog);
-    EXPECT_EQ(engine->messages().first().text, engine->state().sessionStats.summaryLine());
-    ASSERT_FALSE(engine->activities().isEmpty());
-    EXPECT_EQ(engine->activities().first().title, QStringLiteral("Session summary"));
+    ASSERT_EQ(engine->live().messages().size(), 1);
+    EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::toolLog);
+    EXPECT_EQ(engine->live().messages().first().text, engine->state().sessionStats.summaryLine());
+    ASSERT_FALSE(engine->live().activities().isEmpty());
+    EXPECT_EQ(engine->live().activities().first().title, QStringLiteral("Session summary"));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST_F(AgentEngineStepsTest, StepCapComesFromTheJobOrTheMode)
     const AgentJob none = jobWithCap(0);
     const AgentJob negative = jobWithCap(-3);
     const AgentJob seven = jobWithCap(7);
-    engine.setJobs({none, negative, seven});
+    engine.live().setJobs({none, negative, seven});
     StudioPreferences& preferences = StudioPreferences::shared();
 
     preferences.setSuperMaxEnabled(false);
@@ -84,18 +84,18 @@ TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
 TEST_F(AgentEngineStepsTest, StepReportMovesTheBarAndWritesTheStatus)
 {
     engine.reportStepProgress(std::nullopt, 1, 12, QStringLiteral("qwen"), false);
-    EXPECT_NEAR(engine.jobProgress().fraction, 0.05, 1e-12);
-    EXPECT_EQ(engine.jobProgress().phase, QStringLiteral("AI step 1/12"));
-    EXPECT_EQ(engine.jobProgress().detail, QStringLiteral("Running tools on your Mac…"));
-    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("qwen"));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("5% Step 1/12 — running tools…"));
+    EXPECT_NEAR(engine.live().jobProgress().fraction, 0.05, 1e-12);
+    EXPECT_EQ(engine.live().jobProgress().phase, QStringLiteral("AI step 1/12"));
+    EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("Running tools on your Mac…"));
+    EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("qwen"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("5% Step 1/12 — running tools…"));
 
     engine.reportStepProgress(std::nullopt, 12, 12, QStringLiteral("qwen"), true);
-    EXPECT_NEAR(engine.jobProgress().fraction, 11.0 / 12.0 + 0.05, 1e-12);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("97% Background step 12/12…"));
+    EXPECT_NEAR(engine.live().jobProgress().fraction, 11.0 / 12.0 + 0.05, 1e-12);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("97% Background step 12/12…"));
 
     engine.reportStepProgress(std::nullopt, 1, 1, QStringLiteral("qwen"), false);
-    EXPECT_NEAR(engine.jobProgress().fraction, 0.05, 1e-12);
+    EXPECT_NEAR(engine.live().jobProgress().fraction, 0.05, 1e-12);
 }
 
 TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
@@ -103,21 +103,21 @@ TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
     AgentJob worker = jobWithCap(10, true);
     AgentJob queued = jobWithCap(10, true);
     queued.status = JobStatus::queued;
-    engine.setJobs({worker, queued});
+    engine.live().setJobs({worker, queued});
     engine.runState().activeMissionJobIDs = {worker.id, queued.id};
     engine.applyProgress(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());
-    const QString before = engine.statusLine();
+    const QString before = engine.live().statusLine();
 
     // A foreground worker: counts only.
     engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), false);
-    EXPECT_EQ(engine.jobProgress().fraction, 0.4);
-    EXPECT_EQ(engine.statusLine(), before);
-    EXPECT_EQ(engine.jobProgress().activeWorkers, 1);
-    EXPECT_EQ(engine.jobProgress().queuedWorkers, 1);
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
+    EXPECT_EQ(engine.live().statusLine(), before);
+    EXPECT_EQ(engine.live().jobProgress().activeWorkers, 1);
+    EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 1);
 
     engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), true);
-    EXPECT_EQ(engine.jobProgress().fraction, 0.4);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("40% Worker army · 2 slices"));
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("40% Worker army · 2 slices"));
 }
 
 TEST_F(AgentEngineStepsTest, ToolCallsShareTheStepSliceBelowTheCeiling)

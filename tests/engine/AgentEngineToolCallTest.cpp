@@ -51,7 +51,7 @@ TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
         EXPECT_EQ(engine->state().lastBuildError.has_value(), c.errorMarked);
         EXPECT_EQ(run.stats.mutationsSucceeded, c.errorMarked ? 0 : 1);
         EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.chatFailure ? 0 : 1);
-        EXPECT_EQ(engine->activities().first().icon,
+        EXPECT_EQ(engine->live().activities().first().icon,
                   c.chatFailure ? QString("xmark.circle.fill") : AgentEngine::activityIcon("edit_file"));
         const QString thought = AgentEngine::derozuStyleLine("edit_file", {{"path", projects + "/A/x.swift"}})
             + " → " + output;
@@ -135,9 +135,9 @@ TEST_F(AgentEngineToolCallTest, ConversationKeepsTheModelsArgumentsAndEscapesThe
 TEST_F(AgentEngineToolCallTest, MediaGuardRefusesWithoutTouchingConversationOrChat)
 {
     QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::posted);
-    engine->setLastUserPrompt("Build me a calculator app for macOS");
+    engine->live().setLastUserPrompt("Build me a calculator app for macOS");
     AIMessages conversation{{{"role", "system"}, {"content", "s"}}};
-    const qsizetype rows = engine->messages().size();
+    const qsizetype rows = engine->live().messages().size();
 
     const QString refusal = runTool("generate_image", {{"prompt", "a cat"}}, conversation);
 
@@ -145,11 +145,11 @@ TEST_F(AgentEngineToolCallTest, MediaGuardRefusesWithoutTouchingConversationOrCh
                        "scaffold_project, write_file, or build_project.");
     EXPECT_EQ(conversation.size(), 1);
     // Only the work record made before the guard reaches the chat.
-    ASSERT_EQ(engine->messages().size(), rows + 1);
-    EXPECT_EQ(engine->messages().last().role, ChatMessageRole::workTrace);
+    ASSERT_EQ(engine->live().messages().size(), rows + 1);
+    EXPECT_EQ(engine->live().messages().last().role, ChatMessageRole::workTrace);
     EXPECT_EQ(run.stats.otherTools, 1); // counted all the same
-    EXPECT_EQ(engine->workTrace().size(), 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->live().workTrace().size(), 1);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
     QCoreApplication::processEvents();
     for (const QList<QVariant>& signal : posted)
         EXPECT_NE(signal.at(0).toString(), JobProgress::updatedNotification());
@@ -163,7 +163,7 @@ TEST_F(AgentEngineToolCallTest, ImageRequestPostsTheGpuNoticeAndRuns)
             if (name == JobProgress::updatedNotification())
                 notice = info;
         });
-    engine->setLastUserPrompt("generate an image of a red fox in the snow");
+    engine->live().setLastUserPrompt("generate an image of a red fox in the snow");
     ScriptedTool image("generate_image", [](const ToolExecutor::ToolCall&) { return QString("Error: no GPU server"); });
     AIMessages conversation;
 
@@ -186,15 +186,15 @@ TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)
 
     const QString ok = runTool("run_terminal", {{"command", "echo streamed-marker"}}, conversation, true, projects);
     EXPECT_TRUE(ok.contains("streamed-marker")) << ok.toStdString();
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
     EXPECT_FALSE(ToolExecutor::terminalStreamHandler());
     EXPECT_GE(shown, 1);
-    EXPECT_TRUE(engine->terminalLog().contains("— done"));
+    EXPECT_TRUE(engine->live().terminalLog().contains("— done"));
 
-    engine->clearLog();
+    engine->activity().clearLog();
     const QString failed = runTool("run_terminal", {{"command", "echo boom >&2; exit 3"}}, conversation, true, projects);
     QCoreApplication::processEvents();
-    const QString log = engine->terminalLog();
+    const QString log = engine->live().terminalLog();
     if (failed.startsWith("❌") || failed.toLower().contains("error:"))
         EXPECT_TRUE(log.contains("— failed: " + failed.left(160))) << log.toStdString();
     else
@@ -205,7 +205,7 @@ TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)
     // A tool that does not stream logs its whole output.
     ScriptedTool read("read_file", [](const ToolExecutor::ToolCall&) { return QString("line one\nline two"); });
     runTool("read_file", {{"path", projects + "/x"}}, conversation);
-    EXPECT_TRUE(engine->terminalLog().contains("line one\nline two"));
+    EXPECT_TRUE(engine->live().terminalLog().contains("line one\nline two"));
 }
 
 TEST_F(AgentEngineToolCallTest, CallbacksOfOpenScaffoldAndBrowserTools)
@@ -277,11 +277,11 @@ TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
     EXPECT_FALSE(ranHere);
     // The folder holds no sources yet, so the engine adds its placeholder-shell warning.
     EXPECT_TRUE(output.startsWith("remote build_project ✅ BUILD SUCCEEDED"));
-    EXPECT_TRUE(std::any_of(engine->thoughtLog().cbegin(), engine->thoughtLog().cend(), [](const auto& entry) {
+    EXPECT_TRUE(std::any_of(engine->live().thoughtLog().cbegin(), engine->live().thoughtLog().cend(), [](const auto& entry) {
         return entry.text.startsWith("☁️ Heavy step on ");
     }));
     EXPECT_EQ(run.stats.buildsSucceeded, 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineToolCallTest, MissionWorkerCountsSlicesOnlyForCleanSteps)
@@ -332,8 +332,8 @@ TEST_F(AgentEngineToolCallTest, ProjectMemoryRuleBlocksTheWriteAndTellsTheModel)
         EXPECT_EQ(run.stats.mutationsSucceeded, 0);
         const QList<ChatMessage> replies = rowsOf(ChatMessageRole::assistant);
         EXPECT_EQ(replies.size(), logToChat ? 1 : 0);
-        EXPECT_EQ(!engine->activities().isEmpty() && engine->activities().first().title == "Memory block", logToChat);
+        EXPECT_EQ(!engine->live().activities().isEmpty() && engine->live().activities().first().title == "Memory block", logToChat);
         EXPECT_TRUE(rowsOf(ChatMessageRole::canvas).isEmpty());
-        EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+        EXPECT_EQ(engine->terminalStream().depth(), 0);
     }
 }

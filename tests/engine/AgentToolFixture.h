@@ -55,7 +55,7 @@ protected:
     QList<ChatMessage> rowsOf(ChatMessageRole role) const
     {
         QList<ChatMessage> rows;
-        for (const ChatMessage& message : engine->messages()) {
+        for (const ChatMessage& message : engine->live().messages()) {
             if (message.role == role)
                 rows.append(message);
         }
@@ -65,7 +65,7 @@ protected:
     QStringList thoughtsOf(AgentThoughtPhase phase) const
     {
         QStringList texts;
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.phase == phase)
                 texts.append(entry.text);
         }

@@ -101,32 +101,32 @@ TEST_F(ToolPresentationTest, RecordWorkReachesEveryLiveSurface)
     const QJsonObject args{{"path", "/srv/app/Main.swift"}};
     engine.recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),
                       args, true);
-    ASSERT_EQ(engine.workTrace().size(), 1);
-    const AgentWorkItem item = engine.workTrace().first();
+    ASSERT_EQ(engine.live().workTrace().size(), 1);
+    const AgentWorkItem item = engine.live().workTrace().first();
     EXPECT_EQ(item.kind, AgentWorkItemKind::read);
     EXPECT_EQ(item.path, QStringLiteral("/srv/app/Main.swift"));
-    ASSERT_EQ(engine.thoughtLog().size(), 1);
-    EXPECT_EQ(engine.thoughtLog().first().text,
+    ASSERT_EQ(engine.live().thoughtLog().size(), 1);
+    EXPECT_EQ(engine.live().thoughtLog().first().text,
               QStringLiteral("Reading Main.swift: /srv/app/Main.swift\n  /srv/app/Main.swift"));
-    EXPECT_EQ(engine.traceEvents().size(), 1) << "the tool's own event; a tool thought adds none";
-    EXPECT_EQ(engine.liveActivityFeed().size(), 2);
-    ASSERT_EQ(engine.thinkingLines().size(), 1);
-    EXPECT_EQ(engine.compactLiveStatus(), QStringLiteral("Reading Main.swift"));
-    EXPECT_EQ(engine.exploredSummaryLine(), QStringLiteral("Explored 1 file"));
-    ASSERT_EQ(engine.messages().size(), 1);
-    EXPECT_EQ(engine.messages().first().role, ChatMessageRole::workTrace);
-    EXPECT_EQ(engine.messages().first().workItem, item);
+    EXPECT_EQ(engine.live().traceEvents().size(), 1) << "the tool's own event; a tool thought adds none";
+    EXPECT_EQ(engine.live().liveActivityFeed().size(), 2);
+    ASSERT_EQ(engine.live().thinkingLines().size(), 1);
+    EXPECT_EQ(engine.live().compactLiveStatus(), QStringLiteral("Reading Main.swift"));
+    EXPECT_EQ(engine.live().exploredSummaryLine(), QStringLiteral("Explored 1 file"));
+    ASSERT_EQ(engine.live().messages().size(), 1);
+    EXPECT_EQ(engine.live().messages().first().role, ChatMessageRole::workTrace);
+    EXPECT_EQ(engine.live().messages().first().workItem, item);
 
     engine.recordWork(QStringLiteral("hyper_army"), QStringLiteral("Army"), QStringLiteral("3 workers"), {}, false);
-    EXPECT_EQ(engine.traceEvents().size(), 1);
-    EXPECT_EQ(engine.workTrace().last().kind, AgentWorkItemKind::terminal);
-    EXPECT_EQ(engine.messages().size(), 1);
+    EXPECT_EQ(engine.live().traceEvents().size(), 1);
+    EXPECT_EQ(engine.live().workTrace().last().kind, AgentWorkItemKind::terminal);
+    EXPECT_EQ(engine.live().messages().size(), 1);
 
     for (int i = 0; i < 80; ++i)
         engine.recordWork(QStringLiteral("spawn_worker"), QStringLiteral("W %1").arg(i), QString(), {}, false);
-    EXPECT_EQ(engine.workTrace().size(), 80);
-    EXPECT_EQ(engine.workTrace().first().label, QStringLiteral("W 0"));
-    EXPECT_EQ(engine.workTrace().first().kind, AgentWorkItemKind::worker);
+    EXPECT_EQ(engine.live().workTrace().size(), 80);
+    EXPECT_EQ(engine.live().workTrace().first().label, QStringLiteral("W 0"));
+    EXPECT_EQ(engine.live().workTrace().first().kind, AgentWorkItemKind::worker);
 }
 
 } // namespace

@@ -101,10 +101,10 @@ TEST_F(ChatPanelControllerEngineTest, SubmittedPromptReachesTheModelServer)
         }
     }
     EXPECT_TRUE(sawPrompt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine->isRunning(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine->live().isRunning(); }, 10'000));
     // The user's row is the trimmed prompt.
     bool userRow = false;
-    for (const ChatMessage& message : engine->messages())
+    for (const ChatMessage& message : engine->live().messages())
         userRow = userRow || (message.role == ChatMessageRole::user && message.text == prompt);
     EXPECT_TRUE(userRow);
 }

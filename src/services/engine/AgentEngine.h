@@ -2,6 +2,14 @@
 
 #include "services/engine/AgentEngineState.h"
 #include "services/engine/OnCompleteOutcome.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveHeartbeat.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/LiveStateHost.h"
+#include "services/engine/live/ProgressPulse.h"
+#include "services/engine/live/ReasoningStream.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/TerminalStreamRelay.h"
 
 #include "models/AgentChatMode.h"
 #include "platform/CancelToken.h"
@@ -33,7 +41,6 @@ struct ChatSessionRecord;
 struct EntryRequest;
 struct ForegroundRun;
 struct MissionManifest;
-struct TerminalStreamEvent;
 namespace ProjectBuildStatus {
 struct Readiness;
 }
@@ -42,24 +49,8 @@ struct Readiness;
 // state for the views and the services that watch it. Everything runs on the main
 // thread; work elsewhere hands its results back here before touching the state. The
 // class is spread over several sources by concern (state, live activity, steps).
-class AgentEngine : public QObject {
+class AgentEngine : public QObject, private LiveStateHost {
     Q_OBJECT
-    Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
-    Q_PROPERTY(bool isRunning READ isRunning WRITE setIsRunning NOTIFY isRunningChanged)
-    Q_PROPERTY(QString statusLine READ statusLine WRITE setStatusLine NOTIFY statusLineChanged)
-    Q_PROPERTY(QString connectionLine READ connectionLine WRITE setConnectionLine NOTIFY connectionLineChanged)
-    Q_PROPERTY(QString queuedPrompt READ queuedPrompt WRITE setQueuedPrompt NOTIFY queuedPromptChanged)
-    Q_PROPERTY(bool isEditingQueue READ isEditingQueue WRITE setIsEditingQueue NOTIFY isEditingQueueChanged)
-    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt WRITE setLastUserPrompt NOTIFY lastUserPromptChanged)
-    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine WRITE setExploredSummaryLine NOTIFY exploredSummaryLineChanged)
-    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds WRITE setThoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
-    Q_PROPERTY(QString plannedNextStep READ plannedNextStep WRITE setPlannedNextStep NOTIFY plannedNextStepChanged)
-    Q_PROPERTY(QString researchPreview READ researchPreview WRITE setResearchPreview NOTIFY researchPreviewChanged)
-    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
-    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus WRITE setCompactLiveStatus NOTIFY compactLiveStatusChanged)
-    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle WRITE setLiveTaskTitle NOTIFY liveTaskTitleChanged)
-    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName WRITE setLiveActiveModelName NOTIFY liveActiveModelNameChanged)
-    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick WRITE setChatScrollTick NOTIFY chatScrollTickChanged)
 
 public:
     using AgentSessionStats = ::AgentSessionStats;
@@ -67,84 +58,47 @@ public:
     explicit AgentEngine(QObject* parent = nullptr);
     ~AgentEngine() override;
 
-    // ---- published state ----
-    const QList<ChatMessage>& messages() const { return m_state.messages; }
-    const QString& terminalLog() const { return m_state.terminalLog; }
-    const QList<AgentActivity>& activities() const { return m_state.activities; }
-    bool isRunning() const { return m_state.isRunning; }
-    const QString& statusLine() const { return m_state.statusLine; }
-    const JobProgressSnapshot& jobProgress() const { return m_state.jobProgress; }
-    const QString& connectionLine() const { return m_state.connectionLine; }
-    const QList<AgentJob>& jobs() const { return m_state.jobs; }
+    // ---- published values and their writers ----
+    // The values the views, the cloud sync and the tests read and watch.
+    const LiveState& live() const { return *m_live; }
+    LiveState& live() { return *m_live; }
     // The planned worker-army mission, absent when none runs. Not published on its own:
     // views read it when they redraw for the job progress.
     const std::optional<HyperMission>& hyperMission() const { return m_state.hyperMission; }
-    const QString& queuedPrompt() const { return m_state.queuedPrompt; }
-    const QList<ChatAttachment>& queuedAttachments() const { return m_state.queuedAttachments; }
-    bool isEditingQueue() const { return m_state.isEditingQueue; }
-    const QString& lastUserPrompt() const { return m_state.lastUserPrompt; }
-    const QList<AgentThinkingLine>& thinkingLines() const { return m_state.thinkingLines; }
-    const QList<AgentThoughtEntry>& thoughtLog() const { return m_state.thoughtLog; }
-    const QList<AgentTraceEvent>& traceEvents() const { return m_state.traceEvents; }
-    const QString& exploredSummaryLine() const { return m_state.exploredSummaryLine; }
-    qint64 thoughtHeaderSeconds() const { return m_state.thoughtHeaderSeconds; }
-    const QString& plannedNextStep() const { return m_state.plannedNextStep; }
-    const QString& researchPreview() const { return m_state.researchPreview; }
-    bool thinkingExpanded() const { return m_state.thinkingExpanded; }
-    const QString& compactLiveStatus() const { return m_state.compactLiveStatus; }
-    const QString& liveTaskTitle() const { return m_state.liveTaskTitle; }
-    const QString& liveActiveModelName() const { return m_state.liveActiveModelName; }
-    const QList<DerozuActiveTask>& workingTasks() const { return m_state.workingTasks; }
-    const QList<DerozuActiveTask>& workerTabTasks() const { return m_state.workerTabTasks; }
-    const std::optional<QDateTime>& thinkingStartedAt() const { return m_state.thinkingStartedAt; }
-    const QHash<QUuid, qint64>& messageFeedback() const { return m_state.messageFeedback; }
-    const QList<AgentWorkItem>& workTrace() const { return m_state.workTrace; }
-    const QList<LiveActivityFeedEntry>& liveActivityFeed() const { return m_state.liveActivityFeed; }
-    const std::optional<PlanChoicePayload>& pendingPlanChoice() const { return m_state.pendingPlanChoice; }
-    const QStringList& hyperMissionLog() const { return m_state.hyperMissionLog; }
-    const QList<ChatAttachment>& pendingAttachments() const { return m_state.pendingAttachments; }
-    const std::optional<QUuid>& currentSessionID() const { return m_state.currentSessionID; }
-    const std::optional<QString>& activeChatProjectPath() const { return m_state.activeChatProjectPath; }
-    qint64 chatScrollTick() const { return m_state.chatScrollTick; }
+    // The writers of the live surfaces: the appenders, the reasoning timeline and its
+    // clock, the streamed model text, the terminal stream, the progress pulse and the
+    // heartbeat.
+    ActivityRecorder& activity() { return *m_activity; }
+    ReasoningTrace& trace() { return *m_trace; }
+    ReasoningStream& reasoningStream() { return *m_reasoningStream; }
+    TerminalStreamRelay& terminalStream() { return *m_terminalStream; }
+    ProgressPulse& progressPulse() { return *m_progressPulse; }
+    LiveHeartbeat& heartbeat() { return *m_heartbeat; }
 
-    void setMessages(const QList<ChatMessage>& value);
-    void setTerminalLog(const QString& value);
-    void setActivities(const QList<AgentActivity>& value);
-    void setIsRunning(bool value);
-    void setStatusLine(const QString& value);
-    void setJobProgress(const JobProgressSnapshot& value);
-    void setConnectionLine(const QString& value);
-    void setJobs(const QList<AgentJob>& value);
-    void setQueuedPrompt(const QString& value);
-    void setQueuedAttachments(const QList<ChatAttachment>& value);
-    void setIsEditingQueue(bool value);
-    void setLastUserPrompt(const QString& value);
-    void setThinkingLines(const QList<AgentThinkingLine>& value);
-    void setThoughtLog(const QList<AgentThoughtEntry>& value);
-    void setTraceEvents(const QList<AgentTraceEvent>& value);
-    void setExploredSummaryLine(const QString& value);
-    void setThoughtHeaderSeconds(qint64 value);
-    void setPlannedNextStep(const QString& value);
-    void setResearchPreview(const QString& value);
-    void setThinkingExpanded(bool value);
-    void setCompactLiveStatus(const QString& value);
-    void setLiveTaskTitle(const QString& value);
-    void setLiveActiveModelName(const QString& value);
-    void setWorkingTasks(const QList<DerozuActiveTask>& value);
-    void setWorkerTabTasks(const QList<DerozuActiveTask>& value);
-    void setThinkingStartedAt(const std::optional<QDateTime>& value);
-    void setMessageFeedback(const QHash<QUuid, qint64>& value);
-    void setWorkTrace(const QList<AgentWorkItem>& value);
-    void setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value);
-    void setPendingPlanChoice(const std::optional<PlanChoicePayload>& value);
-    void setHyperMissionLog(const QStringList& value);
-    void setPendingAttachments(const QList<ChatAttachment>& value);
-    void setCurrentSessionID(const std::optional<QUuid>& value);
-    void setActiveChatProjectPath(const std::optional<QString>& value);
-    void setChatScrollTick(qint64 value);
+    // ---- what the chat panel changes ----
+    // The transcript after the user deleted a row or cut it before a message sent again.
+    void replaceTranscript(const QList<ChatMessage>& messages);
+    // The thumbs up or down the user gave a chat message: its entry in the feedback
+    // table set to `value`, every other kept.
+    void rateMessage(const QUuid& messageID, qint64 value);
+    // A status line of the composer's own (dictation) under the chat.
+    void showComposerStatus(const QString& line);
+    // The live thinking block of the chat opened or closed.
+    void expandThinking(bool expanded);
+    // The attachments waiting in the composer.
+    void stageAttachments(const QList<ChatAttachment>& attachments);
+    // The queued prompt being edited in the queue bar, and the edit kept.
+    void editQueue(bool editing);
+    void keepQueuedPrompt(const QString& prompt);
+    void keepQueuedAttachments(const QList<ChatAttachment>& attachments);
+    // The prompt of a message the user sends again.
+    void rememberUserPrompt(const QString& prompt);
+    // The transcripts on the general clipboard.
+    void copyChatToPasteboard();
+    void copyLiveActivityToPasteboard();
 
-    // The whole state, for reading. The bookkeeping part may be written through
-    // runState(); published fields only through their setters.
+    // The engine's own bookkeeping, for reading and, through runState(), for writing;
+    // the published values are in live().
     const AgentEngineState& state() const { return m_state; }
     AgentEngineState& runState() { return m_state; }
 
@@ -167,36 +121,10 @@ public:
     qint64 backgroundJobCount() const;
     // The completion notice of a foreground run or background job.
     void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
-    // Rebuilds the working-task rows from the task manager.
-    void syncWorkingTasksFromManager();
 
     // ---- live activity ----
-    void appendThought(const QString& text, AgentThoughtPhase phase,
-                       std::optional<int> step = std::nullopt,
-                       std::optional<int> stepTotal = std::nullopt);
-    void pushThinking(const QString& text, AgentThinkingLineKind kind);
-    void appendChatProgress(const QString& text);
-    void appendHyperLog(const QString& line, bool toChat = false);
-    void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle = std::nullopt);
-    void emitTrace(AgentTraceEvent event);
-    void appendLog(const QString& line);
-    void appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail,
-                        std::optional<double> progress = std::nullopt);
-    void logActivity(const QString& icon, const QString& title,
-                     const std::optional<QString>& detail = std::nullopt);
     // The status line computed from the foreground run and the job list.
     void updateStatusLine();
-    // Moves the bar from `from` by 0.02 every 0.9 s while a long step waits, stopping
-    // below `to`; one pulse at a time.
-    void startProgressPulse(double from, double to, const QString& phase, const QString& detail,
-                            const std::optional<QString>& model = std::nullopt);
-    void stopProgressPulse();
-    // The model's streamed text of the current step (the model step's delta callback,
-    // on the main thread).
-    void appendModelReasoningDelta(const QString& delta);
-    // Removes the streaming placeholder; a final text becomes a "✓" progress line.
-    void finalizeStreamingChat(const std::optional<QString>& asFinal = std::nullopt);
-    void clearLog();
 
     // ---- step budget ----
     int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
@@ -234,20 +162,6 @@ public:
     QString liveStatusForTool(const QString& name, const QJsonObject& args);
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
-
-    // ---- trace events and thought clock ----
-    // Typed rows of the reasoning timeline. Investigation, diagnosis and next step take
-    // the trimmed text and add nothing for a blank one; the next step is also kept as
-    // the planned one. The research preview keeps the first 1,200 characters.
-    void emitInvestigation(const QString& text);
-    void emitDiagnosis(const QString& text);
-    void emitNextStep(const QString& text);
-    void emitResearchPreview(const QString& text);
-    // Empties the timeline and its published lines for a new request; stops the clock.
-    void clearTraceSession();
-    // Counts the seconds since thinkingStartedAt once a second, in one header event that
-    // is updated in place, until the run stops or the start time is cleared.
-    void startThoughtHeaderTimer();
 
     // ---- thinking session ----
     // Opens the live panel of a foreground request: resets the live state, reads the
@@ -332,22 +246,7 @@ public:
     // Finished instant slices counted for a job so far.
     qint64 instantMicroSlices(const QUuid& jobID) const;
 
-    // ---- terminal stream, transcripts and connection check ----
-    // A chunk of command output, appended as it is (nothing for an empty chunk).
-    void appendTerminalStream(const QString& chunk);
-    // The log line and live-feed row of a command that starts.
-    void appendTerminalCommand(const QString& command, const std::optional<QString>& cwd);
-    // Opens a streaming scope: the first open scope installs the engine's handler as the
-    // shell runner's stream handler and brings the terminal forward when asked. Every
-    // opener closes its scope with endTerminalStreaming(); the last close removes it.
-    void activateTerminalStreaming(bool showPanel);
-    void endTerminalStreaming();
-    // Plain-text transcripts of the chat and of the live activity, and their copy
-    // commands (the general clipboard).
-    QString exportChatTranscript() const;
-    QString exportLiveActivityTranscript() const;
-    void copyChatToPasteboard();
-    void copyLiveActivityToPasteboard();
+    // ---- connection check ----
     // Tests the active profile's connection and sets the connection line; nothing
     // without a registry.
     QCoro::Task<void> pingServer();
@@ -830,43 +729,6 @@ public:
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
 
-Q_SIGNALS:
-    void messagesChanged();
-    void terminalLogChanged();
-    void activitiesChanged();
-    void isRunningChanged();
-    void statusLineChanged();
-    void jobProgressChanged();
-    void connectionLineChanged();
-    void jobsChanged();
-    void queuedPromptChanged();
-    void queuedAttachmentsChanged();
-    void isEditingQueueChanged();
-    void lastUserPromptChanged();
-    void thinkingLinesChanged();
-    void thoughtLogChanged();
-    void traceEventsChanged();
-    void exploredSummaryLineChanged();
-    void thoughtHeaderSecondsChanged();
-    void plannedNextStepChanged();
-    void researchPreviewChanged();
-    void thinkingExpandedChanged();
-    void compactLiveStatusChanged();
-    void liveTaskTitleChanged();
-    void liveActiveModelNameChanged();
-    void workingTasksChanged();
-    void workerTabTasksChanged();
-    void thinkingStartedAtChanged();
-    void messageFeedbackChanged();
-    void workTraceChanged();
-    void liveActivityFeedChanged();
-    void pendingPlanChoiceChanged();
-    void hyperMissionLogChanged();
-    void pendingAttachmentsChanged();
-    void currentSessionIDChanged();
-    void activeChatProjectPathChanged();
-    void chatScrollTickChanged();
-
 private:
     // The local answers shared by the recovery and the run loop's slow path, in order:
     // the run-only plan, the finished build, the project check, the local plan (unless a
@@ -874,12 +736,7 @@ private:
     QCoro::Task<std::optional<QString>> answerLocallyAfterModelFailure(
         ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
         std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded);
-    // Trace and thinking session: the clock's header event; the live heartbeat and one
-    // beat of it; the situation, understanding and plan thoughts of a parsed request.
-    void upsertThoughtHeader(qint64 seconds);
-    void emitTypedTrace(AgentTraceEventKind kind, const QString& title, const std::optional<QString>& detail);
-    void startLiveHeartbeat();
-    void pushHeartbeatStatus();
+    // Thinking session: the situation, understanding and plan thoughts of a parsed request.
     void emitDerozuBrainPlan(const ParsedUserJob& job);
     // One tool of the on-complete actions, with a conversation of its own that is dropped.
     QCoro::Task<QString> runOnCompleteTool(QString name, QString root, bool logToChat, std::optional<QUuid> taskID);
@@ -887,14 +744,16 @@ private:
     // announced, counted or added to a conversation.
     QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
 
-    // The task row that live updates go to, if any.
-    std::optional<QUuid> currentTaskRow() const;
-    void appendChatStream(const QString& text);
+    // What the live writers ask of the engine, which hands itself to them as their host.
+    LiveStateHost& liveHost() { return *this; }
+    std::optional<QUuid> liveTaskRow() const override;
+    const std::optional<ParsedUserJob>& liveForegroundJob() const override;
+    int liveBuildAttempt() const override;
+    void applyLiveProgress(double fraction, const QString& phase, const QString& detail,
+                           const std::optional<QString>& model) override;
+    void pushLiveState() override;
+    void showTerminal() override;
     void applyProgressNotification(const QVariantMap& userInfo);
-    // Terminal stream: the capped append shared with appendLog, and one stream event
-    // applied on the main thread.
-    void appendTerminalText(const QString& piece);
-    void applyTerminalStreamEvent(const TerminalStreamEvent& event);
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
@@ -950,4 +809,11 @@ private:
 
     AgentEngineState m_state;
     AgentTaskManager* m_taskManager; // child object
+    std::unique_ptr<LiveState> m_live;
+    std::unique_ptr<ActivityRecorder> m_activity;
+    std::unique_ptr<ReasoningTrace> m_trace;
+    std::unique_ptr<ReasoningStream> m_reasoningStream;
+    std::unique_ptr<TerminalStreamRelay> m_terminalStream;
+    std::unique_ptr<ProgressPulse> m_progressPulse;
+    std::unique_ptr<LiveHeartbeat> m_heartbeat;
 };

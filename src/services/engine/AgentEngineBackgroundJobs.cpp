@@ -66,12 +66,12 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
     ChatMessage message = newChatMessage(ChatMessageRole::user, prompt);
     message.attachments = attachments;
     message.jobID = job.id;
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_live->messages();
     messages.append(message);
-    setMessages(messages);
-    QList<AgentJob> jobs = m_state.jobs;
+    m_live->setMessages(messages);
+    QList<AgentJob> jobs = m_live->jobs();
     jobs.prepend(job);
-    setJobs(jobs);
+    m_live->setJobs(jobs);
     enforceQueueCap();
 
     // The row counts as running from now on, while its job may still wait for a slot.
@@ -99,11 +99,11 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
     m_taskManager->setTasks(std::move(rows));
     m_taskManager->startHeartbeat(job.id);
 
-    logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
-    appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
-                       + QStringLiteral(" — running in parallel"));
-    setIsRunning(true);
-    syncWorkingTasksFromManager();
+    m_activity->logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
+    m_activity->appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
+                                   + QStringLiteral(" — running in parallel"));
+    m_live->setIsRunning(true);
+    m_activity->syncWorkingTasks();
     updateStatusLine();
     persistCurrentSession(root);
 
@@ -116,7 +116,7 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
 {
     if (!m_state.registry)
         return;
-    const auto found = backgroundFindJob(m_state.jobs, job.id);
+    const auto found = backgroundFindJob(m_live->jobs(), job.id);
     if (!found || (*found)->status != JobStatus::queued)
         return;
     const QList<ModelProfile> profiles = m_state.registry->profiles();
@@ -127,25 +127,25 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
         return;
     const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
 
-    QList<AgentJob> jobs = m_state.jobs;
-    AgentJob& record = jobs[*found - m_state.jobs.cbegin()];
+    QList<AgentJob> jobs = m_live->jobs();
+    AgentJob& record = jobs[*found - m_live->jobs().cbegin()];
     record.status = JobStatus::running;
     record.startedAt = Clock::shared().now();
     const AgentJob started = record;
-    setJobs(jobs);
-    setIsRunning(true);
+    m_live->setJobs(jobs);
+    m_live->setIsRunning(true);
     syncWorkerProgress();
-    syncWorkingTasksFromManager();
+    m_activity->syncWorkingTasks();
 
     if (m_state.activeMissionJobIDs.size() <= kBackgroundChatStartLineMissionLimit) {
         ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
                                          QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
-        QList<ChatMessage> messages = m_state.messages;
+        QList<ChatMessage> messages = m_live->messages();
         messages.append(row);
-        setMessages(messages);
+        m_live->setMessages(messages);
     }
-    logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
+    m_activity->logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
     updateStatusLine();
 
     // The token goes in before the task starts: the run reads it as it begins.
@@ -176,9 +176,9 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
 
     if (m_state.backgroundTasks.value(job.id) == token)
         m_state.backgroundTasks.remove(job.id);
-    setIsRunning(hasActiveAgentWork());
+    m_live->setIsRunning(hasActiveAgentWork());
     syncWorkerProgress();
-    syncWorkingTasksFromManager();
+    m_activity->syncWorkingTasks();
     // The slot this job held goes to the next queued job.
     if (const auto drain = m_state.queueDrainContext)
         processQueue(drain->first, drain->second, true);
@@ -188,7 +188,7 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
 
 void AgentEngine::enforceQueueCap()
 {
-    QList<AgentJob> jobs = m_state.jobs;
+    QList<AgentJob> jobs = m_live->jobs();
     int queued = 0;
     bool cancelled = false;
     // Newest first: the oldest queued jobs beyond the cap are the ones dropped.
@@ -202,6 +202,6 @@ void AgentEngine::enforceQueueCap()
     }
     if (!cancelled)
         return;
-    setJobs(jobs);
+    m_live->setJobs(jobs);
     StudioLog::info(QStringLiteral("Queue cap — cancelled excess queued jobs"));
 }

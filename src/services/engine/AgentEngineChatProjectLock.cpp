@@ -47,10 +47,10 @@ void chatLockRepair(const QString& folder)
 
 std::optional<ChatSessionRecord> AgentEngine::currentSessionRecord() const
 {
-    if (!m_state.currentSessionID)
+    if (!m_live->currentSessionID())
         return std::nullopt;
     for (const ChatSessionRecord& record : sessionStore().index()) {
-        if (record.id == *m_state.currentSessionID)
+        if (record.id == *m_live->currentSessionID())
             return record;
     }
     return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<ChatSessionRecord> AgentEngine::currentSessionRecord() const
 
 QString AgentEngine::newestUserMessageText() const
 {
-    const QList<ChatMessage>& messages = m_state.messages;
+    const QList<ChatMessage>& messages = m_live->messages();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (it->role == ChatMessageRole::user)
             return it->text;
@@ -70,9 +70,9 @@ std::optional<QString> AgentEngine::chatProjectRoot(const std::optional<QString>
 {
     const std::optional<ChatSessionRecord> record = currentSessionRecord();
     std::optional<QString> base;
-    if (m_state.activeChatProjectPath && !m_state.activeChatProjectPath->isEmpty()) {
+    if (m_live->activeChatProjectPath() && !m_live->activeChatProjectPath()->isEmpty()) {
         // A lock the clamp refuses leaves no base; the fallback must not stand in for it.
-        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_state.activeChatProjectPath);
+        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_live->activeChatProjectPath());
     } else if (record && !record->projectPath.isEmpty()) {
         base = WorkspaceBoundaryGuard::clampChatProjectPath(record->projectPath);
     } else {
@@ -111,7 +111,7 @@ QString AgentEngine::chatProjectContextBlock() const
 
 QString AgentEngine::activeChatProjectName() const
 {
-    const std::optional<QString>& lock = m_state.activeChatProjectPath;
+    const std::optional<QString>& lock = m_live->activeChatProjectPath();
     if (!lock || lock->isEmpty())
         return QStringLiteral("Home");
     return PathText::lastComponent(*lock);
@@ -134,7 +134,7 @@ void AgentEngine::syncActiveProjectPath(const std::optional<QString>& path)
         (void)WorkPool::run([folder] { chatLockRepair(folder); });
     }
     m_state.lastSessionProjectPath = lock;
-    setActiveChatProjectPath(lock);
+    m_live->setActiveChatProjectPath(lock);
 }
 
 bool AgentEngine::switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
@@ -144,17 +144,17 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
     if (target.isEmpty()) {
         if (!WorkspaceBoundaryGuard::isOutsideWorkspace(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)))
             return false;
-        appendThought(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the install "
-                                     "Projects folder. Copy the project there first."),
-                      AgentThoughtPhase::situation);
+        m_activity->appendThought(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the install "
+                                                 "Projects folder. Copy the project there first."),
+                                  AgentThoughtPhase::situation);
         // Said in the chat even when not announcing: the user must learn why nothing moved.
-        QList<ChatMessage> messages = m_state.messages;
+        QList<ChatMessage> messages = m_live->messages();
         messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("📁 **") + PathText::lastComponent(path)
             + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
             + ToolExecutor::defaultProjectsRoot()
             + QStringLiteral("\n\nThen open that copy in DUZIVE to work on it safely.")));
-        setMessages(messages);
+        m_live->setMessages(messages);
         return false;
     }
 
@@ -162,20 +162,20 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
     if (QFileInfo::exists(folder) && !LocalIntentRouter::isOpenScaffoldProject(folder)) {
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
-            QList<ChatMessage> messages = m_state.messages;
+            QList<ChatMessage> messages = m_live->messages();
             messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
                 QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
                 + name + QStringLiteral("** to scaffold it, or pick another project from Repositories.")));
-            setMessages(messages);
+            m_live->setMessages(messages);
         }
-        if (m_state.activeChatProjectPath && *m_state.activeChatProjectPath == target)
+        if (m_live->activeChatProjectPath() && *m_live->activeChatProjectPath() == target)
             syncActiveProjectPath(std::nullopt);
         return false;
     }
 
-    if (ChatSessionStore::normalizedProject(m_state.activeChatProjectPath) == target)
+    if (ChatSessionStore::normalizedProject(m_live->activeChatProjectPath()) == target)
         return false;
 
     persistCurrentSession(m_state.lastSessionProjectPath);
@@ -186,17 +186,17 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
     if (m_state.onAlignWorkspaceToChat)
         m_state.onAlignWorkspaceToChat(target);
     const QString name = PathText::lastComponent(target);
-    appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
+    m_activity->appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
                       + (newChat ? QStringLiteral("new chat thread") : QStringLiteral("resumed latest conversation"))
                       + QStringLiteral(" for that project."),
-                  AgentThoughtPhase::situation);
+                              AgentThoughtPhase::situation);
     if (announceInChat) {
-        QList<ChatMessage> messages = m_state.messages;
+        QList<ChatMessage> messages = m_live->messages();
         messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));
-        setMessages(messages);
+        m_live->setMessages(messages);
     }
     if (userPrompt) {
         // What was saved follows from the prompt alone, so the chat says it at once; the
@@ -208,10 +208,10 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
             appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("📝 Saved to **") + name
                                   + QStringLiteral("** project memory (every future chat in this project):\n") + *saved);
-            logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
+            m_activity->logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }
-    setStatusLine(QStringLiteral("Chat: ") + name);
+    m_live->setStatusLine(QStringLiteral("Chat: ") + name);
     sessionStore().loadIndex();
     if (m_state.onShowRepositories)
         m_state.onShowRepositories();

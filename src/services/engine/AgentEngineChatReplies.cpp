@@ -100,7 +100,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
         throw AwaitingObjectGone{};
 
     applyProgress(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
-    pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
+    m_activity->pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
     const QString intentKind = learnedIntentKind(masterKind);
 
     // The learned store reads its file: off the main thread.
@@ -112,13 +112,13 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
     AIMessages messages{chatReplyMessage(QStringLiteral("system"), system)};
 
     if (ChatWebSearch::needsWebSearch(prompt)) {
-        pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
+        m_activity->pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
         const auto fetchLive = [prompt](const CancelToken& cancel) {
             return ChatWebSearch::liveWebContext(prompt, &cancel);
         };
         const ChatWebSearch::LiveContext live = co_await runBlocking(this, fetchLive);
         for (const QString& line : live.thinking)
-            appendThought(line, AgentThoughtPhase::reasoning);
+            m_activity->appendThought(line, AgentThoughtPhase::reasoning);
         // Even an empty context goes in: the model should see that a search ran.
         messages.append(chatReplyMessage(QStringLiteral("system"), live.context));
     }
@@ -161,15 +161,15 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
         if (!self)
             throw AwaitingObjectGone{};
         if (!outcome.ok()) {
-            appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
-                      + outcome.error().description);
+            m_activity->appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
+                                  + outcome.error().description);
             continue;
         }
         const QString text = ChatReplyCleanup::clean(outcome.value().content);
         if (text.isEmpty())
             continue;
         if (!outcome.value().connectedVia.isEmpty())
-            setConnectionLine(QStringLiteral("● ") + outcome.value().connectedVia);
+            m_live->setConnectionLine(QStringLiteral("● ") + outcome.value().connectedVia);
         const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
             ? std::optional<QString>(QStringLiteral("casual"))
             : std::nullopt;
@@ -196,8 +196,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::creativeWritingReply(QString pr
     const ModelProfile resolved = co_await m_state.registry->resolvedProfile(profile);
     if (!self)
         throw AwaitingObjectGone{};
-    pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
-                 AgentThinkingLineKind::thought);
+    m_activity->pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
+                             AgentThinkingLineKind::thought);
 
     const AIMessages messages{chatReplyMessage(QStringLiteral("system"), kWritingReplyPrompt),
                               chatReplyMessage(QStringLiteral("user"), prompt)};
@@ -211,13 +211,13 @@ QCoro::Task<std::optional<QString>> AgentEngine::creativeWritingReply(QString pr
 
     const auto* answer = std::get_if<AIChatResult>(&outcome);
     if (!answer) {
-        appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
+        m_activity->appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
         co_return std::nullopt;
     }
     const QString text = MessageFormatting::stripToolJSON(answer->content).trimmed();
     if (text.isEmpty())
         co_return std::nullopt;
     if (!answer->connectedVia.isEmpty())
-        setConnectionLine(QStringLiteral("● ") + answer->connectedVia);
+        m_live->setConnectionLine(QStringLiteral("● ") + answer->connectedVia);
     co_return text;
 }

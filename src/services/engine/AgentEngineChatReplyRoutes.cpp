@@ -45,7 +45,7 @@ QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> r
 
     const QString model = run->profile.name;
     if (askMode)
-        pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
+        m_activity->pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
     const std::optional<QString> reply
         = co_await conversationalReply(run->prompt, run->profile, run->secondIntent.kind);
     if (!self)
@@ -53,8 +53,8 @@ QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> r
 
     if (reply) {
         appendChatMessage(ChatMessageRole::assistant, *reply);
-        logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
-                    askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
+        m_activity->logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
+                                askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
         applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
         co_return true;
     }

@@ -53,11 +53,11 @@ std::optional<QString> AgentEngine::handleCreateProjectRequest(const QString& pr
     if (proposal.needsName) {
         m_state.pendingProjectNamePrompt = prompt;
         appendChatMessage(ChatMessageRole::assistant, proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
-        logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
-                    QStringLiteral("Reply with a short PascalCase name"));
-        appendThought(QStringLiteral("Create intent detected but name is unclear — asking for professional name before "
-                                     "creating folder"),
-                      AgentThoughtPhase::route);
+        m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
+                                QStringLiteral("Reply with a short PascalCase name"));
+        m_activity->appendThought(QStringLiteral("Create intent detected but name is unclear — asking for professional name before "
+                                                 "creating folder"),
+                                  AgentThoughtPhase::route);
         return kPendingNameMarker;
     }
     // The parser's own name is a first guess; the proposal's is the one checked for a folder.
@@ -72,7 +72,7 @@ std::optional<QString> AgentEngine::handlePendingProjectNameReply(const QString&
     const QString name = ProjectNameSanitizer::sanitize(reply, pending);
     if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
         appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
-        logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"), Text::prefix(reply, 20));
+        m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"), Text::prefix(reply, 20));
         return kPendingNameMarker;
     }
 
@@ -80,8 +80,8 @@ std::optional<QString> AgentEngine::handlePendingProjectNameReply(const QString&
     // Only the name comes from the reply; what to build and where stays the kept request's.
     const QString kind = LocalIntentRouter::inferScaffoldType(pending);
     const QString root = LocalIntentRouter::scaffoldRoot(pending);
-    appendThought(QStringLiteral("User chose project name **") + name + QStringLiteral("** — creating folder now"),
-                  AgentThoughtPhase::route);
+    m_activity->appendThought(QStringLiteral("User chose project name **") + name + QStringLiteral("** — creating folder now"),
+                              AgentThoughtPhase::route);
     return finishCreateProject(name, kind, root, pending);
 }
 
@@ -92,10 +92,10 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         m_state.pendingProjectNamePrompt = userPrompt;
         appendChatMessage(ChatMessageRole::assistant, ProjectNameSanitizer::nameQuestion());
         const QString shortName = Text::prefix(name, 24);
-        logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Invalid project name"), shortName);
-        appendThought(QStringLiteral("Blocked broken folder name `") + shortName
+        m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Invalid project name"), shortName);
+        m_activity->appendThought(QStringLiteral("Blocked broken folder name `") + shortName
                           + QStringLiteral("` — need user confirmation"),
-                      AgentThoughtPhase::route);
+                                  AgentThoughtPhase::route);
         return kPendingNameMarker;
     }
 
@@ -108,7 +108,7 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
                           QStringLiteral("📁 **") + name
                               + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
                                                "Say **build** or **open in Xcode** to continue."));
-        logActivity(QStringLiteral("folder"), QStringLiteral("Existing project"), name);
+        m_activity->logActivity(QStringLiteral("folder"), QStringLiteral("Existing project"), name);
         return path;
     }
 
@@ -118,16 +118,16 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         // as it does after a question, so no chat is saved under a folder that is not there.
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n") + report);
-        logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Project not created"), name);
-        appendThought(QStringLiteral("Scaffold of ") + name + QStringLiteral(" failed — chat left where it was"),
-                      AgentThoughtPhase::route);
-        setStatusLine(QStringLiteral("❌ Project not created"));
+        m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Project not created"), name);
+        m_activity->appendThought(QStringLiteral("Scaffold of ") + name + QStringLiteral(" failed — chat left where it was"),
+                                  AgentThoughtPhase::route);
+        m_live->setStatusLine(QStringLiteral("❌ Project not created"));
         return kPendingNameMarker;
     }
 
     const bool switched = switchChatToProject(path, userPrompt, true, false);
     const QString target = ChatSessionStore::normalizedProject(path);
-    if (!switched && !target.isEmpty() && ChatSessionStore::normalizedProject(m_state.activeChatProjectPath) != target) {
+    if (!switched && !target.isEmpty() && ChatSessionStore::normalizedProject(m_live->activeChatProjectPath()) != target) {
         // The switch wants a generated .xcodeproj, which the new folder gets only at its
         // first xcodegen run; the folder was made for this chat, so the chat follows it.
         startNewChat(target);
@@ -141,16 +141,16 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
                           + report
                           + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you "
                                            "ask."));
-    logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
-    appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,
-                  AgentThoughtPhase::route);
+    m_activity->logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
+    m_activity->appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,
+                              AgentThoughtPhase::route);
     return path;
 }
 
 void AgentEngine::routeChatToReferencedProject(const QString& prompt, const std::optional<QString>& currentRoot)
 {
     const std::optional<QString> current =
-        m_state.activeChatProjectPath && !m_state.activeChatProjectPath->isEmpty() ? m_state.activeChatProjectPath
+        m_live->activeChatProjectPath() && !m_live->activeChatProjectPath()->isEmpty() ? m_live->activeChatProjectPath()
                                                                                    : currentRoot;
     const std::optional<ProjectChatRouter::Reference> reference =
         ProjectChatRouter::detectReferencedProject(prompt, current);

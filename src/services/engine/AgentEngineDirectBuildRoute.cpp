@@ -20,17 +20,17 @@ QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun> r
     LocalIntentRouter::logIntentRoute(aiDirect ? QStringLiteral("runNow.aiDirectBuild")
                                                : QStringLiteral("runNow.fastMacBuild"),
                                       run->prompt);
-    pushThinking(QStringLiteral("Fast path — single coder agent (the model writes the code itself, as an AI code "
-                                "editor would)"),
-                 AgentThinkingLineKind::planning);
-    appendThought(QStringLiteral("Skipping research + Army — write Swift first, then build"), AgentThoughtPhase::route);
+    m_activity->pushThinking(QStringLiteral("Fast path — single coder agent (the model writes the code itself, as an AI code "
+                                            "editor would)"),
+                             AgentThinkingLineKind::planning);
+    m_activity->appendThought(QStringLiteral("Skipping research + Army — write Swift first, then build"), AgentThoughtPhase::route);
 
     if (aiDirect) {
-        appendThought(FrontierModelStore::isActive()
+        m_activity->appendThought(FrontierModelStore::isActive()
                           ? QStringLiteral("Frontier model active — AI writes real, complete Swift (no template shell)")
                           : QStringLiteral("Local Ollama AI build — Qwen2.5-Coder writes Swift via tools (no template "
                                            "shell)"),
-                      AgentThoughtPhase::route);
+                                  AgentThoughtPhase::route);
         run->composedPrompt += QStringLiteral("\n\nWrite complete, real Swift files (App, Views, Models, logic) with "
                                               "write_file, then build_project apple_app. No placeholder shells.");
     } else {

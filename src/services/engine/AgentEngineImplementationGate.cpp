@@ -94,12 +94,12 @@ QString gateRetryPrompt(int attempt, int maxAttempts, const QString& taskPrompt,
 // Ends the streaming scope it was opened with on whichever path leaves the attempt.
 class GateStreamingScope {
 public:
-    explicit GateStreamingScope(AgentEngine* engine) : m_engine(engine) { engine->activateTerminalStreaming(true); }
+    explicit GateStreamingScope(AgentEngine* engine) : m_engine(engine) { engine->terminalStream().activateTerminalStreaming(true); }
     ~GateStreamingScope() { end(); }
     void end()
     {
         if (m_engine)
-            m_engine->endTerminalStreaming();
+            m_engine->terminalStream().endTerminalStreaming();
         m_engine = nullptr;
     }
     GateStreamingScope(const GateStreamingScope&) = delete;
@@ -208,9 +208,9 @@ QCoro::Task<SmokeTestProtocol::AuditResult> AgentEngine::retryImplementationUnti
 
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
         const QString ofTotal = QString::number(attempt) + QLatin1Char('/') + QString::number(maxAttempts);
-        appendHyperLog(QStringLiteral("⚠️ Smoke test failed (attempt ") + ofTotal + QStringLiteral("): ")
+        m_activity->appendHyperLog(QStringLiteral("⚠️ Smoke test failed (attempt ") + ofTotal + QStringLiteral("): ")
                            + audit.issues.join(QStringLiteral("; ")),
-                       true);
+                                   true);
         applyProgress(kGateProgress, QStringLiteral("Implementation gate"),
                       QStringLiteral("Writing Swift — attempt ") + ofTotal, profile.name);
         const QString prompt = gateRetryPrompt(attempt, maxAttempts, taskPrompt, audit, context);
@@ -240,10 +240,10 @@ QCoro::Task<SmokeTestProtocol::AuditResult> AgentEngine::retryImplementationUnti
             return ToolExecutor::run(QStringLiteral("build_project"), args, root, &cancel);
         };
         const QString result = co_await runBlocking(this, build, stop);
-        appendHyperLog(Text::prefix(result, kGateHyperLogBuildChars), false);
+        m_activity->appendHyperLog(Text::prefix(result, kGateHyperLogBuildChars), false);
         if (WorkspaceBoundaryGuard::isFatalToolBlock(result)) {
-            appendHyperLog(QStringLiteral("Implementation gate stopped — workspace boundary block is not retryable"),
-                           true);
+            m_activity->appendHyperLog(QStringLiteral("Implementation gate stopped — workspace boundary block is not retryable"),
+                                       true);
             co_return audit;
         }
         audit = co_await runBlocking(this, auditRoot);

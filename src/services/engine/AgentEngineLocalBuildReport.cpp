@@ -79,7 +79,7 @@ bool AgentEngine::isOptionalPolishWorker(const std::optional<QUuid>& jobID) cons
         if (*mapped >= 0 && *mapped < prompts.size())
             workerPrompt = prompts.at(*mapped);
     } else {
-        for (const AgentJob& job : m_state.jobs) {
+        for (const AgentJob& job : m_live->jobs()) {
             if (job.id == *jobID) {
                 workerPrompt = job.prompt;
                 break;
@@ -121,12 +121,12 @@ QCoro::Task<QString> AgentEngine::ensureMacAppFolderForDerozuBuild(QString proje
             && !LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
             && !LocalIntentRouter::looksLikeWebBrowserRepair(lower) && LocalOllamaStore::aiDirectBuild());
     if (direct) {
-        appendChatProgress(QStringLiteral("📁 Creating Xcode project ") + name
-                           + QStringLiteral(" — AI will write the Swift next…"));
+        m_activity->appendChatProgress(QStringLiteral("📁 Creating Xcode project ") + name
+                                       + QStringLiteral(" — AI will write the Swift next…"));
         const auto write = [root, name] { writeMinimalFrontierProject(root, name); };
         co_await runBlocking(this, write);
     } else {
-        appendChatProgress(QStringLiteral("📁 Creating minimal Xcode folder — AI will write all Swift next…"));
+        m_activity->appendChatProgress(QStringLiteral("📁 Creating minimal Xcode folder — AI will write all Swift next…"));
         const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                {QStringLiteral("name"), name},
                                {QStringLiteral("path"), parent},

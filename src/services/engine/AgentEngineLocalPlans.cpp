@@ -133,12 +133,12 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
     const std::optional<LocalPlan> found = planFor(prompt);
     if (!found) {
         if (requiresCodeFix)
-            appendThought(QStringLiteral("Skipping browser/direct shortcuts — Max agent will edit source files"),
-                          AgentThoughtPhase::route);
+            m_activity->appendThought(QStringLiteral("Skipping browser/direct shortcuts — Max agent will edit source files"),
+                                      AgentThoughtPhase::route);
         co_return std::nullopt;
     }
     const LocalPlan plan = *found;
-    appendThought(QStringLiteral("Direct plan: ") + plan.summary, AgentThoughtPhase::plan);
+    m_activity->appendThought(QStringLiteral("Direct plan: ") + plan.summary, AgentThoughtPhase::plan);
 
     if (plan.steps.isEmpty() && LocalPlanActions::isAction(plan.summary)) {
         const LocalPlanActions::Request request{
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
         run.cancel = *jobToken;
     else if (m_state.cancelTask)
         run.cancel = *m_state.cancelTask;
-    for (const AgentJob& job : m_state.jobs) {
+    for (const AgentJob& job : m_live->jobs()) {
         if (jobID && job.id == *jobID && job.isBackground)
             run.publishesStats = false;
     }
@@ -170,12 +170,12 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
 
     const QString lower = prompt.toLower();
     for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(lower))
-        appendThought(note, AgentThoughtPhase::reasoning);
+        m_activity->appendThought(note, AgentThoughtPhase::reasoning);
     for (qsizetype i = 0; i < plan.steps.size(); ++i)
-        appendThought(QString::number(i + 1) + QStringLiteral(". ") + JobProgress::toolLabel(plan.steps.at(i).name),
-                      AgentThoughtPhase::plan);
-    logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Direct action"), plan.summary);
-    appendLog(QStringLiteral("⚡ Local: ") + plan.summary);
+        m_activity->appendThought(QString::number(i + 1) + QStringLiteral(". ") + JobProgress::toolLabel(plan.steps.at(i).name),
+                                  AgentThoughtPhase::plan);
+    m_activity->logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Direct action"), plan.summary);
+    m_activity->appendLog(QStringLiteral("⚡ Local: ") + plan.summary);
 
     const std::optional<QString> root = localPlanRoot(projectRoot);
     AIMessages conversation;
@@ -193,8 +193,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
             throw AwaitingObjectGone{};
         results.append(output);
         if (WorkspaceBoundaryGuard::isFatalToolBlock(output)) {
-            appendThought(QStringLiteral("Stopped — path blocked by workspace boundary (not retrying)"),
-                          AgentThoughtPhase::situation);
+            m_activity->appendThought(QStringLiteral("Stopped — path blocked by workspace boundary (not retrying)"),
+                                      AgentThoughtPhase::situation);
             break;
         }
         if (step.name == QLatin1String("generate_image") && !output.startsWith(QStringLiteral("❌"))) {
@@ -208,8 +208,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
         const auto openMedia = [media] { return PathOpener::open(media); };
         QString opened = co_await runBlocking(this, openMedia);
         results.append(opened);
-        logActivity(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Opened image"),
-                    PathText::lastComponent(media));
+        m_activity->logActivity(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Opened image"),
+                                PathText::lastComponent(media));
     }
 
     // The check reads the disk (the shell test and the audit), so it runs on the pool
@@ -223,13 +223,13 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
     if (!fulfilment.fulfilled && localPlanHasCall(plan, "scaffold_project")) {
         for (int attempt = 1; attempt <= kLocalPlanRepairAttempts && !fulfilment.fulfilled; ++attempt) {
             if (localPlanAnyBoundaryBlock(results)) {
-                appendThought(QStringLiteral("Auto-repair skipped — workspace boundary block is not retryable"),
-                              AgentThoughtPhase::situation);
+                m_activity->appendThought(QStringLiteral("Auto-repair skipped — workspace boundary block is not retryable"),
+                                          AgentThoughtPhase::situation);
                 break;
             }
-            appendThought(QStringLiteral("Smoke test failed — auto-repair attempt ") + QString::number(attempt)
+            m_activity->appendThought(QStringLiteral("Smoke test failed — auto-repair attempt ") + QString::number(attempt)
                               + QStringLiteral("/3: ") + fulfilment.reason,
-                          AgentThoughtPhase::situation);
+                                      AgentThoughtPhase::situation);
             const std::optional<LocalPlan> repair = planFor(QLatin1String(kLocalPlanRepairPrompt));
             bool blocked = false;
             if (repair && repair->summary != plan.summary) {

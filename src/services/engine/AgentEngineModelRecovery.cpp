@@ -88,8 +88,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
     const bool slow = error.isSlow();
     const QString lower = task.toLower();
     if (slow) {
-        appendThought(QStringLiteral("Model slow — trying local bootstrap and tools first"), AgentThoughtPhase::route);
-        appendChatProgress(QStringLiteral("⏱ Model is slow — continuing with local tools…"));
+        m_activity->appendThought(QStringLiteral("Model slow — trying local bootstrap and tools first"), AgentThoughtPhase::route);
+        m_activity->appendChatProgress(QStringLiteral("⏱ Model is slow — continuing with local tools…"));
     }
 
     if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
@@ -97,18 +97,18 @@ QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
         if (!self)
             throw AwaitingObjectGone{};
         if (ran) {
-            appendThought(QStringLiteral("Run/launch completed locally — no AI needed"), AgentThoughtPhase::tool);
+            m_activity->appendThought(QStringLiteral("Run/launch completed locally — no AI needed"), AgentThoughtPhase::tool);
             co_return ran;
         }
     }
 
     if (std::optional<QString> built = localBuildSuccessMessage(task, root, buildsSucceeded)) {
-        appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
+        m_activity->appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
         co_return built;
     }
 
     if (const std::optional<QString> checked = localProjectCheckReply(task, root)) {
-        appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
+        m_activity->appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
         co_return *checked + QStringLiteral("\n\n(Model was slow — answered with local project check.)");
     }
 
@@ -120,11 +120,11 @@ QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
             && ProjectNameSanitizer::isShellAppContent(WorkspaceBoundaryGuard::normalizeWorkspacePath(root))) {
             // The scaffold alone is no answer to a Mac app request: its sources are the
             // bootstrap shell until a model writes the app.
-            appendThought(QStringLiteral("Local plan skipped — this Mac app needs Swift written by a model, not "
-                                         "only the scaffold shell"),
-                          AgentThoughtPhase::route);
+            m_activity->appendThought(QStringLiteral("Local plan skipped — this Mac app needs Swift written by a model, not "
+                                                     "only the scaffold shell"),
+                                      AgentThoughtPhase::route);
         } else {
-            appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
+            m_activity->appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
             co_return *planned + (slow ? kRecoverySlowPlanNote : kRecoveryUnreachablePlanNote);
         }
     }

@@ -93,7 +93,7 @@ QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::callModelWithAllModelsFa
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ModelProfile candidate = candidates[i];
         const ModelTurn attempt = [this, candidate, mode, messages, taskPrompt](CancelToken token) {
-            const AITextCallback onDelta = [this](const QString& text) { appendModelReasoningDelta(text); };
+            const AITextCallback onDelta = [this](const QString& text) { m_reasoningStream->appendModelReasoningDelta(text); };
             return AIClient::chatTask(this, candidate, mode, messages, OllamaTools::definitions(taskPrompt), onDelta,
                                       aiRouteLogger(), std::move(token));
         };
@@ -103,9 +103,9 @@ QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::callModelWithAllModelsFa
             co_return outcome;
         lastError = outcome;
         if (candidates.size() >= 2) {
-            appendThought(QStringLiteral("Use All Models — ") + candidate.name
+            m_activity->appendThought(QStringLiteral("Use All Models — ") + candidate.name
                               + QStringLiteral(" unavailable, trying next…"),
-                          AgentThoughtPhase::route);
+                                      AgentThoughtPhase::route);
         }
     }
     const ModelStepOutcome failure = *lastError;

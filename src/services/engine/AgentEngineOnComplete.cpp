@@ -57,7 +57,7 @@ const OnCompleteStep kOnCompleteSteps[] = {
 void AgentEngine::taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title)
 {
     m_taskManager->updateSubStatus(taskID, status, title);
-    syncWorkingTasksFromManager();
+    m_activity->syncWorkingTasks();
 }
 
 QCoro::Task<QString> AgentEngine::runOnCompleteTool(QString name, QString root, bool logToChat,
@@ -112,7 +112,7 @@ QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString pro
         if (taskID)
             taskTouchLive(*taskID, text, title);
         else
-            touchLiveActivity(text, title);
+            m_activity->touchLiveActivity(text, title);
     };
 
     const bool needsBuild = job.onComplete.contains(OnCompleteAction::launchApp)
@@ -154,7 +154,7 @@ QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString pro
                 touchPhase(QStringLiteral("Running app in Xcode"));
                 break;
             }
-            appendThought(QString::fromUtf8(step.thought), AgentThoughtPhase::step);
+            m_activity->appendThought(QString::fromUtf8(step.thought), AgentThoughtPhase::step);
             const QString result = co_await runOnCompleteTool(QString::fromLatin1(step.tool), root, logToChat, taskID);
             const bool succeeded = onCompleteToolSucceeded(result);
             if (!succeeded) {
@@ -203,11 +203,11 @@ QCoro::Task<std::pair<bool, QString>> AgentEngine::runXcodeBuildFixLoop(QString 
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
     const QString dir = ProjectScaffolder::resolveAppleProjectDirectory(root);
     const QString limit = QString::number(kOnCompleteRetryLimit);
-    appendThought(QStringLiteral("Running xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"),
-                  AgentThoughtPhase::step);
-    pushThinking(QStringLiteral("Build fix loop — xcodebuild + signing retry"), AgentThinkingLineKind::action);
-    activateTerminalStreaming(true);
-    appendTerminalCommand(QStringLiteral("xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"), dir);
+    m_activity->appendThought(QStringLiteral("Running xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"),
+                              AgentThoughtPhase::step);
+    m_activity->pushThinking(QStringLiteral("Build fix loop — xcodebuild + signing retry"), AgentThinkingLineKind::action);
+    m_terminalStream->activateTerminalStreaming(true);
+    m_terminalStream->appendTerminalCommand(QStringLiteral("xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"), dir);
 
     const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
     auto loop = [dir](const CancelToken& token) {
@@ -219,7 +219,7 @@ QCoro::Task<std::pair<bool, QString>> AgentEngine::runXcodeBuildFixLoop(QString 
     } catch (const AwaitingObjectGone&) {
         throw; // the engine is gone: nothing of it may be touched
     } catch (...) {
-        endTerminalStreaming();
+        m_terminalStream->endTerminalStreaming();
         throw;
     }
     m_state.xcodeBuildAttempt = result.attempts;
@@ -234,7 +234,7 @@ QCoro::Task<std::pair<bool, QString>> AgentEngine::runXcodeBuildFixLoop(QString 
         const std::optional<QString> title = m_state.activeParsedJob
             ? std::optional<QString>(onCompleteTaskTitle(*m_state.activeParsedJob))
             : std::nullopt;
-        touchLiveActivity(status, title);
+        m_activity->touchLiveActivity(status, title);
     }
 
     if (result.success) {
@@ -242,12 +242,12 @@ QCoro::Task<std::pair<bool, QString>> AgentEngine::runXcodeBuildFixLoop(QString 
     } else {
         const XcodeTools::ParsedBuildLog parsed = XcodeTools::parseBuildLog(result.output);
         m_state.lastBuildError = parsed.errors.isEmpty() ? std::nullopt : std::optional<QString>(parsed.errors.first());
-        appendThought(QStringLiteral("Build still failing after ") + QString::number(result.attempts)
+        m_activity->appendThought(QStringLiteral("Build still failing after ") + QString::number(result.attempts)
                           + QStringLiteral(" attempt(s):\n") + parsed.summary(),
-                      AgentThoughtPhase::diagnosis);
+                                  AgentThoughtPhase::diagnosis);
         if (logToChat)
-            appendChatProgress(QStringLiteral("⚠️ Build failed — ") + m_state.lastBuildError.value_or(QStringLiteral("see log")));
+            m_activity->appendChatProgress(QStringLiteral("⚠️ Build failed — ") + m_state.lastBuildError.value_or(QStringLiteral("see log")));
     }
-    endTerminalStreaming();
+    m_terminalStream->endTerminalStreaming();
     co_return std::make_pair(result.success, result.output);
 }

@@ -20,7 +20,7 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     payload.prompt = prompt;
     payload.options = options;
     const QUuid requestID = payload.requestID;
-    setPendingPlanChoice(payload);
+    m_live->setPendingPlanChoice(payload);
 
     ChatMessage row;
     row.id = QUuid::createUuid();
@@ -28,12 +28,12 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     row.text = QStringLiteral("Choose a plan");
     row.planChoice = payload;
     row.date = Clock::shared().now();
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_live->messages();
     messages.append(row);
-    setMessages(messages);
+    m_live->setMessages(messages);
 
-    pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
-    startProgressPulse(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
+    m_activity->pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
+    m_progressPulse->start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
 
     auto resumer = std::make_shared<PlanChoiceResumer>();
     m_state.planChoiceContinuation = resumer;
@@ -45,19 +45,19 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     if (!self)
         co_return selection;
     // The pulse belongs to this choice only while no newer one has been offered.
-    const bool newerChoiceOpen = m_state.pendingPlanChoice && m_state.pendingPlanChoice->requestID != requestID;
+    const bool newerChoiceOpen = m_live->pendingPlanChoice() && m_live->pendingPlanChoice()->requestID != requestID;
     if (!newerChoiceOpen)
-        stopProgressPulse();
+        m_progressPulse->stop();
     co_return selection;
 }
 
 void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
 {
-    if (!m_state.pendingPlanChoice || m_state.pendingPlanChoice->requestID != requestID)
+    if (!m_live->pendingPlanChoice() || m_live->pendingPlanChoice()->requestID != requestID)
         return;
     const QString label = planSelectionLabel(selection);
-    setPendingPlanChoice(std::nullopt);
-    stopProgressPulse();
+    m_live->setPendingPlanChoice(std::nullopt);
+    m_progressPulse->stop();
     markPlanChoiceResolved(requestID, label);
     persistCurrentSession(m_state.lastSessionProjectPath);
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
@@ -69,8 +69,8 @@ void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrat
 
 void AgentEngine::endPendingPlanChoice()
 {
-    if (m_state.pendingPlanChoice)
-        setPendingPlanChoice(std::nullopt);
+    if (m_live->pendingPlanChoice())
+        m_live->setPendingPlanChoice(std::nullopt);
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
     if (resumer)
         resumer->resume(TaskOrchestrator::PlanSelection::skip());
@@ -92,12 +92,12 @@ QString AgentEngine::planSelectionLabel(const TaskOrchestrator::PlanSelection& s
 
 void AgentEngine::markPlanChoiceResolved(const QUuid& requestID, const QString& label)
 {
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_live->messages();
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
         if (it->planChoice && it->planChoice->requestID == requestID) {
             it->planChoiceResolved = true;
             it->planChoiceSelectionLabel = label;
-            setMessages(messages);
+            m_live->setMessages(messages);
             return;
         }
     }

@@ -51,22 +51,22 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
     if (!built) {
         const XcodeTools::ParsedBuildLog parsed = XcodeTools::parseBuildLog(output);
         if (parsed.hasSigningIssue) {
-            pushThinking(QStringLiteral("Signing error — auto-fixing"), AgentThinkingLineKind::planning);
-            appendThought(QStringLiteral("Build failed (signing) — running xcode_fix_signing"),
-                          AgentThoughtPhase::diagnosis);
+            m_activity->pushThinking(QStringLiteral("Signing error — auto-fixing"), AgentThinkingLineKind::planning);
+            m_activity->appendThought(QStringLiteral("Build failed (signing) — running xcode_fix_signing"),
+                                      AgentThoughtPhase::diagnosis);
             const QString fix = co_await runFollowUpTool(QStringLiteral("xcode_fix_signing"), fixArgs, projectRoot);
-            appendLog(QStringLiteral("🔐 ") + fix);
+            m_activity->appendLog(QStringLiteral("🔐 ") + fix);
             const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
             recordWork(QStringLiteral("xcode_fix_signing"), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
                        logToChat);
             built = postBuildSucceeded(rebuild);
         } else if (parsed.hasRedeclaration) {
-            pushThinking(QStringLiteral("Duplicate ContentView — auto-fixing"), AgentThinkingLineKind::planning);
-            appendThought(QStringLiteral("Build failed (redeclaration) — stripping placeholder ContentView from "
-                                         "*App.swift"),
-                          AgentThoughtPhase::diagnosis);
+            m_activity->pushThinking(QStringLiteral("Duplicate ContentView — auto-fixing"), AgentThinkingLineKind::planning);
+            m_activity->appendThought(QStringLiteral("Build failed (redeclaration) — stripping placeholder ContentView from "
+                                                     "*App.swift"),
+                                      AgentThoughtPhase::diagnosis);
             const QString fix = XcodeTools::fixDuplicateContentView(buildPath);
-            appendLog(QStringLiteral("🩹 ") + fix);
+            m_activity->appendLog(QStringLiteral("🩹 ") + fix);
             if (!fix.contains(QStringLiteral("✅")))
                 co_return output;
             const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
@@ -82,11 +82,11 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
         output += kPostBuildShellWarning;
         co_return output;
     }
-    pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
+    m_activity->pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
     const QString tests = co_await runFollowUpTool(QStringLiteral("run_project_tests"), rebuildArgs, projectRoot);
     recordWork(QStringLiteral("run_project_tests"), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
                logToChat);
-    appendLog(QStringLiteral("🧪 ") + tests);
+    m_activity->appendLog(QStringLiteral("🧪 ") + tests);
     const OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(buildPath, logToChat);
     if (!outcome.summary.isEmpty() && logToChat) {
         appendChatMessage(ChatMessageRole::assistant, outcome.summary);

@@ -77,7 +77,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
     AgentRunContext run;
     bool isBackground = false;
     if (jobID) {
-        for (const AgentJob& job : m_state.jobs) {
+        for (const AgentJob& job : m_live->jobs()) {
             if (job.id == *jobID) {
                 isBackground = job.isBackground;
                 break;
@@ -101,9 +101,9 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
         used = resolved;
     }
     if (used.modelID != profile.modelID) {
-        appendLog(QStringLiteral("ℹ️ Model ") + profile.modelID + QStringLiteral(" not on Ollama — using ")
-                  + used.modelID);
-        logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
+        m_activity->appendLog(QStringLiteral("ℹ️ Model ") + profile.modelID + QStringLiteral(" not on Ollama — using ")
+                              + used.modelID);
+        m_activity->logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
     }
 
     const QString task = extractUserTask(userPrompt);
@@ -117,12 +117,12 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
     AIMessages conversation{runLoopMessage("system", systemPrompt), runLoopMessage("user", userPrompt)};
 
     if (ChatWebSearch::needsWebSearch(task)) {
-        appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
-        pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
+        m_activity->appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
+        m_activity->pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
         const auto fetch = [task](const CancelToken& cancel) { return ChatWebSearch::liveWebContext(task, &cancel); };
         ChatWebSearch::LiveContext web = co_await runBlocking(this, fetch, run.cancel);
         for (const QString& line : web.thinking)
-            appendThought(line, AgentThoughtPhase::reasoning);
+            m_activity->appendThought(line, AgentThoughtPhase::reasoning);
         conversation.insert(1, runLoopMessage("system", web.context));
     }
     if (!m_state.manifestJobContext.isEmpty() && jobID && isManifestAgentJob(*jobID))
@@ -135,13 +135,13 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
         reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
         const QString stepText
             = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
-        touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
-        appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
-                      AgentThoughtPhase::step, step, maxSteps);
-        pushThinking(stepText + QStringLiteral(" — calling model"), AgentThinkingLineKind::action);
-        appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
+        m_activity->touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
+        m_activity->appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
+                                  AgentThoughtPhase::step, step, maxSteps);
+        m_activity->pushThinking(stepText + QStringLiteral(" — calling model"), AgentThinkingLineKind::action);
+        m_activity->appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
         if (jobID) {
-            QList<AgentJob> jobs = m_state.jobs;
+            QList<AgentJob> jobs = m_live->jobs();
             for (AgentJob& job : jobs) {
                 if (job.id == *jobID) {
                     job.step = step;
@@ -149,7 +149,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                     break;
                 }
             }
-            setJobs(jobs);
+            m_live->setJobs(jobs);
         }
 
         const double timeout = stepTimeoutForJob(jobID, mode);
@@ -169,8 +169,8 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
         const AIChatResult reply = std::get<AIChatResult>(outcome);
 
         if (!reply.connectedVia.isEmpty()) {
-            setConnectionLine(QStringLiteral("● ") + reply.connectedVia);
-            appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
+            m_live->setConnectionLine(QStringLiteral("● ") + reply.connectedVia);
+            m_activity->appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
         }
 
         if (mode == AgentMode::max && StudioPreferences::shared().superMaxEnabled()) {
@@ -182,18 +182,18 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                 conversation.append(runLoopMessage(
                     "user", QStringLiteral("SUPER MAX (all models) — still missing:\n") + *missing
                         + QStringLiteral("\n\nImplement these now with tools. No stubs.")));
-                appendLog(QStringLiteral("🧠 Super Max review step ") + QString::number(step));
+                m_activity->appendLog(QStringLiteral("🧠 Super Max review step ") + QString::number(step));
             }
         }
 
         QList<RunLoopCall> calls = runLoopReplyCalls(reply);
         if (calls.isEmpty() && !reply.content.isEmpty() && projectRoot
-            && AgentToolArgumentRepair::directBuildNeedsMutation(m_state.lastUserPrompt, task, projectRoot)) {
+            && AgentToolArgumentRepair::directBuildNeedsMutation(m_live->lastUserPrompt(), task, projectRoot)) {
             calls = ToolExecutor::writeFileCallsFromMarkdownSwift(reply.content, *projectRoot);
             if (!calls.isEmpty())
-                appendThought(QStringLiteral("Salvaged ") + QString::number(calls.size())
+                m_activity->appendThought(QStringLiteral("Salvaged ") + QString::number(calls.size())
                                   + QStringLiteral(" Swift file(s) from markdown — local model skipped tool JSON"),
-                              AgentThoughtPhase::route);
+                                          AgentThoughtPhase::route);
         }
 
         if (!calls.isEmpty()) {
@@ -206,17 +206,17 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                 const QString summary = humanSummary(name, args);
                 applyProgress(toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel, summary,
                               used.name);
-                pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
-                appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
+                m_activity->pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
+                m_activity->appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
                 if (jobID) {
-                    QList<AgentJob> jobs = m_state.jobs;
+                    QList<AgentJob> jobs = m_live->jobs();
                     for (AgentJob& job : jobs) {
                         if (job.id == *jobID) {
                             job.currentTool = name;
                             break;
                         }
                     }
-                    setJobs(jobs);
+                    m_live->setJobs(jobs);
                 }
                 // What the loop relies on is the call and its result now ending the
                 // conversation, not the returned text.
@@ -247,7 +247,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                                      "with text only.")));
             continue;
         }
-        if (AgentToolArgumentRepair::directBuildNeedsMutation(m_state.lastUserPrompt, task, projectRoot)
+        if (AgentToolArgumentRepair::directBuildNeedsMutation(m_live->lastUserPrompt(), task, projectRoot)
             && run.stats.mutationsSucceeded <= 0) {
             const QString folder = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
             conversation.append(runLoopMessage("assistant", reply.content));

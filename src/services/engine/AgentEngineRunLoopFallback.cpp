@@ -42,9 +42,9 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
     const bool polishWorker = isOptionalPolishWorker(jobID);
     const bool unreachablePath = step <= 1 || stats.buildsSucceeded >= 1 || polishWorker;
     if (unreachablePath) {
-        appendThought(QStringLiteral("Step ") + QString::number(step) + QStringLiteral(" model call failed: ")
+        m_activity->appendThought(QStringLiteral("Step ") + QString::number(step) + QStringLiteral(" model call failed: ")
                           + error.description,
-                      AgentThoughtPhase::diagnosis);
+                                  AgentThoughtPhase::diagnosis);
 
         if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
             std::optional<QString> ran
@@ -52,31 +52,31 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
             if (!self)
                 throw AwaitingObjectGone{};
             if (ran) {
-                appendThought(QStringLiteral("Run/launch completed locally — stopping agent loop"),
-                              AgentThoughtPhase::route);
+                m_activity->appendThought(QStringLiteral("Run/launch completed locally — stopping agent loop"),
+                                          AgentThoughtPhase::route);
                 co_return *ran;
             }
         }
 
         if (const std::optional<QString> built = localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
-            appendThought(QStringLiteral("Build already succeeded — reporting success without AI"),
-                          AgentThoughtPhase::route);
+            m_activity->appendThought(QStringLiteral("Build already succeeded — reporting success without AI"),
+                                      AgentThoughtPhase::route);
             co_return *built;
         }
 
         if (polishWorker
             && ProjectBuildStatus::findBuiltApp(WorkspaceBoundaryGuard::normalizeWorkspacePath(folder))) {
-            appendThought(QStringLiteral("Polish slice skipped — build OK, Ollama busy"), AgentThoughtPhase::route);
+            m_activity->appendThought(QStringLiteral("Polish slice skipped — build OK, Ollama busy"), AgentThoughtPhase::route);
             co_return QStringLiteral("⚠️ **Polish skipped** — xcodebuild already succeeded for this project.\n\n"
                                      "Ollama was busy (503). Core build is done; README/docs polish can wait.");
         }
 
-        appendThought(QStringLiteral("Falling back to local tools (xcodebuild, read_file, analyze_image)…"),
-                      AgentThoughtPhase::route);
-        appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools on your Mac…"));
+        m_activity->appendThought(QStringLiteral("Falling back to local tools (xcodebuild, read_file, analyze_image)…"),
+                                  AgentThoughtPhase::route);
+        m_activity->appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools on your Mac…"));
 
         if (const std::optional<QString> checked = localProjectCheckReply(task, folder)) {
-            appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
+            m_activity->appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
             co_return *checked + QStringLiteral("\n\n(AI unreachable — answered with local project check. Fix Ollama at ")
                 + AIClient::lanHostAddress() + QStringLiteral(":11434 or add Fallback API key.)");
         }
@@ -85,7 +85,7 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
         if (!self)
             throw AwaitingObjectGone{};
         if (planned) {
-            appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
+            m_activity->appendThought(QStringLiteral("Local plan executed without remote model"), AgentThoughtPhase::tool);
             co_return *planned + QStringLiteral("\n\n(AI unreachable — ran local tools instead.)");
         }
     }

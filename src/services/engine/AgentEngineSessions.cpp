@@ -89,28 +89,28 @@ QUuid AgentEngine::openNewEmptySession(const std::optional<QString>& projectPath
     store.saveIndex();
     store.saveMessages({}, record.id);
     store.markActive(record.id, projectPath);
-    setCurrentSessionID(record.id);
+    m_live->setCurrentSessionID(record.id);
     return record.id;
 }
 
 void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPath)
 {
-    if (!m_state.currentSessionID)
+    if (!m_live->currentSessionID())
         return;
-    const QUuid id = *m_state.currentSessionID;
+    const QUuid id = *m_live->currentSessionID();
     ChatSessionStore& store = sessionStore();
 
-    const QList<StoredChatMessage> stored = ChatSessionCodec::store(m_state.messages);
+    const QList<StoredChatMessage> stored = ChatSessionCodec::store(m_live->messages());
     const std::optional<ChatSessionRecord> before = sessionsRecord(store, id);
-    const QString title = ChatSessionCodec::title(m_state.messages, before ? before->title : kSessionsNewChatTitle);
+    const QString title = ChatSessionCodec::title(m_live->messages(), before ? before->title : kSessionsNewChatTitle);
     store.saveMessages(stored, id, projectPath, title);
 
     // The client files an empty root under the cloud's home key.
     QString root;
     if (projectPath) {
         root = *projectPath;
-    } else if (m_state.activeChatProjectPath) {
-        root = *m_state.activeChatProjectPath;
+    } else if (m_live->activeChatProjectPath()) {
+        root = *m_live->activeChatProjectPath();
     } else if (const auto after = sessionsRecord(store, id); after && !after->projectPath.isEmpty()) {
         root = after->projectPath;
     }
@@ -120,7 +120,7 @@ void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPat
     std::optional<MissionManifest> manifest;
     if (m_state.manifestScheduler)
         manifest = m_state.manifestScheduler->manifest();
-    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_state.jobs);
+    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_live->jobs());
     if (m_state.schedulePush)
         m_state.schedulePush();
 }
@@ -132,7 +132,7 @@ void AgentEngine::startNewChat(const std::optional<QString>& projectPath)
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
     syncActiveProjectPath(projectPath);
-    setStatusLine(kSessionsNewChatStatus);
+    m_live->setStatusLine(kSessionsNewChatStatus);
     if (m_state.onShowRepositories)
         m_state.onShowRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
@@ -144,8 +144,8 @@ void AgentEngine::resumeChatForProject(const std::optional<QString>& projectPath
     persistCurrentSession(m_state.lastSessionProjectPath);
 
     const QString key = ChatSessionStore::normalizedProject(projectPath);
-    if (m_state.currentSessionID) {
-        const auto open = sessionsRecord(store, *m_state.currentSessionID);
+    if (m_live->currentSessionID()) {
+        const auto open = sessionsRecord(store, *m_live->currentSessionID());
         if (open && open->projectPath == key) {
             syncActiveProjectPath(projectPath);
             return;
@@ -153,43 +153,43 @@ void AgentEngine::resumeChatForProject(const std::optional<QString>& projectPath
     }
 
     stop();
-    setThoughtLog({});
-    setThinkingLines({});
-    setActivities({});
+    m_live->setThoughtLog({});
+    m_live->setThinkingLines({});
+    m_live->setActivities({});
     syncActiveProjectPath(projectPath);
 
     if (const auto best = store.bestSessionToRestore(projectPath);
         best && ChatSessionFiles::hasMessages(best->id)) {
-        setCurrentSessionID(best->id);
-        setMessages(sessionsRestore(best->id));
+        m_live->setCurrentSessionID(best->id);
+        m_live->setMessages(sessionsRestore(best->id));
         purgeRecoverableErrorsFromHistory();
         clearStaleAgentWorkIfCasualSession();
-        setStatusLine(sessionResumeStatus(*best));
+        m_live->setStatusLine(sessionResumeStatus(*best));
         restoreMissionState(projectPath);
         return;
     }
 
     if (const auto latest = store.globalLatestSessionWithMessages();
         latest && ChatSessionStore::normalizedProject(latest->projectPath) == key) {
-        setCurrentSessionID(latest->id);
-        setMessages(sessionsRestore(latest->id));
+        m_live->setCurrentSessionID(latest->id);
+        m_live->setMessages(sessionsRestore(latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         syncActiveProjectPath(project);
         clearStaleAgentWorkIfCasualSession();
-        setStatusLine(sessionResumeStatus(*latest));
+        m_live->setStatusLine(sessionResumeStatus(*latest));
         restoreMissionState(project);
         return;
     }
 
     openNewEmptySession(projectPath);
-    setMessages({});
-    setStatusLine(kSessionsNewChatStatus);
+    m_live->setMessages({});
+    m_live->setStatusLine(kSessionsNewChatStatus);
 }
 
 void AgentEngine::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
 {
     ChatSessionStore& store = sessionStore();
-    if (m_state.currentSessionID != sessionID)
+    if (m_live->currentSessionID() != sessionID)
         discardEmptyCurrentSessionIfNeeded();
     persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
     stop();
@@ -197,16 +197,16 @@ void AgentEngine::loadChatSession(const QUuid& sessionID, const std::optional<QS
     const std::optional<ChatSessionRecord> record = sessionsRecord(store, sessionID);
     if (!record)
         return;
-    setCurrentSessionID(sessionID);
+    m_live->setCurrentSessionID(sessionID);
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
     syncActiveProjectPath(project);
-    setMessages(sessionsRestore(sessionID));
+    m_live->setMessages(sessionsRestore(sessionID));
     purgeRecoverableErrorsFromHistory();
-    setThoughtLog({});
-    setThinkingLines({});
-    setActivities({});
+    m_live->setThoughtLog({});
+    m_live->setThinkingLines({});
+    m_live->setActivities({});
     clearStaleAgentWorkIfCasualSession();
-    setStatusLine(sessionResumeStatus(*record));
+    m_live->setStatusLine(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
     restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
@@ -220,17 +220,17 @@ QCoro::Task<void> AgentEngine::applyServerCopy(QUuid sessionID, QString projectK
     // The copy may only replace the chat it was fetched for, and only as it was loaded:
     // a copy that arrives after the user opened another chat, or after the chat moved
     // on, is dropped instead of overwriting newer messages.
-    const QList<ChatMessage> loaded = m_state.messages;
+    const QList<ChatMessage> loaded = m_live->messages();
     QPointer<AgentEngine> self(this);
     const std::optional<WorkspaceSyncClient::FetchedSession> fetched =
         co_await WorkspaceSyncClient::shared().fetchSession(sessionID, projectKey);
     if (!self || !fetched)
         co_return;
-    if (self->m_state.currentSessionID != sessionID || self->m_state.messages != loaded) {
+    if (self->m_live->currentSessionID() != sessionID || self->m_live->messages() != loaded) {
         StudioLog::info(QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(sessionID));
         co_return;
     }
-    self->setMessages(ChatSessionCodec::restore(fetched->messages));
+    self->live().setMessages(ChatSessionCodec::restore(fetched->messages));
     self->purgeRecoverableErrorsFromHistory();
     if (fetched->manifest && !projectKey.isEmpty()) {
         MissionManifestStore::save(projectKey, *fetched->manifest);
@@ -248,7 +248,7 @@ void AgentEngine::deleteChatSession(const QUuid& sessionID)
     const std::optional<QString> project = sessionsProjectOf(*record, std::nullopt);
     const QString logLine = QStringLiteral("Deleted chat session ") + RecordJson::uuidText(sessionID);
 
-    if (m_state.currentSessionID != sessionID) {
+    if (m_live->currentSessionID() != sessionID) {
         store.deleteSession(sessionID);
         store.loadIndex();
         StudioLog::info(logLine);
@@ -257,7 +257,7 @@ void AgentEngine::deleteChatSession(const QUuid& sessionID)
 
     stop();
     clearChat();
-    setCurrentSessionID(std::nullopt);
+    m_live->setCurrentSessionID(std::nullopt);
     store.deleteSession(sessionID);
     store.loadIndex();
 
@@ -268,23 +268,23 @@ void AgentEngine::deleteChatSession(const QUuid& sessionID)
         const ChatSessionRecord first = store.index().first();
         loadChatSession(first.id, sessionsProjectOf(first, std::nullopt));
     } else {
-        startNewChat(project ? project : m_state.activeChatProjectPath);
+        startNewChat(project ? project : m_live->activeChatProjectPath());
     }
-    setStatusLine(QStringLiteral("Chat deleted — press ↩ to send"));
+    m_live->setStatusLine(QStringLiteral("Chat deleted — press ↩ to send"));
     StudioLog::info(logLine);
 }
 
 void AgentEngine::clearChat()
 {
     stop();
-    setMessages({});
-    setActivities({});
-    setQueuedPrompt(QString());
-    setQueuedAttachments({});
-    setIsEditingQueue(false);
-    setThoughtLog({});
-    setThinkingLines({});
-    setStatusLine(QStringLiteral("Chat cleared"));
+    m_live->setMessages({});
+    m_live->setActivities({});
+    m_live->setQueuedPrompt(QString());
+    m_live->setQueuedAttachments({});
+    m_live->setIsEditingQueue(false);
+    m_live->setThoughtLog({});
+    m_live->setThinkingLines({});
+    m_live->setStatusLine(QStringLiteral("Chat cleared"));
     StudioLog::info(QStringLiteral("Chat cleared"));
 }
 
@@ -294,15 +294,15 @@ void AgentEngine::clearAllChats()
     persistCurrentSession(m_state.lastSessionProjectPath);
     store.clearAllSessions();
     clearChat();
-    openNewEmptySession(m_state.activeChatProjectPath);
+    openNewEmptySession(m_live->activeChatProjectPath());
     store.loadIndex();
-    setStatusLine(QStringLiteral("All chats cleared — press ↩ to send"));
+    m_live->setStatusLine(QStringLiteral("All chats cleared — press ↩ to send"));
     StudioLog::info(QStringLiteral("All chat sessions cleared"));
 }
 
 void AgentEngine::ensureChatSession(const std::optional<QString>& projectPath)
 {
-    if (m_state.currentSessionID)
+    if (m_live->currentSessionID())
         return;
     ChatSessionStore& store = sessionStore();
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(projectPath);
@@ -312,8 +312,8 @@ void AgentEngine::ensureChatSession(const std::optional<QString>& projectPath)
         return;
     }
 
-    setCurrentSessionID(best->id);
-    setMessages(sessionsRestore(best->id));
+    m_live->setCurrentSessionID(best->id);
+    m_live->setMessages(sessionsRestore(best->id));
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
     syncActiveProjectPath(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
@@ -334,7 +334,7 @@ void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProject
         return;
     m_state.didRestoreLaunchChat = true;
     if (qEnvironmentVariableIsSet("DUZIVE_E2E_PROMPT")) {
-        setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
+        m_live->setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
     releaseStaleAgentRunIfNeeded();
@@ -343,7 +343,7 @@ void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProject
     store.loadIndex();
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(workspaceProjectPath);
     if (!best) {
-        setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
+        m_live->setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
         if (m_state.onShowRepositories)
             m_state.onShowRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
@@ -368,29 +368,29 @@ void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProject
 
 void AgentEngine::maybeRotateChatIfFull()
 {
-    if (ChatSessionCodec::store(m_state.messages).size() < kSessionsRotateAt)
+    if (ChatSessionCodec::store(m_live->messages()).size() < kSessionsRotateAt)
         return;
     const std::optional<QString> project =
-        m_state.activeChatProjectPath ? m_state.activeChatProjectPath : m_state.lastSessionProjectPath;
+        m_live->activeChatProjectPath() ? m_live->activeChatProjectPath() : m_state.lastSessionProjectPath;
     persistCurrentSession(project);
     const QString name = activeChatProjectName();
     startNewChat(project);
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_live->messages();
     messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
                                     QStringLiteral("💬 Saved long chat — fresh thread in **") + name
                                         + QStringLiteral("**. Older messages stay under Chats → ") + name
                                         + QStringLiteral(".")));
-    setMessages(messages);
+    m_live->setMessages(messages);
     persistCurrentSession(project);
     sessionStore().loadIndex();
 }
 
 void AgentEngine::discardEmptyCurrentSessionIfNeeded()
 {
-    if (!m_state.messages.isEmpty() || !m_state.currentSessionID)
+    if (!m_live->messages().isEmpty() || !m_live->currentSessionID())
         return;
-    sessionStore().deleteSession(*m_state.currentSessionID);
-    setCurrentSessionID(std::nullopt);
+    sessionStore().deleteSession(*m_live->currentSessionID());
+    m_live->setCurrentSessionID(std::nullopt);
 }
 
 void AgentEngine::appendSessionSummary(bool toChat)
@@ -400,18 +400,18 @@ void AgentEngine::appendSessionSummary(bool toChat)
         && stats.terminalRuns <= 0)
         return;
     const QString line = stats.summaryLine();
-    appendLog(QStringLiteral("📊 ") + line);
-    logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
+    m_activity->appendLog(QStringLiteral("📊 ") + line);
+    m_activity->logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
     if (toChat) {
-        QList<ChatMessage> messages = m_state.messages;
+        QList<ChatMessage> messages = m_live->messages();
         messages.append(AgentEngine::newChatMessage(ChatMessageRole::toolLog, line));
-        setMessages(messages);
+        m_live->setMessages(messages);
     }
 }
 
 void AgentEngine::purgeRecoverableErrorsFromHistory()
 {
-    QList<ChatMessage> kept = m_state.messages;
+    QList<ChatMessage> kept = m_live->messages();
     const qsizetype before = kept.size();
     kept.removeIf([](const ChatMessage& message) {
         return message.role == ChatMessageRole::assistant
@@ -420,8 +420,8 @@ void AgentEngine::purgeRecoverableErrorsFromHistory()
     });
     if (kept.size() == before)
         return;
-    setMessages(kept);
-    persistCurrentSession(m_state.activeChatProjectPath);
+    m_live->setMessages(kept);
+    persistCurrentSession(m_live->activeChatProjectPath());
 }
 
 void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
@@ -434,5 +434,5 @@ void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
     if (!manifest)
         return;
     m_state.manifestScheduler = std::make_shared<MissionScheduler>(*manifest);
-    appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
+    m_activity->appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
 }

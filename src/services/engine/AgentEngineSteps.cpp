@@ -25,7 +25,7 @@ constexpr double kToolFractionCeiling = 0.99;
 int AgentEngine::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     if (jobID) {
-        for (const AgentJob& job : m_state.jobs) {
+        for (const AgentJob& job : m_live->jobs()) {
             if (job.id == *jobID)
                 return std::max(job.maxSteps, 1);
         }
@@ -67,10 +67,10 @@ void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step
     if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
         syncWorkerProgress();
         if (isBackground) {
-            const JobProgressSnapshot& progress = m_state.jobProgress;
+            const JobProgressSnapshot& progress = m_live->jobProgress();
             const QString crew = progress.hyperModeActive ? QStringLiteral(" Ruvev Odiz · ")
                                                           : QStringLiteral(" Worker army · ");
-            setStatusLine(progress.percentText() + crew + progress.detail);
+            m_live->setStatusLine(progress.percentText() + crew + progress.detail);
         }
         return;
     }
@@ -78,8 +78,8 @@ void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step
     const QString counter = QStringLiteral("%1/%2").arg(step).arg(maxS);
     applyProgress(fraction, QStringLiteral("AI step ") + counter, QStringLiteral("Running tools on your Mac…"),
                   model);
-    const QString percent = m_state.jobProgress.percentText();
-    setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
+    const QString percent = m_live->jobProgress().percentText();
+    m_live->setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
 }
 
@@ -99,11 +99,11 @@ double AgentEngine::toolProgressFraction(int step, int maxSteps, int index, int 
 
 void AgentEngine::syncWorkerProgress()
 {
-    JobProgressSnapshot progress = m_state.jobProgress;
+    JobProgressSnapshot progress = m_live->jobProgress();
     progress.activeWorkers = 0;
     progress.queuedWorkers = 0;
     progress.completedWorkers = 0;
-    for (const AgentJob& job : m_state.jobs) {
+    for (const AgentJob& job : m_live->jobs()) {
         if (!m_state.activeMissionJobIDs.contains(job.id))
             continue;
         if (job.status == JobStatus::running)
@@ -114,5 +114,5 @@ void AgentEngine::syncWorkerProgress()
             ++progress.completedWorkers;
     }
     progress.maxWorkers = std::max(1, StudioPreferences::shared().workerCount());
-    setJobProgress(progress);
+    m_live->setJobProgress(progress);
 }

@@ -115,12 +115,12 @@ public:
     ToolCallStreamScope(AgentEngine* engine, bool active) : m_engine(engine), m_active(active)
     {
         if (m_active)
-            engine->activateTerminalStreaming(true);
+            engine->terminalStream().activateTerminalStreaming(true);
     }
     ~ToolCallStreamScope()
     {
         if (m_active && m_engine)
-            m_engine->endTerminalStreaming();
+            m_engine->terminalStream().endTerminalStreaming();
     }
     ToolCallStreamScope(const ToolCallStreamScope&) = delete;
     ToolCallStreamScope& operator=(const ToolCallStreamScope&) = delete;
@@ -161,24 +161,24 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     const QString liveStatus = liveStatusForTool(name, args);
     {
         const std::optional<ParsedUserJob> job = liveParsedJob();
-        touchLiveActivity(liveStatus, job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
+        m_activity->touchLiveActivity(liveStatus, job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
     }
-    appendThought(QStringLiteral("STEP: ") + cursor, AgentThoughtPhase::step);
-    appendLog(QStringLiteral("▶ ") + cursor + QStringLiteral(": ") + summary);
+    m_activity->appendThought(QStringLiteral("STEP: ") + cursor, AgentThoughtPhase::step);
+    m_activity->appendLog(QStringLiteral("▶ ") + cursor + QStringLiteral(": ") + summary);
     recordWork(name, cursor, summary, args, logToChat);
 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
     if (toolCallIsMedia(name)) {
-        const QString task = extractUserTask(m_state.lastUserPrompt);
+        const QString task = extractUserTask(m_live->lastUserPrompt());
         const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
         if (intent.kind.tag != MasterTaskIntent::KindTag::imageCreate) {
             const QString refusal = QStringLiteral("❌ ") + name
                 + QStringLiteral(" blocked — this task is code/build/scaffold, not media generation. Use "
                                  "scaffold_project, write_file, or build_project.");
             StudioLog::info(QStringLiteral("Intent route: blockedMediaTool.") + name + QStringLiteral(" — ")
-                            + Text::prefix(m_state.lastUserPrompt, 120));
-            appendLog(refusal);
+                            + Text::prefix(m_live->lastUserPrompt(), 120));
+            m_activity->appendLog(refusal);
             co_return refusal;
         }
     }
@@ -192,11 +192,10 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     }
 
     if (const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot)) {
-        appendLog(*refusal);
+        m_activity->appendLog(*refusal);
         if (logToChat) {
-            m_state.messages.append(toolCallChatRow(ChatMessageRole::assistant, *refusal));
-            Q_EMIT messagesChanged();
-            logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
+            m_live->appendMessage(toolCallChatRow(ChatMessageRole::assistant, *refusal));
+            m_activity->logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
         }
         apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
         apiMessages.append(toolCallConversationMessage(
@@ -216,18 +215,18 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
         const AgentSystemAuditService::FeedCallback onFeed
             = [self](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
                   if (self)
-                      self->appendLiveFeed(kind, title, detail);
+                      self->activity().appendLiveFeed(kind, title, detail);
               };
         const AgentSystemAuditService::ThoughtCallback onThought = [self](const QString& text) {
             if (self)
-                self->appendThought(text, AgentThoughtPhase::situation);
+                self->activity().appendThought(text, AgentThoughtPhase::situation);
         };
         QString report = co_await AgentSystemAuditService::run(projectRoot, onFeed, onThought);
         if (!self)
             throw AwaitingObjectGone{};
         output = report;
     } else {
-        const QString prompt = m_state.lastUserPrompt;
+        const QString prompt = m_live->lastUserPrompt();
         std::optional<QString> remote;
         if (m_state.toolOffload) {
             const auto offload = m_state.toolOffload;
@@ -260,10 +259,10 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
         m_state.lastBuildError = Text::prefix(output, 120);
         if (name == QLatin1String("build_project") || name == QLatin1String("xcode_run")) {
             const std::optional<ParsedUserJob> job = liveParsedJob();
-            touchLiveActivity(AgentWorkStatus::subStatusForTool(QStringLiteral("xcode_parse_build_log"), args,
-                                                                projectRoot, job, int(m_state.xcodeBuildAttempt),
-                                                                m_state.lastBuildError),
-                              job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
+            m_activity->touchLiveActivity(AgentWorkStatus::subStatusForTool(QStringLiteral("xcode_parse_build_log"), args,
+                                                                            projectRoot, job, int(m_state.xcodeBuildAttempt),
+                                                                            m_state.lastBuildError),
+                                          job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
         }
     } else if (output.contains(QStringLiteral("✅"))
                && (name == QLatin1String("build_project") || name == QLatin1String("xcode_fix_signing"))) {
@@ -274,13 +273,13 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     publishStats();
 
     if (streaming) {
-        appendLog(toolCallErrorMarked(output) ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
+        m_activity->appendLog(toolCallErrorMarked(output) ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
                                               : QStringLiteral("— done"));
     } else {
-        appendLog(output);
+        m_activity->appendLog(output);
     }
-    appendThought(cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
-                  toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
+    m_activity->appendThought(cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
+                              toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
 
     // Mission workers report their progress per tool step.
     if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
@@ -291,13 +290,12 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
 
     if (logToChat) {
         if (!toolCallChatFailure(output)) {
-            m_state.messages.append(toolCallChatRow(ChatMessageRole::toolLog, cursor));
-            Q_EMIT messagesChanged();
-            logActivity(activityIcon(name), cursor, summary);
+            m_live->appendMessage(toolCallChatRow(ChatMessageRole::toolLog, cursor));
+            m_activity->logActivity(activityIcon(name), cursor, summary);
         } else {
-            const QString failureRoot = projectRoot.value_or(m_state.activeChatProjectPath.value_or(QString()));
+            const QString failureRoot = projectRoot.value_or(m_live->activeChatProjectPath().value_or(QString()));
             appendToolFailureSilently(output, failureRoot);
-            logActivity(QStringLiteral("xmark.circle.fill"), cursor, summary);
+            m_activity->logActivity(QStringLiteral("xmark.circle.fill"), cursor, summary);
         }
     }
 
@@ -312,8 +310,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
                 ChatMessage row = toolCallChatRow(ChatMessageRole::canvas, *path);
                 row.canvasPath = *path;
                 row.canvasContent = content;
-                m_state.messages.append(row);
-                Q_EMIT messagesChanged();
+                m_live->appendMessage(row);
                 if (m_state.onShowCanvas)
                     m_state.onShowCanvas(*path, content, label(syntaxLanguageFrom(*path)));
             }
@@ -349,8 +346,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
         if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
             ChatMessage row = toolCallChatRow(ChatMessageRole::media, summary);
             row.mediaPath = *media;
-            m_state.messages.append(row);
-            Q_EMIT messagesChanged();
+            m_live->appendMessage(row);
             if (m_state.onMediaGenerated)
                 m_state.onMediaGenerated(*media, name);
         }

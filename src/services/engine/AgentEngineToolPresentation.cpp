@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr qsizetype kWorkTraceLimit = 80;
-
 // The argument under `key` when it is text.
 std::optional<QString> presentationText(const QJsonObject& args, const char* key)
 {
@@ -228,22 +226,19 @@ void AgentEngine::recordWork(const QString& tool, const QString& rawLine, const 
     item.path = presentationPath(args);
     item.detail = summary;
     item.date = Clock::shared().now();
-    m_state.workTrace.append(item);
-    if (m_state.workTrace.size() > kWorkTraceLimit)
-        m_state.workTrace.remove(0, m_state.workTrace.size() - kWorkTraceLimit);
-    Q_EMIT workTraceChanged();
+    m_live->appendWorkItem(item);
 
     QString thought = line + QStringLiteral(": ") + summary;
     const QString argsSummary = toolArgsSummary(tool, args);
     if (!argsSummary.isEmpty())
         thought += QStringLiteral("\n  ") + argsSummary;
-    appendThought(thought, AgentThoughtPhase::tool);
+    m_activity->appendThought(thought, AgentThoughtPhase::tool);
 
     if (!isOneOf(tool, {"hyper_army", "append_hyper_log", "touch_live_activity"}))
-        emitTrace(AgentTraceEvent::fromTool(tool, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
-    appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
-    pushThinking(line, AgentThinkingLineKind::action);
-    setExploredSummaryLine(m_state.sessionStats.summaryLine());
+        m_activity->emitTrace(AgentTraceEvent::fromTool(tool, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
+    m_activity->appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
+    m_activity->pushThinking(line, AgentThinkingLineKind::action);
+    m_live->setExploredSummaryLine(m_state.sessionStats.summaryLine());
 
     if (logToChat) {
         ChatMessage row;
@@ -252,7 +247,6 @@ void AgentEngine::recordWork(const QString& tool, const QString& rawLine, const 
         row.text = line;
         row.workItem = item;
         row.date = Clock::shared().now();
-        m_state.messages.append(row);
-        Q_EMIT messagesChanged();
+        m_live->appendMessage(row);
     }
 }

@@ -7,7 +7,7 @@
 
 std::optional<ParsedUserJob> AgentEngine::liveParsedJob(const std::optional<QUuid>& taskID) const
 {
-    const std::optional<QUuid> id = taskID ? taskID : currentTaskRow();
+    const std::optional<QUuid> id = taskID ? taskID : liveTaskRow();
     if (id) {
         const std::optional<AgentTaskManager::ManagedTask> row = m_taskManager->task(*id);
         if (row && row->parsedJob)
@@ -24,13 +24,13 @@ QString AgentEngine::liveStatusForTool(const QString& name, const QJsonObject& a
             && command.toString().toLower().contains(QLatin1String("xcodebuild")));
     if (xcodeBuild)
         ++m_state.xcodeBuildAttempt;
-    return AgentWorkStatus::subStatusForTool(name, args, m_state.activeChatProjectPath, liveParsedJob(),
+    return AgentWorkStatus::subStatusForTool(name, args, m_live->activeChatProjectPath(), liveParsedJob(),
                                              int(m_state.xcodeBuildAttempt), m_state.lastBuildError);
 }
 
 void AgentEngine::appendRouteThought(const QString& text)
 {
-    appendThought(text, AgentThoughtPhase::route);
-    pushThinking(text, AgentThinkingLineKind::action);
-    appendChatProgress(QStringLiteral("↪ ") + text);
+    m_activity->appendThought(text, AgentThoughtPhase::route);
+    m_activity->pushThinking(text, AgentThinkingLineKind::action);
+    m_activity->appendChatProgress(QStringLiteral("↪ ") + text);
 }
