@@ -53,10 +53,10 @@ ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
     sync.compactLiveStatus = state.compactLiveStatus;
     sync.activeChatProjectPath = state.activeChatProjectPath;
     // The army mission records no worker slots yet: a running one shows as an empty list.
-    if (state.armyMission)
+    if (agent.missions().armyMission())
         sync.armySlots = QList<ChatSyncAgentState::ArmySlot>();
-    if (state.manifestScheduler)
-        sync.manifestJobs = state.manifestScheduler->manifest().jobs;
+    if (const MissionScheduler* scheduler = agent.missions().manifestScheduler())
+        sync.manifestJobs = scheduler->manifest().jobs;
     sync.jobs = state.jobs;
     sync.thoughtLog = state.thoughtLog;
     sync.traceEvents = state.traceEvents;

@@ -224,10 +224,11 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
 {
     const QUuid mapped = QUuid::createUuid();
     const QUuid outOfRange = QUuid::createUuid();
-    AgentEngineState& state = engine->runState();
-    state.hyperMission = HyperMission{.workerPrompts = {"Build the core.\nYOUR ROLE: Core\n", "Finish.\nYOUR ROLE: Polish\nDo it."}};
-    state.hyperWorkerJobMap.insert(mapped, 1);
-    state.hyperWorkerJobMap.insert(outOfRange, 7);
+    MissionCoordinator& missions = engine->missions();
+    missions.startWorkerMission(QString(), {"Build the core.\nYOUR ROLE: Core\n", "Finish.\nYOUR ROLE: Polish\nDo it."},
+                                QString(), std::nullopt);
+    missions.registerWorkerJob(mapped, 1);
+    missions.registerWorkerJob(outOfRange, 7);
 
     struct JobCase {
         const char* prompt;

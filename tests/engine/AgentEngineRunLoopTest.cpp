@@ -223,8 +223,8 @@ TEST_F(AgentEngineRunLoopTest, MissionAndWebContextStandBetweenSystemPromptAndUs
     ChatWebSearch::searchBaseURL.set(search.baseUrl());
     ChatWebSearch::weatherBaseURL.set(search.baseUrl());
     const QUuid job = addJob(4);
-    engine->runState().manifestAgentJobMap.insert(job, "J1");
-    engine->runState().manifestJobContext = "MISSION: job J1 of the blueprint";
+    engine->missions().mapAgentJobToManifestJob(job, "J1");
+    engine->missions().setManifestJobContext("MISSION: job J1 of the blueprint");
     model.alwaysText("Nobody knows yet.");
 
     const QString answer = runLoop("who won the chess final yesterday?", std::nullopt, job);

@@ -427,8 +427,8 @@ TEST_F(AgentEngineSessionsTest, ServerMissionIsKeptForAProjectChatButNeverForHom
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QStringLiteral("__home__"))));
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QString())));
     EXPECT_EQ(MissionManifestStore::load(project), mission);
-    ASSERT_TRUE(engine->state().manifestScheduler);
-    EXPECT_EQ(engine->state().manifestScheduler->manifest(), mission);
+    ASSERT_TRUE(engine->missions().manifestScheduler());
+    EXPECT_EQ(engine->missions().manifestScheduler()->manifest(), mission);
 }
 
 TEST_F(AgentEngineSessionsTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMovesOn)

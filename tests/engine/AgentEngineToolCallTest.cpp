@@ -287,7 +287,7 @@ TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
 TEST_F(AgentEngineToolCallTest, MissionWorkerCountsSlicesOnlyForCleanSteps)
 {
     const QUuid worker = QUuid::createUuid();
-    engine->runState().activeMissionJobIDs.insert(worker);
+    engine->missions().registerWorkerJob(worker, 0);
     QString output = "done";
     ScriptedTool list("list_directory", [&output](const ToolExecutor::ToolCall&) { return output; });
     AIMessages conversation;
@@ -296,7 +296,7 @@ TEST_F(AgentEngineToolCallTest, MissionWorkerCountsSlicesOnlyForCleanSteps)
     output = "❌ nope";
     runTool("list_directory", {{"path", projects}}, conversation, false, std::nullopt, worker);
 
-    EXPECT_EQ(engine->instantMicroSlices(worker), 1);
+    EXPECT_EQ(engine->missions().instantMicroSlices(worker), 1);
     // A worker's calls never reach the chat.
     EXPECT_TRUE(rowsOf(ChatMessageRole::toolLog).isEmpty());
 }

@@ -53,7 +53,7 @@ TEST_F(ForegroundImageWritingRoutesTest, EarlyImageWithAPlanEndsImageDoneEvenWhe
         SCOPED_TRACE(answer.toStdString());
         engine->setMessages({});
         // An earlier run's hyper-army display must go.
-        engine->runState().hyperMission = HyperMission{};
+        engine->missions().startWorkerMission(QString(), {}, QString(), std::nullopt);
         JobProgressSnapshot bar = engine->jobProgress();
         bar.hyperModeActive = true;
         engine->setJobProgress(bar);

@@ -302,7 +302,7 @@ TEST_F(ForegroundWorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine->setJobs({});
-        engine->runState().armyMission.reset();
+        engine->missions().endArmyMission();
         StudioPreferences::shared().setHyperArmyEnabled(true);
         StudioPreferences::shared().setWorkerCount(3);
         auto run = makeRun(armyPrompt);
@@ -312,7 +312,7 @@ TEST_F(ForegroundWorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
         engine->runState().registry = nullptr;
         routeMissionAndAfter(run);
         EXPECT_EQ(jobsTitled("Army "), c.deployed);
-        EXPECT_EQ(engine->state().armyMission.has_value(), c.deployed);
+        EXPECT_EQ(engine->missions().armyMission().has_value(), c.deployed);
         if (c.deployed)
             EXPECT_TRUE(run->handedOff);
     }
@@ -326,7 +326,7 @@ TEST_F(ForegroundWorkerRoutesTest, MaxModeSendsWhatTheArmyDeclinesToTheHyperArmy
     routeMissionAndAfter(run);
     EXPECT_TRUE(run->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
-    EXPECT_FALSE(engine->state().armyMission.has_value());
+    EXPECT_FALSE(engine->missions().armyMission().has_value());
 }
 
 TEST_F(ForegroundWorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
@@ -408,7 +408,7 @@ TEST_F(ForegroundWorkerRoutesTest, AfterTheResearchArmyTheRunIsHandedOffOrGoesTo
     QCoro::waitFor(engine->continueAfterResearchArmy(max, false, projects + "/Shop", 3, "report"));
     EXPECT_TRUE(max->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
-    EXPECT_EQ(engine->state().hyperProjectRoot, projects + "/Shop");
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
 }
 
 } // namespace

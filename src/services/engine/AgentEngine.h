@@ -10,6 +10,7 @@
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/PreparedRequest.h"
+#include "services/engine/missions/MissionCoordinator.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PromptIntentRouter.h"
@@ -78,7 +79,7 @@ public:
     const QList<AgentJob>& jobs() const { return m_state.jobs; }
     // The planned worker-army mission, absent when none runs. Not published on its own:
     // views read it when they redraw for the job progress.
-    const std::optional<HyperMission>& hyperMission() const { return m_state.hyperMission; }
+    const std::optional<HyperMission>& hyperMission() const { return m_missions.hyperMission(); }
     const QString& queuedPrompt() const { return m_state.queuedPrompt; }
     const QList<ChatAttachment>& queuedAttachments() const { return m_state.queuedAttachments; }
     bool isEditingQueue() const { return m_state.isEditingQueue; }
@@ -155,6 +156,10 @@ public:
     // The registry of the engine's concurrent agent tasks, created with the engine.
     AgentTaskManager& taskManager() const { return *m_taskManager; }
 
+    // The bookkeeping of the worker missions, the army and the saved mission's run.
+    MissionCoordinator& missions() { return m_missions; }
+    const MissionCoordinator& missions() const { return m_missions; }
+
     // The model registry whose active profile names the model on the progress bar.
     void bindRegistry(ModelRegistry* registry);
 
@@ -203,7 +208,6 @@ public:
     double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
     void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
                             const QString& model, bool isBackground);
-    bool isManifestAgentJob(const QUuid& jobID) const;
     // Recomputes the worker counts of the progress bar from the job list.
     void syncWorkerProgress();
     // The bar while the `count` calls of one reply run: call `index` (from 0) of step
@@ -324,13 +328,6 @@ public:
     // What to show for a thrown error's description: none when the quiet handling has
     // dealt with it, else the description itself.
     std::optional<QString> silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot);
-
-    // ---- worker bookkeeping ----
-    // Counts a tool step of a mission worker as one more finished instant slice of its
-    // job (nothing without a job id).
-    void bumpInstantMicroSlices(const QString& toolName, const std::optional<QUuid>& jobID);
-    // Finished instant slices counted for a job so far.
-    qint64 instantMicroSlices(const QUuid& jobID) const;
 
     // ---- terminal stream, transcripts and connection check ----
     // A chunk of command output, appended as it is (nothing for an empty chunk).
@@ -949,5 +946,6 @@ private:
     QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
     AgentEngineState m_state;
+    MissionCoordinator m_missions;
     AgentTaskManager* m_taskManager; // child object
 };

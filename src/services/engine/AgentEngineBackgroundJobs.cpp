@@ -137,7 +137,7 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
     syncWorkerProgress();
     syncWorkingTasksFromManager();
 
-    if (m_state.activeMissionJobIDs.size() <= kBackgroundChatStartLineMissionLimit) {
+    if (m_missions.activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
         ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
                                          QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
@@ -180,7 +180,7 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
     syncWorkerProgress();
     syncWorkingTasksFromManager();
     // The slot this job held goes to the next queued job.
-    if (const auto drain = m_state.queueDrainContext)
+    if (const auto drain = m_missions.queueDrainContext())
         processQueue(drain->first, drain->second, true);
     failStuckBackgroundJobs();
     updateStatusLine();

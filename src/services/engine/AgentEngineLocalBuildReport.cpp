@@ -73,11 +73,8 @@ bool AgentEngine::isOptionalPolishWorker(const std::optional<QUuid>& jobID) cons
     if (!jobID)
         return false;
     QString workerPrompt;
-    const auto mapped = m_state.hyperWorkerJobMap.constFind(*jobID);
-    if (mapped != m_state.hyperWorkerJobMap.constEnd() && m_state.hyperMission) {
-        const QStringList& prompts = m_state.hyperMission->workerPrompts;
-        if (*mapped >= 0 && *mapped < prompts.size())
-            workerPrompt = prompts.at(*mapped);
+    if (const std::optional<QString> slicePrompt = m_missions.workerSlicePrompt(*jobID)) {
+        workerPrompt = *slicePrompt;
     } else {
         for (const AgentJob& job : m_state.jobs) {
             if (job.id == *jobID) {

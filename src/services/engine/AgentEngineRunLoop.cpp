@@ -125,8 +125,8 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
             appendThought(line, AgentThoughtPhase::reasoning);
         conversation.insert(1, runLoopMessage("system", web.context));
     }
-    if (!m_state.manifestJobContext.isEmpty() && jobID && isManifestAgentJob(*jobID))
-        conversation.insert(1, runLoopMessage("system", m_state.manifestJobContext));
+    if (!m_missions.manifestJobContext().isEmpty() && jobID && m_missions.isManifestAgentJob(*jobID))
+        conversation.insert(1, runLoopMessage("system", m_missions.manifestJobContext()));
 
     const int maxSteps = maxStepsForJob(jobID, mode);
     for (int step = 1; step <= maxSteps; ++step) {

@@ -118,8 +118,8 @@ void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPat
     // Disk first, then the per-machine copy, then the cloud chat sync; neither push is
     // awaited and neither reports back.
     std::optional<MissionManifest> manifest;
-    if (m_state.manifestScheduler)
-        manifest = m_state.manifestScheduler->manifest();
+    if (const MissionScheduler* scheduler = m_missions.manifestScheduler())
+        manifest = scheduler->manifest();
     WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_state.jobs);
     if (m_state.schedulePush)
         m_state.schedulePush();
@@ -433,6 +433,6 @@ void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
     const std::optional<MissionManifest> manifest = MissionManifestStore::load(*projectRoot);
     if (!manifest)
         return;
-    m_state.manifestScheduler = std::make_shared<MissionScheduler>(*manifest);
+    m_missions.resumeManifest(std::make_shared<MissionScheduler>(*manifest));
     appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
 }

@@ -14,8 +14,6 @@
 #include "models/ModelProfile.h"
 #include "models/PlanChoicePayload.h"
 #include "services/engine/AgentSessionStats.h"
-#include "services/jobs/DedeDaZezuzavCoordinator.h"
-#include "services/jobs/HyperMission.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/jobs/ParsedUserJob.h"
@@ -40,7 +38,6 @@
 class CancelToken;
 class LocalPlanActions;
 class ChatSessionStore;
-class MissionScheduler;
 class ModelRegistry;
 class PlanChoiceResumer;
 class UserTaskQueue;
@@ -190,10 +187,6 @@ struct AgentEngineState {
     // When the foreground run started; the watchdogs measure its age from it. Cleared
     // by the run's own clean-up (Stop leaves it).
     std::optional<QDateTime> foregroundStartedAt;
-    // The running missions of the worker army and the hyper mode; Stop and the
-    // cancelling of background work drop them.
-    std::optional<HyperMission> hyperMission;
-    std::optional<DedeDaZezuzavCoordinator::Mission> armyMission;
     // Asks the GPU idle coordinator to unload the idle models now. Set by the
     // application at start-up; unset (tests) nothing is unloaded.
     std::function<void()> enterGpuQuiet;
@@ -208,18 +201,8 @@ struct AgentEngineState {
     // The run waiting for the user's plan choice is suspended on this; it is resumed
     // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
     std::shared_ptr<PlanChoiceResumer> planChoiceContinuation;
-    QSet<QUuid> activeMissionJobIDs;
-    QHash<QUuid, qint64> hyperWorkerJobMap;
     std::optional<ParsedUserJob> activeParsedJob;
     std::set<ParsedUserJob::OnCompleteAction> fulfilledOnComplete;
-    std::optional<std::pair<QString, std::optional<QString>>> queueDrainContext;
-    std::optional<QString> hyperProjectRoot;
-    std::shared_ptr<MissionScheduler> manifestScheduler;
-    // Agent job id to the mission job it carries out.
-    QHash<QUuid, QString> manifestAgentJobMap;
-    QHash<QString, bool> manifestHyperJobLink;
-    bool manifestStepwise = false;
-    QString manifestJobContext;
     // The streaming placeholder of the chat and the model text behind it.
     std::optional<QUuid> streamingChatID;
     QString modelReasoningBuffer;
@@ -240,8 +223,6 @@ struct AgentEngineState {
     qint64 terminalStreamDepth = 0;
     // The chat history sessions are saved into; null means the application's store.
     ChatSessionStore* sessionStore = nullptr;
-    // Finished instant slices per mission worker job.
-    QHash<QUuid, qint64> instantMicroSlices;
 
     // The length of `terminalLog` in characters, kept as the log grows so that the cap
     // never counts the whole log again.

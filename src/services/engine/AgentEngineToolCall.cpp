@@ -283,9 +283,9 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
                   toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
 
     // Mission workers report their progress per tool step.
-    if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
+    if (jobID && m_missions.isMissionJob(*jobID)) {
         if (!toolCallDiagnosis(output))
-            bumpInstantMicroSlices(name, jobID);
+            m_missions.bumpInstantMicroSlices(*jobID);
         syncWorkerProgress();
     }
 

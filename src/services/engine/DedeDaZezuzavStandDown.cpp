@@ -7,7 +7,7 @@ namespace DedeDaZezuzavCoordinator {
 void standDownUserStop(AgentEngine& engine)
 {
     AgentEngineState& state = engine.runState();
-    state.armyMission.reset();
+    engine.missions().endArmyMission();
     // The unload talks to the model servers: it runs after the caller has returned,
     // and never while the engine is gone.
     if (!state.enterGpuQuiet)
