@@ -10,10 +10,11 @@ void standDownUserStop(AgentEngine& engine)
     state.armyMission.reset();
     // The unload talks to the model servers: it runs after the caller has returned,
     // and never while the engine is gone.
-    if (!state.enterGpuQuiet)
+    EngineHostServices* host = engine.hostServices();
+    if (!host)
         return;
     QMetaObject::invokeMethod(
-        &engine, [quiet = state.enterGpuQuiet] { quiet(); }, Qt::QueuedConnection);
+        &engine, [host] { host->enterGpuQuiet(); }, Qt::QueuedConnection);
 }
 
 } // namespace DedeDaZezuzavCoordinator
