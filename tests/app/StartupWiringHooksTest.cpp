@@ -103,6 +103,52 @@ TEST_F(StartupWiringHooksTest, OpenProjectTwiceKeepsOneActiveSubProjectAtTheFron
     EXPECT_FALSE(opened[2].newChat);
 }
 
+TEST_F(StartupWiringHooksTest, RequestsActOnlyOnceBoundAndWhileWhatTheyNeedIsThere)
+{
+    const QString pong = projectFolder("Pong");
+    const MainPanel mainPanel = workspace.mainPanel();
+    const QString root = rootPath();
+    const auto askEverything = [&] {
+        workspace.selectPanel(SidebarPanel::files);
+        actions.fileMutated(pong + "/main.swift");
+        actions.openProject(pong, true);
+        actions.alignWorkspaceToChat(pong);
+        actions.mediaGenerated(testHome.path("Media/a.png"), "image");
+        actions.browserAction("http://127.0.0.1:9/page");
+        actions.showCanvas(std::nullopt, QStringLiteral("print(1)"), QString());
+        actions.showTerminal();
+        actions.showRepositories();
+    };
+    const auto expectNothingDone = [&] {
+        EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::files);
+        EXPECT_EQ(workspace.mainPanel(), mainPanel);
+        EXPECT_EQ(rootPath(), root);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(media.assets().isEmpty());
+        EXPECT_TRUE(SubProjectStore::shared().subProjects().isEmpty());
+    };
+
+    askEverything();
+    expectNothingDone();
+
+    // The stores a request needs besides the workspace went away after its binding.
+    {
+        AgentEngine goneEngine;
+        MediaStore goneMedia;
+        actions.bindOpenProject(workspace, goneEngine);
+        actions.bindMediaGenerated(workspace, goneMedia);
+    }
+    askEverything();
+    expectNothingDone();
+
+    // Only what is bound acts.
+    actions.bindShowRepositories(workspace);
+    askEverything();
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
+    EXPECT_EQ(workspace.mainPanel(), mainPanel);
+    EXPECT_EQ(rootPath(), root);
+}
+
 TEST_F(StartupWiringHooksTest, OpenProjectDuringARunLeavesTheChatAlone)
 {
     actions.bindOpenProject(workspace, agent);
