@@ -178,13 +178,11 @@ TEST_F(AgentEngineActivityTest, SecretsNeverReachTheLiveSurfaces)
 
 TEST_F(AgentEngineActivityTest, TracePushesToTheCloudOnlyWhileRunning)
 {
-    int pushes = 0;
-    engine.runState().schedulePush = [&pushes] { ++pushes; };
     engine.emitTrace(AgentTraceEvent{QUuid::createUuid(), {}, QStringLiteral("idle")});
-    EXPECT_EQ(pushes, 0);
+    EXPECT_EQ(hostServices.pushes, 0);
     engine.setIsRunning(true);
     engine.emitTrace(AgentTraceEvent{QUuid::createUuid(), {}, QStringLiteral("busy")});
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(hostServices.pushes, 1);
 }
 
 TEST_F(AgentEngineActivityTest, HeartbeatRewritesOneRowUntilItIsGone)

@@ -199,18 +199,13 @@ TEST_F(AgentEngineChatLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsL
 
 TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
 {
-    QStringList aligned;
-    int repositoriesShown = 0;
-    engine.runState().onAlignWorkspaceToChat = [&aligned](const QString& path) { aligned.append(path); };
-    engine.runState().onShowRepositories = [&repositoriesShown] { ++repositoriesShown; };
-
     const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
     const QString ledger = makeChatTestProject(QStringLiteral("Ledger"));
     engine.startNewChat(orbit);
     const QUuid orbitSession = engine.currentSessionID().value();
     engine.setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
-    aligned.clear();
-    repositoriesShown = 0;
+    workspaceActions.aligned.clear();
+    workspaceActions.repositoriesShown = 0;
 
     ASSERT_TRUE(engine.switchChatToProject(ledger, std::nullopt, true, true));
     EXPECT_EQ(engine.activeChatProjectPath(), key(ledger));
@@ -221,8 +216,8 @@ TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
               QStringLiteral("↪ **Switched to Ledger** — new chat started.\nFixes and memory apply to this project only."));
     EXPECT_EQ(engine.messages().last().role, ChatMessageRole::assistant);
     EXPECT_TRUE(thoughtLogged(QStringLiteral("Switched to Ledger — new chat thread for that project.")));
-    EXPECT_EQ(aligned, QStringList{key(ledger)});
-    EXPECT_GE(repositoriesShown, 1);
+    EXPECT_EQ(workspaceActions.aligned, QStringList{key(ledger)});
+    EXPECT_GE(workspaceActions.repositoriesShown, 1);
     // The session left behind keeps its project.
     const auto orbitSessions = store.sessions(key(orbit));
     ASSERT_FALSE(orbitSessions.isEmpty());
@@ -234,7 +229,7 @@ TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
     EXPECT_FALSE(engine.switchChatToProject(ledger, std::nullopt, true, true));
     EXPECT_EQ(engine.currentSessionID(), ledgerSession);
     EXPECT_EQ(engine.messages().size(), rows);
-    EXPECT_EQ(aligned.size(), 1);
+    EXPECT_EQ(workspaceActions.aligned.size(), 1);
 }
 
 TEST_F(AgentEngineChatLockTest, SwitchWithARuleInThePromptSavesItToTheNewProject)

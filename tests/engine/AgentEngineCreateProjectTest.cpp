@@ -29,7 +29,6 @@ protected:
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
         engine.setSessionStore(store.get());
-        engine.runState().onOpenProject = [this](const QString& path, bool fresh) { opened.append({path, fresh}); };
     }
     ~AgentEngineCreateProjectTest() override
     {
@@ -51,7 +50,6 @@ protected:
     QStringList projectFolders() const { return QDir(projects()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     std::unique_ptr<ChatSessionStore> store;
-    QList<std::pair<QString, bool>> opened;
 };
 
 TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
@@ -78,7 +76,7 @@ TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
     EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong.chopped(1)), path);
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/project.yml")));
-    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{path, true}}));
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
     EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()), ChatSessionStore::normalizedProject(path));
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("📁 **Created ") + name
                                          + QStringLiteral("** and switched chat + workspace here.\n\n✅ Scaffolded ")))
@@ -116,7 +114,7 @@ TEST_F(AgentEngineCreateProjectTest, NamedRequestCreatesAtOnce)
     EXPECT_EQ(engine.handleCreateProjectRequest(QStringLiteral("create a new app called TideTracker")), path);
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/Sources/_Bootstrap.swift")));
-    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{path, true}}));
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
 }
 
 TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded)
@@ -138,7 +136,7 @@ TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded
                                          QStringLiteral("make a harbor app")),
               empty);
     EXPECT_TRUE(QFileInfo::exists(empty + QStringLiteral("/project.yml")));
-    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{existing, false}, {empty, true}}));
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{existing, false}, {empty, true}}));
 }
 
 TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
@@ -161,7 +159,7 @@ TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
         EXPECT_EQ(engine.activeChatProjectPath(), locked);
     }
     EXPECT_FALSE(QFileInfo::exists(home.path("home/Desktop/Beach")));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(workspaceActions.opened.isEmpty());
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(hasActivity(QStringLiteral("Project not created")));
 }

@@ -120,8 +120,6 @@ TEST_F(AgentEngineLocalBuildReportTest, MacAppFolderThatHoldsAProjectIsLeftAlone
 {
     const QString root = makeProject("Ledger");
     const QByteArray before = readAll(root + "/project.yml");
-    bool aligned = false;
-    engine->runState().onAlignWorkspaceToChat = [&aligned](const QString&) { aligned = true; };
     int scaffolds = 0;
     ScriptedTool scaffold("scaffold_project", [&scaffolds](const ToolExecutor::ToolCall&) {
         ++scaffolds;
@@ -132,13 +130,11 @@ TEST_F(AgentEngineLocalBuildReportTest, MacAppFolderThatHoldsAProjectIsLeftAlone
     EXPECT_EQ(readAll(root + "/project.yml"), before);
     EXPECT_TRUE(progressRows().isEmpty());
     EXPECT_EQ(scaffolds, 0);
-    EXPECT_FALSE(aligned);
+    EXPECT_TRUE(workspaceActions.aligned.isEmpty());
 }
 
 TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOneScaffoldCall)
 {
-    std::optional<QString> alignedTo;
-    engine->runState().onAlignWorkspaceToChat = [&alignedTo](const QString& path) { alignedTo = path; };
     QList<ToolExecutor::ToolArgs> scaffoldArgs;
     ScriptedTool scaffold("scaffold_project", [&scaffoldArgs](const ToolExecutor::ToolCall& call) {
         scaffoldArgs.append(call.args);
@@ -152,7 +148,7 @@ TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOn
     EXPECT_TRUE(readAll(direct + "/project.yml").startsWith("name: Ledger\n"));
     EXPECT_EQ(progressRows(), QStringList{"📁 Creating Xcode project Ledger — AI will write the Swift next…"});
     EXPECT_TRUE(scaffoldArgs.isEmpty());
-    EXPECT_EQ(alignedTo, std::optional<QString>(direct));
+    EXPECT_EQ(workspaceActions.aligned, QStringList{direct});
 
     // Without direct builds the scaffold tool makes the folder beside it.
     LocalOllamaStore::Settings::aiDirectBuild.set(false);
@@ -164,7 +160,7 @@ TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOn
     ASSERT_EQ(scaffoldArgs.size(), 1);
     EXPECT_EQ(scaffoldArgs.first().value("name").toString(), "Budget");
     EXPECT_EQ(scaffoldArgs.first().value("project_type").toString(), "apple_app");
-    EXPECT_EQ(alignedTo, std::optional<QString>(viaTool));
+    EXPECT_EQ(workspaceActions.aligned, (QStringList{direct, viaTool}));
 }
 
 TEST_F(AgentEngineLocalBuildReportTest, BuildReportCountsBuildsOrFindsABuiltApp)

@@ -44,11 +44,7 @@ protected:
     // A fresh engine whose planner has one plan: read the notes file.
     void resetEngine(bool withPlan)
     {
-        engine = std::make_unique<AgentEngine>();
-        engine->runState().toolOffload = [](QString, QVariantMap, std::optional<QString>, std::optional<QString>,
-                                            CancelToken) -> QCoro::Task<std::optional<QString>> {
-            co_return std::nullopt;
-        };
+        engine = std::make_unique<AgentEngine>(&workspaceActions, &hostServices);
         const QString notes = folder + "/notes.txt";
         engine->setLocalPlanSource([withPlan, notes](QString, QString, QList<ChatAttachment>,
                                                      bool) -> std::optional<LocalIntentRouter::Plan> {

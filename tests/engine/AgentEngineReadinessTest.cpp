@@ -28,8 +28,6 @@ protected:
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         engine.setSessionStore(&store);
-        engine.runState().onAlignWorkspaceToChat = [this](const QString& path) { aligned.append(path); };
-        engine.runState().schedulePush = [this] { ++pushes; };
         setAudit(true);
     }
     ~AgentEngineReadinessTest() override
@@ -80,8 +78,6 @@ protected:
     }
 
     ChatSessionStore store;
-    QStringList aligned;
-    int pushes = 0;
 };
 
 TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject)
@@ -115,8 +111,8 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
         SCOPED_TRACE(c.prompt);
         engine.setMessages({});
         engine.syncActiveProjectPath(std::nullopt);
-        aligned.clear();
-        pushes = 0;
+        workspaceActions.aligned.clear();
+        hostServices.pushes = 0;
         setAudit(c.functional);
 
         engine.handleProjectReadinessQuestion(QString::fromUtf8(c.prompt), std::nullopt);
@@ -136,17 +132,17 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
         EXPECT_EQ(engine.compactLiveStatus(), "Checking project status…");
         if (c.lockedTo.isEmpty()) {
             EXPECT_FALSE(engine.activeChatProjectPath());
-            EXPECT_TRUE(aligned.isEmpty());
+            EXPECT_TRUE(workspaceActions.aligned.isEmpty());
             EXPECT_TRUE(rows()[1].contains("Looked under: `" + root + "`"));
         } else {
             EXPECT_EQ(engine.activeChatProjectPath(), ChatSessionStore::normalizedProject(c.lockedTo));
-            EXPECT_EQ(aligned, QStringList{c.lockedTo});
+            EXPECT_EQ(workspaceActions.aligned, QStringList{c.lockedTo});
         }
         // Never a run: no busy flags, no clock left ticking.
         EXPECT_FALSE(engine.isRunning());
         EXPECT_FALSE(engine.state().foregroundBusy);
         EXPECT_FALSE(engine.state().thoughtHeaderTask);
-        EXPECT_GE(pushes, 1);
+        EXPECT_GE(hostServices.pushes, 1);
     }
 }
 
@@ -191,7 +187,7 @@ TEST_F(AgentEngineReadinessTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenA
     ASSERT_FALSE(engine.activities().isEmpty());
     EXPECT_EQ(engine.activities().first().title, "Open failed");
     EXPECT_EQ(engine.activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
-    EXPECT_EQ(aligned, QStringList{orbit});
+    EXPECT_EQ(workspaceActions.aligned, QStringList{orbit});
     EXPECT_FALSE(engine.state().thoughtHeaderTask);
 }
 

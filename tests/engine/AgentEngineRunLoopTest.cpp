@@ -103,10 +103,6 @@ protected:
 
 TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationByCallAndResult)
 {
-    QStringList mutated;
-    int canvases = 0;
-    engine->runState().onFileMutated = [&](const QString& path) { mutated.append(path); };
-    engine->runState().onShowCanvas = [&](const std::optional<QString>&, const QString&, const QString&) { ++canvases; };
     const QString folder = projects + "/Demo";
     const QString notes = folder + "/notes.txt";
     // A native call, then two calls written in prose, then the answer.
@@ -139,8 +135,8 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
     EXPECT_TRUE(sent[2][5].value("content").startsWith("Tool result:\nremember the milk"));
     EXPECT_TRUE(sent[2][6].value("content").startsWith(R"({"name":"list_directory")"));
 
-    EXPECT_EQ(mutated, QStringList{notes});
-    EXPECT_EQ(canvases, 1);
+    EXPECT_EQ(workspaceActions.mutated, QStringList{notes});
+    EXPECT_EQ(workspaceActions.canvases.size(), 1);
     EXPECT_EQ(engine->workTrace().size(), 3);
     EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), 3);
     const QStringList steps = thoughtsOf(AgentThoughtPhase::step);

@@ -21,8 +21,6 @@ namespace {
 
 class AgentEngineStopTest : public EngineFixture {
 protected:
-    AgentEngineStopTest() { engine.runState().enterGpuQuiet = [this] { ++quietRequests; }; }
-
     static AgentJob job(JobStatus status, bool background = true)
     {
         AgentJob j;
@@ -118,7 +116,6 @@ protected:
 
     static void drainEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-    int quietRequests = 0;
 };
 
 TEST_F(AgentEngineStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
@@ -295,13 +292,13 @@ TEST_F(AgentEngineStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCa
     const qsizetype logged = logLines(QStringLiteral("Agent stopped by user"));
     engine.stop();
     // The model unload talks to servers: it runs after Stop has returned.
-    EXPECT_EQ(quietRequests, 0);
+    EXPECT_EQ(hostServices.quietRequests, 0);
     drainEvents();
-    EXPECT_EQ(quietRequests, 1);
+    EXPECT_EQ(hostServices.quietRequests, 1);
 
     engine.stop();
     drainEvents();
-    EXPECT_EQ(quietRequests, 2);
+    EXPECT_EQ(hostServices.quietRequests, 2);
     EXPECT_EQ(stopRows(), 2);
     EXPECT_EQ(logLines(QStringLiteral("Agent stopped by user")), logged + 2);
 }
@@ -400,7 +397,7 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     EXPECT_EQ(engine.liveActivityFeed().size(), rows);
     // It does not stand the army down, so no models are unloaded.
     drainEvents();
-    EXPECT_EQ(quietRequests, 0);
+    EXPECT_EQ(hostServices.quietRequests, 0);
     EXPECT_EQ(logLines(QStringLiteral("Cancelled stale background jobs for new user message")), staleLinesBefore + 1);
 }
 

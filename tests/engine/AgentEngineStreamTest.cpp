@@ -23,11 +23,6 @@ namespace {
 
 class AgentEngineStreamTest : public EngineFixture {
 protected:
-    AgentEngineStreamTest()
-    {
-        engine.runState().onShowTerminal = [this] { ++panelShown; };
-    }
-
     ~AgentEngineStreamTest() override
     {
         while (engine.state().terminalStreamDepth > 0)
@@ -50,7 +45,6 @@ protected:
         return message;
     }
 
-    int panelShown = 0;
 };
 
 TEST_F(AgentEngineStreamTest, NestedScopesShowThePanelOnceAndClearTheHandlerOnlyAtDepthZero)
@@ -59,7 +53,7 @@ TEST_F(AgentEngineStreamTest, NestedScopesShowThePanelOnceAndClearTheHandlerOnly
 
     engine.activateTerminalStreaming(true);
     engine.activateTerminalStreaming(true);
-    EXPECT_EQ(panelShown, 1);
+    EXPECT_EQ(workspaceActions.terminalShown, 1);
     EXPECT_EQ(engine.state().terminalStreamDepth, 2);
     EXPECT_TRUE(ToolExecutor::terminalStreamHandler());
 
@@ -72,10 +66,10 @@ TEST_F(AgentEngineStreamTest, NestedScopesShowThePanelOnceAndClearTheHandlerOnly
 
     // A scope that does not ask for the panel still brings it forward for each command.
     engine.activateTerminalStreaming(false);
-    EXPECT_EQ(panelShown, 1);
+    EXPECT_EQ(workspaceActions.terminalShown, 1);
     ToolExecutor::emitTerminalEvent(TerminalStreamEvent::beginCommand(QStringLiteral("ls"), std::nullopt));
     deliverQueuedEvents();
-    EXPECT_EQ(panelShown, 2);
+    EXPECT_EQ(workspaceActions.terminalShown, 2);
     EXPECT_EQ(engine.terminalLog(), QStringLiteral("$ ls\n"));
 }
 
@@ -103,7 +97,7 @@ TEST_F(AgentEngineStreamTest, RealCommandStreamsBeginOutputAndExitCodeInOrder)
     EXPECT_EQ(started.kind, LiveActivityFeedKind::terminal);
     EXPECT_EQ(started.title, QStringLiteral("$ ") + command);
     EXPECT_TRUE(started.detail.startsWith(QStringLiteral(" ("))) << started.detail.toStdString();
-    EXPECT_EQ(panelShown, 1);
+    EXPECT_EQ(workspaceActions.terminalShown, 1);
 }
 
 TEST_F(AgentEngineStreamTest, EventsWaitForTheMainThreadAndAreDroppedOnceTheEngineIsGone)

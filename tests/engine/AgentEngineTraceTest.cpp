@@ -11,13 +11,6 @@ namespace {
 
 class AgentEngineTraceTest : public EngineFixture {
 protected:
-    int pushes = 0;
-
-    void SetUp() override
-    {
-        engine.runState().schedulePush = [this] { ++pushes; };
-    }
-
     // A running request whose thinking started now, with the header clock going.
     void startClock()
     {
@@ -74,7 +67,7 @@ TEST_F(AgentEngineTraceTest, HeaderCountsSecondsInOneEventUpdatedInPlace)
     EXPECT_EQ(engine.thoughtHeaderSeconds(), 30);
     EXPECT_DOUBLE_EQ(engine.traceEvents().at(1).ts, DateCodec::toReferenceSeconds(Clock::shared().now()));
     // Every tick of a running request is pushed to the cloud.
-    EXPECT_GE(pushes, 30);
+    EXPECT_GE(hostServices.pushes, 30);
 }
 
 TEST_F(AgentEngineTraceTest, HeaderPushedOutOfTheListComesBackAsANewEvent)
@@ -125,7 +118,7 @@ TEST_F(AgentEngineTraceTest, RestartingTheClockKeepsOneTicker)
     QObject::connect(&engine, &AgentEngine::traceEventsChanged, [&] { ++headerUpdates; });
     clockScope.clock().advance(2s);
     EXPECT_EQ(headerUpdates, 2);
-    EXPECT_EQ(pushes, 2);
+    EXPECT_EQ(hostServices.pushes, 2);
 }
 
 TEST_F(AgentEngineTraceTest, ClearResetsTheTimelineAndStopsTheClock)
@@ -223,11 +216,11 @@ TEST_F(AgentEngineTraceTest, NothingIsPushedWhileNoRequestRuns)
     engine.emitInvestigation(QStringLiteral("idle"));
     engine.emitResearchPreview(QStringLiteral("idle"));
     EXPECT_EQ(engine.traceEvents().size(), 2);
-    EXPECT_EQ(pushes, 0);
+    EXPECT_EQ(hostServices.pushes, 0);
 
     engine.setIsRunning(true);
     engine.emitDiagnosis(QStringLiteral("busy"));
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(hostServices.pushes, 1);
 }
 
 } // namespace

@@ -42,8 +42,11 @@ QString engineProgressText(const QVariant& value)
 
 } // namespace
 
-AgentEngine::AgentEngine(QObject* parent)
-    : QObject(parent), m_taskManager(new AgentTaskManager(this))
+AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices, QObject* parent)
+    : QObject(parent)
+    , m_workspaceActions(workspaceActions)
+    , m_hostServices(hostServices)
+    , m_taskManager(new AgentTaskManager(this))
 {
     m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
@@ -144,8 +147,8 @@ void AgentEngine::notifyCompleteIfNeeded(const std::optional<QString>& title)
         StudioLog::append(QStringLiteral("INFO"),
                           QStringLiteral("Agent task completed: ")
                               + SecretRedactor::redact(title.value_or(QStringLiteral("task"))));
-    if (preferences.completionSound() && m_state.beep)
-        m_state.beep();
+    if (preferences.completionSound() && m_hostServices)
+        m_hostServices->beep();
 }
 
 void AgentEngine::syncWorkingTasksFromManager()

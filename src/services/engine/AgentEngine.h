@@ -9,6 +9,8 @@
 #include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/EngineWorkspaceActions.h"
 #include "services/engine/PreparedRequest.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
@@ -65,7 +67,10 @@ class AgentEngine : public QObject {
 public:
     using AgentSessionStats = ::AgentSessionStats;
 
-    explicit AgentEngine(QObject* parent = nullptr);
+    // `workspaceActions` and `hostServices` are what the engine asks of the application;
+    // either may be null (nothing to ask), and each must outlive the engine.
+    explicit AgentEngine(EngineWorkspaceActions* workspaceActions = nullptr, EngineHostServices* hostServices = nullptr,
+                         QObject* parent = nullptr);
     ~AgentEngine() override;
 
     // ---- published state ----
@@ -148,6 +153,10 @@ public:
     // runState(); published fields only through their setters.
     const AgentEngineState& state() const { return m_state; }
     AgentEngineState& runState() { return m_state; }
+
+    // What the engine asks of the workspace and of the application; null when none.
+    EngineWorkspaceActions* workspaceActions() const { return m_workspaceActions; }
+    EngineHostServices* hostServices() const { return m_hostServices; }
 
     // True while the engine runs or any of its concurrent tasks does: the work that
     // keeps the models loaded.
@@ -945,6 +954,8 @@ private:
     // to it; does nothing more once the engine is gone.
     QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
+    EngineWorkspaceActions* const m_workspaceActions;
+    EngineHostServices* const m_hostServices;
     AgentEngineState m_state;
     MissionCoordinator m_missions;
     AgentTaskManager* m_taskManager; // child object

@@ -185,8 +185,8 @@ void AgentEngine::emitTrace(AgentTraceEvent event)
     m_state.traceEvents.append(std::move(event));
     keepNewestEntries(m_state.traceEvents, kTraceLimit);
     Q_EMIT traceEventsChanged();
-    if (m_state.isRunning && m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_state.isRunning && m_hostServices)
+        m_hostServices->schedulePush();
 }
 
 void AgentEngine::appendLog(const QString& line)

@@ -183,8 +183,8 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
         startNewChat(target);
     else
         resumeChatForProject(target);
-    if (m_state.onAlignWorkspaceToChat)
-        m_state.onAlignWorkspaceToChat(target);
+    if (m_workspaceActions)
+        m_workspaceActions->alignWorkspaceToChat(target);
     const QString name = PathText::lastComponent(target);
     appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
                       + (newChat ? QStringLiteral("new chat thread") : QStringLiteral("resumed latest conversation"))
@@ -213,7 +213,7 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
     }
     setStatusLine(QStringLiteral("Chat: ") + name);
     sessionStore().loadIndex();
-    if (m_state.onShowRepositories)
-        m_state.onShowRepositories();
+    if (m_workspaceActions)
+        m_workspaceActions->showRepositories();
     return true;
 }

@@ -102,8 +102,8 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
     const QString path = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), name);
     if (QFileInfo::exists(path) && createProjectFolderHasEntries(path)) {
         switchChatToProject(path, userPrompt, false, true);
-        if (m_state.onOpenProject)
-            m_state.onOpenProject(path, false);
+        if (m_workspaceActions)
+            m_workspaceActions->openProject(path, false);
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📁 **") + name
                               + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
@@ -131,11 +131,11 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         // The switch wants a generated .xcodeproj, which the new folder gets only at its
         // first xcodegen run; the folder was made for this chat, so the chat follows it.
         startNewChat(target);
-        if (m_state.onAlignWorkspaceToChat)
-            m_state.onAlignWorkspaceToChat(target);
+        if (m_workspaceActions)
+            m_workspaceActions->alignWorkspaceToChat(target);
     }
-    if (m_state.onOpenProject)
-        m_state.onOpenProject(path, true);
+    if (m_workspaceActions)
+        m_workspaceActions->openProject(path, true);
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n")
                           + report

@@ -60,8 +60,8 @@ void AgentEngine::handleInstantChatReply(const QString& prompt)
     // scheduled here, so it happens once either way.
     const bool sessionOpen = m_state.currentSessionID.has_value();
     persistCurrentSession(m_state.activeChatProjectPath);
-    if (!sessionOpen && m_state.schedulePush)
-        m_state.schedulePush();
+    if (!sessionOpen && m_hostServices)
+        m_hostServices->schedulePush();
 }
 
 QString AgentEngine::sessionResumeStatus(const ChatSessionRecord& record) const

@@ -140,7 +140,7 @@ QCoro::Task<QString> AgentEngine::ensureMacAppFolderForDerozuBuild(QString proje
         if (!self)
             throw AwaitingObjectGone{};
     }
-    if (m_state.onAlignWorkspaceToChat)
-        m_state.onAlignWorkspaceToChat(root);
+    if (m_workspaceActions)
+        m_workspaceActions->alignWorkspaceToChat(root);
     co_return root;
 }

@@ -72,15 +72,15 @@ void AgentEngine::handleProjectReadinessQuestion(const QString& prompt, const st
         // Nothing was found, so the chat stays where it was.
         setStatusLine(QStringLiteral("Project not found"));
     } else {
-        if (m_state.onAlignWorkspaceToChat)
-            m_state.onAlignWorkspaceToChat(readiness.path);
+        if (m_workspaceActions)
+            m_workspaceActions->alignWorkspaceToChat(readiness.path);
         syncActiveProjectPath(readiness.path);
         setStatusLine(name + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
     }
     m_state.thoughtHeaderTask.reset();
     persistCurrentSession(root);
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }
 
 QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness)
@@ -95,8 +95,8 @@ QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readi
     const QString result = SecretRedactor::redact(opened);
 
     appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, true, result));
-    if (m_state.onAlignWorkspaceToChat)
-        m_state.onAlignWorkspaceToChat(path);
+    if (m_workspaceActions)
+        m_workspaceActions->alignWorkspaceToChat(path);
     syncActiveProjectPath(path);
     const bool ok = result.contains(QStringLiteral("✅"));
     setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
@@ -107,6 +107,6 @@ QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readi
     else
         logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Open failed"), name);
     m_state.thoughtHeaderTask.reset();
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }

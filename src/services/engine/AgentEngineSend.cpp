@@ -60,15 +60,15 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
-// repositories list, each callback only when the application set one.
+// repositories list, the workspace steps only when the engine has workspace actions.
 void entryMoveChatTo(AgentEngine& engine, const QString& path, const QString& text)
 {
     engine.switchChatToProject(path, text, false, true);
-    if (const auto& align = engine.state().onAlignWorkspaceToChat)
-        align(path);
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->alignWorkspaceToChat(path);
     engine.syncActiveProjectPath(path);
-    if (const auto& repositories = engine.state().onShowRepositories)
-        repositories();
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->showRepositories();
 }
 
 } // namespace
@@ -187,8 +187,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // 10: list the projects.
     if (!attached && ProjectTaskResolver::looksLikeListProjects(lower)) {
         appendChatMessage(ChatMessageRole::user, text);
-        if (m_state.onShowRepositories)
-            m_state.onShowRepositories();
+        if (m_workspaceActions)
+            m_workspaceActions->showRepositories();
         appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
         logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                     QString::number(UnderstandingHooks::chatRepositoryGroups().size()) + QStringLiteral(" repos"));
@@ -289,8 +289,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n") + preview);
         if (task->projectPath) {
-            if (m_state.onAlignWorkspaceToChat)
-                m_state.onAlignWorkspaceToChat(*task->projectPath);
+            if (m_workspaceActions)
+                m_workspaceActions->alignWorkspaceToChat(*task->projectPath);
             syncActiveProjectPath(task->projectPath);
         }
         appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);

@@ -121,8 +121,8 @@ void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPat
     if (const MissionScheduler* scheduler = m_missions.manifestScheduler())
         manifest = scheduler->manifest();
     WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_state.jobs);
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }
 
 void AgentEngine::startNewChat(const std::optional<QString>& projectPath)
@@ -133,8 +133,8 @@ void AgentEngine::startNewChat(const std::optional<QString>& projectPath)
     const QUuid id = openNewEmptySession(projectPath);
     syncActiveProjectPath(projectPath);
     setStatusLine(kSessionsNewChatStatus);
-    if (m_state.onShowRepositories)
-        m_state.onShowRepositories();
+    if (m_workspaceActions)
+        m_workspaceActions->showRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
 }
 
@@ -344,8 +344,8 @@ void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProject
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(workspaceProjectPath);
     if (!best) {
         setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
-        if (m_state.onShowRepositories)
-            m_state.onShowRepositories();
+        if (m_workspaceActions)
+            m_workspaceActions->showRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
         return;
     }
@@ -355,15 +355,15 @@ void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProject
     if (bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
         QMetaObject::invokeMethod(
-            this, [align = m_state.onAlignWorkspaceToChat, path = *bestProject] {
-                if (align)
-                    align(path);
+            this, [actions = m_workspaceActions, path = *bestProject] {
+                if (actions)
+                    actions->alignWorkspaceToChat(path);
             },
             Qt::QueuedConnection);
     }
     StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best->title, RecordJson::uuidText(best->id)));
-    if (m_state.onShowRepositories)
-        m_state.onShowRepositories();
+    if (m_workspaceActions)
+        m_workspaceActions->showRepositories();
 }
 
 void AgentEngine::maybeRotateChatIfFull()

@@ -147,27 +147,6 @@ struct AgentEngineState {
     bool distributionNotificationsBound = false;
     bool restartNotificationsBound = false;
 
-    // Set by the application at start-up.
-    std::function<void(const QString& path)> onFileMutated;
-    std::function<void(const QString& path, bool justScaffolded)> onOpenProject;
-    std::function<void(const QString& path)> onAlignWorkspaceToChat;
-    std::function<void(const QString& path, const QString& toolName)> onMediaGenerated;
-    std::function<void(const QString& url)> onBrowserAction;
-    std::function<void(const std::optional<QString>& path, const QString& content,
-                       const QString& language)>
-        onShowCanvas;
-    std::function<void()> onShowTerminal;
-    std::function<void()> onShowRepositories;
-    // The debounced push of the live state to the cloud (the cloud sync sets it).
-    std::function<void()> schedulePush;
-    // The system alert sound of the completion notice.
-    std::function<void()> beep;
-    // Moves a heavy tool call to the remote build host: a text is the remote result,
-    // none runs the call here. Absent: RemoteOffloadService::tryOffload.
-    std::function<QCoro::Task<std::optional<QString>>(QString name, QVariantMap args,
-                                                      std::optional<QString> projectRoot,
-                                                      std::optional<QString> prompt, CancelToken cancel)>
-        toolOffload;
     // Where local tool plans come from; absent: the local planner.
     std::function<std::optional<LocalIntentRouter::Plan>(QString prompt, QString projectRoot,
                                                          QList<ChatAttachment> attachments,
@@ -187,9 +166,6 @@ struct AgentEngineState {
     // When the foreground run started; the watchdogs measure its age from it. Cleared
     // by the run's own clean-up (Stop leaves it).
     std::optional<QDateTime> foregroundStartedAt;
-    // Asks the GPU idle coordinator to unload the idle models now. Set by the
-    // application at start-up; unset (tests) nothing is unloaded.
-    std::function<void()> enterGpuQuiet;
 
     // The model registry handed over at start; absent means no model answers.
     QPointer<ModelRegistry> registry;

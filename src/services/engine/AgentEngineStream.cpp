@@ -75,8 +75,8 @@ void AgentEngine::activateTerminalStreaming(bool showPanel)
     m_state.terminalStreamDepth += 1;
     if (m_state.terminalStreamDepth != 1)
         return;
-    if (showPanel && m_state.onShowTerminal)
-        m_state.onShowTerminal();
+    if (showPanel && m_workspaceActions)
+        m_workspaceActions->showTerminal();
     // Called on the shell runner's thread: it only queues a copy of the event. The
     // application object outlives every engine, so the queued call is always delivered,
     // and the engine is looked at only there, on the main thread.
@@ -105,8 +105,8 @@ void AgentEngine::applyTerminalStreamEvent(const TerminalStreamEvent& event)
 {
     switch (event.kind) {
     case TerminalStreamEvent::Kind::BeginCommand:
-        if (m_state.onShowTerminal)
-            m_state.onShowTerminal();
+        if (m_workspaceActions)
+            m_workspaceActions->showTerminal();
         appendTerminalCommand(event.command, event.cwd);
         break;
     case TerminalStreamEvent::Kind::Output:

@@ -159,8 +159,8 @@ void AgentEngine::beginThinking(const QString& prompt, const QList<ChatAttachmen
     appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
                    QStringLiteral("Decomposing task into DAG workers…"));
     appendLiveFeed(LiveActivityFeedKind::controller, job.workerDisplayTitle(), job.initialWorkerSubStatus());
-    if (m_state.onShowTerminal)
-        m_state.onShowTerminal();
+    if (m_workspaceActions)
+        m_workspaceActions->showTerminal();
     touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
 
     using Action = ParsedUserJob::PrimaryAction;
@@ -299,6 +299,6 @@ void AgentEngine::finishThinking(const std::optional<QString>& result, bool fail
 
     persistCurrentSession(m_state.lastSessionProjectPath);
     sessionStore().loadIndex();
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }

@@ -211,8 +211,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
 
     QString output;
     if (name == QLatin1String("duzive_system_audit")) {
-        if (m_state.onShowTerminal)
-            m_state.onShowTerminal();
+        if (m_workspaceActions)
+            m_workspaceActions->showTerminal();
         const AgentSystemAuditService::FeedCallback onFeed
             = [self](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
                   if (self)
@@ -229,9 +229,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     } else {
         const QString prompt = m_state.lastUserPrompt;
         std::optional<QString> remote;
-        if (m_state.toolOffload) {
-            const auto offload = m_state.toolOffload;
-            remote = co_await offload(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
+        if (m_hostServices) {
+            remote = co_await m_hostServices->offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
         } else {
             remote = co_await RemoteOffloadService::tryOffload(name, args.toVariantMap(), projectRoot, prompt,
                                                                run.cancel);
@@ -301,8 +300,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
         }
     }
 
-    if (name.startsWith(QLatin1String("browser_")) && m_state.onBrowserAction)
-        m_state.onBrowserAction(toolCallText(args, "url").value_or(QString()));
+    if (name.startsWith(QLatin1String("browser_")) && m_workspaceActions)
+        m_workspaceActions->browserAction(toolCallText(args, "url").value_or(QString()));
 
     const std::optional<QString> path = toolCallText(args, "path");
     if (name == QLatin1String("write_file")) {
@@ -314,22 +313,22 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
                 row.canvasContent = content;
                 m_state.messages.append(row);
                 Q_EMIT messagesChanged();
-                if (m_state.onShowCanvas)
-                    m_state.onShowCanvas(*path, content, label(syntaxLanguageFrom(*path)));
+                if (m_workspaceActions)
+                    m_workspaceActions->showCanvas(*path, content, label(syntaxLanguageFrom(*path)));
             }
-            if (m_state.onFileMutated)
-                m_state.onFileMutated(*path);
+            if (m_workspaceActions)
+                m_workspaceActions->fileMutated(*path);
         }
     } else if (name == QLatin1String("edit_file") || name == QLatin1String("create_directory")) {
-        if (path && m_state.onFileMutated)
-            m_state.onFileMutated(*path);
+        if (path && m_workspaceActions)
+            m_workspaceActions->fileMutated(*path);
     } else if (name == QLatin1String("open_xcode") || name == QLatin1String("open_item")
                || name == QLatin1String("open_path")) {
-        if (m_state.onOpenProject) {
+        if (m_workspaceActions) {
             if (const std::optional<QString> folder = AgentToolArgumentRepair::extractProjectDir(output))
-                m_state.onOpenProject(*folder, false);
+                m_workspaceActions->openProject(*folder, false);
             else if (path)
-                m_state.onOpenProject(PathOpener::workspaceFolder(*path), false);
+                m_workspaceActions->openProject(PathOpener::workspaceFolder(*path), false);
         }
     } else if (name == QLatin1String("run_terminal")) {
         const std::optional<QString> command = toolCallText(args, "command");
@@ -337,22 +336,22 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
             && (command->contains(QLatin1String("open -a Xcode"))
                 || command->contains(QLatin1String("open -a \"Xcode\"")))) {
             const std::optional<QString> folder = AgentToolArgumentRepair::extractXcodeDirFromTerminal(*command);
-            if (folder && m_state.onOpenProject)
-                m_state.onOpenProject(*folder, false);
+            if (folder && m_workspaceActions)
+                m_workspaceActions->openProject(*folder, false);
         }
     } else if (name == QLatin1String("scaffold_project") || name == QLatin1String("scaffold_3d_game")) {
-        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output); folder && m_state.onOpenProject)
-            m_state.onOpenProject(*folder, true);
-        if (m_state.onFileMutated)
-            m_state.onFileMutated(projectRoot.value_or(QString()));
+        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output); folder && m_workspaceActions)
+            m_workspaceActions->openProject(*folder, true);
+        if (m_workspaceActions)
+            m_workspaceActions->fileMutated(projectRoot.value_or(QString()));
     } else if (toolCallIsMedia(name) && output.contains(QStringLiteral("✅"))) {
         if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
             ChatMessage row = toolCallChatRow(ChatMessageRole::media, summary);
             row.mediaPath = *media;
             m_state.messages.append(row);
             Q_EMIT messagesChanged();
-            if (m_state.onMediaGenerated)
-                m_state.onMediaGenerated(*media, name);
+            if (m_workspaceActions)
+                m_workspaceActions->mediaGenerated(*media, name);
         }
     }
 

@@ -111,8 +111,8 @@ void AgentEngine::upsertThoughtHeader(qint64 seconds)
             continue;
         events[i] = traceClockHeader(events[i].id, seconds);
         Q_EMIT traceEventsChanged();
-        if (m_state.isRunning && m_state.schedulePush)
-            m_state.schedulePush();
+        if (m_state.isRunning && m_hostServices)
+            m_hostServices->schedulePush();
         return;
     }
     // emitTrace schedules the push of a new event itself.
