@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "services/engine/live/ToolCallWording.h"
+
 #include <QDir>
 #include <QJsonObject>
 
@@ -47,36 +49,36 @@ TEST_F(ToolPresentationTest, EachToolReadsByItsTables)
     for (const PresentationCase& c : cases) {
         const QString tool = QString::fromUtf8(c.tool);
         SCOPED_TRACE(c.tool);
-        EXPECT_EQ(AgentEngine::activityIcon(tool), QString::fromUtf8(c.icon));
-        EXPECT_EQ(AgentEngine::derozuStyleLine(tool, c.args), QString::fromUtf8(c.line));
-        EXPECT_EQ(AgentEngine::humanSummary(tool, c.args), QString::fromUtf8(c.summary));
-        EXPECT_EQ(AgentEngine::toolArgsSummary(tool, c.args), QString::fromUtf8(c.argsSummary));
+        EXPECT_EQ(ToolCallWording::activityIcon(tool), QString::fromUtf8(c.icon));
+        EXPECT_EQ(ToolCallWording::derozuStyleLine(tool, c.args), QString::fromUtf8(c.line));
+        EXPECT_EQ(ToolCallWording::humanSummary(tool, c.args), QString::fromUtf8(c.summary));
+        EXPECT_EQ(ToolCallWording::toolArgsSummary(tool, c.args), QString::fromUtf8(c.argsSummary));
     }
 
     // Long texts are cut in whole characters; the summary keeps the whole URL.
     const QJsonObject navigate{{"url", longUrl}};
-    EXPECT_EQ(AgentEngine::derozuStyleLine(QStringLiteral("browser_navigate"), navigate),
+    EXPECT_EQ(ToolCallWording::derozuStyleLine(QStringLiteral("browser_navigate"), navigate),
               QStringLiteral("Navigated ") + longUrl.left(48));
-    EXPECT_EQ(AgentEngine::humanSummary(QStringLiteral("browser_navigate"), navigate), longUrl);
+    EXPECT_EQ(ToolCallWording::humanSummary(QStringLiteral("browser_navigate"), navigate), longUrl);
     const QString command = QStringLiteral("😀").repeated(130);
-    EXPECT_EQ(AgentEngine::humanSummary(QStringLiteral("run_terminal"), {{"command", command}}),
+    EXPECT_EQ(ToolCallWording::humanSummary(QStringLiteral("run_terminal"), {{"command", command}}),
               QStringLiteral("😀").repeated(60));
-    EXPECT_EQ(AgentEngine::toolArgsSummary(QStringLiteral("run_terminal"), {{"command", command}}),
+    EXPECT_EQ(ToolCallWording::toolArgsSummary(QStringLiteral("run_terminal"), {{"command", command}}),
               QStringLiteral("cmd: ") + QStringLiteral("😀").repeated(120));
 }
 
 TEST_F(ToolPresentationTest, PathLabelIsRelativeToHomeByPlainPrefix)
 {
     const QString homeDir = QDir::homePath();
-    EXPECT_EQ(AgentEngine::tracePathLabel(std::nullopt), QStringLiteral("file"));
-    EXPECT_EQ(AgentEngine::tracePathLabel(QString()), QStringLiteral("file"));
-    EXPECT_EQ(AgentEngine::tracePathLabel(homeDir), QFileInfo(homeDir).fileName());
-    EXPECT_EQ(AgentEngine::tracePathLabel(homeDir + QStringLiteral("/Projects/App/Main.swift")),
+    EXPECT_EQ(ToolCallWording::tracePathLabel(std::nullopt), QStringLiteral("file"));
+    EXPECT_EQ(ToolCallWording::tracePathLabel(QString()), QStringLiteral("file"));
+    EXPECT_EQ(ToolCallWording::tracePathLabel(homeDir), QFileInfo(homeDir).fileName());
+    EXPECT_EQ(ToolCallWording::tracePathLabel(homeDir + QStringLiteral("/Projects/App/Main.swift")),
               QStringLiteral("Projects/App/Main.swift"));
-    EXPECT_EQ(AgentEngine::tracePathLabel(QStringLiteral("/srv/elsewhere/x.txt")), QStringLiteral("x.txt"));
+    EXPECT_EQ(ToolCallWording::tracePathLabel(QStringLiteral("/srv/elsewhere/x.txt")), QStringLiteral("x.txt"));
     // Not tested at a folder boundary: a sibling whose name extends the home folder's
     // is labelled by the rest of its name.
-    EXPECT_EQ(AgentEngine::tracePathLabel(homeDir + QStringLiteral("x/notes.txt")), QStringLiteral("x/notes.txt"));
+    EXPECT_EQ(ToolCallWording::tracePathLabel(homeDir + QStringLiteral("x/notes.txt")), QStringLiteral("x/notes.txt"));
 }
 
 TEST_F(ToolPresentationTest, UserTaskFollowsTheMarkerElseTheLastLine)
@@ -91,7 +93,7 @@ TEST_F(ToolPresentationTest, UserTaskFollowsTheMarkerElseTheLastLine)
     };
     for (const auto& [prompt, task] : cases) {
         SCOPED_TRACE(prompt);
-        EXPECT_EQ(AgentEngine::extractUserTask(QString::fromUtf8(prompt)), QString::fromUtf8(task));
+        EXPECT_EQ(ToolCallWording::extractUserTask(QString::fromUtf8(prompt)), QString::fromUtf8(task));
     }
 }
 
