@@ -5,6 +5,7 @@
 #include "platform/CancelToken.h"
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 
@@ -60,7 +61,7 @@ TEST_F(AgentEngineChatProjectTest, StaleLimitFollowsTheStepTimeOut)
         double limit;
     };
     for (const Case c : {Case{45, 55}, Case{3600, 3610}, Case{20, 45}, Case{35, 45}})
-        EXPECT_EQ(AgentEngine::staleRunLimitSeconds(c.stepTimeout), c.limit) << c.stepTimeout;
+        EXPECT_EQ(RunLimits::staleRunLimitSeconds(c.stepTimeout), c.limit) << c.stepTimeout;
 }
 
 TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)

@@ -4,6 +4,7 @@
 
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
 {
-    EXPECT_EQ(engine.handleCreateProjectRequest(kVagueCreateRequest), AgentEngine::kPendingNameMarker);
+    EXPECT_EQ(engine.handleCreateProjectRequest(kVagueCreateRequest), ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(engine.state().pendingProjectNamePrompt, kVagueCreateRequest);
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Project name needed")));
@@ -63,7 +64,7 @@ TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
     // 41 characters are refused even though the name inside is proper.
     const QString tooLong = QStringLiteral("TideTracker") + QString(30, QLatin1Char(' '));
     ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(ProjectNameSanitizer::sanitize(tooLong, kVagueCreateRequest)));
-    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong), AgentEngine::kPendingNameMarker);
+    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong), ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(lastMessage(),
               QStringLiteral("That name is still too long or unclear. ") + ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Name still invalid")));
@@ -152,7 +153,7 @@ TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
     for (const Case& c : {Case{QStringLiteral("Blocker"), projects()},
                           Case{QStringLiteral("Beach"), QStringLiteral("~/Desktop")}}) {
         EXPECT_EQ(engine.finishCreateProject(c.name, QStringLiteral("apple_app"), c.root, QStringLiteral("make it")),
-                  AgentEngine::kPendingNameMarker);
+                  ProjectNaming::kPendingNameMarker);
         EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("❌ **Could not create ") + c.name
                                              + QStringLiteral("**\n\nError: ")))
             << lastMessage().toStdString();
@@ -169,7 +170,7 @@ TEST_F(AgentEngineCreateProjectTest, BrokenNameAsksInsteadOfCreating)
     const QString broken = QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe");
     ASSERT_TRUE(ProjectNameSanitizer::isBrokenFolderName(broken));
     EXPECT_EQ(engine.finishCreateProject(broken, QStringLiteral("apple_app"), projects(), QStringLiteral("the request")),
-              AgentEngine::kPendingNameMarker);
+              ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(engine.state().pendingProjectNamePrompt, QStringLiteral("the request"));
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Invalid project name")));

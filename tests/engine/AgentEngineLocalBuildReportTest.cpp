@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "services/ai/LocalOllamaStore.h"
+#include "services/engine/loop/LocalBuildReport.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/understanding/LocalIntentRouter.h"
 
@@ -52,7 +53,7 @@ protected:
 TEST_F(AgentEngineLocalBuildReportTest, MinimalProjectFilesAreWrittenByteForByte)
 {
     const QString folder = home.path("work/Ledger");
-    AgentEngine::writeMinimalFrontierProject(folder, "my-app!");
+    LocalBuildReport::writeMinimalFrontierProject(folder, "my-app!");
 
     EXPECT_EQ(readAll(folder + "/project.yml"),
               QByteArray("name: Myapp\n"
@@ -87,7 +88,7 @@ TEST_F(AgentEngineLocalBuildReportTest, MinimalProjectFilesAreWrittenByteForByte
 
     // A second write over the same folder leaves the same files.
     ASSERT_TRUE(writeTestFile(folder + "/build.sh", "changed"));
-    AgentEngine::writeMinimalFrontierProject(folder, "my-app!");
+    LocalBuildReport::writeMinimalFrontierProject(folder, "my-app!");
     EXPECT_TRUE(readAll(folder + "/build.sh").endsWith("Debug build"));
 }
 
@@ -109,7 +110,7 @@ TEST_F(AgentEngineLocalBuildReportTest, ProjectNameIsCleanedToAnIdentifier)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QString folder = home.path("names/" + QString::number(qHash(c.name)));
-        AgentEngine::writeMinimalFrontierProject(folder, c.name);
+        LocalBuildReport::writeMinimalFrontierProject(folder, c.name);
         const QByteArray yml = readAll(folder + "/project.yml");
         EXPECT_TRUE(yml.startsWith(c.firstLine + "\n")) << yml.toStdString();
         EXPECT_TRUE(yml.contains("PRODUCT_BUNDLE_IDENTIFIER: " + c.bundleLine)) << yml.toStdString();
@@ -167,16 +168,16 @@ TEST_F(AgentEngineLocalBuildReportTest, BuildReportCountsBuildsOrFindsABuiltApp)
 {
     const QString root = makeProject("Ledger");
     const QString task = "User task:\nbuild the ledger tracker";
-    EXPECT_EQ(AgentEngine::localBuildSuccessMessage(task, root, 1),
+    EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(task, root, 1),
               std::optional<QString>("✅ **Build succeeded on your Mac** (1 build).\n\n"
                                      "AI server unreachable — xcodebuild finished successfully anyway."));
-    const std::optional<QString> three = AgentEngine::localBuildSuccessMessage(task, root, 3);
+    const std::optional<QString> three = LocalBuildReport::localBuildSuccessMessage(task, root, 3);
     ASSERT_TRUE(three);
     EXPECT_TRUE(three->startsWith("✅ **Build succeeded on your Mac** (3 builds)."));
 
     // A request a built-in template serves is reported by the template's name.
     const QString scaffoldTask = "User task:\nbuild a business calculator";
-    EXPECT_EQ(AgentEngine::localBuildSuccessMessage(scaffoldTask, root, 1),
+    EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(scaffoldTask, root, 1),
               std::optional<QString>("✅ **Build succeeded** — "
                                      + LocalIntentRouter::directScaffoldLabel("build a business calculator")
                                      + " is ready in Xcode.\n\nLocal scaffold + xcodebuild completed on your Mac. "
@@ -184,12 +185,12 @@ TEST_F(AgentEngineLocalBuildReportTest, BuildReportCountsBuildsOrFindsABuiltApp)
                                        "want edits."));
 
     // No build counted and nothing built: no report.
-    EXPECT_EQ(AgentEngine::localBuildSuccessMessage(task, root, 0), std::nullopt);
+    EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(task, root, 0), std::nullopt);
     // A built app in Xcode's build products stands for the build.
     ASSERT_TRUE(writeTestFile(home.home() + "/Library/Developer/Xcode/DerivedData/Ledger-abc/Build/Products/Debug/"
                                             "Ledger.app/Contents/Info.plist",
                               "<plist/>"));
-    const std::optional<QString> found = AgentEngine::localBuildSuccessMessage(task, root, 0);
+    const std::optional<QString> found = LocalBuildReport::localBuildSuccessMessage(task, root, 0);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->startsWith("✅ **Build succeeded on your Mac** (0 builds)."));
 }
@@ -212,7 +213,7 @@ TEST_F(AgentEngineLocalBuildReportTest, BuildReportIsWithheldWhereABuildIsNoAnsw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(AgentEngine::localBuildSuccessMessage(c.task, c.root, 2).has_value(), c.reported);
+        EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(c.task, c.root, 2).has_value(), c.reported);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/WorkPool.h"
 #include "services/ai/RouteLog.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectRegistry.h"
@@ -212,13 +214,13 @@ protected:
 TEST_F(AgentEngineRouteDiagTest, WritesOnlyInEndToEndModeAndNeverThroughALink)
 {
     qunsetenv(RouteLog::kEnvironmentVariable);
-    AgentEngine::e2eDiag("route: chat");
+    RouteDiagnostics::e2eDiag("route: chat");
     EXPECT_FALSE(QFile::exists(file));
 
     // Present but empty still counts.
     qputenv(RouteLog::kEnvironmentVariable, "");
-    AgentEngine::e2eDiag("route: directScaffold");
-    AgentEngine::e2eDiag("route: agentLoop");
+    RouteDiagnostics::e2eDiag("route: directScaffold");
+    RouteDiagnostics::e2eDiag("route: agentLoop");
     const QStringList lines = read(file).split('\n');
     ASSERT_EQ(lines.size(), 3);
     const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] route: (\w+)$)");
@@ -232,7 +234,7 @@ TEST_F(AgentEngineRouteDiagTest, WritesOnlyInEndToEndModeAndNeverThroughALink)
     const QString link = home.path("linked.log");
     ASSERT_TRUE(QFile::link(target, link));
     RouteLog::setDiagnosticsPath(link);
-    AgentEngine::e2eDiag("route: chat");
+    RouteDiagnostics::e2eDiag("route: chat");
     EXPECT_EQ(read(target), "keep");
 }
 
@@ -246,8 +248,8 @@ protected:
 
 TEST_F(AgentEngineWorkablePathTest, KeepsTheLockedProjectForABrowserFeature)
 {
-    EXPECT_EQ(AgentEngine::resolveWorkableChatProjectPath(std::nullopt, "add tabs"), std::nullopt);
-    EXPECT_EQ(AgentEngine::resolveWorkableChatProjectPath(QString(), "add tabs"), std::nullopt);
+    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(std::nullopt, "add tabs"), std::nullopt);
+    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(QString(), "add tabs"), std::nullopt);
 
     // The locked folder is not opened yet (only its project.yml), so the request's
     // own project name would steer the choice.
@@ -255,7 +257,8 @@ TEST_F(AgentEngineWorkablePathTest, KeepsTheLockedProjectForABrowserFeature)
     ASSERT_TRUE(writeTestFile(notes + "/project.yml", "name: NotesApp\n"));
     makeChatTestProject(QStringLiteral("RovevovovareRurEvirori"));
     const std::optional<QString> workable
-        = AgentEngine::resolveWorkableChatProjectPath(notes, QStringLiteral("add a web browser tab to the notes app"));
+        = WorkableProjectPath::resolveWorkableChatProjectPath(notes,
+                                                              QStringLiteral("add a web browser tab to the notes app"));
     EXPECT_EQ(workable, notes);
 }
 

@@ -4,6 +4,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatWebSearch.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/FakeModelProviders.h"
 #include "support/ScriptedModelServer.h"
@@ -287,7 +288,7 @@ TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEnds
     engine->runState().cancelTask.reset();
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     // Nothing local knows this task and the error is not one shown calmly.
-    EXPECT_TRUE(QCoro::waitFor(failsWith<AgentEngine::StepFailedError>("summarise the history of quasars")));
+    EXPECT_TRUE(QCoro::waitFor(failsWith<StepFailedError>("summarise the history of quasars")));
     EXPECT_FALSE(model.conversations().isEmpty());
 }
 

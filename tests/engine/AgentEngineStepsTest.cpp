@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "services/ai/AgentStepTimeout.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionScheduler.h"
 
@@ -135,7 +136,7 @@ TEST_F(AgentEngineStepsTest, ToolCallsShareTheStepSliceBelowTheCeiling)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << "/" << c.maxSteps << " call " << c.index << "/" << c.count);
-        EXPECT_NEAR(AgentEngine::toolProgressFraction(c.step, c.maxSteps, c.index, c.count), c.expected, 1e-12);
+        EXPECT_NEAR(RunLimits::toolProgressFraction(c.step, c.maxSteps, c.index, c.count), c.expected, 1e-12);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/AgentToolFixture.h"
 
 #include "platform/NotificationHub.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/jobs/JobProgress.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TerminalStream.h"
@@ -52,8 +53,8 @@ TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
         EXPECT_EQ(run.stats.mutationsSucceeded, c.errorMarked ? 0 : 1);
         EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.chatFailure ? 0 : 1);
         EXPECT_EQ(engine->activities().first().icon,
-                  c.chatFailure ? QString("xmark.circle.fill") : AgentEngine::activityIcon("edit_file"));
-        const QString thought = AgentEngine::derozuStyleLine("edit_file", {{"path", projects + "/A/x.swift"}})
+                  c.chatFailure ? QString("xmark.circle.fill") : ToolCallWording::activityIcon("edit_file"));
+        const QString thought = ToolCallWording::derozuStyleLine("edit_file", {{"path", projects + "/A/x.swift"}})
             + " → " + output;
         EXPECT_EQ(thoughtsOf(c.diagnosis ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool).contains(thought),
                   true);

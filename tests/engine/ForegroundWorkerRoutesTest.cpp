@@ -1,6 +1,7 @@
 #include "engine/ForegroundWorkerRoutesFixture.h"
 
 #include "services/ai/RouteLog.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 
@@ -161,7 +162,7 @@ TEST_F(ForegroundWorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
     struct Case {
         const char* name;
         QString localAnswer; // empty: no local plan
-        AgentEngine::ModelFailure failure;
+        ModelFailure failure;
         bool failed;
         bool resultIsShown; // the result text is the newest assistant row
         QString resultStart;

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/jobs/AgentTaskManager.h"
 
@@ -131,7 +132,7 @@ void AgentEngine::appendChatProgress(const QString& text)
     if (trimmed.isEmpty())
         return;
     QList<ChatMessage>& messages = m_state.messages;
-    messages.append(newChatMessage(ChatMessageRole::jobProgress, trimmed));
+    messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress, trimmed));
     if (messages.size() > kChatTrimAbove) {
         // Only progress rows make room: the user's and the assistant's rows belong to the
         // session, and the next save would lose any dropped here.
@@ -327,7 +328,7 @@ void AgentEngine::appendChatStream(const QString& text)
             }
         }
     }
-    const ChatMessage placeholder = newChatMessage(ChatMessageRole::streaming, trimmed);
+    const ChatMessage placeholder = ChatMessageFactory::newChatMessage(ChatMessageRole::streaming, trimmed);
     m_state.streamingChatID = placeholder.id;
     messages.append(placeholder);
     Q_EMIT messagesChanged();

@@ -6,6 +6,7 @@
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SilentFixEngine.h"
 #include "services/generation/ProjectScaffolder.h"
@@ -149,7 +150,7 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
                       AgentThoughtPhase::situation);
         // Said in the chat even when not announcing: the user must learn why nothing moved.
         QList<ChatMessage> messages = m_state.messages;
-        messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
+        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("📁 **") + PathText::lastComponent(path)
             + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
             + ToolExecutor::defaultProjectsRoot()
@@ -163,7 +164,7 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
             QList<ChatMessage> messages = m_state.messages;
-            messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
+            messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
                 QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
@@ -192,7 +193,7 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
                   AgentThoughtPhase::situation);
     if (announceInChat) {
         QList<ChatMessage> messages = m_state.messages;
-        messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
+        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));

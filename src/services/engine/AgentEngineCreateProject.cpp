@@ -3,6 +3,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -58,7 +59,7 @@ std::optional<QString> AgentEngine::handleCreateProjectRequest(const QString& pr
         appendThought(QStringLiteral("Create intent detected but name is unclear — asking for professional name before "
                                      "creating folder"),
                       AgentThoughtPhase::route);
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
     // The parser's own name is a first guess; the proposal's is the one checked for a folder.
     return finishCreateProject(proposal.name, request->scaffoldType, request->root, prompt);
@@ -73,7 +74,7 @@ std::optional<QString> AgentEngine::handlePendingProjectNameReply(const QString&
     if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
         appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
         logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"), Text::prefix(reply, 20));
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
 
     m_state.pendingProjectNamePrompt.reset();
@@ -96,7 +97,7 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         appendThought(QStringLiteral("Blocked broken folder name `") + shortName
                           + QStringLiteral("` — need user confirmation"),
                       AgentThoughtPhase::route);
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
 
     const QString path = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), name);
@@ -122,7 +123,7 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         appendThought(QStringLiteral("Scaffold of ") + name + QStringLiteral(" failed — chat left where it was"),
                       AgentThoughtPhase::route);
         setStatusLine(QStringLiteral("❌ Project not created"));
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
 
     const bool switched = switchChatToProject(path, userPrompt, true, false);

@@ -3,9 +3,9 @@
 
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/Text.h"
 #include "services/chat/ChatSessionRecord.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
 
@@ -17,20 +17,10 @@ constexpr qsizetype kInstantReplyActivityChars = 48;
 
 } // namespace
 
-ChatMessage AgentEngine::newChatMessage(ChatMessageRole role, const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = Clock::shared().now();
-    return message;
-}
-
 void AgentEngine::appendChatMessage(ChatMessageRole role, const QString& text)
 {
     QList<ChatMessage> messages = m_state.messages;
-    messages.append(newChatMessage(role, text));
+    messages.append(ChatMessageFactory::newChatMessage(role, text));
     setMessages(messages);
 }
 

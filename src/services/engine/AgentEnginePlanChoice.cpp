@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "services/engine/PlanChoiceResumer.h"
+#include "services/engine/runs/PlanChoiceWording.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -55,7 +56,7 @@ void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrat
 {
     if (!m_state.pendingPlanChoice || m_state.pendingPlanChoice->requestID != requestID)
         return;
-    const QString label = planSelectionLabel(selection);
+    const QString label = PlanChoiceWording::planSelectionLabel(selection);
     setPendingPlanChoice(std::nullopt);
     stopProgressPulse();
     markPlanChoiceResolved(requestID, label);
@@ -74,20 +75,6 @@ void AgentEngine::endPendingPlanChoice()
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
     if (resumer)
         resumer->resume(TaskOrchestrator::PlanSelection::skip());
-}
-
-QString AgentEngine::planSelectionLabel(const TaskOrchestrator::PlanSelection& selection)
-{
-    using Kind = TaskOrchestrator::PlanSelection::Kind;
-    switch (selection.kind) {
-    case Kind::option:
-        return QStringLiteral("Plan ") + QString::number(selection.index) + QStringLiteral(" selected");
-    case Kind::all:
-        return QStringLiteral("Run all 3 workers");
-    case Kind::skip:
-        break;
-    }
-    return QStringLiteral("Skipped plan");
 }
 
 void AgentEngine::markPlanChoiceResolved(const QUuid& requestID, const QString& label)

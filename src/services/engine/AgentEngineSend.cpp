@@ -10,6 +10,7 @@
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/engine/EntryRequest.h"
 #include "services/engine/RequestModeRules.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -307,7 +308,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // The create-project flow answers with the marker (a name question is open) or the
     // path of the project the chat now works in.
     const auto concludeNaming = [this, &finish](const QString& result) {
-        if (result != kPendingNameMarker) {
+        if (result != ProjectNaming::kPendingNameMarker) {
             setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
             persistCurrentSession(result);
         }

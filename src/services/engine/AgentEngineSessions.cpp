@@ -10,6 +10,7 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/MissionManifestStore.h"
@@ -376,10 +377,10 @@ void AgentEngine::maybeRotateChatIfFull()
     const QString name = activeChatProjectName();
     startNewChat(project);
     QList<ChatMessage> messages = m_state.messages;
-    messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
-                                    QStringLiteral("💬 Saved long chat — fresh thread in **") + name
-                                        + QStringLiteral("**. Older messages stay under Chats → ") + name
-                                        + QStringLiteral(".")));
+    messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
+                                           QStringLiteral("💬 Saved long chat — fresh thread in **") + name
+                                               + QStringLiteral("**. Older messages stay under Chats → ") + name
+                                               + QStringLiteral(".")));
     setMessages(messages);
     persistCurrentSession(project);
     sessionStore().loadIndex();
@@ -404,7 +405,7 @@ void AgentEngine::appendSessionSummary(bool toChat)
     logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
     if (toChat) {
         QList<ChatMessage> messages = m_state.messages;
-        messages.append(AgentEngine::newChatMessage(ChatMessageRole::toolLog, line));
+        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, line));
         setMessages(messages);
     }
 }

@@ -18,7 +18,6 @@ constexpr double kExploreStepSeconds = 90;
 constexpr double kImplementFastStepSeconds = 240;
 constexpr double kImplementMaxStepSeconds = 420;
 constexpr double kStepHeadStart = 0.05;
-constexpr double kToolFractionCeiling = 0.99;
 
 } // namespace
 
@@ -75,15 +74,6 @@ void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step
     const QString percent = m_state.jobProgress.percentText();
     setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
-}
-
-double AgentEngine::toolProgressFraction(int step, int maxSteps, int index, int count)
-{
-    if (maxSteps < 1 || count < 1)
-        return 0;
-    const double slice = 1.0 / double(maxSteps);
-    const double fraction = double(step - 1) * slice + (double(index + 1) / double(count)) * slice;
-    return std::min(fraction, kToolFractionCeiling);
 }
 
 void AgentEngine::syncWorkerProgress()

@@ -4,6 +4,7 @@
 #include "platform/Clipboard.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "services/engine/live/ConnectionLine.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TerminalStream.h"
@@ -16,8 +17,6 @@
 // their copy commands, and the connection line.
 
 namespace {
-
-constexpr qsizetype kConnectionStatusShown = 100;
 
 QString streamRoleLabel(ChatMessageRole role)
 {
@@ -195,12 +194,5 @@ QCoro::Task<void> AgentEngine::pingServer()
     }
     if (!self)
         co_return;
-    setConnectionLine(connectionLineFor(status));
-}
-
-QString AgentEngine::connectionLineFor(const QString& status)
-{
-    if (status.startsWith(QLatin1String("OK")))
-        return QStringLiteral("● Connected — tools run on your Mac automatically");
-    return QStringLiteral("○ ") + Text::prefix(SecretRedactor::redact(status), kConnectionStatusShown);
+    setConnectionLine(ConnectionLine::connectionLineFor(status));
 }

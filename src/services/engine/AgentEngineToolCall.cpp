@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "services/devtools/PathOpener.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/foundation/StudioLog.h"
 #include "services/gates/AgentSystemAuditService.h"
 #include "services/jobs/AgentWorkStatus.h"
@@ -156,8 +157,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     // Announce. A call counts whatever happens next, refused ones included.
     run.stats.record(name);
     publishStats();
-    const QString cursor = derozuStyleLine(name, args);
-    const QString summary = humanSummary(name, args);
+    const QString cursor = ToolCallWording::derozuStyleLine(name, args);
+    const QString summary = ToolCallWording::humanSummary(name, args);
     const QString liveStatus = liveStatusForTool(name, args);
     {
         const std::optional<ParsedUserJob> job = liveParsedJob();
@@ -170,7 +171,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
     if (toolCallIsMedia(name)) {
-        const QString task = extractUserTask(m_state.lastUserPrompt);
+        const QString task = ToolCallWording::extractUserTask(m_state.lastUserPrompt);
         const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
         if (intent.kind.tag != MasterTaskIntent::KindTag::imageCreate) {
             const QString refusal = QStringLiteral("❌ ") + name
@@ -292,7 +293,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
         if (!toolCallChatFailure(output)) {
             m_state.messages.append(toolCallChatRow(ChatMessageRole::toolLog, cursor));
             Q_EMIT messagesChanged();
-            logActivity(activityIcon(name), cursor, summary);
+            logActivity(ToolCallWording::activityIcon(name), cursor, summary);
         } else {
             const QString failureRoot = projectRoot.value_or(m_state.activeChatProjectPath.value_or(QString()));
             appendToolFailureSilently(output, failureRoot);
