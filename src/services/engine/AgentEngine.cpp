@@ -43,7 +43,7 @@ QString engineProgressText(const QVariant& value)
 } // namespace
 
 AgentEngine::AgentEngine(QObject* parent)
-    : QObject(parent), m_taskManager(new AgentTaskManager(this))
+    : QObject(parent), m_taskManager(new AgentTaskManager(this)), m_sessions(*this)
 {
     m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
