@@ -413,6 +413,43 @@ TEST_F(ChatSessionControllerTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIs
     EXPECT_EQ(fetchesOf(a.id).first().queryValue(QStringLiteral("project")), QStringLiteral("__home__"));
 }
 
+TEST_F(ChatSessionControllerTest, ServerCopyArrivingAfterItsControllerOrEngineIsGoneTouchesNothing)
+{
+    const ChatSessionRecord a = storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("local a"))});
+    const QByteArray copyOfA = sessionsFetchReply({message(ChatMessageRole::user, QStringLiteral("server a"))});
+    cloud.setHandler([&](const FakeHttpServer::RecordedRequest&) {
+        FakeHttpServer::Reply reply = FakeHttpServer::json(copyOfA);
+        reply.delay = std::chrono::milliseconds(100);
+        return reply;
+    });
+    const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(a.id);
+    // Lets the fetch on the pool return and its waiting coroutine resume.
+    const auto settle = [] {
+        WorkPool::pool()->waitForDone();
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    // A controller that goes while the engine stays: the copy never reaches the chat.
+    auto controller = std::make_unique<ChatSessionController>(*engine);
+    controller->setSessionStore(store.get());
+    controller->loadChatSession(a.id, std::nullopt);
+    controller.reset();
+    ASSERT_TRUE(pumpUntil([&] { return fetchesOf(a.id).size() == 1; }));
+    settle();
+    EXPECT_FALSE(logged(merged));
+    ASSERT_EQ(engine->messages().size(), 1);
+    EXPECT_EQ(engine->messages().first().text, QStringLiteral("local a"));
+
+    // The engine, and its controller with it, going first.
+    sessions().loadChatSession(a.id, std::nullopt);
+    engine.reset();
+    ASSERT_TRUE(pumpUntil([&] { return fetchesOf(a.id).size() == 2; }));
+    settle();
+    EXPECT_FALSE(logged(merged));
+    EXPECT_EQ(fileMessages(a.id).first().text, QStringLiteral("local a"));
+}
+
 TEST_F(ChatSessionControllerTest, ServerMissionIsKeptForAProjectChatButNeverForHome)
 {
     const QString project = makeProject(QStringLiteral("Kappa"));
