@@ -157,14 +157,14 @@ TEST_F(AgentEngineChatProjectTest, ResumeStatusTellsWorkFromSmallTalk)
         engine.setMessages(c.messages);
         ChatSessionRecord titled = record;
         titled.title = c.title;
-        EXPECT_EQ(engine.sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
+        EXPECT_EQ(engine.sessions().sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
             << c.name;
     }
 }
 
 TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
 {
-    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Home"));
+    EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Home"));
     EXPECT_FALSE(engine.chatProjectRoot());
     EXPECT_EQ(engine.chatProjectContextBlock(),
               QStringLiteral("ACTIVE CHAT PROJECT: Home (no folder locked).\n"
@@ -174,8 +174,8 @@ TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
     const QString key = ChatSessionStore::normalizedProject(project);
     engine.syncActiveProjectPath(project);
     EXPECT_EQ(engine.activeChatProjectPath(), key);
-    EXPECT_EQ(engine.state().lastSessionProjectPath, key);
-    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Orbit"));
+    EXPECT_EQ(engine.sessions().lastSessionProjectPath(), key);
+    EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Orbit"));
     EXPECT_EQ(engine.chatProjectRoot(), key);
     const QString block = engine.chatProjectContextBlock();
     EXPECT_TRUE(block.contains(QStringLiteral("- Project name: Orbit\n- Full path: ") + key
@@ -187,7 +187,7 @@ TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
     // A folder outside the workspace unlocks the chat.
     engine.syncActiveProjectPath(home.path(QStringLiteral("elsewhere")));
     EXPECT_FALSE(engine.activeChatProjectPath());
-    EXPECT_FALSE(engine.state().lastSessionProjectPath);
+    EXPECT_FALSE(engine.sessions().lastSessionProjectPath());
 }
 
 TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)

@@ -47,6 +47,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_workspaceActions(workspaceActions)
     , m_hostServices(hostServices)
     , m_taskManager(new AgentTaskManager(this))
+    , m_sessions(*this)
 {
     m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,

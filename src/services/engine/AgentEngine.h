@@ -14,6 +14,7 @@
 #include "services/engine/PreparedRequest.h"
 #include "services/engine/loop/ModelStepOutcome.h"
 #include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PromptIntentRouter.h"
@@ -158,6 +159,9 @@ public:
     // What the engine asks of the workspace and of the application; null when none.
     EngineWorkspaceActions* workspaceActions() const { return m_workspaceActions; }
     EngineHostServices* hostServices() const { return m_hostServices; }
+    // The chat sessions, their persistence and push, and the chat's project lock.
+    ChatSessionController& sessions() { return m_sessions; }
+    const ChatSessionController& sessions() const { return m_sessions; }
 
     // True while the engine runs or any of its concurrent tasks does: the work that
     // keeps the models loaded.
@@ -368,12 +372,6 @@ public:
     // Follows the chat to a project: nothing but the lock when the open session already
     // belongs to it, else its best stored session (or a new one).
     void resumeChatForProject(const std::optional<QString>& projectPath);
-    // Opens a stored session; the server's copy, when one arrives while the session is
-    // still open, replaces the loaded messages.
-    void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath);
-    // Deletes a session; deleting the open one opens the next of its project, else the
-    // first of all, else a new chat.
-    void deleteChatSession(const QUuid& sessionID);
     // Stops all work and empties the live chat; the session and its file stay.
     void clearChat();
     void clearAllChats();
@@ -383,12 +381,8 @@ public:
     void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
     // Moves a chat of 80 stored messages or more into a fresh session.
     void maybeRotateChatIfFull();
-    // Deletes the open session when its chat is empty, leaving no session open.
-    void discardEmptyCurrentSessionIfNeeded();
     // The end-of-run line of the session counters (nothing after a run that only browsed).
     void appendSessionSummary(bool toChat);
-    // Drops assistant error replies from a reopened chat; saves only when one went.
-    void purgeRecoverableErrorsFromHistory();
     // Reloads the project's saved mission into the mission scheduler. The home chat
     // (absent or empty root, or the cloud's home key) has no mission.
     void restoreMissionState(const std::optional<QString>& projectRoot);
@@ -428,8 +422,6 @@ public:
     // path. The locked folder is repaired afterwards on the pool: a missing project is
     // recreated, a generated shell upgraded; the lock does not wait for either.
     void syncActiveProjectPath(const std::optional<QString>& path);
-    // "Home" without a project, else the lock's last path component.
-    QString activeChatProjectName() const;
     // The "ACTIVE CHAT PROJECT" block for prompts.
     QString chatProjectContextBlock() const;
 
@@ -458,8 +450,6 @@ public:
     // Answers small talk without a model: stops all work first, then adds the user's row
     // and the canned answer, saves the chat and schedules one cloud push.
     void handleInstantChatReply(const QString& prompt);
-    // The status after a session was opened; reads the loaded messages.
-    QString sessionResumeStatus(const ChatSessionRecord& record) const;
     // Appends a plain chat row of `role` dated now.
     void appendChatMessage(ChatMessageRole role, const QString& text);
 
@@ -792,14 +782,6 @@ private:
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
-    // Chat sessions: a new empty session of the project becomes the open one; the
-    // server copy of a session opened just now.
-    QUuid openNewEmptySession(const std::optional<QString>& projectPath);
-    QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
-    // The record of the open session in the session index, if any; the text of the
-    // newest user row of the chat, or the empty text.
-    std::optional<ChatSessionRecord> currentSessionRecord() const;
-    QString newestUserMessageText() const;
     // Plan choice: marks the offer's chat row answered with the card's label.
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
     // Dispatched runs (the foreground run, a concurrent task, a background job): the
@@ -838,4 +820,5 @@ private:
     AgentEngineState m_state;
     MissionCoordinator m_missions;
     AgentTaskManager* m_taskManager; // child object
+    ChatSessionController m_sessions;
 };

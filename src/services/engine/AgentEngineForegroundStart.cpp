@@ -106,7 +106,7 @@ QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kin
         co_return;
     engine->appendChatMessage(ChatMessageRole::assistant, answer.text);
     if (kind == StartDirectAnswer::memory)
-        engine->runState().lastSessionProjectPath = root;
+        engine->sessions().setLastSessionProjectPath(root);
     engine->persistCurrentSession(root);
     engine->setStatusLine(answer.status);
 }

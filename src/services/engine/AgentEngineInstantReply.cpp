@@ -1,28 +1,17 @@
-// Small talk answered on the spot without a model, and the status line of a chat that
-// was just reopened.
+// Small talk answered on the spot without a model.
 
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Text.h"
-#include "services/chat/ChatSessionRecord.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
-
-#include <algorithm>
 
 namespace {
 
 constexpr qsizetype kInstantReplyActivityChars = 48;
 
 } // namespace
-
-void AgentEngine::appendChatMessage(ChatMessageRole role, const QString& text)
-{
-    QList<ChatMessage> messages = m_state.messages;
-    messages.append(ChatMessageFactory::newChatMessage(role, text));
-    setMessages(messages);
-}
 
 void AgentEngine::handleInstantChatReply(const QString& prompt)
 {
@@ -52,23 +41,4 @@ void AgentEngine::handleInstantChatReply(const QString& prompt)
     persistCurrentSession(m_state.activeChatProjectPath);
     if (!sessionOpen && m_hostServices)
         m_hostServices->schedulePush();
-}
-
-QString AgentEngine::sessionResumeStatus(const ChatSessionRecord& record) const
-{
-    const QString ready = QStringLiteral("Ready — press ↩ to send");
-    const QString resumed = QStringLiteral("Resumed: ") + record.title;
-    const QList<ChatMessage>& messages = m_state.messages;
-    if (messages.isEmpty() || LocalIntentRouter::isInstantChatOnlyPublic(record.title))
-        return ready;
-    const auto lastUser = std::find_if(messages.crbegin(), messages.crend(),
-                                       [](const ChatMessage& m) { return m.role == ChatMessageRole::user; });
-    if (lastUser == messages.crend() || !LocalIntentRouter::isInstantChatOnlyPublic(lastUser->text))
-        return resumed;
-    // Small talk that the assistant answered with words is still a conversation worth
-    // naming; one it never answered is not.
-    const bool answered = std::any_of(messages.cbegin(), messages.cend(), [](const ChatMessage& m) {
-        return m.role == ChatMessageRole::assistant && !m.text.isEmpty();
-    });
-    return answered ? resumed : ready;
 }

@@ -60,7 +60,7 @@ void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrat
     setPendingPlanChoice(std::nullopt);
     stopProgressPulse();
     markPlanChoiceResolved(requestID, label);
-    persistCurrentSession(m_state.lastSessionProjectPath);
+    persistCurrentSession(m_sessions.lastSessionProjectPath());
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
     // of the event loop, after this call has returned.
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);

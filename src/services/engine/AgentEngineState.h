@@ -37,7 +37,6 @@
 
 class CancelToken;
 class LocalPlanActions;
-class ChatSessionStore;
 class ModelRegistry;
 class PlanChoiceResumer;
 class UserTaskQueue;
@@ -122,8 +121,6 @@ struct AgentEngineState {
     // ---- bookkeeping ----
     // The feed row that heartbeat entries overwrite in place.
     std::optional<QUuid> lastHeartbeatFeedID;
-    // The chat of the launch has been restored once.
-    bool didRestoreLaunchChat = false;
     // The user's to-do item being worked on.
     std::optional<QUuid> activeUserTaskID;
     // The to-do queue the engine drives; null means the application's shared queue.
@@ -193,12 +190,9 @@ struct AgentEngineState {
     std::optional<QUuid> foregroundTaskID;
     // When present, live updates go to this task row instead of the foreground row.
     std::optional<QUuid> concurrentTaskContext;
-    std::optional<QString> lastSessionProjectPath;
     std::optional<QString> pendingProjectNamePrompt;
     std::shared_ptr<void> thoughtHeaderTask;
     qint64 terminalStreamDepth = 0;
-    // The chat history sessions are saved into; null means the application's store.
-    ChatSessionStore* sessionStore = nullptr;
 
     // The length of `terminalLog` in characters, kept as the log grows so that the cap
     // never counts the whole log again.

@@ -297,7 +297,7 @@ void AgentEngine::finishThinking(const std::optional<QString>& result, bool fail
     }
     setWorkerTabTasks(m_taskManager->workerTabTasks());
 
-    persistCurrentSession(m_state.lastSessionProjectPath);
+    persistCurrentSession(m_sessions.lastSessionProjectPath());
     sessionStore().loadIndex();
     if (m_hostServices)
         m_hostServices->schedulePush();

@@ -1,7 +1,7 @@
 // The hand-off between the live chat and the stored chat history: saving, opening,
 // switching, rotating and deleting sessions, and the launch restore.
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
 #include "models/RecordJson.h"
 #include "platform/Clock.h"
@@ -10,14 +10,17 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
+#include "services/engine/AgentEngine.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
+#include "services/understanding/LocalIntentRouter.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -68,17 +71,27 @@ QList<ChatMessage> sessionsRestore(const QUuid& id)
 
 } // namespace
 
-ChatSessionStore& AgentEngine::sessionStore() const
+ChatSessionController::ChatSessionController(AgentEngine& engine)
+    : m_engine(engine), m_projectLock(engine, *this)
+{
+}
+
+ChatSessionStore& ChatSessionController::sessionStore() const
 {
     return m_state.sessionStore ? *m_state.sessionStore : ChatSessionStore::shared();
 }
 
-void AgentEngine::setSessionStore(ChatSessionStore* store)
+void ChatSessionController::setSessionStore(ChatSessionStore* store)
 {
     m_state.sessionStore = store;
 }
 
-QUuid AgentEngine::openNewEmptySession(const std::optional<QString>& projectPath)
+void ChatSessionController::setLastSessionProjectPath(const std::optional<QString>& path)
+{
+    m_state.lastSessionProjectPath = path;
+}
+
+QUuid ChatSessionController::openNewEmptySession(const std::optional<QString>& projectPath)
 {
     ChatSessionStore& store = sessionStore();
     const QDateTime now = Clock::shared().now();
@@ -90,28 +103,28 @@ QUuid AgentEngine::openNewEmptySession(const std::optional<QString>& projectPath
     store.saveIndex();
     store.saveMessages({}, record.id);
     store.markActive(record.id, projectPath);
-    setCurrentSessionID(record.id);
+    m_engine.setCurrentSessionID(record.id);
     return record.id;
 }
 
-void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPath)
+void ChatSessionController::persistCurrentSession(const std::optional<QString>& projectPath)
 {
-    if (!m_state.currentSessionID)
+    if (!m_engine.currentSessionID())
         return;
-    const QUuid id = *m_state.currentSessionID;
+    const QUuid id = *m_engine.currentSessionID();
     ChatSessionStore& store = sessionStore();
 
-    const QList<StoredChatMessage> stored = ChatSessionCodec::store(m_state.messages);
+    const QList<StoredChatMessage> stored = ChatSessionCodec::store(m_engine.messages());
     const std::optional<ChatSessionRecord> before = sessionsRecord(store, id);
-    const QString title = ChatSessionCodec::title(m_state.messages, before ? before->title : kSessionsNewChatTitle);
+    const QString title = ChatSessionCodec::title(m_engine.messages(), before ? before->title : kSessionsNewChatTitle);
     store.saveMessages(stored, id, projectPath, title);
 
     // The client files an empty root under the cloud's home key.
     QString root;
     if (projectPath) {
         root = *projectPath;
-    } else if (m_state.activeChatProjectPath) {
-        root = *m_state.activeChatProjectPath;
+    } else if (m_engine.activeChatProjectPath()) {
+        root = *m_engine.activeChatProjectPath();
     } else if (const auto after = sessionsRecord(store, id); after && !after->projectPath.isEmpty()) {
         root = after->projectPath;
     }
@@ -119,120 +132,121 @@ void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPat
     // Disk first, then the per-machine copy, then the cloud chat sync; neither push is
     // awaited and neither reports back.
     std::optional<MissionManifest> manifest;
-    if (const MissionScheduler* scheduler = m_missions.manifestScheduler())
+    if (const MissionScheduler* scheduler = m_engine.missions().manifestScheduler())
         manifest = scheduler->manifest();
-    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_state.jobs);
-    if (m_hostServices)
-        m_hostServices->schedulePush();
+    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_engine.jobs());
+    if (EngineHostServices* host = m_engine.hostServices())
+        host->schedulePush();
 }
 
-void AgentEngine::startNewChat(const std::optional<QString>& projectPath)
+void ChatSessionController::startNewChat(const std::optional<QString>& projectPath)
 {
     discardEmptyCurrentSessionIfNeeded();
     persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
-    syncActiveProjectPath(projectPath);
-    setStatusLine(kSessionsNewChatStatus);
-    if (m_workspaceActions)
-        m_workspaceActions->showRepositories();
+    m_projectLock.syncActiveProjectPath(projectPath);
+    m_engine.setStatusLine(kSessionsNewChatStatus);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
 }
 
-void AgentEngine::resumeChatForProject(const std::optional<QString>& projectPath)
+void ChatSessionController::resumeChatForProject(const std::optional<QString>& projectPath)
 {
     ChatSessionStore& store = sessionStore();
     persistCurrentSession(m_state.lastSessionProjectPath);
 
     const QString key = ChatSessionStore::normalizedProject(projectPath);
-    if (m_state.currentSessionID) {
-        const auto open = sessionsRecord(store, *m_state.currentSessionID);
+    if (m_engine.currentSessionID()) {
+        const auto open = sessionsRecord(store, *m_engine.currentSessionID());
         if (open && open->projectPath == key) {
-            syncActiveProjectPath(projectPath);
+            m_projectLock.syncActiveProjectPath(projectPath);
             return;
         }
     }
 
-    stop();
-    setThoughtLog({});
-    setThinkingLines({});
-    setActivities({});
-    syncActiveProjectPath(projectPath);
+    m_engine.stop();
+    m_engine.setThoughtLog({});
+    m_engine.setThinkingLines({});
+    m_engine.setActivities({});
+    m_projectLock.syncActiveProjectPath(projectPath);
 
     if (const auto best = store.bestSessionToRestore(projectPath);
         best && ChatSessionFiles::hasMessages(best->id)) {
-        setCurrentSessionID(best->id);
-        setMessages(sessionsRestore(best->id));
+        m_engine.setCurrentSessionID(best->id);
+        m_engine.setMessages(sessionsRestore(best->id));
         purgeRecoverableErrorsFromHistory();
-        clearStaleAgentWorkIfCasualSession();
-        setStatusLine(sessionResumeStatus(*best));
-        restoreMissionState(projectPath);
+        m_engine.clearStaleAgentWorkIfCasualSession();
+        m_engine.setStatusLine(sessionResumeStatus(*best));
+        m_engine.restoreMissionState(projectPath);
         return;
     }
 
     if (const auto latest = store.globalLatestSessionWithMessages();
         latest && ChatSessionStore::normalizedProject(latest->projectPath) == key) {
-        setCurrentSessionID(latest->id);
-        setMessages(sessionsRestore(latest->id));
+        m_engine.setCurrentSessionID(latest->id);
+        m_engine.setMessages(sessionsRestore(latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
-        syncActiveProjectPath(project);
-        clearStaleAgentWorkIfCasualSession();
-        setStatusLine(sessionResumeStatus(*latest));
-        restoreMissionState(project);
+        m_projectLock.syncActiveProjectPath(project);
+        m_engine.clearStaleAgentWorkIfCasualSession();
+        m_engine.setStatusLine(sessionResumeStatus(*latest));
+        m_engine.restoreMissionState(project);
         return;
     }
 
     openNewEmptySession(projectPath);
-    setMessages({});
-    setStatusLine(kSessionsNewChatStatus);
+    m_engine.setMessages({});
+    m_engine.setStatusLine(kSessionsNewChatStatus);
 }
 
-void AgentEngine::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
+void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
 {
     ChatSessionStore& store = sessionStore();
-    if (m_state.currentSessionID != sessionID)
+    if (m_engine.currentSessionID() != sessionID)
         discardEmptyCurrentSessionIfNeeded();
     persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
-    stop();
+    m_engine.stop();
 
     const std::optional<ChatSessionRecord> record = sessionsRecord(store, sessionID);
     if (!record)
         return;
-    setCurrentSessionID(sessionID);
+    m_engine.setCurrentSessionID(sessionID);
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
-    syncActiveProjectPath(project);
-    setMessages(sessionsRestore(sessionID));
+    m_projectLock.syncActiveProjectPath(project);
+    m_engine.setMessages(sessionsRestore(sessionID));
     purgeRecoverableErrorsFromHistory();
-    setThoughtLog({});
-    setThinkingLines({});
-    setActivities({});
-    clearStaleAgentWorkIfCasualSession();
-    setStatusLine(sessionResumeStatus(*record));
+    m_engine.setThoughtLog({});
+    m_engine.setThinkingLines({});
+    m_engine.setActivities({});
+    m_engine.clearStaleAgentWorkIfCasualSession();
+    m_engine.setStatusLine(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
-    restoreMissionState(project);
+    m_engine.restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
 
     applyServerCopy(sessionID, project.value_or(QString())); // runs on by itself
 }
 
-QCoro::Task<void> AgentEngine::applyServerCopy(QUuid sessionID, QString projectKey)
+QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QString projectKey)
 {
     // An empty key is the home chat; the client asks for it under the cloud's home key.
     // The copy may only replace the chat it was fetched for, and only as it was loaded:
     // a copy that arrives after the user opened another chat, or after the chat moved
     // on, is dropped instead of overwriting newer messages.
-    const QList<ChatMessage> loaded = m_state.messages;
-    QPointer<AgentEngine> self(this);
+    const QList<ChatMessage> loaded = m_engine.messages();
+    QPointer<AgentEngine> self(&m_engine);
+    const std::weak_ptr<int> controller = m_lifetime;
     const std::optional<WorkspaceSyncClient::FetchedSession> fetched =
         co_await WorkspaceSyncClient::shared().fetchSession(sessionID, projectKey);
-    if (!self || !fetched)
+    if (!self || controller.expired() || !fetched)
         co_return;
-    if (self->m_state.currentSessionID != sessionID || self->m_state.messages != loaded) {
+    if (self->currentSessionID() != sessionID || self->messages() != loaded) {
         StudioLog::info(QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(sessionID));
         co_return;
     }
     self->setMessages(ChatSessionCodec::restore(fetched->messages));
-    self->purgeRecoverableErrorsFromHistory();
+    purgeRecoverableErrorsFromHistory();
     if (fetched->manifest && !projectKey.isEmpty()) {
         MissionManifestStore::save(projectKey, *fetched->manifest);
         self->restoreMissionState(projectKey);
@@ -240,7 +254,7 @@ QCoro::Task<void> AgentEngine::applyServerCopy(QUuid sessionID, QString projectK
     StudioLog::info(QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(sessionID));
 }
 
-void AgentEngine::deleteChatSession(const QUuid& sessionID)
+void ChatSessionController::deleteChatSession(const QUuid& sessionID)
 {
     ChatSessionStore& store = sessionStore();
     const std::optional<ChatSessionRecord> record = sessionsRecord(store, sessionID);
@@ -249,16 +263,16 @@ void AgentEngine::deleteChatSession(const QUuid& sessionID)
     const std::optional<QString> project = sessionsProjectOf(*record, std::nullopt);
     const QString logLine = QStringLiteral("Deleted chat session ") + RecordJson::uuidText(sessionID);
 
-    if (m_state.currentSessionID != sessionID) {
+    if (m_engine.currentSessionID() != sessionID) {
         store.deleteSession(sessionID);
         store.loadIndex();
         StudioLog::info(logLine);
         return;
     }
 
-    stop();
+    m_engine.stop();
     clearChat();
-    setCurrentSessionID(std::nullopt);
+    m_engine.setCurrentSessionID(std::nullopt);
     store.deleteSession(sessionID);
     store.loadIndex();
 
@@ -269,84 +283,84 @@ void AgentEngine::deleteChatSession(const QUuid& sessionID)
         const ChatSessionRecord first = store.index().first();
         loadChatSession(first.id, sessionsProjectOf(first, std::nullopt));
     } else {
-        startNewChat(project ? project : m_state.activeChatProjectPath);
+        startNewChat(project ? project : m_engine.activeChatProjectPath());
     }
-    setStatusLine(QStringLiteral("Chat deleted — press ↩ to send"));
+    m_engine.setStatusLine(QStringLiteral("Chat deleted — press ↩ to send"));
     StudioLog::info(logLine);
 }
 
-void AgentEngine::clearChat()
+void ChatSessionController::clearChat()
 {
-    stop();
-    setMessages({});
-    setActivities({});
-    setQueuedPrompt(QString());
-    setQueuedAttachments({});
-    setIsEditingQueue(false);
-    setThoughtLog({});
-    setThinkingLines({});
-    setStatusLine(QStringLiteral("Chat cleared"));
+    m_engine.stop();
+    m_engine.setMessages({});
+    m_engine.setActivities({});
+    m_engine.setQueuedPrompt(QString());
+    m_engine.setQueuedAttachments({});
+    m_engine.setIsEditingQueue(false);
+    m_engine.setThoughtLog({});
+    m_engine.setThinkingLines({});
+    m_engine.setStatusLine(QStringLiteral("Chat cleared"));
     StudioLog::info(QStringLiteral("Chat cleared"));
 }
 
-void AgentEngine::clearAllChats()
+void ChatSessionController::clearAllChats()
 {
     ChatSessionStore& store = sessionStore();
     persistCurrentSession(m_state.lastSessionProjectPath);
     store.clearAllSessions();
     clearChat();
-    openNewEmptySession(m_state.activeChatProjectPath);
+    openNewEmptySession(m_engine.activeChatProjectPath());
     store.loadIndex();
-    setStatusLine(QStringLiteral("All chats cleared — press ↩ to send"));
+    m_engine.setStatusLine(QStringLiteral("All chats cleared — press ↩ to send"));
     StudioLog::info(QStringLiteral("All chat sessions cleared"));
 }
 
-void AgentEngine::ensureChatSession(const std::optional<QString>& projectPath)
+void ChatSessionController::ensureChatSession(const std::optional<QString>& projectPath)
 {
-    if (m_state.currentSessionID)
+    if (m_engine.currentSessionID())
         return;
     ChatSessionStore& store = sessionStore();
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(projectPath);
     if (!best) {
         openNewEmptySession(projectPath);
-        syncActiveProjectPath(projectPath);
+        m_projectLock.syncActiveProjectPath(projectPath);
         return;
     }
 
-    setCurrentSessionID(best->id);
-    setMessages(sessionsRestore(best->id));
+    m_engine.setCurrentSessionID(best->id);
+    m_engine.setMessages(sessionsRestore(best->id));
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
-    syncActiveProjectPath(project);
+    m_projectLock.syncActiveProjectPath(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
-        restoreMissionState(project);
+        m_engine.restoreMissionState(project);
         return;
     }
     if (store.sessions(projectPath).size() > 1) {
         openNewEmptySession(projectPath);
-        syncActiveProjectPath(projectPath);
+        m_projectLock.syncActiveProjectPath(projectPath);
     } else {
-        restoreMissionState(project);
+        m_engine.restoreMissionState(project);
     }
 }
 
-void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProjectPath)
+void ChatSessionController::restoreOnLaunch(const std::optional<QString>& workspaceProjectPath)
 {
     if (m_state.didRestoreLaunchChat)
         return;
     m_state.didRestoreLaunchChat = true;
     if (qEnvironmentVariableIsSet("DUZIVE_E2E_PROMPT")) {
-        setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
+        m_engine.setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
-    releaseStaleAgentRunIfNeeded();
+    m_engine.releaseStaleAgentRunIfNeeded();
 
     ChatSessionStore& store = sessionStore();
     store.loadIndex();
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(workspaceProjectPath);
     if (!best) {
-        setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
-        if (m_workspaceActions)
-            m_workspaceActions->showRepositories();
+        m_engine.setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
+        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+            actions->showRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
         return;
     }
@@ -356,63 +370,63 @@ void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProject
     if (bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
         QMetaObject::invokeMethod(
-            this, [actions = m_workspaceActions, path = *bestProject] {
+            &m_engine, [actions = m_engine.workspaceActions(), path = *bestProject] {
                 if (actions)
                     actions->alignWorkspaceToChat(path);
             },
             Qt::QueuedConnection);
     }
     StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best->title, RecordJson::uuidText(best->id)));
-    if (m_workspaceActions)
-        m_workspaceActions->showRepositories();
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showRepositories();
 }
 
-void AgentEngine::maybeRotateChatIfFull()
+void ChatSessionController::maybeRotateChatIfFull()
 {
-    if (ChatSessionCodec::store(m_state.messages).size() < kSessionsRotateAt)
+    if (ChatSessionCodec::store(m_engine.messages()).size() < kSessionsRotateAt)
         return;
     const std::optional<QString> project =
-        m_state.activeChatProjectPath ? m_state.activeChatProjectPath : m_state.lastSessionProjectPath;
+        m_engine.activeChatProjectPath() ? m_engine.activeChatProjectPath() : m_state.lastSessionProjectPath;
     persistCurrentSession(project);
-    const QString name = activeChatProjectName();
+    const QString name = m_projectLock.activeChatProjectName();
     startNewChat(project);
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_engine.messages();
     messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
-                                           QStringLiteral("💬 Saved long chat — fresh thread in **") + name
-                                               + QStringLiteral("**. Older messages stay under Chats → ") + name
-                                               + QStringLiteral(".")));
-    setMessages(messages);
+                                    QStringLiteral("💬 Saved long chat — fresh thread in **") + name
+                                        + QStringLiteral("**. Older messages stay under Chats → ") + name
+                                        + QStringLiteral(".")));
+    m_engine.setMessages(messages);
     persistCurrentSession(project);
     sessionStore().loadIndex();
 }
 
-void AgentEngine::discardEmptyCurrentSessionIfNeeded()
+void ChatSessionController::discardEmptyCurrentSessionIfNeeded()
 {
-    if (!m_state.messages.isEmpty() || !m_state.currentSessionID)
+    if (!m_engine.messages().isEmpty() || !m_engine.currentSessionID())
         return;
-    sessionStore().deleteSession(*m_state.currentSessionID);
-    setCurrentSessionID(std::nullopt);
+    sessionStore().deleteSession(*m_engine.currentSessionID());
+    m_engine.setCurrentSessionID(std::nullopt);
 }
 
-void AgentEngine::appendSessionSummary(bool toChat)
+void ChatSessionController::appendSessionSummary(bool toChat)
 {
-    const AgentSessionStats& stats = m_state.sessionStats;
+    const AgentSessionStats& stats = m_engine.state().sessionStats;
     if (stats.filesRead + stats.filesEdited + stats.filesWritten <= 0 && stats.searches <= 0
         && stats.terminalRuns <= 0)
         return;
     const QString line = stats.summaryLine();
-    appendLog(QStringLiteral("📊 ") + line);
-    logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
+    m_engine.appendLog(QStringLiteral("📊 ") + line);
+    m_engine.logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
     if (toChat) {
-        QList<ChatMessage> messages = m_state.messages;
+        QList<ChatMessage> messages = m_engine.messages();
         messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, line));
-        setMessages(messages);
+        m_engine.setMessages(messages);
     }
 }
 
-void AgentEngine::purgeRecoverableErrorsFromHistory()
+void ChatSessionController::purgeRecoverableErrorsFromHistory()
 {
-    QList<ChatMessage> kept = m_state.messages;
+    QList<ChatMessage> kept = m_engine.messages();
     const qsizetype before = kept.size();
     kept.removeIf([](const ChatMessage& message) {
         return message.role == ChatMessageRole::assistant
@@ -421,8 +435,47 @@ void AgentEngine::purgeRecoverableErrorsFromHistory()
     });
     if (kept.size() == before)
         return;
-    setMessages(kept);
-    persistCurrentSession(m_state.activeChatProjectPath);
+    m_engine.setMessages(kept);
+    persistCurrentSession(m_engine.activeChatProjectPath());
+}
+
+std::optional<ChatSessionRecord> ChatSessionController::currentSessionRecord() const
+{
+    if (!m_engine.currentSessionID())
+        return std::nullopt;
+    return sessionsRecord(sessionStore(), *m_engine.currentSessionID());
+}
+
+QString ChatSessionController::currentSessionTitle() const
+{
+    const std::optional<ChatSessionRecord> record = currentSessionRecord();
+    return record ? record->title : QStringLiteral("New chat");
+}
+
+QString ChatSessionController::sessionResumeStatus(const ChatSessionRecord& record) const
+{
+    const QString ready = QStringLiteral("Ready — press ↩ to send");
+    const QString resumed = QStringLiteral("Resumed: ") + record.title;
+    const QList<ChatMessage>& messages = m_engine.messages();
+    if (messages.isEmpty() || LocalIntentRouter::isInstantChatOnlyPublic(record.title))
+        return ready;
+    const auto lastUser = std::find_if(messages.crbegin(), messages.crend(),
+                                       [](const ChatMessage& m) { return m.role == ChatMessageRole::user; });
+    if (lastUser == messages.crend() || !LocalIntentRouter::isInstantChatOnlyPublic(lastUser->text))
+        return resumed;
+    // Small talk that the assistant answered with words is still a conversation worth
+    // naming; one it never answered is not.
+    const bool answered = std::any_of(messages.cbegin(), messages.cend(), [](const ChatMessage& m) {
+        return m.role == ChatMessageRole::assistant && !m.text.isEmpty();
+    });
+    return answered ? resumed : ready;
+}
+
+void ChatSessionController::appendChatMessage(ChatMessageRole role, const QString& text)
+{
+    QList<ChatMessage> messages = m_engine.messages();
+    messages.append(ChatMessageFactory::newChatMessage(role, text));
+    m_engine.setMessages(messages);
 }
 
 void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
