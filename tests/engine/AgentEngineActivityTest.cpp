@@ -8,13 +8,11 @@ using AgentEngineActivityTest = EngineFixture;
 
 TEST_F(AgentEngineActivityTest, TracePushesToTheCloudOnlyWhileRunning)
 {
-    int pushes = 0;
-    engine.runState().schedulePush = [&pushes] { ++pushes; };
     engine.activity().emitTrace(AgentTraceEvent{QUuid::createUuid(), {}, QStringLiteral("idle")});
-    EXPECT_EQ(pushes, 0);
+    EXPECT_EQ(hostServices.pushes, 0);
     engine.live().setIsRunning(true);
     engine.activity().emitTrace(AgentTraceEvent{QUuid::createUuid(), {}, QStringLiteral("busy")});
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(hostServices.pushes, 1);
 }
 
 TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)

@@ -5,6 +5,7 @@
 #include "platform/CancelToken.h"
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 
@@ -60,7 +61,7 @@ TEST_F(AgentEngineChatProjectTest, StaleLimitFollowsTheStepTimeOut)
         double limit;
     };
     for (const Case c : {Case{45, 55}, Case{3600, 3610}, Case{20, 45}, Case{35, 45}})
-        EXPECT_EQ(AgentEngine::staleRunLimitSeconds(c.stepTimeout), c.limit) << c.stepTimeout;
+        EXPECT_EQ(RunLimits::staleRunLimitSeconds(c.stepTimeout), c.limit) << c.stepTimeout;
 }
 
 TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
@@ -156,14 +157,14 @@ TEST_F(AgentEngineChatProjectTest, ResumeStatusTellsWorkFromSmallTalk)
         engine.live().setMessages(c.messages);
         ChatSessionRecord titled = record;
         titled.title = c.title;
-        EXPECT_EQ(engine.sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
+        EXPECT_EQ(engine.sessions().sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
             << c.name;
     }
 }
 
 TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
 {
-    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Home"));
+    EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Home"));
     EXPECT_FALSE(engine.chatProjectRoot());
     EXPECT_EQ(engine.chatProjectContextBlock(),
               QStringLiteral("ACTIVE CHAT PROJECT: Home (no folder locked).\n"
@@ -173,8 +174,8 @@ TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
     const QString key = ChatSessionStore::normalizedProject(project);
     engine.syncActiveProjectPath(project);
     EXPECT_EQ(engine.live().activeChatProjectPath(), key);
-    EXPECT_EQ(engine.state().lastSessionProjectPath, key);
-    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Orbit"));
+    EXPECT_EQ(engine.sessions().lastSessionProjectPath(), key);
+    EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Orbit"));
     EXPECT_EQ(engine.chatProjectRoot(), key);
     const QString block = engine.chatProjectContextBlock();
     EXPECT_TRUE(block.contains(QStringLiteral("- Project name: Orbit\n- Full path: ") + key
@@ -186,7 +187,7 @@ TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
     // A folder outside the workspace unlocks the chat.
     engine.syncActiveProjectPath(home.path(QStringLiteral("elsewhere")));
     EXPECT_FALSE(engine.live().activeChatProjectPath());
-    EXPECT_FALSE(engine.state().lastSessionProjectPath);
+    EXPECT_FALSE(engine.sessions().lastSessionProjectPath());
 }
 
 TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)

@@ -3,6 +3,7 @@
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatWebSearch.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/foundation/StudioPreferences.h"
 #include "support/FakeModelProviders.h"
 #include "support/TestClock.h"
@@ -301,7 +302,7 @@ TEST_F(AgentEngineChatRepliesTest, LearnedIntentKinds)
         {Tag::directScaffold, "chat"},  {Tag::imageCreate, "chat"},  {Tag::codeEdit, "chat"},
     };
     for (const auto& [tag, word] : cases)
-        EXPECT_EQ(AgentEngine::learnedIntentKind(Kind{tag, {}}), word);
+        EXPECT_EQ(ChatReplyWording::learnedIntentKind(Kind{tag, {}}), word);
 }
 
 TEST_F(AgentEngineChatRepliesTest, WritingReplySendsTheWritingPromptAndStripsToolJSON)

@@ -4,6 +4,7 @@
 #include "platform/Utf8File.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/engine/ImplementationGateSettings.h"
+#include "services/engine/loop/ImplementationMandate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/routing/ModelRegistry.h"
 #include "support/ScriptedModelServer.h"
@@ -280,21 +281,21 @@ TEST(ImplementationMandateTest, ChecklistRowsFollowTheWordsOfTheTask)
     SmokeTestProtocol::AuditResult audit;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.task);
-        EXPECT_EQ(AgentEngine::implementationMandate(c.task, audit), c.rows.join('\n'));
+        EXPECT_EQ(ImplementationMandate::implementationMandate(c.task, audit), c.rows.join('\n'));
     }
     // The audit does not change the checklist.
     audit.kind = "duzive_mobile";
     audit.issues = {"placeholder shell — bootstrap stub not replaced with real UI"};
-    EXPECT_EQ(AgentEngine::implementationMandate("make me a to-do list", audit), fallback);
+    EXPECT_EQ(ImplementationMandate::implementationMandate("make me a to-do list", audit), fallback);
 
     // Brand words come from the settings.
     ImplementationGateSettings::antivirusBrandKeywords.set({"shieldco"});
     ImplementationGateSettings::browserBrandKeywords.set({"Zebra"});
     ImplementationGateSettings::securityDashboardStyle.set("ShieldCo Total");
-    EXPECT_EQ(AgentEngine::implementationMandate("something like shieldco", audit),
+    EXPECT_EQ(ImplementationMandate::implementationMandate("something like shieldco", audit),
               "• Security: a dashboard in the style of ShieldCo Total — Quick/Full scan, threat list, firewall "
               "toggle, real-time status");
-    EXPECT_EQ(AgentEngine::implementationMandate("copy the zebra settings page", audit), settings);
+    EXPECT_EQ(ImplementationMandate::implementationMandate("copy the zebra settings page", audit), settings);
 }
 
 TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuilding)

@@ -22,7 +22,6 @@ protected:
         store = std::make_unique<ChatSessionStore>();
         engine.setSessionStore(store.get());
         engine.ensureChatSession(std::nullopt);
-        engine.runState().schedulePush = [this] { ++pushes; };
     }
     ~AgentEngineInstantReplyTest() override
     {
@@ -39,7 +38,6 @@ protected:
     }
 
     std::unique_ptr<ChatSessionStore> store;
-    int pushes = 0;
 };
 
 TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushesOnce)
@@ -67,7 +65,7 @@ TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSav
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("user: hi"), QStringLiteral("assistant: ") + *canned}));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Done — press ↩ to send next task"));
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("later"));
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(hostServices.pushes, 1);
 
     // Saved on disk under the open session.
     const auto stored = ChatSessionFiles::readMessages(*engine.live().currentSessionID());
@@ -119,7 +117,7 @@ TEST_F(AgentEngineInstantReplyTest, WithoutAnOpenSessionTheChatIsStillPushedOnce
 {
     engine.live().setCurrentSessionID(std::nullopt);
     engine.handleInstantChatReply(QStringLiteral("hi"));
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(hostServices.pushes, 1);
 }
 
 TEST_F(AgentEngineInstantReplyTest, ReplyUnlocksAChatWhoseProjectFolderIsGoneWithoutAWarning)

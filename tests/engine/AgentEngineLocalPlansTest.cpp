@@ -2,6 +2,7 @@
 
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/LocalPlanActions.h"
+#include "services/engine/loop/PlanFulfillment.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -339,8 +340,8 @@ TEST_F(AgentEngineLocalPlansTest, GameBuildIsProvenOnlyByThePageInItsOwnFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const AgentEngine::PlanFulfillment check
-            = AgentEngine::localPlanFulfilled(Plan{c.steps, "Orbit"}, QString(), AgentSessionStats{});
+        const PlanFulfillment check
+            = PlanFulfillment::localPlanFulfilled(Plan{c.steps, "Orbit"}, QString(), AgentSessionStats{});
         EXPECT_EQ(check.fulfilled, c.fulfilled);
         if (!c.fulfilled)
             EXPECT_EQ(check.reason, "build_game did not succeed");

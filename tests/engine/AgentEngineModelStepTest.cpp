@@ -50,10 +50,10 @@ protected:
 
     // Runs one step with the primary's chat request held until the test clock passes
     // the step time-out, and returns how it ended.
-    AgentEngine::ModelStepOutcome stepPastHeldPrimary()
+    ModelStepOutcome stepPastHeldPrimary()
     {
         const double timeout = stepTimeoutSeconds(AgentMode::fast);
-        QCoro::Task<AgentEngine::ModelStepOutcome> step
+        QCoro::Task<ModelStepOutcome> step
             = engine->callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, timeout, "Say hello");
         QElapsedTimer waited;
         waited.start();
@@ -89,7 +89,7 @@ TEST_F(AgentEngineModelStepTest, HeldRequestIsClosedAtTheTimeOutAndTheNextUsable
     QElapsedTimer elapsed;
     elapsed.start();
 
-    const AgentEngine::ModelStepOutcome outcome = stepPastHeldPrimary();
+    const ModelStepOutcome outcome = stepPastHeldPrimary();
 
     ASSERT_TRUE(std::holds_alternative<AIChatResult>(outcome));
     EXPECT_EQ(std::get<AIChatResult>(outcome).content, "from the team");
@@ -107,14 +107,14 @@ TEST_F(AgentEngineModelStepTest, OneCandidateGivesItsOwnOutcomeAndNoFallbackThou
 {
     // "Use All Models" off: the primary alone.
     StudioPreferences::shared().setUseAllModelsEnabled(false);
-    const AgentEngine::ModelStepOutcome timedOut = stepPastHeldPrimary();
-    EXPECT_TRUE(std::holds_alternative<AgentEngine::StepTimeoutError>(timedOut));
+    const ModelStepOutcome timedOut = stepPastHeldPrimary();
+    EXPECT_TRUE(std::holds_alternative<StepTimeoutError>(timedOut));
     EXPECT_TRUE(local.requests("POST", "/api/chat").isEmpty());
 
     // A stopped step is the client's cancellation, not a time-out.
     CancelToken stop;
     stop.cancel();
-    const AgentEngine::ModelStepOutcome stopped = QCoro::waitFor(
+    const ModelStepOutcome stopped = QCoro::waitFor(
         engine->callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello", stop));
     ASSERT_TRUE(std::holds_alternative<AIClientError>(stopped));
     EXPECT_TRUE(std::get<AIClientError>(stopped).isCancelled());
@@ -130,7 +130,7 @@ TEST_F(AgentEngineModelStepTest, EveryCandidateFailingGivesTheLastErrorAfterATho
     held.setReply("POST", "/api/chat", FakeModelProviders::errorReply(500, "held broke"));
     local.setReply("POST", "/api/chat", FakeModelProviders::errorReply(500, "local broke"));
 
-    const AgentEngine::ModelStepOutcome outcome = QCoro::waitFor(
+    const ModelStepOutcome outcome = QCoro::waitFor(
         engine->callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello"));
 
     ASSERT_TRUE(std::holds_alternative<AIClientError>(outcome));

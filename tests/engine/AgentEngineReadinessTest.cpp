@@ -6,6 +6,8 @@
 #include "platform/WorkPool.h"
 #include "services/ai/RouteLog.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectRegistry.h"
@@ -28,8 +30,6 @@ protected:
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         engine.setSessionStore(&store);
-        engine.runState().onAlignWorkspaceToChat = [this](const QString& path) { aligned.append(path); };
-        engine.runState().schedulePush = [this] { ++pushes; };
         setAudit(true);
     }
     ~AgentEngineReadinessTest() override
@@ -80,8 +80,6 @@ protected:
     }
 
     ChatSessionStore store;
-    QStringList aligned;
-    int pushes = 0;
 };
 
 TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject)
@@ -115,8 +113,8 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
         SCOPED_TRACE(c.prompt);
         engine.live().setMessages({});
         engine.syncActiveProjectPath(std::nullopt);
-        aligned.clear();
-        pushes = 0;
+        workspaceActions.aligned.clear();
+        hostServices.pushes = 0;
         setAudit(c.functional);
 
         engine.handleProjectReadinessQuestion(QString::fromUtf8(c.prompt), std::nullopt);
@@ -136,17 +134,17 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
         EXPECT_EQ(engine.live().compactLiveStatus(), "Checking project status…");
         if (c.lockedTo.isEmpty()) {
             EXPECT_FALSE(engine.live().activeChatProjectPath());
-            EXPECT_TRUE(aligned.isEmpty());
+            EXPECT_TRUE(workspaceActions.aligned.isEmpty());
             EXPECT_TRUE(rows()[1].contains("Looked under: `" + root + "`"));
         } else {
             EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(c.lockedTo));
-            EXPECT_EQ(aligned, QStringList{c.lockedTo});
+            EXPECT_EQ(workspaceActions.aligned, QStringList{c.lockedTo});
         }
         // Never a run: no busy flags, no clock left ticking.
         EXPECT_FALSE(engine.live().isRunning());
         EXPECT_FALSE(engine.state().foregroundBusy);
         EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
-        EXPECT_GE(pushes, 1);
+        EXPECT_GE(hostServices.pushes, 1);
     }
 }
 
@@ -191,7 +189,7 @@ TEST_F(AgentEngineReadinessTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenA
     ASSERT_FALSE(engine.live().activities().isEmpty());
     EXPECT_EQ(engine.live().activities().first().title, "Open failed");
     EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
-    EXPECT_EQ(aligned, QStringList{orbit});
+    EXPECT_EQ(workspaceActions.aligned, QStringList{orbit});
     EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
 }
 
@@ -216,13 +214,13 @@ protected:
 TEST_F(AgentEngineRouteDiagTest, WritesOnlyInEndToEndModeAndNeverThroughALink)
 {
     qunsetenv(RouteLog::kEnvironmentVariable);
-    AgentEngine::e2eDiag("route: chat");
+    RouteDiagnostics::e2eDiag("route: chat");
     EXPECT_FALSE(QFile::exists(file));
 
     // Present but empty still counts.
     qputenv(RouteLog::kEnvironmentVariable, "");
-    AgentEngine::e2eDiag("route: directScaffold");
-    AgentEngine::e2eDiag("route: agentLoop");
+    RouteDiagnostics::e2eDiag("route: directScaffold");
+    RouteDiagnostics::e2eDiag("route: agentLoop");
     const QStringList lines = read(file).split('\n');
     ASSERT_EQ(lines.size(), 3);
     const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] route: (\w+)$)");
@@ -236,7 +234,7 @@ TEST_F(AgentEngineRouteDiagTest, WritesOnlyInEndToEndModeAndNeverThroughALink)
     const QString link = home.path("linked.log");
     ASSERT_TRUE(QFile::link(target, link));
     RouteLog::setDiagnosticsPath(link);
-    AgentEngine::e2eDiag("route: chat");
+    RouteDiagnostics::e2eDiag("route: chat");
     EXPECT_EQ(read(target), "keep");
 }
 
@@ -250,8 +248,8 @@ protected:
 
 TEST_F(AgentEngineWorkablePathTest, KeepsTheLockedProjectForABrowserFeature)
 {
-    EXPECT_EQ(AgentEngine::resolveWorkableChatProjectPath(std::nullopt, "add tabs"), std::nullopt);
-    EXPECT_EQ(AgentEngine::resolveWorkableChatProjectPath(QString(), "add tabs"), std::nullopt);
+    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(std::nullopt, "add tabs"), std::nullopt);
+    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(QString(), "add tabs"), std::nullopt);
 
     // The locked folder is not opened yet (only its project.yml), so the request's
     // own project name would steer the choice.
@@ -259,7 +257,8 @@ TEST_F(AgentEngineWorkablePathTest, KeepsTheLockedProjectForABrowserFeature)
     ASSERT_TRUE(writeTestFile(notes + "/project.yml", "name: NotesApp\n"));
     makeChatTestProject(QStringLiteral("RovevovovareRurEvirori"));
     const std::optional<QString> workable
-        = AgentEngine::resolveWorkableChatProjectPath(notes, QStringLiteral("add a web browser tab to the notes app"));
+        = WorkableProjectPath::resolveWorkableChatProjectPath(notes,
+                                                              QStringLiteral("add a web browser tab to the notes app"));
     EXPECT_EQ(workable, notes);
 }
 

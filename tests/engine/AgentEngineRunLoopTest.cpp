@@ -4,6 +4,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatWebSearch.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/FakeModelProviders.h"
 #include "support/ScriptedModelServer.h"
@@ -103,10 +104,6 @@ protected:
 
 TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationByCallAndResult)
 {
-    QStringList mutated;
-    int canvases = 0;
-    engine->runState().onFileMutated = [&](const QString& path) { mutated.append(path); };
-    engine->runState().onShowCanvas = [&](const std::optional<QString>&, const QString&, const QString&) { ++canvases; };
     const QString folder = projects + "/Demo";
     const QString notes = folder + "/notes.txt";
     // A native call, then two calls written in prose, then the answer.
@@ -139,8 +136,8 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
     EXPECT_TRUE(sent[2][5].value("content").startsWith("Tool result:\nremember the milk"));
     EXPECT_TRUE(sent[2][6].value("content").startsWith(R"({"name":"list_directory")"));
 
-    EXPECT_EQ(mutated, QStringList{notes});
-    EXPECT_EQ(canvases, 1);
+    EXPECT_EQ(workspaceActions.mutated, QStringList{notes});
+    EXPECT_EQ(workspaceActions.canvases.size(), 1);
     EXPECT_EQ(engine->live().workTrace().size(), 3);
     EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), 3);
     const QStringList steps = thoughtsOf(AgentThoughtPhase::step);
@@ -223,8 +220,8 @@ TEST_F(AgentEngineRunLoopTest, MissionAndWebContextStandBetweenSystemPromptAndUs
     ChatWebSearch::searchBaseURL.set(search.baseUrl());
     ChatWebSearch::weatherBaseURL.set(search.baseUrl());
     const QUuid job = addJob(4);
-    engine->runState().manifestAgentJobMap.insert(job, "J1");
-    engine->runState().manifestJobContext = "MISSION: job J1 of the blueprint";
+    engine->missions().mapAgentJobToManifestJob(job, "J1");
+    engine->missions().setManifestJobContext("MISSION: job J1 of the blueprint");
     model.alwaysText("Nobody knows yet.");
 
     const QString answer = runLoop("who won the chess final yesterday?", std::nullopt, job);
@@ -291,7 +288,7 @@ TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEnds
     engine->runState().cancelTask.reset();
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     // Nothing local knows this task and the error is not one shown calmly.
-    EXPECT_TRUE(QCoro::waitFor(failsWith<AgentEngine::StepFailedError>("summarise the history of quasars")));
+    EXPECT_TRUE(QCoro::waitFor(failsWith<StepFailedError>("summarise the history of quasars")));
     EXPECT_FALSE(model.conversations().isEmpty());
 }
 

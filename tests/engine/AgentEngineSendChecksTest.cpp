@@ -101,15 +101,10 @@ TEST_F(AgentEngineSendChecksTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
 
 TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachment)
 {
-    QStringList aligned;
-    int repositoriesShown = 0;
-    engine.runState().onAlignWorkspaceToChat = [&](const QString& path) { aligned << path; };
-    engine.runState().onShowRepositories = [&] { ++repositoriesShown; };
-
     send(QStringLiteral("work on tone generator"), true);
     ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
     EXPECT_NE(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
-    EXPECT_TRUE(aligned.isEmpty());
+    EXPECT_TRUE(workspaceActions.aligned.isEmpty());
 
     engine.live().setQueuedPrompt(QString());
     send(QStringLiteral("work on tone generator"));
@@ -117,10 +112,10 @@ TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachm
     EXPECT_EQ(engine.live().messages().first().text, QStringLiteral("work on tone generator"));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Chat: ToneGenerator"));
     EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
-    ASSERT_FALSE(aligned.isEmpty());
-    EXPECT_EQ(aligned.last(), tone);
+    ASSERT_FALSE(workspaceActions.aligned.isEmpty());
+    EXPECT_EQ(workspaceActions.aligned.last(), tone);
     // The switch shows the repositories itself, and the check asks once more.
-    EXPECT_GE(repositoriesShown, 1);
+    EXPECT_GE(workspaceActions.repositoriesShown, 1);
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 

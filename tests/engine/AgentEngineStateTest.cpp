@@ -192,8 +192,6 @@ TEST_F(AgentEngineStateTest, RecordSuccessSkipsFailedOutputs)
 TEST_F(AgentEngineStateTest, CompletionNoticeFollowsBothPreferences)
 {
     StudioPreferences& preferences = StudioPreferences::shared();
-    int beeps = 0;
-    engine.runState().beep = [&beeps] { ++beeps; };
     const auto completionLines = [] {
         int lines = 0;
         for (const StudioLogEntry& entry : StudioLog::entries())
@@ -205,19 +203,19 @@ TEST_F(AgentEngineStateTest, CompletionNoticeFollowsBothPreferences)
     preferences.setSystemNotifications(false);
     preferences.setCompletionSound(false);
     engine.notifyCompleteIfNeeded(QStringLiteral("Build"));
-    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(hostServices.beeps, 0);
     EXPECT_EQ(completionLines(), before);
 
     preferences.setCompletionSound(true);
     engine.notifyCompleteIfNeeded(QStringLiteral("Build"));
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(hostServices.beeps, 1);
     EXPECT_EQ(completionLines(), before);
 
     preferences.setCompletionSound(false);
     preferences.setSystemNotifications(true);
     engine.notifyCompleteIfNeeded(std::nullopt);
     engine.notifyCompleteIfNeeded(QStringLiteral("deploy with password: hunter2"));
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(hostServices.beeps, 1);
     const QList<StudioLogEntry> entries = StudioLog::entries();
     ASSERT_GE(entries.size(), 2);
     EXPECT_EQ(entries[1].message, QStringLiteral("Agent task completed: task"));

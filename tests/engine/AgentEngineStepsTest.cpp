@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "services/ai/AgentStepTimeout.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionScheduler.h"
 
@@ -61,15 +62,15 @@ TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
         const QUuid id = QUuid::createUuid();
         agentJobs.append(id);
         manifest.jobs.append({toRaw(c.role), c.role});
-        engine.runState().manifestAgentJobMap.insert(id, toRaw(c.role));
+        engine.missions().mapAgentJobToManifestJob(id, toRaw(c.role));
     }
     const QUuid dangling = QUuid::createUuid();
-    engine.runState().manifestAgentJobMap.insert(dangling, QStringLiteral("gone"));
+    engine.missions().mapAgentJobToManifestJob(dangling, QStringLiteral("gone"));
 
     // Without a scheduler every job gets the mode's own time-out.
     EXPECT_EQ(engine.stepTimeoutForJob(agentJobs.first(), AgentMode::fast), fastDefault);
 
-    engine.runState().manifestScheduler = std::make_shared<MissionScheduler>(manifest);
+    engine.missions().resumeManifest(std::make_shared<MissionScheduler>(manifest));
     for (qsizetype i = 0; i < agentJobs.size(); ++i) {
         SCOPED_TRACE(toRaw(cases[i].role).toStdString());
         EXPECT_EQ(engine.stepTimeoutForJob(agentJobs[i], AgentMode::fast), cases[i].fast);
@@ -77,8 +78,6 @@ TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
     }
     EXPECT_EQ(engine.stepTimeoutForJob(dangling, AgentMode::max), maxDefault);
     EXPECT_EQ(engine.stepTimeoutForJob(unmapped, AgentMode::fast), fastDefault);
-    EXPECT_TRUE(engine.isManifestAgentJob(dangling));
-    EXPECT_FALSE(engine.isManifestAgentJob(unmapped));
 }
 
 TEST_F(AgentEngineStepsTest, StepReportMovesTheBarAndWritesTheStatus)
@@ -104,7 +103,8 @@ TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
     AgentJob queued = jobWithCap(10, true);
     queued.status = JobStatus::queued;
     engine.live().setJobs({worker, queued});
-    engine.runState().activeMissionJobIDs = {worker.id, queued.id};
+    engine.missions().registerWorkerJob(worker.id, 0);
+    engine.missions().registerWorkerJob(queued.id, 1);
     engine.applyProgress(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());
     const QString before = engine.live().statusLine();
 
@@ -136,7 +136,7 @@ TEST_F(AgentEngineStepsTest, ToolCallsShareTheStepSliceBelowTheCeiling)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << "/" << c.maxSteps << " call " << c.index << "/" << c.count);
-        EXPECT_NEAR(AgentEngine::toolProgressFraction(c.step, c.maxSteps, c.index, c.count), c.expected, 1e-12);
+        EXPECT_NEAR(RunLimits::toolProgressFraction(c.step, c.maxSteps, c.index, c.count), c.expected, 1e-12);
     }
 }
 

@@ -21,8 +21,6 @@ namespace {
 
 class AgentEngineStopTest : public EngineFixture {
 protected:
-    AgentEngineStopTest() { engine.runState().enterGpuQuiet = [this] { ++quietRequests; }; }
-
     static AgentJob job(JobStatus status, bool background = true)
     {
         AgentJob j;
@@ -118,7 +116,6 @@ protected:
 
     static void drainEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-    int quietRequests = 0;
 };
 
 TEST_F(AgentEngineStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
@@ -219,16 +216,17 @@ TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueu
     const QDateTime startedAt = *engine.state().foregroundStartedAt;
     AgentEngineState& state = engine.runState();
     state.activeUserTaskID = QUuid::createUuid();
-    state.hyperMission = HyperMission{QUuid::createUuid(), QStringLiteral("big build"), startedAt};
-    state.armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), QStringLiteral("army"), startedAt};
-    state.activeMissionJobIDs.insert(QUuid::createUuid());
-    state.hyperWorkerJobMap.insert(QUuid::createUuid(), 2);
-    state.hyperProjectRoot = QStringLiteral("/tmp/x");
-    state.manifestAgentJobMap.insert(QUuid::createUuid(), QStringLiteral("job-1"));
-    state.manifestHyperJobLink.insert(QStringLiteral("job-1"), true);
-    state.manifestStepwise = true;
-    state.manifestJobContext = QStringLiteral("context");
-    state.queueDrainContext = std::make_pair(QStringLiteral("ctx"), std::optional<QString>());
+    MissionCoordinator& missions = engine.missions();
+    missions.startWorkerMission(QStringLiteral("big build"), {QStringLiteral("slice")}, QStringLiteral("ctx"),
+                                std::nullopt);
+    missions.deployArmy(QStringLiteral("army"));
+    missions.registerWorkerJob(QUuid::createUuid(), 2);
+    missions.setHyperProjectRoot(QStringLiteral("/tmp/x"));
+    missions.mapAgentJobToManifestJob(QUuid::createUuid(), QStringLiteral("job-1"));
+    missions.linkManifestJobToHyper(QStringLiteral("job-1"), true);
+    missions.setManifestStepwise(true);
+    missions.setManifestJobContext(QStringLiteral("context"));
+    missions.setQueueDrainContext(QStringLiteral("ctx"), std::nullopt);
     state.fulfilledOnComplete.insert(ParsedUserJob::OnCompleteAction{});
     engine.live().setHyperMissionLog({QStringLiteral("worker 1 up")});
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
@@ -252,16 +250,16 @@ TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueu
     engine.stop();
 
     EXPECT_FALSE(state.activeUserTaskID.has_value());
-    EXPECT_FALSE(state.hyperMission.has_value());
-    EXPECT_FALSE(state.armyMission.has_value());
-    EXPECT_TRUE(state.activeMissionJobIDs.isEmpty());
-    EXPECT_TRUE(state.hyperWorkerJobMap.isEmpty());
-    EXPECT_FALSE(state.hyperProjectRoot.has_value());
-    EXPECT_TRUE(state.manifestAgentJobMap.isEmpty());
-    EXPECT_TRUE(state.manifestHyperJobLink.isEmpty());
-    EXPECT_FALSE(state.manifestStepwise);
-    EXPECT_TRUE(state.manifestJobContext.isEmpty());
-    EXPECT_FALSE(state.queueDrainContext.has_value());
+    EXPECT_FALSE(missions.hyperMission().has_value());
+    EXPECT_FALSE(missions.armyMission().has_value());
+    EXPECT_TRUE(missions.activeMissionJobIDs().isEmpty());
+    EXPECT_TRUE(missions.hyperWorkerJobMap().isEmpty());
+    EXPECT_FALSE(missions.hyperProjectRoot().has_value());
+    EXPECT_TRUE(missions.manifestAgentJobMap().isEmpty());
+    EXPECT_TRUE(missions.manifestHyperJobLink().isEmpty());
+    EXPECT_FALSE(missions.manifestStepwise());
+    EXPECT_TRUE(missions.manifestJobContext().isEmpty());
+    EXPECT_FALSE(missions.queueDrainContext().has_value());
     EXPECT_TRUE(state.fulfilledOnComplete.empty());
     EXPECT_FALSE(engine.progressPulse().isRunning());
     EXPECT_TRUE(engine.live().hyperMissionLog().isEmpty());
@@ -294,13 +292,13 @@ TEST_F(AgentEngineStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCa
     const qsizetype logged = logLines(QStringLiteral("Agent stopped by user"));
     engine.stop();
     // The model unload talks to servers: it runs after Stop has returned.
-    EXPECT_EQ(quietRequests, 0);
+    EXPECT_EQ(hostServices.quietRequests, 0);
     drainEvents();
-    EXPECT_EQ(quietRequests, 1);
+    EXPECT_EQ(hostServices.quietRequests, 1);
 
     engine.stop();
     drainEvents();
-    EXPECT_EQ(quietRequests, 2);
+    EXPECT_EQ(hostServices.quietRequests, 2);
     EXPECT_EQ(stopRows(), 2);
     EXPECT_EQ(logLines(QStringLiteral("Agent stopped by user")), logged + 2);
 }
@@ -362,10 +360,11 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     engine.live().setJobs(jobs);
     const QUuid concurrent = startConcurrentTask();
     AgentEngineState& state = engine.runState();
-    state.armyMission = DedeDaZezuzavCoordinator::Mission{};
-    state.hyperMission = HyperMission{};
-    state.activeMissionJobIDs.insert(QUuid::createUuid());
-    state.manifestStepwise = true;
+    MissionCoordinator& missions = engine.missions();
+    missions.deployArmy(QString());
+    missions.startWorkerMission(QString(), {}, QString(), std::nullopt);
+    missions.registerWorkerJob(QUuid::createUuid(), 0);
+    missions.setManifestStepwise(true);
     engine.live().setHyperMissionLog({QStringLiteral("worker up")});
     JobProgressSnapshot progress = engine.live().jobProgress();
     progress.hyperModeActive = true;
@@ -382,10 +381,10 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     EXPECT_EQ(state.backgroundTasks.keys(), QList<QUuid>{foregroundID});
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::cancelled, JobStatus::cancelled, JobStatus::running,
                                                JobStatus::done}));
-    EXPECT_FALSE(state.armyMission.has_value());
-    EXPECT_FALSE(state.hyperMission.has_value());
-    EXPECT_TRUE(state.activeMissionJobIDs.isEmpty());
-    EXPECT_FALSE(state.manifestStepwise);
+    EXPECT_FALSE(missions.armyMission().has_value());
+    EXPECT_FALSE(missions.hyperMission().has_value());
+    EXPECT_TRUE(missions.activeMissionJobIDs().isEmpty());
+    EXPECT_FALSE(missions.manifestStepwise());
     EXPECT_TRUE(engine.live().hyperMissionLog().isEmpty());
     progress.hyperModeActive = false;
     EXPECT_EQ(engine.live().jobProgress(), progress);
@@ -398,7 +397,7 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     EXPECT_EQ(engine.live().liveActivityFeed().size(), rows);
     // It does not stand the army down, so no models are unloaded.
     drainEvents();
-    EXPECT_EQ(quietRequests, 0);
+    EXPECT_EQ(hostServices.quietRequests, 0);
     EXPECT_EQ(logLines(QStringLiteral("Cancelled stale background jobs for new user message")), staleLinesBefore + 1);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/ai/AIEndpoints.h"
+#include "services/engine/live/ConnectionLine.h"
 #include "services/routing/ModelRegistry.h"
 #include "support/FakeHttpServer.h"
 
@@ -24,12 +25,13 @@ protected:
 
 TEST_F(AgentEngineStreamTest, ConnectionLineFromTheStatusText)
 {
-    EXPECT_EQ(AgentEngine::connectionLineFor(QStringLiteral("OK — LAN x")),
+    EXPECT_EQ(ConnectionLine::connectionLineFor(QStringLiteral("OK — LAN x")),
               QStringLiteral("● Connected — tools run on your Mac automatically"));
     // Characters, not UTF-16 units, are counted.
     const QString failure = emoji(50) + QStringLiteral("x").repeated(100);
-    EXPECT_EQ(AgentEngine::connectionLineFor(failure), QStringLiteral("○ ") + emoji(50) + QStringLiteral("x").repeated(50));
-    EXPECT_EQ(AgentEngine::connectionLineFor(QStringLiteral("ok lowercase")), QStringLiteral("○ ok lowercase"));
+    EXPECT_EQ(ConnectionLine::connectionLineFor(failure),
+              QStringLiteral("○ ") + emoji(50) + QStringLiteral("x").repeated(50));
+    EXPECT_EQ(ConnectionLine::connectionLineFor(QStringLiteral("ok lowercase")), QStringLiteral("○ ok lowercase"));
 }
 
 // The registry's endpoints all point at `port` on this machine.

@@ -22,14 +22,12 @@ namespace {
 
 class AgentEngineThinkingTest : public EngineFixture {
 protected:
-    int pushes = 0;
     QString project;
     ChatSessionStore store;
 
     void SetUp() override
     {
         engine.setSessionStore(&store);
-        engine.runState().schedulePush = [this] { ++pushes; };
         project = QDir(home.home()).filePath(QStringLiteral("DUZIVE/Projects/Notes"));
         QDir().mkpath(project);
         engine.live().setIsRunning(true);
@@ -111,14 +109,12 @@ TEST_F(AgentEngineThinkingTest, BeginPutsTheForegroundRowFirstAndKeeps48)
 
 TEST_F(AgentEngineThinkingTest, BeginAnnouncesTheApproachOnEveryLiveSurface)
 {
-    int terminalShown = 0;
-    engine.runState().onShowTerminal = [&] { ++terminalShown; };
     engine.trace().emitInvestigation(QStringLiteral("left over from the last request"));
     const QString question = QStringLiteral("what is a closure? ") + QStringLiteral("x").repeated(181);
 
     engine.beginThinking(question, {}, project);
 
-    EXPECT_EQ(terminalShown, 1);
+    EXPECT_EQ(workspaceActions.terminalShown, 1);
     EXPECT_EQ(engine.live().thinkingStartedAt(), Clock::shared().now());
     ASSERT_GE(engine.live().liveActivityFeed().size(), 2);
     EXPECT_EQ(engine.live().liveActivityFeed().at(0).kind, LiveActivityFeedKind::controller);
@@ -345,7 +341,7 @@ TEST_F(AgentEngineThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAndPu
     ASSERT_FALSE(store.index().isEmpty());
     EXPECT_EQ(store.index().first().id, session);
     EXPECT_EQ(ChatSessionStore::lastActiveSessionSetting.value(), RecordJson::uuidText(session));
-    EXPECT_GE(pushes, 1);
+    EXPECT_GE(hostServices.pushes, 1);
 
     ASSERT_TRUE(cloud.waitForRequests(1));
     const FakeHttpServer::RecordedRequest push = cloud.requests().first();

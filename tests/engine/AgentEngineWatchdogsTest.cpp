@@ -8,6 +8,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -278,7 +279,7 @@ TEST_F(AgentEngineWatchdogsTest, WorkerLimitIsStepsTimesStepTimeOutWithinSixtyAn
         double limit;
     };
     for (const Case c : {Case{1, 45, 60}, Case{12, 45, 420}, Case{5, 45, 225}, Case{0, 45, 60}, Case{1, 3600, 420}})
-        EXPECT_EQ(AgentEngine::backgroundWorkerLimitSeconds(c.maxSteps, c.stepTimeout), c.limit)
+        EXPECT_EQ(RunLimits::backgroundWorkerLimitSeconds(c.maxSteps, c.stepTimeout), c.limit)
             << c.maxSteps << " x " << c.stepTimeout;
 }
 

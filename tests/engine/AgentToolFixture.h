@@ -5,6 +5,8 @@
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "support/RecordingHostServices.h"
+#include "support/RecordingWorkspaceActions.h"
 #include "support/TestHome.h"
 
 #include <QCoroTask>
@@ -27,19 +29,17 @@ private:
     QString m_name;
 };
 
-// An engine in a private home with the real file and shell tools behind the dispatcher.
+// An engine in a private home with the real file and shell tools behind the dispatcher,
+// recording workspace actions and every tool kept here.
 class AgentToolFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
         MasterTaskIntent::installJobIntentReader();
-        engine = std::make_unique<AgentEngine>();
         // No model server elsewhere than the test's own answers.
-        engine->runState().toolOffload = [](QString, QVariantMap, std::optional<QString>, std::optional<QString>,
-                                            CancelToken) -> QCoro::Task<std::optional<QString>> {
-            co_return std::nullopt;
-        };
+        hostServices.offload = &RecordingHostServices::keepLocal;
+        engine = std::make_unique<AgentEngine>(&workspaceActions, &hostServices);
         projects = ToolExecutor::defaultProjectsRoot();
         QDir().mkpath(projects);
     }
@@ -73,6 +73,8 @@ protected:
     }
 
     TestHome home;
+    RecordingWorkspaceActions workspaceActions;
+    RecordingHostServices hostServices;
     std::unique_ptr<AgentEngine> engine;
     AgentRunContext run;
     QString projects;

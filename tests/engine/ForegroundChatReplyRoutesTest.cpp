@@ -1,6 +1,7 @@
 #include "engine/ForegroundRouteFixture.h"
 
 #include "services/chat/ChatSelfLearnStore.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 #include <QUrl>
@@ -64,7 +65,7 @@ TEST_F(ForegroundChatReplyRoutesTest, OfflineTextFollowsWhatThePromptSoundsLike)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
         ASSERT_EQ(LocalIntentRouter::looksLikeCasualChat(c.prompt.toLower()), c.casual);
-        EXPECT_EQ(AgentEngine::gentleOfflineChatReply(c.prompt), c.text);
+        EXPECT_EQ(ChatReplyWording::gentleOfflineChatReply(c.prompt), c.text);
     }
 }
 

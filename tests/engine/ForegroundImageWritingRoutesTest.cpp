@@ -53,7 +53,7 @@ TEST_F(ForegroundImageWritingRoutesTest, EarlyImageWithAPlanEndsImageDoneEvenWhe
         SCOPED_TRACE(answer.toStdString());
         engine->live().setMessages({});
         // An earlier run's hyper-army display must go.
-        engine->runState().hyperMission = HyperMission{};
+        engine->missions().startWorkerMission(QString(), {}, QString(), std::nullopt);
         JobProgressSnapshot bar = engine->live().jobProgress();
         bar.hyperModeActive = true;
         engine->live().setJobProgress(bar);

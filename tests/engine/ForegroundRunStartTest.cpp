@@ -103,7 +103,7 @@ TEST_F(ForegroundRunStartTest, RuleIsSavedBeforeTheMemoryAnswerThatShowsIt)
                                  "Notes:\n  • use tabs. Show memory\nUSER AUTHORITY:"))
         << block.toStdString();
     EXPECT_TRUE(activityTitles().contains("Project memory updated"));
-    EXPECT_EQ(engine->state().lastSessionProjectPath, std::optional<QString>(notes));
+    EXPECT_EQ(engine->sessions().lastSessionProjectPath(), std::optional<QString>(notes));
     EXPECT_FALSE(engine->state().foregroundBusy);
 }
 

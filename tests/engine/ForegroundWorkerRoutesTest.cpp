@@ -1,6 +1,7 @@
 #include "engine/ForegroundWorkerRoutesFixture.h"
 
 #include "services/ai/RouteLog.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 
@@ -161,7 +162,7 @@ TEST_F(ForegroundWorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
     struct Case {
         const char* name;
         QString localAnswer; // empty: no local plan
-        AgentEngine::ModelFailure failure;
+        ModelFailure failure;
         bool failed;
         bool resultIsShown; // the result text is the newest assistant row
         QString resultStart;
@@ -302,7 +303,7 @@ TEST_F(ForegroundWorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine->live().setJobs({});
-        engine->runState().armyMission.reset();
+        engine->missions().endArmyMission();
         StudioPreferences::shared().setHyperArmyEnabled(true);
         StudioPreferences::shared().setWorkerCount(3);
         auto run = makeRun(armyPrompt);
@@ -312,7 +313,7 @@ TEST_F(ForegroundWorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
         engine->runState().registry = nullptr;
         routeMissionAndAfter(run);
         EXPECT_EQ(jobsTitled("Army "), c.deployed);
-        EXPECT_EQ(engine->state().armyMission.has_value(), c.deployed);
+        EXPECT_EQ(engine->missions().armyMission().has_value(), c.deployed);
         if (c.deployed)
             EXPECT_TRUE(run->handedOff);
     }
@@ -326,7 +327,7 @@ TEST_F(ForegroundWorkerRoutesTest, MaxModeSendsWhatTheArmyDeclinesToTheHyperArmy
     routeMissionAndAfter(run);
     EXPECT_TRUE(run->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
-    EXPECT_FALSE(engine->state().armyMission.has_value());
+    EXPECT_FALSE(engine->missions().armyMission().has_value());
 }
 
 TEST_F(ForegroundWorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
@@ -408,7 +409,7 @@ TEST_F(ForegroundWorkerRoutesTest, AfterTheResearchArmyTheRunIsHandedOffOrGoesTo
     QCoro::waitFor(engine->continueAfterResearchArmy(max, false, projects + "/Shop", 3, "report"));
     EXPECT_TRUE(max->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
-    EXPECT_EQ(engine->state().hyperProjectRoot, projects + "/Shop");
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
 }
 
 } // namespace

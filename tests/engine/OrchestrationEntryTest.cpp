@@ -120,8 +120,8 @@ TEST_F(OrchestrationEntryTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefi
     EXPECT_EQ(statusOf(third), JobStatus::running);
     EXPECT_EQ(statusOf(second), JobStatus::running);
     EXPECT_EQ(statusOf(first), JobStatus::queued);
-    ASSERT_TRUE(engine->state().queueDrainContext.has_value());
-    EXPECT_EQ(engine->state().queueDrainContext->first, "CTX");
+    ASSERT_TRUE(engine->missions().queueDrainContext().has_value());
+    EXPECT_EQ(engine->missions().queueDrainContext()->first, "CTX");
 
     ASSERT_TRUE(waitFor([&] {
         return statusOf(first) == JobStatus::done && statusOf(second) == JobStatus::done
@@ -166,10 +166,9 @@ TEST_F(OrchestrationEntryTest, DrainCountsSlotsByModeForegroundAndMission)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine->live().setJobs({});
-        engine->runState().queueDrainContext.reset();
-        engine->runState().activeMissionJobIDs.clear();
+        engine->missions().dropMissionBookkeeping();
         if (c.mission)
-            engine->runState().activeMissionJobIDs.insert(QUuid::createUuid());
+            engine->missions().registerWorkerJob(QUuid::createUuid(), 0);
         engine->runState().foregroundBusy = c.foregroundBusy;
         StudioPreferences::shared().setQueueMode(c.queueMode);
         bindModel();
@@ -182,7 +181,7 @@ TEST_F(OrchestrationEntryTest, DrainCountsSlotsByModeForegroundAndMission)
         const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                            [](const AgentJob& job) { return job.status == JobStatus::running; });
         EXPECT_EQ(running, c.started);
-        EXPECT_EQ(engine->state().queueDrainContext.has_value(), c.contextStored);
+        EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
         ASSERT_TRUE(waitFor([this] { return engine->state().backgroundTasks.isEmpty(); }));
     }
@@ -221,7 +220,7 @@ TEST_F(OrchestrationEntryTest, ParallelWorkersDeclineByTheirOwnTests)
         EXPECT_FALSE(taken) << prompt.toStdString();
     }
     EXPECT_TRUE(engine->live().jobs().isEmpty());
-    EXPECT_FALSE(engine->state().hyperMission.has_value());
+    EXPECT_FALSE(engine->missions().hyperMission().has_value());
     EXPECT_TRUE(engine->live().messages().isEmpty());
 }
 
@@ -244,8 +243,8 @@ TEST_F(OrchestrationEntryTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirs
         EXPECT_TRUE(jobs[i].prompt.startsWith("YOUR ROLE: "));
         EXPECT_TRUE(jobs[i].isBackground);
         EXPECT_EQ(jobs[i].maxSteps, 12);
-        EXPECT_EQ(engine->state().hyperWorkerJobMap.value(jobs[i].id), jobs.size() - 1 - i);
-        EXPECT_TRUE(engine->state().activeMissionJobIDs.contains(jobs[i].id));
+        EXPECT_EQ(engine->missions().hyperWorkerJobMap().value(jobs[i].id), jobs.size() - 1 - i);
+        EXPECT_TRUE(engine->missions().isMissionJob(jobs[i].id));
     }
     // Worker 1 started while the others were still being queued; a worker mission runs
     // one job at a time.
@@ -297,7 +296,7 @@ TEST_F(OrchestrationEntryTest, HyperArmyDeclinesBeforeTouchingAnyMissionState)
             << c.name;
     }
     EXPECT_TRUE(engine->live().jobs().isEmpty());
-    EXPECT_FALSE(engine->state().hyperMission.has_value());
+    EXPECT_FALSE(engine->missions().hyperMission().has_value());
     EXPECT_TRUE(model.conversations().isEmpty());
 }
 
@@ -309,7 +308,7 @@ TEST_F(OrchestrationEntryTest, HyperArmyWithoutAReachableOllamaSaysSoAndDeclines
                     .contains("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"));
     ASSERT_FALSE(engine->live().messages().isEmpty());
     EXPECT_EQ(engine->live().messages().last().text, "⚠️ Ollama offline — skipped worker queue; running local build tools…");
-    EXPECT_FALSE(engine->state().hyperMission.has_value());
+    EXPECT_FALSE(engine->missions().hyperMission().has_value());
     EXPECT_TRUE(engine->live().jobs().isEmpty());
 }
 
@@ -326,9 +325,9 @@ TEST_F(OrchestrationEntryTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     EXPECT_EQ(jobs.last().title, "Hyper W 1/" + n + " · Scaffold");
     EXPECT_TRUE(jobs.last().prompt.startsWith("ASSIGNED MODEL: (resolved at run) — slice «Scaffold»\n\nYOUR ROLE: "));
     EXPECT_EQ(jobs.last().maxSteps, 64);
-    ASSERT_TRUE(engine->state().hyperMission.has_value());
-    EXPECT_EQ(engine->state().hyperMission->workerPrompts.size(), jobs.size());
-    EXPECT_EQ(engine->state().hyperProjectRoot, projects);
+    ASSERT_TRUE(engine->missions().hyperMission().has_value());
+    EXPECT_EQ(engine->missions().hyperMission()->workerPrompts.size(), jobs.size());
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
     const QStringList log = engine->live().hyperMissionLog();
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[0], "Plan: " + n + " worker slices");
@@ -349,12 +348,12 @@ TEST_F(OrchestrationEntryTest, ArmyDeploysOnlyWhenTheCoordinatorWantsItAndReuses
     EXPECT_FALSE(QCoro::waitFor(
         engine->spawnDedeDaZezuzavIfNeeded(armyPrompt, "ctx", projects, AgentMode::fast, profile, 1, std::nullopt)));
     EXPECT_TRUE(engine->live().jobs().isEmpty());
-    EXPECT_FALSE(engine->state().armyMission.has_value());
+    EXPECT_FALSE(engine->missions().armyMission().has_value());
 
     const QString folder = projects + "/Bookshop";
     ASSERT_TRUE(QCoro::waitFor(engine->spawnDedeDaZezuzavIfNeeded(armyPrompt, "ctx", folder, AgentMode::fast, profile,
                                                                   3, QString("## Findings\nuse SQLite\n"))));
-    EXPECT_TRUE(engine->state().armyMission.has_value());
+    EXPECT_TRUE(engine->missions().armyMission().has_value());
     EXPECT_TRUE(engine->live().jobProgress().hyperModeActive);
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::reasoning)
                     .contains("Army using research-first notes (no duplicate web search)"));
@@ -395,13 +394,13 @@ TEST_F(OrchestrationEntryTest, OnlyAResumableSavedMissionIsContinued)
         QFile::remove(MissionManifestStore::manifestPath(folder));
         if (!c.status.isEmpty())
             writeMission(c.status);
-        engine->runState().manifestScheduler.reset();
+        engine->missions().dropMissionBookkeeping();
         engine->live().setMessages({});
         const bool handled = QCoro::waitFor(engine->handleMissionOrchestration(
             c.prompt, "ctx", folder, AgentMode::fast, profile, AgentChatMode::multitask,
             PromptIntentRouter::Kind::action, nullptr));
         EXPECT_EQ(handled, c.continued);
-        EXPECT_EQ(engine->state().manifestScheduler != nullptr, c.continued);
+        EXPECT_EQ(engine->missions().manifestScheduler() != nullptr, c.continued);
         EXPECT_EQ(assistantTexts().contains("▶ **Continuing mission** — running next manifest job(s)."), c.continued);
     }
 }

@@ -1,5 +1,6 @@
 #include "ChatPanelTestFixture.h"
 
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "support/PanelHandleDrag.h"
 #include "theme/StudioTheme.h"
@@ -122,7 +123,7 @@ TEST_F(ChatPanelTest, CopyChatCopiesTheTranscriptIdleOrRunning)
     for (const bool running : {false, true}) {
         engine.live().setIsRunning(running);
         const QString marker = running ? QStringLiteral("while running") : QStringLiteral("while idle");
-        engine.live().setMessages({AgentEngine::newChatMessage(ChatMessageRole::user, marker)});
+        engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, marker)});
         QGuiApplication::clipboard()->clear();
         view.copyChatButton()->click();
         EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("User: ") + marker))
@@ -137,7 +138,7 @@ TEST_F(ChatPanelTest, MessagesAndStatusChangesAreAnnouncedForTheErrorWatch)
 {
     AgentCenterView& view = showPanel();
     QSignalSpy rendered(&view, &AgentCenterView::messagesRendered);
-    engine.live().setMessages({AgentEngine::newChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: boom"))});
+    engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: boom"))});
     EXPECT_EQ(rendered.count(), 1);
     engine.live().setStatusLine(QStringLiteral("❌ Build failed"));
     EXPECT_EQ(rendered.count(), 2);

@@ -1,5 +1,6 @@
 #include "ChatPanelTestFixture.h"
 
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatStopIcon.h"
@@ -113,7 +114,7 @@ TEST_F(ChatPanelTest, HeaderRowsShowTheEngineAndProfileTextsVerbatim)
 TEST_F(ChatPanelTest, NewChatOpensAFreshSession)
 {
     ChatPanelHeader* header = showPanel().header();
-    engine.live().setMessages({AgentEngine::newChatMessage(ChatMessageRole::user, QStringLiteral("hello"))});
+    engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, QStringLiteral("hello"))});
     header->newChatAction()->trigger();
     EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_TRUE(engine.live().currentSessionID().has_value());

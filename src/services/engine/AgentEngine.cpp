@@ -41,8 +41,10 @@ QString engineProgressText(const QVariant& value)
 
 } // namespace
 
-AgentEngine::AgentEngine(QObject* parent)
+AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices, QObject* parent)
     : QObject(parent)
+    , m_workspaceActions(workspaceActions)
+    , m_hostServices(hostServices)
     , m_taskManager(new AgentTaskManager(this))
     , m_live(std::make_unique<LiveState>())
     , m_activity(std::make_unique<ActivityRecorder>(*m_live, liveHost(), *m_taskManager))
@@ -51,6 +53,7 @@ AgentEngine::AgentEngine(QObject* parent)
     , m_terminalStream(std::make_unique<TerminalStreamRelay>(liveHost(), *m_activity))
     , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
     , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
+    , m_sessions(*this)
 {
     m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
@@ -149,6 +152,6 @@ void AgentEngine::notifyCompleteIfNeeded(const std::optional<QString>& title)
         StudioLog::append(QStringLiteral("INFO"),
                           QStringLiteral("Agent task completed: ")
                               + SecretRedactor::redact(title.value_or(QStringLiteral("task"))));
-    if (preferences.completionSound() && m_state.beep)
-        m_state.beep();
+    if (preferences.completionSound() && m_hostServices)
+        m_hostServices->beep();
 }

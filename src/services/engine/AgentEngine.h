@@ -17,7 +17,12 @@
 #include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/EngineWorkspaceActions.h"
 #include "services/engine/PreparedRequest.h"
+#include "services/engine/loop/ModelStepOutcome.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PromptIntentRouter.h"
@@ -31,16 +36,18 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
-#include <variant>
 
 class AgentTaskManager;
 class LocalPlanActions;
 class ChatSessionStore;
 class WorkspaceStore;
 struct ChatSessionRecord;
+struct DispatchedRunEnd;
 struct EntryRequest;
 struct ForegroundRun;
 struct MissionManifest;
+struct ModelFailure;
+struct PlanFulfillment;
 namespace ProjectBuildStatus {
 struct Readiness;
 }
@@ -53,9 +60,10 @@ class AgentEngine : public QObject, private LiveStateHost {
     Q_OBJECT
 
 public:
-    using AgentSessionStats = ::AgentSessionStats;
-
-    explicit AgentEngine(QObject* parent = nullptr);
+    // `workspaceActions` and `hostServices` are what the engine asks of the application;
+    // either may be null (nothing to ask), and each must outlive the engine.
+    explicit AgentEngine(EngineWorkspaceActions* workspaceActions = nullptr, EngineHostServices* hostServices = nullptr,
+                         QObject* parent = nullptr);
     ~AgentEngine() override;
 
     // ---- published values and their writers ----
@@ -64,7 +72,7 @@ public:
     LiveState& live() { return *m_live; }
     // The planned worker-army mission, absent when none runs. Not published on its own:
     // views read it when they redraw for the job progress.
-    const std::optional<HyperMission>& hyperMission() const { return m_state.hyperMission; }
+    const std::optional<HyperMission>& hyperMission() const { return m_missions.hyperMission(); }
     // The writers of the live surfaces: the appenders, the reasoning timeline and its
     // clock, the streamed model text, the terminal stream, the progress pulse and the
     // heartbeat.
@@ -102,12 +110,23 @@ public:
     const AgentEngineState& state() const { return m_state; }
     AgentEngineState& runState() { return m_state; }
 
+    // What the engine asks of the workspace and of the application; null when none.
+    EngineWorkspaceActions* workspaceActions() const { return m_workspaceActions; }
+    EngineHostServices* hostServices() const { return m_hostServices; }
+    // The chat sessions, their persistence and push, and the chat's project lock.
+    ChatSessionController& sessions() { return m_sessions; }
+    const ChatSessionController& sessions() const { return m_sessions; }
+
     // True while the engine runs or any of its concurrent tasks does: the work that
     // keeps the models loaded.
     bool hasRunningWork() const;
 
     // The registry of the engine's concurrent agent tasks, created with the engine.
     AgentTaskManager& taskManager() const { return *m_taskManager; }
+
+    // The bookkeeping of the worker missions, the army and the saved mission's run.
+    MissionCoordinator& missions() { return m_missions; }
+    const MissionCoordinator& missions() const { return m_missions; }
 
     // The model registry whose active profile names the model on the progress bar.
     void bindRegistry(ModelRegistry* registry);
@@ -131,25 +150,10 @@ public:
     double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
     void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
                             const QString& model, bool isBackground);
-    bool isManifestAgentJob(const QUuid& jobID) const;
     // Recomputes the worker counts of the progress bar from the job list.
     void syncWorkerProgress();
-    // The bar while the `count` calls of one reply run: call `index` (from 0) of step
-    // `step` (from 1) of `maxSteps` shows the end of its share, never more than 0.99.
-    static double toolProgressFraction(int step, int maxSteps, int index, int count);
 
     // ---- tool-call presentation ----
-    // The words and symbols a tool call is shown with; pure apart from the home folder
-    // and path normalisation. An argument is used only when it is text.
-    static QString toolArgsSummary(const QString& name, const QJsonObject& args);
-    static QString derozuStyleLine(const QString& name, const QJsonObject& args);
-    static QString humanSummary(const QString& name, const QJsonObject& args);
-    static QString activityIcon(const QString& name);
-    // A path inside the home folder relative to it, else its last component; "file"
-    // for none.
-    static QString tracePathLabel(const std::optional<QString>& path);
-    // The user's own words after "User task:" and a line break, else the last line.
-    static QString extractUserTask(const QString& prompt);
     // Records one tool action on every live surface.
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat);
@@ -175,16 +179,6 @@ public:
     void finishThinking(const std::optional<QString>& result, bool failed);
 
     // ---- model step ----
-    // A model step that outlived its time-out. It says nothing of itself: callers tell
-    // it apart by its type and word the message.
-    struct StepTimeoutError {
-        bool operator==(const StepTimeoutError&) const = default;
-    };
-    // How one model step ends: the answer, the model client's error, or the time-out.
-    using ModelStepOutcome = std::variant<AIChatResult, AIClientError, StepTimeoutError>;
-    // One model turn: it runs until it answers or the token it is given is cancelled.
-    using ModelTurn = std::function<QCoro::Task<AIOutcome<AIChatResult>>(CancelToken)>;
-
     // One model step with the tools that fit `taskPrompt`: `primary` first and, with "Use
     // All Models" on, then every usable coding-team profile in the registry's order, each
     // with the full `timeout` (seconds), until one answers. Every candidate failing gives
@@ -202,10 +196,6 @@ public:
     AITextCallback aiRouteLogger();
 
     // ---- chat-only and writing replies ----
-    // Prompts longer than this (in characters) get no conversational reply.
-    static constexpr qsizetype kConversationalPromptLimit = 1200;
-    // The writing reply's one model call is given up after this many seconds.
-    static constexpr double kWritingReplyTimeoutSeconds = 45;
     // A chat answer without tools: the persona, learned tone hints, live web data when
     // the question needs it, and for code requests a demand for complete code. Tries the
     // preferred profile, then (with the automatic route or "Use All Models") the online
@@ -214,14 +204,9 @@ public:
     // usable came back; model errors go to the terminal log, never to the caller.
     QCoro::Task<std::optional<QString>> conversationalReply(QString prompt, ModelProfile profile,
                                                             MasterTaskIntent::Kind masterKind);
-    // The calm local answer of an Ask-mode request that no model answered: one of three
-    // fixed texts, by what the prompt sounds like.
-    static QString gentleOfflineChatReply(const QString& prompt);
     // A story, poem or essay from one model call bounded by the writing time-out. None
     // without a registry, on any failure (logged) or for an empty answer.
     QCoro::Task<std::optional<QString>> creativeWritingReply(QString prompt, ModelProfile profile);
-    // The learned store's word for a request kind.
-    static QString learnedIntentKind(const MasterTaskIntent::Kind& kind);
 
     // ---- quiet handling of recoverable errors ----
     // The chat never shows a raw error: a failure goes to the silent-fix engine first,
@@ -239,28 +224,12 @@ public:
     // dealt with it, else the description itself.
     std::optional<QString> silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot);
 
-    // ---- worker bookkeeping ----
-    // Counts a tool step of a mission worker as one more finished instant slice of its
-    // job (nothing without a job id).
-    void bumpInstantMicroSlices(const QString& toolName, const std::optional<QUuid>& jobID);
-    // Finished instant slices counted for a job so far.
-    qint64 instantMicroSlices(const QUuid& jobID) const;
-
     // ---- connection check ----
     // Tests the active profile's connection and sets the connection line; nothing
     // without a registry.
     QCoro::Task<void> pingServer();
-    // The connection line for a connection test's status text.
-    static QString connectionLineFor(const QString& status);
 
     // ---- run loop and one tool call ----
-    // Whether the checks that a planned edit or build really happened passed; the
-    // reason says what is missing (empty when fulfilled).
-    struct PlanFulfillment {
-        bool fulfilled = true;
-        QString reason;
-        bool operator==(const PlanFulfillment&) const = default;
-    };
     // The agent's model <-> tool loop for one task; returns the answer text. The run
     // owns its counters and conversation. Throws AgentRunCancelled when stopped at a
     // step boundary, and what the failed-model-step fallback throws.
@@ -302,12 +271,6 @@ public:
     // Follows the chat to a project: nothing but the lock when the open session already
     // belongs to it, else its best stored session (or a new one).
     void resumeChatForProject(const std::optional<QString>& projectPath);
-    // Opens a stored session; the server's copy, when one arrives while the session is
-    // still open, replaces the loaded messages.
-    void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath);
-    // Deletes a session; deleting the open one opens the next of its project, else the
-    // first of all, else a new chat.
-    void deleteChatSession(const QUuid& sessionID);
     // Stops all work and empties the live chat; the session and its file stay.
     void clearChat();
     void clearAllChats();
@@ -317,12 +280,8 @@ public:
     void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
     // Moves a chat of 80 stored messages or more into a fresh session.
     void maybeRotateChatIfFull();
-    // Deletes the open session when its chat is empty, leaving no session open.
-    void discardEmptyCurrentSessionIfNeeded();
     // The end-of-run line of the session counters (nothing after a run that only browsed).
     void appendSessionSummary(bool toChat);
-    // Drops assistant error replies from a reopened chat; saves only when one went.
-    void purgeRecoverableErrorsFromHistory();
     // Reloads the project's saved mission into the mission scheduler. The home chat
     // (absent or empty root, or the cloud's home key) has no mission.
     void restoreMissionState(const std::optional<QString>& projectRoot);
@@ -362,8 +321,6 @@ public:
     // path. The locked folder is repaired afterwards on the pool: a missing project is
     // recreated, a generated shell upgraded; the lock does not wait for either.
     void syncActiveProjectPath(const std::optional<QString>& path);
-    // "Home" without a project, else the lock's last path component.
-    QString activeChatProjectName() const;
     // The "ACTIVE CHAT PROJECT" block for prompts.
     QString chatProjectContextBlock() const;
 
@@ -377,17 +334,6 @@ public:
     // Frees a foreground run busy past the stale limit (cancelled, not awaited) and
     // clears a running flag or a half-full bar that no work backs any more.
     void releaseStaleAgentRunIfNeeded();
-    // How long a foreground run may stay busy before a new request frees it: the step
-    // time-out plus 10 s, at least 45 s. The stuck-run clearing uses the same limit.
-    static double staleRunLimitSeconds(double stepTimeout);
-    // The foreground run's hard limit: 10 minutes with the remote provider, a day else.
-    static double foregroundTimeoutSeconds(bool remoteActive);
-    // A running background worker's limit: its steps times the step time-out, kept
-    // between 60 and 420 s.
-    static double backgroundWorkerLimitSeconds(int maxSteps, double stepTimeout);
-    // A run that sits at planning this long (seconds) for a request that a built-in
-    // template serves is stopped.
-    static constexpr double kPlanningStallSeconds = 180;
     // Checks the background workers first, then unlocks the chat from a foreground run
     // stuck past the stale limit (its task row stays for its own clean-up).
     void clearStuckForegroundRunIfNeeded();
@@ -400,20 +346,11 @@ public:
     // Cancels leftover background work before a new prompt, except the work of a
     // research-first calculator build that is still queued or running.
     void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
-    // The folder under the workspace that holds the locked project's Xcode project:
-    // the locked folder itself or the Apple project folder beneath it. None for an empty
-    // or missing path.
-    static std::optional<QString> resolveWorkableChatProjectPath(const std::optional<QString>& path,
-                                                                 const QString& context);
     // Answers small talk without a model: stops all work first, then adds the user's row
     // and the canned answer, saves the chat and schedules one cloud push.
     void handleInstantChatReply(const QString& prompt);
-    // The status after a session was opened; reads the loaded messages.
-    QString sessionResumeStatus(const ChatSessionRecord& record) const;
     // Appends a plain chat row of `role` dated now.
     void appendChatMessage(ChatMessageRole role, const QString& text);
-    // A new chat row of the role, with a fresh id and the current time.
-    static ChatMessage newChatMessage(ChatMessageRole role, const QString& text);
 
     // The title of the open session's record; "New chat" without one.
     QString currentSessionTitle() const;
@@ -455,9 +392,6 @@ public:
                                                                                    QString taskPrompt,
                                                                                    ModelProfile profile,
                                                                                    int maxAttempts);
-    // The feature checklist of a task, from the words of its text (never empty). The
-    // audit does not change it.
-    static QString implementationMandate(const QString& task, const SmokeTestProtocol::AuditResult& audit);
     // ---- build follow-through ----
     // What the engine does by itself after a "build_project" call, before the model
     // sees the result: one signing or ContentView repair with one rebuild, then tests and
@@ -493,57 +427,21 @@ public:
         QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
         QList<ChatAttachment> attachments = {},
         std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
-    // Whether the plan really did what it promised, judged on the counters `stats` of
-    // its execution and on the files it should have written.
-    static PlanFulfillment localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
-                                              const AgentSessionStats& stats);
     // The planner the executions ask (tests hand in their own); absent: the local planner.
     void setLocalPlanSource(decltype(AgentEngineState::localPlanSource) source);
     // The built-in actions of step-less plans; services install theirs at start-up.
     LocalPlanActions& localPlanActions() const;
 
-    // ---- local build report and minimal project ----
-    // The answer that a build already finished on this machine may give when no model
-    // could be reached; none when the build must not stand as the answer (a shell
-    // project, no build at all, an edit or run request, a failing audit of an ambitious
-    // build). `task` is the run's request text, `buildsSucceeded` the run's counter.
-    // Reads the disk (audit, derived-data lookup) and no engine state: callable from any
-    // thread.
-    static std::optional<QString> localBuildSuccessMessage(const QString& task,
-                                                           const std::optional<QString>& projectRoot,
-                                                           qint64 buildsSucceeded);
+    // ---- optional workers and the Mac app folder ----
     // True when the job is a worker of a multi-worker build whose role line names it an
     // optional "Polish" or "Docs" worker.
     bool isOptionalPolishWorker(const std::optional<QUuid>& jobID) const;
-    // Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
-    // project for `name` into `path`, overwriting them; file-system errors are ignored
-    // (the build that follows reports what is missing). Blocking.
-    static void writeMinimalFrontierProject(const QString& path, const QString& name);
     // Makes sure the folder of a new Mac app build is an Xcode project folder before the
     // model writes code (a minimal project, or one scaffold call); returns the
     // normalised root. A root that already holds "project.yml" is returned untouched.
     QCoro::Task<QString> ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt);
 
     // ---- recovery from model failure ----
-    // The error that ends a run whose model step failed when nothing local could answer
-    // and the failure is not one shown calmly. Its description is what the user reads.
-    struct StepFailedError {
-        static constexpr const char* kDomain = "AgentEngine";
-        int code = 2;
-        QString description;
-        bool operator==(const StepFailedError&) const = default;
-    };
-    // A failed model step (or a whole failed run) as the recovery reads it.
-    struct ModelFailure {
-        bool stepTimedOut = false; // the step outlived its time-out
-        QString description;       // the error's own words; empty for a time-out
-        // The step time-out, or a description naming a time-out: the model was slow
-        // rather than unreachable or refusing.
-        bool isSlow() const;
-        // `outcome` must not be an answer.
-        static ModelFailure of(const ModelStepOutcome& outcome);
-        bool operator==(const ModelFailure&) const = default;
-    };
     // Answers the task without a model after a failure: run the existing app, report a
     // build that already succeeded, check the project on disk, run a local plan or give
     // an instant reply, each with its note; else, for a slow model with a known time-out,
@@ -554,14 +452,6 @@ public:
         ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
         std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
         std::optional<qint64> buildsSucceeded = std::nullopt);
-    // The three-paragraph note that the model is slow at `step`, with `detail` between.
-    static QString calmModelSlowMessage(int step, const QString& detail);
-    // Whether a failure with this description is shown calmly instead of as an error.
-    static bool isRecoverableModelFailure(const QString& description);
-    static StepFailedError aiStepError(const QString& message);
-    // The project check on disk: the readiness answer for a readiness question, else the
-    // tone generator status; none when neither applies.
-    static std::optional<QString> localProjectCheckReply(const QString& task, const QString& root);
 
 
     // ---- request entry ----
@@ -600,8 +490,7 @@ public:
                                   const ModelProfile& profile, const QList<ChatAttachment>& attachments);
     // Starts the task that runs one queued background job, kept by the job's id.
     void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
-    // Queued background jobs beyond the cap are cancelled.
-    static constexpr int kQueuedJobCap = 32;
+    // Cancels the queued background jobs beyond the cap.
     void enforceQueueCap();
     // Drops the jobs that have ended (done, failed or cancelled); queued and running
     // jobs keep their order.
@@ -638,8 +527,6 @@ public:
     void failActiveUserTaskSubmission(const QString& reason);
 
     // ---- naming a new project and moving to a named one ----
-    // The answer of the create operations when the user was asked for a name.
-    static inline const QString kPendingNameMarker = QStringLiteral("pending_name");
     // None when the request is no create request for this flow; else the marker or the
     // path of the project the chat now works in.
     std::optional<QString> handleCreateProjectRequest(const QString& prompt);
@@ -656,9 +543,6 @@ public:
     // Answers "is my project ready?" from the disk, without a model or a run; opens the
     // project in Xcode first when the question asks for it.
     void handleProjectReadinessQuestion(const QString& prompt, const std::optional<QString>& projectRoot);
-    // Appends a line to the route log of end-to-end runs; nothing unless the
-    // environment names an end-to-end prompt.
-    static void e2eDiag(const QString& line);
 
     // ---- the foreground run: its walk, its routes and its closing step ----
     // Every route takes the run's shared values (ForegroundRun.h); a route that ends the
@@ -757,31 +641,14 @@ private:
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
-    // Chat sessions: a new empty session of the project becomes the open one; the
-    // server copy of a session opened just now.
-    QUuid openNewEmptySession(const std::optional<QString>& projectPath);
-    QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
-    // The record of the open session in the session index, if any; the text of the
-    // newest user row of the chat, or the empty text.
-    std::optional<ChatSessionRecord> currentSessionRecord() const;
-    QString newestUserMessageText() const;
-    // Plan choice: the label of an answered card; marks the offer's chat row answered.
-    static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
+    // Plan choice: marks the offer's chat row answered with the card's label.
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
-    // Dispatched runs: how one run of the loop ended (the foreground run, a concurrent
-    // task and a background job read it alike), the prompt a run with a context works
-    // on, the step cap of a background job, and the coroutines that carry each kind.
-    struct DispatchedRunEnd {
-        enum class Kind { answered, failed, cancelled, engineGone };
-        Kind kind = Kind::answered;
-        QString text; // the answer, or the failure's description
-    };
+    // Dispatched runs (the foreground run, a concurrent task, a background job): the
+    // coroutines that carry them.
     QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
                                                      AgentMode mode, ModelProfile profile,
                                                      std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
                                                      std::optional<ChatAttachmentContext::InferredTask> inferred);
-    static QString dispatchedWorkPrompt(const QString& context, const QString& projectRoot, const QString& prompt);
-    static int backgroundJobStepCap(AgentMode mode);
     QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
                                            std::shared_ptr<CancelToken> token);
 
@@ -807,7 +674,10 @@ private:
     // to it; does nothing more once the engine is gone.
     QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
+    EngineWorkspaceActions* const m_workspaceActions;
+    EngineHostServices* const m_hostServices;
     AgentEngineState m_state;
+    MissionCoordinator m_missions;
     AgentTaskManager* m_taskManager; // child object
     std::unique_ptr<LiveState> m_live;
     std::unique_ptr<ActivityRecorder> m_activity;
@@ -816,4 +686,5 @@ private:
     std::unique_ptr<TerminalStreamRelay> m_terminalStream;
     std::unique_ptr<ProgressPulse> m_progressPulse;
     std::unique_ptr<LiveHeartbeat> m_heartbeat;
+    ChatSessionController m_sessions;
 };

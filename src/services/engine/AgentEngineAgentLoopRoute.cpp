@@ -7,6 +7,9 @@
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/ForegroundRun.h"
 #include "services/engine/LocalPlanAnswer.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/live/ToolCallWording.h"
+#include "services/engine/loop/ModelFailure.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -32,7 +35,7 @@ QCoro::Task<void> AgentEngine::routeAgentLoop(std::shared_ptr<ForegroundRun> run
 
     // A new app written by the model gets the deep loop whatever mode the chat is in.
     const AgentMode loopMode = run->aiDirectBuild ? AgentMode::max : run->mode;
-    e2eDiag(QStringLiteral("enter runLoop root=") + run->root + QStringLiteral(" derozuStyleBuild=")
+    RouteDiagnostics::e2eDiag(QStringLiteral("enter runLoop root=") + run->root + QStringLiteral(" derozuStyleBuild=")
             + (run->singleCoderBuild ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" loopMode=")
             + toRaw(loopMode));
 
@@ -72,7 +75,7 @@ QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun> 
     if (run->cancelled())
         co_return;
 
-    const QString task = extractUserTask(run->composedPrompt);
+    const QString task = ToolCallWording::extractUserTask(run->composedPrompt);
     if (!codeEditJobID) {
         m_activity->appendThought(QStringLiteral("AI step failed: ") + failure.description, AgentThoughtPhase::diagnosis);
         m_activity->appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
@@ -88,8 +91,8 @@ QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun> 
     }
 
     run->failed = true;
-    if (isRecoverableModelFailure(failure.description)) {
-        const QString calm = calmModelSlowMessage(1, failure.description);
+    if (ModelFailure::isRecoverableModelFailure(failure.description)) {
+        const QString calm = ModelFailure::calmModelSlowMessage(1, failure.description);
         run->resultText = calm;
         appendChatMessage(ChatMessageRole::assistant, calm);
         co_return;

@@ -7,6 +7,9 @@
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/engine/runs/DispatchedRun.h"
+#include "services/engine/runs/RunLimits.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -35,13 +38,6 @@ std::optional<QList<AgentJob>::const_iterator> backgroundFindJob(const QList<Age
 
 } // namespace
 
-int AgentEngine::backgroundJobStepCap(AgentMode mode)
-{
-    if (mode == AgentMode::fast)
-        return 12;
-    return StudioPreferences::shared().superMaxEnabled() ? 128 : 64;
-}
-
 void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                            const std::optional<QString>& projectRoot, AgentMode mode,
                                            const ModelProfile& profile, const QList<ChatAttachment>& attachments)
@@ -59,11 +55,11 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
     job.status = JobStatus::queued;
     job.maxSteps = MasterTaskIntent::resolve(prompt, root).kind.tag == MasterTaskIntent::KindTag::codeEdit
         ? kBackgroundCodeEditSteps
-        : backgroundJobStepCap(mode);
+        : RunLimits::backgroundJobStepCap(mode);
     job.isBackground = true;
     job.createdAt = now;
 
-    ChatMessage message = newChatMessage(ChatMessageRole::user, prompt);
+    ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::user, prompt);
     message.attachments = attachments;
     message.jobID = job.id;
     QList<ChatMessage> messages = m_live->messages();
@@ -137,9 +133,9 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
     syncWorkerProgress();
     m_activity->syncWorkingTasks();
 
-    if (m_state.activeMissionJobIDs.size() <= kBackgroundChatStartLineMissionLimit) {
-        ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
-                                         QStringLiteral("🔄 Background running: ") + started.title);
+    if (m_missions.activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
+        ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
+                                                             QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
         QList<ChatMessage> messages = m_live->messages();
         messages.append(row);
@@ -160,7 +156,7 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
     const QPointer<AgentEngine> self(this);
     // A job with a task row is an agent task the user started beside the foreground run.
     const bool concurrentTask = m_taskManager->task(job.id).has_value();
-    const QString work = dispatchedWorkPrompt(context, projectRoot, job.prompt);
+    const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt);
     const DispatchedRunEnd end =
         co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
@@ -180,7 +176,7 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
     syncWorkerProgress();
     m_activity->syncWorkingTasks();
     // The slot this job held goes to the next queued job.
-    if (const auto drain = m_state.queueDrainContext)
+    if (const auto drain = m_missions.queueDrainContext())
         processQueue(drain->first, drain->second, true);
     failStuckBackgroundJobs();
     updateStatusLine();
@@ -195,7 +191,7 @@ void AgentEngine::enforceQueueCap()
     for (AgentJob& job : jobs) {
         if (job.status != JobStatus::queued)
             continue;
-        if (++queued > kQueuedJobCap) {
+        if (++queued > RunLimits::kQueuedJobCap) {
             job.status = JobStatus::cancelled;
             cancelled = true;
         }

@@ -7,6 +7,7 @@
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/ChatReplyCleanup.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/prompts/AppConfig.h"
 #include "services/routing/ModelAvailabilityCache.h"
@@ -59,37 +60,20 @@ QMap<QString, QString> chatReplyMessage(const QString& role, const QString& cont
 
 // The step time-out has no text of its own; this wording keeps it recognisable as a
 // slow model ("timed out") wherever the line is read again.
-QString writingReplyFailure(const AgentEngine::ModelStepOutcome& outcome)
+QString writingReplyFailure(const ModelStepOutcome& outcome)
 {
     if (const auto* error = std::get_if<AIClientError>(&outcome))
         return error->description;
-    return QStringLiteral("The model timed out after %1 s").arg(qint64(AgentEngine::kWritingReplyTimeoutSeconds));
+    return QStringLiteral("The model timed out after %1 s").arg(qint64(ChatReplyWording::kWritingReplyTimeoutSeconds));
 }
 
 } // namespace
-
-QString AgentEngine::learnedIntentKind(const MasterTaskIntent::Kind& kind)
-{
-    switch (kind.tag) {
-    case MasterTaskIntent::KindTag::genericAction:
-        return QStringLiteral("action");
-    case MasterTaskIntent::KindTag::question:
-        return QStringLiteral("question");
-    case MasterTaskIntent::KindTag::creativeWriting:
-        return QStringLiteral("creative");
-    case MasterTaskIntent::KindTag::directScaffold:
-    case MasterTaskIntent::KindTag::imageCreate:
-    case MasterTaskIntent::KindTag::codeEdit:
-        break;
-    }
-    return QStringLiteral("chat");
-}
 
 QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString prompt, ModelProfile profile,
                                                                      MasterTaskIntent::Kind masterKind)
 {
     // The cheap refusal first: a long prompt costs no registry, network or progress work.
-    if (Text::length(prompt) > kConversationalPromptLimit || !m_state.registry)
+    if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !m_state.registry)
         co_return std::nullopt;
     const QPointer<AgentEngine> self(this);
 
@@ -101,7 +85,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
 
     applyProgress(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
     m_activity->pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
-    const QString intentKind = learnedIntentKind(masterKind);
+    const QString intentKind = ChatReplyWording::learnedIntentKind(masterKind);
 
     // The learned store reads its file: off the main thread.
     const auto readHints = [] { return ChatSelfLearnStore::systemHintsBlock(); };
@@ -205,7 +189,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::creativeWritingReply(QString pr
         return AIClient::chatTask(this, resolved, AgentMode::fast, messages, std::nullopt, AITextCallback(),
                                   aiRouteLogger(), std::move(token));
     };
-    const ModelStepOutcome outcome = co_await withStepTimeout(kWritingReplyTimeoutSeconds, turn);
+    const ModelStepOutcome outcome = co_await withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);
     if (!self)
         throw AwaitingObjectGone{};
 

@@ -7,26 +7,12 @@
 #include "platform/RunBlocking.h"
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
 #include <QPointer>
 #include <algorithm>
-
-QString AgentEngine::gentleOfflineChatReply(const QString& prompt)
-{
-    const QString lower = prompt.toLower();
-    if (LocalIntentRouter::looksLikeCasualChat(lower))
-        return QStringLiteral("I'm here — servers are catching up in the background. What would you like to work on?");
-    if (lower.contains(QLatin1String("plan")) || lower.contains(QLatin1String("idea"))
-        || lower.contains(QLatin1String("what if")))
-        return QStringLiteral("Good question. I'm reconnecting to the AI server quietly — try again in a moment, or "
-                              "turn **Auto** on in the model menu so I pick the best available route.\n\n"
-                              "Meanwhile, local tools on your Mac still work if you say **build** or **create** "
-                              "something concrete.");
-    return QStringLiteral(
-        "I'm on it — reconnecting in the background. Local Mac tools still run if you need a build or file change.");
-}
 
 QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> run)
 {
@@ -61,7 +47,7 @@ QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> r
     if (!askMode)
         co_return false;
 
-    appendChatMessage(ChatMessageRole::assistant, gentleOfflineChatReply(run->prompt));
+    appendChatMessage(ChatMessageRole::assistant, ChatReplyWording::gentleOfflineChatReply(run->prompt));
     if (LocalIntentRouter::looksLikeCasualChat(run->lower)) {
         // The learned store writes its file: off the main thread.
         const QString prompt = run->prompt;

@@ -7,6 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/loop/ModelFailure.h"
+#include "services/engine/loop/PlanFulfillment.h"
+#include "services/engine/runs/DispatchedRun.h"
 #include "services/understanding/IntentRouteLog.h"
 
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -54,11 +55,11 @@ std::optional<QString> AgentEngine::handleCreateProjectRequest(const QString& pr
         m_state.pendingProjectNamePrompt = prompt;
         appendChatMessage(ChatMessageRole::assistant, proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
         m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
-                                QStringLiteral("Reply with a short PascalCase name"));
+                    QStringLiteral("Reply with a short PascalCase name"));
         m_activity->appendThought(QStringLiteral("Create intent detected but name is unclear — asking for professional name before "
-                                                 "creating folder"),
-                                  AgentThoughtPhase::route);
-        return kPendingNameMarker;
+                                     "creating folder"),
+                      AgentThoughtPhase::route);
+        return ProjectNaming::kPendingNameMarker;
     }
     // The parser's own name is a first guess; the proposal's is the one checked for a folder.
     return finishCreateProject(proposal.name, request->scaffoldType, request->root, prompt);
@@ -73,7 +74,7 @@ std::optional<QString> AgentEngine::handlePendingProjectNameReply(const QString&
     if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
         appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
         m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"), Text::prefix(reply, 20));
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
 
     m_state.pendingProjectNamePrompt.reset();
@@ -95,15 +96,15 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Invalid project name"), shortName);
         m_activity->appendThought(QStringLiteral("Blocked broken folder name `") + shortName
                           + QStringLiteral("` — need user confirmation"),
-                                  AgentThoughtPhase::route);
-        return kPendingNameMarker;
+                      AgentThoughtPhase::route);
+        return ProjectNaming::kPendingNameMarker;
     }
 
     const QString path = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), name);
     if (QFileInfo::exists(path) && createProjectFolderHasEntries(path)) {
         switchChatToProject(path, userPrompt, false, true);
-        if (m_state.onOpenProject)
-            m_state.onOpenProject(path, false);
+        if (m_workspaceActions)
+            m_workspaceActions->openProject(path, false);
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📁 **") + name
                               + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
@@ -120,9 +121,9 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
                           QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n") + report);
         m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Project not created"), name);
         m_activity->appendThought(QStringLiteral("Scaffold of ") + name + QStringLiteral(" failed — chat left where it was"),
-                                  AgentThoughtPhase::route);
+                      AgentThoughtPhase::route);
         m_live->setStatusLine(QStringLiteral("❌ Project not created"));
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
 
     const bool switched = switchChatToProject(path, userPrompt, true, false);
@@ -131,11 +132,11 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         // The switch wants a generated .xcodeproj, which the new folder gets only at its
         // first xcodegen run; the folder was made for this chat, so the chat follows it.
         startNewChat(target);
-        if (m_state.onAlignWorkspaceToChat)
-            m_state.onAlignWorkspaceToChat(target);
+        if (m_workspaceActions)
+            m_workspaceActions->alignWorkspaceToChat(target);
     }
-    if (m_state.onOpenProject)
-        m_state.onOpenProject(path, true);
+    if (m_workspaceActions)
+        m_workspaceActions->openProject(path, true);
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n")
                           + report

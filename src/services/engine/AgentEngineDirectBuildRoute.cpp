@@ -8,6 +8,7 @@
 #include "platform/RunBlocking.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/entry/RouteDiagnostics.h"
 #include "services/prompts/AppConfig.h"
 #include "services/understanding/IntentRouteLog.h"
 
@@ -43,8 +44,9 @@ QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun> r
         throw AwaitingObjectGone{};
     run->root = root;
     syncActiveProjectPath(root);
-    e2eDiag(QStringLiteral("afterEnsureFolder root=") + root + QStringLiteral(" fastMacBuild=true aiDirectBuild=")
-            + (aiDirect ? QStringLiteral("true") : QStringLiteral("false")));
+    RouteDiagnostics::e2eDiag(QStringLiteral("afterEnsureFolder root=") + root
+                              + QStringLiteral(" fastMacBuild=true aiDirectBuild=")
+                              + (aiDirect ? QStringLiteral("true") : QStringLiteral("false")));
     // A stop while the folder was prepared ends the run before the hand-off starts work.
     if (run->cancelled())
         co_return;

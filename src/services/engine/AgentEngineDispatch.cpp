@@ -5,6 +5,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/engine/runs/RunLimits.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -83,7 +85,7 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
             job.mode = request.mode;
             job.profileID = profile.id;
             job.status = JobStatus::queued;
-            job.maxSteps = backgroundJobStepCap(request.mode);
+            job.maxSteps = RunLimits::backgroundJobStepCap(request.mode);
             job.isBackground = true;
             job.createdAt = Clock::shared().now();
             QList<AgentJob> jobs = m_live->jobs();
@@ -91,8 +93,8 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
             m_live->setJobs(jobs);
             enforceQueueCap();
 
-            ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
-                                             QStringLiteral("📋 Queued background job: ") + preview);
+            ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
+                                                                 QStringLiteral("📋 Queued background job: ") + preview);
             row.jobID = job.id;
             QList<ChatMessage> messages = m_live->messages();
             messages.append(row);

@@ -7,6 +7,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/entry/RouteDiagnostics.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -33,7 +34,7 @@ bool closeIsBuildLike(const ForegroundRun& run)
 QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer)
 {
     const QPointer<AgentEngine> self(this);
-    e2eDiag(QStringLiteral("runLoop returned answerLen=") + QString::number(Text::length(answer)));
+    RouteDiagnostics::e2eDiag(QStringLiteral("runLoop returned answerLen=") + QString::number(Text::length(answer)));
     m_reasoningStream->finalizeStreamingChat(answer);
     if (run->cancelled())
         co_return;

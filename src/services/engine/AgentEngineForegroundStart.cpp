@@ -13,6 +13,9 @@
 #include "services/chat/GeminiVisionService.h"
 #include "services/engine/ForegroundRun.h"
 #include "services/engine/ForegroundRunRoot.h"
+#include "services/engine/loop/ModelFailure.h"
+#include "services/engine/runs/DispatchedRun.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -103,7 +106,7 @@ QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kin
         co_return;
     engine->appendChatMessage(ChatMessageRole::assistant, answer.text);
     if (kind == StartDirectAnswer::memory)
-        engine->runState().lastSessionProjectPath = root;
+        engine->sessions().setLastSessionProjectPath(root);
     engine->persistCurrentSession(root);
     engine->live().setStatusLine(answer.status);
 }
@@ -195,7 +198,7 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     // No row of the chat file may carry a secret the user typed, the memory question
     // included.
     const QString redacted = SecretRedactor::redact(prompt);
-    ChatMessage userRow = newChatMessage(ChatMessageRole::user, redacted);
+    ChatMessage userRow = ChatMessageFactory::newChatMessage(ChatMessageRole::user, redacted);
     userRow.attachments = attachments;
 
     if (const StartDirectAnswer direct = startDirectAnswerFor(prompt, lower); direct != StartDirectAnswer::none) {
@@ -267,7 +270,7 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
         this, [this, run = std::move(run)] { runForegroundBody(run); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<AgentEngine::DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
+QCoro::Task<DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
     QString prompt, std::optional<QString> projectRoot, AgentMode mode, ModelProfile profile,
     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred)
@@ -289,14 +292,4 @@ QCoro::Task<AgentEngine::DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
         end = {Kind::failed, QStringLiteral("The agent run ended with an unknown error")};
     }
     co_return end;
-}
-
-QString AgentEngine::dispatchedWorkPrompt(const QString& context, const QString& projectRoot, const QString& prompt)
-{
-    if (context.isEmpty())
-        return prompt;
-    // A background job without a project names no folder rather than an empty one.
-    const QString folder =
-        projectRoot.isEmpty() ? QString() : QStringLiteral("\n\nProject folder: ") + projectRoot;
-    return context + folder + QStringLiteral("\n\nUser task:\n") + prompt;
 }

@@ -21,7 +21,7 @@ QCoro::Task<void> AgentEngine::routeEarlyImage(std::shared_ptr<ForegroundRun> ru
 {
     const QPointer<AgentEngine> self(this);
     // A hyper-army display left from an earlier run must not sit over a single image.
-    m_state.hyperMission.reset();
+    m_missions.clearHyperMission();
     JobProgressSnapshot progress = m_live->jobProgress();
     progress.hyperModeActive = false;
     m_live->setJobProgress(progress);

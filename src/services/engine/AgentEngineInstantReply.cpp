@@ -1,33 +1,17 @@
-// Small talk answered on the spot without a model, and the status line of a chat that
-// was just reopened.
+// Small talk answered on the spot without a model.
 
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Text.h"
-#include "services/chat/ChatSessionRecord.h"
-#include "services/engine/live/ChatRows.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
-
-#include <algorithm>
 
 namespace {
 
 constexpr qsizetype kInstantReplyActivityChars = 48;
 
 } // namespace
-
-ChatMessage AgentEngine::newChatMessage(ChatMessageRole role, const QString& text)
-{
-    return ChatRows::make(role, text);
-}
-
-void AgentEngine::appendChatMessage(ChatMessageRole role, const QString& text)
-{
-    QList<ChatMessage> messages = m_live->messages();
-    messages.append(newChatMessage(role, text));
-    m_live->setMessages(messages);
-}
 
 void AgentEngine::handleInstantChatReply(const QString& prompt)
 {
@@ -55,25 +39,6 @@ void AgentEngine::handleInstantChatReply(const QString& prompt)
     // scheduled here, so it happens once either way.
     const bool sessionOpen = m_live->currentSessionID().has_value();
     persistCurrentSession(m_live->activeChatProjectPath());
-    if (!sessionOpen && m_state.schedulePush)
-        m_state.schedulePush();
-}
-
-QString AgentEngine::sessionResumeStatus(const ChatSessionRecord& record) const
-{
-    const QString ready = QStringLiteral("Ready — press ↩ to send");
-    const QString resumed = QStringLiteral("Resumed: ") + record.title;
-    const QList<ChatMessage>& messages = m_live->messages();
-    if (messages.isEmpty() || LocalIntentRouter::isInstantChatOnlyPublic(record.title))
-        return ready;
-    const auto lastUser = std::find_if(messages.crbegin(), messages.crend(),
-                                       [](const ChatMessage& m) { return m.role == ChatMessageRole::user; });
-    if (lastUser == messages.crend() || !LocalIntentRouter::isInstantChatOnlyPublic(lastUser->text))
-        return resumed;
-    // Small talk that the assistant answered with words is still a conversation worth
-    // naming; one it never answered is not.
-    const bool answered = std::any_of(messages.cbegin(), messages.cend(), [](const ChatMessage& m) {
-        return m.role == ChatMessageRole::assistant && !m.text.isEmpty();
-    });
-    return answered ? resumed : ready;
+    if (!sessionOpen && m_hostServices)
+        m_hostServices->schedulePush();
 }

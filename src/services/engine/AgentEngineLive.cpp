@@ -30,14 +30,14 @@ void AgentEngine::applyLiveProgress(double fraction, const QString& phase, const
 
 void AgentEngine::pushLiveState()
 {
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }
 
 void AgentEngine::showTerminal()
 {
-    if (m_state.onShowTerminal)
-        m_state.onShowTerminal();
+    if (m_workspaceActions)
+        m_workspaceActions->showTerminal();
 }
 
 void AgentEngine::replaceTranscript(const QList<ChatMessage>& messages)

@@ -1,9 +1,9 @@
 #include "services/engine/AgentEngine.h"
 
 #include "platform/RunBlocking.h"
-#include "services/foundation/AgentMessagePresentation.h"
+#include "services/engine/loop/LocalBuildReport.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/projects/ProjectReadiness.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -38,48 +38,6 @@ const QString kRecoveryUnreachablePlanNote = QStringLiteral("\n\n(AI unreachable
 
 } // namespace
 
-bool AgentEngine::ModelFailure::isSlow() const
-{
-    if (stepTimedOut)
-        return true;
-    const QString lower = description.toLower();
-    return lower.contains(QLatin1String("too long")) || lower.contains(QLatin1String("timed out"));
-}
-
-AgentEngine::ModelFailure AgentEngine::ModelFailure::of(const ModelStepOutcome& outcome)
-{
-    if (std::holds_alternative<StepTimeoutError>(outcome))
-        return {true, {}};
-    if (const auto* error = std::get_if<AIClientError>(&outcome))
-        return {false, error->description};
-    return {};
-}
-
-QString AgentEngine::calmModelSlowMessage(int step, const QString& detail)
-{
-    return QStringLiteral("⏱ **Model is slow** at step ") + QString::number(step)
-        + QStringLiteral(" — continuing with local tools where possible.\n\n") + detail
-        + QStringLiteral("\n\nYou can retry, switch model in Settings → Models, or wait and send again.");
-}
-
-bool AgentEngine::isRecoverableModelFailure(const QString& description)
-{
-    if (AgentMessagePresentation::isRecoverableFailure(description))
-        return true;
-    const QString lower = description.toLower();
-    return lower.contains(QLatin1String("ai took too long")) || lower.contains(QLatin1String("timed out"));
-}
-
-AgentEngine::StepFailedError AgentEngine::aiStepError(const QString& message)
-{
-    return StepFailedError{2, message};
-}
-
-std::optional<QString> AgentEngine::localProjectCheckReply(const QString& task, const QString& root)
-{
-    return ProjectBuildStatus::instantReply(task, root);
-}
-
 QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
     ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded)
@@ -102,12 +60,12 @@ QCoro::Task<std::optional<QString>> AgentEngine::answerLocallyAfterModelFailure(
         }
     }
 
-    if (std::optional<QString> built = localBuildSuccessMessage(task, root, buildsSucceeded)) {
+    if (std::optional<QString> built = LocalBuildReport::localBuildSuccessMessage(task, root, buildsSucceeded)) {
         m_activity->appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
         co_return built;
     }
 
-    if (const std::optional<QString> checked = localProjectCheckReply(task, root)) {
+    if (const std::optional<QString> checked = LocalBuildReport::localProjectCheckReply(task, root)) {
         m_activity->appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
         co_return *checked + QStringLiteral("\n\n(Model was slow — answered with local project check.)");
     }
@@ -148,6 +106,6 @@ QCoro::Task<std::optional<QString>> AgentEngine::recoverFromModelFailure(
         co_return local;
     if (!error.isSlow() || !timeoutSeconds)
         co_return std::nullopt;
-    co_return calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
+    co_return ModelFailure::calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
                                              + QStringLiteral("s with no reply."));
 }

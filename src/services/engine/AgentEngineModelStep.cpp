@@ -44,8 +44,7 @@ bool isKeyRelatedRouteText(const QString& text)
 
 } // namespace
 
-QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::withStepTimeout(double seconds, ModelTurn operation,
-                                                                        CancelToken stop)
+QCoro::Task<ModelStepOutcome> AgentEngine::withStepTimeout(double seconds, ModelTurn operation, CancelToken stop)
 {
     // The turn's own token, so that the deadline ends this turn and not the caller's run.
     const CancelToken turnToken;
@@ -69,7 +68,7 @@ QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::withStepTimeout(double s
     co_return ModelStepOutcome(error);
 }
 
-QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::callModelWithAllModelsFallback(
+QCoro::Task<ModelStepOutcome> AgentEngine::callModelWithAllModelsFallback(
     ModelProfile primary, AgentMode mode, AIMessages messages, double timeout, QString taskPrompt, CancelToken stop)
 {
     const QPointer<AgentEngine> self(this);

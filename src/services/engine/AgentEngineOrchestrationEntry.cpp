@@ -61,9 +61,7 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
         QList<AgentJob> jobs = engine.live().jobs();
         jobs.prepend(job);
         engine.live().setJobs(jobs);
-        AgentEngineState& state = engine.runState();
-        state.activeMissionJobIDs.insert(job.id);
-        state.hyperWorkerJobMap.insert(job.id, i);
+        engine.missions().registerWorkerJob(job.id, i);
         engine.processQueue(context, drainRoot, true);
     }
     engine.enforceQueueCap();
@@ -71,17 +69,6 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
     engine.live().setIsRunning(true);
     engine.processQueue(context, drainRoot, true);
     engine.syncWorkerProgress();
-}
-
-// A new worker mission replaces the bookkeeping of any earlier one.
-void orchestrationResetWorkerMission(AgentEngine& engine, const QString& prompt, const QStringList& prompts,
-                                     const QString& context, const QString& projectRoot)
-{
-    AgentEngineState& state = engine.runState();
-    state.activeMissionJobIDs.clear();
-    state.hyperWorkerJobMap.clear();
-    state.queueDrainContext = std::make_pair(context, orchestrationRootOrNone(projectRoot));
-    state.hyperMission = HyperMission{QUuid::createUuid(), prompt, Clock::shared().now(), prompts};
 }
 
 // How many workers a request gets out of `requested`.
@@ -110,7 +97,7 @@ QCoro::Task<bool> AgentEngine::handleMissionOrchestration(QString prompt, QStrin
     std::shared_ptr<MissionScheduler> scheduler = MissionScheduler::resume(projectRoot);
     if (!scheduler)
         co_return false;
-    m_state.manifestScheduler = std::move(scheduler);
+    m_missions.resumeManifest(std::move(scheduler));
     m_activity->pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"), AgentThinkingLineKind::planning);
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("▶ **Continuing mission** — running next manifest job(s)."));
@@ -136,13 +123,13 @@ QCoro::Task<bool> AgentEngine::spawnDedeDaZezuzavIfNeeded(QString prompt, QStrin
     const QStringList prompts =
         WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt), research);
     const QString count = QString::number(prompts.size());
-    m_state.armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), prompt, Clock::shared().now()};
+    m_missions.deployArmy(prompt);
     m_activity->appendThought(QStringLiteral("Army of Workers deployed — ") + count + QStringLiteral(" specialized roles"),
-                              AgentThoughtPhase::route);
+                  AgentThoughtPhase::route);
 
-    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
+    m_missions.startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
     m_live->setHyperMissionLog({});
-    m_state.hyperProjectRoot = projectRoot;
+    m_missions.setHyperProjectRoot(projectRoot);
     JobProgressSnapshot progress = m_live->jobProgress();
     progress.hyperModeActive = true;
     m_live->setJobProgress(progress);
@@ -193,9 +180,9 @@ QCoro::Task<bool> AgentEngine::spawnHyperArmy(QString prompt, QString context, Q
     if (prompts.size() < 2)
         co_return false;
     const QString count = QString::number(prompts.size());
-    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
+    m_missions.startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
     m_live->setHyperMissionLog({});
-    m_state.hyperProjectRoot = projectRoot;
+    m_missions.setHyperProjectRoot(projectRoot);
 
     const QString summary = WorkerSlicePlan::summary(prompts);
     m_activity->appendHyperLog(QStringLiteral("Plan: ") + count + QStringLiteral(" worker slices"));
@@ -248,7 +235,7 @@ QCoro::Task<bool> AgentEngine::spawnParallelWorkers(QString prompt, QString cont
     if (prompts.size() < 2)
         co_return false;
     const QString count = QString::number(prompts.size());
-    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
+    m_missions.startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
     applyProgress(0.12, QStringLiteral("Worker army"),
                   QStringLiteral("Spawning ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
                       + QStringLiteral(" run at once"),
@@ -278,14 +265,13 @@ void AgentEngine::processQueue(const QString& context, const std::optional<QStri
     // "after current" mode.
     if (!useAllSlots && StudioPreferences::shared().queueMode() != QueueSendMode::multitask)
         return;
-    m_state.queueDrainContext = std::make_pair(context, projectRoot);
+    m_missions.setQueueDrainContext(context, projectRoot);
 
     const auto running = std::count_if(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
         return job.status == JobStatus::running && job.isBackground;
     });
     // A worker mission gets one slot so its workers do not starve the models.
-    const int capacity =
-        !m_state.hyperMission && m_state.activeMissionJobIDs.isEmpty() ? kOrchestrationBackgroundSlots : 1;
+    const int capacity = m_missions.holdsWorkerMission() ? 1 : kOrchestrationBackgroundSlots;
     qsizetype free = capacity - running - (m_state.foregroundBusy && !useAllSlots ? 1 : 0);
 
     // Newest first: index 0 is the most recent job. The snapshot is walked once; a job

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "services/engine/PlanChoiceResumer.h"
+#include "services/engine/runs/PlanChoiceWording.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -55,11 +56,11 @@ void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrat
 {
     if (!m_live->pendingPlanChoice() || m_live->pendingPlanChoice()->requestID != requestID)
         return;
-    const QString label = planSelectionLabel(selection);
+    const QString label = PlanChoiceWording::planSelectionLabel(selection);
     m_live->setPendingPlanChoice(std::nullopt);
     m_progressPulse->stop();
     markPlanChoiceResolved(requestID, label);
-    persistCurrentSession(m_state.lastSessionProjectPath);
+    persistCurrentSession(m_sessions.lastSessionProjectPath());
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
     // of the event loop, after this call has returned.
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
@@ -74,20 +75,6 @@ void AgentEngine::endPendingPlanChoice()
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
     if (resumer)
         resumer->resume(TaskOrchestrator::PlanSelection::skip());
-}
-
-QString AgentEngine::planSelectionLabel(const TaskOrchestrator::PlanSelection& selection)
-{
-    using Kind = TaskOrchestrator::PlanSelection::Kind;
-    switch (selection.kind) {
-    case Kind::option:
-        return QStringLiteral("Plan ") + QString::number(selection.index) + QStringLiteral(" selected");
-    case Kind::all:
-        return QStringLiteral("Run all 3 workers");
-    case Kind::skip:
-        break;
-    }
-    return QStringLiteral("Skipped plan");
 }
 
 void AgentEngine::markPlanChoiceResolved(const QUuid& requestID, const QString& label)

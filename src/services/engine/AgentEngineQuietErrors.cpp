@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Text.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"
@@ -80,7 +81,7 @@ void AgentEngine::appendJobResultOrSilentError(const QString& text, const QUuid&
     }
     if (text.isEmpty())
         return;
-    ChatMessage message = newChatMessage(ChatMessageRole::assistant, text);
+    ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, text);
     message.jobID = jobID;
     m_live->appendMessage(message);
 }

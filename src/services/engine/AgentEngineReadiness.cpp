@@ -72,15 +72,15 @@ void AgentEngine::handleProjectReadinessQuestion(const QString& prompt, const st
         // Nothing was found, so the chat stays where it was.
         m_live->setStatusLine(QStringLiteral("Project not found"));
     } else {
-        if (m_state.onAlignWorkspaceToChat)
-            m_state.onAlignWorkspaceToChat(readiness.path);
+        if (m_workspaceActions)
+            m_workspaceActions->alignWorkspaceToChat(readiness.path);
         syncActiveProjectPath(readiness.path);
         m_live->setStatusLine(name + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
     }
     m_trace->stopThoughtHeaderTimer();
     persistCurrentSession(root);
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }
 
 QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness)
@@ -95,8 +95,8 @@ QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readi
     const QString result = SecretRedactor::redact(opened);
 
     appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, true, result));
-    if (m_state.onAlignWorkspaceToChat)
-        m_state.onAlignWorkspaceToChat(path);
+    if (m_workspaceActions)
+        m_workspaceActions->alignWorkspaceToChat(path);
     syncActiveProjectPath(path);
     const bool ok = result.contains(QStringLiteral("✅"));
     m_live->setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
@@ -107,6 +107,6 @@ QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readi
     else
         m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Open failed"), name);
     m_trace->stopThoughtHeaderTimer();
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }

@@ -4,6 +4,9 @@
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/live/ToolCallWording.h"
+#include "services/engine/loop/PlanFulfillment.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"
 #include "services/prompts/AppConfig.h"
@@ -46,9 +49,8 @@ QList<RunLoopCall> runLoopReplyCalls(const AIChatResult& reply)
 
 } // namespace
 
-AgentEngine::PlanFulfillment AgentEngine::codeEditPlanFulfilled(const QString& taskPrompt,
-                                                                const std::optional<QString>& projectRoot,
-                                                                const AgentSessionStats& stats) const
+PlanFulfillment AgentEngine::codeEditPlanFulfilled(const QString& taskPrompt, const std::optional<QString>& projectRoot,
+                                                   const AgentSessionStats& stats) const
 {
     const ParsedUserJob job = ParsedUserJob::parse(taskPrompt, projectRoot);
     if (job.primaryAction != ParsedUserJob::PrimaryAction::addFeature
@@ -106,7 +108,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
         m_activity->logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
     }
 
-    const QString task = extractUserTask(userPrompt);
+    const QString task = ToolCallWording::extractUserTask(userPrompt);
     const MasterTaskIntent intent = MasterTaskIntent::resolve(task, projectRoot);
     const bool buildPrompt = intent.kind.tag == MasterTaskIntent::KindTag::directScaffold
         || intent.kind.tag == MasterTaskIntent::KindTag::codeEdit
@@ -125,8 +127,8 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
             m_activity->appendThought(line, AgentThoughtPhase::reasoning);
         conversation.insert(1, runLoopMessage("system", web.context));
     }
-    if (!m_state.manifestJobContext.isEmpty() && jobID && isManifestAgentJob(*jobID))
-        conversation.insert(1, runLoopMessage("system", m_state.manifestJobContext));
+    if (!m_missions.manifestJobContext().isEmpty() && jobID && m_missions.isManifestAgentJob(*jobID))
+        conversation.insert(1, runLoopMessage("system", m_missions.manifestJobContext()));
 
     const int maxSteps = maxStepsForJob(jobID, mode);
     for (int step = 1; step <= maxSteps; ++step) {
@@ -203,9 +205,9 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                 const QString name = calls[i].name;
                 const QJsonObject args = calls[i].arguments;
                 const QString toolLabel = JobProgress::toolLabel(name);
-                const QString summary = humanSummary(name, args);
-                applyProgress(toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel, summary,
-                              used.name);
+                const QString summary = ToolCallWording::humanSummary(name, args);
+                applyProgress(RunLimits::toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel,
+                              summary, used.name);
                 m_activity->pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
                 m_activity->appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
                 if (jobID) {

@@ -2,6 +2,9 @@
 
 #include "platform/RunBlocking.h"
 #include "services/ai/AIEndpoints.h"
+#include "services/engine/live/ToolCallWording.h"
+#include "services/engine/loop/LocalBuildReport.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -22,7 +25,7 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
 {
     const QPointer<AgentEngine> self(this);
     const ModelFailure error = ModelFailure::of(failure);
-    const QString task = extractUserTask(userPrompt);
+    const QString task = ToolCallWording::extractUserTask(userPrompt);
     const QString lower = task.toLower();
     const QString folder
         = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
@@ -36,7 +39,7 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
         if (recovered)
             co_return *recovered;
         // A known time-out always gets at least the calm text; kept for safety.
-        co_return calmModelSlowMessage(step, error.description);
+        co_return ModelFailure::calmModelSlowMessage(step, error.description);
     }
 
     const bool polishWorker = isOptionalPolishWorker(jobID);
@@ -58,9 +61,10 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
             }
         }
 
-        if (const std::optional<QString> built = localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
+        if (const std::optional<QString> built
+            = LocalBuildReport::localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
             m_activity->appendThought(QStringLiteral("Build already succeeded — reporting success without AI"),
-                                      AgentThoughtPhase::route);
+                          AgentThoughtPhase::route);
             co_return *built;
         }
 
@@ -75,7 +79,7 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
                                   AgentThoughtPhase::route);
         m_activity->appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools on your Mac…"));
 
-        if (const std::optional<QString> checked = localProjectCheckReply(task, folder)) {
+        if (const std::optional<QString> checked = LocalBuildReport::localProjectCheckReply(task, folder)) {
             m_activity->appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
             co_return *checked + QStringLiteral("\n\n(AI unreachable — answered with local project check. Fix Ollama at ")
                 + AIClient::lanHostAddress() + QStringLiteral(":11434 or add Fallback API key.)");
@@ -97,8 +101,8 @@ QCoro::Task<QString> AgentEngine::runLoopFallbackAfterModelFailure(
         throw AwaitingObjectGone{};
     if (local)
         co_return *local;
-    if (isRecoverableModelFailure(error.description))
-        co_return calmModelSlowMessage(step, error.description);
-    throw aiStepError(QStringLiteral("AI step failed at step ") + QString::number(step) + QStringLiteral(": ")
-                      + error.description);
+    if (ModelFailure::isRecoverableModelFailure(error.description))
+        co_return ModelFailure::calmModelSlowMessage(step, error.description);
+    throw ModelFailure::aiStepError(QStringLiteral("AI step failed at step ") + QString::number(step)
+                                    + QStringLiteral(": ") + error.description);
 }

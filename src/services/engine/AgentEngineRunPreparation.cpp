@@ -9,6 +9,7 @@
 #include "services/chat/ChatAttachmentContext.h"
 #include "services/engine/EntryRequest.h"
 #include "services/engine/RequestModeRules.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -64,7 +65,8 @@ std::optional<QString> AgentEngine::settleRunRoot(const EntryRequest& request, c
         const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*given);
         bool settled = false;
         if (!LocalIntentRouter::isOpenScaffoldProject(normalized) && !directScaffold) {
-            const std::optional<QString> workable = resolveWorkableChatProjectPath(normalized, effectivePrompt);
+            const std::optional<QString> workable
+                = WorkableProjectPath::resolveWorkableChatProjectPath(normalized, effectivePrompt);
             if (workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
                 root = workable;
                 settled = true;

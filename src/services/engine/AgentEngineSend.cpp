@@ -10,6 +10,7 @@
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/engine/EntryRequest.h"
 #include "services/engine/RequestModeRules.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -60,15 +61,15 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
-// repositories list, each callback only when the application set one.
+// repositories list, the workspace steps only when the engine has workspace actions.
 void entryMoveChatTo(AgentEngine& engine, const QString& path, const QString& text)
 {
     engine.switchChatToProject(path, text, false, true);
-    if (const auto& align = engine.state().onAlignWorkspaceToChat)
-        align(path);
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->alignWorkspaceToChat(path);
     engine.syncActiveProjectPath(path);
-    if (const auto& repositories = engine.state().onShowRepositories)
-        repositories();
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->showRepositories();
 }
 
 } // namespace
@@ -187,8 +188,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // 10: list the projects.
     if (!attached && ProjectTaskResolver::looksLikeListProjects(lower)) {
         appendChatMessage(ChatMessageRole::user, text);
-        if (m_state.onShowRepositories)
-            m_state.onShowRepositories();
+        if (m_workspaceActions)
+            m_workspaceActions->showRepositories();
         appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
         m_activity->logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                                 QString::number(UnderstandingHooks::chatRepositoryGroups().size()) + QStringLiteral(" repos"));
@@ -289,8 +290,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n") + preview);
         if (task->projectPath) {
-            if (m_state.onAlignWorkspaceToChat)
-                m_state.onAlignWorkspaceToChat(*task->projectPath);
+            if (m_workspaceActions)
+                m_workspaceActions->alignWorkspaceToChat(*task->projectPath);
             syncActiveProjectPath(task->projectPath);
         }
         m_activity->appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
@@ -307,7 +308,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // The create-project flow answers with the marker (a name question is open) or the
     // path of the project the chat now works in.
     const auto concludeNaming = [this, &finish](const QString& result) {
-        if (result != kPendingNameMarker) {
+        if (result != ProjectNaming::kPendingNameMarker) {
             m_live->setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
             persistCurrentSession(result);
         }

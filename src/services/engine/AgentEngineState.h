@@ -4,8 +4,6 @@
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
 #include "services/engine/AgentSessionStats.h"
-#include "services/jobs/DedeDaZezuzavCoordinator.h"
-#include "services/jobs/HyperMission.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/jobs/ParsedUserJob.h"
 
@@ -28,8 +26,6 @@
 
 class CancelToken;
 class LocalPlanActions;
-class ChatSessionStore;
-class MissionScheduler;
 class ModelRegistry;
 class PlanChoiceResumer;
 class UserTaskQueue;
@@ -38,8 +34,6 @@ class UserTaskQueue;
 // values are not here: they live in the engine's LiveState.
 struct AgentEngineState {
     // ---- bookkeeping ----
-    // The chat of the launch has been restored once.
-    bool didRestoreLaunchChat = false;
     // The user's to-do item being worked on.
     std::optional<QUuid> activeUserTaskID;
     // The to-do queue the engine drives; null means the application's shared queue.
@@ -63,27 +57,6 @@ struct AgentEngineState {
     bool distributionNotificationsBound = false;
     bool restartNotificationsBound = false;
 
-    // Set by the application at start-up.
-    std::function<void(const QString& path)> onFileMutated;
-    std::function<void(const QString& path, bool justScaffolded)> onOpenProject;
-    std::function<void(const QString& path)> onAlignWorkspaceToChat;
-    std::function<void(const QString& path, const QString& toolName)> onMediaGenerated;
-    std::function<void(const QString& url)> onBrowserAction;
-    std::function<void(const std::optional<QString>& path, const QString& content,
-                       const QString& language)>
-        onShowCanvas;
-    std::function<void()> onShowTerminal;
-    std::function<void()> onShowRepositories;
-    // The debounced push of the live state to the cloud (the cloud sync sets it).
-    std::function<void()> schedulePush;
-    // The system alert sound of the completion notice.
-    std::function<void()> beep;
-    // Moves a heavy tool call to the remote build host: a text is the remote result,
-    // none runs the call here. Absent: RemoteOffloadService::tryOffload.
-    std::function<QCoro::Task<std::optional<QString>>(QString name, QVariantMap args,
-                                                      std::optional<QString> projectRoot,
-                                                      std::optional<QString> prompt, CancelToken cancel)>
-        toolOffload;
     // Where local tool plans come from; absent: the local planner.
     std::function<std::optional<LocalIntentRouter::Plan>(QString prompt, QString projectRoot,
                                                          QList<ChatAttachment> attachments,
@@ -103,13 +76,6 @@ struct AgentEngineState {
     // When the foreground run started; the watchdogs measure its age from it. Cleared
     // by the run's own clean-up (Stop leaves it).
     std::optional<QDateTime> foregroundStartedAt;
-    // The running missions of the worker army and the hyper mode; Stop and the
-    // cancelling of background work drop them.
-    std::optional<HyperMission> hyperMission;
-    std::optional<DedeDaZezuzavCoordinator::Mission> armyMission;
-    // Asks the GPU idle coordinator to unload the idle models now. Set by the
-    // application at start-up; unset (tests) nothing is unloaded.
-    std::function<void()> enterGpuQuiet;
 
     // The model registry handed over at start; absent means no model answers.
     QPointer<ModelRegistry> registry;
@@ -119,18 +85,8 @@ struct AgentEngineState {
     // The run waiting for the user's plan choice is suspended on this; it is resumed
     // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
     std::shared_ptr<PlanChoiceResumer> planChoiceContinuation;
-    QSet<QUuid> activeMissionJobIDs;
-    QHash<QUuid, qint64> hyperWorkerJobMap;
     std::optional<ParsedUserJob> activeParsedJob;
     std::set<ParsedUserJob::OnCompleteAction> fulfilledOnComplete;
-    std::optional<std::pair<QString, std::optional<QString>>> queueDrainContext;
-    std::optional<QString> hyperProjectRoot;
-    std::shared_ptr<MissionScheduler> manifestScheduler;
-    // Agent job id to the mission job it carries out.
-    QHash<QUuid, QString> manifestAgentJobMap;
-    QHash<QString, bool> manifestHyperJobLink;
-    bool manifestStepwise = false;
-    QString manifestJobContext;
     qint64 xcodeBuildAttempt = 0;
     std::optional<QString> lastBuildError;
     // The task row that mirrors the foreground run; a fresh id each time its live panel
@@ -138,10 +94,5 @@ struct AgentEngineState {
     std::optional<QUuid> foregroundTaskID;
     // When present, live updates go to this task row instead of the foreground row.
     std::optional<QUuid> concurrentTaskContext;
-    std::optional<QString> lastSessionProjectPath;
     std::optional<QString> pendingProjectNamePrompt;
-    // The chat history sessions are saved into; null means the application's store.
-    ChatSessionStore* sessionStore = nullptr;
-    // Finished instant slices per mission worker job.
-    QHash<QUuid, qint64> instantMicroSlices;
 };

@@ -2,7 +2,7 @@
 
 #include "services/ai/AgentStepTimeout.h"
 #include "services/foundation/StudioPreferences.h"
-#include "services/jobs/MissionScheduler.h"
+#include "services/jobs/MissionManifest.h"
 
 #include <algorithm>
 
@@ -18,7 +18,6 @@ constexpr double kExploreStepSeconds = 90;
 constexpr double kImplementFastStepSeconds = 240;
 constexpr double kImplementMaxStepSeconds = 420;
 constexpr double kStepHeadStart = 0.05;
-constexpr double kToolFractionCeiling = 0.99;
 
 } // namespace
 
@@ -38,25 +37,19 @@ int AgentEngine::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mod
 double AgentEngine::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     const double modeTimeout = stepTimeoutSeconds(mode);
-    if (!jobID || !m_state.manifestScheduler)
+    const MissionJob* job = jobID ? m_missions.manifestJobFor(*jobID) : nullptr;
+    if (!job)
         return modeTimeout;
-    const auto mapped = m_state.manifestAgentJobMap.constFind(*jobID);
-    if (mapped == m_state.manifestAgentJobMap.cend())
+    switch (job->ownerRole) {
+    case MissionRole::explore:
+    case MissionRole::architect:
+        return kExploreStepSeconds;
+    case MissionRole::implement:
+    case MissionRole::deploy:
+        return mode == AgentMode::max ? kImplementMaxStepSeconds : kImplementFastStepSeconds;
+    case MissionRole::test:
+    case MissionRole::review:
         return modeTimeout;
-    for (const MissionJob& job : m_state.manifestScheduler->manifest().jobs) {
-        if (job.id != *mapped)
-            continue;
-        switch (job.ownerRole) {
-        case MissionRole::explore:
-        case MissionRole::architect:
-            return kExploreStepSeconds;
-        case MissionRole::implement:
-        case MissionRole::deploy:
-            return mode == AgentMode::max ? kImplementMaxStepSeconds : kImplementFastStepSeconds;
-        case MissionRole::test:
-        case MissionRole::review:
-            return modeTimeout;
-        }
     }
     return modeTimeout;
 }
@@ -64,7 +57,7 @@ double AgentEngine::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMo
 void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
                                      const QString& model, bool isBackground)
 {
-    if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
+    if (jobID && m_missions.isMissionJob(*jobID)) {
         syncWorkerProgress();
         if (isBackground) {
             const JobProgressSnapshot& progress = m_live->jobProgress();
@@ -83,20 +76,6 @@ void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
 }
 
-bool AgentEngine::isManifestAgentJob(const QUuid& jobID) const
-{
-    return m_state.manifestAgentJobMap.contains(jobID);
-}
-
-double AgentEngine::toolProgressFraction(int step, int maxSteps, int index, int count)
-{
-    if (maxSteps < 1 || count < 1)
-        return 0;
-    const double slice = 1.0 / double(maxSteps);
-    const double fraction = double(step - 1) * slice + (double(index + 1) / double(count)) * slice;
-    return std::min(fraction, kToolFractionCeiling);
-}
-
 void AgentEngine::syncWorkerProgress()
 {
     JobProgressSnapshot progress = m_live->jobProgress();
@@ -104,7 +83,7 @@ void AgentEngine::syncWorkerProgress()
     progress.queuedWorkers = 0;
     progress.completedWorkers = 0;
     for (const AgentJob& job : m_live->jobs()) {
-        if (!m_state.activeMissionJobIDs.contains(job.id))
+        if (!m_missions.isMissionJob(job.id))
             continue;
         if (job.status == JobStatus::running)
             ++progress.activeWorkers;

@@ -78,7 +78,7 @@ void AgentEngine::stop()
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(*this);
-    m_state.hyperProjectRoot.reset();
+    m_missions.clearHyperProjectRoot();
     m_progressPulse->stop();
 
     // The waiting run goes on as if the user had skipped; the choice's chat row stays
@@ -117,7 +117,7 @@ void AgentEngine::cancelAllBackgroundWork()
         m_live->setJobs(jobs);
 
     dropMissionBookkeeping();
-    m_state.armyMission.reset();
+    m_missions.endArmyMission();
 
     if (m_live->jobProgress().hyperModeActive) {
         JobProgressSnapshot progress = m_live->jobProgress();
@@ -170,14 +170,6 @@ void AgentEngine::stopTask(const QUuid& taskID)
 
 void AgentEngine::dropMissionBookkeeping()
 {
-    m_state.activeMissionJobIDs.clear();
-    m_state.hyperWorkerJobMap.clear();
-    m_state.hyperMission.reset();
+    m_missions.dropMissionBookkeeping();
     m_live->setHyperMissionLog({});
-    m_state.manifestScheduler.reset();
-    m_state.manifestAgentJobMap.clear();
-    m_state.manifestHyperJobLink.clear();
-    m_state.manifestStepwise = false;
-    m_state.manifestJobContext.clear();
-    m_state.queueDrainContext.reset();
 }

@@ -1,20 +1,13 @@
 #include "services/engine/AgentEngine.h"
 
 #include "platform/RunBlocking.h"
-#include "platform/Text.h"
-#include "services/foundation/SecretRedactor.h"
+#include "services/engine/live/ConnectionLine.h"
 #include "services/routing/ModelRegistry.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
 // The connection line of the chat header.
-
-namespace {
-
-constexpr qsizetype kConnectionStatusShown = 100;
-
-} // namespace
 
 QCoro::Task<void> AgentEngine::pingServer()
 {
@@ -32,12 +25,5 @@ QCoro::Task<void> AgentEngine::pingServer()
     }
     if (!self)
         co_return;
-    m_live->setConnectionLine(connectionLineFor(status));
-}
-
-QString AgentEngine::connectionLineFor(const QString& status)
-{
-    if (status.startsWith(QLatin1String("OK")))
-        return QStringLiteral("● Connected — tools run on your Mac automatically");
-    return QStringLiteral("○ ") + Text::prefix(SecretRedactor::redact(status), kConnectionStatusShown);
+    m_live->setConnectionLine(ConnectionLine::connectionLineFor(status));
 }

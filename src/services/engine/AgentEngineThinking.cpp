@@ -142,8 +142,8 @@ void AgentEngine::beginThinking(const QString& prompt, const QList<ChatAttachmen
     m_activity->appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
                    QStringLiteral("Decomposing task into DAG workers…"));
     m_activity->appendLiveFeed(LiveActivityFeedKind::controller, job.workerDisplayTitle(), job.initialWorkerSubStatus());
-    if (m_state.onShowTerminal)
-        m_state.onShowTerminal();
+    if (m_workspaceActions)
+        m_workspaceActions->showTerminal();
     m_activity->touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
 
     using Action = ParsedUserJob::PrimaryAction;
@@ -229,8 +229,8 @@ void AgentEngine::finishThinking(const std::optional<QString>& result, bool fail
     }
     m_live->setWorkerTabTasks(m_taskManager->workerTabTasks());
 
-    persistCurrentSession(m_state.lastSessionProjectPath);
+    persistCurrentSession(m_sessions.lastSessionProjectPath());
     sessionStore().loadIndex();
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "services/devtools/PathOpener.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/foundation/StudioLog.h"
 #include "services/gates/AgentSystemAuditService.h"
 #include "services/jobs/AgentWorkStatus.h"
@@ -156,8 +157,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     // Announce. A call counts whatever happens next, refused ones included.
     run.stats.record(name);
     publishStats();
-    const QString cursor = derozuStyleLine(name, args);
-    const QString summary = humanSummary(name, args);
+    const QString cursor = ToolCallWording::derozuStyleLine(name, args);
+    const QString summary = ToolCallWording::humanSummary(name, args);
     const QString liveStatus = liveStatusForTool(name, args);
     {
         const std::optional<ParsedUserJob> job = liveParsedJob();
@@ -170,7 +171,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
     if (toolCallIsMedia(name)) {
-        const QString task = extractUserTask(m_live->lastUserPrompt());
+        const QString task = ToolCallWording::extractUserTask(m_live->lastUserPrompt());
         const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
         if (intent.kind.tag != MasterTaskIntent::KindTag::imageCreate) {
             const QString refusal = QStringLiteral("❌ ") + name
@@ -210,8 +211,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
 
     QString output;
     if (name == QLatin1String("duzive_system_audit")) {
-        if (m_state.onShowTerminal)
-            m_state.onShowTerminal();
+        if (m_workspaceActions)
+            m_workspaceActions->showTerminal();
         const AgentSystemAuditService::FeedCallback onFeed
             = [self](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
                   if (self)
@@ -228,9 +229,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     } else {
         const QString prompt = m_live->lastUserPrompt();
         std::optional<QString> remote;
-        if (m_state.toolOffload) {
-            const auto offload = m_state.toolOffload;
-            remote = co_await offload(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
+        if (m_hostServices) {
+            remote = co_await m_hostServices->offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
         } else {
             remote = co_await RemoteOffloadService::tryOffload(name, args.toVariantMap(), projectRoot, prompt,
                                                                run.cancel);
@@ -282,16 +282,16 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
                               toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
 
     // Mission workers report their progress per tool step.
-    if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
+    if (jobID && m_missions.isMissionJob(*jobID)) {
         if (!toolCallDiagnosis(output))
-            bumpInstantMicroSlices(name, jobID);
+            m_missions.bumpInstantMicroSlices(*jobID);
         syncWorkerProgress();
     }
 
     if (logToChat) {
         if (!toolCallChatFailure(output)) {
             m_live->appendMessage(toolCallChatRow(ChatMessageRole::toolLog, cursor));
-            m_activity->logActivity(activityIcon(name), cursor, summary);
+            m_activity->logActivity(ToolCallWording::activityIcon(name), cursor, summary);
         } else {
             const QString failureRoot = projectRoot.value_or(m_live->activeChatProjectPath().value_or(QString()));
             appendToolFailureSilently(output, failureRoot);
@@ -299,8 +299,8 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
         }
     }
 
-    if (name.startsWith(QLatin1String("browser_")) && m_state.onBrowserAction)
-        m_state.onBrowserAction(toolCallText(args, "url").value_or(QString()));
+    if (name.startsWith(QLatin1String("browser_")) && m_workspaceActions)
+        m_workspaceActions->browserAction(toolCallText(args, "url").value_or(QString()));
 
     const std::optional<QString> path = toolCallText(args, "path");
     if (name == QLatin1String("write_file")) {
@@ -311,22 +311,22 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
                 row.canvasPath = *path;
                 row.canvasContent = content;
                 m_live->appendMessage(row);
-                if (m_state.onShowCanvas)
-                    m_state.onShowCanvas(*path, content, label(syntaxLanguageFrom(*path)));
+                if (m_workspaceActions)
+                    m_workspaceActions->showCanvas(*path, content, label(syntaxLanguageFrom(*path)));
             }
-            if (m_state.onFileMutated)
-                m_state.onFileMutated(*path);
+            if (m_workspaceActions)
+                m_workspaceActions->fileMutated(*path);
         }
     } else if (name == QLatin1String("edit_file") || name == QLatin1String("create_directory")) {
-        if (path && m_state.onFileMutated)
-            m_state.onFileMutated(*path);
+        if (path && m_workspaceActions)
+            m_workspaceActions->fileMutated(*path);
     } else if (name == QLatin1String("open_xcode") || name == QLatin1String("open_item")
                || name == QLatin1String("open_path")) {
-        if (m_state.onOpenProject) {
+        if (m_workspaceActions) {
             if (const std::optional<QString> folder = AgentToolArgumentRepair::extractProjectDir(output))
-                m_state.onOpenProject(*folder, false);
+                m_workspaceActions->openProject(*folder, false);
             else if (path)
-                m_state.onOpenProject(PathOpener::workspaceFolder(*path), false);
+                m_workspaceActions->openProject(PathOpener::workspaceFolder(*path), false);
         }
     } else if (name == QLatin1String("run_terminal")) {
         const std::optional<QString> command = toolCallText(args, "command");
@@ -334,21 +334,21 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
             && (command->contains(QLatin1String("open -a Xcode"))
                 || command->contains(QLatin1String("open -a \"Xcode\"")))) {
             const std::optional<QString> folder = AgentToolArgumentRepair::extractXcodeDirFromTerminal(*command);
-            if (folder && m_state.onOpenProject)
-                m_state.onOpenProject(*folder, false);
+            if (folder && m_workspaceActions)
+                m_workspaceActions->openProject(*folder, false);
         }
     } else if (name == QLatin1String("scaffold_project") || name == QLatin1String("scaffold_3d_game")) {
-        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output); folder && m_state.onOpenProject)
-            m_state.onOpenProject(*folder, true);
-        if (m_state.onFileMutated)
-            m_state.onFileMutated(projectRoot.value_or(QString()));
+        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output); folder && m_workspaceActions)
+            m_workspaceActions->openProject(*folder, true);
+        if (m_workspaceActions)
+            m_workspaceActions->fileMutated(projectRoot.value_or(QString()));
     } else if (toolCallIsMedia(name) && output.contains(QStringLiteral("✅"))) {
         if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
             ChatMessage row = toolCallChatRow(ChatMessageRole::media, summary);
             row.mediaPath = *media;
             m_live->appendMessage(row);
-            if (m_state.onMediaGenerated)
-                m_state.onMediaGenerated(*media, name);
+            if (m_workspaceActions)
+                m_workspaceActions->mediaGenerated(*media, name);
         }
     }
 

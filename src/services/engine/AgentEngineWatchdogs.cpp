@@ -11,8 +11,9 @@
 #include "services/ai/AgentStepTimeout.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/RunLimits.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -49,21 +50,6 @@ const QString kWatchdogWorkerTimeoutResult =
 
 } // namespace
 
-double AgentEngine::staleRunLimitSeconds(double stepTimeout)
-{
-    return std::max(stepTimeout + 10.0, 45.0);
-}
-
-double AgentEngine::foregroundTimeoutSeconds(bool remoteActive)
-{
-    return remoteActive ? 600.0 : 86'400.0;
-}
-
-double AgentEngine::backgroundWorkerLimitSeconds(int maxSteps, double stepTimeout)
-{
-    return std::clamp(double(maxSteps) * stepTimeout, 60.0, 420.0);
-}
-
 void AgentEngine::releaseStaleAgentRunIfNeeded()
 {
     const bool workActive = !m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_live->jobs());
@@ -71,7 +57,7 @@ void AgentEngine::releaseStaleAgentRunIfNeeded()
     if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
         // A healthy local run may take up to its step time-out per step, so the limit
         // follows it instead of a fixed minute.
-        const double limit = staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
+        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
         if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) > limit) {
             m_activity->appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
             if (m_state.cancelTask) {
@@ -106,7 +92,7 @@ void AgentEngine::clearStuckForegroundRunIfNeeded()
     failStuckBackgroundJobs();
     if (!m_state.foregroundBusy || !m_state.foregroundStartedAt)
         return;
-    const double limit = staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
+    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
     if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) <= limit)
         return;
     m_activity->appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
@@ -125,7 +111,7 @@ void AgentEngine::clearStuckForegroundRunIfNeeded()
 void AgentEngine::failStuckBackgroundJobs()
 {
     const QDateTime now = Clock::shared().now();
-    const double foregroundLimit = foregroundTimeoutSeconds(FrontierModelStore::isActive());
+    const double foregroundLimit = RunLimits::foregroundTimeoutSeconds(FrontierModelStore::isActive());
 
     if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
         const double age = watchdogAgeSeconds(*m_state.foregroundStartedAt, now);
@@ -147,7 +133,7 @@ void AgentEngine::failStuckBackgroundJobs()
         }
 
         const JobProgressSnapshot& progress = m_live->jobProgress();
-        if (age > kPlanningStallSeconds && progress.fraction <= 0.1
+        if (age > RunLimits::kPlanningStallSeconds && progress.fraction <= 0.1
             && (progress.hyperModeActive || progress.phase.contains(QLatin1String("planning"), Qt::CaseInsensitive))
             && LocalIntentRouter::prefersTemplateFirstScaffold(m_live->lastUserPrompt().toLower())) {
             const QString model = progress.modelName;
@@ -170,7 +156,7 @@ void AgentEngine::failStuckBackgroundJobs()
         if (!job.isBackground || job.status != JobStatus::running)
             continue;
         const QDateTime start = job.startedAt ? *job.startedAt : job.createdAt;
-        if (watchdogAgeSeconds(start, now) > backgroundWorkerLimitSeconds(job.maxSteps, stepTimeout))
+        if (watchdogAgeSeconds(start, now) > RunLimits::backgroundWorkerLimitSeconds(job.maxSteps, stepTimeout))
             stuck.append(job.id);
     }
     for (const QUuid& id : std::as_const(stuck)) {
@@ -191,7 +177,7 @@ void AgentEngine::recoverInvalidActiveProjectIfNeeded(bool announce)
     if (!lock || lock->isEmpty())
         return;
     const QString context = watchdogLastUserText(m_live->messages());
-    if (const std::optional<QString> workable = resolveWorkableChatProjectPath(lock, context);
+    if (const std::optional<QString> workable = WorkableProjectPath::resolveWorkableChatProjectPath(lock, context);
         workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
         syncActiveProjectPath(workable);
         return;
@@ -249,27 +235,4 @@ void AgentEngine::clearStaleAgentWorkIfCasualSession()
         return;
     stop();
     updateStatusLine();
-}
-
-std::optional<QString> AgentEngine::resolveWorkableChatProjectPath(const std::optional<QString>& path,
-                                                                   const QString& context)
-{
-    if (!path || path->isEmpty())
-        return std::nullopt;
-    // A folder the chat may not use (outside the writable roots, or the protected
-    // source) is no workable path, whatever resolved it.
-    const auto clamped = [](const QString& folder) { return WorkspaceBoundaryGuard::clampChatProjectPath(folder); };
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
-    const std::optional<QString> locked = ProjectNameSanitizer::resolveLockedSessionPath(normalized);
-    if (locked && LocalIntentRouter::isOpenScaffoldProject(*locked))
-        return clamped(*locked);
-
-    std::optional<QString> preferredName = ProjectNameSanitizer::inferSemanticName(context);
-    // A browser feature asked for inside another locked project is work on that project,
-    // not a move to the browser project.
-    if (preferredName == QLatin1String("RovevovovareRurEvirori")
-        && ProjectNameSanitizer::shouldPreserveLockedProjectPath(path, context)) {
-        preferredName = locked ? std::optional<QString>(PathText::lastComponent(*locked)) : std::nullopt;
-    }
-    return clamped(ProjectScaffolder::resolveAppleProjectDirectory(normalized, preferredName));
 }

@@ -208,7 +208,7 @@ void ChatComposer::wireAddMenu()
 
 void ChatComposer::clearChat()
 {
-    m_engine.persistCurrentSession(m_engine.state().lastSessionProjectPath);
+    m_engine.persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
     m_engine.clearChat();
     if (const std::optional<QUuid> session = m_engine.live().currentSessionID())
         m_engine.sessionStore().saveMessages({}, *session, std::nullopt, std::nullopt);

@@ -2,9 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/jobs/AgentTaskManager.h"
 
@@ -74,7 +74,7 @@ void ActivityRecorder::appendChatProgress(const QString& text)
     const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
     if (trimmed.isEmpty())
         return;
-    m_live.appendProgressMessage(ChatRows::make(ChatMessageRole::jobProgress, trimmed));
+    m_live.appendProgressMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress, trimmed));
 }
 
 void ActivityRecorder::appendHyperLog(const QString& line, bool toChat)

@@ -2,9 +2,9 @@
 
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
-#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/TextTail.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 
 namespace {
@@ -40,7 +40,7 @@ void ReasoningStream::showInPlaceholder(const QString& text)
         m_live.setChatScrollTick(m_live.chatScrollTick() + 1);
         return;
     }
-    const ChatMessage placeholder = ChatRows::make(ChatMessageRole::streaming, trimmed);
+    const ChatMessage placeholder = ChatMessageFactory::newChatMessage(ChatMessageRole::streaming, trimmed);
     m_streamingChatID = placeholder.id;
     m_live.appendMessage(placeholder);
 }
