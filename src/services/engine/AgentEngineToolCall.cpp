@@ -1,12 +1,12 @@
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/devtools/PathOpener.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/live/ToolCallWording.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/gates/AgentSystemAuditService.h"
 #include "services/jobs/AgentWorkStatus.h"
@@ -82,16 +82,6 @@ QString toolCallMessage(const QString& name, const QJsonObject& args)
 QMap<QString, QString> toolCallConversationMessage(const char* role, const QString& content)
 {
     return {{QStringLiteral("role"), QLatin1String(role)}, {QStringLiteral("content"), content}};
-}
-
-ChatMessage toolCallChatRow(ChatMessageRole role, const QString& text)
-{
-    ChatMessage row;
-    row.id = QUuid::createUuid();
-    row.role = role;
-    row.text = text;
-    row.date = Clock::shared().now();
-    return row;
 }
 
 // The folder named by the last "→" of the first scaffold line that has one.
@@ -195,7 +185,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     if (const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot)) {
         m_activity->appendLog(*refusal);
         if (logToChat) {
-            m_live->appendMessage(toolCallChatRow(ChatMessageRole::assistant, *refusal));
+            m_live->appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, *refusal));
             m_activity->logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
         }
         apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
@@ -290,7 +280,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
 
     if (logToChat) {
         if (!toolCallChatFailure(output)) {
-            m_live->appendMessage(toolCallChatRow(ChatMessageRole::toolLog, cursor));
+            m_live->appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, cursor));
             m_activity->logActivity(ToolCallWording::activityIcon(name), cursor, summary);
         } else {
             const QString failureRoot = projectRoot.value_or(m_live->activeChatProjectPath().value_or(QString()));
@@ -307,7 +297,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
         if (path) {
             const QString content = toolCallText(args, "content").value_or(QString());
             if (!content.isEmpty()) {
-                ChatMessage row = toolCallChatRow(ChatMessageRole::canvas, *path);
+                ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::canvas, *path);
                 row.canvasPath = *path;
                 row.canvasContent = content;
                 m_live->appendMessage(row);
@@ -344,7 +334,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
             m_workspaceActions->fileMutated(projectRoot.value_or(QString()));
     } else if (toolCallIsMedia(name) && output.contains(QStringLiteral("✅"))) {
         if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
-            ChatMessage row = toolCallChatRow(ChatMessageRole::media, summary);
+            ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::media, summary);
             row.mediaPath = *media;
             m_live->appendMessage(row);
             if (m_workspaceActions)
