@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngine.h"
 
 #include "services/ai/AgentStepTimeout.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionManifest.h"
 
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr int kFastStepCap = 12;
-constexpr int kMaxStepCap = 64;
-constexpr int kSuperMaxStepCap = 128;
 constexpr double kExploreStepSeconds = 90;
 constexpr double kImplementFastStepSeconds = 240;
 constexpr double kImplementMaxStepSeconds = 420;
@@ -29,9 +27,7 @@ int AgentEngine::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mod
                 return std::max(job.maxSteps, 1);
         }
     }
-    if (mode == AgentMode::fast)
-        return kFastStepCap;
-    return StudioPreferences::shared().superMaxEnabled() ? kSuperMaxStepCap : kMaxStepCap;
+    return RunLimits::backgroundJobStepCap(mode);
 }
 
 double AgentEngine::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const

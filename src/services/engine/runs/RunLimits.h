@@ -20,7 +20,8 @@ double backgroundWorkerLimitSeconds(int maxSteps, double stepTimeout);
 inline constexpr double kPlanningStallSeconds = 180;
 // Queued background jobs beyond the cap are cancelled.
 inline constexpr int kQueuedJobCap = 32;
-// The step cap of a background job.
+// The step cap of a run of `mode` (a background job, or a run whose job sets none):
+// 12 fast, else 64, or 128 with super max on.
 int backgroundJobStepCap(AgentMode mode);
 // The bar while the `count` calls of one reply run: call `index` (from 0) of step
 // `step` (from 1) of `maxSteps` shows the end of its share, never more than 0.99.
