@@ -12,13 +12,13 @@
 
 namespace LaunchTask {
 
-void run(AgentEngine& agent, ModelRegistry& registry)
+void run(AgentEngine& agent, ModelRegistry& registry, AppHostServices& host)
 {
     // The engine keeps the registry and tests the active profile's connection; a
     // failure shows only in its connection line.
     agent.bindRegistry(&registry);
     // The shutdown stops the engine's work and saves its chat.
-    StartupWiring::bindChatSync(agent);
+    StartupWiring::bindChatSync(agent, host);
     DuziveProcessManager::shared().setAgent(&agent);
     // The phone pairs with a fresh code and sees the screen once the user allowed it.
     PairingCodeManager::shared().start();

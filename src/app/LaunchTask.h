@@ -1,6 +1,7 @@
 #pragma once
 
 class AgentEngine;
+class AppHostServices;
 class ModelRegistry;
 
 // What runs each time the main window's root is shown, whichever view the root holds
@@ -9,6 +10,7 @@ class ModelRegistry;
 // connection test and the availability refresh run on after it returned. Main thread.
 namespace LaunchTask {
 
-void run(AgentEngine& agent, ModelRegistry& registry);
+// `host` is the engine's own host services; its cloud push is bound here.
+void run(AgentEngine& agent, ModelRegistry& registry, AppHostServices& host);
 
 } // namespace LaunchTask

@@ -42,7 +42,6 @@
 #include "views/browser/BrowserView.h"
 #include "views/workspace/CenterPanelFactory.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace ServiceWiring {
@@ -144,8 +143,6 @@ void startGPUIdleCoordinator(AgentEngine& engine)
 
 void installEngineHooks(AgentEngine& engine)
 {
-    engine.runState().beep = [] { QApplication::beep(); };
-    engine.runState().enterGpuQuiet = [] { GPUIdleCoordinator::shared().enterQuietNow(); };
     // The vault's two answers of local plans, listing and saving, come from the vault.
     engine.localPlanActions().install(QStringLiteral("List project vault"),
                                       [](const LocalPlanActions::Request& request, const CancelToken&) {

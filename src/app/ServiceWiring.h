@@ -21,8 +21,7 @@ void installWorkspaceHooks(WorkspaceStore& workspace);
 // loaded while the engine works.
 void startGPUIdleCoordinator(AgentEngine& engine);
 
-// Once the application's agent engine exists: the desktop's alert sound for its
-// completion notice.
+// Once the application's agent engine exists: the vault's answers of its local plans.
 void installEngineHooks(AgentEngine& engine);
 
 // When the main workspace is first shown: the memory-stability and CPU-throttle

@@ -1,5 +1,7 @@
 #include "app/StartupWiring.h"
 
+#include "app/AppHostServices.h"
+#include "app/AppWorkspaceActions.h"
 #include "app/DuziveProcessManager.h"
 
 #include "app/DuziveQuitCoordinator.h"
@@ -46,36 +48,28 @@ std::shared_ptr<void>& wiringEndToEndTimer()
 
 ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
 {
-    const AgentEngineState& state = agent.state();
+    const LiveState& live = agent.live();
     ChatSyncAgentState sync;
-    sync.isRunning = state.isRunning;
-    sync.statusLine = state.statusLine;
-    sync.compactLiveStatus = state.compactLiveStatus;
-    sync.activeChatProjectPath = state.activeChatProjectPath;
+    sync.isRunning = live.isRunning();
+    sync.statusLine = live.statusLine();
+    sync.compactLiveStatus = live.compactLiveStatus();
+    sync.activeChatProjectPath = live.activeChatProjectPath();
     // The army mission records no worker slots yet: a running one shows as an empty list.
-    if (state.armyMission)
+    if (agent.missions().armyMission())
         sync.armySlots = QList<ChatSyncAgentState::ArmySlot>();
-    if (state.manifestScheduler)
-        sync.manifestJobs = state.manifestScheduler->manifest().jobs;
-    sync.jobs = state.jobs;
-    sync.thoughtLog = state.thoughtLog;
-    sync.traceEvents = state.traceEvents;
-    sync.thinkingLines = state.thinkingLines;
-    sync.liveActivityFeed = state.liveActivityFeed;
-    sync.thoughtHeaderSeconds = state.thoughtHeaderSeconds;
-    sync.plannedNextStep = state.plannedNextStep;
-    sync.researchPreview = state.researchPreview;
-    sync.jobProgress = state.jobProgress;
-    sync.exploredSummaryLine = state.exploredSummaryLine;
+    if (const MissionScheduler* scheduler = agent.missions().manifestScheduler())
+        sync.manifestJobs = scheduler->manifest().jobs;
+    sync.jobs = live.jobs();
+    sync.thoughtLog = live.thoughtLog();
+    sync.traceEvents = live.traceEvents();
+    sync.thinkingLines = live.thinkingLines();
+    sync.liveActivityFeed = live.liveActivityFeed();
+    sync.thoughtHeaderSeconds = live.thoughtHeaderSeconds();
+    sync.plannedNextStep = live.plannedNextStep();
+    sync.researchPreview = live.researchPreview();
+    sync.jobProgress = live.jobProgress();
+    sync.exploredSummaryLine = live.exploredSummaryLine();
     return sync;
-}
-
-// The browser panel in front, loading `url` (even when it is the address shown).
-void wiringShowBrowserAt(WorkspaceStore& workspace, const QString& url)
-{
-    workspace.setBrowserURL(url);
-    workspace.selectPanel(SidebarPanel::browser);
-    workspace.requestBrowserNavigate();
 }
 
 std::optional<QString> wiringRootPath(const WorkspaceStore& workspace)
@@ -98,19 +92,19 @@ void wiringRaiseWindows()
 
 } // namespace
 
-void bindChatSync(AgentEngine& agent)
+void bindChatSync(AgentEngine& agent, AppHostServices& host)
 {
     QPointer<AgentEngine> engine(&agent);
     ChatSyncAgentLink link;
     link.engine = &agent;
-    link.isRunning = [engine] { return engine && engine->isRunning(); };
+    link.isRunning = [engine] { return engine && engine->live().isRunning(); };
     link.readState = [engine] { return engine ? wiringSyncStateOf(*engine) : ChatSyncAgentState(); };
     link.sendRemoteRequest = [engine](const QString& prompt, const std::optional<QString>& projectRoot) {
         if (engine)
             engine->send(prompt, QString(), projectRoot, std::nullopt, std::nullopt, false, RequestOrigin::remoteTask);
     };
     ChatSessionServerSync::shared().bind(std::move(link));
-    agent.runState().schedulePush = [] { ChatSessionServerSync::shared().schedulePush(); };
+    host.bindCloudPush();
 }
 
 void installProjectOpenedHook(WorkspaceStore& workspace, AgentEngine& agent)
@@ -136,115 +130,6 @@ void installOpenMediaHook(WorkspaceStore& workspace, MediaStore& media)
     };
 }
 
-void installAlignWorkspaceHook(AgentEngine& agent, WorkspaceStore& workspace)
-{
-    QPointer<WorkspaceStore> store(&workspace);
-    agent.runState().onAlignWorkspaceToChat = [store](const QString& path) {
-        if (!store)
-            return;
-        store->openProjectFolder(path, /*resumeChat=*/false, /*newChat=*/false);
-        store->selectPanel(SidebarPanel::chats);
-    };
-}
-
-void installFileMutatedHook(AgentEngine& agent, WorkspaceStore& workspace)
-{
-    QPointer<WorkspaceStore> store(&workspace);
-    agent.runState().onFileMutated = [store](const QString& path) {
-        if (store)
-            store->agentDidModifyFile(path);
-    };
-}
-
-void installOpenProjectHook(AgentEngine& agent, WorkspaceStore& workspace)
-{
-    QPointer<AgentEngine> engine(&agent);
-    QPointer<WorkspaceStore> store(&workspace);
-    agent.runState().onOpenProject = [engine, store](const QString& path, bool newChat) {
-        if (!engine || !store)
-            return;
-        // While a run is active the folder opens without touching its chat.
-        const bool idle = !engine->isRunning() && !engine->state().foregroundBusy;
-        store->openProjectFolder(path, idle, idle && newChat);
-
-        const QString name = QFileInfo(path).fileName();
-        ProjectRegistry::shared().record(name, path, QStringLiteral("project"), true);
-
-        const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-        SubProjectStore& subProjects = SubProjectStore::shared();
-        const SubProjectEntry entry{name, normalized, QStringLiteral("apple_app"), Clock::shared().now()};
-        QList<SubProjectEntry> entries;
-        entries.append(entry);
-        for (const SubProjectEntry& existing : subProjects.subProjects()) {
-            if (existing.path != normalized)
-                entries.append(existing);
-        }
-        subProjects.setSubProjects(entries);
-        subProjects.setActiveSubProject(entry);
-        subProjects.save();
-
-        ProjectRegistry::shared().record(name, normalized, QStringLiteral("apple_app"), true);
-        const bool games = path.contains(QStringLiteral("Game"));
-        store->selectPanel(games ? SidebarPanel::games : SidebarPanel::chats);
-    };
-}
-
-void installMediaGeneratedHook(AgentEngine& agent, WorkspaceStore& workspace, MediaStore& media)
-{
-    QPointer<WorkspaceStore> store(&workspace);
-    QPointer<MediaStore> library(&media);
-    agent.runState().onMediaGenerated = [store, library](const QString& path, const QString& kind) {
-        if (!store || !library)
-            return;
-        library->addGenerated(path, kind);
-        store->selectPanel(SidebarPanel::media);
-    };
-}
-
-void installBrowserActionHook(AgentEngine& agent, WorkspaceStore& workspace)
-{
-    QPointer<WorkspaceStore> store(&workspace);
-    agent.runState().onBrowserAction = [store](const QString& url) {
-        if (!store)
-            return;
-        if (url.isEmpty()) {
-            store->selectPanel(SidebarPanel::browser);
-            return;
-        }
-        wiringShowBrowserAt(*store, url);
-    };
-}
-
-void installShowCanvasHook(AgentEngine& agent, WorkspaceStore& workspace)
-{
-    QPointer<WorkspaceStore> store(&workspace);
-    agent.runState().onShowCanvas = [store](const std::optional<QString>& path, const QString& content,
-                                            const QString& language) {
-        if (store)
-            store->openInCanvas(path, content, language);
-    };
-}
-
-void installShowTerminalHook(AgentEngine& agent, WorkspaceStore& workspace)
-{
-    QPointer<WorkspaceStore> store(&workspace);
-    agent.runState().onShowTerminal = [store] {
-        if (store)
-            store->showLiveTerminal();
-    };
-}
-
-void installShowRepositoriesHook(AgentEngine& agent, WorkspaceStore& workspace)
-{
-    QPointer<WorkspaceStore> store(&workspace);
-    agent.runState().onShowRepositories = [store] {
-        if (!store)
-            return;
-        store->selectPanel(SidebarPanel::chats);
-        ChatSessionStore::shared().loadIndex();
-    };
-}
-
 void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
 {
     // The end-to-end run leaves a pending session for the next ordinary launch.
@@ -256,14 +141,14 @@ void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
     if (session->projectPath && QFileInfo::exists(*session->projectPath))
         workspace.openProjectFolder(*session->projectPath, /*resumeChat=*/false, /*newChat=*/false);
     if (!session->chatPrompt || session->chatPrompt->isEmpty()) {
-        agent.appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Restart complete"), session->reason,
-                             std::nullopt);
+        agent.activity().appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Restart complete"), session->reason,
+                                        std::nullopt);
         return;
     }
-    agent.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
-                         session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
-    agent.setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
-    agent.setQueuedPrompt(*session->chatPrompt);
+    agent.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
+                                    session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
+    agent.live().setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
+    agent.live().setQueuedPrompt(*session->chatPrompt);
 }
 
 std::shared_ptr<void> scheduleEndToEndPrompt(QObject* context, EndToEndActions actions)
@@ -285,15 +170,16 @@ std::shared_ptr<void> scheduleEndToEndPrompt(QObject* context, EndToEndActions a
                                       });
 }
 
-void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media)
+void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
+                       AppWorkspaceActions& workspaceActions, AppHostServices& hostServices)
 {
     // The engine gets the registry (and tests its connection), the cloud sync and the shutdown.
     agent.bindRegistry(&registry);
-    bindChatSync(agent);
+    bindChatSync(agent, hostServices);
     DuziveProcessManager::shared().setAgent(&agent);
     installProjectOpenedHook(workspace, agent);
     installOpenMediaHook(workspace, media);
-    installAlignWorkspaceHook(agent, workspace);
+    workspaceActions.bindAlignWorkspaceToChat(workspace);
     // The number of pruned sessions does not matter here.
     (void)ChatSessionStore::shared().pruneOutsideWorkspaceProjectPaths();
     // The sub-project list is read from disk only when the install is there.
@@ -308,14 +194,14 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     // After this action has returned.
     QTimer::singleShot(0, &agent, [] { ProjectRegistry::shared().refresh(); });
     ChatSessionServerSync::shared().scheduleBackgroundPull(0.5);
-    installFileMutatedHook(agent, workspace);
+    workspaceActions.bindFileMutated(workspace);
     ResourceStabilityMonitor::shared().start();
-    installOpenProjectHook(agent, workspace);
-    installMediaGeneratedHook(agent, workspace, media);
-    installBrowserActionHook(agent, workspace);
-    installShowCanvasHook(agent, workspace);
-    installShowTerminalHook(agent, workspace);
-    installShowRepositoriesHook(agent, workspace);
+    workspaceActions.bindOpenProject(workspace, agent);
+    workspaceActions.bindMediaGenerated(workspace, media);
+    workspaceActions.bindBrowserAction(workspace);
+    workspaceActions.bindShowCanvas(workspace);
+    workspaceActions.bindShowTerminal(workspace);
+    workspaceActions.bindShowRepositories(workspace);
     agent.bindDistributionNotifications();
     agent.bindRestartNotifications(&workspace);
     AutoUpdateService::shared().checkOnLaunch();

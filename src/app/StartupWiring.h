@@ -6,6 +6,8 @@
 #include <optional>
 
 class AgentEngine;
+class AppHostServices;
+class AppWorkspaceActions;
 class MediaStore;
 class ModelRegistry;
 class QObject;
@@ -18,30 +20,22 @@ class WorkspaceStore;
 // or keeps what an earlier run set, so running it again is harmless. Main thread.
 namespace StartupWiring {
 
-void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media);
+// `workspaceActions` and `hostServices` are the engine's own (given to it at construction):
+// the workspace requests are bound here to `workspace`, the cloud push to the sync.
+void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
+                       AppWorkspaceActions& workspaceActions, AppHostServices& hostServices);
 
 // The engine bound to the cloud chat sync: the sync reads the engine's live state and
-// hands it the phone's requests, and the engine asks the sync for a push after each
-// change. The launch task binds the same way.
-void bindChatSync(AgentEngine& agent);
+// hands it the phone's requests, and the engine's pushes (through its `host`) reach the
+// sync after each change. The launch task binds the same way.
+void bindChatSync(AgentEngine& agent, AppHostServices& host);
 
-// ---- the callbacks, one installer each ----
+// ---- the workspace's callbacks, one installer each ----
 // The workspace opened a project: the engine starts a new chat for it or resumes its
 // latest one, and the chat index is read again.
 void installProjectOpenedHook(WorkspaceStore& workspace, AgentEngine& agent);
 // A media file opened from the workspace is selected in the media library.
 void installOpenMediaHook(WorkspaceStore& workspace, MediaStore& media);
-// The engine's chat moved to a project: the workspace opens it without touching the chat.
-void installAlignWorkspaceHook(AgentEngine& agent, WorkspaceStore& workspace);
-void installFileMutatedHook(AgentEngine& agent, WorkspaceStore& workspace);
-// The engine opened a project: the workspace shows it (a new or resumed chat only while
-// no run is active), it is recorded and becomes the active sub-project.
-void installOpenProjectHook(AgentEngine& agent, WorkspaceStore& workspace);
-void installMediaGeneratedHook(AgentEngine& agent, WorkspaceStore& workspace, MediaStore& media);
-void installBrowserActionHook(AgentEngine& agent, WorkspaceStore& workspace);
-void installShowCanvasHook(AgentEngine& agent, WorkspaceStore& workspace);
-void installShowTerminalHook(AgentEngine& agent, WorkspaceStore& workspace);
-void installShowRepositoriesHook(AgentEngine& agent, WorkspaceStore& workspace);
 
 // The session saved before a restart: its project reopened, its prompt put back as the
 // queued prompt (nothing is sent). Nothing in the end-to-end mode.

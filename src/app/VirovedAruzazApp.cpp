@@ -35,7 +35,7 @@ VirovedAruzazApp::~VirovedAruzazApp()
 AgentEngine& VirovedAruzazApp::agent()
 {
     if (!m_agent) {
-        m_agent = std::make_unique<AgentEngine>();
+        m_agent = std::make_unique<AgentEngine>(&m_workspaceActions, &m_hostServices);
         ServiceWiring::installEngineHooks(*m_agent);
     }
     return *m_agent;
@@ -72,9 +72,13 @@ MainWindow& VirovedAruzazApp::showMainWindow()
         handlers.openSettings = [this] { openSettings(); };
         handlers.requestQuit = [this] { return m_requestQuit && m_requestQuit(); };
         m_window = std::make_unique<MainWindow>(workspace(), agent(), registry(), account(), std::move(handlers));
-        connect(m_window.get(), &MainWindow::rootShown, this, [this] { LaunchTask::run(agent(), registry()); });
+        connect(m_window.get(), &MainWindow::rootShown, this,
+                [this] { LaunchTask::run(agent(), registry(), m_hostServices); });
         connect(m_window.get(), &MainWindow::mainWorkspaceShown, this,
-                [this] { StartupWiring::wireMainWorkspace(workspace(), agent(), registry(), media()); });
+                [this] {
+                    StartupWiring::wireMainWorkspace(workspace(), agent(), registry(), media(), m_workspaceActions,
+                                                     m_hostServices);
+                });
     }
     m_window->show();
     return *m_window;
@@ -106,7 +110,7 @@ void VirovedAruzazApp::followApplicationState(QGuiApplication& application)
         // Not under a running agent: it would have to load its model again at once.
         if (!agent().hasRunningWork())
             GPUIdleCoordinator::shared().enterQuietNow();
-        agent().persistCurrentSession(agent().activeChatProjectPath());
+        agent().persistCurrentSession(agent().live().activeChatProjectPath());
         // The phone sees the chat as it was left.
         (void)ChatSessionServerSync::shared().pushNow();
     };

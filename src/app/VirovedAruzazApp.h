@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AppHostServices.h"
+#include "app/AppWorkspaceActions.h"
 #include "views/settings/StudioSettingsView.h"
 
 #include <QObject>
@@ -48,6 +50,9 @@ public:
 
 private:
     std::function<bool()> m_requestQuit;
+    // What the engine asks of the application; they outlive it.
+    AppWorkspaceActions m_workspaceActions;
+    AppHostServices m_hostServices;
     std::unique_ptr<AgentEngine> m_agent;
     std::unique_ptr<WorkspaceStore> m_workspace;
     std::unique_ptr<MediaStore> m_media;

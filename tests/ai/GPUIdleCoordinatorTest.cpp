@@ -96,9 +96,9 @@ TEST_F(GPUIdleCoordinatorTest, FirstPassAfterStartUnloadsEveryLoadedModel)
 TEST_F(GPUIdleCoordinatorTest, BusyEngineKeepsTheModelsLoaded)
 {
     coordinator.start([this] { return engine.hasRunningWork(); });
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     time.clock().advance(90s);
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     engine.taskManager().setTasks({{QUuid::createUuid(), "worker", DerozuTaskRunStatus::running},
                                    {QUuid::createUuid(), "old", DerozuTaskRunStatus::done}});
     EXPECT_EQ(engine.taskManager().runningCount(), 1);

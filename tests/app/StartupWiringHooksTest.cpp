@@ -1,3 +1,4 @@
+#include "app/AppWorkspaceActions.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/StartupWiring.h"
 
@@ -69,6 +70,7 @@ protected:
 
     QString rootPath() const { return workspace.rootURL() ? workspace.rootURL()->toLocalFile() : QString(); }
 
+    AppWorkspaceActions actions;
     AgentEngine agent;
     WorkspaceStore workspace;
     MediaStore media;
@@ -77,14 +79,14 @@ protected:
 
 TEST_F(StartupWiringHooksTest, OpenProjectTwiceKeepsOneActiveSubProjectAtTheFront)
 {
-    StartupWiring::installOpenProjectHook(agent, workspace);
+    actions.bindOpenProject(workspace, agent);
     const QString other = projectFolder("Other");
     const QString pong = projectFolder("Pong");
     const QString normalizedPong = WorkspaceBoundaryGuard::normalizeWorkspacePath(pong);
 
-    agent.state().onOpenProject(other, false);
-    agent.state().onOpenProject(pong, true);
-    agent.state().onOpenProject(pong, false);
+    actions.openProject(other, false);
+    actions.openProject(pong, true);
+    actions.openProject(pong, false);
 
     const QList<SubProjectEntry> entries = SubProjectStore::shared().subProjects();
     ASSERT_EQ(entries.size(), 2);
@@ -101,13 +103,59 @@ TEST_F(StartupWiringHooksTest, OpenProjectTwiceKeepsOneActiveSubProjectAtTheFron
     EXPECT_FALSE(opened[2].newChat);
 }
 
+TEST_F(StartupWiringHooksTest, RequestsActOnlyOnceBoundAndWhileWhatTheyNeedIsThere)
+{
+    const QString pong = projectFolder("Pong");
+    const MainPanel mainPanel = workspace.mainPanel();
+    const QString root = rootPath();
+    const auto askEverything = [&] {
+        workspace.selectPanel(SidebarPanel::files);
+        actions.fileMutated(pong + "/main.swift");
+        actions.openProject(pong, true);
+        actions.alignWorkspaceToChat(pong);
+        actions.mediaGenerated(testHome.path("Media/a.png"), "image");
+        actions.browserAction("http://127.0.0.1:9/page");
+        actions.showCanvas(std::nullopt, QStringLiteral("print(1)"), QString());
+        actions.showTerminal();
+        actions.showRepositories();
+    };
+    const auto expectNothingDone = [&] {
+        EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::files);
+        EXPECT_EQ(workspace.mainPanel(), mainPanel);
+        EXPECT_EQ(rootPath(), root);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(media.assets().isEmpty());
+        EXPECT_TRUE(SubProjectStore::shared().subProjects().isEmpty());
+    };
+
+    askEverything();
+    expectNothingDone();
+
+    // The stores a request needs besides the workspace went away after its binding.
+    {
+        AgentEngine goneEngine;
+        MediaStore goneMedia;
+        actions.bindOpenProject(workspace, goneEngine);
+        actions.bindMediaGenerated(workspace, goneMedia);
+    }
+    askEverything();
+    expectNothingDone();
+
+    // Only what is bound acts.
+    actions.bindShowRepositories(workspace);
+    askEverything();
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
+    EXPECT_EQ(workspace.mainPanel(), mainPanel);
+    EXPECT_EQ(rootPath(), root);
+}
+
 TEST_F(StartupWiringHooksTest, OpenProjectDuringARunLeavesTheChatAlone)
 {
-    StartupWiring::installOpenProjectHook(agent, workspace);
+    actions.bindOpenProject(workspace, agent);
     const QString pong = projectFolder("Pong");
-    agent.setIsRunning(true);
+    agent.live().setIsRunning(true);
 
-    agent.state().onOpenProject(pong, true);
+    actions.openProject(pong, true);
 
     EXPECT_TRUE(opened.isEmpty()) << "neither resumed nor replaced";
     EXPECT_EQ(QDir::cleanPath(rootPath()), QDir::cleanPath(pong));
@@ -117,7 +165,7 @@ TEST_F(StartupWiringHooksTest, OpenProjectDuringARunLeavesTheChatAlone)
 
 TEST_F(StartupWiringHooksTest, OpenProjectPicksTheGamesPanelOnlyForACaseSensitiveGame)
 {
-    StartupWiring::installOpenProjectHook(agent, workspace);
+    actions.bindOpenProject(workspace, agent);
     const struct {
         const char* folder;
         SidebarPanel panel;
@@ -131,20 +179,20 @@ TEST_F(StartupWiringHooksTest, OpenProjectPicksTheGamesPanelOnlyForACaseSensitiv
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         workspace.selectPanel(SidebarPanel::files);
-        agent.state().onOpenProject(projectFolder(c.folder), false);
+        actions.openProject(projectFolder(c.folder), false);
         EXPECT_EQ(workspace.sidebarPanel(), c.panel);
     }
 }
 
 TEST_F(StartupWiringHooksTest, GeneratedMediaIsOneSelectedAssetInTheSectionOfItsFolder)
 {
-    StartupWiring::installMediaGeneratedHook(agent, workspace, media);
+    actions.bindMediaGenerated(workspace, media);
     const QString adult = testHome.path("Media/Adult/a.png");
     const QString lowerAdult = testHome.path("Media/adult/b.png");
 
-    agent.state().onMediaGenerated(adult, "image");
-    agent.state().onMediaGenerated(lowerAdult, "image");
-    agent.state().onMediaGenerated(adult, "image_upscale");
+    actions.mediaGenerated(adult, "image");
+    actions.mediaGenerated(lowerAdult, "image");
+    actions.mediaGenerated(adult, "image_upscale");
 
     ASSERT_EQ(media.assets().size(), 2);
     const MediaAsset& front = media.assets().first();
@@ -156,7 +204,7 @@ TEST_F(StartupWiringHooksTest, GeneratedMediaIsOneSelectedAssetInTheSectionOfIts
     EXPECT_EQ(media.section(), MediaLibrarySection::adult);
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::media);
 
-    agent.state().onMediaGenerated(lowerAdult, "image");
+    actions.mediaGenerated(lowerAdult, "image");
     EXPECT_EQ(media.section(), MediaLibrarySection::normal) << "a folder named adult in lower case is not the adult one";
     EXPECT_FALSE(media.assets().first().isAdult);
 }
@@ -174,18 +222,18 @@ TEST_F(StartupWiringHooksTest, OpenMediaSelectsTheFileAddingItOnce)
 
 TEST_F(StartupWiringHooksTest, BrowserActionWithoutAnAddressOnlyShowsTheBrowser)
 {
-    StartupWiring::installBrowserActionHook(agent, workspace);
+    actions.bindBrowserAction(workspace);
     const QString startURL = workspace.browserURL();
     const qint64 startToken = workspace.browserNavigateToken();
 
-    agent.state().onBrowserAction(QString());
+    actions.browserAction(QString());
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::browser);
     EXPECT_EQ(workspace.mainPanel(), MainPanel::browser);
     EXPECT_EQ(workspace.browserURL(), startURL);
     EXPECT_EQ(workspace.browserNavigateToken(), startToken);
 
     workspace.selectPanel(SidebarPanel::chats);
-    agent.state().onBrowserAction("http://127.0.0.1:9/page");
+    actions.browserAction("http://127.0.0.1:9/page");
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::browser);
     EXPECT_EQ(workspace.browserURL(), "http://127.0.0.1:9/page");
     EXPECT_EQ(workspace.browserNavigateToken(), startToken + 1);
@@ -193,7 +241,7 @@ TEST_F(StartupWiringHooksTest, BrowserActionWithoutAnAddressOnlyShowsTheBrowser)
 
 TEST_F(StartupWiringHooksTest, CanvasLanguageIsTheGivenOneElseThePathsElsePlainText)
 {
-    StartupWiring::installShowCanvasHook(agent, workspace);
+    actions.bindShowCanvas(workspace);
     const struct {
         const char* name;
         std::optional<QString> path;
@@ -208,7 +256,7 @@ TEST_F(StartupWiringHooksTest, CanvasLanguageIsTheGivenOneElseThePathsElsePlainT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         workspace.setMainPanel(MainPanel::editor);
-        agent.state().onShowCanvas(c.path, QStringLiteral("print(1)"), c.language);
+        actions.showCanvas(c.path, QStringLiteral("print(1)"), c.language);
         EXPECT_EQ(workspace.canvasPath(), c.path);
         EXPECT_EQ(workspace.canvasContent(), "print(1)");
         EXPECT_EQ(workspace.canvasLanguage(), c.expected);
@@ -218,20 +266,20 @@ TEST_F(StartupWiringHooksTest, CanvasLanguageIsTheGivenOneElseThePathsElsePlainT
 
 TEST_F(StartupWiringHooksTest, AlignOpensTheFolderWithoutTellingTheChatAndShowsChats)
 {
-    StartupWiring::installAlignWorkspaceHook(agent, workspace);
-    StartupWiring::installShowTerminalHook(agent, workspace);
-    StartupWiring::installShowRepositoriesHook(agent, workspace);
+    actions.bindAlignWorkspaceToChat(workspace);
+    actions.bindShowTerminal(workspace);
+    actions.bindShowRepositories(workspace);
     const QString pong = projectFolder("Pong");
 
-    agent.state().onShowTerminal();
+    actions.showTerminal();
     EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
-    agent.state().onAlignWorkspaceToChat(pong);
+    actions.alignWorkspaceToChat(pong);
     EXPECT_EQ(QDir::cleanPath(rootPath()), QDir::cleanPath(pong));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
 
     workspace.selectPanel(SidebarPanel::files);
-    agent.state().onShowRepositories();
+    actions.showRepositories();
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
 }
 
@@ -256,15 +304,15 @@ TEST_F(StartupWiringHooksTest, RestartResumeReopensTheProjectAndQueuesThePromptO
     EXPECT_FALSE(pending.stored());
     EXPECT_EQ(QDir::cleanPath(rootPath()), QDir::cleanPath(pong));
     EXPECT_TRUE(opened.isEmpty()) << "the chat is not switched";
-    EXPECT_EQ(agent.queuedPrompt(), "add a score");
-    EXPECT_EQ(agent.statusLine(), "Resumed — press ↩ to continue or edit prompt");
-    ASSERT_FALSE(agent.liveActivityFeed().isEmpty());
-    EXPECT_EQ(agent.liveActivityFeed().last().title, "Resumed after restart");
-    EXPECT_EQ(agent.liveActivityFeed().last().detail, "Pong score");
+    EXPECT_EQ(agent.live().queuedPrompt(), "add a score");
+    EXPECT_EQ(agent.live().statusLine(), "Resumed — press ↩ to continue or edit prompt");
+    ASSERT_FALSE(agent.live().liveActivityFeed().isEmpty());
+    EXPECT_EQ(agent.live().liveActivityFeed().last().title, "Resumed after restart");
+    EXPECT_EQ(agent.live().liveActivityFeed().last().detail, "Pong score");
 
-    agent.setQueuedPrompt(QString());
+    agent.live().setQueuedPrompt(QString());
     StartupWiring::applyRestartResume(agent, workspace);
-    EXPECT_TRUE(agent.queuedPrompt().isEmpty()) << "consumed once";
+    EXPECT_TRUE(agent.live().queuedPrompt().isEmpty()) << "consumed once";
 }
 
 struct EndToEndRecord {

@@ -2,6 +2,8 @@
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 
+#include "app/AppHostServices.h"
+#include "app/AppWorkspaceActions.h"
 #include "app/CloudServersFixture.h"
 #include "app/ServiceWiring.h"
 #include "platform/WorkPool.h"
@@ -11,6 +13,7 @@
 #include "services/cloud/DesktopWakeMonitor.h"
 #include "services/cloud/PairingCodeManager.h"
 #include "services/engine/AgentEngine.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/media/MediaStore.h"
 #include "services/projects/SubProjectStore.h"
 #include "services/routing/ModelRegistry.h"
@@ -18,12 +21,13 @@
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The whole wiring once, on fake cloud servers and a driven clock, without an install:
-// every callback is in place, the sync is bound, the monitors run.
+// every request of the engine reaches the workspace, the sync is bound, the monitors run.
 class StartupWiringTest : public CloudServersFixture {
 protected:
     void TearDown() override
@@ -47,17 +51,20 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     const SubProjectEntry kept{QStringLiteral("Kept"), testHome.path("gone/Kept"), QStringLiteral("apple_app"),
                                QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)};
     SubProjectStore::shared().setSubProjects({kept});
-    AgentEngine agent;
+    AppWorkspaceActions actions;
+    AppHostServices host;
+    AgentEngine agent(&actions, &host);
     WorkspaceStore workspace;
     MediaStore media;
     ModelRegistry registry;
+    // Before the wiring the engine's pushes reach nothing.
+    ChatSessionServerSync::shared().stopIfNeeded();
+    host.schedulePush();
+    EXPECT_FALSE(ChatSessionServerSync::shared().hasPendingPush());
 
-    StartupWiring::wireMainWorkspace(workspace, agent, registry, media);
+    StartupWiring::wireMainWorkspace(workspace, agent, registry, media, actions, host);
 
     const AgentEngineState& state = agent.state();
-    EXPECT_TRUE(state.onFileMutated && state.onOpenProject && state.onAlignWorkspaceToChat && state.onMediaGenerated
-                && state.onBrowserAction && state.onShowCanvas && state.onShowTerminal && state.onShowRepositories);
-    EXPECT_TRUE(state.schedulePush);
     EXPECT_TRUE(workspace.onProjectOpened && workspace.onOpenMedia);
     EXPECT_EQ(state.registry, &registry);
     EXPECT_TRUE(ChatSessionServerSync::shared().isBound());
@@ -70,8 +77,31 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     // The engine's change reaches the sync as a debounced push.
     cloud.setReply("POST", "/api/studio/sync/push", FakeHttpServer::json("{}"));
     lan.setReply("POST", "/api/studio/sync/push", FakeHttpServer::json("{}"));
-    state.schedulePush();
+    host.schedulePush();
     EXPECT_TRUE(ChatSessionServerSync::shared().hasPendingPush());
+
+    // Every request of the engine reaches the workspace.
+    const QString pong = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Pong");
+    ASSERT_TRUE(QDir().mkpath(pong));
+    actions.alignWorkspaceToChat(pong);
+    ASSERT_TRUE(workspace.rootURL());
+    EXPECT_EQ(QDir::cleanPath(workspace.rootURL()->toLocalFile()), QDir::cleanPath(pong));
+    const qint64 treeGeneration = workspace.fileTreeGeneration();
+    actions.fileMutated(pong + QStringLiteral("/main.swift"));
+    EXPECT_EQ(workspace.fileTreeGeneration(), treeGeneration + 1);
+    actions.showTerminal();
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
+    actions.showCanvas(std::nullopt, QStringLiteral("print(1)"), QString());
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
+    actions.browserAction(QString());
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::browser);
+    actions.showRepositories();
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
+    actions.mediaGenerated(testHome.path("Media/a.png"), QStringLiteral("image"));
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::media);
+    actions.openProject(pong, false);
+    ASSERT_TRUE(SubProjectStore::shared().activeSubProject());
+    EXPECT_EQ(SubProjectStore::shared().activeSubProject()->name, "Pong");
 }
 
 TEST(PairingCodeTest, CodesHaveSixDigits)

@@ -5,6 +5,7 @@
 #include "platform/CancelToken.h"
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 
@@ -46,7 +47,7 @@ protected:
         engine.runState().cancelTask = token;
         engine.runState().foregroundBusy = true;
         engine.runState().foregroundStartedAt = clockScope.clock().now().addSecs(-ageSeconds);
-        engine.setIsRunning(true);
+        engine.live().setIsRunning(true);
         return token;
     }
 
@@ -60,7 +61,7 @@ TEST_F(AgentEngineChatProjectTest, StaleLimitFollowsTheStepTimeOut)
         double limit;
     };
     for (const Case c : {Case{45, 55}, Case{3600, 3610}, Case{20, 45}, Case{35, 45}})
-        EXPECT_EQ(AgentEngine::staleRunLimitSeconds(c.stepTimeout), c.limit) << c.stepTimeout;
+        EXPECT_EQ(RunLimits::staleRunLimitSeconds(c.stepTimeout), c.limit) << c.stepTimeout;
 }
 
 TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
@@ -73,33 +74,33 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
     for (const Case c : {Case{56, false}, Case{3610, false}, Case{3611, true}}) {
         SCOPED_TRACE(c.age);
         const auto token = busyFor(c.age);
-        engine.setStatusLine(QStringLiteral("busy"));
+        engine.live().setStatusLine(QStringLiteral("busy"));
         engine.releaseStaleAgentRunIfNeeded();
         EXPECT_EQ(token->isCancelled(), c.released);
         EXPECT_EQ(engine.state().foregroundBusy, !c.released);
-        EXPECT_EQ(engine.isRunning(), !c.released);
-        EXPECT_EQ(engine.statusLine(), c.released ? QStringLiteral("Ready — press ↩ to send (prior run timed out)")
+        EXPECT_EQ(engine.live().isRunning(), !c.released);
+        EXPECT_EQ(engine.live().statusLine(), c.released ? QStringLiteral("Ready — press ↩ to send (prior run timed out)")
                                                   : QStringLiteral("busy"));
     }
-    EXPECT_TRUE(engine.terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>3610s) — chat unlocked")));
+    EXPECT_TRUE(engine.live().terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>3610s) — chat unlocked")));
 }
 
 TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWorkBacks)
 {
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     engine.applyProgress(0.5, QStringLiteral("Building"), QString());
     engine.releaseStaleAgentRunIfNeeded();
-    EXPECT_FALSE(engine.isRunning());
-    EXPECT_EQ(engine.jobProgress().fraction, 0.0);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Ready — press ↩ to send"));
+    EXPECT_FALSE(engine.live().isRunning());
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.0);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send"));
 
     // A finished bar stays; a queued job keeps the running flag.
     engine.applyProgress(1.0, QStringLiteral("Complete"), QString());
-    engine.setJobs({job(JobStatus::queued)});
-    engine.setIsRunning(true);
+    engine.live().setJobs({job(JobStatus::queued)});
+    engine.live().setIsRunning(true);
     engine.releaseStaleAgentRunIfNeeded();
-    EXPECT_TRUE(engine.isRunning());
-    EXPECT_EQ(engine.jobProgress().fraction, 1.0);
+    EXPECT_TRUE(engine.live().isRunning());
+    EXPECT_EQ(engine.live().jobProgress().fraction, 1.0);
 }
 
 TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
@@ -107,10 +108,10 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
     const auto foreground = busyFor(5);
     const auto background = std::make_shared<CancelToken>();
     engine.runState().backgroundTasks.insert(QUuid::createUuid(), background);
-    engine.setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
-    engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
-    engine.setQueuedPrompt(QStringLiteral("next"));
-    engine.pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
+    engine.live().setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
+    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
+    engine.live().setQueuedPrompt(QStringLiteral("next"));
+    engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
 
     engine.stop();
 
@@ -118,18 +119,18 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
     EXPECT_TRUE(background->isCancelled());
     EXPECT_TRUE(engine.state().backgroundTasks.isEmpty());
     QList<JobStatus> statuses;
-    for (const AgentJob& j : engine.jobs())
+    for (const AgentJob& j : engine.live().jobs())
         statuses.append(j.status);
     EXPECT_EQ(statuses, (QList<JobStatus>{JobStatus::done, JobStatus::cancelled, JobStatus::cancelled,
                                           JobStatus::failed}));
-    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(engine.live().isRunning());
     EXPECT_FALSE(engine.state().foregroundBusy);
-    EXPECT_TRUE(engine.thinkingLines().isEmpty());
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped — press ↩ to send"));
-    ASSERT_FALSE(engine.liveActivityFeed().isEmpty());
-    EXPECT_EQ(engine.liveActivityFeed().last().title, QStringLiteral("⏹ Stopped by user"));
-    EXPECT_EQ(engine.messages().size(), 1);
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("next"));
+    EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+    ASSERT_FALSE(engine.live().liveActivityFeed().isEmpty());
+    EXPECT_EQ(engine.live().liveActivityFeed().last().title, QStringLiteral("⏹ Stopped by user"));
+    EXPECT_EQ(engine.live().messages().size(), 1);
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("next"));
 }
 
 TEST_F(AgentEngineChatProjectTest, ResumeStatusTellsWorkFromSmallTalk)
@@ -153,17 +154,17 @@ TEST_F(AgentEngineChatProjectTest, ResumeStatusTellsWorkFromSmallTalk)
         {"no user message", {chat(ChatMessageRole::assistant, "Saved")}, record.title, resumed},
     };
     for (const Case& c : cases) {
-        engine.setMessages(c.messages);
+        engine.live().setMessages(c.messages);
         ChatSessionRecord titled = record;
         titled.title = c.title;
-        EXPECT_EQ(engine.sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
+        EXPECT_EQ(engine.sessions().sessionResumeStatus(titled), c.status == resumed ? QStringLiteral("Resumed: ") + c.title : c.status)
             << c.name;
     }
 }
 
 TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
 {
-    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Home"));
+    EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Home"));
     EXPECT_FALSE(engine.chatProjectRoot());
     EXPECT_EQ(engine.chatProjectContextBlock(),
               QStringLiteral("ACTIVE CHAT PROJECT: Home (no folder locked).\n"
@@ -172,9 +173,9 @@ TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
     const QString project = makeProject(QStringLiteral("Orbit"));
     const QString key = ChatSessionStore::normalizedProject(project);
     engine.syncActiveProjectPath(project);
-    EXPECT_EQ(engine.activeChatProjectPath(), key);
-    EXPECT_EQ(engine.state().lastSessionProjectPath, key);
-    EXPECT_EQ(engine.activeChatProjectName(), QStringLiteral("Orbit"));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key);
+    EXPECT_EQ(engine.sessions().lastSessionProjectPath(), key);
+    EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Orbit"));
     EXPECT_EQ(engine.chatProjectRoot(), key);
     const QString block = engine.chatProjectContextBlock();
     EXPECT_TRUE(block.contains(QStringLiteral("- Project name: Orbit\n- Full path: ") + key
@@ -185,21 +186,21 @@ TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
 
     // A folder outside the workspace unlocks the chat.
     engine.syncActiveProjectPath(home.path(QStringLiteral("elsewhere")));
-    EXPECT_FALSE(engine.activeChatProjectPath());
-    EXPECT_FALSE(engine.state().lastSessionProjectPath);
+    EXPECT_FALSE(engine.live().activeChatProjectPath());
+    EXPECT_FALSE(engine.sessions().lastSessionProjectPath());
 }
 
 TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)
 {
     const auto run = busyFor(5);
-    engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
+    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
     engine.clearStaleAgentWorkIfCasualSession();
     EXPECT_FALSE(run->isCancelled());
 
-    engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
+    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
     engine.clearStaleAgentWorkIfCasualSession();
     EXPECT_TRUE(run->isCancelled());
-    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(engine.live().isRunning());
 }
 
 } // namespace

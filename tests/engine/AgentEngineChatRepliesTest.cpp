@@ -3,6 +3,7 @@
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatWebSearch.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/foundation/StudioPreferences.h"
 #include "support/FakeModelProviders.h"
 #include "support/TestClock.h"
@@ -112,7 +113,7 @@ protected:
     QStringList thinkingTexts() const
     {
         QStringList texts;
-        for (const AgentThinkingLine& line : engine->thinkingLines())
+        for (const AgentThinkingLine& line : engine->live().thinkingLines())
             texts << line.text;
         return texts;
     }
@@ -120,7 +121,7 @@ protected:
     QStringList reasoningThoughts() const
     {
         QStringList texts;
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.phase == AgentThoughtPhase::reasoning)
                 texts << entry.text;
         }
@@ -147,13 +148,13 @@ TEST_F(AgentEngineChatRepliesTest, TooLongPromptIsRefusedBeforeAnyWork)
 {
     scripts["beta:1b"] = {ChatScript::Mode::answer, "hi"};
     StudioPreferences::shared().setAutoModelRoute(true);
-    const JobProgressSnapshot progressBefore = engine->jobProgress();
+    const JobProgressSnapshot progressBefore = engine->live().jobProgress();
 
     // 1,201 characters, each two UTF-16 units: too long by characters, not by units.
     EXPECT_EQ(converse(QStringLiteral("😀").repeated(1201), beta), std::nullopt);
     EXPECT_TRUE(local.requests().isEmpty());
-    EXPECT_TRUE(engine->thinkingLines().isEmpty());
-    EXPECT_EQ(engine->jobProgress(), progressBefore);
+    EXPECT_TRUE(engine->live().thinkingLines().isEmpty());
+    EXPECT_EQ(engine->live().jobProgress(), progressBefore);
     EXPECT_TRUE(ChatSelfLearnStore::load().isEmpty());
 
     // 1,200 of them are still a conversation.
@@ -185,7 +186,7 @@ TEST_F(AgentEngineChatRepliesTest, CandidatesArePreferredFirstThenOnlineProfiles
         StudioPreferences::shared().setAutoModelRoute(c.autoRoute);
         StudioPreferences::shared().setUseAllModelsEnabled(c.allModels);
         local.clearRequests();
-        engine->setTerminalLog(QString());
+        engine->live().setTerminalLog(QString());
 
         const std::optional<QString> reply = converse(QStringLiteral("tell me a joke about cats"), beta);
 
@@ -196,13 +197,13 @@ TEST_F(AgentEngineChatRepliesTest, CandidatesArePreferredFirstThenOnlineProfiles
         }
         EXPECT_EQ(reply, QStringLiteral("from gamma"));
         // One log line per failed candidate, in the order tried.
-        const QString log = engine->terminalLog();
+        const QString log = engine->live().terminalLog();
         const qsizetype betaLine = log.indexOf("Chat via Beta: ");
         const qsizetype alphaLine = log.indexOf("Chat via Alpha: ");
         EXPECT_GE(betaLine, 0);
         EXPECT_GT(alphaLine, betaLine);
         EXPECT_FALSE(log.contains("Chat via Gamma"));
-        EXPECT_EQ(engine->connectionLine(), "● " + local.baseUrl());
+        EXPECT_EQ(engine->live().connectionLine(), "● " + local.baseUrl());
     }
 }
 
@@ -220,9 +221,9 @@ TEST_F(AgentEngineChatRepliesTest, AnswerIsCleanedAndTheLearnedStoreRecordsSucce
 
     EXPECT_EQ(reply, QStringLiteral("Hey! Doing well.\n\nYou?"));
     EXPECT_EQ(calledModels(), (QStringList{"beta:1b", "alpha:1b"}));
-    EXPECT_FALSE(engine->terminalLog().contains("Chat via"));
+    EXPECT_FALSE(engine->live().terminalLog().contains("Chat via"));
     EXPECT_TRUE(thinkingTexts().contains("Chat via Beta"));
-    EXPECT_EQ(engine->jobProgress().phase, "Thinking");
+    EXPECT_EQ(engine->live().jobProgress().phase, "Thinking");
     QList<ChatSelfLearnStore::Entry> learned = ChatSelfLearnStore::load();
     ASSERT_FALSE(learned.isEmpty());
     EXPECT_EQ(learned.first().promptPrefix, "hey how are you");
@@ -301,7 +302,7 @@ TEST_F(AgentEngineChatRepliesTest, LearnedIntentKinds)
         {Tag::directScaffold, "chat"},  {Tag::imageCreate, "chat"},  {Tag::codeEdit, "chat"},
     };
     for (const auto& [tag, word] : cases)
-        EXPECT_EQ(AgentEngine::learnedIntentKind(Kind{tag, {}}), word);
+        EXPECT_EQ(ChatReplyWording::learnedIntentKind(Kind{tag, {}}), word);
 }
 
 TEST_F(AgentEngineChatRepliesTest, WritingReplySendsTheWritingPromptAndStripsToolJSON)
@@ -312,7 +313,7 @@ TEST_F(AgentEngineChatRepliesTest, WritingReplySendsTheWritingPromptAndStripsToo
 
     EXPECT_EQ(poem, QStringLiteral("Roses are red,\nviolets are blue."));
     EXPECT_TRUE(thinkingTexts().contains("Calling alpha:1b for writing"));
-    EXPECT_EQ(engine->connectionLine(), "● " + local.baseUrl());
+    EXPECT_EQ(engine->live().connectionLine(), "● " + local.baseUrl());
     const QList<QPair<QString, QString>> sent = sentMessages();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], qMakePair(QStringLiteral("system"),
@@ -323,7 +324,7 @@ TEST_F(AgentEngineChatRepliesTest, WritingReplySendsTheWritingPromptAndStripsToo
     EXPECT_EQ(sent[1], qMakePair(QStringLiteral("user"), QStringLiteral("write a short poem")));
     // The writing route records nothing and leaves the progress bar alone.
     EXPECT_TRUE(ChatSelfLearnStore::load().isEmpty());
-    EXPECT_NE(engine->jobProgress().phase, "Thinking");
+    EXPECT_NE(engine->live().jobProgress().phase, "Thinking");
 
     // A model error is logged and gives no reply; so does an answer of tool JSON alone.
     const struct {
@@ -335,9 +336,9 @@ TEST_F(AgentEngineChatRepliesTest, WritingReplySendsTheWritingPromptAndStripsToo
     };
     for (const auto& failure : failures) {
         scripts["alpha:1b"] = failure.script;
-        engine->setTerminalLog(QString());
+        engine->live().setTerminalLog(QString());
         EXPECT_EQ(QCoro::waitFor(engine->creativeWritingReply(QStringLiteral("write a poem"), alpha)), std::nullopt);
-        EXPECT_EQ(engine->terminalLog().contains("Writing reply failed: "), failure.logged != nullptr);
+        EXPECT_EQ(engine->live().terminalLog().contains("Writing reply failed: "), failure.logged != nullptr);
     }
 }
 
@@ -356,10 +357,10 @@ TEST_F(AgentEngineChatRepliesTest, WritingReplyGivesUpAfterItsTimeOut)
     // Just short of the limit the call is still waiting.
     time.clock().advance(44'900ms);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(engine->terminalLog().contains("Writing reply failed"));
+    EXPECT_FALSE(engine->live().terminalLog().contains("Writing reply failed"));
     time.clock().advance(100ms);
 
     EXPECT_EQ(QCoro::waitFor(std::move(writing)), std::nullopt);
-    EXPECT_TRUE(engine->terminalLog().contains("Writing reply failed: The model timed out after 45 s"));
+    EXPECT_TRUE(engine->live().terminalLog().contains("Writing reply failed: The model timed out after 45 s"));
     EXPECT_LT(waited.elapsed(), 30'000);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -29,7 +30,6 @@ protected:
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
         engine.setSessionStore(store.get());
-        engine.runState().onOpenProject = [this](const QString& path, bool fresh) { opened.append({path, fresh}); };
     }
     ~AgentEngineCreateProjectTest() override
     {
@@ -39,10 +39,10 @@ protected:
 
     static QString projects() { return DuziveInstallLayout::projectsRoot(); }
     static QString projectPath(const QString& name) { return PathText::join(projects(), name); }
-    QString lastMessage() const { return engine.messages().isEmpty() ? QString() : engine.messages().last().text; }
+    QString lastMessage() const { return engine.live().messages().isEmpty() ? QString() : engine.live().messages().last().text; }
     bool hasActivity(const QString& title) const
     {
-        for (const AgentActivity& activity : engine.activities()) {
+        for (const AgentActivity& activity : engine.live().activities()) {
             if (activity.title == title)
                 return true;
         }
@@ -51,12 +51,11 @@ protected:
     QStringList projectFolders() const { return QDir(projects()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     std::unique_ptr<ChatSessionStore> store;
-    QList<std::pair<QString, bool>> opened;
 };
 
 TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
 {
-    EXPECT_EQ(engine.handleCreateProjectRequest(kVagueCreateRequest), AgentEngine::kPendingNameMarker);
+    EXPECT_EQ(engine.handleCreateProjectRequest(kVagueCreateRequest), ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(engine.state().pendingProjectNamePrompt, kVagueCreateRequest);
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Project name needed")));
@@ -65,7 +64,7 @@ TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
     // 41 characters are refused even though the name inside is proper.
     const QString tooLong = QStringLiteral("TideTracker") + QString(30, QLatin1Char(' '));
     ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(ProjectNameSanitizer::sanitize(tooLong, kVagueCreateRequest)));
-    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong), AgentEngine::kPendingNameMarker);
+    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong), ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(lastMessage(),
               QStringLiteral("That name is still too long or unclear. ") + ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Name still invalid")));
@@ -78,8 +77,8 @@ TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
     EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong.chopped(1)), path);
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/project.yml")));
-    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{path, true}}));
-    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()), ChatSessionStore::normalizedProject(path));
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()), ChatSessionStore::normalizedProject(path));
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("📁 **Created ") + name
                                          + QStringLiteral("** and switched chat + workspace here.\n\n✅ Scaffolded ")))
         << lastMessage().toStdString();
@@ -107,7 +106,7 @@ TEST_F(AgentEngineCreateProjectTest, AcceptedReplyKeepsKindAndRootOfTheKeptReque
 TEST_F(AgentEngineCreateProjectTest, NoQuestionOpenMeansNoReply)
 {
     EXPECT_FALSE(engine.handlePendingProjectNameReply(QStringLiteral("TideTracker")));
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
 TEST_F(AgentEngineCreateProjectTest, NamedRequestCreatesAtOnce)
@@ -116,7 +115,7 @@ TEST_F(AgentEngineCreateProjectTest, NamedRequestCreatesAtOnce)
     EXPECT_EQ(engine.handleCreateProjectRequest(QStringLiteral("create a new app called TideTracker")), path);
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/Sources/_Bootstrap.swift")));
-    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{path, true}}));
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
 }
 
 TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded)
@@ -126,7 +125,7 @@ TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded
                                          QStringLiteral("make a ledger app")),
               existing);
     EXPECT_FALSE(QFileInfo::exists(existing + QStringLiteral("/project.yml")));
-    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()),
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()),
               ChatSessionStore::normalizedProject(existing));
     EXPECT_EQ(lastMessage(), QStringLiteral("📁 **Ledger** already exists — switched to that project (no duplicate "
                                             "folder).\n\nSay **build** or **open in Xcode** to continue."));
@@ -138,7 +137,7 @@ TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded
                                          QStringLiteral("make a harbor app")),
               empty);
     EXPECT_TRUE(QFileInfo::exists(empty + QStringLiteral("/project.yml")));
-    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{existing, false}, {empty, true}}));
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{existing, false}, {empty, true}}));
 }
 
 TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
@@ -154,14 +153,14 @@ TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
     for (const Case& c : {Case{QStringLiteral("Blocker"), projects()},
                           Case{QStringLiteral("Beach"), QStringLiteral("~/Desktop")}}) {
         EXPECT_EQ(engine.finishCreateProject(c.name, QStringLiteral("apple_app"), c.root, QStringLiteral("make it")),
-                  AgentEngine::kPendingNameMarker);
+                  ProjectNaming::kPendingNameMarker);
         EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("❌ **Could not create ") + c.name
                                              + QStringLiteral("**\n\nError: ")))
             << lastMessage().toStdString();
-        EXPECT_EQ(engine.activeChatProjectPath(), locked);
+        EXPECT_EQ(engine.live().activeChatProjectPath(), locked);
     }
     EXPECT_FALSE(QFileInfo::exists(home.path("home/Desktop/Beach")));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(workspaceActions.opened.isEmpty());
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(hasActivity(QStringLiteral("Project not created")));
 }
@@ -171,7 +170,7 @@ TEST_F(AgentEngineCreateProjectTest, BrokenNameAsksInsteadOfCreating)
     const QString broken = QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe");
     ASSERT_TRUE(ProjectNameSanitizer::isBrokenFolderName(broken));
     EXPECT_EQ(engine.finishCreateProject(broken, QStringLiteral("apple_app"), projects(), QStringLiteral("the request")),
-              AgentEngine::kPendingNameMarker);
+              ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(engine.state().pendingProjectNamePrompt, QStringLiteral("the request"));
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Invalid project name")));
@@ -195,7 +194,7 @@ TEST_F(AgentEngineCreateProjectTest, OtherRoutesAreLeftToTheirOwners)
     for (const QString& prompt : {QStringLiteral("run the app"), QStringLiteral("just launch it")})
         EXPECT_FALSE(engine.handleCreateProjectRequest(prompt)) << prompt.toStdString();
 
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
     EXPECT_TRUE(projectFolders().isEmpty());
 }
@@ -212,12 +211,12 @@ TEST_F(AgentEngineCreateProjectTest, ReferencedProjectMovesTheChatOnlyWhenOpenab
 
     for (const QString& prompt : {QStringLiteral("work on Harbor"), QStringLiteral("work on Nowhere")}) {
         engine.routeChatToReferencedProject(prompt, std::nullopt);
-        EXPECT_FALSE(engine.activeChatProjectPath()) << prompt.toStdString();
-        EXPECT_TRUE(engine.messages().isEmpty()) << prompt.toStdString();
+        EXPECT_FALSE(engine.live().activeChatProjectPath()) << prompt.toStdString();
+        EXPECT_TRUE(engine.live().messages().isEmpty()) << prompt.toStdString();
     }
 
     engine.routeChatToReferencedProject(QStringLiteral("work on Ledger"), std::nullopt);
-    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.activeChatProjectPath()),
+    EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()),
               ChatSessionStore::normalizedProject(ledger));
 }
 

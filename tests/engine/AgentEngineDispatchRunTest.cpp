@@ -106,7 +106,7 @@ TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlag
     EXPECT_TRUE(state.foregroundStartedAt.has_value());
     EXPECT_TRUE(state.foregroundTaskID.has_value());
     ASSERT_TRUE(state.cancelTask);
-    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(engine->live().isRunning());
     ASSERT_EQ(rowsOf(ChatMessageRole::user).size(), 1);
     EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "make the parser log output shorter");
 
@@ -115,7 +115,7 @@ TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlag
     EXPECT_FALSE(state.foregroundStartedAt.has_value());
     EXPECT_FALSE(state.foregroundTaskID.has_value());
     EXPECT_FALSE(state.cancelTask);
-    EXPECT_FALSE(engine->isRunning());
+    EXPECT_FALSE(engine->live().isRunning());
     // The model saw the context, the run's folder and the user's task under them.
     bool sawTask = false;
     for (const auto& conversation : model.conversations()) {
@@ -138,8 +138,8 @@ TEST_F(AgentEngineDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnds)
 
     const QList<StudioLogEntry> before = StudioLog::entries();
     // The run's end empties the slot and sends the prompt through the request entry.
-    ASSERT_TRUE(waitFor([this] { return engine->queuedPrompt().isEmpty(); }));
-    EXPECT_TRUE(engine->queuedAttachments().isEmpty());
+    ASSERT_TRUE(waitFor([this] { return engine->live().queuedPrompt().isEmpty(); }));
+    EXPECT_TRUE(engine->live().queuedAttachments().isEmpty());
     EXPECT_TRUE(loggedAutoSendSince(before));
     ASSERT_TRUE(waitFor([this] { return !engine->state().foregroundBusy; }));
 }
@@ -160,8 +160,8 @@ TEST_F(AgentEngineDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
     ASSERT_TRUE(waitFor([this] { return hasAssistantRow("Packing list done."); }));
     ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
     EXPECT_FALSE(hasAssistantRow("Too late."));
-    EXPECT_TRUE(engine->queuedPrompt().isEmpty());
-    EXPECT_FALSE(engine->isRunning());
+    EXPECT_TRUE(engine->live().queuedPrompt().isEmpty());
+    EXPECT_FALSE(engine->live().isRunning());
 }
 
 TEST_F(AgentEngineDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
@@ -203,13 +203,13 @@ TEST_F(AgentEngineDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesIts
     engine->runState().foregroundStartedAt = Clock::shared().now();
     engine->dispatchPrepared(request("write unit tests for the parser"));
 
-    ASSERT_EQ(engine->jobs().size(), 1);
-    const QUuid id = engine->jobs().first().id;
-    EXPECT_EQ(engine->jobs().first().status, JobStatus::running);
+    ASSERT_EQ(engine->live().jobs().size(), 1);
+    const QUuid id = engine->live().jobs().first().id;
+    EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
     EXPECT_TRUE(engine->state().backgroundTasks.contains(id));
 
-    ASSERT_TRUE(waitFor([this] { return engine->jobs().first().status != JobStatus::running; }));
-    const AgentJob& job = engine->jobs().first();
+    ASSERT_TRUE(waitFor([this] { return engine->live().jobs().first().status != JobStatus::running; }));
+    const AgentJob& job = engine->live().jobs().first();
     EXPECT_EQ(job.status, JobStatus::done);
     EXPECT_EQ(job.result, "The parser tests are written.");
     const std::optional<AgentTaskManager::ManagedTask> row = engine->taskManager().task(id);
@@ -217,7 +217,7 @@ TEST_F(AgentEngineDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesIts
     EXPECT_EQ(row->status, DerozuTaskRunStatus::done);
     EXPECT_FALSE(engine->state().backgroundTasks.contains(id));
     // The foreground run is still going: the engine stays busy.
-    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(engine->live().isRunning());
     EXPECT_TRUE(engine->state().foregroundBusy);
 }
 
@@ -226,27 +226,27 @@ TEST_F(AgentEngineDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
     model.alwaysText("Indexed.");
     model.replyText("Indexed.", 800ms);
     engine->dispatchPrepared(request("index the docs folder", true));
-    ASSERT_EQ(engine->jobs().size(), 1);
-    const QUuid id = engine->jobs().first().id;
-    EXPECT_EQ(engine->jobs().first().status, JobStatus::running);
-    EXPECT_TRUE(engine->jobs().first().startedAt.has_value());
+    ASSERT_EQ(engine->live().jobs().size(), 1);
+    const QUuid id = engine->live().jobs().first().id;
+    EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
+    EXPECT_TRUE(engine->live().jobs().first().startedAt.has_value());
     const QList<ChatMessage> progress = rowsOf(ChatMessageRole::jobProgress);
     EXPECT_TRUE(std::any_of(progress.cbegin(), progress.cend(), [&id](const ChatMessage& row) {
         return row.text == "🔄 Background running: index the docs folder" && row.jobID == id;
     }));
-    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(engine->live().isRunning());
     ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
 
     engine->stopTask(id);
-    EXPECT_EQ(engine->jobs().first().status, JobStatus::cancelled);
-    ASSERT_TRUE(waitFor([this] { return !engine->isRunning(); }));
+    EXPECT_EQ(engine->live().jobs().first().status, JobStatus::cancelled);
+    ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
     // The cancelled job posts no result when its model call ends.
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(engine->jobs().first().status, JobStatus::cancelled);
-    EXPECT_FALSE(engine->jobs().first().result.has_value());
+    EXPECT_EQ(engine->live().jobs().first().status, JobStatus::cancelled);
+    EXPECT_FALSE(engine->live().jobs().first().result.has_value());
     EXPECT_FALSE(hasAssistantRow("Indexed."));
 }
 
@@ -254,11 +254,11 @@ TEST_F(AgentEngineDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
 {
     model.alwaysText("Indexed 12 files.");
     engine->dispatchPrepared(request("index the docs folder", true));
-    ASSERT_EQ(engine->jobs().size(), 1);
-    ASSERT_TRUE(waitFor([this] { return engine->jobs().first().status == JobStatus::done; }));
-    EXPECT_EQ(engine->jobs().first().result, "Indexed 12 files.");
+    ASSERT_EQ(engine->live().jobs().size(), 1);
+    ASSERT_TRUE(waitFor([this] { return engine->live().jobs().first().status == JobStatus::done; }));
+    EXPECT_EQ(engine->live().jobs().first().result, "Indexed 12 files.");
     EXPECT_TRUE(engine->state().backgroundTasks.isEmpty());
-    ASSERT_TRUE(waitFor([this] { return !engine->isRunning(); }));
+    ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
 }
 
 } // namespace

@@ -70,7 +70,7 @@ protected:
     QList<ChatMessage> rowsOf(ChatMessageRole role) const
     {
         QList<ChatMessage> rows;
-        for (const ChatMessage& message : engine.messages()) {
+        for (const ChatMessage& message : engine.live().messages()) {
             if (message.role == role)
                 rows.append(message);
         }
@@ -114,32 +114,32 @@ TEST_F(AgentEngineDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueueing
     first.attachments = {attachment("/tmp/one.png")};
     engine.dispatchPrepared(first);
 
-    EXPECT_EQ(engine.queuedPrompt(), first.prompt);
-    EXPECT_EQ(engine.queuedAttachments(), first.attachments);
+    EXPECT_EQ(engine.live().queuedPrompt(), first.prompt);
+    EXPECT_EQ(engine.live().queuedAttachments(), first.attachments);
     // The queue's own status gives way to the reason at once.
-    EXPECT_EQ(engine.statusLine(), "Agent busy — message queued (or press Stop)");
-    EXPECT_EQ(engine.jobProgress().fraction, 0.03);
-    EXPECT_EQ(engine.jobProgress().phase, "Starting");
-    EXPECT_EQ(engine.jobProgress().detail, Text::prefix(first.prompt, 50));
+    EXPECT_EQ(engine.live().statusLine(), "Agent busy — message queued (or press Stop)");
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.03);
+    EXPECT_EQ(engine.live().jobProgress().phase, "Starting");
+    EXPECT_EQ(engine.live().jobProgress().detail, Text::prefix(first.prompt, 50));
     EXPECT_EQ(engine.state().lastRunMode, AgentMode::max);
     EXPECT_EQ(newLogLines("Message queued", mark), 1);
 
     const PreparedRequest second = request("rename the app to Lumen", AgentMode::fast);
     engine.dispatchPrepared(second);
-    EXPECT_EQ(engine.queuedPrompt(), second.prompt);
-    EXPECT_TRUE(engine.queuedAttachments().isEmpty());
+    EXPECT_EQ(engine.live().queuedPrompt(), second.prompt);
+    EXPECT_TRUE(engine.live().queuedAttachments().isEmpty());
     EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
     // A queued prompt shows in the queue bar only: no chat row, no job, no task.
-    EXPECT_TRUE(engine.messages().isEmpty());
-    EXPECT_TRUE(engine.jobs().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
+    EXPECT_TRUE(engine.live().jobs().isEmpty());
     EXPECT_TRUE(engine.taskManager().tasks().isEmpty());
 }
 
 TEST_F(AgentEngineDispatchTest, QueuePromptSetsItsOwnStatus)
 {
     engine.queuePrompt("write the release notes");
-    EXPECT_EQ(engine.queuedPrompt(), "write the release notes");
-    EXPECT_EQ(engine.statusLine(), "1 queued — ↩ to send after current job");
+    EXPECT_EQ(engine.live().queuedPrompt(), "write the release notes");
+    EXPECT_EQ(engine.live().statusLine(), "1 queued — ↩ to send after current job");
 }
 
 TEST_F(AgentEngineDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundThenQueues)
@@ -152,13 +152,13 @@ TEST_F(AgentEngineDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundTh
         engine.dispatchPrepared(request(prompt));
 
     ASSERT_EQ(engine.taskManager().runningCount(), 3);
-    ASSERT_EQ(engine.jobs().size(), 3);
+    ASSERT_EQ(engine.live().jobs().size(), 3);
     const QList<ChatMessage> users = rowsOf(ChatMessageRole::user);
     ASSERT_EQ(users.size(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         // Newest first in the job list; the user's rows in the order sent.
-        const AgentJob& job = engine.jobs()[2 - i];
+        const AgentJob& job = engine.live().jobs()[2 - i];
         EXPECT_EQ(job.prompt, prompts[i]);
         EXPECT_TRUE(job.isBackground);
         EXPECT_EQ(users[i].text, prompts[i]);
@@ -169,19 +169,19 @@ TEST_F(AgentEngineDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundTh
         EXPECT_EQ(row->title, job.title);
         EXPECT_FALSE(row->isForeground);
     }
-    EXPECT_TRUE(engine.isRunning());
-    EXPECT_TRUE(engine.messages().last().text.endsWith(" — running in parallel"));
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine.live().isRunning());
+    EXPECT_TRUE(engine.live().messages().last().text.endsWith(" — running in parallel"));
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 
     engine.dispatchPrepared(request("and update the readme"));
-    EXPECT_EQ(engine.queuedPrompt(), "and update the readme");
-    EXPECT_EQ(engine.statusLine(), "3 tasks running — prompt queued");
-    EXPECT_EQ(engine.jobs().size(), 3);
+    EXPECT_EQ(engine.live().queuedPrompt(), "and update the readme");
+    EXPECT_EQ(engine.live().statusLine(), "3 tasks running — prompt queued");
+    EXPECT_EQ(engine.live().jobs().size(), 3);
 
     // Stop reaches every task beside the foreground run.
     engine.stop();
     EXPECT_EQ(engine.taskManager().runningCount(), 0);
-    for (const AgentJob& job : engine.jobs())
+    for (const AgentJob& job : engine.live().jobs())
         EXPECT_EQ(job.status, JobStatus::cancelled);
 }
 
@@ -192,8 +192,8 @@ TEST_F(AgentEngineDispatchTest, MultitaskWithAFreeForegroundButARunningTaskStart
     engine.dispatchPrepared(request("tidy the asset catalog"));
     EXPECT_FALSE(engine.state().foregroundBusy);
     EXPECT_EQ(engine.taskManager().runningCount(), 2);
-    ASSERT_EQ(engine.jobs().size(), 1);
-    EXPECT_EQ(engine.jobs().first().prompt, "tidy the asset catalog");
+    ASSERT_EQ(engine.live().jobs().size(), 1);
+    EXPECT_EQ(engine.live().jobs().first().prompt, "tidy the asset catalog");
 }
 
 TEST_F(AgentEngineDispatchTest, ImageRequestBehindABusyRunDependsOnTheQueueMode)
@@ -204,13 +204,13 @@ TEST_F(AgentEngineDispatchTest, ImageRequestBehindABusyRunDependsOnTheQueueMode)
 
     StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
     engine.dispatchPrepared(image);
-    EXPECT_EQ(engine.queuedPrompt(), image.prompt);
+    EXPECT_EQ(engine.live().queuedPrompt(), image.prompt);
     EXPECT_EQ(engine.taskManager().runningCount(), 0);
 
-    engine.setQueuedPrompt(QString());
+    engine.live().setQueuedPrompt(QString());
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     engine.dispatchPrepared(image);
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
     EXPECT_EQ(engine.taskManager().runningCount(), 1);
 }
 
@@ -221,9 +221,9 @@ TEST_F(AgentEngineDispatchTest, DirectScaffoldBehindABusyRunWaitsEvenInMultitask
     const PreparedRequest scaffold =
         request("make a calculator app", AgentMode::fast, true, MasterTaskIntent::KindTag::directScaffold);
     engine.dispatchPrepared(scaffold);
-    EXPECT_EQ(engine.queuedPrompt(), scaffold.prompt);
-    EXPECT_EQ(engine.statusLine(), "Agent busy — message queued (or press Stop)");
-    EXPECT_TRUE(engine.jobs().isEmpty());
+    EXPECT_EQ(engine.live().queuedPrompt(), scaffold.prompt);
+    EXPECT_EQ(engine.live().statusLine(), "Agent busy — message queued (or press Stop)");
+    EXPECT_TRUE(engine.live().jobs().isEmpty());
     EXPECT_EQ(engine.taskManager().runningCount(), 0);
 }
 
@@ -243,7 +243,7 @@ TEST_F(AgentEngineDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
             + QString::number(c.steps);
         engine.dispatchPrepared(request(prompt, c.mode, true));
 
-        const AgentJob& job = engine.jobs().first();
+        const AgentJob& job = engine.live().jobs().first();
         EXPECT_EQ(job.maxSteps, c.steps);
         EXPECT_EQ(job.mode, c.mode);
         EXPECT_EQ(job.title, Text::prefix(prompt, 60));
@@ -252,13 +252,13 @@ TEST_F(AgentEngineDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
         EXPECT_TRUE(job.isBackground);
         // No registry: the runner leaves the job waiting.
         EXPECT_EQ(job.status, JobStatus::queued);
-        const ChatMessage& row = engine.messages().last();
+        const ChatMessage& row = engine.live().messages().last();
         EXPECT_EQ(row.role, ChatMessageRole::jobProgress);
         EXPECT_EQ(row.text, "📋 Queued background job: " + Text::prefix(prompt, 60));
         EXPECT_EQ(row.jobID, job.id);
-        EXPECT_EQ(engine.activities().first().title, "Job queued");
+        EXPECT_EQ(engine.live().activities().first().title, "Job queued");
     }
-    EXPECT_EQ(engine.jobs().size(), 3);
+    EXPECT_EQ(engine.live().jobs().size(), 3);
     EXPECT_FALSE(engine.state().foregroundBusy);
 }
 
@@ -272,23 +272,23 @@ TEST_F(AgentEngineDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy)
     // The busy foreground run takes one slot: one row fewer than the limit fills them.
     addRunningRows(limit - 1);
     engine.dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
-    EXPECT_EQ(engine.queuedPrompt(), "index the docs folder");
-    EXPECT_EQ(engine.statusLine(), "All " + QString::number(limit) + " workers busy — prompt queued");
-    EXPECT_TRUE(engine.jobs().isEmpty());
+    EXPECT_EQ(engine.live().queuedPrompt(), "index the docs folder");
+    EXPECT_EQ(engine.live().statusLine(), "All " + QString::number(limit) + " workers busy — prompt queued");
+    EXPECT_TRUE(engine.live().jobs().isEmpty());
 
     engine.taskManager().setTasks(engine.taskManager().tasks().mid(1));
     engine.dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
-    ASSERT_EQ(engine.jobs().size(), 1);
-    EXPECT_EQ(engine.jobs().first().prompt, "index the docs folder");
+    ASSERT_EQ(engine.live().jobs().size(), 1);
+    EXPECT_EQ(engine.live().jobs().first().prompt, "index the docs folder");
 }
 
 TEST_F(AgentEngineDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackgroundJob)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     engine.dispatchPrepared(request("port the renderer to metal", AgentMode::max));
-    ASSERT_EQ(engine.jobs().size(), 1);
-    EXPECT_EQ(engine.jobs().first().mode, AgentMode::max);
+    ASSERT_EQ(engine.live().jobs().size(), 1);
+    EXPECT_EQ(engine.live().jobs().first().mode, AgentMode::max);
     EXPECT_FALSE(engine.state().foregroundBusy);
 }
 
@@ -305,17 +305,17 @@ TEST_F(AgentEngineDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTw
         job.title = QString::number(i);
         jobs.append(job);
     }
-    engine.setJobs(jobs);
+    engine.live().setJobs(jobs);
     const QString line = "Queue cap — cancelled excess queued jobs";
     const QSet<QUuid> mark = logMark();
 
     engine.enforceQueueCap();
 
     EXPECT_EQ(newLogLines(line, mark), 1);
-    EXPECT_EQ(engine.jobs()[0].status, JobStatus::running);
+    EXPECT_EQ(engine.live().jobs()[0].status, JobStatus::running);
     for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(i);
-        const AgentJob& job = engine.jobs()[i + 1];
+        const AgentJob& job = engine.live().jobs()[i + 1];
         EXPECT_EQ(job.status, i < 32 ? JobStatus::queued : JobStatus::cancelled);
         EXPECT_FALSE(job.result.has_value());
     }
@@ -327,12 +327,12 @@ TEST_F(AgentEngineDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTw
 
 TEST_F(AgentEngineDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 {
-    engine.setQueuedPrompt(" \n\t ");
+    engine.live().setQueuedPrompt(" \n\t ");
     const QSet<QUuid> mark = logMark();
     engine.flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
-    EXPECT_EQ(engine.queuedPrompt(), " \n\t ");
+    EXPECT_EQ(engine.live().queuedPrompt(), " \n\t ");
     EXPECT_EQ(newLogLines("Auto-sending queued message after job finished", mark), 0);
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
 TEST_F(AgentEngineDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)

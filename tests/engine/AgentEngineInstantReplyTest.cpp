@@ -22,7 +22,6 @@ protected:
         store = std::make_unique<ChatSessionStore>();
         engine.setSessionStore(store.get());
         engine.ensureChatSession(std::nullopt);
-        engine.runState().schedulePush = [this] { ++pushes; };
     }
     ~AgentEngineInstantReplyTest() override
     {
@@ -33,13 +32,12 @@ protected:
     QStringList texts() const
     {
         QStringList out;
-        for (const ChatMessage& m : engine.messages())
+        for (const ChatMessage& m : engine.live().messages())
             out << caseName(m.role) + QStringLiteral(": ") + m.text;
         return out;
     }
 
     std::unique_ptr<ChatSessionStore> store;
-    int pushes = 0;
 };
 
 TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushesOnce)
@@ -48,29 +46,29 @@ TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSav
     engine.runState().cancelTask = foreground;
     engine.runState().foregroundBusy = true;
     engine.runState().foregroundStartedAt = clockScope.clock().now();
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     AgentJob job;
     job.id = QUuid::createUuid();
     job.status = JobStatus::running;
     job.isBackground = true;
-    engine.setJobs({job});
-    engine.setQueuedPrompt(QStringLiteral("later"));
+    engine.live().setJobs({job});
+    engine.live().setQueuedPrompt(QStringLiteral("later"));
 
     engine.handleInstantChatReply(QStringLiteral("hi"));
 
     EXPECT_TRUE(foreground->isCancelled());
     EXPECT_FALSE(engine.state().foregroundBusy);
-    EXPECT_FALSE(engine.isRunning());
-    EXPECT_EQ(engine.jobs().first().status, JobStatus::cancelled);
+    EXPECT_FALSE(engine.live().isRunning());
+    EXPECT_EQ(engine.live().jobs().first().status, JobStatus::cancelled);
     const std::optional<QString> canned = LocalIntentRouter::instantReply(QStringLiteral("hi"));
     ASSERT_TRUE(canned);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("user: hi"), QStringLiteral("assistant: ") + *canned}));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Done — press ↩ to send next task"));
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("later"));
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Done — press ↩ to send next task"));
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("later"));
+    EXPECT_EQ(hostServices.pushes, 1);
 
     // Saved on disk under the open session.
-    const auto stored = ChatSessionFiles::readMessages(*engine.currentSessionID());
+    const auto stored = ChatSessionFiles::readMessages(*engine.live().currentSessionID());
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 2);
     EXPECT_EQ(stored->at(0).text, QStringLiteral("hi"));
@@ -97,7 +95,7 @@ TEST_F(AgentEngineInstantReplyTest, RowsShowThePromptAsTypedAndTheAnswerComesFro
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
-        engine.setMessages({});
+        engine.live().setMessages({});
         engine.handleInstantChatReply(c.prompt);
         EXPECT_EQ(texts(), c.expected);
     }
@@ -108,8 +106,8 @@ TEST_F(AgentEngineInstantReplyTest, ActivityRowKeepsTheFirstFortyEightCharacters
     const QString prompt = QStringLiteral("thanks ") + QStringLiteral("a").repeated(53);
     ASSERT_EQ(prompt.size(), 60);
     engine.handleInstantChatReply(prompt);
-    ASSERT_FALSE(engine.activities().isEmpty());
-    const AgentActivity& row = engine.activities().first();
+    ASSERT_FALSE(engine.live().activities().isEmpty());
+    const AgentActivity& row = engine.live().activities().first();
     EXPECT_EQ(row.icon, QStringLiteral("bubble.left"));
     EXPECT_EQ(row.title, QStringLiteral("Chat"));
     EXPECT_EQ(row.detail, prompt.left(48));
@@ -117,17 +115,17 @@ TEST_F(AgentEngineInstantReplyTest, ActivityRowKeepsTheFirstFortyEightCharacters
 
 TEST_F(AgentEngineInstantReplyTest, WithoutAnOpenSessionTheChatIsStillPushedOnce)
 {
-    engine.setCurrentSessionID(std::nullopt);
+    engine.live().setCurrentSessionID(std::nullopt);
     engine.handleInstantChatReply(QStringLiteral("hi"));
-    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(hostServices.pushes, 1);
 }
 
 TEST_F(AgentEngineInstantReplyTest, ReplyUnlocksAChatWhoseProjectFolderIsGoneWithoutAWarning)
 {
-    engine.setActiveChatProjectPath(makeChatTestProject(QStringLiteral("Orbit")) + QStringLiteral("-gone"));
+    engine.live().setActiveChatProjectPath(makeChatTestProject(QStringLiteral("Orbit")) + QStringLiteral("-gone"));
     engine.handleInstantChatReply(QStringLiteral("hi"));
-    EXPECT_FALSE(engine.activeChatProjectPath());
-    EXPECT_EQ(engine.messages().size(), 2);
+    EXPECT_FALSE(engine.live().activeChatProjectPath());
+    EXPECT_EQ(engine.live().messages().size(), 2);
 }
 
 } // namespace

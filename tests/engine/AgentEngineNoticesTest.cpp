@@ -51,19 +51,19 @@ TEST_F(AgentEngineNoticesTest, ServiceLinesBecomeFeedRowsAndLogBlocks)
     engine.bindDistributionNotifications();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qsizetype rows = engine.liveActivityFeed().size();
-        const QString logBefore = engine.terminalLog();
+        const qsizetype rows = engine.live().liveActivityFeed().size();
+        const QString logBefore = engine.live().terminalLog();
 
         post(c.notification, c.userInfo);
 
-        ASSERT_EQ(engine.liveActivityFeed().size(), rows + 1);
-        const LiveActivityFeedEntry& row = engine.liveActivityFeed().last();
+        ASSERT_EQ(engine.live().liveActivityFeed().size(), rows + 1);
+        const LiveActivityFeedEntry& row = engine.live().liveActivityFeed().last();
         EXPECT_EQ(row.kind, c.kind);
         EXPECT_EQ(row.title, c.title);
         EXPECT_EQ(row.detail, c.detail);
         EXPECT_FALSE(row.progress.has_value());
-        EXPECT_EQ(engine.terminalLog().mid(logBefore.size()), c.logBlock);
-        EXPECT_TRUE(engine.messages().isEmpty()) << "service lines stay out of the chat";
+        EXPECT_EQ(engine.live().terminalLog().mid(logBefore.size()), c.logBlock);
+        EXPECT_TRUE(engine.live().messages().isEmpty()) << "service lines stay out of the chat";
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(AgentEngineNoticesTest, LogBlockShowsTheFirst800CharactersOfTheBody)
 
     post(kDistributionLog, {{"title", "Build"}, {"detail", "log"}, {"body", body}});
 
-    EXPECT_EQ(engine.terminalLog(), QStringLiteral("[Build] log\n") + emoji(800) + QStringLiteral("\n"));
+    EXPECT_EQ(engine.live().terminalLog(), QStringLiteral("[Build] log\n") + emoji(800) + QStringLiteral("\n"));
 }
 
 TEST_F(AgentEngineNoticesTest, SecretsInTheBodyAreMaskedInTheLog)
@@ -85,7 +85,7 @@ TEST_F(AgentEngineNoticesTest, SecretsInTheBodyAreMaskedInTheLog)
 
     post(kDistributionLog, {{"title", "Upload"}, {"detail", "x"}, {"body", "key " + key}});
 
-    EXPECT_FALSE(engine.terminalLog().contains(key));
+    EXPECT_FALSE(engine.live().terminalLog().contains(key));
 }
 
 TEST_F(AgentEngineNoticesTest, DeploymentReadyAddsItsMessageToTheChat)
@@ -94,11 +94,11 @@ TEST_F(AgentEngineNoticesTest, DeploymentReadyAddsItsMessageToTheChat)
 
     post(kDeploymentReady, {{"platform", "mac"}});
     post(kDeploymentReady, {{"message", 42}});
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 
     post(kDeploymentReady, {{"message", "✅ Mac build verified"}, {"platform", "mac"}});
-    ASSERT_EQ(engine.messages().size(), 1);
-    const ChatMessage& message = engine.messages().first();
+    ASSERT_EQ(engine.live().messages().size(), 1);
+    const ChatMessage& message = engine.live().messages().first();
     EXPECT_EQ(message.role, ChatMessageRole::assistant);
     EXPECT_EQ(message.text, "✅ Mac build verified");
     EXPECT_FALSE(message.id.isNull());
@@ -116,9 +116,9 @@ TEST_F(AgentEngineNoticesTest, BindingTwiceAddsNoSecondObserver)
     post(kDistributionLog, {{"detail", "once"}, {"body", "b"}});
     post(kDeploymentReady, {{"message", "ready"}});
 
-    EXPECT_EQ(engine.liveActivityFeed().size(), 1);
-    EXPECT_EQ(engine.terminalLog().count(QStringLiteral("[Distribution] once")), 1);
-    EXPECT_EQ(engine.messages().size(), 1);
+    EXPECT_EQ(engine.live().liveActivityFeed().size(), 1);
+    EXPECT_EQ(engine.live().terminalLog().count(QStringLiteral("[Distribution] once")), 1);
+    EXPECT_EQ(engine.live().messages().size(), 1);
 }
 
 TEST_F(AgentEngineNoticesTest, ClearAllChatsNotificationEmptiesTheChat)
@@ -130,11 +130,11 @@ TEST_F(AgentEngineNoticesTest, ClearAllChatsNotificationEmptiesTheChat)
     row.id = QUuid::createUuid();
     row.role = ChatMessageRole::user;
     row.text = "hello";
-    engine.setMessages({row});
+    engine.live().setMessages({row});
 
     post(QStringLiteral("duzive.clearAllChats"));
 
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
 TEST_F(AgentEngineNoticesTest, SavedSourceFileAsksOneRestartQuestionWhateverTheBindings)
@@ -158,13 +158,13 @@ TEST_F(AgentEngineNoticesTest, SavedSourceFileAsksOneRestartQuestionWhateverTheB
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0].title, "Restart DUZIVE?");
     EXPECT_TRUE(questions[0].message.startsWith("Saved Engine.cpp in DUZIVE source.")) << questions[0].message.toStdString();
-    EXPECT_EQ(engine.liveActivityFeed().size(), 1);
+    EXPECT_EQ(engine.live().liveActivityFeed().size(), 1);
 }
 
 TEST_F(AgentEngineNoticesTest, NothingHappensBeforeBindingOrAfterTheEngineIsGone)
 {
     post(kDistributionLog, {{"detail", "early"}});
-    EXPECT_TRUE(engine.liveActivityFeed().isEmpty());
+    EXPECT_TRUE(engine.live().liveActivityFeed().isEmpty());
 
     auto gone = std::make_unique<AgentEngine>();
     gone->bindDistributionNotifications();

@@ -44,16 +44,16 @@ protected:
     }
     std::shared_ptr<std::vector<Selection>> offer() { return offer(engine); }
 
-    QUuid pendingID() const { return engine.pendingPlanChoice().value().requestID; }
+    QUuid pendingID() const { return engine.live().pendingPlanChoice().value().requestID; }
 
     const ChatMessage& card(const QUuid& requestID) const
     {
-        for (const ChatMessage& message : engine.messages()) {
+        for (const ChatMessage& message : engine.live().messages()) {
             if (message.planChoice && message.planChoice->requestID == requestID)
                 return message;
         }
         ADD_FAILURE() << "no plan-choice row";
-        return engine.messages().first();
+        return engine.live().messages().first();
     }
 
     static void settle()
@@ -69,25 +69,25 @@ protected:
 TEST_F(AgentEnginePlanChoiceTest, WaitingChoiceShowsCardPulseAndThinkingLine)
 {
     const auto answers = offer();
-    ASSERT_TRUE(engine.pendingPlanChoice());
-    EXPECT_EQ(engine.pendingPlanChoice()->prompt, QStringLiteral("build a notes app"));
-    EXPECT_EQ(engine.pendingPlanChoice()->options.size(), 2);
+    ASSERT_TRUE(engine.live().pendingPlanChoice());
+    EXPECT_EQ(engine.live().pendingPlanChoice()->prompt, QStringLiteral("build a notes app"));
+    EXPECT_EQ(engine.live().pendingPlanChoice()->options.size(), 2);
 
-    const ChatMessage& row = engine.messages().last();
+    const ChatMessage& row = engine.live().messages().last();
     EXPECT_EQ(row.role, ChatMessageRole::planChoice);
     EXPECT_EQ(row.text, QStringLiteral("Choose a plan"));
-    EXPECT_EQ(row.planChoice, engine.pendingPlanChoice());
+    EXPECT_EQ(row.planChoice, engine.live().pendingPlanChoice());
     EXPECT_FALSE(row.planChoiceResolved);
-    EXPECT_EQ(engine.thinkingLines().last().text, QStringLiteral("Waiting for your plan choice…"));
+    EXPECT_EQ(engine.live().thinkingLines().last().text, QStringLiteral("Waiting for your plan choice…"));
 
-    EXPECT_DOUBLE_EQ(engine.jobProgress().fraction, 0.14);
-    EXPECT_EQ(engine.jobProgress().phase, QStringLiteral("Planning"));
-    EXPECT_EQ(engine.jobProgress().detail, QStringLiteral("Pick a plan below"));
-    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("Planner"));
+    EXPECT_DOUBLE_EQ(engine.live().jobProgress().fraction, 0.14);
+    EXPECT_EQ(engine.live().jobProgress().phase, QStringLiteral("Planning"));
+    EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("Pick a plan below"));
+    EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("Planner"));
     clockScope.clock().advance(std::chrono::milliseconds(900));
-    EXPECT_NEAR(engine.jobProgress().fraction, 0.16, 1e-9);
+    EXPECT_NEAR(engine.live().jobProgress().fraction, 0.16, 1e-9);
     clockScope.clock().advance(std::chrono::milliseconds(900 * 10));
-    EXPECT_LT(engine.jobProgress().fraction, 0.22);
+    EXPECT_LT(engine.live().jobProgress().fraction, 0.22);
 
     // No time-out: only an answer or Stop ends the wait.
     settle();
@@ -105,14 +105,14 @@ TEST_F(AgentEnginePlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterRet
                           Case{Selection::skip(), QStringLiteral("Skipped plan")}}) {
         SCOPED_TRACE(c.label.toStdString());
         engine.startNewChat(std::nullopt);
-        const QUuid session = engine.currentSessionID().value();
+        const QUuid session = engine.live().currentSessionID().value();
         const auto answers = offer();
         const QUuid id = pendingID();
 
         engine.resolvePlanChoice(id, c.selection);
         // The run goes on only after the card's call has returned.
         EXPECT_TRUE(answers->empty());
-        EXPECT_FALSE(engine.pendingPlanChoice());
+        EXPECT_FALSE(engine.live().pendingPlanChoice());
         EXPECT_EQ(card(id).planChoiceResolved, true);
         EXPECT_EQ(card(id).planChoiceSelectionLabel, c.label);
 
@@ -125,9 +125,9 @@ TEST_F(AgentEnginePlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterRet
         ASSERT_EQ(answers->size(), 1u);
         EXPECT_EQ(answers->front(), c.selection);
         // The pulse ended with the choice.
-        const double fraction = engine.jobProgress().fraction;
+        const double fraction = engine.live().jobProgress().fraction;
         clockScope.clock().advance(std::chrono::milliseconds(900 * 3));
-        EXPECT_EQ(engine.jobProgress().fraction, fraction);
+        EXPECT_EQ(engine.live().jobProgress().fraction, fraction);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(AgentEnginePlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
     engine.resolvePlanChoice(QUuid::createUuid(), Selection::option(1));
     settle();
     EXPECT_TRUE(answers->empty());
-    EXPECT_EQ(engine.pendingPlanChoice()->requestID, id);
+    EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, id);
     EXPECT_FALSE(card(id).planChoiceResolved);
 
     engine.resolvePlanChoice(id, Selection::option(2));
@@ -155,7 +155,7 @@ TEST_F(AgentEnginePlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
     engine.resolvePlanChoice(id, Selection::all());
     settle();
     EXPECT_TRUE(nextAnswers->empty());
-    EXPECT_EQ(engine.pendingPlanChoice()->requestID, next);
+    EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, next);
 }
 
 TEST_F(AgentEnginePlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwnPulse)
@@ -173,9 +173,9 @@ TEST_F(AgentEnginePlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwnPu
     EXPECT_FALSE(card(firstID).planChoiceResolved);
 
     // The first run waking up must not stop the pulse of the choice still open.
-    const double fraction = engine.jobProgress().fraction;
+    const double fraction = engine.live().jobProgress().fraction;
     clockScope.clock().advance(std::chrono::milliseconds(900));
-    EXPECT_GT(engine.jobProgress().fraction, fraction);
+    EXPECT_GT(engine.live().jobProgress().fraction, fraction);
 
     engine.resolvePlanChoice(secondID, Selection::option(1));
     settle();
@@ -190,7 +190,7 @@ TEST_F(AgentEnginePlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
     const QUuid id = pendingID();
 
     engine.stop();
-    EXPECT_FALSE(engine.pendingPlanChoice());
+    EXPECT_FALSE(engine.live().pendingPlanChoice());
     settle();
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(answers->front(), Selection::skip());
@@ -207,7 +207,7 @@ TEST_F(AgentEnginePlanChoiceTest, EngineGoingAwayWakesTheRunOnceWithSkip)
     auto doomed = std::make_unique<AgentEngine>();
     doomed->setSessionStore(&store);
     const auto answers = offer(*doomed);
-    ASSERT_TRUE(doomed->pendingPlanChoice());
+    ASSERT_TRUE(doomed->live().pendingPlanChoice());
 
     doomed.reset();
     settle();

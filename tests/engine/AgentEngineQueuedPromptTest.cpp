@@ -40,17 +40,17 @@ TEST_F(AgentEngineQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsWit
         engine.queuePrompt(c.prompt, c.attachments);
         EXPECT_EQ(engine.hasQueuedPrompt(), c.queued) << c.prompt.toStdString();
         // Kept as typed.
-        EXPECT_EQ(engine.queuedPrompt(), c.prompt);
-        EXPECT_EQ(engine.queuedAttachments(), c.attachments);
-        EXPECT_EQ(engine.statusLine(), QStringLiteral("1 queued — ↩ to send after current job"));
+        EXPECT_EQ(engine.live().queuedPrompt(), c.prompt);
+        EXPECT_EQ(engine.live().queuedAttachments(), c.attachments);
+        EXPECT_EQ(engine.live().statusLine(), QStringLiteral("1 queued — ↩ to send after current job"));
     }
 
-    engine.setIsEditingQueue(true);
+    engine.live().setIsEditingQueue(true);
     engine.deleteQueued();
     EXPECT_FALSE(engine.hasQueuedPrompt());
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
-    EXPECT_TRUE(engine.queuedAttachments().isEmpty());
-    EXPECT_FALSE(engine.isEditingQueue());
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine.live().queuedAttachments().isEmpty());
+    EXPECT_FALSE(engine.live().isEditingQueue());
 }
 
 TEST_F(AgentEngineQueuedPromptTest, AttachmentsAreExistingPathsStagedOnceEach)
@@ -62,7 +62,7 @@ TEST_F(AgentEngineQueuedPromptTest, AttachmentsAreExistingPathsStagedOnceEach)
                            QUrl(QStringLiteral("https://example.com/notes.txt"))});
     engine.addAttachments({QUrl::fromLocalFile(folder)});
 
-    const QList<ChatAttachment>& staged = engine.pendingAttachments();
+    const QList<ChatAttachment>& staged = engine.live().pendingAttachments();
     ASSERT_EQ(staged.size(), 2);
     EXPECT_EQ(staged.at(0).url, QUrl::fromLocalFile(notes));
     EXPECT_FALSE(staged.at(0).isDirectory);
@@ -76,17 +76,17 @@ TEST_F(AgentEngineQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEdit
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     const auto busyRun = std::make_shared<CancelToken>();
     engine.runState().cancelTask = busyRun;
-    const QString last = engine.lastUserPrompt();
+    const QString last = engine.live().lastUserPrompt();
 
     // An empty edit only stops.
     engine.stopAndReapply(QStringLiteral(" \n "), QString(), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(busyRun->isCancelled());
     EXPECT_FALSE(engine.state().foregroundBusy);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped — press ↩ to send"));
-    const qsizetype rowsAfterStop = engine.messages().size();
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+    const qsizetype rowsAfterStop = engine.live().messages().size();
     clockScope.clock().advance(2s);
-    EXPECT_EQ(engine.messages().size(), rowsAfterStop);
-    EXPECT_EQ(engine.lastUserPrompt(), last);
+    EXPECT_EQ(engine.live().messages().size(), rowsAfterStop);
+    EXPECT_EQ(engine.live().lastUserPrompt(), last);
 
     // A newer edit replaces one still waiting.
     const QString edit = QStringLiteral("tidy up the log output of the parser");
@@ -94,7 +94,7 @@ TEST_F(AgentEngineQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEdit
                           std::nullopt);
     engine.stopAndReapply(QStringLiteral("  ") + edit + QStringLiteral("\n"), QString(), std::nullopt, std::nullopt,
                           std::nullopt);
-    EXPECT_EQ(engine.lastUserPrompt(), edit);
+    EXPECT_EQ(engine.live().lastUserPrompt(), edit);
     clockScope.clock().advance(299ms);
     EXPECT_EQ(userRows(edit), 0);
     clockScope.clock().advance(1ms);

@@ -52,7 +52,7 @@ protected:
     QStringList chatTexts() const
     {
         QStringList texts;
-        for (const ChatMessage& message : engine.messages())
+        for (const ChatMessage& message : engine.live().messages())
             texts.append(caseName(message.role) + QStringLiteral(": ") + message.text);
         return texts;
     }
@@ -115,7 +115,7 @@ TEST_F(AgentEngineQuietErrorsTest, FailuresBecomeCalmProgressLinesAndHonestAudit
         installRepair(QStringLiteral("QUIETFIX"), {true, std::nullopt});
         c.call(fresh);
         QStringList texts;
-        for (const ChatMessage& message : fresh.messages())
+        for (const ChatMessage& message : fresh.live().messages())
             texts.append(caseName(message.role) + QStringLiteral(": ") + message.text);
         EXPECT_EQ(texts, c.chat) << c.label;
         EXPECT_EQ(lastAudit(), c.audit) << c.label;
@@ -125,10 +125,10 @@ TEST_F(AgentEngineQuietErrorsTest, FailuresBecomeCalmProgressLinesAndHonestAudit
 TEST_F(AgentEngineQuietErrorsTest, JobResultRowIsTiedToTheJob)
 {
     const QUuid job = QUuid::createUuid();
-    QSignalSpy changed(&engine, &AgentEngine::messagesChanged);
+    QSignalSpy changed(&engine.live(), &LiveState::messagesChanged);
     engine.appendJobResultOrSilentError(QStringLiteral("Built Tide.app"), job, QString(), false);
-    ASSERT_EQ(engine.messages().size(), 1);
-    const ChatMessage& row = engine.messages().first();
+    ASSERT_EQ(engine.live().messages().size(), 1);
+    const ChatMessage& row = engine.live().messages().first();
     EXPECT_EQ(row.role, ChatMessageRole::assistant);
     EXPECT_EQ(row.jobID, job);
     EXPECT_FALSE(row.id.isNull());
@@ -153,7 +153,7 @@ TEST_F(AgentEngineQuietErrorsTest, LongErrorsAreCutInTheLogAndTheAudit)
 TEST_F(AgentEngineQuietErrorsTest, AnEmptyRootMeansTheChatsProject)
 {
     installRepair(QStringLiteral("never"), {true, std::nullopt});
-    engine.setActiveChatProjectPath(QStringLiteral("/work/Locked"));
+    engine.live().setActiveChatProjectPath(QStringLiteral("/work/Locked"));
     engine.appendAssistantError(QStringLiteral("license revoked"), QString());
     EXPECT_EQ(asked, QStringList{QStringLiteral("license revoked @ /work/Locked")});
     EXPECT_EQ(lastAudit()->projectPath, QStringLiteral("/work/Locked"));

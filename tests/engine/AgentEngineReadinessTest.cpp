@@ -6,6 +6,8 @@
 #include "platform/WorkPool.h"
 #include "services/ai/RouteLog.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectRegistry.h"
@@ -28,8 +30,6 @@ protected:
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         engine.setSessionStore(&store);
-        engine.runState().onAlignWorkspaceToChat = [this](const QString& path) { aligned.append(path); };
-        engine.runState().schedulePush = [this] { ++pushes; };
         setAudit(true);
     }
     ~AgentEngineReadinessTest() override
@@ -65,14 +65,14 @@ protected:
     QStringList rows() const
     {
         QStringList texts;
-        for (const ChatMessage& message : engine.messages())
+        for (const ChatMessage& message : engine.live().messages())
             texts.append(message.text);
         return texts;
     }
     QStringList traceTitles(AgentTraceEventKind kind) const
     {
         QStringList titles;
-        for (const AgentTraceEvent& event : engine.traceEvents()) {
+        for (const AgentTraceEvent& event : engine.live().traceEvents()) {
             if (event.kind == kind)
                 titles.append(event.title);
         }
@@ -80,8 +80,6 @@ protected:
     }
 
     ChatSessionStore store;
-    QStringList aligned;
-    int pushes = 0;
 };
 
 TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject)
@@ -113,15 +111,15 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
-        engine.setMessages({});
+        engine.live().setMessages({});
         engine.syncActiveProjectPath(std::nullopt);
-        aligned.clear();
-        pushes = 0;
+        workspaceActions.aligned.clear();
+        hostServices.pushes = 0;
         setAudit(c.functional);
 
         engine.handleProjectReadinessQuestion(QString::fromUtf8(c.prompt), std::nullopt);
 
-        EXPECT_EQ(engine.statusLine(), QString::fromUtf8(c.status));
+        EXPECT_EQ(engine.live().statusLine(), QString::fromUtf8(c.status));
         ASSERT_EQ(rows().size(), 2);
         EXPECT_EQ(rows()[0], QString::fromUtf8(c.prompt));
         EXPECT_TRUE(rows()[1].startsWith(QString::fromUtf8(c.replyStart))) << rows()[1].toStdString();
@@ -130,23 +128,23 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
         EXPECT_EQ(traceTitles(AgentTraceEventKind::diagnosis), QStringList{QString::fromUtf8(c.diagnosis)});
         EXPECT_EQ(traceTitles(AgentTraceEventKind::nextStep), QStringList{QString::fromUtf8(c.nextStep)});
         EXPECT_EQ(traceTitles(AgentTraceEventKind::grep), QStringList{"Scanned project folders"});
-        ASSERT_FALSE(engine.activities().isEmpty());
-        EXPECT_EQ(engine.activities().first().title, "Project status");
-        EXPECT_EQ(engine.activities().first().icon, "magnifyingglass");
-        EXPECT_EQ(engine.compactLiveStatus(), "Checking project status…");
+        ASSERT_FALSE(engine.live().activities().isEmpty());
+        EXPECT_EQ(engine.live().activities().first().title, "Project status");
+        EXPECT_EQ(engine.live().activities().first().icon, "magnifyingglass");
+        EXPECT_EQ(engine.live().compactLiveStatus(), "Checking project status…");
         if (c.lockedTo.isEmpty()) {
-            EXPECT_FALSE(engine.activeChatProjectPath());
-            EXPECT_TRUE(aligned.isEmpty());
+            EXPECT_FALSE(engine.live().activeChatProjectPath());
+            EXPECT_TRUE(workspaceActions.aligned.isEmpty());
             EXPECT_TRUE(rows()[1].contains("Looked under: `" + root + "`"));
         } else {
-            EXPECT_EQ(engine.activeChatProjectPath(), ChatSessionStore::normalizedProject(c.lockedTo));
-            EXPECT_EQ(aligned, QStringList{c.lockedTo});
+            EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(c.lockedTo));
+            EXPECT_EQ(workspaceActions.aligned, QStringList{c.lockedTo});
         }
         // Never a run: no busy flags, no clock left ticking.
-        EXPECT_FALSE(engine.isRunning());
+        EXPECT_FALSE(engine.live().isRunning());
         EXPECT_FALSE(engine.state().foregroundBusy);
-        EXPECT_FALSE(engine.state().thoughtHeaderTask);
-        EXPECT_GE(pushes, 1);
+        EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
+        EXPECT_GE(hostServices.pushes, 1);
     }
 }
 
@@ -155,8 +153,8 @@ TEST_F(AgentEngineReadinessTest, ALockedChatStaysWhenTheAskedProjectIsMissing)
     const QString orbit = makeProject(QStringLiteral("Orbit"), true);
     engine.syncActiveProjectPath(orbit);
     engine.handleProjectReadinessQuestion(QStringLiteral("is Nebula ready?"), std::nullopt);
-    EXPECT_EQ(engine.statusLine(), "Project not found");
-    EXPECT_EQ(engine.activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
+    EXPECT_EQ(engine.live().statusLine(), "Project not found");
+    EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
 }
 
 TEST_F(AgentEngineReadinessTest, TypoNoticesAreNotesOnly)
@@ -177,22 +175,22 @@ TEST_F(AgentEngineReadinessTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenA
     const QString orbit = makeProject(QStringLiteral("Orbit"), true);
     engine.handleProjectReadinessQuestion(QStringLiteral("is Orbit ready? open it in xcode"), std::nullopt);
 
-    EXPECT_EQ(engine.statusLine(), "Opening Orbit in Xcode…");
+    EXPECT_EQ(engine.live().statusLine(), "Opening Orbit in Xcode…");
     EXPECT_EQ(rows(), QStringList{"is Orbit ready? open it in xcode"});
 
     const QDeadlineTimer deadline(20'000);
-    while (engine.statusLine() == QStringLiteral("Opening Orbit in Xcode…") && !deadline.hasExpired())
+    while (engine.live().statusLine() == QStringLiteral("Opening Orbit in Xcode…") && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    EXPECT_EQ(engine.statusLine(), "Could not open in Xcode");
+    EXPECT_EQ(engine.live().statusLine(), "Could not open in Xcode");
     ASSERT_EQ(rows().size(), 2);
     EXPECT_TRUE(rows()[1].startsWith("Yes — **Orbit** is ready.\n\n")) << rows()[1].toStdString();
     EXPECT_FALSE(rows()[1].contains("Opened in Xcode."));
-    ASSERT_FALSE(engine.activities().isEmpty());
-    EXPECT_EQ(engine.activities().first().title, "Open failed");
-    EXPECT_EQ(engine.activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
-    EXPECT_EQ(aligned, QStringList{orbit});
-    EXPECT_FALSE(engine.state().thoughtHeaderTask);
+    ASSERT_FALSE(engine.live().activities().isEmpty());
+    EXPECT_EQ(engine.live().activities().first().title, "Open failed");
+    EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
+    EXPECT_EQ(workspaceActions.aligned, QStringList{orbit});
+    EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
 }
 
 // ---- route diagnostics -------------------------------------------------------------
@@ -216,13 +214,13 @@ protected:
 TEST_F(AgentEngineRouteDiagTest, WritesOnlyInEndToEndModeAndNeverThroughALink)
 {
     qunsetenv(RouteLog::kEnvironmentVariable);
-    AgentEngine::e2eDiag("route: chat");
+    RouteDiagnostics::e2eDiag("route: chat");
     EXPECT_FALSE(QFile::exists(file));
 
     // Present but empty still counts.
     qputenv(RouteLog::kEnvironmentVariable, "");
-    AgentEngine::e2eDiag("route: directScaffold");
-    AgentEngine::e2eDiag("route: agentLoop");
+    RouteDiagnostics::e2eDiag("route: directScaffold");
+    RouteDiagnostics::e2eDiag("route: agentLoop");
     const QStringList lines = read(file).split('\n');
     ASSERT_EQ(lines.size(), 3);
     const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] route: (\w+)$)");
@@ -236,7 +234,7 @@ TEST_F(AgentEngineRouteDiagTest, WritesOnlyInEndToEndModeAndNeverThroughALink)
     const QString link = home.path("linked.log");
     ASSERT_TRUE(QFile::link(target, link));
     RouteLog::setDiagnosticsPath(link);
-    AgentEngine::e2eDiag("route: chat");
+    RouteDiagnostics::e2eDiag("route: chat");
     EXPECT_EQ(read(target), "keep");
 }
 
@@ -250,8 +248,8 @@ protected:
 
 TEST_F(AgentEngineWorkablePathTest, KeepsTheLockedProjectForABrowserFeature)
 {
-    EXPECT_EQ(AgentEngine::resolveWorkableChatProjectPath(std::nullopt, "add tabs"), std::nullopt);
-    EXPECT_EQ(AgentEngine::resolveWorkableChatProjectPath(QString(), "add tabs"), std::nullopt);
+    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(std::nullopt, "add tabs"), std::nullopt);
+    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(QString(), "add tabs"), std::nullopt);
 
     // The locked folder is not opened yet (only its project.yml), so the request's
     // own project name would steer the choice.
@@ -259,7 +257,8 @@ TEST_F(AgentEngineWorkablePathTest, KeepsTheLockedProjectForABrowserFeature)
     ASSERT_TRUE(writeTestFile(notes + "/project.yml", "name: NotesApp\n"));
     makeChatTestProject(QStringLiteral("RovevovovareRurEvirori"));
     const std::optional<QString> workable
-        = AgentEngine::resolveWorkableChatProjectPath(notes, QStringLiteral("add a web browser tab to the notes app"));
+        = WorkableProjectPath::resolveWorkableChatProjectPath(notes,
+                                                              QStringLiteral("add a web browser tab to the notes app"));
     EXPECT_EQ(workable, notes);
 }
 

@@ -15,15 +15,15 @@ TEST_F(AgentEngineSendChecksTest, ABlankPromptWithNothingStagedChangesNothing)
     const QUuid todo = QUuid::createUuid();
     engine.runState().activeUserTaskID = todo;
     engine.runState().lastSendContext = QStringLiteral("earlier");
-    const QString statusBefore = engine.statusLine();
+    const QString statusBefore = engine.live().statusLine();
 
     send(QStringLiteral("  \n\t \n"));
 
-    EXPECT_TRUE(engine.messages().isEmpty());
-    EXPECT_EQ(engine.statusLine(), statusBefore);
+    EXPECT_TRUE(engine.live().messages().isEmpty());
+    EXPECT_EQ(engine.live().statusLine(), statusBefore);
     EXPECT_EQ(engine.runState().activeUserTaskID, todo);
     EXPECT_EQ(engine.state().lastSendContext, QStringLiteral("earlier"));
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
 TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFails)
@@ -31,18 +31,18 @@ TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiv
     AgentEngine bare;
     bare.setSessionStore(store.get());
     bare.runState().activeUserTaskID = QUuid::createUuid();
-    bare.setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
+    bare.live().setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
 
     bare.send(QStringLiteral("list my projects"));
 
-    ASSERT_EQ(bare.messages().size(), 2);
-    EXPECT_EQ(bare.messages().first().role, ChatMessageRole::assistant);
-    EXPECT_EQ(bare.messages().first().text, QStringLiteral("Error: restart the app"));
-    EXPECT_EQ(bare.messages().last().text,
+    ASSERT_EQ(bare.live().messages().size(), 2);
+    EXPECT_EQ(bare.live().messages().first().role, ChatMessageRole::assistant);
+    EXPECT_EQ(bare.live().messages().first().text, QStringLiteral("Error: restart the app"));
+    EXPECT_EQ(bare.live().messages().last().text,
               QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
     EXPECT_FALSE(bare.state().activeUserTaskID);
     // Nothing of the request was taken: the staged file is still there.
-    EXPECT_EQ(bare.pendingAttachments().size(), 1);
+    EXPECT_EQ(bare.live().pendingAttachments().size(), 1);
 }
 
 // Requests that one of the checks answers on the spot, and what the same request does
@@ -78,50 +78,45 @@ TEST_F(AgentEngineSendChecksTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.check);
-        engine.setMessages({});
-        engine.setStatusLine(QString());
-        engine.setQueuedPrompt(QString());
+        engine.live().setMessages({});
+        engine.live().setStatusLine(QString());
+        engine.live().setQueuedPrompt(QString());
         keepForegroundBusy();
 
         send(row.prompt);
         EXPECT_EQ(rows(), row.expectedRows());
         if (!row.status.isEmpty())
-            EXPECT_EQ(engine.statusLine(), row.status);
-        EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+            EXPECT_EQ(engine.live().statusLine(), row.status);
+        EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 
-        engine.setMessages({});
+        engine.live().setMessages({});
         keepForegroundBusy();
         send(row.prompt, true);
-        ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
-        EXPECT_EQ(engine.queuedPrompt(), row.prompt);
-        EXPECT_EQ(engine.statusLine(), kSendBusyQueued);
+        ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+        EXPECT_EQ(engine.live().queuedPrompt(), row.prompt);
+        EXPECT_EQ(engine.live().statusLine(), kSendBusyQueued);
         EXPECT_TRUE(rows().isEmpty()) << rows().join(" | ").toStdString();
     }
 }
 
 TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachment)
 {
-    QStringList aligned;
-    int repositoriesShown = 0;
-    engine.runState().onAlignWorkspaceToChat = [&](const QString& path) { aligned << path; };
-    engine.runState().onShowRepositories = [&] { ++repositoriesShown; };
-
     send(QStringLiteral("work on tone generator"), true);
-    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
-    EXPECT_NE(engine.activeChatProjectPath(), std::optional<QString>(tone));
-    EXPECT_TRUE(aligned.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    EXPECT_NE(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
+    EXPECT_TRUE(workspaceActions.aligned.isEmpty());
 
-    engine.setQueuedPrompt(QString());
+    engine.live().setQueuedPrompt(QString());
     send(QStringLiteral("work on tone generator"));
-    ASSERT_FALSE(engine.messages().isEmpty());
-    EXPECT_EQ(engine.messages().first().text, QStringLiteral("work on tone generator"));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: ToneGenerator"));
-    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
-    ASSERT_FALSE(aligned.isEmpty());
-    EXPECT_EQ(aligned.last(), tone);
+    ASSERT_FALSE(engine.live().messages().isEmpty());
+    EXPECT_EQ(engine.live().messages().first().text, QStringLiteral("work on tone generator"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Chat: ToneGenerator"));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
+    ASSERT_FALSE(workspaceActions.aligned.isEmpty());
+    EXPECT_EQ(workspaceActions.aligned.last(), tone);
     // The switch shows the repositories itself, and the check asks once more.
-    EXPECT_GE(repositoriesShown, 1);
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_GE(workspaceActions.repositoriesShown, 1);
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
 TEST_F(AgentEngineSendChecksTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnlyWhenTyped)
@@ -130,10 +125,10 @@ TEST_F(AgentEngineSendChecksTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmati
     for (const QString& prompt : {QStringLiteral("Yes swap please"), QStringLiteral("yes OFFLOAD"),
                                   QStringLiteral("is memory high right now")}) {
         SCOPED_TRACE(prompt.toStdString());
-        engine.setQueuedPrompt(QString());
+        engine.live().setQueuedPrompt(QString());
         send(prompt);
-        EXPECT_EQ(engine.queuedPrompt(), prompt);
-        EXPECT_TRUE(engine.messages().isEmpty());
+        EXPECT_EQ(engine.live().queuedPrompt(), prompt);
+        EXPECT_TRUE(engine.live().messages().isEmpty());
     }
 
     setMemory(0.95);
@@ -142,50 +137,50 @@ TEST_F(AgentEngineSendChecksTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmati
     ASSERT_TRUE(plan && plan->needsConfirmation);
 
     // A task from the server never confirms anything.
-    engine.setQueuedPrompt(QString());
+    engine.live().setQueuedPrompt(QString());
     send(QStringLiteral("yes offload"), false, RequestOrigin::remoteTask);
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("yes offload"));
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("yes offload"));
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("duzive.preferRemoteOffload")).value_or(false));
 
     // The memory question shows the plan's question and leaves the status alone.
-    engine.setMessages({});
-    engine.setStatusLine(QStringLiteral("before"));
+    engine.live().setMessages({});
+    engine.live().setStatusLine(QStringLiteral("before"));
     send(QStringLiteral("why is memory so HIGH"), true);
-    ASSERT_EQ(engine.messages().size(), 2) << rows().join(" | ").toStdString();
-    EXPECT_EQ(engine.messages().last().text, *plan->confirmationPrompt);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("before"));
+    ASSERT_EQ(engine.live().messages().size(), 2) << rows().join(" | ").toStdString();
+    EXPECT_EQ(engine.live().messages().last().text, *plan->confirmationPrompt);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("before"));
 
     // Typed, with or without attachments: offload is switched on.
-    engine.setMessages({});
-    engine.setQueuedPrompt(QString());
+    engine.live().setMessages({});
+    engine.live().setQueuedPrompt(QString());
     send(QStringLiteral("ok, YES OFFLOAD it"), true);
     const QString host = ResourceStabilityMonitor::shared().bestRemoteHost();
     // The route thought of the offload follows as a progress row.
-    ASSERT_EQ(engine.messages().size(), 3) << rows().join(" | ").toStdString();
-    EXPECT_EQ(engine.messages().first().text, QStringLiteral("ok, YES OFFLOAD it"));
-    EXPECT_EQ(engine.messages().last().role, ChatMessageRole::jobProgress);
-    EXPECT_TRUE(engine.messages().at(1).text.startsWith(
+    ASSERT_EQ(engine.live().messages().size(), 3) << rows().join(" | ").toStdString();
+    EXPECT_EQ(engine.live().messages().first().text, QStringLiteral("ok, YES OFFLOAD it"));
+    EXPECT_EQ(engine.live().messages().last().role, ChatMessageRole::jobProgress);
+    EXPECT_TRUE(engine.live().messages().at(1).text.startsWith(
         QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Offload enabled · ") + host);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Offload enabled · ") + host);
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("duzive.preferRemoteOffload")).value_or(false));
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
 TEST_F(AgentEngineSendChecksTest, ATypingCorrectionIsConfirmedAndTheCorrectedTextGoesOn)
 {
     send(QStringLiteral("opne the projec"));
-    ASSERT_FALSE(engine.messages().isEmpty());
-    EXPECT_TRUE(engine.messages().first().text.startsWith(QStringLiteral("💡 ")));
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("open the project"));
+    ASSERT_FALSE(engine.live().messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().first().text.startsWith(QStringLiteral("💡 ")));
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("open the project"));
 }
 
 TEST_F(AgentEngineSendChecksTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
 {
     send(QStringLiteral("   "), true);
-    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("Review the attached files and folders."));
-    EXPECT_EQ(engine.queuedAttachments().size(), 1);
-    EXPECT_TRUE(engine.pendingAttachments().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("Review the attached files and folders."));
+    EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
+    EXPECT_TRUE(engine.live().pendingAttachments().isEmpty());
 }
 
 TEST_F(AgentEngineSendChecksTest, TheLatestSendIsKeptForTheToDoQueue)
@@ -248,16 +243,16 @@ TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInF
     send(QStringLiteral("keep going"));
 
     EXPECT_TRUE(busyRun->isCancelled());
-    ASSERT_GE(engine.messages().size(), 2);
-    EXPECT_EQ(engine.messages().at(0).text, QStringLiteral("keep going"));
-    EXPECT_EQ(engine.messages().at(1).text, QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
+    ASSERT_GE(engine.live().messages().size(), 2);
+    EXPECT_EQ(engine.live().messages().at(0).text, QStringLiteral("keep going"));
+    EXPECT_EQ(engine.live().messages().at(1).text, QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
                                                 + saved.left(220) + QStringLiteral("…"));
-    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
+    EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
     // The saved task runs as a request of its own (the tone generator's status may answer
     // it without the model).
     ASSERT_TRUE(waitUntil([&] {
-        return std::any_of(engine.messages().cbegin(), engine.messages().cend(), [&](const ChatMessage& m) {
+        return std::any_of(engine.live().messages().cbegin(), engine.live().messages().cend(), [&](const ChatMessage& m) {
             return m.role == ChatMessageRole::user && m.text == saved;
         });
     }));
@@ -272,50 +267,50 @@ TEST_F(AgentEngineSendChecksTest, DeletesAskTheUserReportRefusalsAndNeverRunForA
     send(QStringLiteral("delete the tone generator app"), false, RequestOrigin::remoteTask);
     EXPECT_TRUE(dialogs->asked().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(tone));
-    EXPECT_TRUE(std::none_of(engine.messages().cbegin(), engine.messages().cend(),
+    EXPECT_TRUE(std::none_of(engine.live().messages().cbegin(), engine.live().messages().cend(),
                              [](const ChatMessage& m) { return m.text.contains(QStringLiteral("🗑")); }));
     engine.stop();
     keepForegroundBusy();
 
     // The user says no: the row and the status say so.
-    engine.setMessages({});
+    engine.live().setMessages({});
     dialogs->answerQuestion(false);
     send(QStringLiteral("delete the tone generator app"));
     ASSERT_EQ(dialogs->asked().size(), 1);
     EXPECT_TRUE(dialogs->asked().first().message.contains(tone));
     EXPECT_TRUE(QFileInfo::exists(tone));
-    ASSERT_EQ(engine.messages().size(), 2);
-    EXPECT_EQ(engine.messages().first().text, QStringLiteral("delete the tone generator app"));
-    EXPECT_TRUE(engine.messages().last().text.startsWith(QStringLiteral("❌ **ToneGenerator** was not deleted.")));
-    EXPECT_FALSE(engine.messages().last().text.contains(QStringLiteral("🗑")));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Not deleted: ToneGenerator"));
+    ASSERT_EQ(engine.live().messages().size(), 2);
+    EXPECT_EQ(engine.live().messages().first().text, QStringLiteral("delete the tone generator app"));
+    EXPECT_TRUE(engine.live().messages().last().text.startsWith(QStringLiteral("❌ **ToneGenerator** was not deleted.")));
+    EXPECT_FALSE(engine.live().messages().last().text.contains(QStringLiteral("🗑")));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Not deleted: ToneGenerator"));
 
     // The user agrees: gone from disk.
-    engine.setMessages({});
+    engine.live().setMessages({});
     dialogs->answerQuestion(true);
     send(QStringLiteral("delete the tone generator app"));
     EXPECT_FALSE(QFileInfo::exists(tone));
-    ASSERT_EQ(engine.messages().size(), 2);
-    EXPECT_TRUE(engine.messages().last().text.startsWith(
+    ASSERT_EQ(engine.live().messages().size(), 2);
+    EXPECT_TRUE(engine.live().messages().last().text.startsWith(
         QStringLiteral("🗑 **Deleted ToneGenerator** from disk and project list.\n\n")));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Deleted ToneGenerator"));
-    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Project deleted"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Deleted ToneGenerator"));
+    EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Project deleted"));
 
     // Several at once, one refused: each line says what happened, the count stays plural.
-    engine.setMessages({});
+    engine.live().setMessages({});
     dialogs->answerQuestion(true);
     dialogs->answerQuestion(false);
     send(QStringLiteral("delete both business calculator and web browser"));
     EXPECT_FALSE(QFileInfo::exists(calculator));
     EXPECT_TRUE(QFileInfo::exists(browser));
-    ASSERT_EQ(engine.messages().size(), 2);
-    const QStringList lines = engine.messages().last().text.split(QStringLiteral("\n\n"));
+    ASSERT_EQ(engine.live().messages().size(), 2);
+    const QStringList lines = engine.live().messages().last().text.split(QStringLiteral("\n\n"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("🗑 **BusinessCalculator**: ")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("❌ **RovevovovareRurEvirori** (not deleted): ")));
-    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Multi delete"));
-    EXPECT_EQ(engine.activities().first().detail, std::optional<QString>(QStringLiteral("2 projects")));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Deleted 1 of 2 projects — 1 not deleted"));
+    EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Multi delete"));
+    EXPECT_EQ(engine.live().activities().first().detail, std::optional<QString>(QStringLiteral("2 projects")));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Deleted 1 of 2 projects — 1 not deleted"));
 }
 
 } // namespace

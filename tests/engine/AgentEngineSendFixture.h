@@ -118,9 +118,9 @@ protected:
     // Puts a file or folder into the composer for the next send.
     void stage(const QString& path, bool directory)
     {
-        QList<ChatAttachment> staged = engine.pendingAttachments();
+        QList<ChatAttachment> staged = engine.live().pendingAttachments();
         staged.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), directory});
-        engine.setPendingAttachments(staged);
+        engine.live().setPendingAttachments(staged);
     }
 
     // Lets the main loop run until `done` holds (files attached are read on the pool).
@@ -136,7 +136,7 @@ protected:
     QStringList rows() const
     {
         QStringList out;
-        for (const ChatMessage& m : engine.messages())
+        for (const ChatMessage& m : engine.live().messages())
             out << caseName(m.role) + QStringLiteral(": ") + m.text;
         return out;
     }
@@ -144,7 +144,7 @@ protected:
     QStringList activityTitles() const
     {
         QStringList out;
-        for (const AgentActivity& a : engine.activities())
+        for (const AgentActivity& a : engine.live().activities())
             out << a.title;
         return out;
     }

@@ -12,42 +12,42 @@ TEST_F(AgentEngineSendPreparationTest, AFolderThatHoldsNoProjectIsNoRootUnlessTh
     ASSERT_TRUE(writeTestFile(plain + "/readme.txt", "notes\n"));
 
     send(QStringLiteral("tidy up the log output of the parser"), false, RequestOrigin::typed, plain);
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("tidy up the log output of the parser"));
-    EXPECT_EQ(engine.activeChatProjectPath(), std::nullopt);
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("tidy up the log output of the parser"));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), std::nullopt);
 
     // A new app that a model builds directly keeps the folder it was given.
-    engine.setQueuedPrompt(QString());
+    engine.live().setQueuedPrompt(QString());
     send(QStringLiteral("build a timer app"), false, RequestOrigin::typed, plain);
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("build a timer app"));
-    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(plain));
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("build a timer app"));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(plain));
 }
 
 TEST_F(AgentEngineSendPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorkspace)
 {
     engine.syncActiveProjectPath(tone);
-    ASSERT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
+    ASSERT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
 
     const QString outside = QDir::tempPath() + "/duzive-outside-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_TRUE(QDir().mkpath(outside));
     stage(outside, true);
     send(QStringLiteral("tidy up the log output of the parser"));
-    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
-    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(tone));
+    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
     QDir(outside).removeRecursively();
 
-    engine.setQueuedPrompt(QString());
+    engine.live().setQueuedPrompt(QString());
     stage(calculator, true);
     send(QStringLiteral("tidy up the log output of the parser"));
-    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
-    EXPECT_EQ(engine.activeChatProjectPath(), std::optional<QString>(calculator));
-    EXPECT_EQ(engine.queuedAttachments().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(calculator));
+    EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
 }
 
 TEST_F(AgentEngineSendPreparationTest, AReadinessQuestionWithAnAttachmentRunsFastWhateverWasAsked)
 {
     send(QStringLiteral("is it ready?"), true, RequestOrigin::typed, std::nullopt, AgentMode::max);
-    ASSERT_TRUE(waitUntil([&] { return !engine.queuedPrompt().isEmpty(); }));
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("is it ready?"));
+    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("is it ready?"));
     EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
 }
 
@@ -62,19 +62,19 @@ TEST_F(AgentEngineSendPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
 
     send(QStringLiteral("write a python script that renames photos"));
     EXPECT_EQ(engine.state().lastRunMode, AgentMode::max);
-    ASSERT_FALSE(engine.activities().isEmpty());
-    const auto noted = std::find_if(engine.activities().cbegin(), engine.activities().cend(),
+    ASSERT_FALSE(engine.live().activities().isEmpty());
+    const auto noted = std::find_if(engine.live().activities().cbegin(), engine.live().activities().cend(),
                                     [](const AgentActivity& a) { return a.title == QStringLiteral("Auto Max mode"); });
-    ASSERT_NE(noted, engine.activities().cend());
+    ASSERT_NE(noted, engine.live().activities().cend());
     EXPECT_EQ(noted->detail, std::optional<QString>(QStringLiteral("Code / build task")));
 
     // Asked for fast in so many words: no notice.
-    engine.setActivities({});
-    engine.setQueuedPrompt(QString());
+    engine.live().setActivities({});
+    engine.live().setQueuedPrompt(QString());
     send(QStringLiteral("write a python script that renames photos"), false, RequestOrigin::typed, std::nullopt,
          AgentMode::fast);
     EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
-    EXPECT_TRUE(std::none_of(engine.activities().cbegin(), engine.activities().cend(),
+    EXPECT_TRUE(std::none_of(engine.live().activities().cbegin(), engine.live().activities().cend(),
                              [](const AgentActivity& a) { return a.title == QStringLiteral("Auto Max mode"); }));
 }
 

@@ -19,12 +19,12 @@ using AgentEngineStateTest = EngineFixture;
 
 TEST_F(AgentEngineStateTest, FreshEngineShowsReadyStateWithOneWorkerSlot)
 {
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Agent ready — press ↩ to send"));
-    EXPECT_TRUE(engine.messages().isEmpty());
-    EXPECT_EQ(engine.jobProgress().fraction, 0.0);
-    EXPECT_EQ(engine.jobProgress().maxWorkers, 1);
-    EXPECT_TRUE(engine.thinkingExpanded());
-    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Agent ready — press ↩ to send"));
+    EXPECT_TRUE(engine.live().messages().isEmpty());
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.0);
+    EXPECT_EQ(engine.live().jobProgress().maxWorkers, 1);
+    EXPECT_TRUE(engine.live().thinkingExpanded());
+    EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(engine.state().sessionStats, AgentSessionStats{});
 }
 
@@ -64,51 +64,51 @@ TEST_F(AgentEngineStateTest, ApplyProgressSetsBarStatusAndFeedByFraction)
     for (const ProgressCase& c : cases) {
         SCOPED_TRACE(c.name);
         AgentEngine fresh;
-        fresh.setIsRunning(c.running);
+        fresh.live().setIsRunning(c.running);
         fresh.applyProgress(c.fraction, QString::fromUtf8(c.phase), QString::fromUtf8(c.detail), QString());
-        EXPECT_EQ(fresh.jobProgress().fraction, c.storedFraction);
-        EXPECT_EQ(fresh.jobProgress().phase, QString::fromUtf8(c.phase));
-        EXPECT_EQ(fresh.statusLine(), c.status ? QString::fromUtf8(c.status) : ready);
+        EXPECT_EQ(fresh.live().jobProgress().fraction, c.storedFraction);
+        EXPECT_EQ(fresh.live().jobProgress().phase, QString::fromUtf8(c.phase));
+        EXPECT_EQ(fresh.live().statusLine(), c.status ? QString::fromUtf8(c.status) : ready);
         if (c.feedKind) {
-            ASSERT_EQ(fresh.liveActivityFeed().size(), 1);
-            EXPECT_EQ(fresh.liveActivityFeed().first().kind, *c.feedKind);
-            EXPECT_EQ(fresh.liveActivityFeed().first().progress, c.feedProgress);
+            ASSERT_EQ(fresh.live().liveActivityFeed().size(), 1);
+            EXPECT_EQ(fresh.live().liveActivityFeed().first().kind, *c.feedKind);
+            EXPECT_EQ(fresh.live().liveActivityFeed().first().progress, c.feedProgress);
         } else {
-            EXPECT_TRUE(fresh.liveActivityFeed().isEmpty());
+            EXPECT_TRUE(fresh.live().liveActivityFeed().isEmpty());
         }
         // Only a running midway report refreshes the live status.
-        EXPECT_EQ(fresh.compactLiveStatus().isEmpty(), !(c.running && c.fraction > 0 && c.fraction < 1));
+        EXPECT_EQ(fresh.live().compactLiveStatus().isEmpty(), !(c.running && c.fraction > 0 && c.fraction < 1));
     }
 }
 
 TEST_F(AgentEngineStateTest, ApplyProgressMovesTheBarBackAndKeepsWorkerFields)
 {
-    JobProgressSnapshot workers = engine.jobProgress();
+    JobProgressSnapshot workers = engine.live().jobProgress();
     workers.activeWorkers = 3;
     workers.coordinatorCount = 2;
-    engine.setJobProgress(workers);
+    engine.live().setJobProgress(workers);
     engine.applyProgress(0.6, QStringLiteral("Step"), QString());
     engine.applyProgress(0.3, QStringLiteral("Step"), QString());
-    EXPECT_EQ(engine.jobProgress().fraction, 0.3);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("30% — Step"));
-    EXPECT_EQ(engine.jobProgress().activeWorkers, 3);
-    EXPECT_EQ(engine.jobProgress().coordinatorCount, 2);
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.3);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("30% — Step"));
+    EXPECT_EQ(engine.live().jobProgress().activeWorkers, 3);
+    EXPECT_EQ(engine.live().jobProgress().coordinatorCount, 2);
 }
 
 TEST_F(AgentEngineStateTest, ModelNameComesFromArgumentRegistryOrSnapshot)
 {
     engine.applyProgress(0.1, QStringLiteral("Step"), QString(), QStringLiteral("qwen"));
-    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("qwen"));
-    EXPECT_EQ(engine.liveActiveModelName(), QStringLiteral("qwen"));
+    EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("qwen"));
+    EXPECT_EQ(engine.live().liveActiveModelName(), QStringLiteral("qwen"));
 
     // Without a registry the name already shown stays.
     engine.applyProgress(0.2, QStringLiteral("Step"), QString());
-    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("qwen"));
+    EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("qwen"));
 
     // An empty name given replaces the bar's name but not the live model.
     engine.applyProgress(0.3, QStringLiteral("Step"), QString(), QString());
-    EXPECT_EQ(engine.jobProgress().modelName, QString());
-    EXPECT_EQ(engine.liveActiveModelName(), QStringLiteral("qwen"));
+    EXPECT_EQ(engine.live().jobProgress().modelName, QString());
+    EXPECT_EQ(engine.live().liveActiveModelName(), QStringLiteral("qwen"));
 
     // Binding starts a connection check: keep it on this machine.
     UserDefaults::standard().setString(QLatin1String(AIClient::EndpointKeys::lanHost), QStringLiteral("127.0.0.1"));
@@ -118,7 +118,7 @@ TEST_F(AgentEngineStateTest, ModelNameComesFromArgumentRegistryOrSnapshot)
     ModelRegistry registry;
     engine.bindRegistry(&registry);
     engine.applyProgress(0.4, QStringLiteral("Step"), QString());
-    EXPECT_EQ(engine.jobProgress().modelName, registry.activeProfile().name);
+    EXPECT_EQ(engine.live().jobProgress().modelName, registry.activeProfile().name);
 }
 
 TEST_F(AgentEngineStateTest, ProgressNotificationIsAppliedLaterOnTheMainThread)
@@ -128,13 +128,13 @@ TEST_F(AgentEngineStateTest, ProgressNotificationIsAppliedLaterOnTheMainThread)
                      {QStringLiteral("detail"), QStringLiteral("a cat")},
                      {QStringLiteral("model"), QStringLiteral("flux")}};
     NotificationHub::shared().post(JobProgress::updatedNotification(), info);
-    EXPECT_EQ(engine.jobProgress().fraction, 0.0) << "applied only after the poster returned";
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.0) << "applied only after the poster returned";
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(engine.jobProgress().fraction, 0.5);
-    EXPECT_EQ(engine.jobProgress().detail, QStringLiteral("a cat"));
-    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("flux"));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("50% — Generating image · a cat"));
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.5);
+    EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("a cat"));
+    EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("flux"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("50% — Generating image · a cat"));
 
     // Mistyped values count as zero and empty; other notifications are not read.
     NotificationHub::shared().post(JobProgress::updatedNotification(),
@@ -143,9 +143,9 @@ TEST_F(AgentEngineStateTest, ProgressNotificationIsAppliedLaterOnTheMainThread)
     NotificationHub::shared().post(QStringLiteral("duzive.other"), info);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(engine.jobProgress().fraction, 0.0);
-    EXPECT_EQ(engine.jobProgress().phase, QString());
-    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("flux"));
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.0);
+    EXPECT_EQ(engine.live().jobProgress().phase, QString());
+    EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("flux"));
 }
 
 TEST_F(AgentEngineStateTest, ProgressNotificationAfterTheEngineIsGoneIsIgnored)
@@ -192,8 +192,6 @@ TEST_F(AgentEngineStateTest, RecordSuccessSkipsFailedOutputs)
 TEST_F(AgentEngineStateTest, CompletionNoticeFollowsBothPreferences)
 {
     StudioPreferences& preferences = StudioPreferences::shared();
-    int beeps = 0;
-    engine.runState().beep = [&beeps] { ++beeps; };
     const auto completionLines = [] {
         int lines = 0;
         for (const StudioLogEntry& entry : StudioLog::entries())
@@ -205,19 +203,19 @@ TEST_F(AgentEngineStateTest, CompletionNoticeFollowsBothPreferences)
     preferences.setSystemNotifications(false);
     preferences.setCompletionSound(false);
     engine.notifyCompleteIfNeeded(QStringLiteral("Build"));
-    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(hostServices.beeps, 0);
     EXPECT_EQ(completionLines(), before);
 
     preferences.setCompletionSound(true);
     engine.notifyCompleteIfNeeded(QStringLiteral("Build"));
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(hostServices.beeps, 1);
     EXPECT_EQ(completionLines(), before);
 
     preferences.setCompletionSound(false);
     preferences.setSystemNotifications(true);
     engine.notifyCompleteIfNeeded(std::nullopt);
     engine.notifyCompleteIfNeeded(QStringLiteral("deploy with password: hunter2"));
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(hostServices.beeps, 1);
     const QList<StudioLogEntry> entries = StudioLog::entries();
     ASSERT_GE(entries.size(), 2);
     EXPECT_EQ(entries[1].message, QStringLiteral("Agent task completed: task"));
@@ -235,17 +233,17 @@ TEST_F(AgentEngineStateTest, BackgroundJobCountTakesRunningBackgroundJobsOnly)
     jobs[2].isBackground = true;
     jobs[3].status = JobStatus::running;
     jobs[3].isBackground = true;
-    engine.setJobs(jobs);
+    engine.live().setJobs(jobs);
     EXPECT_EQ(engine.backgroundJobCount(), 2);
 }
 
 TEST_F(AgentEngineStateTest, PublishedFieldsSignalEveryAssignment)
 {
-    QSignalSpy status(&engine, &AgentEngine::statusLineChanged);
-    QSignalSpy messages(&engine, &AgentEngine::messagesChanged);
-    engine.setStatusLine(QStringLiteral("x"));
-    engine.setStatusLine(QStringLiteral("x"));
-    engine.appendChatProgress(QStringLiteral("step"));
+    QSignalSpy status(&engine.live(), &LiveState::statusLineChanged);
+    QSignalSpy messages(&engine.live(), &LiveState::messagesChanged);
+    engine.live().setStatusLine(QStringLiteral("x"));
+    engine.live().setStatusLine(QStringLiteral("x"));
+    engine.activity().appendChatProgress(QStringLiteral("step"));
     EXPECT_EQ(status.count(), 2);
     EXPECT_EQ(messages.count(), 1);
 }

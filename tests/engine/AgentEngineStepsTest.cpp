@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "services/ai/AgentStepTimeout.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionScheduler.h"
 
@@ -23,7 +24,7 @@ TEST_F(AgentEngineStepsTest, StepCapComesFromTheJobOrTheMode)
     const AgentJob none = jobWithCap(0);
     const AgentJob negative = jobWithCap(-3);
     const AgentJob seven = jobWithCap(7);
-    engine.setJobs({none, negative, seven});
+    engine.live().setJobs({none, negative, seven});
     StudioPreferences& preferences = StudioPreferences::shared();
 
     preferences.setSuperMaxEnabled(false);
@@ -61,15 +62,15 @@ TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
         const QUuid id = QUuid::createUuid();
         agentJobs.append(id);
         manifest.jobs.append({toRaw(c.role), c.role});
-        engine.runState().manifestAgentJobMap.insert(id, toRaw(c.role));
+        engine.missions().mapAgentJobToManifestJob(id, toRaw(c.role));
     }
     const QUuid dangling = QUuid::createUuid();
-    engine.runState().manifestAgentJobMap.insert(dangling, QStringLiteral("gone"));
+    engine.missions().mapAgentJobToManifestJob(dangling, QStringLiteral("gone"));
 
     // Without a scheduler every job gets the mode's own time-out.
     EXPECT_EQ(engine.stepTimeoutForJob(agentJobs.first(), AgentMode::fast), fastDefault);
 
-    engine.runState().manifestScheduler = std::make_shared<MissionScheduler>(manifest);
+    engine.missions().resumeManifest(std::make_shared<MissionScheduler>(manifest));
     for (qsizetype i = 0; i < agentJobs.size(); ++i) {
         SCOPED_TRACE(toRaw(cases[i].role).toStdString());
         EXPECT_EQ(engine.stepTimeoutForJob(agentJobs[i], AgentMode::fast), cases[i].fast);
@@ -77,25 +78,23 @@ TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
     }
     EXPECT_EQ(engine.stepTimeoutForJob(dangling, AgentMode::max), maxDefault);
     EXPECT_EQ(engine.stepTimeoutForJob(unmapped, AgentMode::fast), fastDefault);
-    EXPECT_TRUE(engine.isManifestAgentJob(dangling));
-    EXPECT_FALSE(engine.isManifestAgentJob(unmapped));
 }
 
 TEST_F(AgentEngineStepsTest, StepReportMovesTheBarAndWritesTheStatus)
 {
     engine.reportStepProgress(std::nullopt, 1, 12, QStringLiteral("qwen"), false);
-    EXPECT_NEAR(engine.jobProgress().fraction, 0.05, 1e-12);
-    EXPECT_EQ(engine.jobProgress().phase, QStringLiteral("AI step 1/12"));
-    EXPECT_EQ(engine.jobProgress().detail, QStringLiteral("Running tools on your Mac…"));
-    EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("qwen"));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("5% Step 1/12 — running tools…"));
+    EXPECT_NEAR(engine.live().jobProgress().fraction, 0.05, 1e-12);
+    EXPECT_EQ(engine.live().jobProgress().phase, QStringLiteral("AI step 1/12"));
+    EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("Running tools on your Mac…"));
+    EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("qwen"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("5% Step 1/12 — running tools…"));
 
     engine.reportStepProgress(std::nullopt, 12, 12, QStringLiteral("qwen"), true);
-    EXPECT_NEAR(engine.jobProgress().fraction, 11.0 / 12.0 + 0.05, 1e-12);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("97% Background step 12/12…"));
+    EXPECT_NEAR(engine.live().jobProgress().fraction, 11.0 / 12.0 + 0.05, 1e-12);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("97% Background step 12/12…"));
 
     engine.reportStepProgress(std::nullopt, 1, 1, QStringLiteral("qwen"), false);
-    EXPECT_NEAR(engine.jobProgress().fraction, 0.05, 1e-12);
+    EXPECT_NEAR(engine.live().jobProgress().fraction, 0.05, 1e-12);
 }
 
 TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
@@ -103,21 +102,22 @@ TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
     AgentJob worker = jobWithCap(10, true);
     AgentJob queued = jobWithCap(10, true);
     queued.status = JobStatus::queued;
-    engine.setJobs({worker, queued});
-    engine.runState().activeMissionJobIDs = {worker.id, queued.id};
+    engine.live().setJobs({worker, queued});
+    engine.missions().registerWorkerJob(worker.id, 0);
+    engine.missions().registerWorkerJob(queued.id, 1);
     engine.applyProgress(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());
-    const QString before = engine.statusLine();
+    const QString before = engine.live().statusLine();
 
     // A foreground worker: counts only.
     engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), false);
-    EXPECT_EQ(engine.jobProgress().fraction, 0.4);
-    EXPECT_EQ(engine.statusLine(), before);
-    EXPECT_EQ(engine.jobProgress().activeWorkers, 1);
-    EXPECT_EQ(engine.jobProgress().queuedWorkers, 1);
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
+    EXPECT_EQ(engine.live().statusLine(), before);
+    EXPECT_EQ(engine.live().jobProgress().activeWorkers, 1);
+    EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 1);
 
     engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), true);
-    EXPECT_EQ(engine.jobProgress().fraction, 0.4);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("40% Worker army · 2 slices"));
+    EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("40% Worker army · 2 slices"));
 }
 
 TEST_F(AgentEngineStepsTest, ToolCallsShareTheStepSliceBelowTheCeiling)
@@ -136,7 +136,7 @@ TEST_F(AgentEngineStepsTest, ToolCallsShareTheStepSliceBelowTheCeiling)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step << "/" << c.maxSteps << " call " << c.index << "/" << c.count);
-        EXPECT_NEAR(AgentEngine::toolProgressFraction(c.step, c.maxSteps, c.index, c.count), c.expected, 1e-12);
+        EXPECT_NEAR(RunLimits::toolProgressFraction(c.step, c.maxSteps, c.index, c.count), c.expected, 1e-12);
     }
 }
 

@@ -21,8 +21,6 @@ namespace {
 
 class AgentEngineStopTest : public EngineFixture {
 protected:
-    AgentEngineStopTest() { engine.runState().enterGpuQuiet = [this] { ++quietRequests; }; }
-
     static AgentJob job(JobStatus status, bool background = true)
     {
         AgentJob j;
@@ -42,10 +40,10 @@ protected:
         state.foregroundStartedAt = clockScope.clock().now();
         state.foregroundTaskID = QUuid::createUuid();
         state.concurrentTaskContext = QUuid::createUuid();
-        state.heartbeatTask = std::make_shared<int>(1);
-        engine.setIsRunning(true);
-        engine.setCompactLiveStatus(QStringLiteral("Reading files…"));
-        engine.setLiveTaskTitle(QStringLiteral("Build Tally"));
+        engine.heartbeat().start();
+        engine.live().setIsRunning(true);
+        engine.live().setCompactLiveStatus(QStringLiteral("Reading files…"));
+        engine.live().setLiveTaskTitle(QStringLiteral("Build Tally"));
         engine.applyProgress(0.4, QStringLiteral("Building"), QStringLiteral("step 2"), QStringLiteral("m"));
         return token;
     }
@@ -55,10 +53,10 @@ protected:
     {
         auto token = std::make_shared<CancelToken>();
         engine.runState().backgroundTasks.insert(running.id, token);
-        QList<AgentJob> jobs = engine.jobs();
+        QList<AgentJob> jobs = engine.live().jobs();
         jobs.append(running);
-        engine.setJobs(jobs);
-        engine.setIsRunning(true);
+        engine.live().setJobs(jobs);
+        engine.live().setIsRunning(true);
         return token;
     }
 
@@ -73,22 +71,22 @@ protected:
         tasks.append(task);
         engine.taskManager().setTasks(tasks);
         engine.taskManager().startHeartbeat(task.id);
-        engine.syncWorkingTasksFromManager();
-        engine.setIsRunning(true);
+        engine.activity().syncWorkingTasks();
+        engine.live().setIsRunning(true);
         return task.id;
     }
 
     QList<JobStatus> jobStatuses() const
     {
         QList<JobStatus> statuses;
-        for (const AgentJob& j : engine.jobs())
+        for (const AgentJob& j : engine.live().jobs())
             statuses.append(j.status);
         return statuses;
     }
 
     qsizetype stopRows() const
     {
-        return std::count_if(engine.liveActivityFeed().cbegin(), engine.liveActivityFeed().cend(),
+        return std::count_if(engine.live().liveActivityFeed().cbegin(), engine.live().liveActivityFeed().cend(),
                              [](const LiveActivityFeedEntry& row) {
                                  return row.title == QStringLiteral("⏹ Stopped by user")
                                      && row.detail == QStringLiteral("All agent tasks cancelled");
@@ -118,7 +116,6 @@ protected:
 
     static void drainEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-    int quietRequests = 0;
 };
 
 TEST_F(AgentEngineStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
@@ -161,9 +158,9 @@ TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         {"background jobs",
          [this] {
              startBackgroundJob(job(JobStatus::running));
-             QList<AgentJob> jobs = engine.jobs();
+             QList<AgentJob> jobs = engine.live().jobs();
              jobs.append(job(JobStatus::queued));
-             engine.setJobs(jobs);
+             engine.live().setJobs(jobs);
          }},
         {"concurrent tasks", [this] { startConcurrentTask(); }},
         {"everything at once",
@@ -192,8 +189,8 @@ TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         EXPECT_FALSE(state.foregroundBusy);
         EXPECT_FALSE(state.foregroundTaskID.has_value());
         EXPECT_FALSE(state.concurrentTaskContext.has_value());
-        EXPECT_FALSE(state.heartbeatTask);
-        EXPECT_FALSE(engine.isRunning());
+        EXPECT_FALSE(engine.heartbeat().isRunning());
+        EXPECT_FALSE(engine.live().isRunning());
         EXPECT_FALSE(engine.hasActiveAgentWork());
         EXPECT_EQ(engine.taskManager().runningCount(), 0);
         for (const AgentTaskManager::ManagedTask& task : engine.taskManager().tasks()) {
@@ -202,14 +199,14 @@ TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         }
         for (const JobStatus status : jobStatuses())
             EXPECT_EQ(status, JobStatus::cancelled);
-        EXPECT_TRUE(engine.workingTasks().isEmpty());
-        EXPECT_TRUE(engine.workerTabTasks().isEmpty());
-        EXPECT_TRUE(engine.compactLiveStatus().isEmpty());
-        EXPECT_TRUE(engine.liveTaskTitle().isEmpty());
-        EXPECT_TRUE(engine.liveActiveModelName().isEmpty());
-        EXPECT_EQ(engine.jobProgress(), engine.idleProgressSnapshot());
+        EXPECT_TRUE(engine.live().workingTasks().isEmpty());
+        EXPECT_TRUE(engine.live().workerTabTasks().isEmpty());
+        EXPECT_TRUE(engine.live().compactLiveStatus().isEmpty());
+        EXPECT_TRUE(engine.live().liveTaskTitle().isEmpty());
+        EXPECT_TRUE(engine.live().liveActiveModelName().isEmpty());
+        EXPECT_EQ(engine.live().jobProgress(), engine.idleProgressSnapshot());
         EXPECT_EQ(stopRows(), rowsBefore + 1);
-        EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+        EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     }
 }
 
@@ -219,74 +216,75 @@ TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueu
     const QDateTime startedAt = *engine.state().foregroundStartedAt;
     AgentEngineState& state = engine.runState();
     state.activeUserTaskID = QUuid::createUuid();
-    state.hyperMission = HyperMission{QUuid::createUuid(), QStringLiteral("big build"), startedAt};
-    state.armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), QStringLiteral("army"), startedAt};
-    state.activeMissionJobIDs.insert(QUuid::createUuid());
-    state.hyperWorkerJobMap.insert(QUuid::createUuid(), 2);
-    state.hyperProjectRoot = QStringLiteral("/tmp/x");
-    state.manifestAgentJobMap.insert(QUuid::createUuid(), QStringLiteral("job-1"));
-    state.manifestHyperJobLink.insert(QStringLiteral("job-1"), true);
-    state.manifestStepwise = true;
-    state.manifestJobContext = QStringLiteral("context");
-    state.queueDrainContext = std::make_pair(QStringLiteral("ctx"), std::optional<QString>());
+    MissionCoordinator& missions = engine.missions();
+    missions.startWorkerMission(QStringLiteral("big build"), {QStringLiteral("slice")}, QStringLiteral("ctx"),
+                                std::nullopt);
+    missions.deployArmy(QStringLiteral("army"));
+    missions.registerWorkerJob(QUuid::createUuid(), 2);
+    missions.setHyperProjectRoot(QStringLiteral("/tmp/x"));
+    missions.mapAgentJobToManifestJob(QUuid::createUuid(), QStringLiteral("job-1"));
+    missions.linkManifestJobToHyper(QStringLiteral("job-1"), true);
+    missions.setManifestStepwise(true);
+    missions.setManifestJobContext(QStringLiteral("context"));
+    missions.setQueueDrainContext(QStringLiteral("ctx"), std::nullopt);
     state.fulfilledOnComplete.insert(ParsedUserJob::OnCompleteAction{});
-    engine.setHyperMissionLog({QStringLiteral("worker 1 up")});
-    engine.pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
-    engine.appendThought(QStringLiteral("thinking"), AgentThoughtPhase::reasoning);
-    engine.setThinkingStartedAt(startedAt);
-    engine.setThoughtHeaderSeconds(12);
-    engine.setPlannedNextStep(QStringLiteral("next"));
-    engine.setResearchPreview(QStringLiteral("found"));
-    engine.startProgressPulse(0.1, 0.5, QStringLiteral("Planning"), QString());
+    engine.live().setHyperMissionLog({QStringLiteral("worker 1 up")});
+    engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
+    engine.activity().appendThought(QStringLiteral("thinking"), AgentThoughtPhase::reasoning);
+    engine.live().setThinkingStartedAt(startedAt);
+    engine.live().setThoughtHeaderSeconds(12);
+    engine.live().setPlannedNextStep(QStringLiteral("next"));
+    engine.live().setResearchPreview(QStringLiteral("found"));
+    engine.progressPulse().start(0.1, 0.5, QStringLiteral("Planning"), QString());
 
     const QList<ChatMessage> chat{ChatMessage{}};
-    engine.setMessages(chat);
-    engine.setQueuedPrompt(QStringLiteral("next request"));
-    engine.setQueuedAttachments({ChatAttachment{}});
-    engine.setPendingAttachments({ChatAttachment{}});
-    engine.setActiveChatProjectPath(QStringLiteral("/tmp/Tally"));
-    engine.setLastUserPrompt(QStringLiteral("build Tally"));
-    engine.appendLog(QStringLiteral("a log line"));
-    const QString terminal = engine.terminalLog();
+    engine.live().setMessages(chat);
+    engine.live().setQueuedPrompt(QStringLiteral("next request"));
+    engine.live().setQueuedAttachments({ChatAttachment{}});
+    engine.live().setPendingAttachments({ChatAttachment{}});
+    engine.live().setActiveChatProjectPath(QStringLiteral("/tmp/Tally"));
+    engine.live().setLastUserPrompt(QStringLiteral("build Tally"));
+    engine.activity().appendLog(QStringLiteral("a log line"));
+    const QString terminal = engine.live().terminalLog();
 
     engine.stop();
 
     EXPECT_FALSE(state.activeUserTaskID.has_value());
-    EXPECT_FALSE(state.hyperMission.has_value());
-    EXPECT_FALSE(state.armyMission.has_value());
-    EXPECT_TRUE(state.activeMissionJobIDs.isEmpty());
-    EXPECT_TRUE(state.hyperWorkerJobMap.isEmpty());
-    EXPECT_FALSE(state.hyperProjectRoot.has_value());
-    EXPECT_TRUE(state.manifestAgentJobMap.isEmpty());
-    EXPECT_TRUE(state.manifestHyperJobLink.isEmpty());
-    EXPECT_FALSE(state.manifestStepwise);
-    EXPECT_TRUE(state.manifestJobContext.isEmpty());
-    EXPECT_FALSE(state.queueDrainContext.has_value());
+    EXPECT_FALSE(missions.hyperMission().has_value());
+    EXPECT_FALSE(missions.armyMission().has_value());
+    EXPECT_TRUE(missions.activeMissionJobIDs().isEmpty());
+    EXPECT_TRUE(missions.hyperWorkerJobMap().isEmpty());
+    EXPECT_FALSE(missions.hyperProjectRoot().has_value());
+    EXPECT_TRUE(missions.manifestAgentJobMap().isEmpty());
+    EXPECT_TRUE(missions.manifestHyperJobLink().isEmpty());
+    EXPECT_FALSE(missions.manifestStepwise());
+    EXPECT_TRUE(missions.manifestJobContext().isEmpty());
+    EXPECT_FALSE(missions.queueDrainContext().has_value());
     EXPECT_TRUE(state.fulfilledOnComplete.empty());
-    EXPECT_FALSE(state.progressPulseTask);
-    EXPECT_TRUE(engine.hyperMissionLog().isEmpty());
-    EXPECT_TRUE(engine.thinkingLines().isEmpty());
-    EXPECT_TRUE(engine.thoughtLog().isEmpty());
-    EXPECT_TRUE(engine.traceEvents().isEmpty());
-    EXPECT_FALSE(engine.thinkingStartedAt().has_value());
-    EXPECT_EQ(engine.thoughtHeaderSeconds(), 0);
-    EXPECT_TRUE(engine.plannedNextStep().isEmpty());
-    EXPECT_TRUE(engine.researchPreview().isEmpty());
-    EXPECT_TRUE(engine.workTrace().isEmpty());
+    EXPECT_FALSE(engine.progressPulse().isRunning());
+    EXPECT_TRUE(engine.live().hyperMissionLog().isEmpty());
+    EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
+    EXPECT_TRUE(engine.live().thoughtLog().isEmpty());
+    EXPECT_TRUE(engine.live().traceEvents().isEmpty());
+    EXPECT_FALSE(engine.live().thinkingStartedAt().has_value());
+    EXPECT_EQ(engine.live().thoughtHeaderSeconds(), 0);
+    EXPECT_TRUE(engine.live().plannedNextStep().isEmpty());
+    EXPECT_TRUE(engine.live().researchPreview().isEmpty());
+    EXPECT_TRUE(engine.live().workTrace().isEmpty());
 
     // The run's own clean-up clears its start time; the user's things stay.
     EXPECT_EQ(state.foregroundStartedAt, startedAt);
-    EXPECT_EQ(engine.messages(), chat);
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("next request"));
-    EXPECT_EQ(engine.queuedAttachments().size(), 1);
-    EXPECT_EQ(engine.pendingAttachments().size(), 1);
-    EXPECT_EQ(engine.activeChatProjectPath(), QStringLiteral("/tmp/Tally"));
-    EXPECT_EQ(engine.lastUserPrompt(), QStringLiteral("build Tally"));
-    EXPECT_EQ(engine.terminalLog(), terminal);
+    EXPECT_EQ(engine.live().messages(), chat);
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("next request"));
+    EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
+    EXPECT_EQ(engine.live().pendingAttachments().size(), 1);
+    EXPECT_EQ(engine.live().activeChatProjectPath(), QStringLiteral("/tmp/Tally"));
+    EXPECT_EQ(engine.live().lastUserPrompt(), QStringLiteral("build Tally"));
+    EXPECT_EQ(engine.live().terminalLog(), terminal);
 
     // The pulse is really gone: time moving on changes no progress.
     clockScope.clock().advance(std::chrono::seconds(5));
-    EXPECT_EQ(engine.jobProgress(), engine.idleProgressSnapshot());
+    EXPECT_EQ(engine.live().jobProgress(), engine.idleProgressSnapshot());
 }
 
 TEST_F(AgentEngineStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCall)
@@ -294,22 +292,22 @@ TEST_F(AgentEngineStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCa
     const qsizetype logged = logLines(QStringLiteral("Agent stopped by user"));
     engine.stop();
     // The model unload talks to servers: it runs after Stop has returned.
-    EXPECT_EQ(quietRequests, 0);
+    EXPECT_EQ(hostServices.quietRequests, 0);
     drainEvents();
-    EXPECT_EQ(quietRequests, 1);
+    EXPECT_EQ(hostServices.quietRequests, 1);
 
     engine.stop();
     drainEvents();
-    EXPECT_EQ(quietRequests, 2);
+    EXPECT_EQ(hostServices.quietRequests, 2);
     EXPECT_EQ(stopRows(), 2);
     EXPECT_EQ(logLines(QStringLiteral("Agent stopped by user")), logged + 2);
 }
 
 TEST_F(AgentEngineStopTest, StopKeepsEndedJobsAsTheyWere)
 {
-    engine.setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
-                    job(JobStatus::failed), job(JobStatus::cancelled)});
-    const QList<AgentJob> before = engine.jobs();
+    engine.live().setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
+                           job(JobStatus::failed), job(JobStatus::cancelled)});
+    const QList<AgentJob> before = engine.live().jobs();
 
     engine.stop();
 
@@ -318,8 +316,8 @@ TEST_F(AgentEngineStopTest, StopKeepsEndedJobsAsTheyWere)
     // Only the status moves; no row is removed or otherwise changed.
     for (qsizetype i = 0; i < before.size(); ++i) {
         AgentJob expected = before[i];
-        expected.status = engine.jobs()[i].status;
-        EXPECT_EQ(engine.jobs()[i], expected);
+        expected.status = engine.live().jobs()[i].status;
+        EXPECT_EQ(engine.live().jobs()[i], expected);
     }
 }
 
@@ -328,11 +326,11 @@ TEST_F(AgentEngineStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
     startForeground();
     auto answers = std::make_shared<QList<TaskOrchestrator::PlanSelection>>();
     QCoro::Task<void> waiting = waitForChoice(answers);
-    ASSERT_TRUE(engine.pendingPlanChoice().has_value());
-    const QUuid requestID = engine.pendingPlanChoice()->requestID;
+    ASSERT_TRUE(engine.live().pendingPlanChoice().has_value());
+    const QUuid requestID = engine.live().pendingPlanChoice()->requestID;
 
     engine.stop();
-    EXPECT_FALSE(engine.pendingPlanChoice().has_value());
+    EXPECT_FALSE(engine.live().pendingPlanChoice().has_value());
     EXPECT_FALSE(engine.state().planChoiceContinuation);
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::skip()}));
@@ -343,7 +341,7 @@ TEST_F(AgentEngineStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
     drainEvents();
     EXPECT_EQ(answers->size(), 1);
     // The card stays unanswered.
-    for (const ChatMessage& message : engine.messages())
+    for (const ChatMessage& message : engine.live().messages())
         EXPECT_FALSE(message.planChoiceResolved);
 }
 
@@ -355,23 +353,24 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     auto foregroundEntry = std::make_shared<CancelToken>();
     engine.runState().backgroundTasks.insert(foregroundID, foregroundEntry);
     const std::shared_ptr<CancelToken> other = startBackgroundJob(job(JobStatus::running));
-    QList<AgentJob> jobs = engine.jobs();
+    QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(job(JobStatus::queued));
     jobs.append(job(JobStatus::running, false));
     jobs.append(job(JobStatus::done));
-    engine.setJobs(jobs);
+    engine.live().setJobs(jobs);
     const QUuid concurrent = startConcurrentTask();
     AgentEngineState& state = engine.runState();
-    state.armyMission = DedeDaZezuzavCoordinator::Mission{};
-    state.hyperMission = HyperMission{};
-    state.activeMissionJobIDs.insert(QUuid::createUuid());
-    state.manifestStepwise = true;
-    engine.setHyperMissionLog({QStringLiteral("worker up")});
-    JobProgressSnapshot progress = engine.jobProgress();
+    MissionCoordinator& missions = engine.missions();
+    missions.deployArmy(QString());
+    missions.startWorkerMission(QString(), {}, QString(), std::nullopt);
+    missions.registerWorkerJob(QUuid::createUuid(), 0);
+    missions.setManifestStepwise(true);
+    engine.live().setHyperMissionLog({QStringLiteral("worker up")});
+    JobProgressSnapshot progress = engine.live().jobProgress();
     progress.hyperModeActive = true;
-    engine.setJobProgress(progress);
-    engine.setStatusLine(QStringLiteral("Working…"));
-    const qsizetype rows = engine.liveActivityFeed().size();
+    engine.live().setJobProgress(progress);
+    engine.live().setStatusLine(QStringLiteral("Working…"));
+    const qsizetype rows = engine.live().liveActivityFeed().size();
 
     const qsizetype staleLinesBefore = logLines(QStringLiteral("Cancelled stale background jobs for new user message"));
     engine.cancelAllBackgroundWork();
@@ -382,23 +381,23 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     EXPECT_EQ(state.backgroundTasks.keys(), QList<QUuid>{foregroundID});
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::cancelled, JobStatus::cancelled, JobStatus::running,
                                                JobStatus::done}));
-    EXPECT_FALSE(state.armyMission.has_value());
-    EXPECT_FALSE(state.hyperMission.has_value());
-    EXPECT_TRUE(state.activeMissionJobIDs.isEmpty());
-    EXPECT_FALSE(state.manifestStepwise);
-    EXPECT_TRUE(engine.hyperMissionLog().isEmpty());
+    EXPECT_FALSE(missions.armyMission().has_value());
+    EXPECT_FALSE(missions.hyperMission().has_value());
+    EXPECT_TRUE(missions.activeMissionJobIDs().isEmpty());
+    EXPECT_FALSE(missions.manifestStepwise());
+    EXPECT_TRUE(engine.live().hyperMissionLog().isEmpty());
     progress.hyperModeActive = false;
-    EXPECT_EQ(engine.jobProgress(), progress);
+    EXPECT_EQ(engine.live().jobProgress(), progress);
 
     EXPECT_TRUE(state.foregroundBusy);
     EXPECT_EQ(state.foregroundTaskID, foregroundID);
-    EXPECT_TRUE(engine.isRunning());
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Working…"));
+    EXPECT_TRUE(engine.live().isRunning());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Working…"));
     EXPECT_EQ(engine.taskManager().task(concurrent)->status, DerozuTaskRunStatus::running);
-    EXPECT_EQ(engine.liveActivityFeed().size(), rows);
+    EXPECT_EQ(engine.live().liveActivityFeed().size(), rows);
     // It does not stand the army down, so no models are unloaded.
     drainEvents();
-    EXPECT_EQ(quietRequests, 0);
+    EXPECT_EQ(hostServices.quietRequests, 0);
     EXPECT_EQ(logLines(QStringLiteral("Cancelled stale background jobs for new user message")), staleLinesBefore + 1);
 }
 
@@ -408,7 +407,7 @@ TEST_F(AgentEngineStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsThe
     const QDateTime startedAt = *engine.state().foregroundStartedAt;
     const QUuid foregroundID = *engine.state().foregroundTaskID;
     const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
-    engine.pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
+    engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
 
     engine.stopTask(foregroundID);
 
@@ -420,13 +419,13 @@ TEST_F(AgentEngineStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsThe
     EXPECT_FALSE(state.foregroundBusy);
     EXPECT_FALSE(state.foregroundTaskID.has_value());
     EXPECT_FALSE(state.concurrentTaskContext.has_value());
-    EXPECT_FALSE(state.heartbeatTask);
+    EXPECT_FALSE(engine.heartbeat().isRunning());
     EXPECT_EQ(state.foregroundStartedAt, startedAt);
-    EXPECT_FALSE(engine.thinkingLines().isEmpty());
-    EXPECT_TRUE(engine.compactLiveStatus().isEmpty());
-    EXPECT_TRUE(engine.liveTaskTitle().isEmpty());
-    EXPECT_TRUE(engine.isRunning());
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("1 background job(s) running — ↩ to send more"));
+    EXPECT_FALSE(engine.live().thinkingLines().isEmpty());
+    EXPECT_TRUE(engine.live().compactLiveStatus().isEmpty());
+    EXPECT_TRUE(engine.live().liveTaskTitle().isEmpty());
+    EXPECT_TRUE(engine.live().isRunning());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("1 background job(s) running — ↩ to send more"));
 }
 
 TEST_F(AgentEngineStopTest, StoppingOneTaskOfEachKind)
@@ -445,29 +444,29 @@ TEST_F(AgentEngineStopTest, StoppingOneTaskOfEachKind)
          },
          JobStatus::cancelled},
         {"a queued job", [this] {
-             engine.setJobs({job(JobStatus::queued)});
-             engine.setIsRunning(true);
-             return engine.jobs().last().id;
+             engine.live().setJobs({job(JobStatus::queued)});
+             engine.live().setIsRunning(true);
+             return engine.live().jobs().last().id;
          },
          JobStatus::cancelled},
         {"a job already done", [this] {
-             engine.setJobs({job(JobStatus::done)});
-             return engine.jobs().last().id;
+             engine.live().setJobs({job(JobStatus::done)});
+             return engine.live().jobs().last().id;
          },
          JobStatus::done},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.setJobs({});
+        engine.live().setJobs({});
         const QUuid id = c.start();
 
         engine.stopTask(id);
 
         EXPECT_FALSE(engine.state().backgroundTasks.contains(id));
-        EXPECT_EQ(engine.jobs().last().status, c.jobAfter);
-        EXPECT_FALSE(engine.isRunning());
-        EXPECT_TRUE(engine.workingTasks().isEmpty());
-        EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped task — press ↩ to send"));
+        EXPECT_EQ(engine.live().jobs().last().status, c.jobAfter);
+        EXPECT_FALSE(engine.live().isRunning());
+        EXPECT_TRUE(engine.live().workingTasks().isEmpty());
+        EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped task — press ↩ to send"));
     }
 
     // A concurrent task among two: only its row stops, the other keeps the engine busy.
@@ -477,32 +476,32 @@ TEST_F(AgentEngineStopTest, StoppingOneTaskOfEachKind)
     EXPECT_EQ(engine.taskManager().task(stopped)->status, DerozuTaskRunStatus::cancelled);
     EXPECT_EQ(engine.taskManager().task(stopped)->subStatus, QStringLiteral("Stopped"));
     EXPECT_EQ(engine.taskManager().task(kept)->status, DerozuTaskRunStatus::running);
-    ASSERT_EQ(engine.workingTasks().size(), 1);
-    EXPECT_EQ(engine.workingTasks().first().id, kept);
-    EXPECT_TRUE(engine.isRunning());
+    ASSERT_EQ(engine.live().workingTasks().size(), 1);
+    EXPECT_EQ(engine.live().workingTasks().first().id, kept);
+    EXPECT_TRUE(engine.live().isRunning());
 }
 
 TEST_F(AgentEngineStopTest, UnknownTaskIdStillLogsAndRecomputesTheBusyState)
 {
     // A running flag that no work backs any more.
-    engine.setIsRunning(true);
-    engine.setWorkingTasks({DerozuActiveTask{QUuid::createUuid(), QStringLiteral("gone")}});
+    engine.live().setIsRunning(true);
+    engine.live().setWorkingTasks({DerozuActiveTask{QUuid::createUuid(), QStringLiteral("gone")}});
     const QUuid id = QUuid::fromString(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000000}"));
     const QString line = QStringLiteral("Stopped agent task 0A1B2C3D");
     const qsizetype logged = logLines(line);
 
     engine.stopTask(id);
 
-    EXPECT_FALSE(engine.isRunning());
-    EXPECT_TRUE(engine.workingTasks().isEmpty());
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped task — press ↩ to send"));
+    EXPECT_FALSE(engine.live().isRunning());
+    EXPECT_TRUE(engine.live().workingTasks().isEmpty());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped task — press ↩ to send"));
     EXPECT_EQ(logLines(line), logged + 1);
 
     // With other work going on, the same call leaves the engine busy.
     const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
     engine.stopTask(id);
     EXPECT_FALSE(background->isCancelled());
-    EXPECT_TRUE(engine.isRunning());
+    EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(logLines(line), logged + 2);
 }
 
@@ -511,12 +510,12 @@ TEST_F(AgentEngineStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
     startForeground();
     auto answers = std::make_shared<QList<TaskOrchestrator::PlanSelection>>();
     QCoro::Task<void> waiting = waitForChoice(answers);
-    const QUuid requestID = engine.pendingPlanChoice()->requestID;
+    const QUuid requestID = engine.live().pendingPlanChoice()->requestID;
 
     engine.stopTask(*engine.state().foregroundTaskID);
     drainEvents();
     EXPECT_TRUE(answers->isEmpty());
-    ASSERT_TRUE(engine.pendingPlanChoice().has_value());
+    ASSERT_TRUE(engine.live().pendingPlanChoice().has_value());
 
     engine.resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
     QCoro::waitFor(std::move(waiting));
@@ -528,30 +527,30 @@ TEST_F(AgentEngineStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
     const AgentJob running = job(JobStatus::running);
     const std::shared_ptr<CancelToken> token = startBackgroundJob(running);
     const AgentJob stopped = job(JobStatus::cancelled);
-    QList<AgentJob> jobs = engine.jobs();
+    QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(stopped);
-    engine.setJobs(jobs);
+    engine.live().setJobs(jobs);
 
     engine.finishJob(running.id, QStringLiteral("Built Tally."), false);
 
-    const AgentJob& done = engine.jobs().first();
+    const AgentJob& done = engine.live().jobs().first();
     EXPECT_EQ(done.status, JobStatus::done);
     EXPECT_EQ(done.result, QStringLiteral("Built Tally."));
     EXPECT_EQ(done.finishedAt, clockScope.clock().now());
     EXPECT_TRUE(token->isCancelled());
     EXPECT_TRUE(engine.state().backgroundTasks.isEmpty());
-    ASSERT_FALSE(engine.messages().isEmpty());
-    EXPECT_EQ(engine.messages().last().text, QStringLiteral("Built Tally."));
-    EXPECT_EQ(engine.messages().last().jobID, running.id);
-    EXPECT_FALSE(engine.isRunning());
+    ASSERT_FALSE(engine.live().messages().isEmpty());
+    EXPECT_EQ(engine.live().messages().last().text, QStringLiteral("Built Tally."));
+    EXPECT_EQ(engine.live().messages().last().jobID, running.id);
+    EXPECT_FALSE(engine.live().isRunning());
 
     // A job that already ended (finished, or cancelled by Stop) keeps that ending.
-    const qsizetype messages = engine.messages().size();
+    const qsizetype messages = engine.live().messages().size();
     engine.finishJob(running.id, QStringLiteral("again"), true);
     engine.finishJob(stopped.id, QStringLiteral("late result"), false);
     engine.finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::done, JobStatus::cancelled}));
-    EXPECT_EQ(engine.messages().size(), messages);
+    EXPECT_EQ(engine.live().messages().size(), messages);
 }
 
 // A real run against a scripted model: once its task is stopped, the run that wakes up
@@ -595,7 +594,7 @@ TEST_F(AgentEngineStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStartsNo
     state.cancelTask = token;
     state.foregroundBusy = true;
     state.foregroundTaskID = QUuid::createUuid();
-    engine->setLastUserPrompt("write my notes");
+    engine->live().setLastUserPrompt("write my notes");
 
     QCoro::Task<bool> run = endsCancelled("write my notes");
     // Let the model answer while the run is suspended, then stop its task before the

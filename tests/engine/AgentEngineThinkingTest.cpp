@@ -22,23 +22,21 @@ namespace {
 
 class AgentEngineThinkingTest : public EngineFixture {
 protected:
-    int pushes = 0;
     QString project;
     ChatSessionStore store;
 
     void SetUp() override
     {
         engine.setSessionStore(&store);
-        engine.runState().schedulePush = [this] { ++pushes; };
         project = QDir(home.home()).filePath(QStringLiteral("DUZIVE/Projects/Notes"));
         QDir().mkpath(project);
-        engine.setIsRunning(true);
+        engine.live().setIsRunning(true);
     }
 
     QStringList thoughts(AgentThoughtPhase phase) const
     {
         QStringList texts;
-        for (const AgentThoughtEntry& entry : engine.thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine.live().thoughtLog()) {
             if (entry.phase == phase)
                 texts.append(entry.text);
         }
@@ -48,7 +46,7 @@ protected:
     QList<LiveActivityFeedEntry> heartbeatRows() const
     {
         QList<LiveActivityFeedEntry> rows;
-        for (const LiveActivityFeedEntry& row : engine.liveActivityFeed()) {
+        for (const LiveActivityFeedEntry& row : engine.live().liveActivityFeed()) {
             if (row.kind == LiveActivityFeedKind::heartbeat)
                 rows.append(row);
         }
@@ -58,7 +56,7 @@ protected:
     // The request's own investigation row (situation thoughts are investigation rows too).
     const AgentTraceEvent* investigationRow() const
     {
-        for (const AgentTraceEvent& event : engine.traceEvents()) {
+        for (const AgentTraceEvent& event : engine.live().traceEvents()) {
             if (event.kind == AgentTraceEventKind::investigation && event.title.startsWith("Investigating: "))
                 return &event;
         }
@@ -86,7 +84,7 @@ TEST_F(AgentEngineThinkingTest, BeginPutsTheForegroundRowFirstAndKeeps48)
     asked.id = QUuid::createUuid();
     asked.role = ChatMessageRole::user;
     asked.text = QStringLiteral("what is a closure?");
-    engine.setMessages({asked});
+    engine.live().setMessages({asked});
 
     engine.beginThinking(QStringLiteral("  what is a closure?\n"), {}, project);
 
@@ -104,27 +102,25 @@ TEST_F(AgentEngineThinkingTest, BeginPutsTheForegroundRowFirstAndKeeps48)
     EXPECT_EQ(row.projectRoot, project);
     EXPECT_EQ(row.modelName, QStringLiteral("Dirodovo 2.5 Zuvo"));
     EXPECT_FALSE(row.profileID.isNull());
-    EXPECT_EQ(row.title, engine.liveTaskTitle());
-    ASSERT_FALSE(engine.workingTasks().isEmpty());
-    EXPECT_EQ(engine.workingTasks().first().id, row.id);
+    EXPECT_EQ(row.title, engine.live().liveTaskTitle());
+    ASSERT_FALSE(engine.live().workingTasks().isEmpty());
+    EXPECT_EQ(engine.live().workingTasks().first().id, row.id);
 }
 
 TEST_F(AgentEngineThinkingTest, BeginAnnouncesTheApproachOnEveryLiveSurface)
 {
-    int terminalShown = 0;
-    engine.runState().onShowTerminal = [&] { ++terminalShown; };
-    engine.emitInvestigation(QStringLiteral("left over from the last request"));
+    engine.trace().emitInvestigation(QStringLiteral("left over from the last request"));
     const QString question = QStringLiteral("what is a closure? ") + QStringLiteral("x").repeated(181);
 
     engine.beginThinking(question, {}, project);
 
-    EXPECT_EQ(terminalShown, 1);
-    EXPECT_EQ(engine.thinkingStartedAt(), Clock::shared().now());
-    ASSERT_GE(engine.liveActivityFeed().size(), 2);
-    EXPECT_EQ(engine.liveActivityFeed().at(0).kind, LiveActivityFeedKind::controller);
-    EXPECT_EQ(engine.liveActivityFeed().at(0).title, QStringLiteral("Controller Agent"));
-    EXPECT_EQ(engine.liveActivityFeed().at(0).detail, QStringLiteral("Decomposing task into DAG workers…"));
-    EXPECT_EQ(engine.liveActivityFeed().at(1).title, engine.liveTaskTitle());
+    EXPECT_EQ(workspaceActions.terminalShown, 1);
+    EXPECT_EQ(engine.live().thinkingStartedAt(), Clock::shared().now());
+    ASSERT_GE(engine.live().liveActivityFeed().size(), 2);
+    EXPECT_EQ(engine.live().liveActivityFeed().at(0).kind, LiveActivityFeedKind::controller);
+    EXPECT_EQ(engine.live().liveActivityFeed().at(0).title, QStringLiteral("Controller Agent"));
+    EXPECT_EQ(engine.live().liveActivityFeed().at(0).detail, QStringLiteral("Decomposing task into DAG workers…"));
+    EXPECT_EQ(engine.live().liveActivityFeed().at(1).title, engine.live().liveTaskTitle());
 
     EXPECT_EQ(thoughts(AgentThoughtPhase::situation), QStringList{QStringLiteral("User situation: ") + question});
     EXPECT_EQ(thoughts(AgentThoughtPhase::route),
@@ -132,12 +128,12 @@ TEST_F(AgentEngineThinkingTest, BeginAnnouncesTheApproachOnEveryLiveSurface)
     const AgentTraceEvent* investigation = investigationRow();
     ASSERT_TRUE(investigation);
     EXPECT_EQ(investigation->title, QStringLiteral("Investigating: ") + Text::prefix(question, 80));
-    EXPECT_EQ(engine.plannedNextStep(), QStringLiteral("Answer instantly — no tools unless user asks for an action"));
-    ASSERT_FALSE(engine.thinkingLines().isEmpty());
-    EXPECT_EQ(engine.thinkingLines().last().text, QStringLiteral("Classified as question — planning approach"));
-    EXPECT_EQ(engine.thinkingLines().last().kind, AgentThinkingLineKind::thought);
+    EXPECT_EQ(engine.live().plannedNextStep(), QStringLiteral("Answer instantly — no tools unless user asks for an action"));
+    ASSERT_FALSE(engine.live().thinkingLines().isEmpty());
+    EXPECT_EQ(engine.live().thinkingLines().last().text, QStringLiteral("Classified as question — planning approach"));
+    EXPECT_EQ(engine.live().thinkingLines().last().kind, AgentThinkingLineKind::thought);
     // The timeline starts over: nothing of the last request is left.
-    for (const AgentTraceEvent& event : engine.traceEvents())
+    for (const AgentTraceEvent& event : engine.live().traceEvents())
         EXPECT_NE(event.title, QStringLiteral("left over from the last request"));
 }
 
@@ -150,7 +146,7 @@ TEST_F(AgentEngineThinkingTest, AttachmentsWithoutTextBecomeAScreenshotTask)
     EXPECT_EQ(thoughts(AgentThoughtPhase::situation),
               QStringList{QStringLiteral(
                   "User attached 2 file(s) with no text — inferring task from screenshots and paths.")});
-    EXPECT_TRUE(engine.messages().last().text.startsWith(QStringLiteral("📎 Photo-only task")));
+    EXPECT_TRUE(engine.live().messages().last().text.startsWith(QStringLiteral("📎 Photo-only task")));
     ASSERT_TRUE(investigationRow());
     EXPECT_EQ(investigationRow()->title, QStringLiteral("Investigating: attached files"));
     ASSERT_TRUE(engine.state().activeParsedJob);
@@ -172,7 +168,7 @@ TEST_F(AgentEngineThinkingTest, ARequestWithAnEndActionPostsTheBrainPlan)
 
     const QStringList steps = engine.state().activeParsedJob->planSteps();
     QList<AgentThoughtEntry> plan;
-    for (const AgentThoughtEntry& entry : engine.thoughtLog()) {
+    for (const AgentThoughtEntry& entry : engine.live().thoughtLog()) {
         if (entry.phase == AgentThoughtPhase::plan)
             plan.append(entry);
     }
@@ -182,7 +178,7 @@ TEST_F(AgentEngineThinkingTest, ARequestWithAnEndActionPostsTheBrainPlan)
     EXPECT_EQ(plan.last().stepIndex, steps.size());
     EXPECT_EQ(plan.last().stepTotal, steps.size());
     bool planLine = false;
-    for (const AgentThinkingLine& line : engine.thinkingLines())
+    for (const AgentThinkingLine& line : engine.live().thinkingLines())
         planLine = planLine || (line.kind == AgentThinkingLineKind::planning && line.text.startsWith("Plan: "));
     EXPECT_TRUE(planLine);
 }
@@ -192,15 +188,15 @@ TEST_F(AgentEngineThinkingTest, HeartbeatSpeaksOnlyAfterTwoSecondsOfQuiet)
     engine.beginThinking(QStringLiteral("what is a closure?"), {}, project);
 
     clockScope.clock().advance(2500ms);
-    engine.touchLiveActivity(QStringLiteral("Reading main.swift"));
+    engine.activity().touchLiveActivity(QStringLiteral("Reading main.swift"));
     clockScope.clock().advance(500ms); // first beat: 0.5 s after the last report
     EXPECT_TRUE(heartbeatRows().isEmpty());
-    EXPECT_EQ(engine.compactLiveStatus(), QStringLiteral("Reading main.swift"));
+    EXPECT_EQ(engine.live().compactLiveStatus(), QStringLiteral("Reading main.swift"));
 
     clockScope.clock().advance(3s);
     ASSERT_EQ(heartbeatRows().size(), 1);
     EXPECT_EQ(heartbeatRows().first().title, QStringLiteral("Exploring project files…"));
-    EXPECT_EQ(engine.compactLiveStatus(), QStringLiteral("Exploring project files…"));
+    EXPECT_EQ(engine.live().compactLiveStatus(), QStringLiteral("Exploring project files…"));
 
     // The next beats rotate the phrase in the same row.
     clockScope.clock().advance(3s);
@@ -209,7 +205,7 @@ TEST_F(AgentEngineThinkingTest, HeartbeatSpeaksOnlyAfterTwoSecondsOfQuiet)
     clockScope.clock().advance(6s);
     EXPECT_EQ(heartbeatRows().first().title, QStringLiteral("Planning next moves…"));
 
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     clockScope.clock().advance(9s);
     EXPECT_EQ(heartbeatRows().first().title, QStringLiteral("Planning next moves…"));
 }
@@ -233,9 +229,9 @@ TEST_F(AgentEngineThinkingTest, HeartbeatPrefersTheProgressPhaseThenTheJobsActio
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phase);
-        JobProgressSnapshot progress = engine.jobProgress();
+        JobProgressSnapshot progress = engine.live().jobProgress();
         progress.phase = QString::fromUtf8(c.phase);
-        engine.setJobProgress(progress);
+        engine.live().setJobProgress(progress);
         clockScope.clock().advance(3s);
         ASSERT_EQ(heartbeatRows().size(), 1);
         EXPECT_EQ(heartbeatRows().first().title, c.expected);
@@ -267,8 +263,8 @@ TEST_F(AgentEngineThinkingTest, FinishWordsTheClosingThought)
         const QUuid row = *engine.state().foregroundTaskID;
         engine.finishThinking(c.result, c.failed);
         EXPECT_EQ(thoughts(AgentThoughtPhase::done).last(), c.thought);
-        EXPECT_EQ(engine.compactLiveStatus(), c.status);
-        EXPECT_EQ(engine.thinkingLines().last().text, QStringLiteral("Done"));
+        EXPECT_EQ(engine.live().compactLiveStatus(), c.status);
+        EXPECT_EQ(engine.live().thinkingLines().last().text, QStringLiteral("Done"));
         EXPECT_EQ(engine.taskManager().task(row)->status,
                   c.failed ? DerozuTaskRunStatus::failed : DerozuTaskRunStatus::done);
         EXPECT_FALSE(engine.state().foregroundTaskID);
@@ -286,24 +282,24 @@ TEST_F(AgentEngineThinkingTest, LastFinishingRunStopsTheClockAndTheHeartbeat)
     clockScope.clock().advance(2s);
     engine.finishThinking(QStringLiteral("done"), false);
     // Another task still runs: its clock and strip stay.
-    EXPECT_TRUE(engine.thinkingStartedAt());
+    EXPECT_TRUE(engine.live().thinkingStartedAt());
     clockScope.clock().advance(1s);
-    EXPECT_EQ(engine.thoughtHeaderSeconds(), 3);
-    ASSERT_EQ(engine.workingTasks().size(), 1);
-    EXPECT_EQ(engine.workingTasks().first().id, other.id);
-    const qsizetype feedRows = engine.liveActivityFeed().size();
+    EXPECT_EQ(engine.live().thoughtHeaderSeconds(), 3);
+    ASSERT_EQ(engine.live().workingTasks().size(), 1);
+    EXPECT_EQ(engine.live().workingTasks().first().id, other.id);
+    const qsizetype feedRows = engine.live().liveActivityFeed().size();
     clockScope.clock().advance(6s);
     EXPECT_TRUE(heartbeatRows().isEmpty()); // the request's own heartbeat ended with it
-    EXPECT_EQ(engine.liveActivityFeed().size(), feedRows);
+    EXPECT_EQ(engine.live().liveActivityFeed().size(), feedRows);
 
     engine.beginThinking(QStringLiteral("what is a closure?"), {}, project);
     engine.taskManager().markDone(other.id, false);
     engine.finishThinking(QStringLiteral("done"), false);
-    EXPECT_FALSE(engine.thinkingStartedAt());
-    EXPECT_TRUE(engine.workingTasks().isEmpty());
-    const qint64 seconds = engine.thoughtHeaderSeconds();
+    EXPECT_FALSE(engine.live().thinkingStartedAt());
+    EXPECT_TRUE(engine.live().workingTasks().isEmpty());
+    const qint64 seconds = engine.live().thoughtHeaderSeconds();
     clockScope.clock().advance(3s);
-    EXPECT_EQ(engine.thoughtHeaderSeconds(), seconds);
+    EXPECT_EQ(engine.live().thoughtHeaderSeconds(), seconds);
 }
 
 TEST_F(AgentEngineThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAndPushed)
@@ -317,22 +313,22 @@ TEST_F(AgentEngineThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAndPu
 
     // The request entry: a session, the user's message, the panel, the model's reply.
     engine.ensureChatSession(project);
-    ASSERT_TRUE(engine.currentSessionID());
-    const QUuid session = *engine.currentSessionID();
+    ASSERT_TRUE(engine.live().currentSessionID());
+    const QUuid session = *engine.live().currentSessionID();
     ChatMessage asked;
     asked.id = QUuid::createUuid();
     asked.role = ChatMessageRole::user;
     asked.text = QStringLiteral("what is a closure? my key is ") + key;
     asked.date = Clock::shared().now();
-    engine.setMessages(engine.messages() + QList<ChatMessage>{asked});
+    engine.live().setMessages(engine.live().messages() + QList<ChatMessage>{asked});
     engine.beginThinking(asked.text, {}, project);
-    engine.appendModelReasoningDelta(QStringLiteral("thinking about closures"));
+    engine.reasoningStream().appendModelReasoningDelta(QStringLiteral("thinking about closures"));
     ChatMessage answer;
     answer.id = QUuid::createUuid();
     answer.role = ChatMessageRole::assistant;
     answer.text = QStringLiteral("A closure captures the variables around it.");
     answer.date = Clock::shared().now();
-    engine.setMessages(engine.messages() + QList<ChatMessage>{answer});
+    engine.live().setMessages(engine.live().messages() + QList<ChatMessage>{answer});
     engine.finishThinking(answer.text, false);
 
     QFile file(store.baseDir() + QLatin1Char('/') + RecordJson::uuidText(session) + QStringLiteral(".json"));
@@ -345,7 +341,7 @@ TEST_F(AgentEngineThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAndPu
     ASSERT_FALSE(store.index().isEmpty());
     EXPECT_EQ(store.index().first().id, session);
     EXPECT_EQ(ChatSessionStore::lastActiveSessionSetting.value(), RecordJson::uuidText(session));
-    EXPECT_GE(pushes, 1);
+    EXPECT_GE(hostServices.pushes, 1);
 
     ASSERT_TRUE(cloud.waitForRequests(1));
     const FakeHttpServer::RecordedRequest push = cloud.requests().first();

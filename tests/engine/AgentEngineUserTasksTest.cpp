@@ -55,9 +55,9 @@ protected:
 
     QString lastAssistantRow() const
     {
-        for (qsizetype i = engine.messages().size() - 1; i >= 0; --i) {
-            if (engine.messages().at(i).role == ChatMessageRole::assistant)
-                return engine.messages().at(i).text;
+        for (qsizetype i = engine.live().messages().size() - 1; i >= 0; --i) {
+            if (engine.live().messages().at(i).role == ChatMessageRole::assistant)
+                return engine.live().messages().at(i).text;
         }
         return {};
     }
@@ -75,7 +75,7 @@ TEST_F(AgentEngineUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRequ
     engine.addUserTask(runTitle, Priority::normal);
     engine.addUserTask(localTitle, Priority::high);
     // Behind a busy run both wait.
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Queued: list my projects (High)"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: list my projects (High)"));
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-do added** — High priority: list my projects"));
     EXPECT_EQ(statusOf(localTitle), Status::pending);
     EXPECT_EQ(statusOf(runTitle), Status::pending);
@@ -104,13 +104,13 @@ TEST_F(AgentEngineUserTasksTest, NothingStartsWhileOtherWorkIsActive)
     AgentJob job;
     job.id = QUuid::createUuid();
     job.status = JobStatus::queued;
-    engine.setJobs({job});
+    engine.live().setJobs({job});
     engine.addUserTask(localTitle, Priority::normal);
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
     // Another to-do still being prepared counts as active too.
     job.status = JobStatus::done;
-    engine.setJobs({job});
+    engine.live().setJobs({job});
     engine.runState().activeUserTaskID = QUuid::createUuid();
     engine.maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::pending);
@@ -181,7 +181,7 @@ TEST_F(AgentEngineUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
     EXPECT_EQ(statusOf(runTitle), Status::failed);
     EXPECT_FALSE(engine.state().activeUserTaskID);
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("To-do failed — retry or delete"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("To-do failed — retry or delete"));
 }
 
 TEST_F(AgentEngineUserTasksTest, CommandsFindTheToDoTheyNameAndNeverAnother)
@@ -245,20 +245,20 @@ TEST_F(AgentEngineUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRunIs
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-dos**\n▶ [Normal] Going\n○ [Low] Waiting\n○ [High] Dropped\n"
                                                  "! [Normal] Broke\n✓ [Low] Just done"));
 
-    const qsizetype rowsBefore = engine.messages().size();
+    const qsizetype rowsBefore = engine.live().messages().size();
     EXPECT_FALSE(handle(QStringLiteral("run task tidy the parser")));
     EXPECT_FALSE(handle(QStringLiteral("what is the weather like")));
-    EXPECT_EQ(engine.messages().size(), rowsBefore);
+    EXPECT_EQ(engine.live().messages().size(), rowsBefore);
 }
 
 TEST_F(AgentEngineUserTasksTest, LongTitlesAreCutOnlyWhereSpaceIsShort)
 {
     const QString title = QStringLiteral("Add ") + emoji(70);
     engine.addUserTask(title, Priority::low);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Queued: Add ") + emoji(56) + QStringLiteral(" (Low)"));
-    ASSERT_FALSE(engine.activities().isEmpty());
-    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Task queued"));
-    EXPECT_EQ(engine.activities().first().detail, std::optional<QString>(QStringLiteral("Add ") + emoji(44)));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: Add ") + emoji(56) + QStringLiteral(" (Low)"));
+    ASSERT_FALSE(engine.live().activities().isEmpty());
+    EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Task queued"));
+    EXPECT_EQ(engine.live().activities().first().detail, std::optional<QString>(QStringLiteral("Add ") + emoji(44)));
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-do added** — Low priority: ") + title);
 }
 

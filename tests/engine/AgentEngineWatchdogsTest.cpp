@@ -8,6 +8,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -52,7 +53,7 @@ protected:
         engine.runState().foregroundBusy = true;
         engine.runState().foregroundStartedAt = clockScope.clock().now().addSecs(-ageSeconds);
         engine.runState().foregroundTaskID = QUuid::createUuid();
-        engine.setIsRunning(true);
+        engine.live().setIsRunning(true);
         return token;
     }
 
@@ -72,7 +73,7 @@ protected:
 
     JobStatus statusOf(const QUuid& id) const
     {
-        for (const AgentJob& job : engine.jobs()) {
+        for (const AgentJob& job : engine.live().jobs()) {
             if (job.id == id)
                 return job.status;
         }
@@ -82,7 +83,7 @@ protected:
 
     QString lastAssistantText() const
     {
-        for (auto it = engine.messages().crbegin(); it != engine.messages().crend(); ++it) {
+        for (auto it = engine.live().messages().crbegin(); it != engine.live().messages().crend(); ++it) {
             if (it->role == ChatMessageRole::assistant)
                 return it->text;
         }
@@ -112,8 +113,8 @@ TEST_F(AgentEngineWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTimeO
             FrontierModelStore::setApiKey(QString());
         const auto token = busyFor(c.age);
         const QUuid row = *engine.state().foregroundTaskID;
-        engine.setStatusLine(QStringLiteral("busy"));
-        engine.clearLog();
+        engine.live().setStatusLine(QStringLiteral("busy"));
+        engine.activity().clearLog();
 
         engine.clearStuckForegroundRunIfNeeded();
 
@@ -123,12 +124,12 @@ TEST_F(AgentEngineWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTimeO
         EXPECT_EQ(engine.state().cancelTask == nullptr, c.cleared);
         // The task row stays for the run's own clean-up.
         EXPECT_EQ(engine.state().foregroundTaskID, row);
-        EXPECT_EQ(engine.isRunning(), !c.cleared);
-        EXPECT_EQ(engine.terminalLog().contains(
+        EXPECT_EQ(engine.live().isRunning(), !c.cleared);
+        EXPECT_EQ(engine.live().terminalLog().contains(
                       QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked")),
                   c.cleared);
         if (!c.cleared)
-            EXPECT_EQ(engine.statusLine(), QStringLiteral("busy"));
+            EXPECT_EQ(engine.live().statusLine(), QStringLiteral("busy"));
     }
 }
 
@@ -144,7 +145,7 @@ TEST_F(AgentEngineWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedClearedO
 
     EXPECT_FALSE(token->isCancelled());
     EXPECT_TRUE(engine.state().foregroundBusy);
-    EXPECT_TRUE(engine.isRunning());
+    EXPECT_TRUE(engine.live().isRunning());
 }
 
 TEST_F(AgentEngineWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFiftyFiveSeconds)
@@ -156,14 +157,14 @@ TEST_F(AgentEngineWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFift
 
     const auto stale = busyFor(56);
     // A background job keeps the running flag after the release.
-    engine.setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
+    engine.live().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
     engine.releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(stale->isCancelled());
     EXPECT_FALSE(engine.state().foregroundBusy);
     EXPECT_FALSE(engine.state().foregroundTaskID);
-    EXPECT_TRUE(engine.isRunning());
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
-    EXPECT_TRUE(engine.terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>55s) — chat unlocked")));
+    EXPECT_TRUE(engine.live().isRunning());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+    EXPECT_TRUE(engine.live().terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>55s) — chat unlocked")));
 }
 
 TEST_F(AgentEngineWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinutes)
@@ -188,10 +189,10 @@ TEST_F(AgentEngineWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinu
             useRemoteProvider();
         else
             FrontierModelStore::setApiKey(QString());
-        engine.setMessages({});
+        engine.live().setMessages({});
         const auto token = busyFor(c.age);
         const AgentJob other = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-        engine.setJobs({other});
+        engine.live().setJobs({other});
 
         engine.failStuckBackgroundJobs();
 
@@ -200,8 +201,8 @@ TEST_F(AgentEngineWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinu
         // Through Stop: every other job goes with it.
         EXPECT_EQ(statusOf(other.id), c.fires ? JobStatus::cancelled : JobStatus::queued);
         const QString m = QString::fromUtf8(c.minutes);
-        EXPECT_EQ(engine.terminalLog().contains(QStringLiteral("⏱ Foreground task timed out after ") + m
-                                                + QStringLiteral(" min — stopping")),
+        EXPECT_EQ(engine.live().terminalLog().contains(QStringLiteral("⏱ Foreground task timed out after ") + m
+                                                       + QStringLiteral(" min — stopping")),
                   c.fires);
         if (c.fires)
             EXPECT_EQ(lastAssistantText(), QStringLiteral("⏱ Task timed out after ") + m + QStringLiteral(" minutes. ")
@@ -209,7 +210,7 @@ TEST_F(AgentEngineWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinu
                                                + AIClient::lanHostAddress()
                                                + QStringLiteral(" is stuck: sudo systemctl restart ollama"));
         else
-            EXPECT_TRUE(engine.messages().isEmpty());
+            EXPECT_TRUE(engine.live().messages().isEmpty());
     }
 }
 
@@ -239,34 +240,34 @@ TEST_F(AgentEngineWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAtTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.setMessages({});
-        engine.setLastUserPrompt(c.prompt);
+        engine.live().setMessages({});
+        engine.live().setLastUserPrompt(c.prompt);
         const auto token = busyFor(c.age);
         JobProgressSnapshot progress;
         progress.fraction = c.fraction;
         progress.phase = c.phase;
         progress.modelName = QStringLiteral("qwen-coder");
         progress.hyperModeActive = c.hyper;
-        engine.setJobProgress(progress);
+        engine.live().setJobProgress(progress);
 
         engine.failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
         if (!c.fires) {
             EXPECT_TRUE(engine.state().foregroundBusy);
-            EXPECT_EQ(engine.jobProgress().phase, c.phase);
+            EXPECT_EQ(engine.live().jobProgress().phase, c.phase);
             continue;
         }
         EXPECT_FALSE(engine.state().foregroundBusy);
-        EXPECT_TRUE(engine.terminalLog().contains(
+        EXPECT_TRUE(engine.live().terminalLog().contains(
             QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait")));
         EXPECT_TRUE(lastAssistantText().startsWith(
             QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n")));
         // The bar says so, with the model it held before the stop emptied it.
-        EXPECT_EQ(engine.jobProgress().fraction, 1.0);
-        EXPECT_EQ(engine.jobProgress().phase, QStringLiteral("Stalled"));
-        EXPECT_EQ(engine.jobProgress().detail, QStringLiteral("Retry — template scaffold path"));
-        EXPECT_EQ(engine.jobProgress().modelName, QStringLiteral("qwen-coder"));
+        EXPECT_EQ(engine.live().jobProgress().fraction, 1.0);
+        EXPECT_EQ(engine.live().jobProgress().phase, QStringLiteral("Stalled"));
+        EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("Retry — template scaffold path"));
+        EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("qwen-coder"));
     }
 }
 
@@ -278,7 +279,7 @@ TEST_F(AgentEngineWatchdogsTest, WorkerLimitIsStepsTimesStepTimeOutWithinSixtyAn
         double limit;
     };
     for (const Case c : {Case{1, 45, 60}, Case{12, 45, 420}, Case{5, 45, 225}, Case{0, 45, 60}, Case{1, 3600, 420}})
-        EXPECT_EQ(AgentEngine::backgroundWorkerLimitSeconds(c.maxSteps, c.stepTimeout), c.limit)
+        EXPECT_EQ(RunLimits::backgroundWorkerLimitSeconds(c.maxSteps, c.stepTimeout), c.limit)
             << c.maxSteps << " x " << c.stepTimeout;
 }
 
@@ -295,8 +296,8 @@ TEST_F(AgentEngineWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgrou
     const AgentJob queuedOld = backgroundJob(JobStatus::queued, 1, std::nullopt, 5000);
     AgentJob foregroundOld = backgroundJob(JobStatus::running, 1, 5000, 5000);
     foregroundOld.isBackground = false;
-    engine.setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
-                    queuedOld, foregroundOld});
+    engine.live().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
+                           queuedOld, foregroundOld});
 
     engine.failStuckBackgroundJobs();
 
@@ -308,16 +309,16 @@ TEST_F(AgentEngineWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgrou
     EXPECT_EQ(statusOf(neverStartedOld.id), JobStatus::failed);
     EXPECT_EQ(statusOf(queuedOld.id), JobStatus::queued);
     EXPECT_EQ(statusOf(foregroundOld.id), JobStatus::running);
-    for (const AgentJob& job : engine.jobs()) {
+    for (const AgentJob& job : engine.live().jobs()) {
         if (job.status == JobStatus::failed)
             EXPECT_EQ(job.result,
                       QStringLiteral("Worker timed out — Ollama may be stuck. Retry after: sudo systemctl restart ollama"));
     }
-    EXPECT_EQ(engine.hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
+    EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 
     // A second pass finds nothing new.
     engine.failStuckBackgroundJobs();
-    EXPECT_EQ(engine.hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
+    EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 }
 
 TEST_F(AgentEngineWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenAskedForAFolderThatHoldsNoProject)
@@ -344,14 +345,14 @@ TEST_F(AgentEngineWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenAsk
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
-        engine.setActiveChatProjectPath(c.lock);
+        engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
+        engine.live().setActiveChatProjectPath(c.lock);
 
         engine.recoverInvalidActiveProjectIfNeeded(c.announce);
 
-        EXPECT_EQ(engine.activeChatProjectPath().has_value(), c.staysLocked);
+        EXPECT_EQ(engine.live().activeChatProjectPath().has_value(), c.staysLocked);
         if (c.staysLocked)
-            EXPECT_EQ(engine.activeChatProjectPath(), ChatSessionStore::normalizedProject(c.lock));
+            EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(c.lock));
         EXPECT_EQ(lastAssistantText(), c.message);
     }
 }
@@ -376,7 +377,7 @@ TEST_F(AgentEngineWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFirs
         const AgentJob job = backgroundJob(c.status, 3, std::nullopt, 1);
         const auto token = std::make_shared<CancelToken>();
         engine.runState().backgroundTasks.insert(job.id, token);
-        engine.setJobs({job});
+        engine.live().setJobs({job});
 
         engine.cancelStaleBackgroundJobsForNewPrompt(c.prompt);
 
@@ -390,24 +391,24 @@ TEST_F(AgentEngineWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethingR
 {
     const QUuid session = QUuid::createUuid();
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("hi"), {}, {}}});
-    engine.setCurrentSessionID(session);
+    engine.live().setCurrentSessionID(session);
     // The session's title alone makes it casual, whatever was typed last.
-    engine.setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
-    engine.setStatusLine(QStringLiteral("idle"));
+    engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
+    engine.live().setStatusLine(QStringLiteral("idle"));
 
     engine.clearStaleAgentWorkIfCasualSession();
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("idle"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("idle"));
 
     const AgentJob queued = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-    engine.setJobs({queued});
+    engine.live().setJobs({queued});
     engine.clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(queued.id), JobStatus::cancelled);
-    EXPECT_NE(engine.statusLine(), QStringLiteral("idle"));
+    EXPECT_NE(engine.live().statusLine(), QStringLiteral("idle"));
 
     // A working session keeps its work.
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Weather app"), {}, {}}});
     const AgentJob again = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
-    engine.setJobs({again});
+    engine.live().setJobs({again});
     engine.clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(again.id), JobStatus::queued);
 }

@@ -7,6 +7,8 @@
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "support/RecordingHostServices.h"
+#include "support/RecordingWorkspaceActions.h"
 #include "support/TestHome.h"
 
 #include <QCoroTask>
@@ -29,19 +31,17 @@ private:
     QString m_name;
 };
 
-// An engine in a private home with the real file and shell tools behind the dispatcher.
+// An engine in a private home with the real file and shell tools behind the dispatcher,
+// recording workspace actions and every tool kept here.
 class AgentToolFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
         MasterTaskIntent::installJobIntentReader();
-        engine = std::make_unique<AgentEngine>();
         // No model server elsewhere than the test's own answers.
-        engine->runState().toolOffload = [](QString, QVariantMap, std::optional<QString>, std::optional<QString>,
-                                            CancelToken) -> QCoro::Task<std::optional<QString>> {
-            co_return std::nullopt;
-        };
+        hostServices.offload = &RecordingHostServices::keepLocal;
+        engine = std::make_unique<AgentEngine>(&workspaceActions, &hostServices);
         projects = ToolExecutor::defaultProjectsRoot();
         QDir().mkpath(projects);
     }
@@ -57,7 +57,7 @@ protected:
     QList<ChatMessage> rowsOf(ChatMessageRole role) const
     {
         QList<ChatMessage> rows;
-        for (const ChatMessage& message : engine->messages()) {
+        for (const ChatMessage& message : engine->live().messages()) {
             if (message.role == role)
                 rows.append(message);
         }
@@ -67,7 +67,7 @@ protected:
     QStringList thoughtsOf(AgentThoughtPhase phase) const
     {
         QStringList texts;
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.phase == phase)
                 texts.append(entry.text);
         }
@@ -75,6 +75,8 @@ protected:
     }
 
     TestHome home;
+    RecordingWorkspaceActions workspaceActions;
+    RecordingHostServices hostServices;
     std::unique_ptr<AgentEngine> engine;
     AgentRunContext run;
     QString projects;

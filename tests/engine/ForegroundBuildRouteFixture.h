@@ -55,7 +55,7 @@ protected:
     QStringList thinkingTexts() const
     {
         QStringList texts;
-        for (const AgentThinkingLine& line : engine->thinkingLines())
+        for (const AgentThinkingLine& line : engine->live().thinkingLines())
             texts.append(line.text);
         return texts;
     }

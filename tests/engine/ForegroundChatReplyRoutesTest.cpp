@@ -1,6 +1,7 @@
 #include "engine/ForegroundRouteFixture.h"
 
 #include "services/chat/ChatSelfLearnStore.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 #include <QUrl>
@@ -64,7 +65,7 @@ TEST_F(ForegroundChatReplyRoutesTest, OfflineTextFollowsWhatThePromptSoundsLike)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
         ASSERT_EQ(LocalIntentRouter::looksLikeCasualChat(c.prompt.toLower()), c.casual);
-        EXPECT_EQ(AgentEngine::gentleOfflineChatReply(c.prompt), c.text);
+        EXPECT_EQ(ChatReplyWording::gentleOfflineChatReply(c.prompt), c.text);
     }
 }
 
@@ -92,9 +93,9 @@ TEST_F(ForegroundChatReplyRoutesTest, ChatModeAndPromptKindChooseTheReply)
     model.alwaysText(QStringLiteral("Here you go."));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
-        engine->setMessages({});
-        engine->setThinkingLines({});
-        engine->setActivities({});
+        engine->live().setMessages({});
+        engine->live().setThinkingLines({});
+        engine->live().setActivities({});
         const qsizetype callsBefore = model.conversations().size();
         const auto run = chatRun(c.prompt, c.mode, c.kind);
 
@@ -112,7 +113,7 @@ TEST_F(ForegroundChatReplyRoutesTest, ChatModeAndPromptKindChooseTheReply)
         EXPECT_EQ(row->icon, QStringLiteral("bubble.left.fill"));
         EXPECT_EQ(row->detail, c.detail);
         EXPECT_EQ(progress(), std::make_tuple(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready")));
-        EXPECT_EQ(engine->jobProgress().modelName, QStringLiteral("Route Model"));
+        EXPECT_EQ(engine->live().jobProgress().modelName, QStringLiteral("Route Model"));
         EXPECT_EQ(run->resultText, std::nullopt);
         EXPECT_FALSE(run->failed);
         // The prompt as typed reaches the model.
@@ -166,7 +167,7 @@ TEST_F(ForegroundChatReplyRoutesTest, AskModeWithoutAModelAnswersLocally)
     EXPECT_EQ(learned.first().tone, QStringLiteral("casual"));
 
     // Not casual: the plain text, and nothing is learned as a success.
-    engine->setMessages({});
+    engine->live().setMessages({});
     const QString task = QStringLiteral("rename the folder downloads to archive");
     EXPECT_TRUE(reply(chatRun(task, AgentChatMode::ask, PromptKind::action)));
     EXPECT_EQ(assistantTexts(), QStringList{kOtherText});

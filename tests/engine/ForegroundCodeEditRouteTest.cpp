@@ -23,8 +23,8 @@ protected:
         root = realProject(QStringLiteral("Tuner"));
         tools.registerToolHandler(QStringLiteral("edit_file"), QStringList{QStringLiteral("✅ Edited ContentView.swift")});
         tools.registerToolHandler(QStringLiteral("build_project"), QStringList{QStringLiteral("✅ BUILD SUCCEEDED")});
-        QObject::connect(engine.get(), &AgentEngine::jobsChanged, engine.get(),
-                         [this] { jobSnapshots.append(engine->jobs()); });
+        QObject::connect(&engine->live(), &LiveState::jobsChanged, engine.get(),
+                         [this] { jobSnapshots.append(engine->live().jobs()); });
     }
 
     // The run as the walk hands it to this route: the composed prompt carries the
@@ -56,7 +56,7 @@ protected:
     QList<AgentThoughtEntry> planThoughts() const
     {
         QList<AgentThoughtEntry> found;
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.phase == AgentThoughtPhase::plan)
                 found.append(entry);
         }
@@ -71,7 +71,7 @@ protected:
         other.title = QStringLiteral("Other worker");
         other.status = JobStatus::queued;
         other.isBackground = true;
-        engine->setJobs({other});
+        engine->live().setJobs({other});
         jobSnapshots.clear();
         return other;
     }
@@ -131,7 +131,7 @@ TEST_F(ForegroundCodeEditRouteTest, EditThatIsDoneReportsTheAnswerWithThreePlanT
     EXPECT_EQ(row->status, JobStatus::running);
     EXPECT_EQ(row->maxSteps, 16);
     EXPECT_FALSE(row->isBackground);
-    EXPECT_EQ(engine->jobs(), QList<AgentJob>{other});
+    EXPECT_EQ(engine->live().jobs(), QList<AgentJob>{other});
 
     // The loop worked on the composed prompt.
     ASSERT_FALSE(model.conversations().isEmpty());
@@ -167,9 +167,9 @@ TEST_F(ForegroundCodeEditRouteTest, EditOrBuildNotDoneIsReportedIncompleteWithIt
     const QString prompt = kEditPrompt + QStringLiteral(" with a big friendly icon 🔇🔇🔇🔇🔇🔇🔇🔇🔇🔇 that everyone can find");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
-        engine->setMessages({});
-        engine->setThoughtLog({});
-        engine->setActivities({});
+        engine->live().setMessages({});
+        engine->live().setThoughtLog({});
+        engine->live().setActivities({});
         jobSnapshots.clear();
         tools.registerToolHandler(QStringLiteral("build_project"), QStringList{c.buildAnswer});
         if (c.edits)
@@ -187,7 +187,7 @@ TEST_F(ForegroundCodeEditRouteTest, EditOrBuildNotDoneIsReportedIncompleteWithIt
         EXPECT_EQ(thoughts.first().stepIndex, std::nullopt);
         ASSERT_FALSE(jobSnapshots.isEmpty());
         EXPECT_EQ(jobSnapshots.first().first().title, Text::prefix(prompt, 80));
-        EXPECT_TRUE(engine->jobs().isEmpty());
+        EXPECT_TRUE(engine->live().jobs().isEmpty());
 
         // The loop kept asking for the missing work until its 16 steps were spent.
         EXPECT_EQ(model.conversations().size() - callsBefore, 16);
@@ -225,7 +225,7 @@ TEST_F(ForegroundCodeEditRouteTest, EditDoneButLaunchFailedEndsCompleteYetFailed
     EXPECT_EQ(row->icon, QStringLiteral("xmark.circle.fill"));
     EXPECT_FALSE(activity(QStringLiteral("Code edit done")));
     EXPECT_EQ(progress(), std::make_tuple(1.0, QStringLiteral("Complete"), QStringLiteral("Edit finished")));
-    EXPECT_TRUE(engine->jobs().isEmpty());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
 }
 
 // A loop that throws, or is stopped while it works, leaves no row behind and posts no
@@ -239,12 +239,12 @@ TEST_F(ForegroundCodeEditRouteTest, JobRowIsGoneAfterAThrowingOrStoppedLoop)
     const auto failing = editRun(kEditPrompt, true);
     edit(failing);
     EXPECT_TRUE(firstRouteRow(other.id));
-    EXPECT_EQ(engine->jobs(), QList<AgentJob>{other});
+    EXPECT_EQ(engine->live().jobs(), QList<AgentJob>{other});
     EXPECT_EQ(failing->resultText, std::nullopt);
 
     // Stopped during the edit: the loop ends before its next step.
     jobSnapshots.clear();
-    engine->setMessages({});
+    engine->live().setMessages({});
     std::shared_ptr<CancelToken> token;
     tools.registerToolHandler(QStringLiteral("edit_file"), [&token](const ScriptedToolHandlers::Call&) {
         token->cancel();
@@ -255,7 +255,7 @@ TEST_F(ForegroundCodeEditRouteTest, JobRowIsGoneAfterAThrowingOrStoppedLoop)
     token = stopped->token;
     edit(stopped);
     EXPECT_TRUE(firstRouteRow(other.id));
-    EXPECT_EQ(engine->jobs(), QList<AgentJob>{other});
+    EXPECT_EQ(engine->live().jobs(), QList<AgentJob>{other});
     EXPECT_EQ(tools.count(QStringLiteral("build_project")), 0);
     EXPECT_EQ(assistantTexts(), QStringList{stopped->secondIntent.chatAnnouncement()});
     EXPECT_EQ(stopped->resultText, std::nullopt);
@@ -286,5 +286,5 @@ TEST_F(ForegroundCodeEditRouteTest, StoppedAfterTheLoopReturnedReportsOnlyThePro
     EXPECT_FALSE(activity(QStringLiteral("Code edit done")));
     EXPECT_FALSE(activity(QStringLiteral("Code edit incomplete")));
     EXPECT_EQ(progress(), std::make_tuple(1.0, QStringLiteral("Incomplete"), QStringLiteral("Edit finished")));
-    EXPECT_TRUE(engine->jobs().isEmpty());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
 }

@@ -101,7 +101,7 @@ TEST_F(ForegroundDirectBuildRouteTest, EachVariantTellsTheAgentHowToWriteAndHand
         const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
         EXPECT_EQ(run->root, normalized);
         EXPECT_EQ(run->rootSnapshot, root);
-        EXPECT_EQ(engine->activeChatProjectPath(), std::optional<QString>(normalized));
+        EXPECT_EQ(engine->live().activeChatProjectPath(), std::optional<QString>(normalized));
         EXPECT_TRUE(run->singleCoderBuild);
         EXPECT_EQ(run->researchNotes, std::nullopt);
         settle();

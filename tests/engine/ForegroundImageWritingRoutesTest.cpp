@@ -27,7 +27,7 @@ protected:
     // The route's own activity: the tool's row has the same title but names the tool.
     std::optional<AgentActivity> routeImageActivity() const
     {
-        for (const AgentActivity& row : engine->activities()) {
+        for (const AgentActivity& row : engine->live().activities()) {
             if (row.title == QStringLiteral("Generate Image") && row.detail == Text::prefix(kImagePrompt, 40))
                 return row;
         }
@@ -51,12 +51,12 @@ TEST_F(ForegroundImageWritingRoutesTest, EarlyImageWithAPlanEndsImageDoneEvenWhe
     for (const QString& answer : {QStringLiteral("✅ Image saved: /tmp/fox.png"),
                                   QStringLiteral("❌ SD WebUI did not answer")}) {
         SCOPED_TRACE(answer.toStdString());
-        engine->setMessages({});
+        engine->live().setMessages({});
         // An earlier run's hyper-army display must go.
-        engine->runState().hyperMission = HyperMission{};
-        JobProgressSnapshot bar = engine->jobProgress();
+        engine->missions().startWorkerMission(QString(), {}, QString(), std::nullopt);
+        JobProgressSnapshot bar = engine->live().jobProgress();
         bar.hyperModeActive = true;
-        engine->setJobProgress(bar);
+        engine->live().setJobProgress(bar);
         scriptImagePlan(answer);
         const auto run = makeRun(kImagePrompt, projects);
 
@@ -64,8 +64,8 @@ TEST_F(ForegroundImageWritingRoutesTest, EarlyImageWithAPlanEndsImageDoneEvenWhe
 
         EXPECT_EQ(plannedFor.last(), kImagePrompt);
         EXPECT_EQ(progress(), std::make_tuple(1.0, QStringLiteral("Complete"), QStringLiteral("Image done")));
-        EXPECT_EQ(engine->jobProgress().modelName, QStringLiteral("Route Model"));
-        EXPECT_FALSE(engine->jobProgress().hyperModeActive);
+        EXPECT_EQ(engine->live().jobProgress().modelName, QStringLiteral("Route Model"));
+        EXPECT_FALSE(engine->live().jobProgress().hyperModeActive);
         EXPECT_EQ(engine->hyperMission(), std::nullopt);
         EXPECT_TRUE(thinkingTexts().contains(QStringLiteral("Image task — SD WebUI (one job at a time)")));
         EXPECT_TRUE(progressSeen.contains(
@@ -98,7 +98,7 @@ TEST_F(ForegroundImageWritingRoutesTest, EarlyImageWithoutAPlanNamesTheConfigure
             MediaConfig::sdWebUIURLSetting.set(*c.stored);
         else
             UserDefaults::standard().remove(MediaConfig::sdWebUIURLSetting.key());
-        engine->setMessages({});
+        engine->live().setMessages({});
         const auto run = makeRun(kImagePrompt);
 
         runEarly(run);
@@ -118,7 +118,7 @@ TEST_F(ForegroundImageWritingRoutesTest, LateImageMarksAFailedPlanOnlyByItsIcon)
         {QStringLiteral("❌ SD WebUI did not answer"), QStringLiteral("xmark.circle.fill")}};
     for (const auto& [answer, icon] : cases) {
         SCOPED_TRACE(answer.toStdString());
-        engine->setActivities({});
+        engine->live().setActivities({});
         scriptImagePlan(answer);
         const auto run = makeRun(kImagePrompt);
 

@@ -34,15 +34,15 @@ protected:
         QCoro::Task<bool> task = engine->routePlanOptions(run);
         QElapsedTimer waited;
         waited.start();
-        while (!engine->pendingPlanChoice() && !task.isReady() && waited.elapsed() < 20000)
+        while (!engine->live().pendingPlanChoice() && !task.isReady() && waited.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(engine->pendingPlanChoice());
+        EXPECT_TRUE(engine->live().pendingPlanChoice());
         return task;
     }
 
     bool answer(QCoro::Task<bool> task, const Selection& selection)
     {
-        engine->resolvePlanChoice(engine->pendingPlanChoice().value().requestID, selection);
+        engine->resolvePlanChoice(engine->live().pendingPlanChoice().value().requestID, selection);
         return QCoro::waitFor(std::move(task));
     }
 
@@ -54,11 +54,11 @@ protected:
 TEST_F(ForegroundPlanOptionsRouteTest, PlansAreDraftedOfferedAndAPickedPlanIsPostedButNotRun)
 {
     QCoro::Task<bool> task = startUntilOffered();
-    ASSERT_TRUE(engine->pendingPlanChoice());
+    ASSERT_TRUE(engine->live().pendingPlanChoice());
     EXPECT_TRUE(thinkingTexts().contains("Generating 3 plans — pick one or run all"));
-    EXPECT_EQ(engine->workTrace().last().label, "Explored task — drafting plans");
-    EXPECT_EQ(engine->workTrace().last().detail, run->prompt);
-    const QList<PlanOption> offered = engine->pendingPlanChoice()->options;
+    EXPECT_EQ(engine->live().workTrace().last().label, "Explored task — drafting plans");
+    EXPECT_EQ(engine->live().workTrace().last().detail, run->prompt);
+    const QList<PlanOption> offered = engine->live().pendingPlanChoice()->options;
     ASSERT_EQ(offered.size(), 3);
     EXPECT_EQ(offered[1].title, "Web");
     ASSERT_EQ(model.conversations().size(), 1);
@@ -70,7 +70,7 @@ TEST_F(ForegroundPlanOptionsRouteTest, PlansAreDraftedOfferedAndAPickedPlanIsPos
     EXPECT_EQ(assistantTexts().last(), "**Using plan 2:** Web\n\n- React front end\n\n_Executing…_");
     // The request goes on as typed.
     EXPECT_EQ(run->composedPrompt, run->prompt);
-    EXPECT_TRUE(engine->jobs().isEmpty());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
     EXPECT_FALSE(run->handedOff);
 }
 
@@ -84,7 +84,7 @@ TEST_F(ForegroundPlanOptionsRouteTest, SkipAndAnUnknownNumberGoOnWithoutAPlan)
         EXPECT_FALSE(answer(startUntilOffered(), selection));
 
         EXPECT_EQ(assistantTexts().size(), rows);
-        EXPECT_TRUE(engine->jobs().isEmpty());
+        EXPECT_TRUE(engine->live().jobs().isEmpty());
     }
 }
 
@@ -95,11 +95,11 @@ TEST_F(ForegroundPlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPl
     earlier.id = QUuid::createUuid();
     earlier.title = "Earlier job";
     earlier.status = JobStatus::done;
-    engine->setJobs({earlier});
+    engine->live().setJobs({earlier});
 
     EXPECT_TRUE(answer(startUntilOffered(), Selection::all()));
 
-    const QList<AgentJob> jobs = engine->jobs();
+    const QList<AgentJob> jobs = engine->live().jobs();
     ASSERT_EQ(jobs.size(), 4);
     const QStringList titles{jobs[0].title, jobs[1].title, jobs[2].title, jobs[3].title};
     EXPECT_EQ(titles, (QStringList{"Plan 3: Hybrid", "Plan 2: Web", "Plan 1: Native", "Earlier job"}));
@@ -124,15 +124,15 @@ TEST_F(ForegroundPlanOptionsRouteTest, StopDuringTheWaitEndsTheRunWithoutStartin
 {
     engine->runState().cancelTask = run->token;
     QCoro::Task<bool> task = startUntilOffered();
-    ASSERT_TRUE(engine->pendingPlanChoice());
+    ASSERT_TRUE(engine->live().pendingPlanChoice());
     const qsizetype rows = assistantTexts().size();
 
     engine->stop();
 
     EXPECT_TRUE(QCoro::waitFor(std::move(task)));
-    EXPECT_FALSE(engine->pendingPlanChoice());
+    EXPECT_FALSE(engine->live().pendingPlanChoice());
     EXPECT_EQ(assistantTexts().size(), rows);
-    EXPECT_TRUE(engine->jobs().isEmpty());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
 }
 
 TEST_F(ForegroundPlanOptionsRouteTest, NoPlansWithoutARegistryOrWithTheHyperArmy)
@@ -140,18 +140,18 @@ TEST_F(ForegroundPlanOptionsRouteTest, NoPlansWithoutARegistryOrWithTheHyperArmy
     engine->runState().registry = nullptr;
     EXPECT_FALSE(QCoro::waitFor(engine->routePlanOptions(run)));
     EXPECT_TRUE(thinkingTexts().contains("Generating 3 plans — pick one or run all"));
-    EXPECT_FALSE(engine->pendingPlanChoice());
+    EXPECT_FALSE(engine->live().pendingPlanChoice());
     EXPECT_TRUE(model.conversations().isEmpty());
     // Nothing keeps moving the bar once the route has gone on.
-    const double fraction = engine->jobProgress().fraction;
+    const double fraction = engine->live().jobProgress().fraction;
     clockScope.clock().advance(std::chrono::seconds(5));
-    EXPECT_DOUBLE_EQ(engine->jobProgress().fraction, fraction);
+    EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, fraction);
 
     engine->runState().registry = &registry;
     StudioPreferences::shared().setHyperArmyEnabled(true);
-    const qsizetype lines = engine->thinkingLines().size();
+    const qsizetype lines = engine->live().thinkingLines().size();
     EXPECT_FALSE(QCoro::waitFor(engine->routePlanOptions(run)));
-    EXPECT_EQ(engine->thinkingLines().size(), lines);
+    EXPECT_EQ(engine->live().thinkingLines().size(), lines);
     EXPECT_TRUE(model.conversations().isEmpty());
 }
 

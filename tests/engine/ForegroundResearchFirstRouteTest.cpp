@@ -160,7 +160,7 @@ TEST_F(ForegroundResearchFirstRouteTest, ArmyLineShowsWheneverItsConditionsHoldE
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->setThinkingLines({});
+        engine->live().setThinkingLines({});
         auto run = makeRun(c.prompt, projects + "/Elsewhere");
         const int workers = engine->workerLimit(run->mode, c.prompt);
         ASSERT_GT(workers, 1);

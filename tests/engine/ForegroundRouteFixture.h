@@ -46,8 +46,8 @@ protected:
         registry.setAvailabilityCache(&availability);
         // Set directly: binding would also ping the server.
         engine->runState().registry = &registry;
-        QObject::connect(engine.get(), &AgentEngine::jobProgressChanged, engine.get(), [this] {
-            const JobProgressSnapshot& bar = engine->jobProgress();
+        QObject::connect(&engine->live(), &LiveState::jobProgressChanged, engine.get(), [this] {
+            const JobProgressSnapshot& bar = engine->live().jobProgress();
             progressSeen.append({bar.fraction, bar.phase, bar.detail});
         });
         engine->setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
@@ -80,7 +80,7 @@ protected:
         run->secondIntent = run->firstIntent;
         run->promptKind = PromptIntentRouter::classify(prompt);
         engine->runState().cancelTask = run->token;
-        engine->setLastUserPrompt(prompt);
+        engine->live().setLastUserPrompt(prompt);
         return run;
     }
 
@@ -95,7 +95,7 @@ protected:
     // The newest activity row with that title, if any.
     std::optional<AgentActivity> activity(const QString& title) const
     {
-        for (const AgentActivity& row : engine->activities()) {
+        for (const AgentActivity& row : engine->live().activities()) {
             if (row.title == title)
                 return row;
         }
@@ -115,7 +115,7 @@ protected:
     QStringList thinkingTexts() const
     {
         QStringList texts;
-        for (const AgentThinkingLine& line : engine->thinkingLines())
+        for (const AgentThinkingLine& line : engine->live().thinkingLines())
             texts.append(line.text);
         return texts;
     }
@@ -123,7 +123,7 @@ protected:
     // Fraction, phase and detail of the bar now.
     std::tuple<double, QString, QString> progress() const
     {
-        const JobProgressSnapshot& bar = engine->jobProgress();
+        const JobProgressSnapshot& bar = engine->live().jobProgress();
         return {bar.fraction, bar.phase, bar.detail};
     }
 

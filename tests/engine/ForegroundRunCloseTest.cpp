@@ -53,7 +53,7 @@ TEST_F(ForegroundRunCloseTest, ClosingStepAsATable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        engine->setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
+        engine->live().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
         const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
         engine->runState().activeUserTaskID = todo.id;
         const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
@@ -71,11 +71,11 @@ TEST_F(ForegroundRunCloseTest, ClosingStepAsATable)
         EXPECT_FALSE(state.foregroundBusy);
         EXPECT_FALSE(state.foregroundStartedAt.has_value());
         EXPECT_FALSE(state.cancelTask);
-        EXPECT_EQ(engine->isRunning(), c.runningAfter);
+        EXPECT_EQ(engine->live().isRunning(), c.runningAfter);
         EXPECT_FALSE(state.activeUserTaskID.has_value());
         EXPECT_EQ(todoStatus(todo.id), c.todo);
         if (!c.runningAfter) {
-            EXPECT_EQ(engine->jobProgress(), engine->idleProgressSnapshot());
+            EXPECT_EQ(engine->live().jobProgress(), engine->idleProgressSnapshot());
         }
     }
 }
@@ -84,9 +84,9 @@ TEST_F(ForegroundRunCloseTest, WorkingStatusOfAnIdleRunBecomesDone)
 {
     const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
     QStringList statuses;
-    QObject::connect(engine.get(), &AgentEngine::statusLineChanged, engine.get(),
-                     [this, &statuses] { statuses.append(engine->statusLine()); });
-    engine->setStatusLine("Resumed: the packing list");
+    QObject::connect(&engine->live(), &LiveState::statusLineChanged, engine.get(),
+                     [this, &statuses] { statuses.append(engine->live().statusLine()); });
+    engine->live().setStatusLine("Resumed: the packing list");
     engine->closeForegroundRun(*run);
     EXPECT_TRUE(statuses.contains("Done — press ↩ to send next task"));
 }
@@ -102,7 +102,7 @@ TEST_F(ForegroundRunCloseTest, QueuedPromptIsSentBeforeTheNextTodoEvenAfterAStop
 
     engine->closeForegroundRun(*run);
 
-    EXPECT_TRUE(engine->queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine->live().queuedPrompt().isEmpty());
     const QList<StudioLogEntry> entries = StudioLog::entries(); // newest first
     qsizetype sent = -1;
     qsizetype started = -1;
@@ -134,8 +134,8 @@ TEST_F(ForegroundRunCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone)
     EXPECT_TRUE(state.foregroundStartedAt.has_value());
     EXPECT_EQ(state.cancelTask, newer->token);
     EXPECT_EQ(state.activeUserTaskID, std::optional<QUuid>(todo.id));
-    EXPECT_EQ(engine->queuedPrompt(), "after that, the budget");
-    EXPECT_TRUE(engine->isRunning());
+    EXPECT_EQ(engine->live().queuedPrompt(), "after that, the budget");
+    EXPECT_TRUE(engine->live().isRunning());
     EXPECT_TRUE(progress.isEmpty());
 }
 

@@ -19,8 +19,8 @@ protected:
         engine.runState().userTaskQueue = &queue;
         engine.runState().foregroundBusy = false;
         engine.runState().foregroundStartedAt.reset();
-        QObject::connect(&engine, &AgentEngine::jobProgressChanged, &engine, [this] {
-            const JobProgressSnapshot& bar = engine.jobProgress();
+        QObject::connect(&engine.live(), &LiveState::jobProgressChanged, &engine, [this] {
+            const JobProgressSnapshot& bar = engine.live().jobProgress();
             if (!bar.phase.isEmpty())
                 progress.append(QString::number(bar.fraction) + " " + bar.phase + " · " + bar.detail);
         });
@@ -35,7 +35,7 @@ protected:
 
     qsizetype rowIndex(ChatMessageRole role, const QString& text) const
     {
-        const QList<ChatMessage>& rows = engine.messages();
+        const QList<ChatMessage>& rows = engine.live().messages();
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (rows.at(i).role == role && rows.at(i).text == text)
                 return i;
@@ -67,7 +67,7 @@ TEST_F(ForegroundRunEndToEndTest, RequestReachesTheModelWithItsFolderAndEndsComp
     }
     EXPECT_TRUE(composed);
     EXPECT_TRUE(progress.contains("1 Complete · Ready for next task"));
-    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), 0);
 }
 
@@ -80,7 +80,7 @@ TEST_F(ForegroundRunEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
     // Both wait behind the busy run: the to-do in its queue, the prompt in the slot.
     const UserTaskItem todo = engine.addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
     engine.send("make the parser error output shorter", QString(), projects);
-    EXPECT_EQ(engine.queuedPrompt(), "make the parser error output shorter");
+    EXPECT_EQ(engine.live().queuedPrompt(), "make the parser error output shorter");
 
     ASSERT_TRUE(waitUntil([&] {
         for (const UserTaskItem& item : queue.items()) {

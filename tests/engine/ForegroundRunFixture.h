@@ -30,8 +30,8 @@ protected:
             const auto found = plans.find(prompt);
             return found == plans.end() ? std::nullopt : std::optional<Plan>(found->second);
         });
-        QObject::connect(engine.get(), &AgentEngine::jobProgressChanged, engine.get(), [this] {
-            const JobProgressSnapshot& bar = engine->jobProgress();
+        QObject::connect(&engine->live(), &LiveState::jobProgressChanged, engine.get(), [this] {
+            const JobProgressSnapshot& bar = engine->live().jobProgress();
             if (!bar.phase.isEmpty())
                 progress.append(QString::number(bar.fraction) + " " + bar.phase + " · " + bar.detail);
         });
@@ -62,7 +62,7 @@ protected:
         engine->runState().cancelTask = run->token;
         engine->runState().foregroundBusy = true;
         engine->runState().foregroundStartedAt = QDateTime::currentDateTimeUtc();
-        engine->setIsRunning(true);
+        engine->live().setIsRunning(true);
         return run;
     }
 
@@ -71,7 +71,7 @@ protected:
     QStringList activityTitles() const
     {
         QStringList titles;
-        for (const AgentActivity& activity : engine->activities())
+        for (const AgentActivity& activity : engine->live().activities())
             titles.append(activity.title);
         return titles;
     }

@@ -61,8 +61,8 @@ TEST_F(ForegroundRunRoutesTest, FirstMatchingRouteTakesTheRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        engine->setActivities({});
-        engine->setMessages({});
+        engine->live().setActivities({});
+        engine->live().setMessages({});
         const std::shared_ptr<ForegroundRun> run = startedRun(c.prompt);
         if (c.attached)
             run->attachments = {screenshot()};
@@ -81,7 +81,7 @@ TEST_F(ForegroundRunRoutesTest, LaunchShowsThePlanSummaryOrItsOwnFailure)
     ASSERT_TRUE(run->resultText.has_value());
     EXPECT_TRUE(run->resultText->startsWith("❌")) << run->resultText->toStdString();
     EXPECT_TRUE(run->failed);
-    const AgentActivity launch = *std::find_if(engine->activities().cbegin(), engine->activities().cend(),
+    const AgentActivity launch = *std::find_if(engine->live().activities().cbegin(), engine->live().activities().cend(),
                                                [](const AgentActivity& a) { return a.title == "Launch"; });
     EXPECT_EQ(launch.icon, "xmark.circle.fill");
     EXPECT_TRUE(progress.contains("1 Incomplete · App launch"));

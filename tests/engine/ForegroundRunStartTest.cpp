@@ -58,27 +58,27 @@ TEST_F(ForegroundRunStartTest, DirectAnswersLeaveTheEngineIdle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const qsizetype rowsBefore = engine->messages().size();
+        const qsizetype rowsBefore = engine->live().messages().size();
         runNow(c.prompt, notes);
 
         const AgentEngineState& state = engine->state();
         EXPECT_FALSE(state.foregroundBusy);
-        EXPECT_FALSE(engine->isRunning());
+        EXPECT_FALSE(engine->live().isRunning());
         EXPECT_FALSE(state.cancelTask);
         // The answer's blocking part runs on the pool and may be back before runNow returns.
         // The SSH check of a saved login is a real connection: give it room on a busy machine.
-        ASSERT_TRUE(EventPump::until([&] { return engine->messages().size() == rowsBefore + 2; }, 40'000));
-        const ChatMessage user = engine->messages().at(rowsBefore);
+        ASSERT_TRUE(EventPump::until([&] { return engine->live().messages().size() == rowsBefore + 2; }, 40'000));
+        const ChatMessage user = engine->live().messages().at(rowsBefore);
         EXPECT_EQ(user.role, ChatMessageRole::user);
         EXPECT_FALSE(user.jobID.has_value());
         if (!c.hiddenSecret.isEmpty()) {
             EXPECT_FALSE(user.text.contains(c.hiddenSecret));
         }
-        const ChatMessage answer = engine->messages().last();
+        const ChatMessage answer = engine->live().messages().last();
         EXPECT_EQ(answer.role, ChatMessageRole::assistant);
         EXPECT_TRUE(answer.text.startsWith(c.answerStart)) << answer.text.toStdString();
-        EXPECT_EQ(engine->statusLine(), c.status);
-        EXPECT_FALSE(engine->isRunning());
+        EXPECT_EQ(engine->live().statusLine(), c.status);
+        EXPECT_FALSE(engine->live().isRunning());
     }
     // The one credential saved went into the sealed vault of the folder the request means.
     const QList<VaultEntry> saved =
@@ -93,8 +93,8 @@ TEST_F(ForegroundRunStartTest, RuleIsSavedBeforeTheMemoryAnswerThatShowsIt)
     const QString notes = project("Notes");
     runNow("Remember this: use tabs. Show memory", notes);
 
-    ASSERT_TRUE(waitFor([this] { return engine->messages().size() >= 3; }));
-    const QList<ChatMessage>& rows = engine->messages();
+    ASSERT_TRUE(waitFor([this] { return engine->live().messages().size() >= 3; }));
+    const QList<ChatMessage>& rows = engine->live().messages();
     EXPECT_EQ(rows.at(rows.size() - 3).text,
               "📝 Saved to project memory (all future chats in this project):\n[note] use tabs. Show memory");
     EXPECT_EQ(rows.at(rows.size() - 2).role, ChatMessageRole::user);
@@ -103,7 +103,7 @@ TEST_F(ForegroundRunStartTest, RuleIsSavedBeforeTheMemoryAnswerThatShowsIt)
                                  "Notes:\n  • use tabs. Show memory\nUSER AUTHORITY:"))
         << block.toStdString();
     EXPECT_TRUE(activityTitles().contains("Project memory updated"));
-    EXPECT_EQ(engine->state().lastSessionProjectPath, std::optional<QString>(notes));
+    EXPECT_EQ(engine->sessions().lastSessionProjectPath(), std::optional<QString>(notes));
     EXPECT_FALSE(engine->state().foregroundBusy);
 }
 
@@ -115,7 +115,7 @@ TEST_F(ForegroundRunStartTest, RuleAndWorkInOnePromptSavesThenRuns)
 
     // The saved-to-memory row comes first, then the request's own row, stamped with the
     // run's task row.
-    const QList<ChatMessage>& rows = engine->messages();
+    const QList<ChatMessage>& rows = engine->live().messages();
     ASSERT_GE(rows.size(), 2);
     EXPECT_TRUE(rows.at(rows.size() - 2).text.startsWith("📝 Saved to project memory"));
     const ChatMessage user = rows.last();
@@ -123,10 +123,10 @@ TEST_F(ForegroundRunStartTest, RuleAndWorkInOnePromptSavesThenRuns)
     ASSERT_TRUE(engine->state().foregroundTaskID.has_value());
     EXPECT_EQ(user.jobID, engine->state().foregroundTaskID);
     EXPECT_TRUE(engine->state().foregroundBusy);
-    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(engine->live().isRunning());
     EXPECT_TRUE(engine->state().cancelTask);
-    EXPECT_EQ(engine->liveActiveModelName(), "Start Model");
-    EXPECT_TRUE(std::any_of(engine->activities().cbegin(), engine->activities().cend(),
+    EXPECT_EQ(engine->live().liveActiveModelName(), "Start Model");
+    EXPECT_TRUE(std::any_of(engine->live().activities().cbegin(), engine->live().activities().cend(),
                             [](const AgentActivity& a) { return a.icon == "sparkles"; }));
 
     ASSERT_TRUE(waitFor([this] { return !engine->state().foregroundBusy; }));
@@ -151,7 +151,7 @@ TEST_F(ForegroundRunStartTest, VisionPrePassReportsWhatTheScreenshotsShowed)
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::reasoning)
                     .contains("I will treat this as a local Xcode/code fix — not browser repair. Project: Calc."));
     QStringList thinking;
-    for (const AgentThinkingLine& line : engine->thinkingLines())
+    for (const AgentThinkingLine& line : engine->live().thinkingLines())
         thinking.append(line.text);
     EXPECT_TRUE(thinking.contains("Vision analyzed 3 photo(s) before routing"));
     EXPECT_TRUE(thinking.contains("Code-fix path — editing project files (not browser)"));

@@ -104,7 +104,7 @@ protected:
     QStringList jobTitles() const
     {
         QStringList titles;
-        for (const AgentJob& job : engine->jobs())
+        for (const AgentJob& job : engine->live().jobs())
             titles.append(job.title);
         return titles;
     }
@@ -119,7 +119,7 @@ protected:
 
     bool hasActivity(const QString& icon, const QString& title, const QString& detail) const
     {
-        const QList<AgentActivity>& rows = engine->activities();
+        const QList<AgentActivity>& rows = engine->live().activities();
         return std::any_of(rows.cbegin(), rows.cend(), [&](const AgentActivity& row) {
             return row.icon == icon && row.title == title && row.detail == detail;
         });

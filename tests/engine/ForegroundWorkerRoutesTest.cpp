@@ -1,6 +1,7 @@
 #include "engine/ForegroundWorkerRoutesFixture.h"
 
 #include "services/ai/RouteLog.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 
@@ -92,7 +93,7 @@ TEST_F(ForegroundWorkerRoutesTest, LocalPlanBeforeTheLoopAnswersUnlessTheBuildIs
     EXPECT_EQ(model.conversations()[0][1].value("content"), single->composedPrompt);
     EXPECT_FALSE(single->failed);
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on your Mac"));
-    EXPECT_TRUE(std::any_of(engine->thinkingLines().cbegin(), engine->thinkingLines().cend(),
+    EXPECT_TRUE(std::any_of(engine->live().thinkingLines().cbegin(), engine->live().thinkingLines().cend(),
                             [](const AgentThinkingLine& line) {
                                 return line.text == "Running agent loop with tools"
                                     && line.kind == AgentThinkingLineKind::action;
@@ -161,7 +162,7 @@ TEST_F(ForegroundWorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
     struct Case {
         const char* name;
         QString localAnswer; // empty: no local plan
-        AgentEngine::ModelFailure failure;
+        ModelFailure failure;
         bool failed;
         bool resultIsShown; // the result text is the newest assistant row
         QString resultStart;
@@ -175,7 +176,7 @@ TEST_F(ForegroundWorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         localAnswers.clear();
-        engine->setMessages({});
+        engine->live().setMessages({});
         auto run = makeRun("write the release notes");
         if (!c.localAnswer.isEmpty())
             localAnswers[run->prompt] = c.localAnswer;
@@ -202,23 +203,23 @@ TEST_F(ForegroundWorkerRoutesTest, CodeEditFallbackDropsItsJobRowAndWritesNoThou
     edit.status = JobStatus::running;
     AgentJob other;
     other.id = QUuid::createUuid();
-    engine->setJobs({edit, other});
+    engine->live().setJobs({edit, other});
     auto run = makeRun("rename the button");
     localAnswers[run->prompt] = "✅ Renamed";
     QCoro::waitFor(engine->agentLoopFallback(run, {false, "connection refused"}, edit.id));
-    ASSERT_EQ(engine->jobs().size(), 1);
-    EXPECT_EQ(engine->jobs().first().id, other.id);
+    ASSERT_EQ(engine->live().jobs().size(), 1);
+    EXPECT_EQ(engine->live().jobs().first().id, other.id);
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::diagnosis).isEmpty());
     EXPECT_FALSE(run->failed);
 
     // Cancelled: the row still goes, nothing is posted, nothing is marked.
-    engine->setJobs({edit});
-    engine->setMessages({});
+    engine->live().setJobs({edit});
+    engine->live().setMessages({});
     auto cancelled = makeRun("rename the button");
     cancelled->token->cancel();
     QCoro::waitFor(engine->agentLoopFallback(cancelled, {false, "connection refused"}, edit.id));
-    EXPECT_TRUE(engine->jobs().isEmpty());
-    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
+    EXPECT_TRUE(engine->live().messages().isEmpty());
     EXPECT_FALSE(cancelled->failed);
 }
 
@@ -244,9 +245,9 @@ TEST_F(ForegroundWorkerRoutesTest, ChatLoggedLocalPlanCompletesTheRunUnlessSingl
     EXPECT_EQ(run->resultText, "✅ Tidied 3 files");
     EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied 3 files"});
     EXPECT_TRUE(hasActivity("checkmark.circle", "Finished", "Direct action"));
-    EXPECT_EQ(engine->jobProgress().phase, "Complete");
-    EXPECT_EQ(engine->jobProgress().detail, "Direct tools");
-    EXPECT_EQ(engine->jobProgress().fraction, 1.0);
+    EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
+    EXPECT_EQ(engine->live().jobProgress().detail, "Direct tools");
+    EXPECT_EQ(engine->live().jobProgress().fraction, 1.0);
     EXPECT_FALSE(run->handedOff);
 
     // The single-coder build is asked of no local plan on the whole way to the loop.
@@ -301,8 +302,8 @@ TEST_F(ForegroundWorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->setJobs({});
-        engine->runState().armyMission.reset();
+        engine->live().setJobs({});
+        engine->missions().endArmyMission();
         StudioPreferences::shared().setHyperArmyEnabled(true);
         StudioPreferences::shared().setWorkerCount(3);
         auto run = makeRun(armyPrompt);
@@ -312,7 +313,7 @@ TEST_F(ForegroundWorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
         engine->runState().registry = nullptr;
         routeMissionAndAfter(run);
         EXPECT_EQ(jobsTitled("Army "), c.deployed);
-        EXPECT_EQ(engine->state().armyMission.has_value(), c.deployed);
+        EXPECT_EQ(engine->missions().armyMission().has_value(), c.deployed);
         if (c.deployed)
             EXPECT_TRUE(run->handedOff);
     }
@@ -326,7 +327,7 @@ TEST_F(ForegroundWorkerRoutesTest, MaxModeSendsWhatTheArmyDeclinesToTheHyperArmy
     routeMissionAndAfter(run);
     EXPECT_TRUE(run->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
-    EXPECT_FALSE(engine->state().armyMission.has_value());
+    EXPECT_FALSE(engine->missions().armyMission().has_value());
 }
 
 TEST_F(ForegroundWorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
@@ -344,7 +345,7 @@ TEST_F(ForegroundWorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrComplet
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied"});
     EXPECT_FALSE(run->resultText.has_value());
-    EXPECT_NE(engine->jobProgress().phase, "Complete");
+    EXPECT_NE(engine->live().jobProgress().phase, "Complete");
     EXPECT_FALSE(run->handedOff);
 }
 
@@ -365,8 +366,8 @@ TEST_F(ForegroundWorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveA
     StudioPreferences::shared().setHyperArmyEnabled(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->setJobs({});
-        engine->setMessages({});
+        engine->live().setJobs({});
+        engine->live().setMessages({});
         planAsked.clear();
         StudioPreferences::shared().setWorkerCount(c.workerCount);
         engine->runState().registry = nullptr; // queued workers stay queued; the loop fails fast
@@ -408,7 +409,7 @@ TEST_F(ForegroundWorkerRoutesTest, AfterTheResearchArmyTheRunIsHandedOffOrGoesTo
     QCoro::waitFor(engine->continueAfterResearchArmy(max, false, projects + "/Shop", 3, "report"));
     EXPECT_TRUE(max->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
-    EXPECT_EQ(engine->state().hyperProjectRoot, projects + "/Shop");
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
 }
 
 } // namespace

@@ -75,15 +75,15 @@ protected:
         job.status = JobStatus::queued;
         job.maxSteps = 4;
         job.isBackground = background;
-        QList<AgentJob> jobs = engine->jobs();
+        QList<AgentJob> jobs = engine->live().jobs();
         jobs.prepend(job);
-        engine->setJobs(jobs);
+        engine->live().setJobs(jobs);
         return job.id;
     }
 
     JobStatus statusOf(const QUuid& id) const
     {
-        for (const AgentJob& job : engine->jobs()) {
+        for (const AgentJob& job : engine->live().jobs()) {
             if (job.id == id)
                 return job.status;
         }
@@ -120,8 +120,8 @@ TEST_F(OrchestrationEntryTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefi
     EXPECT_EQ(statusOf(third), JobStatus::running);
     EXPECT_EQ(statusOf(second), JobStatus::running);
     EXPECT_EQ(statusOf(first), JobStatus::queued);
-    ASSERT_TRUE(engine->state().queueDrainContext.has_value());
-    EXPECT_EQ(engine->state().queueDrainContext->first, "CTX");
+    ASSERT_TRUE(engine->missions().queueDrainContext().has_value());
+    EXPECT_EQ(engine->missions().queueDrainContext()->first, "CTX");
 
     ASSERT_TRUE(waitFor([&] {
         return statusOf(first) == JobStatus::done && statusOf(second) == JobStatus::done
@@ -141,7 +141,7 @@ TEST_F(OrchestrationEntryTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefi
     ASSERT_GE(firstTurn("list the open issues"), 0);
     EXPECT_GT(oldest, firstTurn("summarise the changelog"));
     EXPECT_GT(oldest, firstTurn("list the open issues"));
-    ASSERT_TRUE(waitFor([this] { return !engine->isRunning(); }));
+    ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
 }
 
 TEST_F(OrchestrationEntryTest, DrainCountsSlotsByModeForegroundAndMission)
@@ -165,11 +165,10 @@ TEST_F(OrchestrationEntryTest, DrainCountsSlotsByModeForegroundAndMission)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->setJobs({});
-        engine->runState().queueDrainContext.reset();
-        engine->runState().activeMissionJobIDs.clear();
+        engine->live().setJobs({});
+        engine->missions().dropMissionBookkeeping();
         if (c.mission)
-            engine->runState().activeMissionJobIDs.insert(QUuid::createUuid());
+            engine->missions().registerWorkerJob(QUuid::createUuid(), 0);
         engine->runState().foregroundBusy = c.foregroundBusy;
         StudioPreferences::shared().setQueueMode(c.queueMode);
         bindModel();
@@ -179,10 +178,10 @@ TEST_F(OrchestrationEntryTest, DrainCountsSlotsByModeForegroundAndMission)
 
         engine->processQueue("ctx", std::nullopt, c.useAllSlots);
 
-        const auto running = std::count_if(engine->jobs().cbegin(), engine->jobs().cend(),
+        const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                            [](const AgentJob& job) { return job.status == JobStatus::running; });
         EXPECT_EQ(running, c.started);
-        EXPECT_EQ(engine->state().queueDrainContext.has_value(), c.contextStored);
+        EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
         ASSERT_TRUE(waitFor([this] { return engine->state().backgroundTasks.isEmpty(); }));
     }
@@ -196,12 +195,12 @@ TEST_F(OrchestrationEntryTest, RunningJobsOutsideTheBackgroundTakeNoSlot)
     concurrent.id = QUuid::createUuid();
     concurrent.status = JobStatus::running;
     concurrent.isBackground = false;
-    engine->setJobs({concurrent});
+    engine->live().setJobs({concurrent});
     queueJob("a");
     queueJob("b");
     queueJob("c");
     engine->processQueue("ctx", std::nullopt, true);
-    const auto running = std::count_if(engine->jobs().cbegin(), engine->jobs().cend(),
+    const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                        [](const AgentJob& job) { return job.status == JobStatus::running; });
     EXPECT_EQ(running, 3);
 }
@@ -220,9 +219,9 @@ TEST_F(OrchestrationEntryTest, ParallelWorkersDeclineByTheirOwnTests)
             engine->spawnParallelWorkers(prompt, "ctx", projects, AgentMode::fast, profile, workers));
         EXPECT_FALSE(taken) << prompt.toStdString();
     }
-    EXPECT_TRUE(engine->jobs().isEmpty());
-    EXPECT_FALSE(engine->state().hyperMission.has_value());
-    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
+    EXPECT_FALSE(engine->missions().hyperMission().has_value());
+    EXPECT_TRUE(engine->live().messages().isEmpty());
 }
 
 TEST_F(OrchestrationEntryTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
@@ -234,7 +233,7 @@ TEST_F(OrchestrationEntryTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirs
         QCoro::waitFor(engine->spawnParallelWorkers(teamPrompt, "ctx", projects, AgentMode::fast, profile, 3));
     ASSERT_TRUE(taken);
 
-    const QList<AgentJob> jobs = engine->jobs();
+    const QList<AgentJob> jobs = engine->live().jobs();
     ASSERT_GE(jobs.size(), 2);
     const QString n = QString::number(jobs.size());
     // The last worker stands first; each job is its slice's prompt with the shared cap.
@@ -244,16 +243,16 @@ TEST_F(OrchestrationEntryTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirs
         EXPECT_TRUE(jobs[i].prompt.startsWith("YOUR ROLE: "));
         EXPECT_TRUE(jobs[i].isBackground);
         EXPECT_EQ(jobs[i].maxSteps, 12);
-        EXPECT_EQ(engine->state().hyperWorkerJobMap.value(jobs[i].id), jobs.size() - 1 - i);
-        EXPECT_TRUE(engine->state().activeMissionJobIDs.contains(jobs[i].id));
+        EXPECT_EQ(engine->missions().hyperWorkerJobMap().value(jobs[i].id), jobs.size() - 1 - i);
+        EXPECT_TRUE(engine->missions().isMissionJob(jobs[i].id));
     }
     // Worker 1 started while the others were still being queued; a worker mission runs
     // one job at a time.
     EXPECT_NE(jobs.last().status, JobStatus::queued);
     EXPECT_EQ(jobs[jobs.size() - 2].status, JobStatus::queued);
     EXPECT_FALSE(engine->state().foregroundBusy);
-    EXPECT_TRUE(engine->isRunning());
-    EXPECT_EQ(engine->jobProgress().phase, "Worker army");
+    EXPECT_TRUE(engine->live().isRunning());
+    EXPECT_EQ(engine->live().jobProgress().phase, "Worker army");
     EXPECT_TRUE(assistantTexts().contains("✅ **" + n
                                           + " workers spawned** — each has a **different job** (scaffold / models / "
                                             "UI / build / tests / etc.).\n2 run at once; queue drains until all slices "
@@ -261,7 +260,7 @@ TEST_F(OrchestrationEntryTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirs
 
     // The queue keeps draining until every slice has reached the model.
     ASSERT_TRUE(waitFor([this] {
-        return std::none_of(engine->jobs().cbegin(), engine->jobs().cend(), [](const AgentJob& job) {
+        return std::none_of(engine->live().jobs().cbegin(), engine->live().jobs().cend(), [](const AgentJob& job) {
             return job.status == JobStatus::queued || job.status == JobStatus::running;
         });
     }));
@@ -296,8 +295,8 @@ TEST_F(OrchestrationEntryTest, HyperArmyDeclinesBeforeTouchingAnyMissionState)
         EXPECT_FALSE(QCoro::waitFor(engine->spawnHyperArmy(c.prompt, "ctx", projects, c.mode, profile, c.workers)))
             << c.name;
     }
-    EXPECT_TRUE(engine->jobs().isEmpty());
-    EXPECT_FALSE(engine->state().hyperMission.has_value());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
+    EXPECT_FALSE(engine->missions().hyperMission().has_value());
     EXPECT_TRUE(model.conversations().isEmpty());
 }
 
@@ -307,10 +306,10 @@ TEST_F(OrchestrationEntryTest, HyperArmyWithoutAReachableOllamaSaysSoAndDeclines
     EXPECT_FALSE(QCoro::waitFor(engine->spawnHyperArmy(teamPrompt, "ctx", projects, AgentMode::max, profile, 3)));
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::route)
                     .contains("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"));
-    ASSERT_FALSE(engine->messages().isEmpty());
-    EXPECT_EQ(engine->messages().last().text, "⚠️ Ollama offline — skipped worker queue; running local build tools…");
-    EXPECT_FALSE(engine->state().hyperMission.has_value());
-    EXPECT_TRUE(engine->jobs().isEmpty());
+    ASSERT_FALSE(engine->live().messages().isEmpty());
+    EXPECT_EQ(engine->live().messages().last().text, "⚠️ Ollama offline — skipped worker queue; running local build tools…");
+    EXPECT_FALSE(engine->missions().hyperMission().has_value());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
 }
 
 TEST_F(OrchestrationEntryTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
@@ -320,22 +319,22 @@ TEST_F(OrchestrationEntryTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     StudioPreferences::shared().setUseAllModelsEnabled(true);
     ASSERT_TRUE(QCoro::waitFor(engine->spawnHyperArmy(teamPrompt, "ctx", projects, AgentMode::max, profile, 3)));
 
-    const QList<AgentJob> jobs = engine->jobs();
+    const QList<AgentJob> jobs = engine->live().jobs();
     ASSERT_GE(jobs.size(), 2);
     const QString n = QString::number(jobs.size());
     EXPECT_EQ(jobs.last().title, "Hyper W 1/" + n + " · Scaffold");
     EXPECT_TRUE(jobs.last().prompt.startsWith("ASSIGNED MODEL: (resolved at run) — slice «Scaffold»\n\nYOUR ROLE: "));
     EXPECT_EQ(jobs.last().maxSteps, 64);
-    ASSERT_TRUE(engine->state().hyperMission.has_value());
-    EXPECT_EQ(engine->state().hyperMission->workerPrompts.size(), jobs.size());
-    EXPECT_EQ(engine->state().hyperProjectRoot, projects);
-    const QStringList log = engine->hyperMissionLog();
+    ASSERT_TRUE(engine->missions().hyperMission().has_value());
+    EXPECT_EQ(engine->missions().hyperMission()->workerPrompts.size(), jobs.size());
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
+    const QStringList log = engine->live().hyperMissionLog();
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[0], "Plan: " + n + " worker slices");
     EXPECT_EQ(log[1], "1 coordinators · " + n + " workers · 2 concurrent");
     EXPECT_EQ(log[2], "Queued " + n + " workers · 2 run concurrently");
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::plan).contains("W1 · Scaffold"));
-    EXPECT_EQ(engine->messages().last().text,
+    EXPECT_EQ(engine->live().messages().last().text,
               "⚡ **Ruvev Odiz** — " + n
                   + " worker slices (Scaffold / Models / UI / Build / …).\n2 run at once; queue drains until all "
                     "finish. Progress = workers completed.");
@@ -348,22 +347,22 @@ TEST_F(OrchestrationEntryTest, ArmyDeploysOnlyWhenTheCoordinatorWantsItAndReuses
     const QString armyPrompt = "use an army of workers to " + teamPrompt;
     EXPECT_FALSE(QCoro::waitFor(
         engine->spawnDedeDaZezuzavIfNeeded(armyPrompt, "ctx", projects, AgentMode::fast, profile, 1, std::nullopt)));
-    EXPECT_TRUE(engine->jobs().isEmpty());
-    EXPECT_FALSE(engine->state().armyMission.has_value());
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
+    EXPECT_FALSE(engine->missions().armyMission().has_value());
 
     const QString folder = projects + "/Bookshop";
     ASSERT_TRUE(QCoro::waitFor(engine->spawnDedeDaZezuzavIfNeeded(armyPrompt, "ctx", folder, AgentMode::fast, profile,
                                                                   3, QString("## Findings\nuse SQLite\n"))));
-    EXPECT_TRUE(engine->state().armyMission.has_value());
-    EXPECT_TRUE(engine->jobProgress().hyperModeActive);
+    EXPECT_TRUE(engine->missions().armyMission().has_value());
+    EXPECT_TRUE(engine->live().jobProgress().hyperModeActive);
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::reasoning)
                     .contains("Army using research-first notes (no duplicate web search)"));
-    const QList<AgentJob> jobs = engine->jobs();
+    const QList<AgentJob> jobs = engine->live().jobs();
     ASSERT_GE(jobs.size(), 2);
     EXPECT_EQ(jobs.last().title, "Army 1/" + QString::number(jobs.size()) + " · Scaffold");
     for (const AgentJob& job : jobs)
         EXPECT_TRUE(job.prompt.endsWith("## Findings\nuse SQLite")) << job.prompt.toStdString();
-    EXPECT_EQ(engine->messages().last().text,
+    EXPECT_EQ(engine->live().messages().last().text,
               "On it — I'll research, write docs, build in Xcode, test, and sync **Bookshop** to the cloud.\n\nLive "
               "progress is in the Activity panel above.");
 }
@@ -395,13 +394,13 @@ TEST_F(OrchestrationEntryTest, OnlyAResumableSavedMissionIsContinued)
         QFile::remove(MissionManifestStore::manifestPath(folder));
         if (!c.status.isEmpty())
             writeMission(c.status);
-        engine->runState().manifestScheduler.reset();
-        engine->setMessages({});
+        engine->missions().dropMissionBookkeeping();
+        engine->live().setMessages({});
         const bool handled = QCoro::waitFor(engine->handleMissionOrchestration(
             c.prompt, "ctx", folder, AgentMode::fast, profile, AgentChatMode::multitask,
             PromptIntentRouter::Kind::action, nullptr));
         EXPECT_EQ(handled, c.continued);
-        EXPECT_EQ(engine->state().manifestScheduler != nullptr, c.continued);
+        EXPECT_EQ(engine->missions().manifestScheduler() != nullptr, c.continued);
         EXPECT_EQ(assistantTexts().contains("▶ **Continuing mission** — running next manifest job(s)."), c.continued);
     }
 }

@@ -1,99 +1,10 @@
 #include "EngineFixture.h"
 
-#include <QDir>
 #include <QJsonObject>
 
 namespace {
 
 using ToolPresentationTest = EngineFixture;
-
-struct PresentationCase {
-    const char* tool;
-    QJsonObject args;
-    const char* icon;
-    const char* line;
-    const char* summary;
-    const char* argsSummary;
-};
-
-TEST_F(ToolPresentationTest, EachToolReadsByItsTables)
-{
-    const QString longUrl = QStringLiteral("https://example.com/") + QStringLiteral("a").repeated(60);
-    const PresentationCase cases[] = {
-        {"deploy_web_fix", {}, "wrench", "Deploy Web Fix", "deploy_web_fix", ""},
-        {"read_file", {}, "doc.text", "Reading file", "read_file", ""},
-        {"read_file", {{"path", "/srv/app/Main.swift"}}, "doc.text", "Reading Main.swift", "/srv/app/Main.swift",
-         "/srv/app/Main.swift"},
-        {"read_file", {{"path", 42}}, "doc.text", "Reading file", "read_file", ""},
-        {"list_directory", {}, "wrench", "Listed file", "list_directory", ""},
-        {"create_directory", {{"path", "/srv/new"}}, "folder.badge.plus", "Created new", "/srv/new", "/srv/new"},
-        {"search_files", {{"query", "TODO"}}, "wrench", "Grepped \"TODO\" in file", "search_files", "query: TODO"},
-        {"search_files", {}, "wrench", "Grepped \"…\" in file", "search_files", ""},
-        {"glob_files", {{"pattern", "*.swift"}, {"path", "/srv/app"}}, "wrench", "Searched *.swift in app",
-         "glob_files", "pattern: *.swift"},
-        {"run_terminal", {{"command", "scp a b:c"}}, "terminal", "Ran scp", "scp a b:c", "cmd: scp a b:c"},
-        {"run_terminal", {{"command", "ls -la"}}, "terminal", "Ran terminal", "ls -la", "cmd: ls -la"},
-        {"ssh_run", {{"command", "uptime"}}, "terminal", "Ran SSH", "uptime", "cmd: uptime"},
-        {"open_item", {{"query", "notes"}}, "arrow.up.forward.app", "Opened file", "find notes", ""},
-        {"open_path", {}, "arrow.up.forward.app", "Open Path", "open", ""},
-        {"launch_mac_app", {}, "play.circle.fill", "Launched file", "built app", ""},
-        {"browser_click", {{"text", "OK"}, {"selector", "#ok"}}, "globe", "Clicked OK", "click OK", ""},
-        {"browser_click", {{"selector", "#ok"}}, "globe", "Clicked #ok", "#ok", ""},
-        {"browser_click", {}, "globe", "Clicked element", "click", ""},
-        {"browser_fill", {}, "globe", "Filled form field", "fill input", ""},
-        {"scaffold_project", {}, "wrench", "Scaffold Project", "scaffold_project", ""},
-        {"generate_video", {}, "film", "Generate Video", "generate_video", ""},
-    };
-    for (const PresentationCase& c : cases) {
-        const QString tool = QString::fromUtf8(c.tool);
-        SCOPED_TRACE(c.tool);
-        EXPECT_EQ(AgentEngine::activityIcon(tool), QString::fromUtf8(c.icon));
-        EXPECT_EQ(AgentEngine::derozuStyleLine(tool, c.args), QString::fromUtf8(c.line));
-        EXPECT_EQ(AgentEngine::humanSummary(tool, c.args), QString::fromUtf8(c.summary));
-        EXPECT_EQ(AgentEngine::toolArgsSummary(tool, c.args), QString::fromUtf8(c.argsSummary));
-    }
-
-    // Long texts are cut in whole characters; the summary keeps the whole URL.
-    const QJsonObject navigate{{"url", longUrl}};
-    EXPECT_EQ(AgentEngine::derozuStyleLine(QStringLiteral("browser_navigate"), navigate),
-              QStringLiteral("Navigated ") + longUrl.left(48));
-    EXPECT_EQ(AgentEngine::humanSummary(QStringLiteral("browser_navigate"), navigate), longUrl);
-    const QString command = QStringLiteral("😀").repeated(130);
-    EXPECT_EQ(AgentEngine::humanSummary(QStringLiteral("run_terminal"), {{"command", command}}),
-              QStringLiteral("😀").repeated(60));
-    EXPECT_EQ(AgentEngine::toolArgsSummary(QStringLiteral("run_terminal"), {{"command", command}}),
-              QStringLiteral("cmd: ") + QStringLiteral("😀").repeated(120));
-}
-
-TEST_F(ToolPresentationTest, PathLabelIsRelativeToHomeByPlainPrefix)
-{
-    const QString homeDir = QDir::homePath();
-    EXPECT_EQ(AgentEngine::tracePathLabel(std::nullopt), QStringLiteral("file"));
-    EXPECT_EQ(AgentEngine::tracePathLabel(QString()), QStringLiteral("file"));
-    EXPECT_EQ(AgentEngine::tracePathLabel(homeDir), QFileInfo(homeDir).fileName());
-    EXPECT_EQ(AgentEngine::tracePathLabel(homeDir + QStringLiteral("/Projects/App/Main.swift")),
-              QStringLiteral("Projects/App/Main.swift"));
-    EXPECT_EQ(AgentEngine::tracePathLabel(QStringLiteral("/srv/elsewhere/x.txt")), QStringLiteral("x.txt"));
-    // Not tested at a folder boundary: a sibling whose name extends the home folder's
-    // is labelled by the rest of its name.
-    EXPECT_EQ(AgentEngine::tracePathLabel(homeDir + QStringLiteral("x/notes.txt")), QStringLiteral("x/notes.txt"));
-}
-
-TEST_F(ToolPresentationTest, UserTaskFollowsTheMarkerElseTheLastLine)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"just a task", "just a task"},
-        {"context\nmore\nlast line", "last line"},
-        {"ctx\n\nUser task:\n  build it \n", "build it"},
-        {"ctx\nUser task:\n  \n ", ""},
-        {"User task: same line", "User task: same line"},
-        {"a\nUser task:\nfirst\nUser task:\nsecond", "first\nUser task:\nsecond"},
-    };
-    for (const auto& [prompt, task] : cases) {
-        SCOPED_TRACE(prompt);
-        EXPECT_EQ(AgentEngine::extractUserTask(QString::fromUtf8(prompt)), QString::fromUtf8(task));
-    }
-}
 
 TEST_F(ToolPresentationTest, RecordWorkReachesEveryLiveSurface)
 {
@@ -101,32 +12,32 @@ TEST_F(ToolPresentationTest, RecordWorkReachesEveryLiveSurface)
     const QJsonObject args{{"path", "/srv/app/Main.swift"}};
     engine.recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),
                       args, true);
-    ASSERT_EQ(engine.workTrace().size(), 1);
-    const AgentWorkItem item = engine.workTrace().first();
+    ASSERT_EQ(engine.live().workTrace().size(), 1);
+    const AgentWorkItem item = engine.live().workTrace().first();
     EXPECT_EQ(item.kind, AgentWorkItemKind::read);
     EXPECT_EQ(item.path, QStringLiteral("/srv/app/Main.swift"));
-    ASSERT_EQ(engine.thoughtLog().size(), 1);
-    EXPECT_EQ(engine.thoughtLog().first().text,
+    ASSERT_EQ(engine.live().thoughtLog().size(), 1);
+    EXPECT_EQ(engine.live().thoughtLog().first().text,
               QStringLiteral("Reading Main.swift: /srv/app/Main.swift\n  /srv/app/Main.swift"));
-    EXPECT_EQ(engine.traceEvents().size(), 1) << "the tool's own event; a tool thought adds none";
-    EXPECT_EQ(engine.liveActivityFeed().size(), 2);
-    ASSERT_EQ(engine.thinkingLines().size(), 1);
-    EXPECT_EQ(engine.compactLiveStatus(), QStringLiteral("Reading Main.swift"));
-    EXPECT_EQ(engine.exploredSummaryLine(), QStringLiteral("Explored 1 file"));
-    ASSERT_EQ(engine.messages().size(), 1);
-    EXPECT_EQ(engine.messages().first().role, ChatMessageRole::workTrace);
-    EXPECT_EQ(engine.messages().first().workItem, item);
+    EXPECT_EQ(engine.live().traceEvents().size(), 1) << "the tool's own event; a tool thought adds none";
+    EXPECT_EQ(engine.live().liveActivityFeed().size(), 2);
+    ASSERT_EQ(engine.live().thinkingLines().size(), 1);
+    EXPECT_EQ(engine.live().compactLiveStatus(), QStringLiteral("Reading Main.swift"));
+    EXPECT_EQ(engine.live().exploredSummaryLine(), QStringLiteral("Explored 1 file"));
+    ASSERT_EQ(engine.live().messages().size(), 1);
+    EXPECT_EQ(engine.live().messages().first().role, ChatMessageRole::workTrace);
+    EXPECT_EQ(engine.live().messages().first().workItem, item);
 
     engine.recordWork(QStringLiteral("hyper_army"), QStringLiteral("Army"), QStringLiteral("3 workers"), {}, false);
-    EXPECT_EQ(engine.traceEvents().size(), 1);
-    EXPECT_EQ(engine.workTrace().last().kind, AgentWorkItemKind::terminal);
-    EXPECT_EQ(engine.messages().size(), 1);
+    EXPECT_EQ(engine.live().traceEvents().size(), 1);
+    EXPECT_EQ(engine.live().workTrace().last().kind, AgentWorkItemKind::terminal);
+    EXPECT_EQ(engine.live().messages().size(), 1);
 
     for (int i = 0; i < 80; ++i)
         engine.recordWork(QStringLiteral("spawn_worker"), QStringLiteral("W %1").arg(i), QString(), {}, false);
-    EXPECT_EQ(engine.workTrace().size(), 80);
-    EXPECT_EQ(engine.workTrace().first().label, QStringLiteral("W 0"));
-    EXPECT_EQ(engine.workTrace().first().kind, AgentWorkItemKind::worker);
+    EXPECT_EQ(engine.live().workTrace().size(), 80);
+    EXPECT_EQ(engine.live().workTrace().first().label, QStringLiteral("W 0"));
+    EXPECT_EQ(engine.live().workTrace().first().kind, AgentWorkItemKind::worker);
 }
 
 } // namespace

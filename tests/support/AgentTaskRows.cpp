@@ -16,6 +16,6 @@ QList<QUuid> registerAgentTasks(AgentEngine& engine, const QList<DerozuTaskRunSt
         ids.append(task.id);
     }
     engine.taskManager().setTasks(tasks);
-    engine.syncWorkingTasksFromManager();
+    engine.activity().syncWorkingTasks();
     return ids;
 }

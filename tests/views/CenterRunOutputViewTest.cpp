@@ -55,7 +55,7 @@ protected:
 
 TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 {
-    engine.setTerminalLog(longLog(400));
+    engine.live().setTerminalLog(longLog(400));
     CenterRunOutputView view(engine, workspace, prefs);
     view.resize(500, 180);
     view.show();
@@ -64,25 +64,25 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), 0);
 
-    engine.setTerminalLog(engine.terminalLog() + QStringLiteral("\nnew line"));
+    engine.live().setTerminalLog(engine.live().terminalLog() + QStringLiteral("\nnew line"));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(view.outputArea()->toPlainText().endsWith(QStringLiteral("\nnew line")));
 
     // Also when the user had scrolled up to read.
     bar->setValue(0);
-    engine.setStatusLine(QStringLiteral("Linking"));
+    engine.live().setStatusLine(QStringLiteral("Linking"));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Status: Linking\n\nline 0 ")));
 
     // A log the engine cut to its tail replaces the text instead of growing it.
-    engine.setTerminalLog(QStringLiteral("tail only"));
+    engine.live().setTerminalLog(QStringLiteral("tail only"));
     EXPECT_EQ(view.outputArea()->toPlainText(), QStringLiteral("Status: Linking\n\ntail only"));
 
     // Opening a folder changes the placeholder only.
-    engine.setStatusLine({});
-    engine.setTerminalLog({});
+    engine.live().setStatusLine({});
+    engine.live().setTerminalLog({});
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Output from builds")));
     workspace.openFolder(QUrl::fromLocalFile(testHome.home()), false, false);
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Ready")));
@@ -90,21 +90,21 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 
 TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunning)
 {
-    engine.setStatusLine(QStringLiteral("Compiling main.swift"));
+    engine.live().setStatusLine(QStringLiteral("Compiling main.swift"));
     CenterRunOutputView view(engine, workspace, prefs);
     view.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.spinner()->isVisible());
     EXPECT_FALSE(view.headerStatus()->isVisible());
 
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     EXPECT_TRUE(view.spinner()->isVisible());
     EXPECT_TRUE(view.headerStatus()->isVisible());
     EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Compiling main.swift"));
-    engine.setStatusLine(QStringLiteral("Linking"));
+    engine.live().setStatusLine(QStringLiteral("Linking"));
     EXPECT_EQ(view.headerStatus()->text(), QStringLiteral("Linking"));
 
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     EXPECT_FALSE(view.spinner()->isVisible());
     EXPECT_FALSE(view.headerStatus()->isVisible());
 }

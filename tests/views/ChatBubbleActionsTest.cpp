@@ -35,29 +35,29 @@ TEST(ChatBubbleActions, DeleteRemovesEveryMessageWithTheIdInOrderAndLogs)
     const QList<ChatMessage> chat{testChatMessage(ChatMessageRole::user, QStringLiteral("a")), twin,
                                   testChatMessage(ChatMessageRole::assistant, QStringLiteral("b")), twinAgain,
                                   testChatMessage(ChatMessageRole::user, QStringLiteral("c"))};
-    engine.setMessages(chat);
+    engine.live().setMessages(chat);
 
     // The row's own copy of the message, as a bubble holds it.
-    ChatBubbleActions::deleteMessage(engine, engine.messages().at(1));
-    EXPECT_EQ(bubbleActionTexts(engine.messages()), (QStringList{"a", "b", "c"}));
+    ChatBubbleActions::deleteMessage(engine, engine.live().messages().at(1));
+    EXPECT_EQ(bubbleActionTexts(engine.live().messages()), (QStringList{"a", "b", "c"}));
     const StudioLogEntry newest = StudioLog::entries().first();
     EXPECT_EQ(newest.level, QStringLiteral("INFO"));
     EXPECT_EQ(newest.message, QStringLiteral("Deleted chat message"));
 
     // An id that is gone changes nothing.
     ChatBubbleActions::deleteMessage(engine, twin);
-    EXPECT_EQ(bubbleActionTexts(engine.messages()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(bubbleActionTexts(engine.live().messages()), (QStringList{"a", "b", "c"}));
 }
 
 TEST(ChatBubbleActions, DeleteSoonWaitsForTheNextTurn)
 {
     AgentEngine engine;
     const ChatMessage message = testChatMessage(ChatMessageRole::user, QStringLiteral("bye"));
-    engine.setMessages({message});
+    engine.live().setMessages({message});
     ChatBubbleActions::deleteMessageSoon(engine, message);
-    EXPECT_EQ(engine.messages().size(), 1);
+    EXPECT_EQ(engine.live().messages().size(), 1);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
 TEST(ChatBubbleActions, CopyPutsTheUnstrippedTextOnTheClipboard)

@@ -144,7 +144,7 @@ TEST_F(ChatBubbleTest, UserBubbleMenuEditsReappliesAndDeletes)
     const ChatMessage first = bubbleMessage(ChatMessageRole::user, QStringLiteral("make a timer"));
     const ChatMessage reply = bubbleMessage(ChatMessageRole::assistant, QStringLiteral("Done."));
     gateway->chat = {first, reply};
-    engine.setMessages({first, reply});
+    engine.live().setMessages({first, reply});
     QWidget* row = makeRow(first);
 
     menuAction(row, QStringLiteral("Edit"))->trigger();
@@ -171,8 +171,8 @@ TEST_F(ChatBubbleTest, UserBubbleMenuEditsReappliesAndDeletes)
 
     menuAction(row, QStringLiteral("Delete"))->trigger();
     QCoreApplication::processEvents();
-    ASSERT_EQ(engine.messages().size(), 1);
-    EXPECT_EQ(engine.messages().first().id, reply.id);
+    ASSERT_EQ(engine.live().messages().size(), 1);
+    EXPECT_EQ(engine.live().messages().first().id, reply.id);
 }
 
 TEST_F(ChatBubbleTest, UserBubbleFollowsItsLiveTask)
@@ -216,7 +216,7 @@ TEST_F(ChatBubbleTest, AgentBubblesStreamingAndFinished)
     EXPECT_EQ(menuTitles(streaming), (QStringList{"Copy", "Delete"}));
 
     const ChatMessage reply = bubbleMessage(ChatMessageRole::assistant, QStringLiteral("All set.\n") + kBubbleToolCall);
-    engine.setMessages({reply});
+    engine.live().setMessages({reply});
     auto* finished = qobject_cast<ChatAgentBubble*>(makeRow(reply));
     ASSERT_TRUE(finished);
     EXPECT_FALSE(finished->thinkingRow());
@@ -232,7 +232,7 @@ TEST_F(ChatBubbleTest, AgentBubblesStreamingAndFinished)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), reply.text);
     menuAction(finished, QStringLiteral("Delete"))->trigger();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
 TEST_F(ChatBubbleTest, UpdateKeepsAStreamingBubbleAndTakesItsText)

@@ -67,7 +67,7 @@ TEST_F(ChatComposerDictationTest, DictatedWordsFollowTheTypedOnesWithOneSpace)
     EXPECT_FALSE(listening());
     EXPECT_EQ(controller->input(), QStringLiteral("buy milk and eggs"));
     EXPECT_TRUE(composer->dictation()->speechBaseText().isEmpty());
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
 TEST_F(ChatComposerDictationTest, TheMicShowsWhetherItListens)
@@ -105,8 +105,8 @@ TEST_F(ChatComposerDictationTest, ARunRequestPutsItsPromptInTheComposerAndSubmit
 
     // The prompt went out (this engine has no models, so it answers with the error),
     // and the composer is empty again.
-    ASSERT_FALSE(engine.messages().isEmpty());
-    EXPECT_EQ(engine.messages().last().text, QStringLiteral("Error: restart the app"));
+    ASSERT_FALSE(engine.live().messages().isEmpty());
+    EXPECT_EQ(engine.live().messages().last().text, QStringLiteral("Error: restart the app"));
     EXPECT_TRUE(controller->input().isEmpty());
     EXPECT_TRUE(taskTitles().isEmpty());
 }
@@ -122,7 +122,7 @@ TEST_F(ChatComposerDictationTest, ARecogniserThatEndsByItselfParsesNothing)
     EXPECT_EQ(controller->input(), QStringLiteral("note: add task call mum"));
     EXPECT_EQ(composer->dictation()->speechBaseText(), QStringLiteral("note:"));
     EXPECT_TRUE(taskTitles().isEmpty());
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
 
     // The next press starts afresh behind the text as it now stands.
     pressMic();
@@ -138,7 +138,7 @@ TEST_F(ChatComposerDictationTest, StoppingWithNothingSaidChangesNothing)
     pressMic();
     EXPECT_FALSE(listening());
     EXPECT_TRUE(controller->input().isEmpty());
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_TRUE(taskTitles().isEmpty());
 }
 
@@ -157,12 +157,12 @@ TEST_F(ChatComposerDictationTest, AStartFailureReachesTheStatusLine)
         speech.failMicrophone(QStringLiteral("no capture device"));
         speech.setRecognizerAvailable(c.recognizer);
         controller->setInput(QStringLiteral("keep me"));
-        engine.setStatusLine(QString());
+        engine.live().setStatusLine(QString());
 
         pressMic();
 
         EXPECT_FALSE(listening());
-        EXPECT_EQ(engine.statusLine(), c.status);
+        EXPECT_EQ(engine.live().statusLine(), c.status);
         EXPECT_TRUE(composer->dictation()->speechBaseText().isEmpty());
         EXPECT_EQ(controller->input(), QStringLiteral("keep me"));
         EXPECT_EQ(composer->micButton()->symbol(), QStringLiteral("mic"));

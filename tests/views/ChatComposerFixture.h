@@ -71,7 +71,7 @@ protected:
     QStringList pendingPaths() const
     {
         QStringList paths;
-        for (const ChatAttachment& attachment : engine.pendingAttachments())
+        for (const ChatAttachment& attachment : engine.live().pendingAttachments())
             paths.append(attachment.url.toLocalFile());
         return paths;
     }

@@ -26,7 +26,7 @@ const QString kComposerNoRegistryReply = QStringLiteral("Error: restart the app"
 
 bool composerEngineAnswered(const AgentEngine& engine)
 {
-    for (const ChatMessage& message : engine.messages()) {
+    for (const ChatMessage& message : engine.live().messages()) {
         if (message.text == kComposerNoRegistryReply)
             return true;
     }
@@ -97,7 +97,7 @@ TEST_F(ChatComposerTest, OnlyTheMainReturnKeyWithoutShiftSubmits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.setMessages({});
+        engine.live().setMessages({});
         controller->setInput(QString());
         input().setFocus();
         QTest::keyClicks(&input(), QStringLiteral("hello"));
@@ -153,7 +153,7 @@ TEST_F(ChatComposerTest, ADropOfAFolderAndAFileAttachesBothAndOpensTheFolder)
     const auto mime = composerFileMime({folder, file});
     composerDragOnto(composer->inputBox(), *mime, true);
     // The drop is answered at once; the files go in on a later turn.
-    EXPECT_TRUE(engine.pendingAttachments().isEmpty());
+    EXPECT_TRUE(engine.live().pendingAttachments().isEmpty());
     settle();
 
     EXPECT_EQ(pendingPaths(), (QStringList{folder, file}));
@@ -211,7 +211,7 @@ TEST_F(ChatComposerTest, OnlyFileDragsLightTheInputBox)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(composer->inputBox(), &leave);
     EXPECT_FALSE(composer->isDropTargeted());
-    EXPECT_TRUE(engine.pendingAttachments().isEmpty());
+    EXPECT_TRUE(engine.live().pendingAttachments().isEmpty());
 }
 
 TEST_F(ChatComposerTest, TheSendButtonIsLiveForTextOrAttachments)
@@ -233,7 +233,7 @@ TEST_F(ChatComposerTest, TheSendButtonIsLiveForTextOrAttachments)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine.setPendingAttachments({});
+        engine.live().setPendingAttachments({});
         controller->setInput(c.text);
         if (c.attach)
             engine.addAttachments({QUrl::fromLocalFile(file)});
@@ -242,11 +242,11 @@ TEST_F(ChatComposerTest, TheSendButtonIsLiveForTextOrAttachments)
     }
 
     // It stays live while the agent runs: the prompt then queues or runs beside.
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     EXPECT_TRUE(send->isEnabled());
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
 
-    engine.setPendingAttachments({});
+    engine.live().setPendingAttachments({});
     controller->setInput(QStringLiteral("ship it"));
     QTest::mouseClick(send, Qt::LeftButton);
     EXPECT_TRUE(composerEngineAnswered(engine));
@@ -260,7 +260,7 @@ TEST_F(ChatComposerTest, PlaceholderAndStopButtonFollowTheRunAndTheEdit)
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Plan, search, build anything\u2026"));
     EXPECT_FALSE(stop->isVisible());
 
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Queue next task \u2014 \u21a9 to send"));
     ASSERT_TRUE(stop->isVisible());
@@ -271,10 +271,10 @@ TEST_F(ChatComposerTest, PlaceholderAndStopButtonFollowTheRunAndTheEdit)
     message.id = QUuid::createUuid();
     message.role = ChatMessageRole::user;
     message.text = QStringLiteral("an earlier request");
-    engine.setMessages({message});
+    engine.live().setMessages({message});
     controller->startEditingMessage(message);
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Edit message \u2014 \u21a9 to resend from here"));
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Edit message \u2014 \u21a9 to resend from here"));
     controller->cancelEditingMessage();
     EXPECT_EQ(input().placeholderText(), QStringLiteral("Plan, search, build anything\u2026"));
@@ -284,8 +284,8 @@ TEST_F(ChatComposerTest, PlaceholderAndStopButtonFollowTheRunAndTheEdit)
 TEST_F(ChatComposerTest, ClearChatSavesFirstThenEmptiesTheChatAndItsFile)
 {
     engine.startNewChat(std::nullopt);
-    ASSERT_TRUE(engine.currentSessionID().has_value());
-    const QUuid session = *engine.currentSessionID();
+    ASSERT_TRUE(engine.live().currentSessionID().has_value());
+    const QUuid session = *engine.live().currentSessionID();
     ChatMessage request;
     request.id = QUuid::createUuid();
     request.role = ChatMessageRole::user;
@@ -294,14 +294,14 @@ TEST_F(ChatComposerTest, ClearChatSavesFirstThenEmptiesTheChatAndItsFile)
     reply.id = QUuid::createUuid();
     reply.role = ChatMessageRole::assistant;
     reply.text = QStringLiteral("Here is a plan.");
-    engine.setMessages({request, reply});
+    engine.live().setMessages({request, reply});
 
     QAction* clear = composerMenuAction(composer->addMenu()->addMenu(), QStringLiteral("Clear Chat"));
     ASSERT_NE(clear, nullptr);
     clear->trigger();
 
-    EXPECT_TRUE(engine.messages().isEmpty());
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat cleared"));
+    EXPECT_TRUE(engine.live().messages().isEmpty());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Chat cleared"));
     // Saved before it was emptied: the session took its title from the chat.
     const auto record = std::find_if(sessions.index().begin(), sessions.index().end(),
                                      [&](const ChatSessionRecord& r) { return r.id == session; });
@@ -350,9 +350,9 @@ TEST_F(ChatComposerTest, TheAttachmentRowFollowsThePendingAttachments)
     EXPECT_EQ(input().height(), ChatComposer::kTextMinHeightWithAttachments);
 
     // A tile's remove button drops that one attachment through the controller.
-    Q_EMIT composer->attachmentTiles()->removeRequested(engine.pendingAttachments().first().id);
+    Q_EMIT composer->attachmentTiles()->removeRequested(engine.live().pendingAttachments().first().id);
     EXPECT_EQ(pendingPaths(), QStringList{second});
-    engine.setPendingAttachments({});
+    engine.live().setPendingAttachments({});
     EXPECT_FALSE(composer->attachmentRow()->isVisible());
     EXPECT_EQ(input().height(), ChatComposer::kTextMinHeight);
 }
@@ -387,7 +387,7 @@ TEST_F(ChatComposerTest, PickedFilesAttachAndAPickedFolderOpens)
     image->trigger();
     settle();
     EXPECT_EQ(panel->asked, 1);
-    EXPECT_TRUE(engine.pendingAttachments().isEmpty());
+    EXPECT_TRUE(engine.live().pendingAttachments().isEmpty());
 
     panel->answer = {file, folder};
     QAction* files = composerMenuAction(composer->addMenu()->fileMenu(), QStringLiteral("File or folder\u2026"));
@@ -404,10 +404,10 @@ TEST_F(ChatComposerTest, PickedFilesAttachAndAPickedFolderOpens)
 
 TEST_F(ChatComposerTest, StopEndsTheRunAndClearAllChatsEmptiesTheHistory)
 {
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     QCoreApplication::processEvents();
     QTest::mouseClick(composer->stopButton(), Qt::LeftButton);
-    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(engine.live().isRunning());
     EXPECT_FALSE(composer->stopButton()->isVisible());
 
     engine.startNewChat(std::nullopt);
@@ -415,14 +415,14 @@ TEST_F(ChatComposerTest, StopEndsTheRunAndClearAllChatsEmptiesTheHistory)
     request.id = QUuid::createUuid();
     request.role = ChatMessageRole::user;
     request.text = QStringLiteral("Sketch a logo");
-    engine.setMessages({request});
+    engine.live().setMessages({request});
     engine.persistCurrentSession(std::nullopt);
     ASSERT_FALSE(sessions.index().isEmpty());
 
     QAction* clearAll = composerMenuAction(composer->addMenu()->addMenu(), QStringLiteral("Clear All Chats"));
     ASSERT_NE(clearAll, nullptr);
     clearAll->trigger();
-    EXPECT_TRUE(engine.messages().isEmpty());
+    EXPECT_TRUE(engine.live().messages().isEmpty());
     for (const ChatSessionRecord& record : sessions.index())
         EXPECT_NE(record.title, QStringLiteral("Sketch a logo"));
 }

@@ -1,4 +1,5 @@
 #include "support/ClosedModelRoutes.h"
+#include "support/RecordingHostServices.h"
 #include "support/ScriptedModelServer.h"
 #include "support/TestHome.h"
 
@@ -30,13 +31,10 @@ protected:
         closeModelRoutes();
         ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
         MasterTaskIntent::installJobIntentReader();
-        engine = std::make_unique<AgentEngine>();
-        engine->setSessionStore(&sessions);
         // No model server elsewhere than the test's own.
-        engine->runState().toolOffload = [](QString, QVariantMap, std::optional<QString>, std::optional<QString>,
-                                            CancelToken) -> QCoro::Task<std::optional<QString>> {
-            co_return std::nullopt;
-        };
+        hostServices.offload = &RecordingHostServices::keepLocal;
+        engine = std::make_unique<AgentEngine>(nullptr, &hostServices);
+        engine->setSessionStore(&sessions);
         profile = model.profile(QStringLiteral("Panel Model"));
         registry.setProfiles({profile});
         registry.setActiveProfileID(profile.id);
@@ -74,6 +72,7 @@ protected:
     ModelProfile profile;
     UserDefaults defaults{home.path(QStringLiteral("panel-engine-defaults.json"))};
     WorkspaceStore workspace{StudioPreferences::shared(), defaults};
+    RecordingHostServices hostServices;
     std::unique_ptr<AgentEngine> engine;
     std::unique_ptr<ChatPanelController> controller;
     QString project;
@@ -101,10 +100,10 @@ TEST_F(ChatPanelControllerEngineTest, SubmittedPromptReachesTheModelServer)
         }
     }
     EXPECT_TRUE(sawPrompt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine->isRunning(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine->live().isRunning(); }, 10'000));
     // The user's row is the trimmed prompt.
     bool userRow = false;
-    for (const ChatMessage& message : engine->messages())
+    for (const ChatMessage& message : engine->live().messages())
         userRow = userRow || (message.role == ChatMessageRole::user && message.text == prompt);
     EXPECT_TRUE(userRow);
 }

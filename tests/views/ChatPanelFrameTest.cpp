@@ -1,5 +1,6 @@
 #include "ChatPanelTestFixture.h"
 
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "support/PanelHandleDrag.h"
 #include "theme/StudioTheme.h"
@@ -120,26 +121,26 @@ TEST_F(ChatPanelTest, CopyChatCopiesTheTranscriptIdleOrRunning)
 {
     AgentCenterView& view = showPanel();
     for (const bool running : {false, true}) {
-        engine.setIsRunning(running);
+        engine.live().setIsRunning(running);
         const QString marker = running ? QStringLiteral("while running") : QStringLiteral("while idle");
-        engine.setMessages({AgentEngine::newChatMessage(ChatMessageRole::user, marker)});
+        engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, marker)});
         QGuiApplication::clipboard()->clear();
         view.copyChatButton()->click();
         EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("User: ") + marker))
             << QGuiApplication::clipboard()->text().toStdString();
-        ASSERT_FALSE(engine.activities().isEmpty());
-        EXPECT_EQ(engine.activities().first().title, QStringLiteral("Copied chat"));
+        ASSERT_FALSE(engine.live().activities().isEmpty());
+        EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Copied chat"));
     }
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
 }
 
 TEST_F(ChatPanelTest, MessagesAndStatusChangesAreAnnouncedForTheErrorWatch)
 {
     AgentCenterView& view = showPanel();
     QSignalSpy rendered(&view, &AgentCenterView::messagesRendered);
-    engine.setMessages({AgentEngine::newChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: boom"))});
+    engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: boom"))});
     EXPECT_EQ(rendered.count(), 1);
-    engine.setStatusLine(QStringLiteral("❌ Build failed"));
+    engine.live().setStatusLine(QStringLiteral("❌ Build failed"));
     EXPECT_EQ(rendered.count(), 2);
     // Nothing is drawn for a failure: no banner appears anywhere in the panel.
     EXPECT_TRUE(view.findChildren<AgentErrorBanner*>().isEmpty());
@@ -184,7 +185,7 @@ TEST_F(ChatPanelTest, ContextBarFollowsTheChatLockAndTheOpenFolder)
     ChatProjectContextBar* bar = view.contextBar();
     EXPECT_EQ(bar->projectLabel()->text(), QStringLiteral("Chat project: Home"));
     EXPECT_FALSE(bar->noProjectWarning()->isHidden());
-    engine.setActiveChatProjectPath(QStringLiteral("/work/projects/Tally"));
+    engine.live().setActiveChatProjectPath(QStringLiteral("/work/projects/Tally"));
     EXPECT_EQ(bar->projectLabel()->text(), QStringLiteral("Chat project: Tally"));
     EXPECT_TRUE(bar->noProjectWarning()->isHidden());
 }
@@ -193,9 +194,9 @@ TEST_F(ChatPanelTest, ContextBarFollowsTheChatLockAndTheOpenFolder)
 TEST_F(ChatPanelTest, ScreenshotShowsTheStatusColumnAtItsStoredWidthTheDividerAndTheChat)
 {
     prefs.setAgentStatusColumnWidth(336);
-    engine.setIsRunning(true);
-    engine.setStatusLine(QStringLiteral("Step 3/12 · write_file"));
-    engine.setConnectionLine(QStringLiteral("● Connected · qwen3:8b"));
+    engine.live().setIsRunning(true);
+    engine.live().setStatusLine(QStringLiteral("Step 3/12 · write_file"));
+    engine.live().setConnectionLine(QStringLiteral("● Connected · qwen3:8b"));
     AgentJob job;
     job.id = QUuid::createUuid();
     job.title = QStringLiteral("Build the login screen");
@@ -204,18 +205,18 @@ TEST_F(ChatPanelTest, ScreenshotShowsTheStatusColumnAtItsStoredWidthTheDividerAn
     job.maxSteps = 12;
     job.currentTool = QStringLiteral("write_file");
     job.isBackground = true;
-    engine.setJobs({job});
+    engine.live().setJobs({job});
     JobProgressSnapshot progress;
     progress.fraction = 0.42;
     progress.phase = QStringLiteral("Building");
     progress.detail = QStringLiteral("Writing LoginView.swift");
     progress.activeWorkers = 1;
     progress.maxWorkers = 4;
-    engine.setJobProgress(progress);
-    engine.logActivity(QStringLiteral("hammer.fill"), QStringLiteral("write_file"), QStringLiteral("LoginView.swift"));
-    engine.setWorkerTabTasks({{job.id, job.title, QStringLiteral("qwen3:8b"), QStringLiteral("writing"),
-                               DerozuTaskRunStatus::running, false}});
-    engine.setWorkingTasks(engine.workerTabTasks());
+    engine.live().setJobProgress(progress);
+    engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("write_file"), QStringLiteral("LoginView.swift"));
+    engine.live().setWorkerTabTasks({{job.id, job.title, QStringLiteral("qwen3:8b"), QStringLiteral("writing"),
+                                      DerozuTaskRunStatus::running, false}});
+    engine.live().setWorkingTasks(engine.live().workerTabTasks());
 
     AgentCenterView& view = showPanel(1100, 760);
     const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);

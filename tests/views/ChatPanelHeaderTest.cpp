@@ -1,5 +1,6 @@
 #include "ChatPanelTestFixture.h"
 
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatStopIcon.h"
@@ -68,12 +69,12 @@ TEST_F(ChatPanelTest, HeaderShowsStopOnlyWhileRunningAndStopEndsTheRun)
     EXPECT_TRUE(header->menuButton()->isVisible());
     EXPECT_EQ(header->newChatAction()->text(), QStringLiteral("New chat"));
 
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     EXPECT_TRUE(header->stopButton()->isVisible());
     EXPECT_EQ(header->stopButton()->toolTip(), QStringLiteral("Stop all agent work"));
     EXPECT_TRUE(header->menuButton()->isVisible());
     header->stopButton()->click();
-    EXPECT_FALSE(engine.isRunning());
+    EXPECT_FALSE(engine.live().isRunning());
     EXPECT_FALSE(header->stopButton()->isVisible());
 }
 
@@ -95,29 +96,29 @@ TEST_F(ChatPanelTest, HeaderRowsShowTheEngineAndProfileTextsVerbatim)
     EXPECT_EQ(header->subtitleLabel()->text(), profile.presetSubtitle());
 
     const QString longStatus = QStringLiteral("Working on <b>the</b> build ").repeated(30);
-    engine.setStatusLine(longStatus);
+    engine.live().setStatusLine(longStatus);
     EXPECT_EQ(header->statusLabel()->text(), longStatus);
     EXPECT_EQ(header->statusLabel()->maxLines(), 2);
     EXPECT_EQ(header->statusLabel()->displayedLines(260).size(), 2);
 
-    engine.setConnectionLine(QStringLiteral("● Connected · qwen3:32b"));
+    engine.live().setConnectionLine(QStringLiteral("● Connected · qwen3:32b"));
     EXPECT_TRUE(header->connectionLabel()->isVisible());
     EXPECT_EQ(header->connectionLabel()->color(), StudioTheme::systemGreen());
     EXPECT_EQ(header->connectionLabel()->maxLines(), 1);
-    engine.setConnectionLine(QStringLiteral("Connection failed"));
+    engine.live().setConnectionLine(QStringLiteral("Connection failed"));
     EXPECT_EQ(header->connectionLabel()->color(), StudioTheme::systemOrange());
-    engine.setConnectionLine(QString());
+    engine.live().setConnectionLine(QString());
     EXPECT_FALSE(header->connectionLabel()->isVisible());
 }
 
 TEST_F(ChatPanelTest, NewChatOpensAFreshSession)
 {
     ChatPanelHeader* header = showPanel().header();
-    engine.setMessages({AgentEngine::newChatMessage(ChatMessageRole::user, QStringLiteral("hello"))});
+    engine.live().setMessages({ChatMessageFactory::newChatMessage(ChatMessageRole::user, QStringLiteral("hello"))});
     header->newChatAction()->trigger();
-    EXPECT_TRUE(engine.messages().isEmpty());
-    EXPECT_TRUE(engine.currentSessionID().has_value());
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("New chat — press ↩ to send"));
+    EXPECT_TRUE(engine.live().messages().isEmpty());
+    EXPECT_TRUE(engine.live().currentSessionID().has_value());
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("New chat — press ↩ to send"));
 }
 
 } // namespace

@@ -111,18 +111,18 @@ TEST(ChatJobsListRules, ResultOnlyForFinishedJobsCutByCharacters)
 TEST(ChatJobsListEngine, ClearDoneJobsKeepsQueuedAndRunningInOrder)
 {
     AgentEngine engine;
-    engine.setJobs({chatJob("a", JobStatus::running), chatJob("b", JobStatus::done), chatJob("c", JobStatus::queued),
-                    chatJob("d", JobStatus::failed), chatJob("e", JobStatus::cancelled),
-                    chatJob("f", JobStatus::running)});
+    engine.live().setJobs({chatJob("a", JobStatus::running), chatJob("b", JobStatus::done), chatJob("c", JobStatus::queued),
+                           chatJob("d", JobStatus::failed), chatJob("e", JobStatus::cancelled),
+                           chatJob("f", JobStatus::running)});
     engine.clearDoneJobs();
-    EXPECT_EQ(chatJobTitles(engine.jobs()), (QStringList{"a", "c", "f"}));
+    EXPECT_EQ(chatJobTitles(engine.live().jobs()), (QStringList{"a", "c", "f"}));
 
     engine.clearDoneJobs();
-    EXPECT_EQ(chatJobTitles(engine.jobs()), (QStringList{"a", "c", "f"}));
+    EXPECT_EQ(chatJobTitles(engine.live().jobs()), (QStringList{"a", "c", "f"}));
 
-    engine.setJobs({chatJob("x", JobStatus::done), chatJob("y", JobStatus::failed)});
+    engine.live().setJobs({chatJob("x", JobStatus::done), chatJob("y", JobStatus::failed)});
     engine.clearDoneJobs();
-    EXPECT_TRUE(engine.jobs().isEmpty());
+    EXPECT_TRUE(engine.live().jobs().isEmpty());
 }
 
 TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
@@ -138,7 +138,7 @@ TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
     jobs[0].step = 2;
     jobs[0].maxSteps = 8;
     jobs[1].result = QStringLiteral("Built and launched");
-    engine.setJobs(jobs);
+    engine.live().setJobs(jobs);
 
     EXPECT_FALSE(column->jobsBody()->isIdle());
     const QList<ChatJobRow*> rows = column->jobsList()->rows();
@@ -158,12 +158,12 @@ TEST_F(ChatPanelTest, JobsCardListsRowsAndClearFinishedEmptiesIt)
     EXPECT_EQ(clear->text(), QStringLiteral("Clear finished"));
     EXPECT_TRUE(clear->isVisible());
     clear->click();
-    ASSERT_EQ(engine.jobs().size(), 1);
+    ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(column->jobsList()->rows().size(), 1);
 
-    engine.setJobs({chatJob("done", JobStatus::done)});
+    engine.live().setJobs({chatJob("done", JobStatus::done)});
     column->jobsList()->clearFinishedButton()->click();
-    EXPECT_TRUE(engine.jobs().isEmpty());
+    EXPECT_TRUE(engine.live().jobs().isEmpty());
     EXPECT_TRUE(column->jobsBody()->isIdle());
 }
 

@@ -97,8 +97,8 @@ TEST_F(ChatPanelTest, ActivityCardShowsTheTwelveNewest)
 {
     ChatStatusColumn* column = showPanel().statusColumn();
     for (int i = 0; i < 30; ++i)
-        engine.logActivity(QStringLiteral("hammer.fill"), QStringLiteral("activity %1").arg(i),
-                           i % 2 ? std::optional<QString>(QStringLiteral("detail %1").arg(i)) : std::nullopt);
+        engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("activity %1").arg(i),
+                                      i % 2 ? std::optional<QString>(QStringLiteral("detail %1").arg(i)) : std::nullopt);
     ASSERT_FALSE(column->activityBody()->isIdle());
     auto* rows = static_cast<ChatStatusActivityRows*>(column->activityBody()->content());
     ASSERT_EQ(rows->rows().size(), 12);
@@ -130,8 +130,8 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
         job.isBackground = true;
         jobs.append(job);
     }
-    engine.setJobs(jobs);
-    engine.setWorkerTabTasks(tasks);
+    engine.live().setJobs(jobs);
+    engine.live().setWorkerTabTasks(tasks);
 
     auto* first = static_cast<ChatStatusWorkerRows*>(column->workersBody()->content());
     auto* second = static_cast<ChatStatusWorkerRows*>(column->secondWorkersBody()->content());
@@ -146,7 +146,7 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
     for (const DerozuActiveTask& task : tasks)
         (task.title == QLatin1String("queued") ? second : first)->stopWorker(task);
     QStringList cancelled;
-    for (const AgentJob& job : engine.jobs()) {
+    for (const AgentJob& job : engine.live().jobs()) {
         if (job.status == JobStatus::cancelled)
             cancelled.append(job.title);
     }
@@ -156,20 +156,20 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
 TEST_F(ChatPanelTest, ProgressAndArmyCardsFollowTheSnapshot)
 {
     ChatStatusColumn* column = showPanel().statusColumn();
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     EXPECT_FALSE(column->progressBody()->isIdle());
     JobProgressSnapshot progress;
     progress.fraction = 0.5;
-    engine.setJobProgress(progress);
-    engine.setIsRunning(false);
+    engine.live().setJobProgress(progress);
+    engine.live().setIsRunning(false);
     EXPECT_FALSE(column->progressBody()->isIdle()); // the finished run keeps its bar
-    engine.setJobProgress(JobProgressSnapshot());
+    engine.live().setJobProgress(JobProgressSnapshot());
     EXPECT_TRUE(column->progressBody()->isIdle());
 
     progress.hyperModeActive = true;
-    engine.setJobProgress(progress);
+    engine.live().setJobProgress(progress);
     EXPECT_FALSE(column->armyBody()->isIdle());
-    engine.setJobProgress(JobProgressSnapshot());
+    engine.live().setJobProgress(JobProgressSnapshot());
     EXPECT_TRUE(column->armyBody()->isIdle());
 }
 
@@ -178,17 +178,17 @@ TEST_F(ChatPanelTest, ProgressAndArmyCardsFollowTheSnapshot)
 TEST_F(ChatPanelTest, CardsStayInsideTheNarrowestColumnDuringARun)
 {
     prefs.setAgentStatusColumnWidth(AgentCenterView::statusColumnMinWidth);
-    engine.setWorkerTabTasks({{QUuid::createUuid(), QStringLiteral("DUZIVE-Source · Write the readme"),
-                               QStringLiteral("Dirodovo 2.5 Zuvo"), QStringLiteral("Planning next moves…"),
-                               DerozuTaskRunStatus::running, true}});
+    engine.live().setWorkerTabTasks({{QUuid::createUuid(), QStringLiteral("DUZIVE-Source · Write the readme"),
+                                      QStringLiteral("Dirodovo 2.5 Zuvo"), QStringLiteral("Planning next moves…"),
+                                      DerozuTaskRunStatus::running, true}});
     JobProgressSnapshot progress;
     progress.fraction = 0.03;
     progress.phase = QStringLiteral("Starting");
     progress.activeWorkers = 12;
     progress.maxWorkers = 16;
     progress.queuedWorkers = 30;
-    engine.setJobProgress(progress);
-    engine.setIsRunning(true);
+    engine.live().setJobProgress(progress);
+    engine.live().setIsRunning(true);
     ChatStatusColumn* column = showPanel().statusColumn();
     QCoreApplication::processEvents();
 
@@ -202,7 +202,7 @@ TEST_F(ChatPanelTest, CardsStayInsideTheNarrowestColumnDuringARun)
 TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
 {
     ChatStatusColumn* column = showPanel().statusColumn();
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     JobProgressBarView* bar = column->progressView();
     bar->setWorkerPickerShown(true);
     ASSERT_NE(bar->workerPicker(), nullptr);
@@ -215,7 +215,7 @@ TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
     // The preferences keep the pick in memory and store a count the next launch can use.
     EXPECT_EQ(prefs.workerCount(), 128);
     EXPECT_EQ(storedDefaults()->integerValue(QStringLiteral("ws.workerCount")), 64);
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
 }
 
 TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
@@ -233,10 +233,10 @@ TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
 TEST_F(ChatPanelTest, ToolsLogShowsTheWholeOutputOnceItSettles)
 {
     ChatStatusColumn* column = showPanel().statusColumn();
-    engine.appendTerminalStream(QStringLiteral("$ swift build\n"));
-    engine.appendTerminalStream(QStringLiteral("Compiling <App> 1/3\n"));
+    engine.terminalStream().appendTerminalStream(QStringLiteral("$ swift build\n"));
+    engine.terminalStream().appendTerminalStream(QStringLiteral("Compiling <App> 1/3\n"));
     column->toolLog()->refresh();
-    EXPECT_EQ(column->toolLog()->textView()->content(), engine.terminalLog());
+    EXPECT_EQ(column->toolLog()->textView()->content(), engine.live().terminalLog());
     EXPECT_TRUE(column->toolLog()->textView()->content().contains(QStringLiteral("Compiling <App> 1/3")));
 }
 

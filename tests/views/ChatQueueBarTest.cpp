@@ -113,8 +113,8 @@ protected:
 
     void queue(const QString& text, const QList<ChatAttachment>& attachments = {})
     {
-        engine.setQueuedPrompt(text);
-        engine.setQueuedAttachments(attachments);
+        engine.live().setQueuedPrompt(text);
+        engine.live().setQueuedAttachments(attachments);
     }
 };
 
@@ -211,13 +211,13 @@ TEST_F(ChatQueueBarTest, EditQueuedReplacesTheComposerAndLeavesOnlyDelete)
     ChatQueueBar& shown = showBar();
     queue(QStringLiteral("Write the release notes"), {queuedFile});
     controller.setInput(QStringLiteral("something half typed"));
-    engine.setPendingAttachments({typedFile});
+    engine.live().setPendingAttachments({typedFile});
 
     shown.editQueuedButton()->click();
     EXPECT_EQ(controller.input(), QStringLiteral("Write the release notes"));
-    EXPECT_EQ(engine.pendingAttachments(), QList<ChatAttachment>{queuedFile});
-    EXPECT_TRUE(engine.isEditingQueue());
-    EXPECT_EQ(engine.queuedPrompt(), QStringLiteral("Write the release notes")) << "stays until saved or sent";
+    EXPECT_EQ(engine.live().pendingAttachments(), QList<ChatAttachment>{queuedFile});
+    EXPECT_TRUE(engine.live().isEditingQueue());
+    EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("Write the release notes")) << "stays until saved or sent";
 
     EXPECT_EQ(shown.state().shown, QueueBarShown::queueEditCard);
     EXPECT_TRUE(shown.editingBadge()->isVisible());
@@ -233,13 +233,13 @@ TEST_F(ChatQueueBarTest, EditQueuedReplacesTheComposerAndLeavesOnlyDelete)
     EXPECT_EQ(shown.preview()->text(), QStringLiteral("Write the release notes"));
 
     shown.deleteButton()->click();
-    EXPECT_TRUE(engine.queuedPrompt().isEmpty());
-    EXPECT_TRUE(engine.queuedAttachments().isEmpty());
-    EXPECT_FALSE(engine.isEditingQueue());
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
+    EXPECT_TRUE(engine.live().queuedAttachments().isEmpty());
+    EXPECT_FALSE(engine.live().isEditingQueue());
     EXPECT_TRUE(shown.isHidden());
     // What was loaded stays in the composer, to go out as a new prompt.
     EXPECT_EQ(controller.input(), QStringLiteral("Write the release notes for 2.0"));
-    EXPECT_EQ(engine.pendingAttachments(), QList<ChatAttachment>{queuedFile});
+    EXPECT_EQ(engine.live().pendingAttachments(), QList<ChatAttachment>{queuedFile});
 }
 
 TEST_F(ChatQueueBarTest, MessageEditBannerTakesPrecedenceAndCancelBringsTheCardBack)
@@ -268,7 +268,7 @@ TEST_F(ChatQueueBarTest, MessageEditBannerTakesPrecedenceAndCancelBringsTheCardB
     EXPECT_EQ(shown.state().shown, QueueBarShown::queuedCard);
     EXPECT_EQ(shown.preview()->text(), QStringLiteral("Then deploy it"));
     EXPECT_EQ(shown.stripKinds(), QList<QueueBarKind>{QueueBarKind::file});
-    EXPECT_EQ(engine.queuedAttachments(), QList<ChatAttachment>{queuedFile});
+    EXPECT_EQ(engine.live().queuedAttachments(), QList<ChatAttachment>{queuedFile});
 }
 
 TEST_F(ChatQueueBarTest, SendNowSendsTheQueuedPromptThroughTheComposer)

@@ -98,18 +98,18 @@ TEST_F(ChatTranscriptEngineRules, WatchSeesOnlyCountsAndTheLastText)
     EXPECT_FALSE(empty.lastMessageText.has_value());
 
     QList<ChatMessage> messages = {transcriptRuleMessage("first"), transcriptRuleMessage("")};
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     const ChatTranscriptWatch two = ChatTranscriptWatch::of(engine);
     // An empty last text is a value, not the absence of a last message.
     EXPECT_EQ(two.lastMessageText, std::optional<QString>(QString()));
     EXPECT_EQ(ChatTranscriptTriggers::scrollFor(empty, two), TranscriptScrollKind::animated);
 
     messages[0].text = QStringLiteral("first, edited");
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     EXPECT_EQ(ChatTranscriptTriggers::scrollFor(two, ChatTranscriptWatch::of(engine)), TranscriptScrollKind::none);
 
-    engine.setTraceEvents({transcriptRuleEvent()});
-    engine.setThinkingLines({transcriptRuleLine()});
+    engine.live().setTraceEvents({transcriptRuleEvent()});
+    engine.live().setThinkingLines({transcriptRuleLine()});
     const ChatTranscriptWatch live = ChatTranscriptWatch::of(engine);
     EXPECT_EQ(live.traceEventCount, 1);
     EXPECT_EQ(live.thinkingLineCount, 1);
@@ -118,27 +118,27 @@ TEST_F(ChatTranscriptEngineRules, WatchSeesOnlyCountsAndTheLastText)
 TEST_F(ChatTranscriptEngineRules, LivePanelShownWhileRunningOrWhileItsLinesRemain)
 {
     EXPECT_FALSE(ChatLiveRunInputs::isShown(engine));
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     EXPECT_TRUE(ChatLiveRunInputs::isShown(engine));
-    engine.setThinkingLines({transcriptRuleLine()});
-    engine.setIsRunning(false);
+    engine.live().setThinkingLines({transcriptRuleLine()});
+    engine.live().setIsRunning(false);
     EXPECT_TRUE(ChatLiveRunInputs::isShown(engine));
-    engine.setThinkingLines({});
-    engine.setTraceEvents({transcriptRuleEvent()});
+    engine.live().setThinkingLines({});
+    engine.live().setTraceEvents({transcriptRuleEvent()});
     EXPECT_TRUE(ChatLiveRunInputs::isShown(engine));
-    engine.setTraceEvents({});
+    engine.live().setTraceEvents({});
     EXPECT_FALSE(ChatLiveRunInputs::isShown(engine));
 }
 
 TEST_F(ChatTranscriptEngineRules, RunningFlagNeedsTheForegroundRun)
 {
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     engine.runState().foregroundBusy = false;
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine)) << "only concurrent tasks run";
     EXPECT_FALSE(ChatLiveRunInputs::inputs(engine, queue).isRunning);
     engine.runState().foregroundBusy = true;
     EXPECT_TRUE(ChatLiveRunInputs::inputs(engine, queue).isRunning);
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine));
 }
 
@@ -149,22 +149,22 @@ TEST_F(ChatTranscriptEngineRules, InputsCopyTheLiveStateAndTheToDos)
     const UserTaskItem waiting = queue.add(QStringLiteral("Write docs"), UserTaskPriority::low);
 
     const QDateTime started = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    engine.setTraceEvents({transcriptRuleEvent()});
-    engine.setExploredSummaryLine(QStringLiteral("Explored 2 files"));
-    engine.setThoughtHeaderSeconds(12);
-    engine.setPlannedNextStep(QStringLiteral("Run tests"));
-    engine.setResearchPreview(QStringLiteral("notes"));
-    engine.setThinkingLines({transcriptRuleLine()});
-    engine.setCompactLiveStatus(QStringLiteral("Writing"));
-    engine.setThinkingStartedAt(started);
+    engine.live().setTraceEvents({transcriptRuleEvent()});
+    engine.live().setExploredSummaryLine(QStringLiteral("Explored 2 files"));
+    engine.live().setThoughtHeaderSeconds(12);
+    engine.live().setPlannedNextStep(QStringLiteral("Run tests"));
+    engine.live().setResearchPreview(QStringLiteral("notes"));
+    engine.live().setThinkingLines({transcriptRuleLine()});
+    engine.live().setCompactLiveStatus(QStringLiteral("Writing"));
+    engine.live().setThinkingStartedAt(started);
 
     const DerozuLiveChatPanelInputs inputs = ChatLiveRunInputs::inputs(engine, queue);
-    EXPECT_EQ(inputs.traceEvents, engine.traceEvents());
+    EXPECT_EQ(inputs.traceEvents, engine.live().traceEvents());
     EXPECT_EQ(inputs.exploredSummary, QStringLiteral("Explored 2 files"));
     EXPECT_EQ(inputs.thoughtHeaderSeconds, 12);
     EXPECT_EQ(inputs.plannedNextStep, QStringLiteral("Run tests"));
     EXPECT_EQ(inputs.researchPreview, QStringLiteral("notes"));
-    EXPECT_EQ(inputs.lines, engine.thinkingLines());
+    EXPECT_EQ(inputs.lines, engine.live().thinkingLines());
     EXPECT_EQ(inputs.compactStatus, QStringLiteral("Writing"));
     EXPECT_EQ(inputs.startedAt, std::optional<QDateTime>(started));
 

@@ -90,8 +90,8 @@ protected:
 
     ChatTranscriptView& showView(int width = 420, int height = 400)
     {
-        DerozuLiveChatPanel::Binding expanded{[this] { return engine.thinkingExpanded(); },
-                                              [this](bool value) { engine.setThinkingExpanded(value); }};
+        DerozuLiveChatPanel::Binding expanded{[this] { return engine.live().thinkingExpanded(); },
+                                              [this](bool value) { engine.live().setThinkingExpanded(value); }};
         view = std::make_unique<ChatTranscriptView>(engine, queue, rows(), expanded);
         QObject::connect(view.get(), &ChatTranscriptView::scrolledToBottom,
                          [this](TranscriptScrollKind kind) { scrolls.append(kind); });
@@ -121,22 +121,22 @@ protected:
 
 TEST_F(ChatTranscriptViewTest, OpensAtTheBottomWithoutAnimation)
 {
-    engine.setMessages(transcriptMessages(40));
+    engine.live().setMessages(transcriptMessages(40));
     ChatTranscriptView& transcript = showView();
     ASSERT_EQ(scrolls, QList<TranscriptScrollKind>{TranscriptScrollKind::instant});
     EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::instant);
     EXPECT_GT(bar()->maximum(), 0);
     EXPECT_EQ(bar()->value(), bar()->maximum());
-    EXPECT_NE(transcript.rowWidget(engine.messages().last().id), nullptr);
+    EXPECT_NE(transcript.rowWidget(engine.live().messages().last().id), nullptr);
 }
 
 TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
 {
-    engine.setMessages(transcriptMessages(3));
+    engine.live().setMessages(transcriptMessages(3));
     showView();
 
-    QList<ChatMessage> messages = engine.messages();
-    auto setMessages = [&] { engine.setMessages(messages); };
+    QList<ChatMessage> messages = engine.live().messages();
+    auto setMessages = [&] { engine.live().setMessages(messages); };
     struct TranscriptStep {
         const char* name;
         std::function<void()> change;
@@ -147,14 +147,14 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
         {"last text streamed", [&] { messages.last().text += QStringLiteral(" more"); setMessages(); }, {TranscriptScrollKind::instant}},
         {"earlier message edited", [&] { messages.first().text = QStringLiteral("edited"); setMessages(); }, {}},
         {"same list again", [&] { setMessages(); }, {}},
-        {"scroll tick", [&] { engine.setChatScrollTick(engine.chatScrollTick() + 1); }, {TranscriptScrollKind::instant}},
-        {"run starts", [&] { engine.setIsRunning(true); }, {TranscriptScrollKind::animated}},
-        {"thinking line", [&] { engine.setThinkingLines({transcriptLine()}); }, {TranscriptScrollKind::animated}},
-        {"compact status", [&] { engine.setCompactLiveStatus(QStringLiteral("Writing")); }, {TranscriptScrollKind::instant}},
-        {"trace event", [&] { engine.setTraceEvents({AgentTraceEvent{}}); }, {TranscriptScrollKind::instant}},
-        {"explored summary", [&] { engine.setExploredSummaryLine(QStringLiteral("Explored 1 file")); }, {TranscriptScrollKind::instant}},
-        {"next step is not watched", [&] { engine.setPlannedNextStep(QStringLiteral("Test")); }, {}},
-        {"run ends", [&] { engine.setIsRunning(false); }, {TranscriptScrollKind::animated}},
+        {"scroll tick", [&] { engine.live().setChatScrollTick(engine.live().chatScrollTick() + 1); }, {TranscriptScrollKind::instant}},
+        {"run starts", [&] { engine.live().setIsRunning(true); }, {TranscriptScrollKind::animated}},
+        {"thinking line", [&] { engine.live().setThinkingLines({transcriptLine()}); }, {TranscriptScrollKind::animated}},
+        {"compact status", [&] { engine.live().setCompactLiveStatus(QStringLiteral("Writing")); }, {TranscriptScrollKind::instant}},
+        {"trace event", [&] { engine.live().setTraceEvents({AgentTraceEvent{}}); }, {TranscriptScrollKind::instant}},
+        {"explored summary", [&] { engine.live().setExploredSummaryLine(QStringLiteral("Explored 1 file")); }, {TranscriptScrollKind::instant}},
+        {"next step is not watched", [&] { engine.live().setPlannedNextStep(QStringLiteral("Test")); }, {}},
+        {"run ends", [&] { engine.live().setIsRunning(false); }, {TranscriptScrollKind::animated}},
         {"message deleted", [&] { messages.removeAt(1); setMessages(); }, {TranscriptScrollKind::animated}},
         // One pass for a burst: the new row glides even though its text changed too.
         {"added and streamed at once", [&] {
@@ -162,7 +162,7 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
              setMessages();
              messages.last().text = QStringLiteral("ab");
              setMessages();
-             engine.setChatScrollTick(engine.chatScrollTick() + 1);
+             engine.live().setChatScrollTick(engine.live().chatScrollTick() + 1);
          }, {TranscriptScrollKind::animated}},
     };
     for (const TranscriptStep& step : steps)
@@ -171,14 +171,14 @@ TEST_F(ChatTranscriptViewTest, WatchedChangesScrollWithTheirKind)
 
 TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
 {
-    engine.setMessages(transcriptMessages(30));
+    engine.live().setMessages(transcriptMessages(30));
     ChatTranscriptView& transcript = showView();
     userScrolls(QAbstractSlider::SliderToMinimum);
     ASSERT_EQ(bar()->value(), 0);
 
-    QList<ChatMessage> messages = engine.messages();
+    QList<ChatMessage> messages = engine.live().messages();
     messages.append(transcriptMessage("new"));
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     QCoreApplication::processEvents();
     QPropertyAnimation* animation = transcript.scrollAnimation();
     EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::animated);
@@ -194,10 +194,10 @@ TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
 
 TEST_F(ChatTranscriptViewTest, ScrollingUpByHandLastsUntilTheNextChange)
 {
-    engine.setMessages(transcriptMessages(30));
+    engine.live().setMessages(transcriptMessages(30));
     showView();
     userScrolls(QAbstractSlider::SliderToMinimum);
-    engine.setCompactLiveStatus(QStringLiteral("Reading"));
+    engine.live().setCompactLiveStatus(QStringLiteral("Reading"));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar()->value(), bar()->maximum());
 }
@@ -205,14 +205,14 @@ TEST_F(ChatTranscriptViewTest, ScrollingUpByHandLastsUntilTheNextChange)
 TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
 {
     QList<ChatMessage> messages = transcriptMessages(3);
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     ChatTranscriptView& transcript = showView();
     ASSERT_EQ(made, 3);
     const QPointer<QWidget> first = transcript.rowWidget(messages[0].id);
     QWidget* last = transcript.rowWidget(messages[2].id);
 
     messages[2].text = QStringLiteral("message 2, streamed");
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     QCoreApplication::processEvents();
     EXPECT_EQ(made, 3);
     EXPECT_EQ(updated, 1);
@@ -222,7 +222,7 @@ TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
     messages[1].text = QStringLiteral("remake me");
     messages.removeAt(0);
     messages.prepend(transcriptMessage("before all"));
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     QCoreApplication::processEvents();
     EXPECT_EQ(made, 5) << "one row re-made, one new";
     EXPECT_EQ(transcript.rowIDs(), (QList<QUuid>{messages[0].id, messages[1].id, messages[2].id}));
@@ -235,7 +235,7 @@ TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
 TEST_F(ChatTranscriptViewTest, LongChatBuildsOnlyRowsNearTheView)
 {
     const QList<ChatMessage> messages = transcriptMessages(500);
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     ChatTranscriptView& transcript = showView(420, 400);
 
     // About three viewports of 56-point rows, not 500.
@@ -268,7 +268,7 @@ TEST_F(ChatTranscriptViewTest, CanvasRowOpensAgainWhenScrolledBackIntoView)
     canvas.canvasPath = QStringLiteral("/tmp/App.swift");
     canvas.canvasContent = QStringLiteral("print(1)\n");
     messages.append(canvas);
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     ChatTranscriptView& transcript = showView();
     ASSERT_NE(transcript.rowWidget(canvas.id), nullptr);
     EXPECT_EQ(canvasAppearances, 1);
@@ -287,13 +287,13 @@ TEST_F(ChatTranscriptViewTest, CanvasRowOpensAgainWhenScrolledBackIntoView)
 TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
 {
     const QList<ChatMessage> messages = transcriptMessages(2);
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     ChatTranscriptView& transcript = showView();
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 
-    engine.setPlannedNextStep(QStringLiteral("Read the project"));
+    engine.live().setPlannedNextStep(QStringLiteral("Read the project"));
     engine.runState().foregroundBusy = false;
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     QCoreApplication::processEvents();
     DerozuLiveChatPanel* panel = transcript.liveRunPanel();
     ASSERT_NE(panel, nullptr);
@@ -302,27 +302,27 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     EXPECT_GT(panel->geometry().top(), transcript.rowWidget(messages.last().id)->geometry().bottom());
 
     engine.runState().foregroundBusy = true;
-    engine.setCompactLiveStatus(QStringLiteral("Working"));
+    engine.live().setCompactLiveStatus(QStringLiteral("Working"));
     const UserTaskItem todo = queue.add(QStringLiteral("Ship"), UserTaskPriority::normal);
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel->inputs().isRunning);
     ASSERT_EQ(panel->inputs().todos.size(), 1);
     EXPECT_EQ(panel->inputs().todos[0].id, todo.id.toString(QUuid::WithoutBraces).toUpper());
 
-    engine.setThinkingLines({transcriptLine()});
-    engine.setIsRunning(false);
+    engine.live().setThinkingLines({transcriptLine()});
+    engine.live().setIsRunning(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(transcript.liveRunPanel(), panel) << "the lines keep it after the run";
     EXPECT_FALSE(panel->inputs().isRunning);
 
     // The folded state is the engine's, both ways.
-    const bool before = engine.thinkingExpanded();
+    const bool before = engine.live().thinkingExpanded();
     panel->toggleExpanded();
-    EXPECT_EQ(engine.thinkingExpanded(), !before);
-    engine.setThinkingExpanded(before);
+    EXPECT_EQ(engine.live().thinkingExpanded(), !before);
+    engine.live().setThinkingExpanded(before);
     EXPECT_EQ(panel->isExpanded(), before);
 
-    engine.setThinkingLines({});
+    engine.live().setThinkingLines({});
     QCoreApplication::processEvents();
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 }
@@ -349,7 +349,7 @@ TEST_F(ChatTranscriptViewTest, EmptyTranscriptKeepsItsGroundEdgesAndBottomAnchor
 TEST_F(ChatTranscriptViewTest, ShortChatRestsAtTheBottomEdge)
 {
     const QList<ChatMessage> messages = transcriptMessages(2);
-    engine.setMessages(messages);
+    engine.live().setMessages(messages);
     ChatTranscriptView& transcript = showView(420, 400);
     const QWidget* content = view->scrollArea()->widget();
     const QRect last = transcript.rowWidget(messages.last().id)->geometry();
@@ -363,7 +363,7 @@ TEST_F(ChatTranscriptViewTest, ShortChatRestsAtTheBottomEdge)
 
 TEST_F(ChatTranscriptViewTest, RowsThatHideOrGrowAreLaidOutAgain)
 {
-    engine.setMessages({transcriptMessage("one"), transcriptMessage("hidden"), transcriptMessage("three")});
+    engine.live().setMessages({transcriptMessage("one"), transcriptMessage("hidden"), transcriptMessage("three")});
     ChatTranscriptView& transcript = showView(420, 300);
     const QList<QUuid> ids = transcript.rowIDs();
     const QRect first = transcript.rowWidget(ids[0])->geometry();

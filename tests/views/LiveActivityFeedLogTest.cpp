@@ -192,28 +192,28 @@ protected:
 
     void fillFeed(int count)
     {
-        QList<LiveActivityFeedEntry> feed = engine.liveActivityFeed();
+        QList<LiveActivityFeedEntry> feed = engine.live().liveActivityFeed();
         for (int index = 0; index < count; ++index)
             feed.append(feedEntry(FeedKind::tool, QStringLiteral("Step %1").arg(index), QStringLiteral("detail")));
-        engine.setLiveActivityFeed(feed);
+        engine.live().setLiveActivityFeed(feed);
         settle();
     }
 
     void replaceLast(const std::function<void(LiveActivityFeedEntry&)>& change)
     {
-        QList<LiveActivityFeedEntry> feed = engine.liveActivityFeed();
+        QList<LiveActivityFeedEntry> feed = engine.live().liveActivityFeed();
         change(feed.last());
-        engine.setLiveActivityFeed(feed);
+        engine.live().setLiveActivityFeed(feed);
     }
 };
 
 TEST_F(LiveActivityFeedLogTest, FollowingAsATableOfEngineEvents)
 {
     // What is there before the log appears does not count as a change.
-    engine.setIsRunning(true);
-    engine.setLiveActivityFeed({feedEntry(FeedKind::status, "first"), feedEntry(FeedKind::tool, "second")});
-    engine.setTerminalLog(QStringLiteral("$ ls\n"));
-    engine.setCompactLiveStatus(QStringLiteral("Reading"));
+    engine.live().setIsRunning(true);
+    engine.live().setLiveActivityFeed({feedEntry(FeedKind::status, "first"), feedEntry(FeedKind::tool, "second")});
+    engine.live().setTerminalLog(QStringLiteral("$ ls\n"));
+    engine.live().setCompactLiveStatus(QStringLiteral("Reading"));
     makeLog();
     EXPECT_EQ(takeScrolls(), (QList<Scroll>{Scroll::atOnce})) << "only the first showing";
 
@@ -223,24 +223,24 @@ TEST_F(LiveActivityFeedLogTest, FollowingAsATableOfEngineEvents)
         QList<Scroll> expected;
     };
     const QList<EventCase> cases{
-        {"new entry", [&] { engine.appendLiveFeed(FeedKind::tool, "third", {}); }, {Scroll::animated}},
+        {"new entry", [&] { engine.activity().appendLiveFeed(FeedKind::tool, "third", {}); }, {Scroll::animated}},
         {"new title on the last entry", [&] { replaceLast([](auto& e) { e.title = "third, again"; }); },
          {Scroll::animated}},
         {"detail of the last entry", [&] { replaceLast([](auto& e) { e.detail = "more"; }); }, {}},
         {"progress of the last entry", [&] { replaceLast([](auto& e) { e.progress = 0.4; }); }, {}},
         {"an earlier entry",
          [&] {
-             QList<LiveActivityFeedEntry> feed = engine.liveActivityFeed();
+             QList<LiveActivityFeedEntry> feed = engine.live().liveActivityFeed();
              feed[0].title = QStringLiteral("first, renamed");
-             engine.setLiveActivityFeed(feed);
+             engine.live().setLiveActivityFeed(feed);
          },
          {}},
-        {"trace event", [&] { engine.setTraceEvents({feedTrace("a.txt")}); }, {Scroll::animated}},
-        {"terminal output", [&] { engine.setTerminalLog(engine.terminalLog() + "a.txt\n"); }, {Scroll::animated}},
-        {"live status", [&] { engine.setCompactLiveStatus(QStringLiteral("Writing")); }, {Scroll::animated}},
-        {"run ends", [&] { engine.setIsRunning(false); }, {Scroll::atOnce}},
-        {"run starts", [&] { engine.setIsRunning(true); }, {Scroll::atOnce}},
-        {"thinking clock only", [&] { engine.setThoughtHeaderSeconds(7); }, {}},
+        {"trace event", [&] { engine.live().setTraceEvents({feedTrace("a.txt")}); }, {Scroll::animated}},
+        {"terminal output", [&] { engine.live().setTerminalLog(engine.live().terminalLog() + "a.txt\n"); }, {Scroll::animated}},
+        {"live status", [&] { engine.live().setCompactLiveStatus(QStringLiteral("Writing")); }, {Scroll::animated}},
+        {"run ends", [&] { engine.live().setIsRunning(false); }, {Scroll::atOnce}},
+        {"run starts", [&] { engine.live().setIsRunning(true); }, {Scroll::atOnce}},
+        {"thinking clock only", [&] { engine.live().setThoughtHeaderSeconds(7); }, {}},
     };
     for (const EventCase& c : cases) {
         c.act();
@@ -251,7 +251,7 @@ TEST_F(LiveActivityFeedLogTest, FollowingAsATableOfEngineEvents)
 
 TEST_F(LiveActivityFeedLogTest, UserScrollStopsFollowingUntilTheNextRunStarts)
 {
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     makeLog();
     fillFeed(60);
     ASSERT_GT(log->verticalScrollBar()->maximum(), 0);
@@ -266,14 +266,14 @@ TEST_F(LiveActivityFeedLogTest, UserScrollStopsFollowingUntilTheNextRunStarts)
     EXPECT_LT(kept, log->verticalScrollBar()->maximum());
 
     takeScrolls();
-    engine.appendLiveFeed(FeedKind::tool, "ignored", {});
-    engine.setTerminalLog(QStringLiteral("more output\n"));
-    engine.setIsRunning(false);
+    engine.activity().appendLiveFeed(FeedKind::tool, "ignored", {});
+    engine.live().setTerminalLog(QStringLiteral("more output\n"));
+    engine.live().setIsRunning(false);
     settle();
     EXPECT_TRUE(takeScrolls().isEmpty());
     EXPECT_EQ(log->verticalScrollBar()->value(), kept);
 
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     settle();
     EXPECT_TRUE(state.stickToBottom);
     EXPECT_EQ(takeScrolls(), (QList<Scroll>{Scroll::atOnce}));
@@ -316,12 +316,12 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
     EXPECT_EQ(log->bottomMarker()->objectName(), QStringLiteral("live-bottom"));
 
     // Terminal output alone replaces the banner.
-    engine.setTerminalLog(QStringLiteral("$ make\n"));
+    engine.live().setTerminalLog(QStringLiteral("$ make\n"));
     settle();
     EXPECT_FALSE(log->banner()->isVisible());
     EXPECT_TRUE(log->terminalBlock()->isVisible());
     EXPECT_EQ(log->terminalBlock()->toPlainText(), QStringLiteral("$ make\n"));
-    engine.setTerminalLog(QString());
+    engine.live().setTerminalLog(QString());
     settle();
     EXPECT_TRUE(log->banner()->isVisible());
 
@@ -329,7 +329,7 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
     const LiveActivityFeedEntry done = feedEntry(FeedKind::success, "Done", {}, 1.0);
     const LiveActivityFeedEntry chatty = feedEntry(FeedKind::tool, "Build", "one\ntwo\nthree\nfour");
     const LiveActivityFeedEntry thought = feedEntry(FeedKind::thought, "Why", "Because the file is missing");
-    engine.setLiveActivityFeed({half, done, chatty, thought});
+    engine.live().setLiveActivityFeed({half, done, chatty, thought});
     settle();
     EXPECT_FALSE(log->banner()->isVisible());
     EXPECT_EQ(log->rowIDs(), (QList<QUuid>{half.id, done.id, chatty.id, thought.id}));
@@ -369,7 +369,7 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
 
     // New entries add rows; the rows already there, unfolded thought included, stay.
     QWidget* firstRow = log->row(half.id);
-    engine.appendLiveFeed(FeedKind::status, "later", {});
+    engine.activity().appendLiveFeed(FeedKind::status, "later", {});
     settle();
     EXPECT_EQ(log->row(half.id), firstRow);
     EXPECT_EQ(log->thoughtDetail(thought.id), unfolded);
@@ -377,7 +377,7 @@ TEST_F(LiveActivityFeedLogTest, BannerRowsAndTerminalBlock)
     EXPECT_EQ(log->rowIDs().size(), 5);
 
     // Dropped rows go; their unfolded state stays with the panel.
-    engine.setLiveActivityFeed(engine.liveActivityFeed().mid(4));
+    engine.live().setLiveActivityFeed(engine.live().liveActivityFeed().mid(4));
     settle();
     EXPECT_EQ(log->rowIDs().size(), 1);
     EXPECT_TRUE(state.expandedThoughtIDs.contains(thought.id));
@@ -389,7 +389,7 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     QString text;
     for (int line = 0; line < 200; ++line) {
         text += QStringLiteral("line %1 of the build output\n").arg(line);
-        engine.setTerminalLog(text);
+        engine.live().setTerminalLog(text);
     }
     settle();
     LiveActivityFeedLogTerminalBlock* block = log->terminalBlock();
@@ -401,7 +401,7 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
 
     // The engine's cut starts the text anew.
     const QString cut = text.right(1000);
-    engine.setTerminalLog(cut);
+    engine.live().setTerminalLog(cut);
     settle();
     EXPECT_EQ(block->fullResets(), 2);
     EXPECT_EQ(block->toPlainText(), cut);

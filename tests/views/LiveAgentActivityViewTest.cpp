@@ -102,7 +102,7 @@ TEST_F(LiveAgentActivityViewTest, HeaderAndReasoningPanelFollowTheRun)
     EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Waiting for task\u2026"));
     EXPECT_TRUE(view->copyButton()->isVisible());
 
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     settle();
     EXPECT_TRUE(view->reasoningPanel()->isVisible()) << "shown before the first trace event";
     EXPECT_TRUE(view->busyDots()->isVisible());
@@ -111,25 +111,25 @@ TEST_F(LiveAgentActivityViewTest, HeaderAndReasoningPanelFollowTheRun)
     EXPECT_EQ(view->stopAllButton()->toolTip(), QStringLiteral("Stop all agent work"));
 
     // The status line stands in for an empty next step.
-    engine.setCompactLiveStatus(QStringLiteral("Editing App.swift"));
-    engine.setTraceEvents({activityTrace("Edited App.swift")});
+    engine.live().setCompactLiveStatus(QStringLiteral("Editing App.swift"));
+    engine.live().setTraceEvents({activityTrace("Edited App.swift")});
     settle();
     EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Editing App.swift"));
     EXPECT_EQ(view->timeline()->inputs().plannedNextStep, QStringLiteral("Editing App.swift"));
-    engine.setPlannedNextStep(QStringLiteral("Run the tests"));
+    engine.live().setPlannedNextStep(QStringLiteral("Run the tests"));
     settle();
     EXPECT_EQ(view->timeline()->inputs().plannedNextStep, QStringLiteral("Run the tests"));
 
     // The run ends with a trace: the panel stays, unfoldable.
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     settle();
     EXPECT_TRUE(view->reasoningPanel()->isVisible());
     EXPECT_TRUE(view->timeline()->isExpanded());
     view->timeline()->toggleExpanded();
     EXPECT_TRUE(view->timeline()->isExpanded());
 
-    engine.setTraceEvents({});
-    engine.setPlannedNextStep(QString());
+    engine.live().setTraceEvents({});
+    engine.live().setPlannedNextStep(QString());
     settle();
     EXPECT_FALSE(view->reasoningPanel()->isVisible());
 }
@@ -161,11 +161,11 @@ TEST_F(LiveAgentActivityViewTest, TimelineGetsExactlyTheDisplayedTodos)
 TEST_F(LiveAgentActivityViewTest, BadgeFollowsTheRegistryNotTheRunFlag)
 {
     makeView();
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     settle();
     EXPECT_FALSE(view->workingBadge()->isVisible()) << "running, but nothing in the registry";
 
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     EXPECT_TRUE(view->workingBadge()->isVisible());
     EXPECT_EQ(view->workingBadge()->text(), QStringLiteral("1 Working"));
@@ -209,9 +209,9 @@ TEST_F(LiveAgentActivityViewTest, StripListsRunningAndQueuedTasksAndStopsOne)
 TEST_F(LiveAgentActivityViewTest, StopAllAndCopy)
 {
     makeView();
-    engine.setIsRunning(true);
-    engine.appendLiveFeed(LiveActivityFeedKind::tool, QStringLiteral("Build"), QStringLiteral("2 warnings"));
-    engine.setTerminalLog(QStringLiteral("$ make\nok\n"));
+    engine.live().setIsRunning(true);
+    engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, QStringLiteral("Build"), QStringLiteral("2 warnings"));
+    engine.live().setTerminalLog(QStringLiteral("$ make\nok\n"));
     settle();
 
     view->copyButton()->click();
@@ -222,22 +222,22 @@ TEST_F(LiveAgentActivityViewTest, StopAllAndCopy)
     view->stopAllButton()->click();
     settle();
     bool stopped = false;
-    for (const LiveActivityFeedEntry& entry : engine.liveActivityFeed())
+    for (const LiveActivityFeedEntry& entry : engine.live().liveActivityFeed())
         stopped = stopped || entry.title == QStringLiteral("\u23F9 Stopped by user");
     EXPECT_TRUE(stopped);
 }
 
 TEST_F(LiveAgentActivityViewTest, Screenshot)
 {
-    engine.setIsRunning(true);
-    engine.setCompactLiveStatus(QStringLiteral("Editing App.swift"));
-    engine.setTraceEvents({activityTrace("Edited App.swift")});
-    engine.appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Plan ready"), QStringLiteral("3 steps"));
-    engine.appendLiveFeed(LiveActivityFeedKind::worker, QStringLiteral("Worker 1 building"), QString(), 0.42);
-    engine.appendLiveFeed(LiveActivityFeedKind::thought, QStringLiteral("Why the build fails"),
-                          QStringLiteral("The target misses a file"));
-    engine.appendLiveFeed(LiveActivityFeedKind::failure, QStringLiteral("Test failed"), QStringLiteral("1 of 12"));
-    engine.setTerminalLog(QStringLiteral("$ swift build\nCompiling App.swift\nBuild complete!\n"));
+    engine.live().setIsRunning(true);
+    engine.live().setCompactLiveStatus(QStringLiteral("Editing App.swift"));
+    engine.live().setTraceEvents({activityTrace("Edited App.swift")});
+    engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Plan ready"), QStringLiteral("3 steps"));
+    engine.activity().appendLiveFeed(LiveActivityFeedKind::worker, QStringLiteral("Worker 1 building"), QString(), 0.42);
+    engine.activity().appendLiveFeed(LiveActivityFeedKind::thought, QStringLiteral("Why the build fails"),
+                                     QStringLiteral("The target misses a file"));
+    engine.activity().appendLiveFeed(LiveActivityFeedKind::failure, QStringLiteral("Test failed"), QStringLiteral("1 of 12"));
+    engine.live().setTerminalLog(QStringLiteral("$ swift build\nCompiling App.swift\nBuild complete!\n"));
     todos.add(QStringLiteral("Add dark mode"), UserTaskPriority::high);
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     makeView();

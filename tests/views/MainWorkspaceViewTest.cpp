@@ -123,7 +123,7 @@ TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreGivesWay)
 
 TEST_F(MainWorkspaceViewTest, NothingReactsToTheFirstDisplay)
 {
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     prefs.setAgentPanelHidden(true);
     prefs.setCenterOutputPanelVisible(false);
     prefs.setCenterOutputPanelHeight(100);
@@ -140,7 +140,7 @@ TEST_F(MainWorkspaceViewTest, NothingReactsToTheFirstDisplay)
     EXPECT_EQ(storedDefaults()->keys(), keysBefore);
 
     // A repeated value is no change either.
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     workspace.setMainPanel(MainPanel::canvas);
     prefs.setAgentPanelHidden(true);
     EXPECT_FALSE(prefs.centerOutputPanelVisible());
@@ -156,7 +156,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
     MainWorkspaceView& v = showView(1440, 900);
     ASSERT_FALSE(v.agentColumn()->isVisible());
 
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     // Shown again, widened to 0.78 of the maximum, and the opened output panel chained
     // to its least usable height.
     EXPECT_FALSE(prefs.agentPanelHidden());
@@ -182,7 +182,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
         QFile file(defaults.filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     defaults.flush();
     QFile file(defaults.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -191,7 +191,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
 
     // The next run start widens only what is narrower than 0.78 of the maximum.
     prefs.setAgentPanelWidth(900);
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 900);
 }
 
@@ -200,7 +200,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartUsesTheMaximumOfTheWindowAtThatMoment)
     prefs.setAgentPanelWidth(520);
     MainWorkspaceView& v = showView(1440, 900);
     v.resize(4000, 900);
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 3400);
 }
 
@@ -324,7 +324,7 @@ TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
     prefs.setUseAllModelsEnabled(false);
     EXPECT_EQ(v.modelLabel()->text(), registry.activeProfile().name);
 
-    engine.setStatusLine("Reading main.cpp\nstep 2");
+    engine.live().setStatusLine("Reading main.cpp\nstep 2");
     EXPECT_EQ(v.statusLabel()->text(), "Reading main.cpp\nstep 2");
 }
 

@@ -55,7 +55,7 @@ TEST_F(MessageFeedbackBarTest, StoredValuesOtherThanARatingShowUnrated)
 {
     const QUuid id = QUuid::createUuid();
     for (qint64 stored : {0, 2}) {
-        engine.setMessageFeedback({{id, stored}});
+        engine.live().setMessageFeedback({{id, stored}});
         MessageFeedbackBar bar(engine, id);
         EXPECT_EQ(symbolOf(bar.thumbsUpButton()), QStringLiteral("hand.thumbsup")) << stored;
         EXPECT_EQ(symbolOf(bar.thumbsDownButton()), QStringLiteral("hand.thumbsdown")) << stored;
@@ -77,7 +77,7 @@ TEST_F(MessageFeedbackBarTest, ClicksWriteTheirValueAndTwoBarsKeepTheirOwnRating
     QTest::mouseClick(a.thumbsUpButton(), Qt::LeftButton);
     QTest::mouseClick(a.thumbsUpButton(), Qt::LeftButton);
     QTest::mouseClick(b.thumbsDownButton(), Qt::LeftButton);
-    EXPECT_EQ(engine.messageFeedback(), (QHash<QUuid, qint64>{{first, 1}, {second, -1}}));
+    EXPECT_EQ(engine.live().messageFeedback(), (QHash<QUuid, qint64>{{first, 1}, {second, -1}}));
     EXPECT_EQ(symbolOf(a.thumbsUpButton()), QStringLiteral("hand.thumbsup.fill"));
     EXPECT_EQ(tintOf(a.thumbsUpButton()), StudioTheme::systemGreen());
     EXPECT_EQ(symbolOf(a.thumbsDownButton()), QStringLiteral("hand.thumbsdown"));
@@ -88,8 +88,8 @@ TEST_F(MessageFeedbackBarTest, ClicksWriteTheirValueAndTwoBarsKeepTheirOwnRating
 
     // The other thumb replaces the rating; the second reply keeps its own.
     QTest::mouseClick(a.thumbsDownButton(), Qt::LeftButton);
-    EXPECT_EQ(engine.messageFeedback().value(first), -1);
-    EXPECT_EQ(engine.messageFeedback().value(second), -1);
+    EXPECT_EQ(engine.live().messageFeedback().value(first), -1);
+    EXPECT_EQ(engine.live().messageFeedback().value(second), -1);
     EXPECT_EQ(symbolOf(a.thumbsUpButton()), QStringLiteral("hand.thumbsup"));
     EXPECT_EQ(tintOf(a.thumbsUpButton()), StudioTheme::muted());
     EXPECT_EQ(symbolOf(a.thumbsDownButton()), QStringLiteral("hand.thumbsdown.fill"));

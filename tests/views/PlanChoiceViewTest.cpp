@@ -63,14 +63,14 @@ protected:
     void offerChoice(bool pending = true)
     {
         if (pending)
-            engine.setPendingPlanChoice(payload);
+            engine.live().setPendingPlanChoice(payload);
         ChatMessage message;
         message.id = messageID;
         message.role = ChatMessageRole::planChoice;
         message.text = QStringLiteral("Choose a plan");
         message.planChoice = payload;
         message.date = QDateTime::currentDateTimeUtc();
-        engine.setMessages({message});
+        engine.live().setMessages({message});
     }
 
     PlanChoiceView& showCard(bool resolved = false, std::optional<QString> label = std::nullopt)
@@ -82,7 +82,7 @@ protected:
         return *card;
     }
 
-    const ChatMessage& message() const { return engine.messages().constFirst(); }
+    const ChatMessage& message() const { return engine.live().messages().constFirst(); }
 
     // What the transcript does when the message changes: draw the card again.
     void redrawFromMessage()
@@ -172,7 +172,7 @@ TEST_F(PlanChoiceViewTest, EachAnswerIsSentAndTheRedrawnCardFoldsWithItsLabel)
         PlanChoiceView& view = showCard();
 
         QTest::mouseClick(c.control(view), Qt::LeftButton);
-        EXPECT_FALSE(engine.pendingPlanChoice().has_value());
+        EXPECT_FALSE(engine.live().pendingPlanChoice().has_value());
         EXPECT_TRUE(message().planChoiceResolved);
         EXPECT_EQ(message().planChoiceSelectionLabel, c.label);
         // Until the host draws it again the card stays as it was.
@@ -196,8 +196,8 @@ TEST_F(PlanChoiceViewTest, ClicksForARequestNoLongerPendingChangeNothing)
     offerChoice(false);
     // Another request is waiting: this card's answers must not reach it.
     PlanChoicePayload other = threePlans();
-    engine.setPendingPlanChoice(other);
-    const QList<ChatMessage> before = engine.messages();
+    engine.live().setPendingPlanChoice(other);
+    const QList<ChatMessage> before = engine.live().messages();
     PlanChoiceView& view = showCard();
 
     QList<QAbstractButton*> controls{view.runAllButton(), view.skipButton()};
@@ -206,8 +206,8 @@ TEST_F(PlanChoiceViewTest, ClicksForARequestNoLongerPendingChangeNothing)
     for (QAbstractButton* control : controls)
         QTest::mouseClick(control, Qt::LeftButton);
 
-    EXPECT_EQ(engine.messages(), before);
-    EXPECT_EQ(engine.pendingPlanChoice(), other);
+    EXPECT_EQ(engine.live().messages(), before);
+    EXPECT_EQ(engine.live().pendingPlanChoice(), other);
     EXPECT_FALSE(view.isResolved());
     EXPECT_NE(view.questionLabel(), nullptr);
     EXPECT_EQ(view.optionRows().size(), 3);
@@ -240,7 +240,7 @@ TEST_F(PlanChoiceViewTest, RestoredAnsweredCardOpensFoldedAndItsRowsIgnoreClicks
         EXPECT_EQ(qobject_cast<QAbstractButton*>(row), nullptr);
         QTest::mouseClick(row, Qt::LeftButton);
     }
-    EXPECT_TRUE(engine.pendingPlanChoice().has_value());
+    EXPECT_TRUE(engine.live().pendingPlanChoice().has_value());
     EXPECT_FALSE(message().planChoiceResolved);
 
     QTest::mouseClick(view.headerButton(), Qt::LeftButton);

@@ -320,7 +320,7 @@ TEST_F(PlansThoughtsViewTest, TheListStopsGrowingAt420PointsAndScrolls)
 TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
 {
     AgentEngine engine;
-    engine.setThoughtLog({thought(AgentThoughtPhase::situation, QStringLiteral("Asked for a CLI"))});
+    engine.live().setThoughtLog({thought(AgentThoughtPhase::situation, QStringLiteral("Asked for a CLI"))});
     PlansThoughtsView view({}, false, std::nullopt, QString());
     feedPlansThoughts(view, engine);
     view.show();
@@ -328,25 +328,25 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     EXPECT_EQ(view.list()->cards().size(), 1);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Complete"));
 
-    engine.setThinkingStartedAt(clock().now());
-    engine.setIsRunning(true);
-    engine.setCompactLiveStatus(QStringLiteral("Writing main.py"));
+    engine.live().setThinkingStartedAt(clock().now());
+    engine.live().setIsRunning(true);
+    engine.live().setCompactLiveStatus(QStringLiteral("Writing main.py"));
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Thinking for 1s"));
     EXPECT_EQ(view.liveStatusLabel()->text(), QStringLiteral("Writing main.py"));
     EXPECT_TRUE(view.liveLineScheduled());
 
     // The engine's once-a-second counter redraws the header.
     clock().advance(4s);
-    engine.setThoughtHeaderSeconds(4);
+    engine.live().setThoughtHeaderSeconds(4);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Thinking for 4s"));
 
     PlansThoughtCard* first = view.list()->cards().first();
-    engine.setThoughtLog(engine.thoughtLog()
-                         + QList<AgentThoughtEntry>{thought(AgentThoughtPhase::plan, QStringLiteral("Three steps"))});
+    engine.live().setThoughtLog(engine.live().thoughtLog()
+                                + QList<AgentThoughtEntry>{thought(AgentThoughtPhase::plan, QStringLiteral("Three steps"))});
     ASSERT_EQ(view.list()->cards().size(), 2);
     EXPECT_EQ(view.list()->cards().first(), first);
 
-    engine.setIsRunning(false);
+    engine.live().setIsRunning(false);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Complete"));
     EXPECT_FALSE(view.liveLineScheduled());
 }

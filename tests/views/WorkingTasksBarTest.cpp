@@ -152,7 +152,7 @@ protected:
     QList<QUuid> registerTasks(const QList<DerozuTaskRunStatus>& states)
     {
         const QList<QUuid> ids = registerAgentTasks(engine, states);
-        engine.setIsRunning(true);
+        engine.live().setIsRunning(true);
         return ids;
     }
 
@@ -169,7 +169,7 @@ protected:
 TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
 {
     EXPECT_FALSE(bar->isVisible());
-    engine.setWorkingTasks({workingTask("done", DerozuTaskRunStatus::done)});
+    engine.live().setWorkingTasks({workingTask("done", DerozuTaskRunStatus::done)});
     EXPECT_FALSE(bar->isVisible());
 
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued, DerozuTaskRunStatus::done});
@@ -181,30 +181,30 @@ TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
         EXPECT_TRUE(row->isCompact());
 
     // Hyper mode with no task: the army's rows; every bar finished leaves an empty card.
-    engine.setWorkingTasks({});
-    engine.setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
+    engine.live().setWorkingTasks({});
+    engine.live().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->headerCountLabel()->text(), QStringLiteral("3 Working"));
     ASSERT_EQ(bar->rowViews().size(), 1);
-    engine.setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 1.0, "done"}}));
+    engine.live().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 1.0, "done"}}));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->rowViews().isEmpty());
-    engine.setJobProgress(JobProgressSnapshot());
+    engine.live().setJobProgress(JobProgressSnapshot());
     EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(WorkingTasksBarTest, StopsReachTheEngine)
 {
     const QList<QUuid> ids = registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
-    engine.setJobProgress(hyperProgress(1, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
-    engine.setStatusLine(QStringLiteral("Working"));
+    engine.live().setJobProgress(hyperProgress(1, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
+    engine.live().setStatusLine(QStringLiteral("Working"));
 
     // A worker-group row's Stop does nothing.
     DerozuTaskRowView* group = rowTitled(QStringLiteral("Node 1"));
     ASSERT_NE(group, nullptr);
     ASSERT_NE(group->stopButton(), nullptr);
     QTest::mouseClick(group->stopButton(), Qt::LeftButton);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Working"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Working"));
     EXPECT_EQ(engine.taskManager().task(ids[0])->status, DerozuTaskRunStatus::running);
     EXPECT_EQ(engine.taskManager().task(ids[1])->status, DerozuTaskRunStatus::queued);
 
@@ -222,7 +222,7 @@ TEST_F(WorkingTasksBarTest, StopsReachTheEngine)
     EXPECT_EQ(engine.taskManager().task(ids[0])->status, DerozuTaskRunStatus::running);
 
     QTest::mouseClick(bar->stopAllButton(), Qt::LeftButton);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Stopped — press ↩ to send"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     EXPECT_EQ(engine.taskManager().task(ids[0])->status, DerozuTaskRunStatus::cancelled);
 }
 
@@ -237,7 +237,7 @@ TEST_F(WorkingTasksBarTest, FoldedStateOutlivesACountOfZero)
     EXPECT_TRUE(bar->pillButton()->isVisible());
     EXPECT_FALSE(bar->card()->isVisible());
 
-    engine.setWorkingTasks({});
+    engine.live().setWorkingTasks({});
     EXPECT_FALSE(bar->isVisible());
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     EXPECT_TRUE(bar->isVisible());
@@ -271,8 +271,8 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     const QImage empty = grab();
     const QRgb background = empty.pixel(empty.width() / 2, empty.height() - 40);
 
-    engine.setWorkingTasks({workingTask("Build the login screen", DerozuTaskRunStatus::running),
-                            workingTask("Write the tests", DerozuTaskRunStatus::queued)});
+    engine.live().setWorkingTasks({workingTask("Build the login screen", DerozuTaskRunStatus::running),
+                                   workingTask("Write the tests", DerozuTaskRunStatus::queued)});
     const QImage shot = grab();
     ASSERT_EQ(column->workingTasksBar()->parentWidget(), column->chatColumn());
     const QRect card = column->workingTasksBar()->geometry();
@@ -292,7 +292,7 @@ TEST_F(WorkingTasksBarScreenshotTest, CardSitsInTheBottomTrailingCornerAndVanish
     // Left of the card the column shows untouched, well clear of the shadow.
     EXPECT_EQ(shot.pixel(card.left() - 20, card.center().y()), background);
 
-    engine.setWorkingTasks({});
+    engine.live().setWorkingTasks({});
     const QImage gone = grab();
     EXPECT_EQ(gone, empty);
 }

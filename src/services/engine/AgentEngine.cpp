@@ -10,7 +10,6 @@
 #include "services/jobs/AgentWorkStatus.h"
 #include "services/jobs/JobProgress.h"
 #include "services/routing/ModelRegistry.h"
-#include "services/tools/TerminalStream.h"
 #include <QCoroTask>
 
 #include <QMetaType>
@@ -43,10 +42,21 @@ QString engineProgressText(const QVariant& value)
 
 } // namespace
 
-AgentEngine::AgentEngine(QObject* parent)
-    : QObject(parent), m_taskManager(new AgentTaskManager(this)),
-      m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this)),
-      m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
+AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices, QObject* parent)
+    : QObject(parent)
+    , m_workspaceActions(workspaceActions)
+    , m_hostServices(hostServices)
+    , m_taskManager(new AgentTaskManager(this))
+    , m_live(std::make_unique<LiveState>())
+    , m_activity(std::make_unique<ActivityRecorder>(*m_live, liveHost(), *m_taskManager))
+    , m_trace(std::make_unique<ReasoningTrace>(*m_live, liveHost(), *m_activity))
+    , m_reasoningStream(std::make_unique<ReasoningStream>(*m_live, *m_activity))
+    , m_terminalStream(std::make_unique<TerminalStreamRelay>(liveHost(), *m_activity))
+    , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
+    , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
+    , m_sessions(*this)
+    , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
+    , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
 {
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
     // and the values are applied in a later turn of the main loop, after the poster's
@@ -64,8 +74,6 @@ AgentEngine::AgentEngine(QObject* parent)
 AgentEngine::~AgentEngine()
 {
     disconnect(m_state.progressObserver);
-    if (m_state.terminalStreamDepth > 0)
-        ToolExecutor::setTerminalStreamHandler({});
 }
 
 void AgentEngine::applyProgressNotification(const QVariantMap& userInfo)
@@ -79,7 +87,7 @@ void AgentEngine::applyProgressNotification(const QVariantMap& userInfo)
 
 bool AgentEngine::hasRunningWork() const
 {
-    return m_state.isRunning || m_taskManager->runningCount() > 0;
+    return m_live->isRunning() || m_taskManager->runningCount() > 0;
 }
 
 void AgentEngine::bindRegistry(ModelRegistry* registry)
@@ -97,44 +105,44 @@ void AgentEngine::applyProgress(double fraction, const QString& phase, const QSt
     else if (m_state.registry)
         modelName = m_state.registry->activeProfile().name;
     else
-        modelName = m_state.jobProgress.modelName;
+        modelName = m_live->jobProgress().modelName;
 
-    JobProgressSnapshot snapshot = m_state.jobProgress;
+    JobProgressSnapshot snapshot = m_live->jobProgress();
     snapshot.fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
     snapshot.phase = phase;
     snapshot.detail = detail;
     snapshot.modelName = modelName;
-    setJobProgress(snapshot);
+    m_live->setJobProgress(snapshot);
 
     const QString detailTail = detail.isEmpty() ? QString() : QStringLiteral(" · ") + detail;
     if (fraction >= 1) {
         if (phase == QLatin1String("Incomplete") || phase == QLatin1String("Failed")) {
-            setStatusLine(QStringLiteral("⚠ ") + phase + detailTail);
-            appendLiveFeed(LiveActivityFeedKind::failure, phase, detail, fraction);
+            m_live->setStatusLine(QStringLiteral("⚠ ") + phase + detailTail);
+            m_activity->appendLiveFeed(LiveActivityFeedKind::failure, phase, detail, fraction);
         } else {
-            setStatusLine(QStringLiteral("✓ 100% — ") + phase + detailTail);
-            appendLiveFeed(LiveActivityFeedKind::success, phase, detail, 1.0);
+            m_live->setStatusLine(QStringLiteral("✓ 100% — ") + phase + detailTail);
+            m_activity->appendLiveFeed(LiveActivityFeedKind::success, phase, detail, 1.0);
         }
     } else if (fraction > 0) {
-        setStatusLine(snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
-        if (m_state.isRunning) {
+        m_live->setStatusLine(snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
+        if (m_live->isRunning()) {
             const std::optional<QString> project = m_state.activeParsedJob
                 ? std::optional<QString>(m_state.activeParsedJob->workerProjectTitle())
                 : std::nullopt;
-            touchLiveActivity(AgentWorkStatus::subStatus(phase, detail, project,
-                                                         int(m_state.xcodeBuildAttempt)));
-            appendLiveFeed(LiveActivityFeedKind::status, phase, detail, fraction);
+            m_activity->touchLiveActivity(AgentWorkStatus::subStatus(phase, detail, project,
+                                                                     int(m_state.xcodeBuildAttempt)));
+            m_activity->appendLiveFeed(LiveActivityFeedKind::status, phase, detail, fraction);
         }
     }
 
     if (!modelName.isEmpty())
-        setLiveActiveModelName(modelName);
-    syncWorkingTasksFromManager();
+        m_live->setLiveActiveModelName(modelName);
+    m_activity->syncWorkingTasks();
 }
 
 qint64 AgentEngine::backgroundJobCount() const
 {
-    return std::count_if(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
+    return std::count_if(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
         return job.status == JobStatus::running && job.isBackground;
     });
 }
@@ -146,13 +154,6 @@ void AgentEngine::notifyCompleteIfNeeded(const std::optional<QString>& title)
         StudioLog::append(QStringLiteral("INFO"),
                           QStringLiteral("Agent task completed: ")
                               + SecretRedactor::redact(title.value_or(QStringLiteral("task"))));
-    if (preferences.completionSound() && m_state.beep)
-        m_state.beep();
-}
-
-void AgentEngine::syncWorkingTasksFromManager()
-{
-    const QList<DerozuActiveTask> rows = m_taskManager->workerTabTasks();
-    setWorkingTasks(rows);
-    setWorkerTabTasks(rows);
+    if (preferences.completionSound() && m_hostServices)
+        m_hostServices->beep();
 }

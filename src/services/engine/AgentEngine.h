@@ -2,6 +2,14 @@
 
 #include "services/engine/AgentEngineState.h"
 #include "services/engine/OnCompleteOutcome.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveHeartbeat.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/LiveStateHost.h"
+#include "services/engine/live/ProgressPulse.h"
+#include "services/engine/live/ReasoningStream.h"
+#include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/TerminalStreamRelay.h"
 
 #include "models/AgentChatMode.h"
 #include "platform/CancelToken.h"
@@ -9,8 +17,13 @@
 #include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/engine/EngineHostServices.h"
+#include "services/engine/EngineWorkspaceActions.h"
 #include "services/engine/PreparedRequest.h"
 #include "services/engine/loop/LocalPlanSource.h"
+#include "services/engine/loop/ModelStepOutcome.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PromptIntentRouter.h"
@@ -24,7 +37,6 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
-#include <variant>
 
 class AgentEngineLoopObserver;
 class AgentLoop;
@@ -33,10 +45,12 @@ class LocalPlanActions;
 class ChatSessionStore;
 class WorkspaceStore;
 struct ChatSessionRecord;
+struct DispatchedRunEnd;
 struct EntryRequest;
 struct ForegroundRun;
 struct MissionManifest;
-struct TerminalStreamEvent;
+struct ModelFailure;
+struct PlanFulfillment;
 namespace ProjectBuildStatus {
 struct Readiness;
 }
@@ -45,112 +59,67 @@ struct Readiness;
 // state for the views and the services that watch it. Everything runs on the main
 // thread; work elsewhere hands its results back here before touching the state. The
 // class is spread over several sources by concern (state, live activity, steps).
-class AgentEngine : public QObject {
+class AgentEngine : public QObject, private LiveStateHost {
     Q_OBJECT
     friend class AgentEngineLoopObserver;
-    Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
-    Q_PROPERTY(bool isRunning READ isRunning WRITE setIsRunning NOTIFY isRunningChanged)
-    Q_PROPERTY(QString statusLine READ statusLine WRITE setStatusLine NOTIFY statusLineChanged)
-    Q_PROPERTY(QString connectionLine READ connectionLine WRITE setConnectionLine NOTIFY connectionLineChanged)
-    Q_PROPERTY(QString queuedPrompt READ queuedPrompt WRITE setQueuedPrompt NOTIFY queuedPromptChanged)
-    Q_PROPERTY(bool isEditingQueue READ isEditingQueue WRITE setIsEditingQueue NOTIFY isEditingQueueChanged)
-    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt WRITE setLastUserPrompt NOTIFY lastUserPromptChanged)
-    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine WRITE setExploredSummaryLine NOTIFY exploredSummaryLineChanged)
-    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds WRITE setThoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
-    Q_PROPERTY(QString plannedNextStep READ plannedNextStep WRITE setPlannedNextStep NOTIFY plannedNextStepChanged)
-    Q_PROPERTY(QString researchPreview READ researchPreview WRITE setResearchPreview NOTIFY researchPreviewChanged)
-    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
-    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus WRITE setCompactLiveStatus NOTIFY compactLiveStatusChanged)
-    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle WRITE setLiveTaskTitle NOTIFY liveTaskTitleChanged)
-    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName WRITE setLiveActiveModelName NOTIFY liveActiveModelNameChanged)
-    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick WRITE setChatScrollTick NOTIFY chatScrollTickChanged)
 
 public:
-    using AgentSessionStats = ::AgentSessionStats;
-
-    explicit AgentEngine(QObject* parent = nullptr);
+    // `workspaceActions` and `hostServices` are what the engine asks of the application;
+    // either may be null (nothing to ask), and each must outlive the engine.
+    explicit AgentEngine(EngineWorkspaceActions* workspaceActions = nullptr, EngineHostServices* hostServices = nullptr,
+                         QObject* parent = nullptr);
     ~AgentEngine() override;
 
-    // ---- published state ----
-    const QList<ChatMessage>& messages() const { return m_state.messages; }
-    const QString& terminalLog() const { return m_state.terminalLog; }
-    const QList<AgentActivity>& activities() const { return m_state.activities; }
-    bool isRunning() const { return m_state.isRunning; }
-    const QString& statusLine() const { return m_state.statusLine; }
-    const JobProgressSnapshot& jobProgress() const { return m_state.jobProgress; }
-    const QString& connectionLine() const { return m_state.connectionLine; }
-    const QList<AgentJob>& jobs() const { return m_state.jobs; }
+    // ---- published values and their writers ----
+    // The values the views, the cloud sync and the tests read and watch.
+    const LiveState& live() const { return *m_live; }
+    LiveState& live() { return *m_live; }
     // The planned worker-army mission, absent when none runs. Not published on its own:
     // views read it when they redraw for the job progress.
-    const std::optional<HyperMission>& hyperMission() const { return m_state.hyperMission; }
-    const QString& queuedPrompt() const { return m_state.queuedPrompt; }
-    const QList<ChatAttachment>& queuedAttachments() const { return m_state.queuedAttachments; }
-    bool isEditingQueue() const { return m_state.isEditingQueue; }
-    const QString& lastUserPrompt() const { return m_state.lastUserPrompt; }
-    const QList<AgentThinkingLine>& thinkingLines() const { return m_state.thinkingLines; }
-    const QList<AgentThoughtEntry>& thoughtLog() const { return m_state.thoughtLog; }
-    const QList<AgentTraceEvent>& traceEvents() const { return m_state.traceEvents; }
-    const QString& exploredSummaryLine() const { return m_state.exploredSummaryLine; }
-    qint64 thoughtHeaderSeconds() const { return m_state.thoughtHeaderSeconds; }
-    const QString& plannedNextStep() const { return m_state.plannedNextStep; }
-    const QString& researchPreview() const { return m_state.researchPreview; }
-    bool thinkingExpanded() const { return m_state.thinkingExpanded; }
-    const QString& compactLiveStatus() const { return m_state.compactLiveStatus; }
-    const QString& liveTaskTitle() const { return m_state.liveTaskTitle; }
-    const QString& liveActiveModelName() const { return m_state.liveActiveModelName; }
-    const QList<DerozuActiveTask>& workingTasks() const { return m_state.workingTasks; }
-    const QList<DerozuActiveTask>& workerTabTasks() const { return m_state.workerTabTasks; }
-    const std::optional<QDateTime>& thinkingStartedAt() const { return m_state.thinkingStartedAt; }
-    const QHash<QUuid, qint64>& messageFeedback() const { return m_state.messageFeedback; }
-    const QList<AgentWorkItem>& workTrace() const { return m_state.workTrace; }
-    const QList<LiveActivityFeedEntry>& liveActivityFeed() const { return m_state.liveActivityFeed; }
-    const std::optional<PlanChoicePayload>& pendingPlanChoice() const { return m_state.pendingPlanChoice; }
-    const QStringList& hyperMissionLog() const { return m_state.hyperMissionLog; }
-    const QList<ChatAttachment>& pendingAttachments() const { return m_state.pendingAttachments; }
-    const std::optional<QUuid>& currentSessionID() const { return m_state.currentSessionID; }
-    const std::optional<QString>& activeChatProjectPath() const { return m_state.activeChatProjectPath; }
-    qint64 chatScrollTick() const { return m_state.chatScrollTick; }
+    const std::optional<HyperMission>& hyperMission() const { return m_missions.hyperMission(); }
+    // The writers of the live surfaces: the appenders, the reasoning timeline and its
+    // clock, the streamed model text, the terminal stream, the progress pulse and the
+    // heartbeat.
+    ActivityRecorder& activity() { return *m_activity; }
+    ReasoningTrace& trace() { return *m_trace; }
+    ReasoningStream& reasoningStream() { return *m_reasoningStream; }
+    TerminalStreamRelay& terminalStream() { return *m_terminalStream; }
+    ProgressPulse& progressPulse() { return *m_progressPulse; }
+    LiveHeartbeat& heartbeat() { return *m_heartbeat; }
 
-    void setMessages(const QList<ChatMessage>& value);
-    void setTerminalLog(const QString& value);
-    void setActivities(const QList<AgentActivity>& value);
-    void setIsRunning(bool value);
-    void setStatusLine(const QString& value);
-    void setJobProgress(const JobProgressSnapshot& value);
-    void setConnectionLine(const QString& value);
-    void setJobs(const QList<AgentJob>& value);
-    void setQueuedPrompt(const QString& value);
-    void setQueuedAttachments(const QList<ChatAttachment>& value);
-    void setIsEditingQueue(bool value);
-    void setLastUserPrompt(const QString& value);
-    void setThinkingLines(const QList<AgentThinkingLine>& value);
-    void setThoughtLog(const QList<AgentThoughtEntry>& value);
-    void setTraceEvents(const QList<AgentTraceEvent>& value);
-    void setExploredSummaryLine(const QString& value);
-    void setThoughtHeaderSeconds(qint64 value);
-    void setPlannedNextStep(const QString& value);
-    void setResearchPreview(const QString& value);
-    void setThinkingExpanded(bool value);
-    void setCompactLiveStatus(const QString& value);
-    void setLiveTaskTitle(const QString& value);
-    void setLiveActiveModelName(const QString& value);
-    void setWorkingTasks(const QList<DerozuActiveTask>& value);
-    void setWorkerTabTasks(const QList<DerozuActiveTask>& value);
-    void setThinkingStartedAt(const std::optional<QDateTime>& value);
-    void setMessageFeedback(const QHash<QUuid, qint64>& value);
-    void setWorkTrace(const QList<AgentWorkItem>& value);
-    void setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value);
-    void setPendingPlanChoice(const std::optional<PlanChoicePayload>& value);
-    void setHyperMissionLog(const QStringList& value);
-    void setPendingAttachments(const QList<ChatAttachment>& value);
-    void setCurrentSessionID(const std::optional<QUuid>& value);
-    void setActiveChatProjectPath(const std::optional<QString>& value);
-    void setChatScrollTick(qint64 value);
+    // ---- what the chat panel changes ----
+    // The transcript after the user deleted a row or cut it before a message sent again.
+    void replaceTranscript(const QList<ChatMessage>& messages);
+    // The thumbs up or down the user gave a chat message: its entry in the feedback
+    // table set to `value`, every other kept.
+    void rateMessage(const QUuid& messageID, qint64 value);
+    // A status line of the composer's own (dictation) under the chat.
+    void showComposerStatus(const QString& line);
+    // The live thinking block of the chat opened or closed.
+    void expandThinking(bool expanded);
+    // The attachments waiting in the composer.
+    void stageAttachments(const QList<ChatAttachment>& attachments);
+    // The queued prompt being edited in the queue bar, and the edit kept.
+    void editQueue(bool editing);
+    void keepQueuedPrompt(const QString& prompt);
+    void keepQueuedAttachments(const QList<ChatAttachment>& attachments);
+    // The prompt of a message the user sends again.
+    void rememberUserPrompt(const QString& prompt);
+    // The transcripts on the general clipboard.
+    void copyChatToPasteboard();
+    void copyLiveActivityToPasteboard();
 
-    // The whole state, for reading. The bookkeeping part may be written through
-    // runState(); published fields only through their setters.
+    // The engine's own bookkeeping, for reading and, through runState(), for writing;
+    // the published values are in live().
     const AgentEngineState& state() const { return m_state; }
     AgentEngineState& runState() { return m_state; }
+
+    // What the engine asks of the workspace and of the application; null when none.
+    EngineWorkspaceActions* workspaceActions() const { return m_workspaceActions; }
+    EngineHostServices* hostServices() const { return m_hostServices; }
+    // The chat sessions, their persistence and push, and the chat's project lock.
+    ChatSessionController& sessions() { return m_sessions; }
+    const ChatSessionController& sessions() const { return m_sessions; }
 
     // True while the engine runs or any of its concurrent tasks does: the work that
     // keeps the models loaded.
@@ -161,6 +130,9 @@ public:
 
     // The agent's model <-> tool loop, created with the engine.
     AgentLoop& agentLoop() const { return *m_loop; }
+    // The bookkeeping of the worker missions, the army and the saved mission's run.
+    MissionCoordinator& missions() { return m_missions; }
+    const MissionCoordinator& missions() const { return m_missions; }
 
     // The model registry whose active profile names the model on the progress bar.
     void bindRegistry(ModelRegistry* registry);
@@ -174,61 +146,20 @@ public:
     qint64 backgroundJobCount() const;
     // The completion notice of a foreground run or background job.
     void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
-    // Rebuilds the working-task rows from the task manager.
-    void syncWorkingTasksFromManager();
 
     // ---- live activity ----
-    void appendThought(const QString& text, AgentThoughtPhase phase,
-                       std::optional<int> step = std::nullopt,
-                       std::optional<int> stepTotal = std::nullopt);
-    void pushThinking(const QString& text, AgentThinkingLineKind kind);
-    void appendChatProgress(const QString& text);
-    void appendHyperLog(const QString& line, bool toChat = false);
-    void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle = std::nullopt);
-    void emitTrace(AgentTraceEvent event);
-    void appendLog(const QString& line);
-    void appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail,
-                        std::optional<double> progress = std::nullopt);
-    void logActivity(const QString& icon, const QString& title,
-                     const std::optional<QString>& detail = std::nullopt);
     // The status line computed from the foreground run and the job list.
     void updateStatusLine();
-    // Moves the bar from `from` by 0.02 every 0.9 s while a long step waits, stopping
-    // below `to`; one pulse at a time.
-    void startProgressPulse(double from, double to, const QString& phase, const QString& detail,
-                            const std::optional<QString>& model = std::nullopt);
-    void stopProgressPulse();
-    // The model's streamed text of the current step (the model step's delta callback,
-    // on the main thread).
-    void appendModelReasoningDelta(const QString& delta);
-    // Removes the streaming placeholder; a final text becomes a "✓" progress line.
-    void finalizeStreamingChat(const std::optional<QString>& asFinal = std::nullopt);
-    void clearLog();
 
     // ---- step budget ----
     int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
     double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
     void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
                             const QString& model, bool isBackground);
-    bool isManifestAgentJob(const QUuid& jobID) const;
     // Recomputes the worker counts of the progress bar from the job list.
     void syncWorkerProgress();
-    // The bar while the `count` calls of one reply run: call `index` (from 0) of step
-    // `step` (from 1) of `maxSteps` shows the end of its share, never more than 0.99.
-    static double toolProgressFraction(int step, int maxSteps, int index, int count);
 
     // ---- tool-call presentation ----
-    // The words and symbols a tool call is shown with; pure apart from the home folder
-    // and path normalisation. An argument is used only when it is text.
-    static QString toolArgsSummary(const QString& name, const QJsonObject& args);
-    static QString derozuStyleLine(const QString& name, const QJsonObject& args);
-    static QString humanSummary(const QString& name, const QJsonObject& args);
-    static QString activityIcon(const QString& name);
-    // A path inside the home folder relative to it, else its last component; "file"
-    // for none.
-    static QString tracePathLabel(const std::optional<QString>& path);
-    // The user's own words after "User task:" and a line break, else the last line.
-    static QString extractUserTask(const QString& prompt);
     // Records one tool action on every live surface.
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat);
@@ -236,20 +167,6 @@ public:
     // ---- live status of a tool step ----
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
-
-    // ---- trace events and thought clock ----
-    // Typed rows of the reasoning timeline. Investigation, diagnosis and next step take
-    // the trimmed text and add nothing for a blank one; the next step is also kept as
-    // the planned one. The research preview keeps the first 1,200 characters.
-    void emitInvestigation(const QString& text);
-    void emitDiagnosis(const QString& text);
-    void emitNextStep(const QString& text);
-    void emitResearchPreview(const QString& text);
-    // Empties the timeline and its published lines for a new request; stops the clock.
-    void clearTraceSession();
-    // Counts the seconds since thinkingStartedAt once a second, in one header event that
-    // is updated in place, until the run stops or the start time is cleared.
-    void startThoughtHeaderTimer();
 
     // ---- thinking session ----
     // Opens the live panel of a foreground request: resets the live state, reads the
@@ -263,16 +180,6 @@ public:
     void finishThinking(const std::optional<QString>& result, bool failed);
 
     // ---- model step ----
-    // A model step that outlived its time-out. It says nothing of itself: callers tell
-    // it apart by its type and word the message.
-    struct StepTimeoutError {
-        bool operator==(const StepTimeoutError&) const = default;
-    };
-    // How one model step ends: the answer, the model client's error, or the time-out.
-    using ModelStepOutcome = std::variant<AIChatResult, AIClientError, StepTimeoutError>;
-    // One model turn: it runs until it answers or the token it is given is cancelled.
-    using ModelTurn = std::function<QCoro::Task<AIOutcome<AIChatResult>>(CancelToken)>;
-
     // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
     // cancel. A time-out is reported only after the aborted turn has returned, so no call
     // outlives the step.
@@ -283,10 +190,6 @@ public:
     AITextCallback aiRouteLogger();
 
     // ---- chat-only and writing replies ----
-    // Prompts longer than this (in characters) get no conversational reply.
-    static constexpr qsizetype kConversationalPromptLimit = 1200;
-    // The writing reply's one model call is given up after this many seconds.
-    static constexpr double kWritingReplyTimeoutSeconds = 45;
     // A chat answer without tools: the persona, learned tone hints, live web data when
     // the question needs it, and for code requests a demand for complete code. Tries the
     // preferred profile, then (with the automatic route or "Use All Models") the online
@@ -295,14 +198,9 @@ public:
     // usable came back; model errors go to the terminal log, never to the caller.
     QCoro::Task<std::optional<QString>> conversationalReply(QString prompt, ModelProfile profile,
                                                             MasterTaskIntent::Kind masterKind);
-    // The calm local answer of an Ask-mode request that no model answered: one of three
-    // fixed texts, by what the prompt sounds like.
-    static QString gentleOfflineChatReply(const QString& prompt);
     // A story, poem or essay from one model call bounded by the writing time-out. None
     // without a registry, on any failure (logged) or for an empty answer.
     QCoro::Task<std::optional<QString>> creativeWritingReply(QString prompt, ModelProfile profile);
-    // The learned store's word for a request kind.
-    static QString learnedIntentKind(const MasterTaskIntent::Kind& kind);
 
     // ---- quiet handling of recoverable errors ----
     // The chat never shows a raw error: a failure goes to the silent-fix engine first,
@@ -320,43 +218,12 @@ public:
     // dealt with it, else the description itself.
     std::optional<QString> silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot);
 
-    // ---- worker bookkeeping ----
-    // Counts a tool step of a mission worker as one more finished instant slice of its
-    // job (nothing without a job id).
-    void bumpInstantMicroSlices(const QString& toolName, const std::optional<QUuid>& jobID);
-    // Finished instant slices counted for a job so far.
-    qint64 instantMicroSlices(const QUuid& jobID) const;
-
-    // ---- terminal stream, transcripts and connection check ----
-    // A chunk of command output, appended as it is (nothing for an empty chunk).
-    void appendTerminalStream(const QString& chunk);
-    // The log line and live-feed row of a command that starts.
-    void appendTerminalCommand(const QString& command, const std::optional<QString>& cwd);
-    // Opens a streaming scope: the first open scope installs the engine's handler as the
-    // shell runner's stream handler and brings the terminal forward when asked. Every
-    // opener closes its scope with endTerminalStreaming(); the last close removes it.
-    void activateTerminalStreaming(bool showPanel);
-    void endTerminalStreaming();
-    // Plain-text transcripts of the chat and of the live activity, and their copy
-    // commands (the general clipboard).
-    QString exportChatTranscript() const;
-    QString exportLiveActivityTranscript() const;
-    void copyChatToPasteboard();
-    void copyLiveActivityToPasteboard();
+    // ---- connection check ----
     // Tests the active profile's connection and sets the connection line; nothing
     // without a registry.
     QCoro::Task<void> pingServer();
-    // The connection line for a connection test's status text.
-    static QString connectionLineFor(const QString& status);
 
     // ---- run loop and one tool call ----
-    // Whether the checks that a planned edit or build really happened passed; the
-    // reason says what is missing (empty when fulfilled).
-    struct PlanFulfillment {
-        bool fulfilled = true;
-        QString reason;
-        bool operator==(const PlanFulfillment&) const = default;
-    };
     // The agent's model <-> tool loop for one task; returns the answer text. The run
     // owns its counters and conversation. Throws AgentRunCancelled when stopped at a
     // step boundary, and what the failed-model-step fallback throws.
@@ -389,12 +256,6 @@ public:
     // Follows the chat to a project: nothing but the lock when the open session already
     // belongs to it, else its best stored session (or a new one).
     void resumeChatForProject(const std::optional<QString>& projectPath);
-    // Opens a stored session; the server's copy, when one arrives while the session is
-    // still open, replaces the loaded messages.
-    void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath);
-    // Deletes a session; deleting the open one opens the next of its project, else the
-    // first of all, else a new chat.
-    void deleteChatSession(const QUuid& sessionID);
     // Stops all work and empties the live chat; the session and its file stay.
     void clearChat();
     void clearAllChats();
@@ -404,12 +265,8 @@ public:
     void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
     // Moves a chat of 80 stored messages or more into a fresh session.
     void maybeRotateChatIfFull();
-    // Deletes the open session when its chat is empty, leaving no session open.
-    void discardEmptyCurrentSessionIfNeeded();
     // The end-of-run line of the session counters (nothing after a run that only browsed).
     void appendSessionSummary(bool toChat);
-    // Drops assistant error replies from a reopened chat; saves only when one went.
-    void purgeRecoverableErrorsFromHistory();
     // Reloads the project's saved mission into the mission scheduler. The home chat
     // (absent or empty root, or the cloud's home key) has no mission.
     void restoreMissionState(const std::optional<QString>& projectRoot);
@@ -449,8 +306,6 @@ public:
     // path. The locked folder is repaired afterwards on the pool: a missing project is
     // recreated, a generated shell upgraded; the lock does not wait for either.
     void syncActiveProjectPath(const std::optional<QString>& path);
-    // "Home" without a project, else the lock's last path component.
-    QString activeChatProjectName() const;
     // The "ACTIVE CHAT PROJECT" block for prompts.
     QString chatProjectContextBlock() const;
 
@@ -464,17 +319,6 @@ public:
     // Frees a foreground run busy past the stale limit (cancelled, not awaited) and
     // clears a running flag or a half-full bar that no work backs any more.
     void releaseStaleAgentRunIfNeeded();
-    // How long a foreground run may stay busy before a new request frees it: the step
-    // time-out plus 10 s, at least 45 s. The stuck-run clearing uses the same limit.
-    static double staleRunLimitSeconds(double stepTimeout);
-    // The foreground run's hard limit: 10 minutes with the remote provider, a day else.
-    static double foregroundTimeoutSeconds(bool remoteActive);
-    // A running background worker's limit: its steps times the step time-out, kept
-    // between 60 and 420 s.
-    static double backgroundWorkerLimitSeconds(int maxSteps, double stepTimeout);
-    // A run that sits at planning this long (seconds) for a request that a built-in
-    // template serves is stopped.
-    static constexpr double kPlanningStallSeconds = 180;
     // Checks the background workers first, then unlocks the chat from a foreground run
     // stuck past the stale limit (its task row stays for its own clean-up).
     void clearStuckForegroundRunIfNeeded();
@@ -487,20 +331,11 @@ public:
     // Cancels leftover background work before a new prompt, except the work of a
     // research-first calculator build that is still queued or running.
     void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
-    // The folder under the workspace that holds the locked project's Xcode project:
-    // the locked folder itself or the Apple project folder beneath it. None for an empty
-    // or missing path.
-    static std::optional<QString> resolveWorkableChatProjectPath(const std::optional<QString>& path,
-                                                                 const QString& context);
     // Answers small talk without a model: stops all work first, then adds the user's row
     // and the canned answer, saves the chat and schedules one cloud push.
     void handleInstantChatReply(const QString& prompt);
-    // The status after a session was opened; reads the loaded messages.
-    QString sessionResumeStatus(const ChatSessionRecord& record) const;
     // Appends a plain chat row of `role` dated now.
     void appendChatMessage(ChatMessageRole role, const QString& text);
-    // A new chat row of the role, with a fresh id and the current time.
-    static ChatMessage newChatMessage(ChatMessageRole role, const QString& text);
 
     // The title of the open session's record; "New chat" without one.
     QString currentSessionTitle() const;
@@ -535,9 +370,6 @@ public:
     // smoke audit fails is sent back to the agent up to 3 times. True when the project
     // may be treated as functional; otherwise the chat says what is still missing.
     QCoro::Task<bool> ensureProjectFunctionalGate(QString projectRoot, QString taskPrompt, ModelProfile profile);
-    // The feature checklist of a task, from the words of its text (never empty). The
-    // audit does not change it.
-    static QString implementationMandate(const QString& task, const SmokeTestProtocol::AuditResult& audit);
     // ---- build follow-through ----
     // The on-complete actions of the foreground request's job and task after a build.
     QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat);
@@ -554,54 +386,17 @@ public:
         QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
         QList<ChatAttachment> attachments = {},
         std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
-    // Whether the plan really did what it promised, judged on the counters `stats` of
-    // its execution and on the files it should have written.
-    static PlanFulfillment localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
-                                              const AgentSessionStats& stats);
     // The planner the executions ask (tests hand in their own); absent: the local planner.
     void setLocalPlanSource(LocalPlanSource source);
     // The built-in actions of step-less plans; services install theirs at start-up.
     LocalPlanActions& localPlanActions() const;
 
-    // ---- local build report and minimal project ----
-    // The answer that a build already finished on this machine may give when no model
-    // could be reached; none when the build must not stand as the answer (a shell
-    // project, no build at all, an edit or run request, a failing audit of an ambitious
-    // build). `task` is the run's request text, `buildsSucceeded` the run's counter.
-    // Reads the disk (audit, derived-data lookup) and no engine state: callable from any
-    // thread.
-    static std::optional<QString> localBuildSuccessMessage(const QString& task,
-                                                           const std::optional<QString>& projectRoot,
-                                                           qint64 buildsSucceeded);
-    // Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
-    // project for `name` into `path`, overwriting them; file-system errors are ignored
-    // (the build that follows reports what is missing). Blocking.
-    static void writeMinimalFrontierProject(const QString& path, const QString& name);
     // Makes sure the folder of a new Mac app build is an Xcode project folder before the
     // model writes code (a minimal project, or one scaffold call); returns the
     // normalised root. A root that already holds "project.yml" is returned untouched.
     QCoro::Task<QString> ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt);
 
     // ---- recovery from model failure ----
-    // The error that ends a run whose model step failed when nothing local could answer
-    // and the failure is not one shown calmly. Its description is what the user reads.
-    struct StepFailedError {
-        static constexpr const char* kDomain = "AgentEngine";
-        int code = 2;
-        QString description;
-        bool operator==(const StepFailedError&) const = default;
-    };
-    // A failed model step (or a whole failed run) as the recovery reads it.
-    struct ModelFailure {
-        bool stepTimedOut = false; // the step outlived its time-out
-        QString description;       // the error's own words; empty for a time-out
-        // The step time-out, or a description naming a time-out: the model was slow
-        // rather than unreachable or refusing.
-        bool isSlow() const;
-        // `outcome` must not be an answer.
-        static ModelFailure of(const ModelStepOutcome& outcome);
-        bool operator==(const ModelFailure&) const = default;
-    };
     // Answers the task without a model after a failure: run the existing app, report a
     // build that already succeeded, check the project on disk, run a local plan or give
     // an instant reply, each with its note; else, for a slow model with a known time-out,
@@ -612,14 +407,6 @@ public:
         ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
         std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
         std::optional<qint64> buildsSucceeded = std::nullopt);
-    // The three-paragraph note that the model is slow at `step`, with `detail` between.
-    static QString calmModelSlowMessage(int step, const QString& detail);
-    // Whether a failure with this description is shown calmly instead of as an error.
-    static bool isRecoverableModelFailure(const QString& description);
-    static StepFailedError aiStepError(const QString& message);
-    // The project check on disk: the readiness answer for a readiness question, else the
-    // tone generator status; none when neither applies.
-    static std::optional<QString> localProjectCheckReply(const QString& task, const QString& root);
 
 
     // ---- request entry ----
@@ -658,8 +445,7 @@ public:
                                   const ModelProfile& profile, const QList<ChatAttachment>& attachments);
     // Starts the task that runs one queued background job, kept by the job's id.
     void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
-    // Queued background jobs beyond the cap are cancelled.
-    static constexpr int kQueuedJobCap = 32;
+    // Cancels the queued background jobs beyond the cap.
     void enforceQueueCap();
     // Drops the jobs that have ended (done, failed or cancelled); queued and running
     // jobs keep their order.
@@ -696,8 +482,6 @@ public:
     void failActiveUserTaskSubmission(const QString& reason);
 
     // ---- naming a new project and moving to a named one ----
-    // The answer of the create operations when the user was asked for a name.
-    static inline const QString kPendingNameMarker = QStringLiteral("pending_name");
     // None when the request is no create request for this flow; else the marker or the
     // path of the project the chat now works in.
     std::optional<QString> handleCreateProjectRequest(const QString& prompt);
@@ -714,9 +498,6 @@ public:
     // Answers "is my project ready?" from the disk, without a model or a run; opens the
     // project in Xcode first when the question asks for it.
     void handleProjectReadinessQuestion(const QString& prompt, const std::optional<QString>& projectRoot);
-    // Appends a line to the route log of end-to-end runs; nothing unless the
-    // environment names an end-to-end prompt.
-    static void e2eDiag(const QString& line);
 
     // ---- the foreground run: its walk, its routes and its closing step ----
     // Every route takes the run's shared values (ForegroundRun.h); a route that ends the
@@ -787,91 +568,34 @@ public:
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
 
-Q_SIGNALS:
-    void messagesChanged();
-    void terminalLogChanged();
-    void activitiesChanged();
-    void isRunningChanged();
-    void statusLineChanged();
-    void jobProgressChanged();
-    void connectionLineChanged();
-    void jobsChanged();
-    void queuedPromptChanged();
-    void queuedAttachmentsChanged();
-    void isEditingQueueChanged();
-    void lastUserPromptChanged();
-    void thinkingLinesChanged();
-    void thoughtLogChanged();
-    void traceEventsChanged();
-    void exploredSummaryLineChanged();
-    void thoughtHeaderSecondsChanged();
-    void plannedNextStepChanged();
-    void researchPreviewChanged();
-    void thinkingExpandedChanged();
-    void compactLiveStatusChanged();
-    void liveTaskTitleChanged();
-    void liveActiveModelNameChanged();
-    void workingTasksChanged();
-    void workerTabTasksChanged();
-    void thinkingStartedAtChanged();
-    void messageFeedbackChanged();
-    void workTraceChanged();
-    void liveActivityFeedChanged();
-    void pendingPlanChoiceChanged();
-    void hyperMissionLogChanged();
-    void pendingAttachmentsChanged();
-    void currentSessionIDChanged();
-    void activeChatProjectPathChanged();
-    void chatScrollTickChanged();
-
 private:
-    // Trace and thinking session: the clock's header event; the live heartbeat and one
-    // beat of it; the situation, understanding and plan thoughts of a parsed request.
-    void upsertThoughtHeader(qint64 seconds);
-    void emitTypedTrace(AgentTraceEventKind kind, const QString& title, const std::optional<QString>& detail);
-    void startLiveHeartbeat();
-    void pushHeartbeatStatus();
+    // Thinking session: the situation, understanding and plan thoughts of a parsed request.
     void emitDerozuBrainPlan(const ParsedUserJob& job);
     // A follow-up tool run of the post-build repairs: straight to the dispatcher, not
     // announced, counted or added to a conversation.
     QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
 
-    // The task row that live updates go to, if any.
-    std::optional<QUuid> currentTaskRow() const;
-    void appendChatStream(const QString& text);
+    // What the live writers ask of the engine, which hands itself to them as their host.
+    LiveStateHost& liveHost() { return *this; }
+    std::optional<QUuid> liveTaskRow() const override;
+    const std::optional<ParsedUserJob>& liveForegroundJob() const override;
+    int liveBuildAttempt() const override;
+    void applyLiveProgress(double fraction, const QString& phase, const QString& detail,
+                           const std::optional<QString>& model) override;
+    void pushLiveState() override;
+    void showTerminal() override;
     void applyProgressNotification(const QVariantMap& userInfo);
-    // Terminal stream: the capped append shared with appendLog, and one stream event
-    // applied on the main thread.
-    void appendTerminalText(const QString& piece);
-    void applyTerminalStreamEvent(const TerminalStreamEvent& event);
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
-    // Chat sessions: a new empty session of the project becomes the open one; the
-    // server copy of a session opened just now.
-    QUuid openNewEmptySession(const std::optional<QString>& projectPath);
-    QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
-    // The record of the open session in the session index, if any; the text of the
-    // newest user row of the chat, or the empty text.
-    std::optional<ChatSessionRecord> currentSessionRecord() const;
-    QString newestUserMessageText() const;
-    // Plan choice: the label of an answered card; marks the offer's chat row answered.
-    static QString planSelectionLabel(const TaskOrchestrator::PlanSelection& selection);
+    // Plan choice: marks the offer's chat row answered with the card's label.
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
-    // Dispatched runs: how one run of the loop ended (the foreground run, a concurrent
-    // task and a background job read it alike), the prompt a run with a context works
-    // on, the step cap of a background job, and the coroutines that carry each kind.
-    struct DispatchedRunEnd {
-        enum class Kind { answered, failed, cancelled, engineGone };
-        Kind kind = Kind::answered;
-        QString text; // the answer, or the failure's description
-    };
+    // Dispatched runs (the foreground run, a concurrent task, a background job): the
+    // coroutines that carry them.
     QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
                                                      AgentMode mode, ModelProfile profile,
                                                      std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
                                                      std::optional<ChatAttachmentContext::InferredTask> inferred);
-    static QString dispatchedWorkPrompt(const QString& context, const QString& projectRoot, const QString& prompt);
-    static int backgroundJobStepCap(AgentMode mode);
     QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
                                            std::shared_ptr<CancelToken> token);
 
@@ -897,8 +621,19 @@ private:
     // to it; does nothing more once the engine is gone.
     QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
+    EngineWorkspaceActions* const m_workspaceActions;
+    EngineHostServices* const m_hostServices;
     AgentEngineState m_state;
+    MissionCoordinator m_missions;
     AgentTaskManager* m_taskManager; // child object
+    std::unique_ptr<LiveState> m_live;
+    std::unique_ptr<ActivityRecorder> m_activity;
+    std::unique_ptr<ReasoningTrace> m_trace;
+    std::unique_ptr<ReasoningStream> m_reasoningStream;
+    std::unique_ptr<TerminalStreamRelay> m_terminalStream;
+    std::unique_ptr<ProgressPulse> m_progressPulse;
+    std::unique_ptr<LiveHeartbeat> m_heartbeat;
+    ChatSessionController m_sessions;
     std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
     std::unique_ptr<AgentLoop> m_loop;
 };

@@ -7,6 +7,9 @@
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/ForegroundRun.h"
 #include "services/engine/LocalPlanAnswer.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/live/ToolCallWording.h"
+#include "services/engine/loop/ModelFailure.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -26,13 +29,13 @@ QCoro::Task<void> AgentEngine::routeAgentLoop(std::shared_ptr<ForegroundRun> run
             co_return;
     }
 
-    pushThinking(QStringLiteral("Running agent loop with tools"), AgentThinkingLineKind::action);
-    appendThought(QStringLiteral("Starting agent loop — model + tools on your Mac"), AgentThoughtPhase::step);
-    appendChatProgress(QStringLiteral("🔄 Running agent loop with tools…"));
+    m_activity->pushThinking(QStringLiteral("Running agent loop with tools"), AgentThinkingLineKind::action);
+    m_activity->appendThought(QStringLiteral("Starting agent loop — model + tools on your Mac"), AgentThoughtPhase::step);
+    m_activity->appendChatProgress(QStringLiteral("🔄 Running agent loop with tools…"));
 
     // A new app written by the model gets the deep loop whatever mode the chat is in.
     const AgentMode loopMode = run->aiDirectBuild ? AgentMode::max : run->mode;
-    e2eDiag(QStringLiteral("enter runLoop root=") + run->root + QStringLiteral(" derozuStyleBuild=")
+    RouteDiagnostics::e2eDiag(QStringLiteral("enter runLoop root=") + run->root + QStringLiteral(" derozuStyleBuild=")
             + (run->singleCoderBuild ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" loopMode=")
             + toRaw(loopMode));
 
@@ -64,18 +67,18 @@ QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun> 
                                                  std::optional<QUuid> codeEditJobID)
 {
     if (codeEditJobID) {
-        QList<AgentJob> jobs = m_state.jobs;
+        QList<AgentJob> jobs = m_live->jobs();
         const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
         if (removed > 0)
-            setJobs(jobs);
+            m_live->setJobs(jobs);
     }
     if (run->cancelled())
         co_return;
 
-    const QString task = extractUserTask(run->composedPrompt);
+    const QString task = ToolCallWording::extractUserTask(run->composedPrompt);
     if (!codeEditJobID) {
-        appendThought(QStringLiteral("AI step failed: ") + failure.description, AgentThoughtPhase::diagnosis);
-        appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
+        m_activity->appendThought(QStringLiteral("AI step failed: ") + failure.description, AgentThoughtPhase::diagnosis);
+        m_activity->appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
     }
 
     const std::optional<QString> recovered =
@@ -88,8 +91,8 @@ QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun> 
     }
 
     run->failed = true;
-    if (isRecoverableModelFailure(failure.description)) {
-        const QString calm = calmModelSlowMessage(1, failure.description);
+    if (ModelFailure::isRecoverableModelFailure(failure.description)) {
+        const QString calm = ModelFailure::calmModelSlowMessage(1, failure.description);
         run->resultText = calm;
         appendChatMessage(ChatMessageRole::assistant, calm);
         co_return;

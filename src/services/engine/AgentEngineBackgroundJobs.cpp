@@ -7,6 +7,9 @@
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/engine/runs/DispatchedRun.h"
+#include "services/engine/runs/RunLimits.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -35,13 +38,6 @@ std::optional<QList<AgentJob>::const_iterator> backgroundFindJob(const QList<Age
 
 } // namespace
 
-int AgentEngine::backgroundJobStepCap(AgentMode mode)
-{
-    if (mode == AgentMode::fast)
-        return 12;
-    return StudioPreferences::shared().superMaxEnabled() ? 128 : 64;
-}
-
 void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                            const std::optional<QString>& projectRoot, AgentMode mode,
                                            const ModelProfile& profile, const QList<ChatAttachment>& attachments)
@@ -59,19 +55,19 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
     job.status = JobStatus::queued;
     job.maxSteps = MasterTaskIntent::resolve(prompt, root).kind.tag == MasterTaskIntent::KindTag::codeEdit
         ? kBackgroundCodeEditSteps
-        : backgroundJobStepCap(mode);
+        : RunLimits::backgroundJobStepCap(mode);
     job.isBackground = true;
     job.createdAt = now;
 
-    ChatMessage message = newChatMessage(ChatMessageRole::user, prompt);
+    ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::user, prompt);
     message.attachments = attachments;
     message.jobID = job.id;
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_live->messages();
     messages.append(message);
-    setMessages(messages);
-    QList<AgentJob> jobs = m_state.jobs;
+    m_live->setMessages(messages);
+    QList<AgentJob> jobs = m_live->jobs();
     jobs.prepend(job);
-    setJobs(jobs);
+    m_live->setJobs(jobs);
     enforceQueueCap();
 
     // The row counts as running from now on, while its job may still wait for a slot.
@@ -99,11 +95,11 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
     m_taskManager->setTasks(std::move(rows));
     m_taskManager->startHeartbeat(job.id);
 
-    logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
-    appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
-                       + QStringLiteral(" — running in parallel"));
-    setIsRunning(true);
-    syncWorkingTasksFromManager();
+    m_activity->logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
+    m_activity->appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
+                                   + QStringLiteral(" — running in parallel"));
+    m_live->setIsRunning(true);
+    m_activity->syncWorkingTasks();
     updateStatusLine();
     persistCurrentSession(root);
 
@@ -116,7 +112,7 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
 {
     if (!m_state.registry)
         return;
-    const auto found = backgroundFindJob(m_state.jobs, job.id);
+    const auto found = backgroundFindJob(m_live->jobs(), job.id);
     if (!found || (*found)->status != JobStatus::queued)
         return;
     const QList<ModelProfile> profiles = m_state.registry->profiles();
@@ -127,25 +123,25 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
         return;
     const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
 
-    QList<AgentJob> jobs = m_state.jobs;
-    AgentJob& record = jobs[*found - m_state.jobs.cbegin()];
+    QList<AgentJob> jobs = m_live->jobs();
+    AgentJob& record = jobs[*found - m_live->jobs().cbegin()];
     record.status = JobStatus::running;
     record.startedAt = Clock::shared().now();
     const AgentJob started = record;
-    setJobs(jobs);
-    setIsRunning(true);
+    m_live->setJobs(jobs);
+    m_live->setIsRunning(true);
     syncWorkerProgress();
-    syncWorkingTasksFromManager();
+    m_activity->syncWorkingTasks();
 
-    if (m_state.activeMissionJobIDs.size() <= kBackgroundChatStartLineMissionLimit) {
-        ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
-                                         QStringLiteral("🔄 Background running: ") + started.title);
+    if (m_missions.activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
+        ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
+                                                             QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
-        QList<ChatMessage> messages = m_state.messages;
+        QList<ChatMessage> messages = m_live->messages();
         messages.append(row);
-        setMessages(messages);
+        m_live->setMessages(messages);
     }
-    logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
+    m_activity->logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
     updateStatusLine();
 
     // The token goes in before the task starts: the run reads it as it begins.
@@ -160,7 +156,7 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
     const QPointer<AgentEngine> self(this);
     // A job with a task row is an agent task the user started beside the foreground run.
     const bool concurrentTask = m_taskManager->task(job.id).has_value();
-    const QString work = dispatchedWorkPrompt(context, projectRoot, job.prompt);
+    const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt);
     const DispatchedRunEnd end =
         co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
@@ -176,11 +172,11 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
 
     if (m_state.backgroundTasks.value(job.id) == token)
         m_state.backgroundTasks.remove(job.id);
-    setIsRunning(hasActiveAgentWork());
+    m_live->setIsRunning(hasActiveAgentWork());
     syncWorkerProgress();
-    syncWorkingTasksFromManager();
+    m_activity->syncWorkingTasks();
     // The slot this job held goes to the next queued job.
-    if (const auto drain = m_state.queueDrainContext)
+    if (const auto drain = m_missions.queueDrainContext())
         processQueue(drain->first, drain->second, true);
     failStuckBackgroundJobs();
     updateStatusLine();
@@ -188,20 +184,20 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
 
 void AgentEngine::enforceQueueCap()
 {
-    QList<AgentJob> jobs = m_state.jobs;
+    QList<AgentJob> jobs = m_live->jobs();
     int queued = 0;
     bool cancelled = false;
     // Newest first: the oldest queued jobs beyond the cap are the ones dropped.
     for (AgentJob& job : jobs) {
         if (job.status != JobStatus::queued)
             continue;
-        if (++queued > kQueuedJobCap) {
+        if (++queued > RunLimits::kQueuedJobCap) {
             job.status = JobStatus::cancelled;
             cancelled = true;
         }
     }
     if (!cancelled)
         return;
-    setJobs(jobs);
+    m_live->setJobs(jobs);
     StudioLog::info(QStringLiteral("Queue cap — cancelled excess queued jobs"));
 }

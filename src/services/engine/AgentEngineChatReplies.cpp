@@ -7,6 +7,7 @@
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/ChatReplyCleanup.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/prompts/AppConfig.h"
 #include "services/routing/ModelAvailabilityCache.h"
@@ -59,37 +60,20 @@ QMap<QString, QString> chatReplyMessage(const QString& role, const QString& cont
 
 // The step time-out has no text of its own; this wording keeps it recognisable as a
 // slow model ("timed out") wherever the line is read again.
-QString writingReplyFailure(const AgentEngine::ModelStepOutcome& outcome)
+QString writingReplyFailure(const ModelStepOutcome& outcome)
 {
     if (const auto* error = std::get_if<AIClientError>(&outcome))
         return error->description;
-    return QStringLiteral("The model timed out after %1 s").arg(qint64(AgentEngine::kWritingReplyTimeoutSeconds));
+    return QStringLiteral("The model timed out after %1 s").arg(qint64(ChatReplyWording::kWritingReplyTimeoutSeconds));
 }
 
 } // namespace
-
-QString AgentEngine::learnedIntentKind(const MasterTaskIntent::Kind& kind)
-{
-    switch (kind.tag) {
-    case MasterTaskIntent::KindTag::genericAction:
-        return QStringLiteral("action");
-    case MasterTaskIntent::KindTag::question:
-        return QStringLiteral("question");
-    case MasterTaskIntent::KindTag::creativeWriting:
-        return QStringLiteral("creative");
-    case MasterTaskIntent::KindTag::directScaffold:
-    case MasterTaskIntent::KindTag::imageCreate:
-    case MasterTaskIntent::KindTag::codeEdit:
-        break;
-    }
-    return QStringLiteral("chat");
-}
 
 QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString prompt, ModelProfile profile,
                                                                      MasterTaskIntent::Kind masterKind)
 {
     // The cheap refusal first: a long prompt costs no registry, network or progress work.
-    if (Text::length(prompt) > kConversationalPromptLimit || !m_state.registry)
+    if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !m_state.registry)
         co_return std::nullopt;
     const QPointer<AgentEngine> self(this);
 
@@ -100,8 +84,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
         throw AwaitingObjectGone{};
 
     applyProgress(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
-    pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
-    const QString intentKind = learnedIntentKind(masterKind);
+    m_activity->pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
+    const QString intentKind = ChatReplyWording::learnedIntentKind(masterKind);
 
     // The learned store reads its file: off the main thread.
     const auto readHints = [] { return ChatSelfLearnStore::systemHintsBlock(); };
@@ -112,13 +96,13 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
     AIMessages messages{chatReplyMessage(QStringLiteral("system"), system)};
 
     if (ChatWebSearch::needsWebSearch(prompt)) {
-        pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
+        m_activity->pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
         const auto fetchLive = [prompt](const CancelToken& cancel) {
             return ChatWebSearch::liveWebContext(prompt, &cancel);
         };
         const ChatWebSearch::LiveContext live = co_await runBlocking(this, fetchLive);
         for (const QString& line : live.thinking)
-            appendThought(line, AgentThoughtPhase::reasoning);
+            m_activity->appendThought(line, AgentThoughtPhase::reasoning);
         // Even an empty context goes in: the model should see that a search ran.
         messages.append(chatReplyMessage(QStringLiteral("system"), live.context));
     }
@@ -161,15 +145,15 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
         if (!self)
             throw AwaitingObjectGone{};
         if (!outcome.ok()) {
-            appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
-                      + outcome.error().description);
+            m_activity->appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
+                                  + outcome.error().description);
             continue;
         }
         const QString text = ChatReplyCleanup::clean(outcome.value().content);
         if (text.isEmpty())
             continue;
         if (!outcome.value().connectedVia.isEmpty())
-            setConnectionLine(QStringLiteral("● ") + outcome.value().connectedVia);
+            m_live->setConnectionLine(QStringLiteral("● ") + outcome.value().connectedVia);
         const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
             ? std::optional<QString>(QStringLiteral("casual"))
             : std::nullopt;
@@ -196,8 +180,8 @@ QCoro::Task<std::optional<QString>> AgentEngine::creativeWritingReply(QString pr
     const ModelProfile resolved = co_await m_state.registry->resolvedProfile(profile);
     if (!self)
         throw AwaitingObjectGone{};
-    pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
-                 AgentThinkingLineKind::thought);
+    m_activity->pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
+                             AgentThinkingLineKind::thought);
 
     const AIMessages messages{chatReplyMessage(QStringLiteral("system"), kWritingReplyPrompt),
                               chatReplyMessage(QStringLiteral("user"), prompt)};
@@ -205,19 +189,19 @@ QCoro::Task<std::optional<QString>> AgentEngine::creativeWritingReply(QString pr
         return AIClient::chatTask(this, resolved, AgentMode::fast, messages, std::nullopt, AITextCallback(),
                                   aiRouteLogger(), std::move(token));
     };
-    const ModelStepOutcome outcome = co_await withStepTimeout(kWritingReplyTimeoutSeconds, turn);
+    const ModelStepOutcome outcome = co_await withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);
     if (!self)
         throw AwaitingObjectGone{};
 
     const auto* answer = std::get_if<AIChatResult>(&outcome);
     if (!answer) {
-        appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
+        m_activity->appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
         co_return std::nullopt;
     }
     const QString text = MessageFormatting::stripToolJSON(answer->content).trimmed();
     if (text.isEmpty())
         co_return std::nullopt;
     if (!answer->connectedVia.isEmpty())
-        setConnectionLine(QStringLiteral("● ") + answer->connectedVia);
+        m_live->setConnectionLine(QStringLiteral("● ") + answer->connectedVia);
     co_return text;
 }

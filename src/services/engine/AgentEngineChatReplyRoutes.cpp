@@ -7,26 +7,12 @@
 #include "platform/RunBlocking.h"
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/entry/ChatReplyWording.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
 #include <QPointer>
 #include <algorithm>
-
-QString AgentEngine::gentleOfflineChatReply(const QString& prompt)
-{
-    const QString lower = prompt.toLower();
-    if (LocalIntentRouter::looksLikeCasualChat(lower))
-        return QStringLiteral("I'm here — servers are catching up in the background. What would you like to work on?");
-    if (lower.contains(QLatin1String("plan")) || lower.contains(QLatin1String("idea"))
-        || lower.contains(QLatin1String("what if")))
-        return QStringLiteral("Good question. I'm reconnecting to the AI server quietly — try again in a moment, or "
-                              "turn **Auto** on in the model menu so I pick the best available route.\n\n"
-                              "Meanwhile, local tools on your Mac still work if you say **build** or **create** "
-                              "something concrete.");
-    return QStringLiteral(
-        "I'm on it — reconnecting in the background. Local Mac tools still run if you need a build or file change.");
-}
 
 QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> run)
 {
@@ -45,7 +31,7 @@ QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> r
 
     const QString model = run->profile.name;
     if (askMode)
-        pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
+        m_activity->pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
     const std::optional<QString> reply
         = co_await conversationalReply(run->prompt, run->profile, run->secondIntent.kind);
     if (!self)
@@ -53,15 +39,15 @@ QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> r
 
     if (reply) {
         appendChatMessage(ChatMessageRole::assistant, *reply);
-        logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
-                    askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
+        m_activity->logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
+                                askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
         applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
         co_return true;
     }
     if (!askMode)
         co_return false;
 
-    appendChatMessage(ChatMessageRole::assistant, gentleOfflineChatReply(run->prompt));
+    appendChatMessage(ChatMessageRole::assistant, ChatReplyWording::gentleOfflineChatReply(run->prompt));
     if (LocalIntentRouter::looksLikeCasualChat(run->lower)) {
         // The learned store writes its file: off the main thread.
         const QString prompt = run->prompt;

@@ -7,6 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/loop/ModelFailure.h"
+#include "services/engine/loop/PlanFulfillment.h"
+#include "services/engine/runs/DispatchedRun.h"
 #include "services/understanding/IntentRouteLog.h"
 
 #include <QPointer>
@@ -33,20 +36,20 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     applyProgress(0.1, QStringLiteral("Editing"),
                   QStringLiteral("Direct edit · max ") + QString::number(kCodeEditMaxSteps) + QStringLiteral(" steps"),
                   model);
-    pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
-                 AgentThinkingLineKind::action);
+    m_activity->pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
+                             AgentThinkingLineKind::action);
 
     const std::optional<ParsedUserJob> parsed = m_state.activeParsedJob;
     if (parsed) {
         const QStringList steps = parsed->planSteps();
         const int total = int(steps.size());
         for (int i = 0; i < total; ++i)
-            appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps[i], AgentThoughtPhase::plan, i + 1,
-                          total);
+            m_activity->appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps[i], AgentThoughtPhase::plan, i + 1,
+                                      total);
     } else {
-        appendThought(QStringLiteral("Focused feature edit in ") + run->root + QStringLiteral(" — ")
+        m_activity->appendThought(QStringLiteral("Focused feature edit in ") + run->root + QStringLiteral(" — ")
                           + ParsedUserJob::keySourceFileNames(root).join(QStringLiteral(", ")),
-                      AgentThoughtPhase::plan);
+                                  AgentThoughtPhase::plan);
     }
 
     AgentJob job;
@@ -59,9 +62,9 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     job.maxSteps = kCodeEditMaxSteps;
     job.isBackground = false;
     job.createdAt = Clock::shared().now();
-    QList<AgentJob> jobs = m_state.jobs;
+    QList<AgentJob> jobs = m_live->jobs();
     jobs.prepend(job);
-    setJobs(jobs);
+    m_live->setJobs(jobs);
 
     // The row belongs to this route alone: whatever ends it (an answer, a thrown loop, a
     // dropped task), the jobs list must not keep a running edit that nothing works on.
@@ -69,9 +72,9 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     const auto dropJobRow = [self, jobID] {
         if (!self)
             return;
-        QList<AgentJob> kept = self->m_state.jobs;
+        QList<AgentJob> kept = self->m_live->jobs();
         if (kept.removeIf([&jobID](const AgentJob& row) { return row.id == jobID; }) > 0)
-            self->setJobs(kept);
+            self->live().setJobs(kept);
     };
     auto jobRowGuard = qScopeGuard(dropJobRow);
 
@@ -89,7 +92,7 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     }
 
     const QString finalText = end.text;
-    finalizeStreamingChat(finalText);
+    m_reasoningStream->finalizeStreamingChat(finalText);
     if (run->cancelled()) {
         const bool fulfilled = codeEditPlanFulfilled(run->prompt, root, m_state.sessionStats).fulfilled;
         applyProgress(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
@@ -117,9 +120,9 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
         const std::optional<QString> detail
             = parsed ? std::optional<QString>(parsed->activityDetail()) : std::nullopt;
         if (done)
-            logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Code edit done"), detail);
+            m_activity->logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Code edit done"), detail);
         else
-            logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
+            m_activity->logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
     const bool fulfilledNow = codeEditPlanFulfilled(run->prompt, root, m_state.sessionStats).fulfilled;

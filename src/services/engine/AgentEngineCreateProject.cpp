@@ -3,6 +3,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -53,12 +54,12 @@ std::optional<QString> AgentEngine::handleCreateProjectRequest(const QString& pr
     if (proposal.needsName) {
         m_state.pendingProjectNamePrompt = prompt;
         appendChatMessage(ChatMessageRole::assistant, proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
-        logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
+        m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
                     QStringLiteral("Reply with a short PascalCase name"));
-        appendThought(QStringLiteral("Create intent detected but name is unclear — asking for professional name before "
+        m_activity->appendThought(QStringLiteral("Create intent detected but name is unclear — asking for professional name before "
                                      "creating folder"),
                       AgentThoughtPhase::route);
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
     // The parser's own name is a first guess; the proposal's is the one checked for a folder.
     return finishCreateProject(proposal.name, request->scaffoldType, request->root, prompt);
@@ -72,16 +73,16 @@ std::optional<QString> AgentEngine::handlePendingProjectNameReply(const QString&
     const QString name = ProjectNameSanitizer::sanitize(reply, pending);
     if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
         appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
-        logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"), Text::prefix(reply, 20));
-        return kPendingNameMarker;
+        m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"), Text::prefix(reply, 20));
+        return ProjectNaming::kPendingNameMarker;
     }
 
     m_state.pendingProjectNamePrompt.reset();
     // Only the name comes from the reply; what to build and where stays the kept request's.
     const QString kind = LocalIntentRouter::inferScaffoldType(pending);
     const QString root = LocalIntentRouter::scaffoldRoot(pending);
-    appendThought(QStringLiteral("User chose project name **") + name + QStringLiteral("** — creating folder now"),
-                  AgentThoughtPhase::route);
+    m_activity->appendThought(QStringLiteral("User chose project name **") + name + QStringLiteral("** — creating folder now"),
+                              AgentThoughtPhase::route);
     return finishCreateProject(name, kind, root, pending);
 }
 
@@ -92,23 +93,23 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         m_state.pendingProjectNamePrompt = userPrompt;
         appendChatMessage(ChatMessageRole::assistant, ProjectNameSanitizer::nameQuestion());
         const QString shortName = Text::prefix(name, 24);
-        logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Invalid project name"), shortName);
-        appendThought(QStringLiteral("Blocked broken folder name `") + shortName
+        m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Invalid project name"), shortName);
+        m_activity->appendThought(QStringLiteral("Blocked broken folder name `") + shortName
                           + QStringLiteral("` — need user confirmation"),
                       AgentThoughtPhase::route);
-        return kPendingNameMarker;
+        return ProjectNaming::kPendingNameMarker;
     }
 
     const QString path = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), name);
     if (QFileInfo::exists(path) && createProjectFolderHasEntries(path)) {
         switchChatToProject(path, userPrompt, false, true);
-        if (m_state.onOpenProject)
-            m_state.onOpenProject(path, false);
+        if (m_workspaceActions)
+            m_workspaceActions->openProject(path, false);
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📁 **") + name
                               + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
                                                "Say **build** or **open in Xcode** to continue."));
-        logActivity(QStringLiteral("folder"), QStringLiteral("Existing project"), name);
+        m_activity->logActivity(QStringLiteral("folder"), QStringLiteral("Existing project"), name);
         return path;
     }
 
@@ -118,39 +119,39 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         // as it does after a question, so no chat is saved under a folder that is not there.
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n") + report);
-        logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Project not created"), name);
-        appendThought(QStringLiteral("Scaffold of ") + name + QStringLiteral(" failed — chat left where it was"),
+        m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Project not created"), name);
+        m_activity->appendThought(QStringLiteral("Scaffold of ") + name + QStringLiteral(" failed — chat left where it was"),
                       AgentThoughtPhase::route);
-        setStatusLine(QStringLiteral("❌ Project not created"));
-        return kPendingNameMarker;
+        m_live->setStatusLine(QStringLiteral("❌ Project not created"));
+        return ProjectNaming::kPendingNameMarker;
     }
 
     const bool switched = switchChatToProject(path, userPrompt, true, false);
     const QString target = ChatSessionStore::normalizedProject(path);
-    if (!switched && !target.isEmpty() && ChatSessionStore::normalizedProject(m_state.activeChatProjectPath) != target) {
+    if (!switched && !target.isEmpty() && ChatSessionStore::normalizedProject(m_live->activeChatProjectPath()) != target) {
         // The switch wants a generated .xcodeproj, which the new folder gets only at its
         // first xcodegen run; the folder was made for this chat, so the chat follows it.
         startNewChat(target);
-        if (m_state.onAlignWorkspaceToChat)
-            m_state.onAlignWorkspaceToChat(target);
+        if (m_workspaceActions)
+            m_workspaceActions->alignWorkspaceToChat(target);
     }
-    if (m_state.onOpenProject)
-        m_state.onOpenProject(path, true);
+    if (m_workspaceActions)
+        m_workspaceActions->openProject(path, true);
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n")
                           + report
                           + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you "
                                            "ask."));
-    logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
-    appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,
-                  AgentThoughtPhase::route);
+    m_activity->logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
+    m_activity->appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,
+                              AgentThoughtPhase::route);
     return path;
 }
 
 void AgentEngine::routeChatToReferencedProject(const QString& prompt, const std::optional<QString>& currentRoot)
 {
     const std::optional<QString> current =
-        m_state.activeChatProjectPath && !m_state.activeChatProjectPath->isEmpty() ? m_state.activeChatProjectPath
+        m_live->activeChatProjectPath() && !m_live->activeChatProjectPath()->isEmpty() ? m_live->activeChatProjectPath()
                                                                                    : currentRoot;
     const std::optional<ProjectChatRouter::Reference> reference =
         ProjectChatRouter::detectReferencedProject(prompt, current);

@@ -8,6 +8,7 @@
 #include "platform/RunBlocking.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/entry/RouteDiagnostics.h"
 #include "services/prompts/AppConfig.h"
 #include "services/understanding/IntentRouteLog.h"
 
@@ -20,17 +21,17 @@ QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun> r
     LocalIntentRouter::logIntentRoute(aiDirect ? QStringLiteral("runNow.aiDirectBuild")
                                                : QStringLiteral("runNow.fastMacBuild"),
                                       run->prompt);
-    pushThinking(QStringLiteral("Fast path — single coder agent (the model writes the code itself, as an AI code "
-                                "editor would)"),
-                 AgentThinkingLineKind::planning);
-    appendThought(QStringLiteral("Skipping research + Army — write Swift first, then build"), AgentThoughtPhase::route);
+    m_activity->pushThinking(QStringLiteral("Fast path — single coder agent (the model writes the code itself, as an AI code "
+                                            "editor would)"),
+                             AgentThinkingLineKind::planning);
+    m_activity->appendThought(QStringLiteral("Skipping research + Army — write Swift first, then build"), AgentThoughtPhase::route);
 
     if (aiDirect) {
-        appendThought(FrontierModelStore::isActive()
+        m_activity->appendThought(FrontierModelStore::isActive()
                           ? QStringLiteral("Frontier model active — AI writes real, complete Swift (no template shell)")
                           : QStringLiteral("Local Ollama AI build — Qwen2.5-Coder writes Swift via tools (no template "
                                            "shell)"),
-                      AgentThoughtPhase::route);
+                                  AgentThoughtPhase::route);
         run->composedPrompt += QStringLiteral("\n\nWrite complete, real Swift files (App, Views, Models, logic) with "
                                               "write_file, then build_project apple_app. No placeholder shells.");
     } else {
@@ -43,8 +44,9 @@ QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun> r
         throw AwaitingObjectGone{};
     run->root = root;
     syncActiveProjectPath(root);
-    e2eDiag(QStringLiteral("afterEnsureFolder root=") + root + QStringLiteral(" fastMacBuild=true aiDirectBuild=")
-            + (aiDirect ? QStringLiteral("true") : QStringLiteral("false")));
+    RouteDiagnostics::e2eDiag(QStringLiteral("afterEnsureFolder root=") + root
+                              + QStringLiteral(" fastMacBuild=true aiDirectBuild=")
+                              + (aiDirect ? QStringLiteral("true") : QStringLiteral("false")));
     // A stop while the folder was prepared ends the run before the hand-off starts work.
     if (run->cancelled())
         co_return;

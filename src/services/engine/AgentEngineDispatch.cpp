@@ -5,6 +5,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "services/engine/runs/RunLimits.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -36,7 +38,7 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
             clearStuckForegroundRunIfNeeded();
         if (m_state.foregroundBusy) {
             queuePrompt(request.prompt, request.attachments);
-            setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
+            m_live->setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
                    request.attachments, request.inferred);
@@ -53,7 +55,7 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
     }
 
     if (request.mode == AgentMode::max && m_state.registry && profile.id != m_state.registry->activeProfile().id)
-        logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
+        m_activity->logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
 
     const QString preview = Text::prefix(prompt, kDispatchJobPreview);
     const bool multi = StudioPreferences::shared().queueMode() == QueueSendMode::multitask;
@@ -62,19 +64,19 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
             queuePrompt(prompt, request.attachments);
-            setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
+            m_live->setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
                                      request.attachments);
         }
     } else if (request.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
         foreground();
-    } else if (request.queueJob || (m_state.isRunning && request.mode == AgentMode::max && multi)) {
+    } else if (request.queueJob || (m_live->isRunning() && request.mode == AgentMode::max && multi)) {
         const int total = running + (busy ? 1 : 0);
         const int limit = workerLimit(request.mode, QString());
         if (total >= limit) {
             queuePrompt(prompt, request.attachments);
-            setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
+            m_live->setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
         } else {
             AgentJob job;
             job.id = QUuid::createUuid();
@@ -83,21 +85,21 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
             job.mode = request.mode;
             job.profileID = profile.id;
             job.status = JobStatus::queued;
-            job.maxSteps = backgroundJobStepCap(request.mode);
+            job.maxSteps = RunLimits::backgroundJobStepCap(request.mode);
             job.isBackground = true;
             job.createdAt = Clock::shared().now();
-            QList<AgentJob> jobs = m_state.jobs;
+            QList<AgentJob> jobs = m_live->jobs();
             jobs.prepend(job);
-            setJobs(jobs);
+            m_live->setJobs(jobs);
             enforceQueueCap();
 
-            ChatMessage row = newChatMessage(ChatMessageRole::jobProgress,
-                                             QStringLiteral("📋 Queued background job: ") + preview);
+            ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
+                                                                 QStringLiteral("📋 Queued background job: ") + preview);
             row.jobID = job.id;
-            QList<ChatMessage> messages = m_state.messages;
+            QList<ChatMessage> messages = m_live->messages();
             messages.append(row);
-            setMessages(messages);
-            logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
+            m_live->setMessages(messages);
+            m_activity->logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
             startBackgroundJob(job, request.context, request.projectRoot);
             updateStatusLine();
         }
@@ -110,22 +112,22 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
 void AgentEngine::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
                                       AgentMode mode, const ModelProfile& profile)
 {
-    const QString text = Text::trimmed(m_state.queuedPrompt);
-    const QList<ChatAttachment> attachments = m_state.queuedAttachments;
+    const QString text = Text::trimmed(m_live->queuedPrompt());
+    const QList<ChatAttachment> attachments = m_live->queuedAttachments();
     if (text.isEmpty() && attachments.isEmpty())
         return;
-    setQueuedPrompt(QString());
-    setQueuedAttachments({});
+    m_live->setQueuedPrompt(QString());
+    m_live->setQueuedAttachments({});
     // send takes its attachments from the composer's list, as if the user had sent them.
-    setPendingAttachments(attachments);
+    m_live->setPendingAttachments(attachments);
     StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
     send(text, context, projectRoot, mode, profile, false);
 }
 
 void AgentEngine::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
 {
-    setQueuedPrompt(prompt);
-    setQueuedAttachments(attachments);
-    setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
+    m_live->setQueuedPrompt(prompt);
+    m_live->setQueuedAttachments(attachments);
+    m_live->setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
     StudioLog::info(QStringLiteral("Message queued"));
 }

@@ -10,6 +10,7 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/engine/ForegroundLocalRoutes.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/entry/RouteDiagnostics.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -66,16 +67,16 @@ void bodyReadRequest(ForegroundRun& run)
         && (FrontierModelStore::isActive() || LocalOllamaStore::aiDirectBuild());
 
     const MasterTaskIntent::Kind& kind = run.secondIntent.kind;
-    AgentEngine::e2eDiag(QStringLiteral("runNow aiDirectBuild=") + bodyFlag(run.aiDirectBuild)
-                         + QStringLiteral(" newApp=") + bodyFlag(newApp) + QStringLiteral(" incEdit=")
-                         + bodyFlag(LocalIntentRouter::looksLikeIncrementalEdit(lower))
-                         + QStringLiteral(" fixExisting=") + bodyFlag(fixExisting)
-                         + QStringLiteral(" isDirectScaffold=")
-                         + bodyFlag(kind.tag == MasterTaskIntent::KindTag::directScaffold)
-                         + QStringLiteral(" masterKind=") + bodyKindName(kind) + QStringLiteral(" root=") + run.root
-                         + QStringLiteral(" prompt=[")
-                         + Text::prefix(SecretRedactor::redact(run.prompt), kBodyDecisionPromptLength)
-                         + QLatin1Char(']'));
+    RouteDiagnostics::e2eDiag(QStringLiteral("runNow aiDirectBuild=") + bodyFlag(run.aiDirectBuild)
+                              + QStringLiteral(" newApp=") + bodyFlag(newApp) + QStringLiteral(" incEdit=")
+                              + bodyFlag(LocalIntentRouter::looksLikeIncrementalEdit(lower))
+                              + QStringLiteral(" fixExisting=") + bodyFlag(fixExisting)
+                              + QStringLiteral(" isDirectScaffold=")
+                              + bodyFlag(kind.tag == MasterTaskIntent::KindTag::directScaffold)
+                              + QStringLiteral(" masterKind=") + bodyKindName(kind) + QStringLiteral(" root=")
+                              + run.root + QStringLiteral(" prompt=[")
+                              + Text::prefix(SecretRedactor::redact(run.prompt), kBodyDecisionPromptLength)
+                              + QLatin1Char(']'));
 }
 
 // The ordered route table. Returns when a route has ended the run, when the run was

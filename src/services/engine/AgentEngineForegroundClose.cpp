@@ -7,6 +7,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/engine/ForegroundRun.h"
+#include "services/engine/entry/RouteDiagnostics.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -33,8 +34,8 @@ bool closeIsBuildLike(const ForegroundRun& run)
 QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer)
 {
     const QPointer<AgentEngine> self(this);
-    e2eDiag(QStringLiteral("runLoop returned answerLen=") + QString::number(Text::length(answer)));
-    finalizeStreamingChat(answer);
+    RouteDiagnostics::e2eDiag(QStringLiteral("runLoop returned answerLen=") + QString::number(Text::length(answer)));
+    m_reasoningStream->finalizeStreamingChat(answer);
     if (run->cancelled())
         co_return;
     appendSessionSummary(true);
@@ -64,7 +65,7 @@ QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<Foreground
 
     run->resultText = answer;
     appendChatMessage(ChatMessageRole::assistant, answer);
-    logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
+    m_activity->logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
     if (!buildLike)
         co_return;
 
@@ -74,13 +75,13 @@ QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<Foreground
     if (!outcome.summary.isEmpty()) {
         const QString combined = run->resultText.value_or(answer) + QStringLiteral("\n\n") + outcome.summary;
         run->resultText = combined;
-        QList<ChatMessage> rows = m_state.messages;
+        QList<ChatMessage> rows = m_live->messages();
         const auto newest = std::find_if(rows.rbegin(), rows.rend(), [](const ChatMessage& row) {
             return row.role == ChatMessageRole::assistant;
         });
         if (newest != rows.rend()) {
             newest->text = combined;
-            setMessages(rows);
+            m_live->setMessages(rows);
         }
     }
     if (!outcome.succeeded)
@@ -99,7 +100,7 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
 
     const auto remainingWork = [this] {
         return !m_state.backgroundTasks.isEmpty()
-            || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), std::mem_fn(&AgentJob::isActive));
+            || std::any_of(m_live->jobs().cbegin(), m_live->jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 
     m_state.foregroundBusy = false;
@@ -107,7 +108,7 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
     // A finished run's token is no longer what Stop and the local plans should reach.
     if (m_state.cancelTask == run.token)
         m_state.cancelTask.reset();
-    setIsRunning(remainingWork());
+    m_live->setIsRunning(remainingWork());
     persistCurrentSession(run.root);
     finishThinking(run.resultText, run.failed);
 
@@ -118,11 +119,11 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
         else if (!cancelled)
             applyProgress(1.0, QStringLiteral("Incomplete"),
                           QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
-        setIsRunning(false);
-        setJobProgress(idleProgressSnapshot());
-        const QString& status = m_state.statusLine;
+        m_live->setIsRunning(false);
+        m_live->setJobProgress(idleProgressSnapshot());
+        const QString& status = m_live->statusLine();
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
-            setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+            m_live->setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
     }
     updateStatusLine();
 

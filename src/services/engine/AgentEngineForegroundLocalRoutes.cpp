@@ -60,10 +60,10 @@ QCoro::Task<bool> informationReply(AgentEngine* engine, std::shared_ptr<Foregrou
     const std::optional<QString> reply = co_await InfoQueryRouter::reply(run->prompt, run->profile, registry, run->mode);
     if (!self || !reply)
         co_return false;
-    engine->pushThinking(QStringLiteral("Answered from system knowledge (no AI wait)"), AgentThinkingLineKind::planning);
+    engine->activity().pushThinking(QStringLiteral("Answered from system knowledge (no AI wait)"), AgentThinkingLineKind::planning);
     engine->appendChatMessage(ChatMessageRole::assistant, *reply);
-    engine->logActivity(QStringLiteral("info.circle"), QStringLiteral("Info reply"),
-                        Text::prefix(run->prompt, kLocalRouteInfoDetailLength));
+    engine->activity().logActivity(QStringLiteral("info.circle"), QStringLiteral("Info reply"),
+                                   Text::prefix(run->prompt, kLocalRouteInfoDetailLength));
     localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant info"));
     co_return true;
 }
@@ -74,7 +74,7 @@ bool instantReply(AgentEngine& engine, ForegroundRun& run)
     if (!reply)
         return false;
     engine.appendChatMessage(ChatMessageRole::assistant, *reply);
-    engine.logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"), QStringLiteral("Instant"));
+    engine.activity().logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"), QStringLiteral("Instant"));
     if (LocalIntentRouter::looksLikeCasualChat(run.lower))
         ChatSelfLearnStore::record(run.prompt, QStringLiteral("chat"), true, QStringLiteral("casual"));
     localRouteProgress(engine, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant reply"));
@@ -85,7 +85,7 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
 {
     const QPointer<AgentEngine> self(engine);
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.runOnlyLocal"), run->prompt);
-    engine->pushThinking(QStringLiteral("Run/launch — local tools only (no AI)"), AgentThinkingLineKind::action);
+    engine->activity().pushThinking(QStringLiteral("Run/launch — local tools only (no AI)"), AgentThinkingLineKind::action);
     localRouteProgress(*engine, *run, 0.15, QStringLiteral("Launching"), QStringLiteral("Run it — no model wait"));
 
     const QString target = localRouteRunTarget(run->root);
@@ -105,7 +105,7 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
     const bool success = localRouteSucceeded(*summary);
     run->resultText = *summary;
     engine->appendChatMessage(ChatMessageRole::assistant, *summary);
-    engine->logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
+    engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
     localRouteProgress(*engine, *run, 1.0, success ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                        QStringLiteral("App launch"));
     run->failed = !success;
@@ -117,7 +117,7 @@ bool projectStatus(AgentEngine& engine, ForegroundRun& run)
     if (!reply)
         return false;
     engine.appendChatMessage(ChatMessageRole::assistant, *reply);
-    engine.logActivity(QStringLiteral("checkmark.seal"), QStringLiteral("Project status"), QStringLiteral("Instant"));
+    engine.activity().logActivity(QStringLiteral("checkmark.seal"), QStringLiteral("Project status"), QStringLiteral("Instant"));
     localRouteProgress(engine, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Project check"));
     return true;
 }
@@ -128,12 +128,12 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
     const MasterTaskIntent& intent = run->secondIntent;
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.directScaffoldFirst"), run->prompt);
     for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(run->lower))
-        engine->appendThought(note, AgentThoughtPhase::reasoning);
+        engine->activity().appendThought(note, AgentThoughtPhase::reasoning);
     engine->appendChatMessage(ChatMessageRole::assistant, intent.chatAnnouncement());
     const QString status = intent.userFacingStatus();
     localRouteProgress(*engine, *run, 0.08, QStringLiteral("Scaffolding"), status);
-    engine->pushThinking(QStringLiteral("Direct scaffold — ") + status + QStringLiteral(" (local tools only, no Ollama wait)"),
-                         AgentThinkingLineKind::action);
+    engine->activity().pushThinking(QStringLiteral("Direct scaffold — ") + status + QStringLiteral(" (local tools only, no Ollama wait)"),
+                                    AgentThinkingLineKind::action);
 
     const std::optional<QString> summary =
         co_await engine->executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
@@ -143,7 +143,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
         const bool success = localRouteSucceeded(*summary);
         run->resultText = *summary;
         engine->appendChatMessage(ChatMessageRole::assistant, *summary);
-        engine->logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
+        engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
         if (success)
             localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Xcode project ready"));
         else

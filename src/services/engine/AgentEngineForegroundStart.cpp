@@ -13,6 +13,9 @@
 #include "services/chat/GeminiVisionService.h"
 #include "services/engine/ForegroundRun.h"
 #include "services/engine/ForegroundRunRoot.h"
+#include "services/engine/loop/ModelFailure.h"
+#include "services/engine/runs/DispatchedRun.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -103,9 +106,9 @@ QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kin
         co_return;
     engine->appendChatMessage(ChatMessageRole::assistant, answer.text);
     if (kind == StartDirectAnswer::memory)
-        engine->runState().lastSessionProjectPath = root;
+        engine->sessions().setLastSessionProjectPath(root);
     engine->persistCurrentSession(root);
-    engine->setStatusLine(answer.status);
+    engine->live().setStatusLine(answer.status);
 }
 
 QString startComposedPrompt(const QString& context, const QString& root, const QString& prompt)
@@ -119,43 +122,43 @@ QString startComposedPrompt(const QString& context, const QString& root, const Q
 void startReportVision(AgentEngine& engine, const ChatAttachmentContext::InferredTask& inferred)
 {
     for (const QString& summary : inferred.visionSummaries)
-        engine.appendThought(QStringLiteral("Screenshot OCR/analysis:\n") + summary, AgentThoughtPhase::vision);
+        engine.activity().appendThought(QStringLiteral("Screenshot OCR/analysis:\n") + summary, AgentThoughtPhase::vision);
 
     if (inferred.issueType) {
         QString diagnosis = QStringLiteral("Diagnosis: ")
             + ChatAttachmentContext::InferredTask::toRaw(*inferred.issueType).replace(QLatin1Char('_'), QLatin1Char(' '));
         if (inferred.projectName)
             diagnosis += QStringLiteral(" in ") + *inferred.projectName;
-        engine.appendThought(diagnosis, AgentThoughtPhase::diagnosis);
+        engine.activity().appendThought(diagnosis, AgentThoughtPhase::diagnosis);
         const QString project = inferred.suggestedRoot ? *inferred.suggestedRoot
             : inferred.projectName                     ? *inferred.projectName
                                                        : QStringLiteral("auto-detect");
-        engine.appendThought(QStringLiteral("I will treat this as a local Xcode/code fix — not browser repair. Project: ")
+        engine.activity().appendThought(QStringLiteral("I will treat this as a local Xcode/code fix — not browser repair. Project: ")
                           + project + QLatin1Char('.'),
                       AgentThoughtPhase::reasoning);
     } else if (inferred.requiresCodeFix) {
-        engine.appendThought(QStringLiteral("Diagnosis: code fix required from screenshot context"),
+        engine.activity().appendThought(QStringLiteral("Diagnosis: code fix required from screenshot context"),
                       AgentThoughtPhase::diagnosis);
     }
 
     const QStringList steps = inferred.planSteps();
     if (!steps.isEmpty()) {
-        engine.appendThought(QStringLiteral("Plan (") + QString::number(steps.size()) + QStringLiteral(" steps):"),
+        engine.activity().appendThought(QStringLiteral("Plan (") + QString::number(steps.size()) + QStringLiteral(" steps):"),
                       AgentThoughtPhase::plan);
         for (qsizetype i = 0; i < steps.size(); ++i)
-            engine.appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan);
+            engine.activity().appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan);
     } else if (inferred.requiresCodeFix) {
-        engine.appendThought(QStringLiteral("Plan: fix code in ") + inferred.projectName.value_or(QStringLiteral("detected project"))
+        engine.activity().appendThought(QStringLiteral("Plan: fix code in ") + inferred.projectName.value_or(QStringLiteral("detected project"))
                           + QStringLiteral(" — edit Swift files, xcodebuild, report. No browser_fix_suggest."),
                       AgentThoughtPhase::plan);
     }
     if (inferred.suggestedRoot)
-        engine.appendThought(QStringLiteral("Auto-located project root: ") + *inferred.suggestedRoot, AgentThoughtPhase::route);
+        engine.activity().appendThought(QStringLiteral("Auto-located project root: ") + *inferred.suggestedRoot, AgentThoughtPhase::route);
 
     const QStringList& summaries = inferred.visionSummaries;
     if (summaries.isEmpty())
         return;
-    engine.pushThinking(QStringLiteral("Vision analyzed ") + QString::number(summaries.size())
+    engine.activity().pushThinking(QStringLiteral("Vision analyzed ") + QString::number(summaries.size())
                      + QStringLiteral(" photo(s) before routing"),
                  AgentThinkingLineKind::planning);
     QStringList excerpts;
@@ -169,7 +172,7 @@ void startReportVision(AgentEngine& engine, const ChatAttachmentContext::Inferre
                           + excerpts.join(QStringLiteral("\n\n---\n\n")) + QStringLiteral("\n\n_Using ") + engineName
                           + QStringLiteral(" + agent tools next._"));
     if (inferred.requiresCodeFix)
-        engine.pushThinking(QStringLiteral("Code-fix path — editing project files (not browser)"), AgentThinkingLineKind::action);
+        engine.activity().pushThinking(QStringLiteral("Code-fix path — editing project files (not browser)"), AgentThinkingLineKind::action);
 }
 
 } // namespace
@@ -188,20 +191,20 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     if (saved) {
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📝 Saved to project memory (all future chats in this project):\n") + *saved);
-        logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
-                    Text::prefix(*saved, kStartTitleLength));
+        m_activity->logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
+                                Text::prefix(*saved, kStartTitleLength));
     }
 
     // No row of the chat file may carry a secret the user typed, the memory question
     // included.
     const QString redacted = SecretRedactor::redact(prompt);
-    ChatMessage userRow = newChatMessage(ChatMessageRole::user, redacted);
+    ChatMessage userRow = ChatMessageFactory::newChatMessage(ChatMessageRole::user, redacted);
     userRow.attachments = attachments;
 
     if (const StartDirectAnswer direct = startDirectAnswerFor(prompt, lower); direct != StartDirectAnswer::none) {
-        QList<ChatMessage> rows = m_state.messages;
+        QList<ChatMessage> rows = m_live->messages();
         rows.append(userRow);
-        setMessages(rows);
+        m_live->setMessages(rows);
         startAnswerDirectly(this, direct, prompt, root, saved.has_value());
         return;
     }
@@ -209,11 +212,11 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
         (void)WorkPool::run([prompt, root] { (void)ProjectMemoryStore::capture(prompt, root); });
     }
 
-    QList<ChatMessage> rows = m_state.messages;
+    QList<ChatMessage> rows = m_live->messages();
     rows.append(userRow);
-    setMessages(rows);
+    m_live->setMessages(rows);
     persistCurrentSession(root);
-    setLastUserPrompt(redacted);
+    m_live->setLastUserPrompt(redacted);
     CrashResumeRouter::rememberActionable(redacted, root);
 
     // Stop and the watchdogs must see the run, and reach its token, from its first moment.
@@ -221,29 +224,29 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     m_state.cancelTask = token;
     m_state.foregroundBusy = true;
     m_state.foregroundStartedAt = Clock::shared().now();
-    setIsRunning(true);
+    m_live->setIsRunning(true);
 
     m_state.sessionStats = AgentSessionStats();
-    setWorkTrace({});
-    setThoughtLog({});
-    setTraceEvents({});
+    m_live->setWorkTrace({});
+    m_live->setThoughtLog({});
+    m_live->setTraceEvents({});
     syncWorkerProgress();
     updateStatusLine();
     beginThinking(prompt, attachments, root);
 
     if (m_state.foregroundTaskID) {
-        QList<ChatMessage> stamped = m_state.messages;
+        QList<ChatMessage> stamped = m_live->messages();
         for (qsizetype i = stamped.size() - 1; i >= 0; --i) {
             if (stamped.at(i).role == ChatMessageRole::user && !stamped.at(i).jobID) {
                 stamped[i].jobID = *m_state.foregroundTaskID;
-                setMessages(stamped);
+                m_live->setMessages(stamped);
                 break;
             }
         }
     }
-    setLiveActiveModelName(profile.name);
-    syncWorkingTasksFromManager();
-    logActivity(QStringLiteral("sparkles"), m_state.activeParsedJob ? m_state.activeParsedJob->activityTitle()
+    m_live->setLiveActiveModelName(profile.name);
+    m_activity->syncWorkingTasks();
+    m_activity->logActivity(QStringLiteral("sparkles"), m_state.activeParsedJob ? m_state.activeParsedJob->activityTitle()
                                                                      : Text::prefix(prompt, kStartTitleLength));
 
     if (inferred)
@@ -267,7 +270,7 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
         this, [this, run = std::move(run)] { runForegroundBody(run); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<AgentEngine::DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
+QCoro::Task<DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
     QString prompt, std::optional<QString> projectRoot, AgentMode mode, ModelProfile profile,
     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred)
@@ -289,14 +292,4 @@ QCoro::Task<AgentEngine::DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
         end = {Kind::failed, QStringLiteral("The agent run ended with an unknown error")};
     }
     co_return end;
-}
-
-QString AgentEngine::dispatchedWorkPrompt(const QString& context, const QString& projectRoot, const QString& prompt)
-{
-    if (context.isEmpty())
-        return prompt;
-    // A background job without a project names no folder rather than an empty one.
-    const QString folder =
-        projectRoot.isEmpty() ? QString() : QStringLiteral("\n\nProject folder: ") + projectRoot;
-    return context + folder + QStringLiteral("\n\nUser task:\n") + prompt;
 }

@@ -21,15 +21,15 @@ QCoro::Task<void> AgentEngine::routeEarlyImage(std::shared_ptr<ForegroundRun> ru
 {
     const QPointer<AgentEngine> self(this);
     // A hyper-army display left from an earlier run must not sit over a single image.
-    m_state.hyperMission.reset();
-    JobProgressSnapshot progress = m_state.jobProgress;
+    m_missions.clearHyperMission();
+    JobProgressSnapshot progress = m_live->jobProgress();
     progress.hyperModeActive = false;
-    setJobProgress(progress);
+    m_live->setJobProgress(progress);
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.imageEarly"), run->prompt);
     const QString model = run->profile.name;
     applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"), model);
-    pushThinking(QStringLiteral("Image task — SD WebUI (one job at a time)"), AgentThinkingLineKind::action);
+    m_activity->pushThinking(QStringLiteral("Image task — SD WebUI (one job at a time)"), AgentThinkingLineKind::action);
 
     const std::optional<QString> summary
         = co_await executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
@@ -51,7 +51,7 @@ QCoro::Task<bool> AgentEngine::routeWriting(std::shared_ptr<ForegroundRun> run)
     const QPointer<AgentEngine> self(this);
     const QString model = run->profile.name;
     applyProgress(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
-    pushThinking(QStringLiteral("Writing task — one AI call (no Ruvev Odiz)"), AgentThinkingLineKind::planning);
+    m_activity->pushThinking(QStringLiteral("Writing task — one AI call (no Ruvev Odiz)"), AgentThinkingLineKind::planning);
 
     const std::optional<QString> reply = co_await creativeWritingReply(run->prompt, run->profile);
     if (!self)
@@ -60,8 +60,8 @@ QCoro::Task<bool> AgentEngine::routeWriting(std::shared_ptr<ForegroundRun> run)
     if (!reply)
         co_return false;
     appendChatMessage(ChatMessageRole::assistant, *reply);
-    logActivity(QStringLiteral("doc.text"), QStringLiteral("Writing"),
-                Text::prefix(run->prompt, kImageWritingDetailLength));
+    m_activity->logActivity(QStringLiteral("doc.text"), QStringLiteral("Writing"),
+                            Text::prefix(run->prompt, kImageWritingDetailLength));
     applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Writing done"), model);
     co_return true;
 }
@@ -71,8 +71,8 @@ QCoro::Task<bool> AgentEngine::routeLateImage(std::shared_ptr<ForegroundRun> run
     const QPointer<AgentEngine> self(this);
     const QString model = run->profile.name;
     applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job — no worker army"), model);
-    pushThinking(QStringLiteral("Image task — calling SD WebUI directly (one at a time)"),
-                 AgentThinkingLineKind::action);
+    m_activity->pushThinking(QStringLiteral("Image task — calling SD WebUI directly (one at a time)"),
+                             AgentThinkingLineKind::action);
 
     const std::optional<QString> summary
         = co_await executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
@@ -84,6 +84,6 @@ QCoro::Task<bool> AgentEngine::routeLateImage(std::shared_ptr<ForegroundRun> run
     // A failed plan is marked by the icon alone; its summary is already in the chat.
     const QString icon = summary->startsWith(QStringLiteral("✅")) ? QStringLiteral("photo.fill")
                                                                    : QStringLiteral("xmark.circle.fill");
-    logActivity(icon, QStringLiteral("Generate Image"), Text::prefix(run->prompt, kImageWritingDetailLength));
+    m_activity->logActivity(icon, QStringLiteral("Generate Image"), Text::prefix(run->prompt, kImageWritingDetailLength));
     co_return true;
 }

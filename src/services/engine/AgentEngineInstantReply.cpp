@@ -1,38 +1,17 @@
-// Small talk answered on the spot without a model, and the status line of a chat that
-// was just reopened.
+// Small talk answered on the spot without a model.
 
 #include "services/engine/AgentEngine.h"
 
-#include "platform/Clock.h"
 #include "platform/Text.h"
-#include "services/chat/ChatSessionRecord.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
-
-#include <algorithm>
 
 namespace {
 
 constexpr qsizetype kInstantReplyActivityChars = 48;
 
 } // namespace
-
-ChatMessage AgentEngine::newChatMessage(ChatMessageRole role, const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = Clock::shared().now();
-    return message;
-}
-
-void AgentEngine::appendChatMessage(ChatMessageRole role, const QString& text)
-{
-    QList<ChatMessage> messages = m_state.messages;
-    messages.append(newChatMessage(role, text));
-    setMessages(messages);
-}
 
 void AgentEngine::handleInstantChatReply(const QString& prompt)
 {
@@ -42,8 +21,8 @@ void AgentEngine::handleInstantChatReply(const QString& prompt)
     cancelStaleBackgroundJobsForNewPrompt(prompt);
     recoverInvalidActiveProjectIfNeeded(false);
     clearStaleAgentWorkIfCasualSession();
-    clearTraceSession();
-    m_state.thoughtHeaderTask.reset();
+    m_trace->clearTraceSession();
+    m_trace->stopThoughtHeaderTimer();
 
     // The row shows what the user typed; only the canned answer reads the corrected text.
     const UserInputCorrector::Result correction = UserInputCorrector::process(prompt);
@@ -54,31 +33,12 @@ void AgentEngine::handleInstantChatReply(const QString& prompt)
                               .value_or(QStringLiteral("Hi! I'm here — tell me what to build or fix when you're ready."));
     appendChatMessage(ChatMessageRole::assistant, reply);
 
-    setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
-    logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"), Text::prefix(prompt, kInstantReplyActivityChars));
+    m_live->setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+    m_activity->logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"), Text::prefix(prompt, kInstantReplyActivityChars));
     // Saving an open session already schedules the cloud push; without one the push is
     // scheduled here, so it happens once either way.
-    const bool sessionOpen = m_state.currentSessionID.has_value();
-    persistCurrentSession(m_state.activeChatProjectPath);
-    if (!sessionOpen && m_state.schedulePush)
-        m_state.schedulePush();
-}
-
-QString AgentEngine::sessionResumeStatus(const ChatSessionRecord& record) const
-{
-    const QString ready = QStringLiteral("Ready — press ↩ to send");
-    const QString resumed = QStringLiteral("Resumed: ") + record.title;
-    const QList<ChatMessage>& messages = m_state.messages;
-    if (messages.isEmpty() || LocalIntentRouter::isInstantChatOnlyPublic(record.title))
-        return ready;
-    const auto lastUser = std::find_if(messages.crbegin(), messages.crend(),
-                                       [](const ChatMessage& m) { return m.role == ChatMessageRole::user; });
-    if (lastUser == messages.crend() || !LocalIntentRouter::isInstantChatOnlyPublic(lastUser->text))
-        return resumed;
-    // Small talk that the assistant answered with words is still a conversation worth
-    // naming; one it never answered is not.
-    const bool answered = std::any_of(messages.cbegin(), messages.cend(), [](const ChatMessage& m) {
-        return m.role == ChatMessageRole::assistant && !m.text.isEmpty();
-    });
-    return answered ? resumed : ready;
+    const bool sessionOpen = m_live->currentSessionID().has_value();
+    persistCurrentSession(m_live->activeChatProjectPath());
+    if (!sessionOpen && m_hostServices)
+        m_hostServices->schedulePush();
 }

@@ -3,10 +3,10 @@
 void AgentEngine::clearDoneJobs()
 {
     QList<AgentJob> kept;
-    kept.reserve(m_state.jobs.size());
-    for (const AgentJob& job : m_state.jobs) {
+    kept.reserve(m_live->jobs().size());
+    for (const AgentJob& job : m_live->jobs()) {
         if (job.isActive())
             kept.append(job);
     }
-    setJobs(kept);
+    m_live->setJobs(kept);
 }

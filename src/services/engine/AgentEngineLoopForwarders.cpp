@@ -4,9 +4,11 @@
 #include "services/engine/loop/ImplementationGate.h"
 #include "services/engine/loop/LocalBuildSupport.h"
 #include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/ModelFailureRecovery.h"
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/loop/OnCompleteActions.h"
+#include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/loop/PostBuildRepairs.h"
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/engine/loop/ToolLiveStatus.h"
@@ -22,7 +24,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                            std::move(attachments), std::move(inferred));
 }
 
-AgentEngine::PlanFulfillment AgentEngine::codeEditPlanFulfilled(const QString& taskPrompt,
+PlanFulfillment AgentEngine::codeEditPlanFulfilled(const QString& taskPrompt,
                                                                 const std::optional<QString>& projectRoot,
                                                                 const AgentSessionStats& stats) const
 {
@@ -37,7 +39,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
                                       logToChat, jobID, run);
 }
 
-QCoro::Task<AgentEngine::ModelStepOutcome> AgentEngine::withStepTimeout(double seconds, ModelTurn operation,
+QCoro::Task<ModelStepOutcome> AgentEngine::withStepTimeout(double seconds, ModelTurn operation,
                                                                         CancelToken stop)
 {
     return m_loop->modelStep().withStepTimeout(seconds, std::move(operation), std::move(stop));

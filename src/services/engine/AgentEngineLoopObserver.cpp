@@ -9,43 +9,43 @@
 void AgentEngineLoopObserver::appendThought(const QString& text, AgentThoughtPhase phase, std::optional<int> step,
                                             std::optional<int> stepTotal)
 {
-    m_engine.appendThought(text, phase, step, stepTotal);
+    m_engine.activity().appendThought(text, phase, step, stepTotal);
 }
 
 void AgentEngineLoopObserver::pushThinking(const QString& text, AgentThinkingLineKind kind)
 {
-    m_engine.pushThinking(text, kind);
+    m_engine.activity().pushThinking(text, kind);
 }
 
 void AgentEngineLoopObserver::appendChatProgress(const QString& text)
 {
-    m_engine.appendChatProgress(text);
+    m_engine.activity().appendChatProgress(text);
 }
 
 void AgentEngineLoopObserver::appendHyperLog(const QString& line, bool toChat)
 {
-    m_engine.appendHyperLog(line, toChat);
+    m_engine.activity().appendHyperLog(line, toChat);
 }
 
 void AgentEngineLoopObserver::appendLog(const QString& line)
 {
-    m_engine.appendLog(line);
+    m_engine.activity().appendLog(line);
 }
 
 void AgentEngineLoopObserver::appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail)
 {
-    m_engine.appendLiveFeed(kind, title, detail);
+    m_engine.activity().appendLiveFeed(kind, title, detail);
 }
 
 void AgentEngineLoopObserver::logActivity(const QString& icon, const QString& title,
                                           const std::optional<QString>& detail)
 {
-    m_engine.logActivity(icon, title, detail);
+    m_engine.activity().logActivity(icon, title, detail);
 }
 
 void AgentEngineLoopObserver::touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle)
 {
-    m_engine.touchLiveActivity(status, taskTitle);
+    m_engine.activity().touchLiveActivity(status, taskTitle);
 }
 
 void AgentEngineLoopObserver::applyProgress(double fraction, const QString& phase, const QString& detail,
@@ -62,12 +62,12 @@ void AgentEngineLoopObserver::reportStepProgress(const std::optional<QUuid>& job
 
 void AgentEngineLoopObserver::setConnectionLine(const QString& line)
 {
-    m_engine.setConnectionLine(line);
+    m_engine.live().setConnectionLine(line);
 }
 
 void AgentEngineLoopObserver::appendModelReasoningDelta(const QString& delta)
 {
-    m_engine.appendModelReasoningDelta(delta);
+    m_engine.reasoningStream().appendModelReasoningDelta(delta);
 }
 
 void AgentEngineLoopObserver::recordWork(const QString& tool, const QString& line, const QString& summary,
@@ -78,8 +78,7 @@ void AgentEngineLoopObserver::recordWork(const QString& tool, const QString& lin
 
 void AgentEngineLoopObserver::appendMessage(const ChatMessage& message)
 {
-    m_engine.m_state.messages.append(message);
-    Q_EMIT m_engine.messagesChanged();
+    m_engine.live().appendMessage(message);
 }
 
 void AgentEngineLoopObserver::appendChatMessage(ChatMessageRole role, const QString& text)
@@ -94,17 +93,17 @@ void AgentEngineLoopObserver::appendToolFailureSilently(const QString& output, c
 
 void AgentEngineLoopObserver::activateTerminalStreaming(bool showPanel)
 {
-    m_engine.activateTerminalStreaming(showPanel);
+    m_engine.terminalStream().activateTerminalStreaming(showPanel);
 }
 
 void AgentEngineLoopObserver::endTerminalStreaming()
 {
-    m_engine.endTerminalStreaming();
+    m_engine.terminalStream().endTerminalStreaming();
 }
 
 void AgentEngineLoopObserver::appendTerminalCommand(const QString& command, const std::optional<QString>& cwd)
 {
-    m_engine.appendTerminalCommand(command, cwd);
+    m_engine.terminalStream().appendTerminalCommand(command, cwd);
 }
 
 void AgentEngineLoopObserver::sessionStatsChanged(const AgentSessionStats& stats)
@@ -114,7 +113,7 @@ void AgentEngineLoopObserver::sessionStatsChanged(const AgentSessionStats& stats
 
 void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int maxSteps)
 {
-    QList<AgentJob> jobs = m_engine.m_state.jobs;
+    QList<AgentJob> jobs = m_engine.live().jobs();
     for (AgentJob& job : jobs) {
         if (job.id == jobID) {
             job.step = step;
@@ -122,24 +121,24 @@ void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int m
             break;
         }
     }
-    m_engine.setJobs(jobs);
+    m_engine.live().setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& tool)
 {
-    QList<AgentJob> jobs = m_engine.m_state.jobs;
+    QList<AgentJob> jobs = m_engine.live().jobs();
     for (AgentJob& job : jobs) {
         if (job.id == jobID) {
             job.currentTool = tool;
             break;
         }
     }
-    m_engine.setJobs(jobs);
+    m_engine.live().setJobs(jobs);
 }
 
 void AgentEngineLoopObserver::instantSliceFinished(const QUuid& jobID)
 {
-    m_engine.bumpInstantMicroSlices(QString(), jobID);
+    m_engine.missions().bumpInstantMicroSlices(jobID);
 }
 
 void AgentEngineLoopObserver::workerProgressChanged()
@@ -149,7 +148,7 @@ void AgentEngineLoopObserver::workerProgressChanged()
 
 void AgentEngineLoopObserver::taskRowsChanged()
 {
-    m_engine.syncWorkingTasksFromManager();
+    m_engine.activity().syncWorkingTasks();
 }
 
 void AgentEngineLoopObserver::onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action)
@@ -169,45 +168,45 @@ void AgentEngineLoopObserver::setLastBuildError(const std::optional<QString>& er
 
 void AgentEngineLoopObserver::fileMutated(const QString& path)
 {
-    if (m_engine.m_state.onFileMutated)
-        m_engine.m_state.onFileMutated(path);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->fileMutated(path);
 }
 
 void AgentEngineLoopObserver::openProject(const QString& path, bool justScaffolded)
 {
-    if (m_engine.m_state.onOpenProject)
-        m_engine.m_state.onOpenProject(path, justScaffolded);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->openProject(path, justScaffolded);
 }
 
 void AgentEngineLoopObserver::alignWorkspaceToChat(const QString& path)
 {
-    if (m_engine.m_state.onAlignWorkspaceToChat)
-        m_engine.m_state.onAlignWorkspaceToChat(path);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->alignWorkspaceToChat(path);
 }
 
 void AgentEngineLoopObserver::mediaGenerated(const QString& path, const QString& toolName)
 {
-    if (m_engine.m_state.onMediaGenerated)
-        m_engine.m_state.onMediaGenerated(path, toolName);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->mediaGenerated(path, toolName);
 }
 
 void AgentEngineLoopObserver::browserAction(const QString& url)
 {
-    if (m_engine.m_state.onBrowserAction)
-        m_engine.m_state.onBrowserAction(url);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->browserAction(url);
 }
 
 void AgentEngineLoopObserver::showCanvas(const std::optional<QString>& path, const QString& content,
                                          const QString& language)
 {
-    if (m_engine.m_state.onShowCanvas)
-        m_engine.m_state.onShowCanvas(path, content, language);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showCanvas(path, content, language);
 }
 
 void AgentEngineLoopObserver::showTerminal()
 {
-    if (m_engine.m_state.onShowTerminal)
-        m_engine.m_state.onShowTerminal();
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showTerminal();
 }
 
 ModelRegistry* AgentEngineLoopObserver::registry() const
@@ -234,7 +233,7 @@ CancelToken AgentEngineLoopObserver::runCancelToken(const std::optional<QUuid>& 
 
 const QList<AgentJob>& AgentEngineLoopObserver::jobs() const
 {
-    return m_engine.m_state.jobs;
+    return m_engine.live().jobs();
 }
 
 int AgentEngineLoopObserver::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
@@ -254,12 +253,12 @@ const AgentSessionStats& AgentEngineLoopObserver::sessionStats() const
 
 const QString& AgentEngineLoopObserver::lastUserPrompt() const
 {
-    return m_engine.m_state.lastUserPrompt;
+    return m_engine.live().lastUserPrompt();
 }
 
 const std::optional<QString>& AgentEngineLoopObserver::activeChatProjectPath() const
 {
-    return m_engine.m_state.activeChatProjectPath;
+    return m_engine.live().activeChatProjectPath();
 }
 
 const std::optional<ParsedUserJob>& AgentEngineLoopObserver::activeParsedJob() const
@@ -269,7 +268,7 @@ const std::optional<ParsedUserJob>& AgentEngineLoopObserver::activeParsedJob() c
 
 std::optional<QUuid> AgentEngineLoopObserver::currentTaskRow() const
 {
-    return m_engine.currentTaskRow();
+    return m_engine.liveTaskRow();
 }
 
 const std::set<ParsedUserJob::OnCompleteAction>& AgentEngineLoopObserver::fulfilledOnComplete() const
@@ -289,29 +288,22 @@ const std::optional<QString>& AgentEngineLoopObserver::lastBuildError() const
 
 bool AgentEngineLoopObserver::isMissionJob(const QUuid& jobID) const
 {
-    return m_engine.m_state.activeMissionJobIDs.contains(jobID);
+    return m_engine.missions().isMissionJob(jobID);
 }
 
 bool AgentEngineLoopObserver::isManifestAgentJob(const QUuid& jobID) const
 {
-    return m_engine.isManifestAgentJob(jobID);
+    return m_engine.missions().isManifestAgentJob(jobID);
 }
 
 const QString& AgentEngineLoopObserver::manifestJobContext() const
 {
-    return m_engine.m_state.manifestJobContext;
+    return m_engine.missions().manifestJobContext();
 }
 
 std::optional<QString> AgentEngineLoopObserver::workerSlicePrompt(const QUuid& jobID) const
 {
-    const AgentEngineState& state = m_engine.m_state;
-    const auto mapped = state.hyperWorkerJobMap.constFind(jobID);
-    if (mapped == state.hyperWorkerJobMap.constEnd() || !state.hyperMission)
-        return std::nullopt;
-    const QStringList& prompts = state.hyperMission->workerPrompts;
-    if (*mapped >= 0 && *mapped < prompts.size())
-        return prompts.at(*mapped);
-    return QString();
+    return m_engine.missions().workerSlicePrompt(jobID);
 }
 
 QCoro::Task<std::optional<QString>> AgentEngineLoopObserver::offloadTool(QString name, QVariantMap args,
@@ -321,11 +313,9 @@ QCoro::Task<std::optional<QString>> AgentEngineLoopObserver::offloadTool(QString
 {
     // Awaited into a local: g++ 12 frees the temporary of a `co_return co_await` twice.
     std::optional<QString> remote;
-    if (m_engine.m_state.toolOffload) {
-        const auto offload = m_engine.m_state.toolOffload;
-        remote = co_await offload(name, args, projectRoot, prompt, cancel);
-    } else {
+    if (EngineHostServices* host = m_engine.hostServices())
+        remote = co_await host->offloadTool(name, args, projectRoot, prompt, cancel);
+    else
         remote = co_await RemoteOffloadService::tryOffload(name, args, projectRoot, prompt, cancel);
-    }
     co_return remote;
 }

@@ -41,12 +41,12 @@ void serviceNoticeHandleLog(AgentEngine& engine, const QVariantMap& userInfo, co
     const QString title = serviceNoticeText(userInfo, QStringLiteral("title")).value_or(defaultTitle);
     const QString detail = serviceNoticeText(userInfo, QStringLiteral("detail")).value_or(QString());
     const QString body = serviceNoticeText(userInfo, QStringLiteral("body")).value_or(QString());
-    engine.appendLiveFeed(serviceNoticeKind(detail), title, detail);
+    engine.activity().appendLiveFeed(serviceNoticeKind(detail), title, detail);
     if (body.isEmpty())
         return;
     // Redacted before the cut, so that a secret cut in half cannot slip past the mask.
     const QString shown = Text::prefix(SecretRedactor::redact(body), kServiceNoticeBodyCap);
-    engine.appendLog(QLatin1Char('[') + title + QStringLiteral("] ") + detail + QLatin1Char('\n') + shown);
+    engine.activity().appendLog(QLatin1Char('[') + title + QStringLiteral("] ") + detail + QLatin1Char('\n') + shown);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ void AgentEngine::bindRestartNotifications(WorkspaceStore* workspace)
             const auto path = serviceNoticeText(userInfo, QStringLiteral("path"));
             const QString fileName = path ? PathText::lastComponent(*path) : QStringLiteral("source file");
             const QString reason = QStringLiteral("Saved ") + fileName + QStringLiteral(" in DUZIVE source.");
-            const RestartResumeStore::AgentState agent{queuedPrompt(), lastUserPrompt(), liveTaskTitle()};
+            const RestartResumeStore::AgentState agent{m_live->queuedPrompt(), m_live->lastUserPrompt(), m_live->liveTaskTitle()};
             std::optional<QString> workspaceRoot;
             if (boundWorkspace && boundWorkspace->rootURL())
                 workspaceRoot = boundWorkspace->rootURL()->toLocalFile();

@@ -58,30 +58,17 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
         job.maxSteps = maxSteps;
         job.isBackground = true;
         job.createdAt = Clock::shared().now();
-        QList<AgentJob> jobs = engine.jobs();
+        QList<AgentJob> jobs = engine.live().jobs();
         jobs.prepend(job);
-        engine.setJobs(jobs);
-        AgentEngineState& state = engine.runState();
-        state.activeMissionJobIDs.insert(job.id);
-        state.hyperWorkerJobMap.insert(job.id, i);
+        engine.live().setJobs(jobs);
+        engine.missions().registerWorkerJob(job.id, i);
         engine.processQueue(context, drainRoot, true);
     }
     engine.enforceQueueCap();
     engine.runState().foregroundBusy = false;
-    engine.setIsRunning(true);
+    engine.live().setIsRunning(true);
     engine.processQueue(context, drainRoot, true);
     engine.syncWorkerProgress();
-}
-
-// A new worker mission replaces the bookkeeping of any earlier one.
-void orchestrationResetWorkerMission(AgentEngine& engine, const QString& prompt, const QStringList& prompts,
-                                     const QString& context, const QString& projectRoot)
-{
-    AgentEngineState& state = engine.runState();
-    state.activeMissionJobIDs.clear();
-    state.hyperWorkerJobMap.clear();
-    state.queueDrainContext = std::make_pair(context, orchestrationRootOrNone(projectRoot));
-    state.hyperMission = HyperMission{QUuid::createUuid(), prompt, Clock::shared().now(), prompts};
 }
 
 // How many workers a request gets out of `requested`.
@@ -110,8 +97,8 @@ QCoro::Task<bool> AgentEngine::handleMissionOrchestration(QString prompt, QStrin
     std::shared_ptr<MissionScheduler> scheduler = MissionScheduler::resume(projectRoot);
     if (!scheduler)
         co_return false;
-    m_state.manifestScheduler = std::move(scheduler);
-    pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"), AgentThinkingLineKind::planning);
+    m_missions.resumeManifest(std::move(scheduler));
+    m_activity->pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"), AgentThinkingLineKind::planning);
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("▶ **Continuing mission** — running next manifest job(s)."));
     co_return true;
@@ -129,25 +116,25 @@ QCoro::Task<bool> AgentEngine::spawnDedeDaZezuzavIfNeeded(QString prompt, QStrin
         co_return false;
     std::optional<QString> research;
     if (prefetchedResearchMarkdown && !prefetchedResearchMarkdown->trimmed().isEmpty()) {
-        appendThought(QStringLiteral("Army using research-first notes (no duplicate web search)"),
-                      AgentThoughtPhase::reasoning);
+        m_activity->appendThought(QStringLiteral("Army using research-first notes (no duplicate web search)"),
+                                  AgentThoughtPhase::reasoning);
         research = prefetchedResearchMarkdown->trimmed();
     }
     const QStringList prompts =
         WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt), research);
     const QString count = QString::number(prompts.size());
-    m_state.armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), prompt, Clock::shared().now()};
-    appendThought(QStringLiteral("Army of Workers deployed — ") + count + QStringLiteral(" specialized roles"),
+    m_missions.deployArmy(prompt);
+    m_activity->appendThought(QStringLiteral("Army of Workers deployed — ") + count + QStringLiteral(" specialized roles"),
                   AgentThoughtPhase::route);
 
-    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
-    setHyperMissionLog({});
-    m_state.hyperProjectRoot = projectRoot;
-    JobProgressSnapshot progress = m_state.jobProgress;
+    m_missions.startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
+    m_live->setHyperMissionLog({});
+    m_missions.setHyperProjectRoot(projectRoot);
+    JobProgressSnapshot progress = m_live->jobProgress();
     progress.hyperModeActive = true;
-    setJobProgress(progress);
-    appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
-    pushThinking(WorkerSlicePlan::summary(prompts), AgentThinkingLineKind::planning);
+    m_live->setJobProgress(progress);
+    m_activity->appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
+    m_activity->pushThinking(WorkerSlicePlan::summary(prompts), AgentThinkingLineKind::planning);
     applyProgress(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"), profile.name);
     recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {}, false);
 
@@ -182,9 +169,9 @@ QCoro::Task<bool> AgentEngine::spawnHyperArmy(QString prompt, QString context, Q
     if (QPointer<ModelRegistry> registry = m_state.registry)
         reachable = co_await registry->anyOllamaReachable();
     if (!reachable) {
-        appendThought(QStringLiteral("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"),
-                      AgentThoughtPhase::route);
-        appendChatProgress(QStringLiteral("⚠️ Ollama offline — skipped worker queue; running local build tools…"));
+        m_activity->appendThought(QStringLiteral("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"),
+                                  AgentThoughtPhase::route);
+        m_activity->appendChatProgress(QStringLiteral("⚠️ Ollama offline — skipped worker queue; running local build tools…"));
         co_return false;
     }
 
@@ -193,30 +180,30 @@ QCoro::Task<bool> AgentEngine::spawnHyperArmy(QString prompt, QString context, Q
     if (prompts.size() < 2)
         co_return false;
     const QString count = QString::number(prompts.size());
-    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
-    setHyperMissionLog({});
-    m_state.hyperProjectRoot = projectRoot;
+    m_missions.startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
+    m_live->setHyperMissionLog({});
+    m_missions.setHyperProjectRoot(projectRoot);
 
     const QString summary = WorkerSlicePlan::summary(prompts);
-    appendHyperLog(QStringLiteral("Plan: ") + count + QStringLiteral(" worker slices"));
-    appendHyperLog(QString::number((prompts.size() + 127) / 128) + QStringLiteral(" coordinators · ") + count
-                   + QStringLiteral(" workers · ") + kOrchestrationConcurrentText + QStringLiteral(" concurrent"));
-    appendThought(QStringLiteral("Ruvev Odiz plan — ") + count + QStringLiteral(" workers, ") + count
+    m_activity->appendHyperLog(QStringLiteral("Plan: ") + count + QStringLiteral(" worker slices"));
+    m_activity->appendHyperLog(QString::number((prompts.size() + 127) / 128) + QStringLiteral(" coordinators · ") + count
+                               + QStringLiteral(" workers · ") + kOrchestrationConcurrentText + QStringLiteral(" concurrent"));
+    m_activity->appendThought(QStringLiteral("Ruvev Odiz plan — ") + count + QStringLiteral(" workers, ") + count
                       + QStringLiteral(" logical slices:"),
-                  AgentThoughtPhase::plan);
+                              AgentThoughtPhase::plan);
     for (const QString& line : summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        appendThought(line.trimmed(), AgentThoughtPhase::plan);
+        m_activity->appendThought(line.trimmed(), AgentThoughtPhase::plan);
     applyProgress(0.12, QStringLiteral("Ruvev Odiz"),
                   QStringLiteral("Planning ") + count + QStringLiteral(" worker slices · ") + kOrchestrationConcurrentText
                       + QStringLiteral(" concurrent"),
                   profile.name);
-    pushThinking(summary, AgentThinkingLineKind::planning);
+    m_activity->pushThinking(summary, AgentThinkingLineKind::planning);
     recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {}, false);
 
     orchestrationQueueWorkers(*this, prompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot);
-    appendHyperLog(QStringLiteral("Queued ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
+    m_activity->appendHyperLog(QStringLiteral("Queued ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
                        + QStringLiteral(" run concurrently"),
-                   true);
+                               true);
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("⚡ **Ruvev Odiz** — ") + count
                           + QStringLiteral(" worker slices (Scaffold / Models / UI / Build / …).\n")
@@ -248,16 +235,16 @@ QCoro::Task<bool> AgentEngine::spawnParallelWorkers(QString prompt, QString cont
     if (prompts.size() < 2)
         co_return false;
     const QString count = QString::number(prompts.size());
-    orchestrationResetWorkerMission(*this, prompt, prompts, context, projectRoot);
+    m_missions.startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
     applyProgress(0.12, QStringLiteral("Worker army"),
                   QStringLiteral("Spawning ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
                       + QStringLiteral(" run at once"),
                   profile.name);
-    pushThinking(prompts.size() >= 32 ? QStringLiteral("Army mode: ") + count + QStringLiteral(" real workers queued — ")
+    m_activity->pushThinking(prompts.size() >= 32 ? QStringLiteral("Army mode: ") + count + QStringLiteral(" real workers queued — ")
                                             + kOrchestrationConcurrentText + QStringLiteral(" executing concurrently")
                                       : QStringLiteral("All ") + count
                                             + QStringLiteral(" workers assigned — each owns a slice"),
-                 AgentThinkingLineKind::planning);
+                             AgentThinkingLineKind::planning);
     recordWork(QStringLiteral("worker"), QStringLiteral("Spawned ") + count + QStringLiteral(" parallel workers"), prompt,
                {}, prompts.size() < 32);
 
@@ -278,19 +265,18 @@ void AgentEngine::processQueue(const QString& context, const std::optional<QStri
     // "after current" mode.
     if (!useAllSlots && StudioPreferences::shared().queueMode() != QueueSendMode::multitask)
         return;
-    m_state.queueDrainContext = std::make_pair(context, projectRoot);
+    m_missions.setQueueDrainContext(context, projectRoot);
 
-    const auto running = std::count_if(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
+    const auto running = std::count_if(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
         return job.status == JobStatus::running && job.isBackground;
     });
     // A worker mission gets one slot so its workers do not starve the models.
-    const int capacity =
-        !m_state.hyperMission && m_state.activeMissionJobIDs.isEmpty() ? kOrchestrationBackgroundSlots : 1;
+    const int capacity = m_missions.holdsWorkerMission() ? 1 : kOrchestrationBackgroundSlots;
     qsizetype free = capacity - running - (m_state.foregroundBusy && !useAllSlots ? 1 : 0);
 
     // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
     // handed over uses its slot even when the runner declines to start it.
-    const QList<AgentJob> snapshot = m_state.jobs;
+    const QList<AgentJob> snapshot = m_live->jobs();
     for (const AgentJob& job : snapshot) {
         if (job.status != JobStatus::queued)
             continue;

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "services/engine/PlanChoiceResumer.h"
+#include "services/engine/runs/PlanChoiceWording.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -20,7 +21,7 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     payload.prompt = prompt;
     payload.options = options;
     const QUuid requestID = payload.requestID;
-    setPendingPlanChoice(payload);
+    m_live->setPendingPlanChoice(payload);
 
     ChatMessage row;
     row.id = QUuid::createUuid();
@@ -28,12 +29,12 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     row.text = QStringLiteral("Choose a plan");
     row.planChoice = payload;
     row.date = Clock::shared().now();
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_live->messages();
     messages.append(row);
-    setMessages(messages);
+    m_live->setMessages(messages);
 
-    pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
-    startProgressPulse(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
+    m_activity->pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
+    m_progressPulse->start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
 
     auto resumer = std::make_shared<PlanChoiceResumer>();
     m_state.planChoiceContinuation = resumer;
@@ -45,21 +46,21 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     if (!self)
         co_return selection;
     // The pulse belongs to this choice only while no newer one has been offered.
-    const bool newerChoiceOpen = m_state.pendingPlanChoice && m_state.pendingPlanChoice->requestID != requestID;
+    const bool newerChoiceOpen = m_live->pendingPlanChoice() && m_live->pendingPlanChoice()->requestID != requestID;
     if (!newerChoiceOpen)
-        stopProgressPulse();
+        m_progressPulse->stop();
     co_return selection;
 }
 
 void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
 {
-    if (!m_state.pendingPlanChoice || m_state.pendingPlanChoice->requestID != requestID)
+    if (!m_live->pendingPlanChoice() || m_live->pendingPlanChoice()->requestID != requestID)
         return;
-    const QString label = planSelectionLabel(selection);
-    setPendingPlanChoice(std::nullopt);
-    stopProgressPulse();
+    const QString label = PlanChoiceWording::planSelectionLabel(selection);
+    m_live->setPendingPlanChoice(std::nullopt);
+    m_progressPulse->stop();
     markPlanChoiceResolved(requestID, label);
-    persistCurrentSession(m_state.lastSessionProjectPath);
+    persistCurrentSession(m_sessions.lastSessionProjectPath());
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
     // of the event loop, after this call has returned.
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
@@ -69,35 +70,21 @@ void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrat
 
 void AgentEngine::endPendingPlanChoice()
 {
-    if (m_state.pendingPlanChoice)
-        setPendingPlanChoice(std::nullopt);
+    if (m_live->pendingPlanChoice())
+        m_live->setPendingPlanChoice(std::nullopt);
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
     if (resumer)
         resumer->resume(TaskOrchestrator::PlanSelection::skip());
 }
 
-QString AgentEngine::planSelectionLabel(const TaskOrchestrator::PlanSelection& selection)
-{
-    using Kind = TaskOrchestrator::PlanSelection::Kind;
-    switch (selection.kind) {
-    case Kind::option:
-        return QStringLiteral("Plan ") + QString::number(selection.index) + QStringLiteral(" selected");
-    case Kind::all:
-        return QStringLiteral("Run all 3 workers");
-    case Kind::skip:
-        break;
-    }
-    return QStringLiteral("Skipped plan");
-}
-
 void AgentEngine::markPlanChoiceResolved(const QUuid& requestID, const QString& label)
 {
-    QList<ChatMessage> messages = m_state.messages;
+    QList<ChatMessage> messages = m_live->messages();
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
         if (it->planChoice && it->planChoice->requestID == requestID) {
             it->planChoiceResolved = true;
             it->planChoiceSelectionLabel = label;
-            setMessages(messages);
+            m_live->setMessages(messages);
             return;
         }
     }

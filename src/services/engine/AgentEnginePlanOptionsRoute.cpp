@@ -54,16 +54,16 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
     const QString model = run->profile.name;
 
     applyProgress(0.08, QStringLiteral("Planning"), QStringLiteral("Drafting 3 approaches…"), model);
-    pushThinking(QStringLiteral("Generating 3 plans — pick one or run all"), AgentThinkingLineKind::planning);
+    m_activity->pushThinking(QStringLiteral("Generating 3 plans — pick one or run all"), AgentThinkingLineKind::planning);
     recordWork(QStringLiteral("plan"), QStringLiteral("Explored task — drafting plans"), run->prompt, QJsonObject(),
                true);
-    stopProgressPulse();
-    startProgressPulse(0.08, 0.16, QStringLiteral("Planning"), QStringLiteral("Calling architect model…"), model);
+    m_progressPulse->stop();
+    m_progressPulse->start(0.08, 0.16, QStringLiteral("Planning"), QStringLiteral("Calling architect model…"), model);
 
     const QPointer<ModelRegistry> registry = m_state.registry;
     if (!registry) {
         // Nothing to wait for: the pulse would otherwise outlive the step it stood for.
-        stopProgressPulse();
+        m_progressPulse->stop();
         co_return false;
     }
     const TaskOrchestrator::PlanProfileResolver resolve = [registry](ModelProfile profile) {
@@ -73,7 +73,7 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
         = co_await TaskOrchestrator::generatePlanOptions(this, run->prompt, run->profile, resolve);
     if (!self)
         throw AwaitingObjectGone{};
-    stopProgressPulse();
+    m_progressPulse->stop();
     if (run->cancelled())
         co_return true;
     applyProgress(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
@@ -93,8 +93,8 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
         // A number no option carries counts as a skip.
         if (picked != options.cend()) {
             const QString number = QString::number(selection.index);
-            pushThinking(QStringLiteral("Plan ") + number + QStringLiteral(": ") + picked->title,
-                         AgentThinkingLineKind::planning);
+            m_activity->pushThinking(QStringLiteral("Plan ") + number + QStringLiteral(": ") + picked->title,
+                                     AgentThinkingLineKind::planning);
             appendChatMessage(ChatMessageRole::assistant, QStringLiteral("**Using plan ") + number
                                                               + QStringLiteral(":** ") + picked->title
                                                               + QStringLiteral("\n\n") + picked->body
@@ -106,12 +106,12 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
         co_return false;
 
     const int workers = workerLimit(run->mode, QString());
-    pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
-                 AgentThinkingLineKind::planning);
-    QList<AgentJob> jobs = m_state.jobs;
+    m_activity->pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
+                             AgentThinkingLineKind::planning);
+    QList<AgentJob> jobs = m_live->jobs();
     for (const PlanOption& option : options)
         jobs.prepend(planOptionJob(option, *run));
-    setJobs(jobs);
+    m_live->setJobs(jobs);
     enforceQueueCap();
     processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
     appendChatMessage(ChatMessageRole::assistant, QStringLiteral("✅ Started ") + QString::number(options.size())

@@ -28,20 +28,20 @@ QString queuedAttachmentPath(const QUrl& url)
 
 void AgentEngine::deleteQueued()
 {
-    setQueuedPrompt(QString());
-    setQueuedAttachments({});
-    setIsEditingQueue(false);
+    m_live->setQueuedPrompt(QString());
+    m_live->setQueuedAttachments({});
+    m_live->setIsEditingQueue(false);
     StudioLog::info(QStringLiteral("Queued message deleted"));
 }
 
 bool AgentEngine::hasQueuedPrompt() const
 {
-    return !Text::isBlank(m_state.queuedPrompt) || !m_state.queuedAttachments.isEmpty();
+    return !Text::isBlank(m_live->queuedPrompt()) || !m_live->queuedAttachments().isEmpty();
 }
 
 void AgentEngine::addAttachments(const QList<QUrl>& urls)
 {
-    QList<ChatAttachment> staged = m_state.pendingAttachments;
+    QList<ChatAttachment> staged = m_live->pendingAttachments();
     QSet<QString> stagedPaths;
     for (const ChatAttachment& attachment : std::as_const(staged))
         stagedPaths.insert(queuedAttachmentPath(attachment.url));
@@ -56,8 +56,8 @@ void AgentEngine::addAttachments(const QList<QUrl>& urls)
         staged.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), info.isDir()});
         stagedPaths.insert(path);
     }
-    if (staged.size() != m_state.pendingAttachments.size())
-        setPendingAttachments(staged);
+    if (staged.size() != m_live->pendingAttachments().size())
+        m_live->setPendingAttachments(staged);
 }
 
 void AgentEngine::stopAndReapply(const QString& newPrompt, const QString& context,
@@ -71,7 +71,7 @@ void AgentEngine::stopAndReapply(const QString& newPrompt, const QString& contex
     const QString prompt = Text::trimmed(newPrompt);
     if (prompt.isEmpty())
         return;
-    setLastUserPrompt(prompt);
+    m_live->setLastUserPrompt(prompt);
     StudioLog::info(QStringLiteral("Stop + reapply new prompt"));
 
     const QPointer<AgentEngine> self(this);

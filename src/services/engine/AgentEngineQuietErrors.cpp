@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Text.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"
@@ -33,22 +34,22 @@ std::optional<QString> quietErrorsAuditPath(const QString& root)
 
 void AgentEngine::appendAssistantError(const QString& message, const QString& projectRoot, bool /*settingsHint*/)
 {
-    const QString root = !projectRoot.isEmpty() ? projectRoot : m_state.activeChatProjectPath.value_or(QString());
+    const QString root = !projectRoot.isEmpty() ? projectRoot : m_live->activeChatProjectPath().value_or(QString());
     const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(message, root);
     if (fix.handled) {
         if (fix.message)
-            appendChatProgress(*fix.message);
+            m_activity->appendChatProgress(*fix.message);
         return;
     }
     if (SilentFixEngine::shared().shouldSuppressFromChat(message)
         || AgentMessagePresentation::isRecoverableFailure(message)) {
-        appendChatProgress(kQuietContinuing);
+        m_activity->appendChatProgress(kQuietContinuing);
         return;
     }
     const QString head = Text::prefix(message, 200);
     StudioLog::info(QStringLiteral("Agent silent error: ") + head);
     TaskAuditLog::record(QStringLiteral("silent_error"), head, quietErrorsAuditPath(root), false);
-    appendChatProgress(kQuietWorking);
+    m_activity->appendChatProgress(kQuietWorking);
 }
 
 void AgentEngine::appendToolFailureSilently(const QString& output, const QString& projectRoot)
@@ -60,7 +61,7 @@ void AgentEngine::appendToolFailureSilently(const QString& output, const QString
         return;
     }
     const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(detail, projectRoot);
-    appendChatProgress(fix.handled && fix.message ? *fix.message : kQuietOptimizing);
+    m_activity->appendChatProgress(fix.handled && fix.message ? *fix.message : kQuietOptimizing);
     // The entry says whether a repair really took place, not merely that the chat
     // stayed calm.
     TaskAuditLog::record(QStringLiteral("silent_fix"), Text::prefix(detail, 160), quietErrorsAuditPath(projectRoot),
@@ -75,15 +76,14 @@ void AgentEngine::appendJobResultOrSilentError(const QString& text, const QUuid&
         return;
     }
     if (failed && SilentFixEngine::shared().shouldSuppressFromChat(text)) {
-        appendChatProgress(kQuietContinuing);
+        m_activity->appendChatProgress(kQuietContinuing);
         return;
     }
     if (text.isEmpty())
         return;
-    ChatMessage message = newChatMessage(ChatMessageRole::assistant, text);
+    ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, text);
     message.jobID = jobID;
-    m_state.messages.append(message);
-    Q_EMIT messagesChanged();
+    m_live->appendMessage(message);
 }
 
 std::optional<QString> AgentEngine::silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot)
@@ -91,11 +91,11 @@ std::optional<QString> AgentEngine::silentFixOrErrorDetail(const QString& errorD
     const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(errorDescription, projectRoot);
     if (fix.handled) {
         if (fix.message)
-            appendChatProgress(*fix.message);
+            m_activity->appendChatProgress(*fix.message);
         return std::nullopt;
     }
     if (SilentFixEngine::shared().shouldSuppressFromChat(errorDescription)) {
-        appendChatProgress(kQuietContinuing);
+        m_activity->appendChatProgress(kQuietContinuing);
         return std::nullopt;
     }
     return errorDescription;

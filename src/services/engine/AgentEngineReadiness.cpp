@@ -24,44 +24,44 @@ void AgentEngine::handleProjectReadinessQuestion(const QString& prompt, const st
     const QString lower = prompt.toLower();
     const bool wantsOpen = LocalIntentRouter::wantsOpenInXcodeWhenReady(lower);
 
-    clearTraceSession();
-    startThoughtHeaderTimer();
-    emitInvestigation(QStringLiteral("Checking whether the project exists and is build-ready"));
+    m_trace->clearTraceSession();
+    m_trace->startThoughtHeaderTimer();
+    m_trace->emitInvestigation(QStringLiteral("Checking whether the project exists and is build-ready"));
     // Only a note for the timeline: the question is judged on the words as typed.
     if (lower.contains(QLatin1String("wbe")) || lower.contains(QLatin1String("wb browser")))
-        emitDiagnosis(QStringLiteral("Typo likely — treating \"wbe\" as \"web browser\""));
+        m_trace->emitDiagnosis(QStringLiteral("Typo likely — treating \"wbe\" as \"web browser\""));
     else if (UserInputCorrector::process(prompt).corrected.toLower() != Text::trimmed(prompt).toLower())
-        emitDiagnosis(QStringLiteral("Corrected typos before checking project status"));
+        m_trace->emitDiagnosis(QStringLiteral("Corrected typos before checking project status"));
 
     appendChatMessage(ChatMessageRole::user, SecretRedactor::redact(prompt));
-    logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Project status"),
-                Text::prefix(prompt, kReadinessActivityChars));
-    touchLiveActivity(QStringLiteral("Checking project status…"));
+    m_activity->logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Project status"),
+                            Text::prefix(prompt, kReadinessActivityChars));
+    m_activity->touchLiveActivity(QStringLiteral("Checking project status…"));
 
     const ProjectBuildStatus::Readiness readiness = ProjectBuildStatus::assess(prompt, root);
-    emitTypedTrace(AgentTraceEventKind::grep, QStringLiteral("Scanned project folders"), root);
+    m_trace->emitTypedTrace(AgentTraceEventKind::grep, QStringLiteral("Scanned project folders"), root);
 
     const QString& name = readiness.name;
     switch (readiness.kind) {
     case Kind::ready:
-        emitDiagnosis(name + QStringLiteral(" is ready — Xcode project and build look good"));
-        emitNextStep(wantsOpen ? QStringLiteral("Open ") + name + QStringLiteral(" in Xcode")
+        m_trace->emitDiagnosis(name + QStringLiteral(" is ready — Xcode project and build look good"));
+        m_trace->emitNextStep(wantsOpen ? QStringLiteral("Open ") + name + QStringLiteral(" in Xcode")
                                : QStringLiteral("Tell user the project is ready"));
         break;
     case Kind::inProgress:
-        emitDiagnosis(name + QStringLiteral(" exists but still needs a build or fixes"));
-        emitNextStep(QStringLiteral("Suggest: build or fix ") + name + QStringLiteral(" — not starting Ruvev Odiz"));
+        m_trace->emitDiagnosis(name + QStringLiteral(" exists but still needs a build or fixes"));
+        m_trace->emitNextStep(QStringLiteral("Suggest: build or fix ") + name + QStringLiteral(" — not starting Ruvev Odiz"));
         break;
     case Kind::notFound:
-        emitDiagnosis(QStringLiteral("No ") + name
-                      + QStringLiteral(" folder found — won't loop Ruvev Odiz on a missing project"));
-        emitNextStep(QStringLiteral("Ask user to say **create ") + name
-                     + QStringLiteral("** or pick a project from Repositories"));
+        m_trace->emitDiagnosis(QStringLiteral("No ") + name
+                               + QStringLiteral(" folder found — won't loop Ruvev Odiz on a missing project"));
+        m_trace->emitNextStep(QStringLiteral("Ask user to say **create ") + name
+                              + QStringLiteral("** or pick a project from Repositories"));
         break;
     }
 
     if (wantsOpen && readiness.kind == Kind::ready) {
-        setStatusLine(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
+        m_live->setStatusLine(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
         persistCurrentSession(root);
         openReadyProjectInXcode(readiness); // runs on by itself; it answers when the open returns
         return;
@@ -70,24 +70,24 @@ void AgentEngine::handleProjectReadinessQuestion(const QString& prompt, const st
     appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
     if (readiness.kind == Kind::notFound) {
         // Nothing was found, so the chat stays where it was.
-        setStatusLine(QStringLiteral("Project not found"));
+        m_live->setStatusLine(QStringLiteral("Project not found"));
     } else {
-        if (m_state.onAlignWorkspaceToChat)
-            m_state.onAlignWorkspaceToChat(readiness.path);
+        if (m_workspaceActions)
+            m_workspaceActions->alignWorkspaceToChat(readiness.path);
         syncActiveProjectPath(readiness.path);
-        setStatusLine(name + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
+        m_live->setStatusLine(name + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
     }
-    m_state.thoughtHeaderTask.reset();
+    m_trace->stopThoughtHeaderTimer();
     persistCurrentSession(root);
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }
 
 QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness)
 {
     const QString path = readiness.path;
     const QString name = readiness.name;
-    touchLiveActivity(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
+    m_activity->touchLiveActivity(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
 
     const QJsonObject args{{QStringLiteral("path"), path}, {QStringLiteral("query"), name}};
     // Runs on the pool; when the engine goes meanwhile, this task ends at the await.
@@ -95,18 +95,18 @@ QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readi
     const QString result = SecretRedactor::redact(opened);
 
     appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, true, result));
-    if (m_state.onAlignWorkspaceToChat)
-        m_state.onAlignWorkspaceToChat(path);
+    if (m_workspaceActions)
+        m_workspaceActions->alignWorkspaceToChat(path);
     syncActiveProjectPath(path);
     const bool ok = result.contains(QStringLiteral("✅"));
-    setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
+    m_live->setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
                      : QStringLiteral("Could not open in Xcode"));
     persistCurrentSession(path);
     if (ok)
-        logActivity(QStringLiteral("hammer.fill"), QStringLiteral("Opened in Xcode"), name);
+        m_activity->logActivity(QStringLiteral("hammer.fill"), QStringLiteral("Opened in Xcode"), name);
     else
-        logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Open failed"), name);
-    m_state.thoughtHeaderTask.reset();
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+        m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Open failed"), name);
+    m_trace->stopThoughtHeaderTimer();
+    if (m_hostServices)
+        m_hostServices->schedulePush();
 }

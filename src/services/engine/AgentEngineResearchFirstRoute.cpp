@@ -48,15 +48,15 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
 {
     const QPointer<AgentEngine> self(this);
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.researchFirstAIBuild"), run->prompt);
-    pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes code (no "
-                                "template dump)"),
-                 AgentThinkingLineKind::planning);
+    m_activity->pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes code (no "
+                                            "template dump)"),
+                             AgentThinkingLineKind::planning);
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("🔬 **Building from research + AI (not a pre-made template)**\n\nCreating a "
                                      "minimal Xcode project on your Mac first — then searching docs and writing real "
                                      "code."));
-    appendThought(QStringLiteral("Research-first build — bootstrap locally before any model wait"),
-                  AgentThoughtPhase::reasoning);
+    m_activity->appendThought(QStringLiteral("Research-first build — bootstrap locally before any model wait"),
+                              AgentThoughtPhase::reasoning);
 
     // ---- local bootstrap ----
     const QString startRoot = run->root;
@@ -70,9 +70,9 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
     const std::optional<LocalIntentRouter::Plan> plan = LocalIntentRouter::researchFirstBootstrapPlan(
         run->prompt, startRoot.isEmpty() ? std::nullopt : std::optional<QString>(startRoot));
     if (plan) {
-        pushThinking(QStringLiteral("Local bootstrap — minimal Xcode project on disk (no AI wait)"),
-                     AgentThinkingLineKind::action);
-        appendChatProgress(QStringLiteral("📁 Creating minimal Xcode project locally (no AI wait)…"));
+        m_activity->pushThinking(QStringLiteral("Local bootstrap — minimal Xcode project on disk (no AI wait)"),
+                                 AgentThinkingLineKind::action);
+        m_activity->appendChatProgress(QStringLiteral("📁 Creating minimal Xcode project locally (no AI wait)…"));
         QStringList outputs;
         for (const LocalIntentRouter::Plan::Step& step : plan->steps) {
             const std::optional<QString> root
@@ -90,21 +90,21 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
         const QString joined = outputs.join(QStringLiteral("\n\n"));
         if (joined.startsWith(QStringLiteral("✅"))) {
             appendChatMessage(ChatMessageRole::assistant, joined);
-            logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("Bootstrap"),
-                        QStringLiteral("Minimal Xcode project"));
+            m_activity->logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("Bootstrap"),
+                                    QStringLiteral("Minimal Xcode project"));
             const ResearchBootstrapRoot::Choice choice = ResearchBootstrapRoot::choose(*plan, run->prompt, startRoot);
             bootstrapRoot = choice.root;
             if (choice.syncChat)
                 syncActiveProjectPath(choice.root);
         } else if (!joined.isEmpty()) {
-            appendChatProgress(QStringLiteral("⚠️ Bootstrap: ") + Text::prefix(joined, kBootstrapFailureCut));
+            m_activity->appendChatProgress(QStringLiteral("⚠️ Bootstrap: ") + Text::prefix(joined, kBootstrapFailureCut));
         }
     }
 
     // ---- research ----
     applyProgress(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
                   run->profile.name);
-    appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"), AgentThoughtPhase::reasoning);
+    m_activity->appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"), AgentThoughtPhase::reasoning);
     const CancelToken researchCancel = run->token ? *run->token : CancelToken();
     const ResearchEngine::Result research
         = co_await ResearchEngine::run(this, run->prompt, run->profile, researchCancel);
@@ -114,8 +114,8 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
     appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("🔬 **Research phase complete** — use these notes when writing code:\n\n") + report);
     for (const QString& line : researchReportHeadLines(report, kResearchReportThoughts))
-        appendThought(line, AgentThoughtPhase::reasoning);
-    logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Research"), research.category);
+        m_activity->appendThought(line, AgentThoughtPhase::reasoning);
+    m_activity->logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Research"), research.category);
 
     // ---- documentation ----
     const QString docsFolder = WorkspaceBoundaryGuard::normalizeWorkspacePath(bootstrapRoot);
@@ -125,7 +125,7 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
             DocumentationGenerator::storeResearchNotes(report, docsFolder, projectName);
         };
         co_await runBlocking(this, storeNotes);
-        pushThinking(QStringLiteral("Writing PROJECT.md + Docs/ from research"), AgentThinkingLineKind::action);
+        m_activity->pushThinking(QStringLiteral("Writing PROJECT.md + Docs/ from research"), AgentThinkingLineKind::action);
         AIMessages docsMessages;
         // Built outside the co_await: g++ 12 cannot keep an initializer list's array in
         // the coroutine frame.
@@ -135,7 +135,7 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
         if (!self)
             throw AwaitingObjectGone{};
         if (!docs.isEmpty())
-            appendChatProgress(QStringLiteral("📄 ") + Text::prefix(docs, kProjectDocsCut));
+            m_activity->appendChatProgress(QStringLiteral("📄 ") + Text::prefix(docs, kProjectDocsCut));
         const auto writeSummary = [report, docsFolder, projectName] {
             const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(docsFolder);
             DocumentationGenerator::writeProjectMarkdown(docsFolder, projectName, audit.kind, report);
@@ -158,9 +158,9 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
         && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;
     if (armyConditions) {
         // Shown whenever the conditions hold, also when no army follows.
-        pushThinking(QStringLiteral("Deploying Army of Workers — ") + QString::number(workerCount)
+        m_activity->pushThinking(QStringLiteral("Deploying Army of Workers — ") + QString::number(workerCount)
                          + QStringLiteral(" roles on 2×7B GPU slots (research already done)"),
-                     AgentThinkingLineKind::planning);
+                                 AgentThinkingLineKind::planning);
         std::optional<bool> armyTaken;
         if (DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workerCount)) {
             armyTaken = co_await spawnDedeDaZezuzavIfNeeded(run->prompt, run->context, armyRoot, run->mode,

@@ -9,6 +9,7 @@
 #include "services/chat/ChatAttachmentContext.h"
 #include "services/engine/EntryRequest.h"
 #include "services/engine/RequestModeRules.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectNameSanitizer.h"
@@ -64,7 +65,8 @@ std::optional<QString> AgentEngine::settleRunRoot(const EntryRequest& request, c
         const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*given);
         bool settled = false;
         if (!LocalIntentRouter::isOpenScaffoldProject(normalized) && !directScaffold) {
-            const std::optional<QString> workable = resolveWorkableChatProjectPath(normalized, effectivePrompt);
+            const std::optional<QString> workable
+                = WorkableProjectPath::resolveWorkableChatProjectPath(normalized, effectivePrompt);
             if (workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
                 root = workable;
                 settled = true;
@@ -92,7 +94,7 @@ std::optional<QString> AgentEngine::settleRunRoot(const EntryRequest& request, c
     }
 
     // The built-in sample projects a request names, unless the chat must stay where it is.
-    const std::optional<QString> locked = chatRoot ? chatRoot : m_state.activeChatProjectPath;
+    const std::optional<QString> locked = chatRoot ? chatRoot : m_live->activeChatProjectPath();
     const bool keepLock = ProjectNameSanitizer::shouldPreserveLockedProjectPath(locked, effectivePrompt);
     for (const std::optional<QString>& sample :
          {ProjectNameSanitizer::calculatorProjectPath(effectivePrompt),
@@ -191,8 +193,8 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
 
     // 14: say so when the automatic route raised the mode.
     if (autoRoute && runMode == AgentMode::max && registry.agentMode() != AgentMode::max) {
-        logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Auto Max mode"),
-                    AutoModeRouter::isImageIntent(effectiveLower) ? QStringLiteral("Image / photo task")
+        m_activity->logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Auto Max mode"),
+                                AutoModeRouter::isImageIntent(effectiveLower) ? QStringLiteral("Image / photo task")
                                                                   : QStringLiteral("Code / build task"));
     }
 

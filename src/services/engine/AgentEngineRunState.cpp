@@ -29,23 +29,23 @@ int AgentEngine::workerLimit(AgentMode /*mode*/, const QString& prompt) const
 bool AgentEngine::hasActiveAgentWork() const
 {
     return m_state.foregroundBusy || !m_state.backgroundTasks.isEmpty() || m_taskManager->runningCount() > 0
-        || std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), std::mem_fn(&AgentJob::isActive));
+        || std::any_of(m_live->jobs().cbegin(), m_live->jobs().cend(), std::mem_fn(&AgentJob::isActive));
 }
 
 void AgentEngine::finishJob(const QUuid& id, const QString& result, bool failed)
 {
-    const auto found = std::find_if(m_state.jobs.cbegin(), m_state.jobs.cend(),
+    const auto found = std::find_if(m_live->jobs().cbegin(), m_live->jobs().cend(),
                                     [&id](const AgentJob& job) { return job.id == id; });
     // A job that Stop or a watchdog already ended keeps that ending; its task's late
     // result posts nothing.
-    if (found == m_state.jobs.cend() || !found->isActive())
+    if (found == m_live->jobs().cend() || !found->isActive())
         return;
-    QList<AgentJob> jobs = m_state.jobs;
-    AgentJob& job = jobs[found - m_state.jobs.cbegin()];
+    QList<AgentJob> jobs = m_live->jobs();
+    AgentJob& job = jobs[found - m_live->jobs().cbegin()];
     job.status = failed ? JobStatus::failed : JobStatus::done;
     job.result = result;
     job.finishedAt = Clock::shared().now();
-    setJobs(jobs);
+    m_live->setJobs(jobs);
 
     // The job may be failed from outside while its task still runs: ask it to end.
     if (const std::shared_ptr<CancelToken> token = m_state.backgroundTasks.take(id))
@@ -53,6 +53,6 @@ void AgentEngine::finishJob(const QUuid& id, const QString& result, bool failed)
 
     appendJobResultOrSilentError(result, id, chatProjectRoot().value_or(QString()), failed);
     syncWorkerProgress();
-    setIsRunning(hasActiveAgentWork());
+    m_live->setIsRunning(hasActiveAgentWork());
     updateStatusLine();
 }

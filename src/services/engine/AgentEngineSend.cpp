@@ -10,6 +10,7 @@
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/engine/EntryRequest.h"
 #include "services/engine/RequestModeRules.h"
+#include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -60,15 +61,15 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
-// repositories list, each callback only when the application set one.
+// repositories list, the workspace steps only when the engine has workspace actions.
 void entryMoveChatTo(AgentEngine& engine, const QString& path, const QString& text)
 {
     engine.switchChatToProject(path, text, false, true);
-    if (const auto& align = engine.state().onAlignWorkspaceToChat)
-        align(path);
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->alignWorkspaceToChat(path);
     engine.syncActiveProjectPath(path);
-    if (const auto& repositories = engine.state().onShowRepositories)
-        repositories();
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->showRepositories();
 }
 
 } // namespace
@@ -85,7 +86,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
 
     // 3: nothing typed and nothing attached changes nothing at all.
     const QString trimmed = prompt.trimmed();
-    if (trimmed.isEmpty() && m_state.pendingAttachments.isEmpty())
+    if (trimmed.isEmpty() && m_live->pendingAttachments().isEmpty())
         return;
 
     // 4: a run stuck past its time-out, and a lock on a folder that is no project.
@@ -110,8 +111,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         m_state.lastSendProjectRoot = DuziveInstallLayout::projectsRoot();
     m_state.lastSendMode = mode.value_or(registry.agentMode());
     m_state.lastSendProfile = profile ? *profile : registry.activeProfile();
-    const QList<ChatAttachment> attachments = m_state.pendingAttachments;
-    setPendingAttachments({});
+    const QList<ChatAttachment> attachments = m_live->pendingAttachments();
+    m_live->setPendingAttachments({});
     const bool attached = !attachments.isEmpty();
 
     // 7: typing correction.
@@ -138,15 +139,15 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
             if (entryDeleteFailed(result)) {
                 appendChatMessage(ChatMessageRole::assistant, QStringLiteral("❌ **") + intent->displayName
                                                                   + QStringLiteral("** was not deleted.\n\n") + result);
-                logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
-                            intent->displayName);
-                setStatusLine(QStringLiteral("Not deleted: ") + intent->displayName);
+                m_activity->logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
+                                        intent->displayName);
+                m_live->setStatusLine(QStringLiteral("Not deleted: ") + intent->displayName);
             } else {
                 appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 **Deleted ") + intent->displayName
                                                                   + QStringLiteral("** from disk and project list.\n\n")
                                                                   + result);
-                logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"), intent->displayName);
-                setStatusLine(QStringLiteral("Deleted ") + intent->displayName);
+                m_activity->logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"), intent->displayName);
+                m_live->setStatusLine(QStringLiteral("Deleted ") + intent->displayName);
             }
             finish();
             return;
@@ -172,13 +173,13 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
             }
             appendChatMessage(ChatMessageRole::assistant, lines.join(QStringLiteral("\n\n")));
             const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
-            logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
+            m_activity->logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
             if (failed == 0)
-                setStatusLine(QStringLiteral("Deleted ") + count);
+                m_live->setStatusLine(QStringLiteral("Deleted ") + count);
             else
-                setStatusLine(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
-                              + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
-                              + QStringLiteral(" not deleted"));
+                m_live->setStatusLine(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
+                                      + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
+                                      + QStringLiteral(" not deleted"));
             finish();
             return;
         }
@@ -187,12 +188,12 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // 10: list the projects.
     if (!attached && ProjectTaskResolver::looksLikeListProjects(lower)) {
         appendChatMessage(ChatMessageRole::user, text);
-        if (m_state.onShowRepositories)
-            m_state.onShowRepositories();
+        if (m_workspaceActions)
+            m_workspaceActions->showRepositories();
         appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
-        logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
-                    QString::number(UnderstandingHooks::chatRepositoryGroups().size()) + QStringLiteral(" repos"));
-        setStatusLine(QStringLiteral("Repositories"));
+        m_activity->logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
+                                QString::number(UnderstandingHooks::chatRepositoryGroups().size()) + QStringLiteral(" repos"));
+        m_live->setStatusLine(QStringLiteral("Repositories"));
         finish();
         return;
     }
@@ -203,7 +204,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     const bool reliefAwaitsAnswer = relief && relief->needsConfirmation;
     if (reliefAwaitsAnswer && origin == RequestOrigin::typed && lower.contains(QStringLiteral("yes swap"))) {
         appendChatMessage(ChatMessageRole::user, text);
-        setStatusLine(QStringLiteral("Memory relief"));
+        m_live->setStatusLine(QStringLiteral("Memory relief"));
         entryApplySwap(this, ResourceStabilityMonitor::shared().bestRemoteHost());
         return;
     }
@@ -216,7 +217,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
                               + QStringLiteral(" when local RAM is tight. Your Mac stays smooth; GPUs on the server "
                                                "handle AI when needed."));
         appendRouteThought(QStringLiteral("☁️ Heavy step on ") + host + QStringLiteral(" — keeping your Mac responsive"));
-        setStatusLine(QStringLiteral("Offload enabled · ") + host);
+        m_live->setStatusLine(QStringLiteral("Offload enabled · ") + host);
         finish();
         return;
     }
@@ -232,7 +233,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         if (const auto intent = ProjectTaskResolver::switchIntent(text)) {
             appendChatMessage(ChatMessageRole::user, text);
             entryMoveChatTo(*this, intent->path, text);
-            setStatusLine(QStringLiteral("Chat: ") + intent->displayName);
+            m_live->setStatusLine(QStringLiteral("Chat: ") + intent->displayName);
             finish();
             return;
         }
@@ -260,7 +261,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
 
     // 16: a task for another project moves the chat there first, then goes on.
     const std::optional<QString> sessionPath =
-        m_state.activeChatProjectPath ? m_state.activeChatProjectPath : projectRoot;
+        m_live->activeChatProjectPath() ? m_live->activeChatProjectPath() : projectRoot;
     if (!attached) {
         if (const auto other = ProjectTaskResolver::resolveCrossProject(text, sessionPath))
             entryMoveChatTo(*this, other->path, text);
@@ -271,15 +272,15 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         stop();
         cancelStaleBackgroundJobsForNewPrompt(text);
         const std::optional<QString> resumePath =
-            m_state.activeChatProjectPath ? m_state.activeChatProjectPath : projectRoot;
-        const auto task = CrashResumeRouter::resolve(m_state.messages, m_state.lastUserPrompt, resumePath);
+            m_live->activeChatProjectPath() ? m_live->activeChatProjectPath() : projectRoot;
+        const auto task = CrashResumeRouter::resolve(m_live->messages(), m_live->lastUserPrompt(), resumePath);
         appendChatMessage(ChatMessageRole::user, text);
         if (!task) {
             appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("I don't have a saved task to resume yet.\n\nTell me what to do — for "
                                              "example:\n• \"Speed up moon animation 1000× in MoonFlightSimulator\"\n• "
                                              "\"Fix VoiceRecorderPro build errors\""));
-            setStatusLine(QStringLiteral("No saved task — describe what you want"));
+            m_live->setStatusLine(QStringLiteral("No saved task — describe what you want"));
             finish();
             return;
         }
@@ -289,12 +290,12 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n") + preview);
         if (task->projectPath) {
-            if (m_state.onAlignWorkspaceToChat)
-                m_state.onAlignWorkspaceToChat(*task->projectPath);
+            if (m_workspaceActions)
+                m_workspaceActions->alignWorkspaceToChat(*task->projectPath);
             syncActiveProjectPath(task->projectPath);
         }
-        appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
-        setStatusLine(QStringLiteral("Resuming last task…"));
+        m_activity->appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
+        m_live->setStatusLine(QStringLiteral("Resuming last task…"));
         const ModelProfile runProfile =
             profile ? *profile
                     : registry.profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(), AgentMode::fast);
@@ -307,8 +308,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // The create-project flow answers with the marker (a name question is open) or the
     // path of the project the chat now works in.
     const auto concludeNaming = [this, &finish](const QString& result) {
-        if (result != kPendingNameMarker) {
-            setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+        if (result != ProjectNaming::kPendingNameMarker) {
+            m_live->setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
             persistCurrentSession(result);
         }
         finish();

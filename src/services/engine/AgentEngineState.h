@@ -1,22 +1,9 @@
 #pragma once
 
-#include "models/AgentActivity.h"
-#include "models/AgentJob.h"
 #include "models/AgentMode.h"
-#include "models/AgentThinkingLine.h"
-#include "models/AgentThoughtEntry.h"
-#include "models/AgentTraceEvent.h"
-#include "models/AgentWorkItem.h"
 #include "models/ChatAttachment.h"
-#include "models/ChatMessage.h"
-#include "models/DerozuActiveTask.h"
-#include "models/LiveActivityFeedEntry.h"
 #include "models/ModelProfile.h"
-#include "models/PlanChoicePayload.h"
 #include "services/engine/AgentSessionStats.h"
-#include "services/jobs/DedeDaZezuzavCoordinator.h"
-#include "services/jobs/HyperMission.h"
-#include "services/jobs/JobProgressSnapshot.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/jobs/ParsedUserJob.h"
 
@@ -38,94 +25,14 @@
 #include <utility>
 
 class CancelToken;
-class ChatSessionStore;
-class MissionScheduler;
 class ModelRegistry;
 class PlanChoiceResumer;
 class UserTaskQueue;
 
-// Everything the engine holds, in one place. The first block is published: the engine
-// writes it only through its setters or with the field's change signal, so the views
-// and the cloud sync see every change. The rest is the engine's own bookkeeping, read
-// and written on the main thread only.
+// The engine's own bookkeeping, read and written on the main thread only. The published
+// values are not here: they live in the engine's LiveState.
 struct AgentEngineState {
-    // ---- published ----
-    // The chat transcript of the open session.
-    QList<ChatMessage> messages;
-    // The running terminal and tool-output log, at most 250,000 characters.
-    QString terminalLog;
-    // Activity rows, newest first, at most 40.
-    QList<AgentActivity> activities;
-    // True while any foreground, background or concurrent agent work is active.
-    bool isRunning = false;
-    // The one-line engine status under the chat.
-    QString statusLine = QStringLiteral("Agent ready — press ↩ to send");
-    // The progress bar.
-    JobProgressSnapshot jobProgress;
-    // The model-server connection line of the chat header.
-    QString connectionLine;
-    // Background, worker and mission jobs.
-    QList<AgentJob> jobs;
-    // The one prompt queued while the engine is busy.
-    QString queuedPrompt;
-    // The attachments of the queued prompt.
-    QList<ChatAttachment> queuedAttachments;
-    // The queued prompt is being edited in the queue bar.
-    bool isEditingQueue = false;
-    // The last prompt the user sent.
-    QString lastUserPrompt;
-    // The live thinking lines, at most 24.
-    QList<AgentThinkingLine> thinkingLines;
-    // The phase and step thought log, at most 600.
-    QList<AgentThoughtEntry> thoughtLog;
-    // The reasoning timeline, at most 200.
-    QList<AgentTraceEvent> traceEvents;
-    // The "Explored …" line of the current run.
-    QString exploredSummaryLine;
-    // Seconds shown in the thinking-time header of the timeline.
-    qint64 thoughtHeaderSeconds = 0;
-    // The announced next step.
-    QString plannedNextStep;
-    // The research findings preview.
-    QString researchPreview;
-    // Whether the live thinking block in the chat is expanded.
-    bool thinkingExpanded = true;
-    // The short live status of the current step.
-    QString compactLiveStatus;
-    // The title of the task now running.
-    QString liveTaskTitle;
-    // The name of the model now working.
-    QString liveActiveModelName;
-    // Rows of the working-tasks strip.
-    QList<DerozuActiveTask> workingTasks;
-    // Rows of the chat panel's workers tab.
-    QList<DerozuActiveTask> workerTabTasks;
-    // Start of the current thinking phase.
-    std::optional<QDateTime> thinkingStartedAt;
-    // Thumbs up or down per chat message.
-    QHash<QUuid, qint64> messageFeedback;
-    // One item per recorded tool action, at most 80.
-    QList<AgentWorkItem> workTrace;
-    // The "Live Agent Activity" feed, at most 600.
-    QList<LiveActivityFeedEntry> liveActivityFeed;
-    // The plan choice offered to the user and not yet answered.
-    std::optional<PlanChoicePayload> pendingPlanChoice;
-    // Log lines of the Ruvev Odiz and Army of Workers, at most 200.
-    QStringList hyperMissionLog;
-    // Attachments waiting in the chat composer.
-    QList<ChatAttachment> pendingAttachments;
-    // The id of the chat session shown.
-    std::optional<QUuid> currentSessionID;
-    // The project folder the chat is locked to; absent for the home chat.
-    std::optional<QString> activeChatProjectPath;
-    // Incremented to make the chat scroll to its end.
-    qint64 chatScrollTick = 0;
-
     // ---- bookkeeping ----
-    // The feed row that heartbeat entries overwrite in place.
-    std::optional<QUuid> lastHeartbeatFeedID;
-    // The chat of the launch has been restored once.
-    bool didRestoreLaunchChat = false;
     // The user's to-do item being worked on.
     std::optional<QUuid> activeUserTaskID;
     // The to-do queue the engine drives; null means the application's shared queue.
@@ -149,28 +56,6 @@ struct AgentEngineState {
     bool distributionNotificationsBound = false;
     bool restartNotificationsBound = false;
 
-    // Set by the application at start-up.
-    std::function<void(const QString& path)> onFileMutated;
-    std::function<void(const QString& path, bool justScaffolded)> onOpenProject;
-    std::function<void(const QString& path)> onAlignWorkspaceToChat;
-    std::function<void(const QString& path, const QString& toolName)> onMediaGenerated;
-    std::function<void(const QString& url)> onBrowserAction;
-    std::function<void(const std::optional<QString>& path, const QString& content,
-                       const QString& language)>
-        onShowCanvas;
-    std::function<void()> onShowTerminal;
-    std::function<void()> onShowRepositories;
-    // The debounced push of the live state to the cloud (the cloud sync sets it).
-    std::function<void()> schedulePush;
-    // The system alert sound of the completion notice.
-    std::function<void()> beep;
-    // Moves a heavy tool call to the remote build host: a text is the remote result,
-    // none runs the call here. Absent: RemoteOffloadService::tryOffload.
-    std::function<QCoro::Task<std::optional<QString>>(QString name, QVariantMap args,
-                                                      std::optional<QString> projectRoot,
-                                                      std::optional<QString> prompt, CancelToken cancel)>
-        toolOffload;
-
     // ---- the one foreground run ----
     // The foreground run's token (replaced at each start) and the background jobs' by
     // job id; cancelling a token only asks the work to end.
@@ -182,43 +67,17 @@ struct AgentEngineState {
     // When the foreground run started; the watchdogs measure its age from it. Cleared
     // by the run's own clean-up (Stop leaves it).
     std::optional<QDateTime> foregroundStartedAt;
-    // The running missions of the worker army and the hyper mode; Stop and the
-    // cancelling of background work drop them.
-    std::optional<HyperMission> hyperMission;
-    std::optional<DedeDaZezuzavCoordinator::Mission> armyMission;
-    // Asks the GPU idle coordinator to unload the idle models now. Set by the
-    // application at start-up; unset (tests) nothing is unloaded.
-    std::function<void()> enterGpuQuiet;
 
     // The model registry handed over at start; absent means no model answers.
     QPointer<ModelRegistry> registry;
     AgentSessionStats sessionStats;
     QMetaObject::Connection progressObserver;
     AgentMode lastRunMode = AgentMode::fast;
-    // The progress pulse's timer; dropping it stops the pulse.
-    std::shared_ptr<void> progressPulseTask;
     // The run waiting for the user's plan choice is suspended on this; it is resumed
     // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
     std::shared_ptr<PlanChoiceResumer> planChoiceContinuation;
-    QSet<QUuid> activeMissionJobIDs;
-    QHash<QUuid, qint64> hyperWorkerJobMap;
     std::optional<ParsedUserJob> activeParsedJob;
     std::set<ParsedUserJob::OnCompleteAction> fulfilledOnComplete;
-    std::optional<std::pair<QString, std::optional<QString>>> queueDrainContext;
-    std::optional<QString> hyperProjectRoot;
-    std::shared_ptr<MissionScheduler> manifestScheduler;
-    // Agent job id to the mission job it carries out.
-    QHash<QUuid, QString> manifestAgentJobMap;
-    QHash<QString, bool> manifestHyperJobLink;
-    bool manifestStepwise = false;
-    QString manifestJobContext;
-    // The streaming placeholder of the chat and the model text behind it.
-    std::optional<QUuid> streamingChatID;
-    QString modelReasoningBuffer;
-    qint64 lastReasoningThoughtAt = 0;
-    std::optional<QDateTime> lastLiveActivityAt;
-    std::shared_ptr<void> heartbeatTask;
-    qint64 heartbeatTick = 0;
     qint64 xcodeBuildAttempt = 0;
     std::optional<QString> lastBuildError;
     // The task row that mirrors the foreground run; a fresh id each time its live panel
@@ -226,18 +85,5 @@ struct AgentEngineState {
     std::optional<QUuid> foregroundTaskID;
     // When present, live updates go to this task row instead of the foreground row.
     std::optional<QUuid> concurrentTaskContext;
-    std::optional<QString> lastSessionProjectPath;
     std::optional<QString> pendingProjectNamePrompt;
-    std::shared_ptr<void> thoughtHeaderTask;
-    qint64 terminalStreamDepth = 0;
-    // The chat history sessions are saved into; null means the application's store.
-    ChatSessionStore* sessionStore = nullptr;
-    // Finished instant slices per mission worker job.
-    QHash<QUuid, qint64> instantMicroSlices;
-
-    // The length of `terminalLog` in characters, kept as the log grows so that the cap
-    // never counts the whole log again.
-    qint64 terminalLogLength = 0;
-    // The length of `modelReasoningBuffer` in characters, kept the same way.
-    qint64 modelReasoningLength = 0;
 };

@@ -1,8 +1,9 @@
 #include "services/engine/AgentEngine.h"
 
 #include "services/ai/AgentStepTimeout.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
-#include "services/jobs/MissionScheduler.h"
+#include "services/jobs/MissionManifest.h"
 
 #include <algorithm>
 
@@ -11,52 +12,40 @@
 
 namespace {
 
-constexpr int kFastStepCap = 12;
-constexpr int kMaxStepCap = 64;
-constexpr int kSuperMaxStepCap = 128;
 constexpr double kExploreStepSeconds = 90;
 constexpr double kImplementFastStepSeconds = 240;
 constexpr double kImplementMaxStepSeconds = 420;
 constexpr double kStepHeadStart = 0.05;
-constexpr double kToolFractionCeiling = 0.99;
 
 } // namespace
 
 int AgentEngine::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     if (jobID) {
-        for (const AgentJob& job : m_state.jobs) {
+        for (const AgentJob& job : m_live->jobs()) {
             if (job.id == *jobID)
                 return std::max(job.maxSteps, 1);
         }
     }
-    if (mode == AgentMode::fast)
-        return kFastStepCap;
-    return StudioPreferences::shared().superMaxEnabled() ? kSuperMaxStepCap : kMaxStepCap;
+    return RunLimits::backgroundJobStepCap(mode);
 }
 
 double AgentEngine::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     const double modeTimeout = stepTimeoutSeconds(mode);
-    if (!jobID || !m_state.manifestScheduler)
+    const MissionJob* job = jobID ? m_missions.manifestJobFor(*jobID) : nullptr;
+    if (!job)
         return modeTimeout;
-    const auto mapped = m_state.manifestAgentJobMap.constFind(*jobID);
-    if (mapped == m_state.manifestAgentJobMap.cend())
+    switch (job->ownerRole) {
+    case MissionRole::explore:
+    case MissionRole::architect:
+        return kExploreStepSeconds;
+    case MissionRole::implement:
+    case MissionRole::deploy:
+        return mode == AgentMode::max ? kImplementMaxStepSeconds : kImplementFastStepSeconds;
+    case MissionRole::test:
+    case MissionRole::review:
         return modeTimeout;
-    for (const MissionJob& job : m_state.manifestScheduler->manifest().jobs) {
-        if (job.id != *mapped)
-            continue;
-        switch (job.ownerRole) {
-        case MissionRole::explore:
-        case MissionRole::architect:
-            return kExploreStepSeconds;
-        case MissionRole::implement:
-        case MissionRole::deploy:
-            return mode == AgentMode::max ? kImplementMaxStepSeconds : kImplementFastStepSeconds;
-        case MissionRole::test:
-        case MissionRole::review:
-            return modeTimeout;
-        }
     }
     return modeTimeout;
 }
@@ -64,13 +53,13 @@ double AgentEngine::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMo
 void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
                                      const QString& model, bool isBackground)
 {
-    if (jobID && m_state.activeMissionJobIDs.contains(*jobID)) {
+    if (jobID && m_missions.isMissionJob(*jobID)) {
         syncWorkerProgress();
         if (isBackground) {
-            const JobProgressSnapshot& progress = m_state.jobProgress;
+            const JobProgressSnapshot& progress = m_live->jobProgress();
             const QString crew = progress.hyperModeActive ? QStringLiteral(" Ruvev Odiz · ")
                                                           : QStringLiteral(" Worker army · ");
-            setStatusLine(progress.percentText() + crew + progress.detail);
+            m_live->setStatusLine(progress.percentText() + crew + progress.detail);
         }
         return;
     }
@@ -78,33 +67,19 @@ void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step
     const QString counter = QStringLiteral("%1/%2").arg(step).arg(maxS);
     applyProgress(fraction, QStringLiteral("AI step ") + counter, QStringLiteral("Running tools on your Mac…"),
                   model);
-    const QString percent = m_state.jobProgress.percentText();
-    setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
+    const QString percent = m_live->jobProgress().percentText();
+    m_live->setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
-}
-
-bool AgentEngine::isManifestAgentJob(const QUuid& jobID) const
-{
-    return m_state.manifestAgentJobMap.contains(jobID);
-}
-
-double AgentEngine::toolProgressFraction(int step, int maxSteps, int index, int count)
-{
-    if (maxSteps < 1 || count < 1)
-        return 0;
-    const double slice = 1.0 / double(maxSteps);
-    const double fraction = double(step - 1) * slice + (double(index + 1) / double(count)) * slice;
-    return std::min(fraction, kToolFractionCeiling);
 }
 
 void AgentEngine::syncWorkerProgress()
 {
-    JobProgressSnapshot progress = m_state.jobProgress;
+    JobProgressSnapshot progress = m_live->jobProgress();
     progress.activeWorkers = 0;
     progress.queuedWorkers = 0;
     progress.completedWorkers = 0;
-    for (const AgentJob& job : m_state.jobs) {
-        if (!m_state.activeMissionJobIDs.contains(job.id))
+    for (const AgentJob& job : m_live->jobs()) {
+        if (!m_missions.isMissionJob(job.id))
             continue;
         if (job.status == JobStatus::running)
             ++progress.activeWorkers;
@@ -114,5 +89,5 @@ void AgentEngine::syncWorkerProgress()
             ++progress.completedWorkers;
     }
     progress.maxWorkers = std::max(1, StudioPreferences::shared().workerCount());
-    setJobProgress(progress);
+    m_live->setJobProgress(progress);
 }

@@ -38,7 +38,7 @@ void AgentEngine::stop()
     }
     m_state.backgroundTasks.clear();
 
-    QList<AgentJob> jobs = m_state.jobs;
+    QList<AgentJob> jobs = m_live->jobs();
     bool jobsChanged = false;
     for (AgentJob& job : jobs) {
         if (job.isActive()) {
@@ -47,47 +47,47 @@ void AgentEngine::stop()
         }
     }
     if (jobsChanged)
-        setJobs(jobs);
+        m_live->setJobs(jobs);
 
     m_taskManager->stopAll();
 
     m_state.foregroundBusy = false;
     m_state.concurrentTaskContext.reset();
-    setIsRunning(false);
-    m_state.heartbeatTask.reset();
-    setCompactLiveStatus(QString());
-    setLiveTaskTitle(QString());
-    setLiveActiveModelName(QString());
-    setWorkingTasks({});
-    setWorkerTabTasks({});
+    m_live->setIsRunning(false);
+    m_heartbeat->stop();
+    m_live->setCompactLiveStatus(QString());
+    m_live->setLiveTaskTitle(QString());
+    m_live->setLiveActiveModelName(QString());
+    m_live->setWorkingTasks({});
+    m_live->setWorkerTabTasks({});
     m_state.foregroundTaskID.reset();
-    setJobProgress(idleProgressSnapshot());
+    m_live->setJobProgress(idleProgressSnapshot());
 
-    setThinkingLines({});
-    setThoughtLog({});
-    setTraceEvents({});
-    setThinkingStartedAt(std::nullopt);
-    m_state.thoughtHeaderTask.reset();
-    setThoughtHeaderSeconds(0);
-    setPlannedNextStep(QString());
-    setResearchPreview(QString());
-    setWorkTrace({});
+    m_live->setThinkingLines({});
+    m_live->setThoughtLog({});
+    m_live->setTraceEvents({});
+    m_live->setThinkingStartedAt(std::nullopt);
+    m_trace->stopThoughtHeaderTimer();
+    m_live->setThoughtHeaderSeconds(0);
+    m_live->setPlannedNextStep(QString());
+    m_live->setResearchPreview(QString());
+    m_live->setWorkTrace({});
 
     m_state.activeParsedJob.reset();
     m_state.fulfilledOnComplete.clear();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(*this);
-    m_state.hyperProjectRoot.reset();
-    stopProgressPulse();
+    m_missions.clearHyperProjectRoot();
+    m_progressPulse->stop();
 
     // The waiting run goes on as if the user had skipped; the choice's chat row stays
     // unanswered.
     endPendingPlanChoice();
 
-    appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
-                   QStringLiteral("All agent tasks cancelled"));
-    setStatusLine(QStringLiteral("Stopped — press ↩ to send"));
+    m_activity->appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
+                               QStringLiteral("All agent tasks cancelled"));
+    m_live->setStatusLine(QStringLiteral("Stopped — press ↩ to send"));
     StudioLog::info(QStringLiteral("Agent stopped by user"));
 }
 
@@ -105,7 +105,7 @@ void AgentEngine::cancelAllBackgroundWork()
         it = m_state.backgroundTasks.erase(it);
     }
 
-    QList<AgentJob> jobs = m_state.jobs;
+    QList<AgentJob> jobs = m_live->jobs();
     bool jobsChanged = false;
     for (AgentJob& job : jobs) {
         if (job.isBackground && job.isActive()) {
@@ -114,15 +114,15 @@ void AgentEngine::cancelAllBackgroundWork()
         }
     }
     if (jobsChanged)
-        setJobs(jobs);
+        m_live->setJobs(jobs);
 
     dropMissionBookkeeping();
-    m_state.armyMission.reset();
+    m_missions.endArmyMission();
 
-    if (m_state.jobProgress.hyperModeActive) {
-        JobProgressSnapshot progress = m_state.jobProgress;
+    if (m_live->jobProgress().hyperModeActive) {
+        JobProgressSnapshot progress = m_live->jobProgress();
         progress.hyperModeActive = false;
-        setJobProgress(progress);
+        m_live->setJobProgress(progress);
     }
     StudioLog::info(QStringLiteral("Cancelled stale background jobs for new user message"));
 }
@@ -140,29 +140,29 @@ void AgentEngine::stopTask(const QUuid& taskID)
         m_state.foregroundBusy = false;
         m_state.foregroundTaskID.reset();
         m_state.concurrentTaskContext.reset();
-        m_state.heartbeatTask.reset();
-        setCompactLiveStatus(QString());
-        setLiveTaskTitle(QString());
+        m_heartbeat->stop();
+        m_live->setCompactLiveStatus(QString());
+        m_live->setLiveTaskTitle(QString());
     }
 
-    const auto job = std::find_if(m_state.jobs.cbegin(), m_state.jobs.cend(),
+    const auto job = std::find_if(m_live->jobs().cbegin(), m_live->jobs().cend(),
                                   [&taskID](const AgentJob& j) { return j.id == taskID; });
-    if (job != m_state.jobs.cend() && job->isActive()) {
-        QList<AgentJob> jobs = m_state.jobs;
-        jobs[job - m_state.jobs.cbegin()].status = JobStatus::cancelled;
-        setJobs(jobs);
+    if (job != m_live->jobs().cend() && job->isActive()) {
+        QList<AgentJob> jobs = m_live->jobs();
+        jobs[job - m_live->jobs().cbegin()].status = JobStatus::cancelled;
+        m_live->setJobs(jobs);
     }
 
     m_taskManager->stop(taskID);
-    syncWorkingTasksFromManager();
+    m_activity->syncWorkingTasks();
     updateStatusLine();
 
     if (hasActiveAgentWork()) {
-        setIsRunning(true);
+        m_live->setIsRunning(true);
     } else {
-        setIsRunning(false);
-        setWorkingTasks({});
-        setStatusLine(QStringLiteral("Stopped task — press ↩ to send"));
+        m_live->setIsRunning(false);
+        m_live->setWorkingTasks({});
+        m_live->setStatusLine(QStringLiteral("Stopped task — press ↩ to send"));
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")
                     + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));
@@ -170,14 +170,6 @@ void AgentEngine::stopTask(const QUuid& taskID)
 
 void AgentEngine::dropMissionBookkeeping()
 {
-    m_state.activeMissionJobIDs.clear();
-    m_state.hyperWorkerJobMap.clear();
-    m_state.hyperMission.reset();
-    setHyperMissionLog({});
-    m_state.manifestScheduler.reset();
-    m_state.manifestAgentJobMap.clear();
-    m_state.manifestHyperJobLink.clear();
-    m_state.manifestStepwise = false;
-    m_state.manifestJobContext.clear();
-    m_state.queueDrainContext.reset();
+    m_missions.dropMissionBookkeeping();
+    m_live->setHyperMissionLog({});
 }

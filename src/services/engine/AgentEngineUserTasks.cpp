@@ -62,10 +62,10 @@ UserTaskQueue& AgentEngine::userTaskQueue() const
 UserTaskItem AgentEngine::addUserTask(const QString& title, UserTaskPriority priority)
 {
     const UserTaskItem item = userTaskQueue().add(title, priority);
-    logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
-                Text::prefix(item.title, kUserTaskActivityTitleLength));
-    setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
-                  + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
+    m_activity->logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
+                            Text::prefix(item.title, kUserTaskActivityTitleLength));
+    m_live->setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
+                          + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
     appendChatMessage(ChatMessageRole::assistant, QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
     maybeStartNextUserTask();
@@ -93,8 +93,8 @@ void AgentEngine::startNextUserTaskOnce()
 {
     // One to-do at a time: a request still being prepared (files read on the pool)
     // has not made the engine busy yet.
-    if (m_state.activeUserTaskID || m_state.foregroundBusy || m_state.isRunning || m_taskManager->runningCount() != 0
-        || userTaskJobActive(m_state.jobs))
+    if (m_state.activeUserTaskID || m_state.foregroundBusy || m_live->isRunning() || m_taskManager->runningCount() != 0
+        || userTaskJobActive(m_live->jobs()))
         return;
     UserTaskQueue& queue = userTaskQueue();
     const std::optional<UserTaskItem> next = queue.nextPending();
@@ -122,10 +122,10 @@ void AgentEngine::startNextUserTaskOnce()
 
     queue.markRunning(next->id);
     m_state.activeUserTaskID = next->id;
-    setStatusLine(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
-    appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
+    m_live->setStatusLine(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
+    m_activity->appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
-                  AgentThoughtPhase::route);
+                              AgentThoughtPhase::route);
     send(next->title, context, root, mode, profile, false);
 }
 
@@ -135,7 +135,7 @@ void AgentEngine::cancelUserTask(const QUuid& id)
     userTaskQueue().cancel(id);
     if (wasActive)
         stop();
-    setStatusLine(QStringLiteral("Task cancelled"));
+    m_live->setStatusLine(QStringLiteral("Task cancelled"));
     maybeStartNextUserTask();
 }
 
@@ -226,7 +226,7 @@ std::optional<QUuid> AgentEngine::resolveTaskReference(const std::optional<QStri
 
 void AgentEngine::finishUserTaskQueueIfSendReturnedSync()
 {
-    if (!m_state.activeUserTaskID || m_state.foregroundBusy || m_state.isRunning || userTaskJobActive(m_state.jobs)
+    if (!m_state.activeUserTaskID || m_state.foregroundBusy || m_live->isRunning() || userTaskJobActive(m_live->jobs())
         || m_taskManager->runningCount() > 0)
         return;
 
@@ -253,5 +253,5 @@ void AgentEngine::failActiveUserTaskSubmission(const QString& reason)
     m_state.activeUserTaskID.reset();
     userTaskQueue().markFailed(id);
     appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⚠️ **To-do failed** — ") + reason);
-    setStatusLine(QStringLiteral("To-do failed — retry or delete"));
+    m_live->setStatusLine(QStringLiteral("To-do failed — retry or delete"));
 }

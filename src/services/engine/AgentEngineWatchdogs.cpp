@@ -11,8 +11,9 @@
 #include "services/ai/AgentStepTimeout.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/RunLimits.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -49,31 +50,16 @@ const QString kWatchdogWorkerTimeoutResult =
 
 } // namespace
 
-double AgentEngine::staleRunLimitSeconds(double stepTimeout)
-{
-    return std::max(stepTimeout + 10.0, 45.0);
-}
-
-double AgentEngine::foregroundTimeoutSeconds(bool remoteActive)
-{
-    return remoteActive ? 600.0 : 86'400.0;
-}
-
-double AgentEngine::backgroundWorkerLimitSeconds(int maxSteps, double stepTimeout)
-{
-    return std::clamp(double(maxSteps) * stepTimeout, 60.0, 420.0);
-}
-
 void AgentEngine::releaseStaleAgentRunIfNeeded()
 {
-    const bool workActive = !m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_state.jobs);
+    const bool workActive = !m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_live->jobs());
 
     if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
         // A healthy local run may take up to its step time-out per step, so the limit
         // follows it instead of a fixed minute.
-        const double limit = staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
+        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
         if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) > limit) {
-            appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
+            m_activity->appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
             if (m_state.cancelTask) {
                 m_state.cancelTask->cancel();
                 m_state.cancelTask.reset();
@@ -81,24 +67,24 @@ void AgentEngine::releaseStaleAgentRunIfNeeded()
             m_state.foregroundBusy = false;
             m_state.foregroundStartedAt.reset();
             m_state.foregroundTaskID.reset();
-            setIsRunning(workActive || m_taskManager->runningCount() > 0);
-            setJobProgress(idleProgressSnapshot());
-            setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+            m_live->setIsRunning(workActive || m_taskManager->runningCount() > 0);
+            m_live->setJobProgress(idleProgressSnapshot());
+            m_live->setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
             return;
         }
     }
 
-    if (m_state.isRunning && !m_state.foregroundBusy && !workActive && m_taskManager->runningCount() < 1) {
-        setIsRunning(false);
-        setJobProgress(idleProgressSnapshot());
-        setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+    if (m_live->isRunning() && !m_state.foregroundBusy && !workActive && m_taskManager->runningCount() < 1) {
+        m_live->setIsRunning(false);
+        m_live->setJobProgress(idleProgressSnapshot());
+        m_live->setStatusLine(QStringLiteral("Ready — press ↩ to send"));
     }
 
     // A bar left half full by work that is gone.
-    const JobProgressSnapshot& progress = m_state.jobProgress;
+    const JobProgressSnapshot& progress = m_live->jobProgress();
     if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_state.foregroundBusy
-        && !m_state.isRunning)
-        setJobProgress(idleProgressSnapshot());
+        && !m_live->isRunning())
+        m_live->setJobProgress(idleProgressSnapshot());
 }
 
 void AgentEngine::clearStuckForegroundRunIfNeeded()
@@ -106,10 +92,10 @@ void AgentEngine::clearStuckForegroundRunIfNeeded()
     failStuckBackgroundJobs();
     if (!m_state.foregroundBusy || !m_state.foregroundStartedAt)
         return;
-    const double limit = staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
+    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
     if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) <= limit)
         return;
-    appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
+    m_activity->appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
     if (m_state.cancelTask) {
         m_state.cancelTask->cancel();
         m_state.cancelTask.reset();
@@ -117,21 +103,21 @@ void AgentEngine::clearStuckForegroundRunIfNeeded()
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
     m_state.foregroundBusy = false;
     m_state.foregroundStartedAt.reset();
-    setIsRunning(!m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_state.jobs));
-    setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+    m_live->setIsRunning(!m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_live->jobs()));
+    m_live->setStatusLine(QStringLiteral("Ready — press ↩ to send"));
     updateStatusLine();
 }
 
 void AgentEngine::failStuckBackgroundJobs()
 {
     const QDateTime now = Clock::shared().now();
-    const double foregroundLimit = foregroundTimeoutSeconds(FrontierModelStore::isActive());
+    const double foregroundLimit = RunLimits::foregroundTimeoutSeconds(FrontierModelStore::isActive());
 
     if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
         const double age = watchdogAgeSeconds(*m_state.foregroundStartedAt, now);
         if (age > foregroundLimit) {
             const QString minutes = QString::number(qint64(foregroundLimit / 60));
-            appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
+            m_activity->appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
             stop();
             // Asked again: the stop may have changed nothing here, but the hint should
             // match the provider the user will retry with.
@@ -146,12 +132,12 @@ void AgentEngine::failStuckBackgroundJobs()
             return;
         }
 
-        const JobProgressSnapshot& progress = m_state.jobProgress;
-        if (age > kPlanningStallSeconds && progress.fraction <= 0.1
+        const JobProgressSnapshot& progress = m_live->jobProgress();
+        if (age > RunLimits::kPlanningStallSeconds && progress.fraction <= 0.1
             && (progress.hyperModeActive || progress.phase.contains(QLatin1String("planning"), Qt::CaseInsensitive))
-            && LocalIntentRouter::prefersTemplateFirstScaffold(m_state.lastUserPrompt.toLower())) {
+            && LocalIntentRouter::prefersTemplateFirstScaffold(m_live->lastUserPrompt().toLower())) {
             const QString model = progress.modelName;
-            appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
+            m_activity->appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
             stop();
             appendChatMessage(
                 ChatMessageRole::assistant,
@@ -166,32 +152,32 @@ void AgentEngine::failStuckBackgroundJobs()
 
     const double stepTimeout = stepTimeoutSeconds(m_state.lastRunMode);
     QList<QUuid> stuck;
-    for (const AgentJob& job : std::as_const(m_state.jobs)) {
+    for (const AgentJob& job : std::as_const(m_live->jobs())) {
         if (!job.isBackground || job.status != JobStatus::running)
             continue;
         const QDateTime start = job.startedAt ? *job.startedAt : job.createdAt;
-        if (watchdogAgeSeconds(start, now) > backgroundWorkerLimitSeconds(job.maxSteps, stepTimeout))
+        if (watchdogAgeSeconds(start, now) > RunLimits::backgroundWorkerLimitSeconds(job.maxSteps, stepTimeout))
             stuck.append(job.id);
     }
     for (const QUuid& id : std::as_const(stuck)) {
         // Finishing a job runs this check again, which may already have failed a later
         // one of the list: each job is failed once.
-        const auto job = std::find_if(m_state.jobs.cbegin(), m_state.jobs.cend(),
+        const auto job = std::find_if(m_live->jobs().cbegin(), m_live->jobs().cend(),
                                       [&id](const AgentJob& j) { return j.id == id; });
-        if (job == m_state.jobs.cend() || job->status != JobStatus::running)
+        if (job == m_live->jobs().cend() || job->status != JobStatus::running)
             continue;
         finishJob(id, kWatchdogWorkerTimeoutResult, true);
-        appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
+        m_activity->appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
     }
 }
 
 void AgentEngine::recoverInvalidActiveProjectIfNeeded(bool announce)
 {
-    const std::optional<QString> lock = m_state.activeChatProjectPath;
+    const std::optional<QString> lock = m_live->activeChatProjectPath();
     if (!lock || lock->isEmpty())
         return;
-    const QString context = watchdogLastUserText(m_state.messages);
-    if (const std::optional<QString> workable = resolveWorkableChatProjectPath(lock, context);
+    const QString context = watchdogLastUserText(m_live->messages());
+    if (const std::optional<QString> workable = WorkableProjectPath::resolveWorkableChatProjectPath(lock, context);
         workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
         syncActiveProjectPath(workable);
         return;
@@ -221,7 +207,7 @@ void AgentEngine::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
         && (LocalIntentRouter::looksLikeBusinessCalculatorScaffold(lower)
             || ProjectNameSanitizer::calculatorFolderName(lower).has_value());
     if (calculatorResearchBuild) {
-        const bool backgroundActive = std::any_of(m_state.jobs.cbegin(), m_state.jobs.cend(), [](const AgentJob& job) {
+        const bool backgroundActive = std::any_of(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
             return job.isBackground && job.isActive();
         });
         if (backgroundActive)
@@ -232,11 +218,11 @@ void AgentEngine::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
 
 void AgentEngine::clearStaleAgentWorkIfCasualSession()
 {
-    const QString last = watchdogLastUserText(m_state.messages);
+    const QString last = watchdogLastUserText(m_live->messages());
     bool casualSession = false;
-    if (m_state.currentSessionID) {
+    if (m_live->currentSessionID()) {
         for (const ChatSessionRecord& record : sessionStore().index()) {
-            if (record.id == *m_state.currentSessionID) {
+            if (record.id == *m_live->currentSessionID()) {
                 casualSession = LocalIntentRouter::isInstantChatOnlyPublic(record.title);
                 break;
             }
@@ -244,32 +230,9 @@ void AgentEngine::clearStaleAgentWorkIfCasualSession()
     }
     if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
         return;
-    if (!m_state.foregroundBusy && !m_state.isRunning && m_taskManager->runningCount() < 1
-        && !watchdogAnyJobActive(m_state.jobs))
+    if (!m_state.foregroundBusy && !m_live->isRunning() && m_taskManager->runningCount() < 1
+        && !watchdogAnyJobActive(m_live->jobs()))
         return;
     stop();
     updateStatusLine();
-}
-
-std::optional<QString> AgentEngine::resolveWorkableChatProjectPath(const std::optional<QString>& path,
-                                                                   const QString& context)
-{
-    if (!path || path->isEmpty())
-        return std::nullopt;
-    // A folder the chat may not use (outside the writable roots, or the protected
-    // source) is no workable path, whatever resolved it.
-    const auto clamped = [](const QString& folder) { return WorkspaceBoundaryGuard::clampChatProjectPath(folder); };
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
-    const std::optional<QString> locked = ProjectNameSanitizer::resolveLockedSessionPath(normalized);
-    if (locked && LocalIntentRouter::isOpenScaffoldProject(*locked))
-        return clamped(*locked);
-
-    std::optional<QString> preferredName = ProjectNameSanitizer::inferSemanticName(context);
-    // A browser feature asked for inside another locked project is work on that project,
-    // not a move to the browser project.
-    if (preferredName == QLatin1String("RovevovovareRurEvirori")
-        && ProjectNameSanitizer::shouldPreserveLockedProjectPath(path, context)) {
-        preferredName = locked ? std::optional<QString>(PathText::lastComponent(*locked)) : std::nullopt;
-    }
-    return clamped(ProjectScaffolder::resolveAppleProjectDirectory(normalized, preferredName));
 }

@@ -46,7 +46,7 @@ QCoro::Task<void> AgentEngine::routeMissionAndAfter(std::shared_ptr<ForegroundRu
                                             run->chatMode, run->promptKind, m_state.registry);
     if (missionHandled) {
         // Only a loaded mission keeps working after the run; a plan or a discovery is done.
-        run->handedOff = m_state.manifestScheduler != nullptr;
+        run->handedOff = m_missions.manifestScheduler() != nullptr;
         co_return;
     }
     if (run->cancelled())

@@ -6,14 +6,14 @@ namespace DedeDaZezuzavCoordinator {
 
 void standDownUserStop(AgentEngine& engine)
 {
-    AgentEngineState& state = engine.runState();
-    state.armyMission.reset();
+    engine.missions().endArmyMission();
     // The unload talks to the model servers: it runs after the caller has returned,
     // and never while the engine is gone.
-    if (!state.enterGpuQuiet)
+    EngineHostServices* host = engine.hostServices();
+    if (!host)
         return;
     QMetaObject::invokeMethod(
-        &engine, [quiet = state.enterGpuQuiet] { quiet(); }, Qt::QueuedConnection);
+        &engine, [host] { host->enterGpuQuiet(); }, Qt::QueuedConnection);
 }
 
 } // namespace DedeDaZezuzavCoordinator

@@ -13,7 +13,7 @@ QString activityIcon(const QString& summary)
 void show(AgentEngine& engine, const QString& summary)
 {
     engine.appendChatMessage(ChatMessageRole::assistant, summary);
-    engine.logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
+    engine.activity().logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
 }
 
 } // namespace LocalPlanAnswer

@@ -20,6 +20,15 @@ struct Plan {
     QString summary; // one line for the user; the action key of a marker plan
 
     bool isMarker() const { return steps.isEmpty(); }
+    // Whether some step calls the tool `name`.
+    bool calls(const char* name) const
+    {
+        for (const Step& step : steps) {
+            if (step.name == QLatin1String(name))
+                return true;
+        }
+        return false;
+    }
     bool operator==(const Plan&) const = default;
 };
 

@@ -132,11 +132,11 @@ void HyperNodeProgressView::setState(const JobProgressSnapshot& progress, const 
 void HyperNodeProgressView::follow(AgentEngine& engine)
 {
     const auto redraw = [this, &engine] {
-        setState(engine.jobProgress(), engine.hyperMission(),
-                 HyperNodeProgressViewModel::runningBackgroundJobs(engine.jobs()));
+        setState(engine.live().jobProgress(), engine.hyperMission(),
+                 HyperNodeProgressViewModel::runningBackgroundJobs(engine.live().jobs()));
     };
-    connect(&engine, &AgentEngine::jobProgressChanged, this, redraw);
-    connect(&engine, &AgentEngine::jobsChanged, this, redraw);
+    connect(&engine.live(), &LiveState::jobProgressChanged, this, redraw);
+    connect(&engine.live(), &LiveState::jobsChanged, this, redraw);
     redraw();
 }
 

@@ -229,9 +229,9 @@ void JobProgressBarView::setState(const JobProgressSnapshot& progress, bool isRu
 
 void JobProgressBarView::follow(AgentEngine& engine)
 {
-    const auto redraw = [this, &engine] { setState(engine.jobProgress(), engine.isRunning()); };
-    connect(&engine, &AgentEngine::jobProgressChanged, this, redraw);
-    connect(&engine, &AgentEngine::isRunningChanged, this, redraw);
+    const auto redraw = [this, &engine] { setState(engine.live().jobProgress(), engine.live().isRunning()); };
+    connect(&engine.live(), &LiveState::jobProgressChanged, this, redraw);
+    connect(&engine.live(), &LiveState::isRunningChanged, this, redraw);
     redraw();
 }
 

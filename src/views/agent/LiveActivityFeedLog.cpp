@@ -123,19 +123,19 @@ LiveActivityFeedLog::LiveActivityFeedLog(AgentEngine& engine, LiveActivityPanelS
     watchDrags(viewport());
     watchDrags(m_content);
 
-    connect(&engine, &AgentEngine::liveActivityFeedChanged, this, [this] {
+    connect(&engine.live(), &LiveState::liveActivityFeedChanged, this, [this] {
         syncRows();
         refreshBanner();
         onWatchedChange();
     });
-    connect(&engine, &AgentEngine::terminalLogChanged, this, [this] {
+    connect(&engine.live(), &LiveState::terminalLogChanged, this, [this] {
         syncTerminal();
         refreshBanner();
         onWatchedChange();
     });
-    connect(&engine, &AgentEngine::isRunningChanged, this, &LiveActivityFeedLog::onWatchedChange);
-    connect(&engine, &AgentEngine::traceEventsChanged, this, &LiveActivityFeedLog::onWatchedChange);
-    connect(&engine, &AgentEngine::compactLiveStatusChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&engine.live(), &LiveState::isRunningChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&engine.live(), &LiveState::traceEventsChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&engine.live(), &LiveState::compactLiveStatusChanged, this, &LiveActivityFeedLog::onWatchedChange);
 
     syncRows();
     syncTerminal();
@@ -249,7 +249,7 @@ void LiveActivityFeedLog::refreshBanner()
 {
     if (!m_engine)
         return;
-    m_banner->setVisible(FeedModel::showsBanner(m_engine->liveActivityFeed(), m_engine->terminalLog()));
+    m_banner->setVisible(FeedModel::showsBanner(m_engine->live().liveActivityFeed(), m_engine->live().terminalLog()));
     m_rowsBox->setVisible(!m_rows.isEmpty());
 }
 
@@ -257,7 +257,7 @@ void LiveActivityFeedLog::syncTerminal()
 {
     if (!m_engine)
         return;
-    const QString& log = m_engine->terminalLog();
+    const QString& log = m_engine->live().terminalLog();
     m_terminal->setVisible(!log.isEmpty());
     m_terminal->showLog(log);
 }
@@ -266,7 +266,7 @@ void LiveActivityFeedLog::syncRows()
 {
     if (!m_engine)
         return;
-    const QList<LiveActivityFeedEntry>& feed = m_engine->liveActivityFeed();
+    const QList<LiveActivityFeedEntry>& feed = m_engine->live().liveActivityFeed();
     QSet<QUuid> present;
     present.reserve(feed.size());
     for (const LiveActivityFeedEntry& entry : feed)

@@ -65,16 +65,16 @@ bool showsBanner(const QList<LiveActivityFeedEntry>& feed, const QString& termin
 Observed observe(const AgentEngine& engine)
 {
     Observed observed;
-    const QList<LiveActivityFeedEntry>& feed = engine.liveActivityFeed();
+    const QList<LiveActivityFeedEntry>& feed = engine.live().liveActivityFeed();
     observed.feedCount = feed.size();
     if (!feed.isEmpty()) {
         observed.lastID = feed.last().id;
         observed.lastTitle = feed.last().title;
     }
-    observed.traceCount = engine.traceEvents().size();
-    observed.terminalLog = engine.terminalLog();
-    observed.liveStatus = engine.compactLiveStatus();
-    observed.isRunning = engine.isRunning();
+    observed.traceCount = engine.live().traceEvents().size();
+    observed.terminalLog = engine.live().terminalLog();
+    observed.liveStatus = engine.live().compactLiveStatus();
+    observed.isRunning = engine.live().isRunning();
     return observed;
 }
 

@@ -204,23 +204,23 @@ LiveAgentActivityView::LiveAgentActivityView(AgentEngine& engine, UserTaskQueue&
     m_feed = new LiveActivityFeedLog(engine, m_state, this);
     column->addWidget(m_feed, 1);
 
-    connect(&engine, &AgentEngine::isRunningChanged, this, [this] {
+    connect(&engine.live(), &LiveState::isRunningChanged, this, [this] {
         refreshHeader();
         refreshReasoning();
     });
-    connect(&engine, &AgentEngine::compactLiveStatusChanged, this, [this] {
+    connect(&engine.live(), &LiveState::compactLiveStatusChanged, this, [this] {
         refreshHeader();
         refreshReasoning();
     });
-    connect(&engine, &AgentEngine::workingTasksChanged, this, [this] {
+    connect(&engine.live(), &LiveState::workingTasksChanged, this, [this] {
         refreshHeader();
         rebuildStrip();
     });
     connect(&engine.taskManager(), &AgentTaskManager::tasksChanged, this, &LiveAgentActivityView::refreshHeader);
-    for (auto signal : {&AgentEngine::traceEventsChanged, &AgentEngine::thoughtHeaderSecondsChanged,
-                        &AgentEngine::plannedNextStepChanged, &AgentEngine::researchPreviewChanged,
-                        &AgentEngine::exploredSummaryLineChanged})
-        connect(&engine, signal, this, &LiveAgentActivityView::refreshReasoning);
+    for (auto signal : {&LiveState::traceEventsChanged, &LiveState::thoughtHeaderSecondsChanged,
+                        &LiveState::plannedNextStepChanged, &LiveState::researchPreviewChanged,
+                        &LiveState::exploredSummaryLineChanged})
+        connect(&engine.live(), signal, this, &LiveAgentActivityView::refreshReasoning);
     connect(&todos, &UserTaskQueue::itemsChanged, this, &LiveAgentActivityView::refreshReasoning);
 
     refreshHeader();
@@ -234,11 +234,11 @@ void LiveAgentActivityView::refreshHeader()
 {
     if (!m_engine)
         return;
-    const bool running = m_engine->isRunning();
+    const bool running = m_engine->live().isRunning();
     m_dots->setVisible(running);
     m_idleSymbol->setVisible(!running);
     m_stopAll->setVisible(running);
-    m_status->setText(ActivityModel::statusText(m_engine->compactLiveStatus()));
+    m_status->setText(ActivityModel::statusText(m_engine->live().compactLiveStatus()));
     // The registry's own count: concurrent tasks keep it up when no run is in front.
     const std::optional<QString> badge = ActivityModel::workingBadgeText(m_engine->taskManager().runningCount());
     m_badge->setVisible(badge.has_value());
@@ -249,8 +249,8 @@ void LiveAgentActivityView::refreshReasoning()
 {
     if (!m_engine || !m_todos)
         return;
-    const bool shown = ActivityModel::showsReasoningPanel(m_engine->isRunning(), m_engine->traceEvents().size(),
-                                                          m_engine->plannedNextStep());
+    const bool shown = ActivityModel::showsReasoningPanel(m_engine->live().isRunning(), m_engine->live().traceEvents().size(),
+                                                          m_engine->live().plannedNextStep());
     m_reasoning->setVisible(shown);
     m_timeline->setInputs(ActivityModel::timelineInputs(*m_engine, m_todos->displayItems()));
 }
@@ -272,7 +272,7 @@ void LiveAgentActivityView::rebuildStrip()
     m_stripStops.clear();
 
     // Running and queued tasks only, uncapped: ended work never shows here.
-    const QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_engine->workingTasks());
+    const QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_engine->live().workingTasks());
     m_stripDivider->setVisible(!active.isEmpty());
     m_strip->setVisible(!active.isEmpty());
     m_stripLabel->setText(ActivityModel::activeAgentsLabel(active.size()));

@@ -35,15 +35,15 @@ AgentTodoSnapshot todoSnapshot(const UserTaskItem& item)
 DeepReasoningTimelineInputs timelineInputs(const AgentEngine& engine, const QList<UserTaskItem>& displayItems)
 {
     DeepReasoningTimelineInputs inputs;
-    inputs.events = engine.traceEvents();
-    inputs.thoughtHeaderSeconds = int(engine.thoughtHeaderSeconds());
-    inputs.plannedNextStep = engine.plannedNextStep().isEmpty() ? engine.compactLiveStatus() : engine.plannedNextStep();
+    inputs.events = engine.live().traceEvents();
+    inputs.thoughtHeaderSeconds = int(engine.live().thoughtHeaderSeconds());
+    inputs.plannedNextStep = engine.live().plannedNextStep().isEmpty() ? engine.live().compactLiveStatus() : engine.live().plannedNextStep();
     inputs.todos.reserve(displayItems.size());
     for (const UserTaskItem& item : displayItems)
         inputs.todos.append(todoSnapshot(item));
-    inputs.researchPreview = engine.researchPreview();
-    inputs.exploredSummary = engine.exploredSummaryLine();
-    inputs.isRunning = engine.isRunning();
+    inputs.researchPreview = engine.live().researchPreview();
+    inputs.exploredSummary = engine.live().exploredSummaryLine();
+    inputs.isRunning = engine.live().isRunning();
     return inputs;
 }
 

@@ -50,19 +50,19 @@ MessageFeedbackBar::MessageFeedbackBar(AgentEngine& engine, const QUuid& message
 
     connect(m_up, &QAbstractButton::clicked, this, [this] { rate(MessageFeedbackBarModel::thumbsUpValue); });
     connect(m_down, &QAbstractButton::clicked, this, [this] { rate(MessageFeedbackBarModel::thumbsDownValue); });
-    connect(&m_engine, &AgentEngine::messageFeedbackChanged, this, &MessageFeedbackBar::refresh);
+    connect(&m_engine.live(), &LiveState::messageFeedbackChanged, this, &MessageFeedbackBar::refresh);
     refresh();
 }
 
 void MessageFeedbackBar::rate(qint64 value)
 {
-    m_engine.setMessageFeedback(MessageFeedbackBarModel::rated(m_engine.messageFeedback(), m_messageID, value));
+    m_engine.rateMessage(m_messageID, value);
 }
 
 void MessageFeedbackBar::refresh()
 {
     namespace Model = MessageFeedbackBarModel;
-    const Model::Rating rating = Model::ratingOf(m_engine.messageFeedback(), m_messageID);
+    const Model::Rating rating = Model::ratingOf(m_engine.live().messageFeedback(), m_messageID);
     showThumb(m_up, Model::thumbsUp(rating));
     showThumb(m_down, Model::thumbsDown(rating));
 }

@@ -16,12 +16,6 @@ Rating ratingOf(const QHash<QUuid, qint64>& feedback, const QUuid& messageID)
     return Rating::none;
 }
 
-QHash<QUuid, qint64> rated(QHash<QUuid, qint64> feedback, const QUuid& messageID, qint64 value)
-{
-    feedback.insert(messageID, value);
-    return feedback;
-}
-
 Thumb thumbsUp(Rating rating)
 {
     if (rating == Rating::up)

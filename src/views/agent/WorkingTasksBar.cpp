@@ -208,8 +208,8 @@ WorkingTasksBar::WorkingTasksBar(AgentEngine& engine, QWidget* host)
     cardStack->addLayout(m_rowsLayout);
     stack->addWidget(m_card, 0, Qt::AlignRight);
 
-    connect(&m_engine, &AgentEngine::workingTasksChanged, this, &WorkingTasksBar::rebuild);
-    connect(&m_engine, &AgentEngine::jobProgressChanged, this, &WorkingTasksBar::rebuild);
+    connect(&m_engine.live(), &LiveState::workingTasksChanged, this, &WorkingTasksBar::rebuild);
+    connect(&m_engine.live(), &LiveState::jobProgressChanged, this, &WorkingTasksBar::rebuild);
     if (host)
         host->installEventFilter(this);
     rebuild();
@@ -243,15 +243,15 @@ void WorkingTasksBar::setExpanded(bool expanded)
 void WorkingTasksBar::stopRow(const QUuid& rowID)
 {
     // Judged against the engine's tasks of this moment: the row may be older than them.
-    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.workingTasks());
+    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.live().workingTasks());
     if (const std::optional<QUuid> target = WorkingTasksBarModel::stopTarget(rowID, tasks))
         m_engine.stopTask(*target);
 }
 
 void WorkingTasksBar::rebuild()
 {
-    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.workingTasks());
-    const JobProgressSnapshot& progress = m_engine.jobProgress();
+    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.live().workingTasks());
+    const JobProgressSnapshot& progress = m_engine.live().jobProgress();
     m_workingCount = WorkingTasksBarModel::workingCount(tasks, progress);
     m_rows = WorkingTasksBarModel::displayRows(tasks, progress);
 

@@ -7,18 +7,18 @@ AgentEngineChatGateway::AgentEngineChatGateway(AgentEngine& engine) : m_engine(&
 
 QList<ChatMessage> AgentEngineChatGateway::messages() const
 {
-    return m_engine ? m_engine->messages() : QList<ChatMessage>();
+    return m_engine ? m_engine->live().messages() : QList<ChatMessage>();
 }
 
 void AgentEngineChatGateway::setMessages(const QList<ChatMessage>& messages)
 {
     if (m_engine)
-        m_engine->setMessages(messages);
+        m_engine->replaceTranscript(messages);
 }
 
 bool AgentEngineChatGateway::isRunning() const
 {
-    return m_engine && m_engine->isRunning();
+    return m_engine && m_engine->live().isRunning();
 }
 
 int AgentEngineChatGateway::runningTaskCount() const
@@ -28,12 +28,12 @@ int AgentEngineChatGateway::runningTaskCount() const
 
 QString AgentEngineChatGateway::statusLine() const
 {
-    return m_engine ? m_engine->statusLine() : QString();
+    return m_engine ? m_engine->live().statusLine() : QString();
 }
 
 std::optional<QString> AgentEngineChatGateway::activeChatProjectPath() const
 {
-    return m_engine ? m_engine->activeChatProjectPath() : std::nullopt;
+    return m_engine ? m_engine->live().activeChatProjectPath() : std::nullopt;
 }
 
 std::optional<QString> AgentEngineChatGateway::chatProjectRoot(const std::optional<QString>& fallback) const
@@ -43,13 +43,13 @@ std::optional<QString> AgentEngineChatGateway::chatProjectRoot(const std::option
 
 QList<ChatAttachment> AgentEngineChatGateway::pendingAttachments() const
 {
-    return m_engine ? m_engine->pendingAttachments() : QList<ChatAttachment>();
+    return m_engine ? m_engine->live().pendingAttachments() : QList<ChatAttachment>();
 }
 
 void AgentEngineChatGateway::setPendingAttachments(const QList<ChatAttachment>& attachments)
 {
     if (m_engine)
-        m_engine->setPendingAttachments(attachments);
+        m_engine->stageAttachments(attachments);
 }
 
 void AgentEngineChatGateway::addAttachments(const QList<QUrl>& urls)
@@ -60,35 +60,35 @@ void AgentEngineChatGateway::addAttachments(const QList<QUrl>& urls)
 
 bool AgentEngineChatGateway::isEditingQueue() const
 {
-    return m_engine && m_engine->isEditingQueue();
+    return m_engine && m_engine->live().isEditingQueue();
 }
 
 void AgentEngineChatGateway::setIsEditingQueue(bool editing)
 {
     if (m_engine)
-        m_engine->setIsEditingQueue(editing);
+        m_engine->editQueue(editing);
 }
 
 QString AgentEngineChatGateway::queuedPrompt() const
 {
-    return m_engine ? m_engine->queuedPrompt() : QString();
+    return m_engine ? m_engine->live().queuedPrompt() : QString();
 }
 
 void AgentEngineChatGateway::setQueuedPrompt(const QString& prompt)
 {
     if (m_engine)
-        m_engine->setQueuedPrompt(prompt);
+        m_engine->keepQueuedPrompt(prompt);
 }
 
 QList<ChatAttachment> AgentEngineChatGateway::queuedAttachments() const
 {
-    return m_engine ? m_engine->queuedAttachments() : QList<ChatAttachment>();
+    return m_engine ? m_engine->live().queuedAttachments() : QList<ChatAttachment>();
 }
 
 void AgentEngineChatGateway::setQueuedAttachments(const QList<ChatAttachment>& attachments)
 {
     if (m_engine)
-        m_engine->setQueuedAttachments(attachments);
+        m_engine->keepQueuedAttachments(attachments);
 }
 
 bool AgentEngineChatGateway::hasQueuedPrompt() const
@@ -99,7 +99,7 @@ bool AgentEngineChatGateway::hasQueuedPrompt() const
 void AgentEngineChatGateway::setLastUserPrompt(const QString& prompt)
 {
     if (m_engine)
-        m_engine->setLastUserPrompt(prompt);
+        m_engine->rememberUserPrompt(prompt);
 }
 
 bool AgentEngineChatGateway::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)

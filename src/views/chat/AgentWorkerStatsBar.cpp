@@ -54,9 +54,9 @@ AgentWorkerStatsBar::AgentWorkerStatsBar(AgentEngine& engine, ModelRegistry& reg
                                           StudioTheme::systemOrange(), this);
     row->addWidget(m_connection, 0, Qt::AlignVCenter);
 
-    connect(&m_engine, &AgentEngine::jobProgressChanged, this, &AgentWorkerStatsBar::refreshArmy);
-    connect(&m_engine, &AgentEngine::jobsChanged, this, &AgentWorkerStatsBar::refreshRunning);
-    connect(&m_engine, &AgentEngine::connectionLineChanged, this, &AgentWorkerStatsBar::refreshConnection);
+    connect(&m_engine.live(), &LiveState::jobProgressChanged, this, &AgentWorkerStatsBar::refreshArmy);
+    connect(&m_engine.live(), &LiveState::jobsChanged, this, &AgentWorkerStatsBar::refreshRunning);
+    connect(&m_engine.live(), &LiveState::connectionLineChanged, this, &AgentWorkerStatsBar::refreshConnection);
     connect(&m_prefs, &StudioPreferences::useAllModelsEnabledChanged, this, &AgentWorkerStatsBar::refreshModel);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &AgentWorkerStatsBar::refreshModel);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &AgentWorkerStatsBar::refreshModel);
@@ -80,12 +80,12 @@ void AgentWorkerStatsBar::paintEvent(QPaintEvent*)
 
 void AgentWorkerStatsBar::refreshArmy()
 {
-    m_army->setText(JobProgressBarViewModel::workerArmyLabel(m_engine.jobProgress()));
+    m_army->setText(JobProgressBarViewModel::workerArmyLabel(m_engine.live().jobProgress()));
 }
 
 void AgentWorkerStatsBar::refreshRunning()
 {
-    const int running = runningJobsCount(m_engine.jobs());
+    const int running = runningJobsCount(m_engine.live().jobs());
     m_running->setText(tr("%1 running").arg(running));
     m_running->setVisible(running >= 1);
 }
@@ -97,7 +97,7 @@ void AgentWorkerStatsBar::refreshModel()
 
 void AgentWorkerStatsBar::refreshConnection()
 {
-    const QString& line = m_engine.connectionLine();
+    const QString& line = m_engine.live().connectionLine();
     m_connection->setText(line);
     m_connection->setColor(ChatPanelHeader::connectionColor(line));
     m_connection->setVisible(!line.isEmpty());

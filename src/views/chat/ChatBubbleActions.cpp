@@ -18,9 +18,9 @@ void deleteMessage(AgentEngine& engine, const ChatMessage& message)
 {
     // A copy of the id: `message` may be one of the rows about to go.
     const QUuid id = message.id;
-    QList<ChatMessage> kept = engine.messages();
+    QList<ChatMessage> kept = engine.live().messages();
     kept.removeIf([&id](const ChatMessage& row) { return row.id == id; });
-    engine.setMessages(kept);
+    engine.replaceTranscript(kept);
     StudioLog::info(QStringLiteral("Deleted chat message"));
 }
 

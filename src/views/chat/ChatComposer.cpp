@@ -57,7 +57,7 @@ ChatComposer::ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioP
     , m_speech(speech ? std::move(speech) : std::make_unique<SpeechRecognitionService>())
 {
     m_dictation = new ComposerDictation(*m_speech, m_controller,
-                                        [this](const QString& line) { m_engine.setStatusLine(line); }, this);
+                                        [this](const QString& line) { m_engine.showComposerStatus(line); }, this);
 
     // As tall as its content: the deck above it takes the rest of the column.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -77,8 +77,8 @@ ChatComposer::ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioP
         refreshSendButton();
     });
     connect(&m_controller, &ChatPanelController::editingMessageIDChanged, this, &ChatComposer::refreshPlaceholder);
-    connect(&m_engine, &AgentEngine::isRunningChanged, this, &ChatComposer::refreshRunning);
-    connect(&m_engine, &AgentEngine::pendingAttachmentsChanged, this, &ChatComposer::refreshAttachments);
+    connect(&m_engine.live(), &LiveState::isRunningChanged, this, &ChatComposer::refreshRunning);
+    connect(&m_engine.live(), &LiveState::pendingAttachmentsChanged, this, &ChatComposer::refreshAttachments);
     connect(m_speech.get(), &SpeechRecognitionService::isListeningChanged, this, &ChatComposer::refreshMic);
 
     m_input->setText(m_controller.input());
@@ -208,9 +208,9 @@ void ChatComposer::wireAddMenu()
 
 void ChatComposer::clearChat()
 {
-    m_engine.persistCurrentSession(m_engine.state().lastSessionProjectPath);
+    m_engine.persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
     m_engine.clearChat();
-    if (const std::optional<QUuid> session = m_engine.currentSessionID())
+    if (const std::optional<QUuid> session = m_engine.live().currentSessionID())
         m_engine.sessionStore().saveMessages({}, *session, std::nullopt, std::nullopt);
 }
 
@@ -218,7 +218,7 @@ QString ChatComposer::placeholder() const
 {
     if (m_controller.editingMessageID())
         return tr("Edit message \u2014 \u21a9 to resend from here");
-    if (m_engine.isRunning())
+    if (m_engine.live().isRunning())
         return tr("Queue next task \u2014 \u21a9 to send");
     return tr("Plan, search, build anything\u2026");
 }
@@ -235,13 +235,13 @@ void ChatComposer::refreshPlaceholder()
 
 void ChatComposer::refreshRunning()
 {
-    m_stop->setVisible(m_engine.isRunning());
+    m_stop->setVisible(m_engine.live().isRunning());
     refreshPlaceholder();
 }
 
 void ChatComposer::refreshAttachments()
 {
-    const QList<ChatAttachment>& pending = m_engine.pendingAttachments();
+    const QList<ChatAttachment>& pending = m_engine.live().pendingAttachments();
     m_attachmentTiles->setAttachments(pending);
     m_attachmentTiles->adjustSize();
     m_attachmentScroll->setFixedHeight(std::min(kAttachmentRowMaxHeight, m_attachmentTiles->sizeHint().height()));
@@ -272,7 +272,7 @@ void ChatComposer::refreshMic()
 
 void ChatComposer::fitInputHeight()
 {
-    const int minimum = m_engine.pendingAttachments().isEmpty() ? kTextMinHeight : kTextMinHeightWithAttachments;
+    const int minimum = m_engine.live().pendingAttachments().isEmpty() ? kTextMinHeight : kTextMinHeightWithAttachments;
     // The plain-text layout measures the document in lines.
     const qreal lines = m_input->document()->documentLayout()->documentSize().height();
     const QMargins frame = m_input->contentsMargins();

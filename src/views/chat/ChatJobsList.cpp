@@ -100,7 +100,7 @@ ChatJobsList::ChatJobsList(AgentEngine& engine, QWidget* parent)
     connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.clearDoneJobs(); });
     stack->addWidget(m_clear, 0, Qt::AlignLeft);
 
-    connect(&m_engine, &AgentEngine::jobsChanged, this, &ChatJobsList::rebuild);
+    connect(&m_engine.live(), &LiveState::jobsChanged, this, &ChatJobsList::rebuild);
     rebuild();
 }
 
@@ -109,7 +109,7 @@ void ChatJobsList::rebuild()
     for (ChatJobRow* row : std::as_const(m_rows))
         delete row;
     m_rows.clear();
-    for (const AgentJob& job : ChatJobsListModel::visibleJobs(m_engine.jobs())) {
+    for (const AgentJob& job : ChatJobsListModel::visibleJobs(m_engine.live().jobs())) {
         auto* row = new ChatJobRow(job, this);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);

@@ -8,12 +8,12 @@ namespace ChatLiveRunInputs {
 
 bool isShown(const AgentEngine& engine)
 {
-    return engine.isRunning() || !engine.thinkingLines().isEmpty() || !engine.traceEvents().isEmpty();
+    return engine.live().isRunning() || !engine.live().thinkingLines().isEmpty() || !engine.live().traceEvents().isEmpty();
 }
 
 bool runningFlag(const AgentEngine& engine)
 {
-    return engine.isRunning() && engine.state().foregroundBusy;
+    return engine.live().isRunning() && engine.state().foregroundBusy;
 }
 
 QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems)
@@ -28,17 +28,17 @@ QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems)
 DerozuLiveChatPanelInputs inputs(const AgentEngine& engine, const UserTaskQueue& queue)
 {
     DerozuLiveChatPanelInputs inputs;
-    inputs.traceEvents = engine.traceEvents();
-    inputs.exploredSummary = engine.exploredSummaryLine();
-    inputs.thoughtHeaderSeconds = int(engine.thoughtHeaderSeconds());
-    inputs.plannedNextStep = engine.plannedNextStep();
+    inputs.traceEvents = engine.live().traceEvents();
+    inputs.exploredSummary = engine.live().exploredSummaryLine();
+    inputs.thoughtHeaderSeconds = int(engine.live().thoughtHeaderSeconds());
+    inputs.plannedNextStep = engine.live().plannedNextStep();
     inputs.todos = todoSnapshots(queue.displayItems());
-    inputs.researchPreview = engine.researchPreview();
-    inputs.lines = engine.thinkingLines();
-    inputs.tasks = engine.workingTasks();
-    inputs.compactStatus = engine.compactLiveStatus();
+    inputs.researchPreview = engine.live().researchPreview();
+    inputs.lines = engine.live().thinkingLines();
+    inputs.tasks = engine.live().workingTasks();
+    inputs.compactStatus = engine.live().compactLiveStatus();
     inputs.isRunning = runningFlag(engine);
-    inputs.startedAt = engine.thinkingStartedAt();
+    inputs.startedAt = engine.live().thinkingStartedAt();
     return inputs;
 }
 

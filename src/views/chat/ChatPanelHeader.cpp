@@ -80,9 +80,9 @@ ChatPanelHeader::ChatPanelHeader(AgentEngine& engine, WorkspaceStore& workspace,
                                           StudioTheme::systemOrange(), this);
     rows->addWidget(m_connection);
 
-    connect(&m_engine, &AgentEngine::isRunningChanged, this, &ChatPanelHeader::refreshRunning);
-    connect(&m_engine, &AgentEngine::statusLineChanged, this, &ChatPanelHeader::refreshStatus);
-    connect(&m_engine, &AgentEngine::connectionLineChanged, this, &ChatPanelHeader::refreshConnection);
+    connect(&m_engine.live(), &LiveState::isRunningChanged, this, &ChatPanelHeader::refreshRunning);
+    connect(&m_engine.live(), &LiveState::statusLineChanged, this, &ChatPanelHeader::refreshStatus);
+    connect(&m_engine.live(), &LiveState::connectionLineChanged, this, &ChatPanelHeader::refreshConnection);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &ChatPanelHeader::refreshSubtitle);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &ChatPanelHeader::refreshSubtitle);
     refreshRunning();
@@ -111,12 +111,12 @@ QColor ChatPanelHeader::connectionColor(const QString& line)
 
 void ChatPanelHeader::startNewChat()
 {
-    m_engine.startNewChat(newChatProjectPath(m_engine.activeChatProjectPath(), m_workspace.rootURL()));
+    m_engine.startNewChat(newChatProjectPath(m_engine.live().activeChatProjectPath(), m_workspace.rootURL()));
 }
 
 void ChatPanelHeader::refreshRunning()
 {
-    m_stop->setVisible(m_engine.isRunning());
+    m_stop->setVisible(m_engine.live().isRunning());
 }
 
 void ChatPanelHeader::refreshSubtitle()
@@ -126,12 +126,12 @@ void ChatPanelHeader::refreshSubtitle()
 
 void ChatPanelHeader::refreshStatus()
 {
-    m_status->setText(m_engine.statusLine());
+    m_status->setText(m_engine.live().statusLine());
 }
 
 void ChatPanelHeader::refreshConnection()
 {
-    const QString& line = m_engine.connectionLine();
+    const QString& line = m_engine.live().connectionLine();
     m_connection->setText(line);
     m_connection->setColor(connectionColor(line));
     m_connection->setVisible(!line.isEmpty());

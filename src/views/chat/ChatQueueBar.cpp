@@ -161,9 +161,9 @@ ChatQueueBar::ChatQueueBar(AgentEngine& engine, StudioPreferences& prefs, ChatPa
     stack->addWidget(m_card);
     outer->addWidget(frame);
 
-    connect(&m_engine, &AgentEngine::queuedPromptChanged, this, &ChatQueueBar::refresh);
-    connect(&m_engine, &AgentEngine::queuedAttachmentsChanged, this, &ChatQueueBar::refresh);
-    connect(&m_engine, &AgentEngine::isEditingQueueChanged, this, &ChatQueueBar::refresh);
+    connect(&m_engine.live(), &LiveState::queuedPromptChanged, this, &ChatQueueBar::refresh);
+    connect(&m_engine.live(), &LiveState::queuedAttachmentsChanged, this, &ChatQueueBar::refresh);
+    connect(&m_engine.live(), &LiveState::isEditingQueueChanged, this, &ChatQueueBar::refresh);
     connect(&m_controller, &ChatPanelController::editingMessageIDChanged, this, &ChatQueueBar::refresh);
     connect(&m_prefs, &StudioPreferences::queueModeChanged, this, &ChatQueueBar::refresh);
     refresh();
@@ -277,9 +277,9 @@ void ChatQueueBar::refresh()
     ChatQueueBarState::Inputs inputs;
     inputs.editingMessage = m_controller.editingMessageID().has_value();
     inputs.hasQueuedPrompt = m_engine.hasQueuedPrompt();
-    inputs.isEditingQueue = m_engine.isEditingQueue();
-    inputs.queuedPrompt = m_engine.queuedPrompt();
-    inputs.hasQueuedAttachments = !m_engine.queuedAttachments().isEmpty();
+    inputs.isEditingQueue = m_engine.live().isEditingQueue();
+    inputs.queuedPrompt = m_engine.live().queuedPrompt();
+    inputs.hasQueuedAttachments = !m_engine.live().queuedAttachments().isEmpty();
     inputs.multitask = m_prefs.queueMode() == QueueSendMode::multitask;
     m_state = ChatQueueBarState::from(inputs);
 
@@ -295,7 +295,7 @@ void ChatQueueBar::refresh()
     m_editQueued->setVisible(m_state.editQueued);
     m_delete->setVisible(m_state.deleteQueued);
     m_sendNow->setVisible(m_state.sendNow);
-    m_preview->setText(m_state.preview ? m_engine.queuedPrompt() : QString());
+    m_preview->setText(m_state.preview ? m_engine.live().queuedPrompt() : QString());
     m_preview->setVisible(m_state.preview);
     rebuildStrip();
 
@@ -308,7 +308,7 @@ void ChatQueueBar::refresh()
 
 void ChatQueueBar::rebuildStrip()
 {
-    const QList<ChatAttachment> wanted = m_state.attachmentStrip ? m_engine.queuedAttachments() : QList<ChatAttachment>();
+    const QList<ChatAttachment> wanted = m_state.attachmentStrip ? m_engine.live().queuedAttachments() : QList<ChatAttachment>();
     m_strip->setVisible(m_state.attachmentStrip);
     if (wanted == m_stripAttachments)
         return;

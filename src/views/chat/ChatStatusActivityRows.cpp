@@ -56,7 +56,7 @@ ChatStatusActivityRows::ChatStatusActivityRows(AgentEngine& engine, QWidget* par
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(8);
-    connect(&m_engine, &AgentEngine::activitiesChanged, this, &ChatStatusActivityRows::rebuild);
+    connect(&m_engine.live(), &LiveState::activitiesChanged, this, &ChatStatusActivityRows::rebuild);
     rebuild();
 }
 
@@ -65,7 +65,7 @@ void ChatStatusActivityRows::rebuild()
     for (QWidget* row : std::as_const(m_rows))
         delete row;
     m_rows.clear();
-    for (const AgentActivity& activity : ChatStatusRules::visibleActivities(m_engine.activities())) {
+    for (const AgentActivity& activity : ChatStatusRules::visibleActivities(m_engine.live().activities())) {
         QWidget* row = chatActivityRow(activity, this);
         m_stack->addWidget(row);
         m_rows.append(row);

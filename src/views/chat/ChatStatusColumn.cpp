@@ -62,8 +62,8 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     m_workers = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(engine));
     addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemGreen(), m_workers);
 
-    m_plans = new PlansThoughtsView(engine.thoughtLog(), engine.isRunning(), engine.thinkingStartedAt(),
-                                    engine.compactLiveStatus());
+    m_plans = new PlansThoughtsView(engine.live().thoughtLog(), engine.live().isRunning(), engine.live().thinkingStartedAt(),
+                                    engine.live().compactLiveStatus());
     feedPlansThoughts(*m_plans, engine);
     addCard(QStringLiteral("Plans & Thoughts"), QStringLiteral("brain.head.profile"), StudioTheme::systemPurple(),
             m_plans);
@@ -98,9 +98,9 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     addCard(QStringLiteral("Tools log"), QStringLiteral("terminal"), StudioTheme::accent(), m_toolLog);
     cards->addStretch(1);
 
-    for (auto signal : {&AgentEngine::workerTabTasksChanged, &AgentEngine::activitiesChanged,
-                        &AgentEngine::isRunningChanged, &AgentEngine::jobProgressChanged, &AgentEngine::jobsChanged})
-        connect(&m_engine, signal, this, &ChatStatusColumn::refreshIdleStates);
+    for (auto signal : {&LiveState::workerTabTasksChanged, &LiveState::activitiesChanged,
+                        &LiveState::isRunningChanged, &LiveState::jobProgressChanged, &LiveState::jobsChanged})
+        connect(&m_engine.live(), signal, this, &ChatStatusColumn::refreshIdleStates);
     refreshIdleStates();
 }
 
@@ -113,12 +113,12 @@ void ChatStatusColumn::addCard(const QString& title, const QString& icon, const 
 
 void ChatStatusColumn::refreshIdleStates()
 {
-    const bool noWorkers = m_engine.workerTabTasks().isEmpty();
+    const bool noWorkers = m_engine.live().workerTabTasks().isEmpty();
     m_workers->setIdle(noWorkers);
     m_workersAgain->setIdle(noWorkers);
-    m_activity->setIdle(m_engine.activities().isEmpty());
-    m_progress->setIdle(!ChatStatusRules::showsProgress(m_engine.isRunning(), m_engine.jobProgress()));
-    m_jobs->setIdle(m_engine.jobs().isEmpty());
+    m_activity->setIdle(m_engine.live().activities().isEmpty());
+    m_progress->setIdle(!ChatStatusRules::showsProgress(m_engine.live().isRunning(), m_engine.live().jobProgress()));
+    m_jobs->setIdle(m_engine.live().jobs().isEmpty());
     // The mission is not published on its own: it changes together with the progress.
-    m_army->setIdle(!ChatStatusRules::showsArmy(m_engine.jobProgress(), m_engine.hyperMission()));
+    m_army->setIdle(!ChatStatusRules::showsArmy(m_engine.live().jobProgress(), m_engine.hyperMission()));
 }

@@ -27,7 +27,7 @@ ChatStatusToolLog::ChatStatusToolLog(AgentEngine& engine, QWidget* parent)
     m_pending->setSingleShot(true);
     m_pending->setInterval(kRefreshMs);
     connect(m_pending, &QTimer::timeout, this, &ChatStatusToolLog::refresh);
-    connect(&m_engine, &AgentEngine::terminalLogChanged, this, [this] {
+    connect(&m_engine.live(), &LiveState::terminalLogChanged, this, [this] {
         if (!m_pending->isActive())
             m_pending->start();
     });
@@ -37,7 +37,7 @@ ChatStatusToolLog::ChatStatusToolLog(AgentEngine& engine, QWidget* parent)
 void ChatStatusToolLog::refresh()
 {
     m_pending->stop();
-    const QString text = ChatStatusRules::toolLogText(m_engine.terminalLog());
+    const QString text = ChatStatusRules::toolLogText(m_engine.live().terminalLog());
     if (m_text->content() != text)
         m_text->setContent(text);
 }

@@ -13,7 +13,7 @@ ChatStatusWorkerRows::ChatStatusWorkerRows(AgentEngine& engine, QWidget* parent)
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(8);
-    connect(&m_engine, &AgentEngine::workerTabTasksChanged, this, &ChatStatusWorkerRows::rebuild);
+    connect(&m_engine.live(), &LiveState::workerTabTasksChanged, this, &ChatStatusWorkerRows::rebuild);
     rebuild();
 }
 
@@ -28,7 +28,7 @@ void ChatStatusWorkerRows::rebuild()
     for (DerozuTaskRowView* row : std::as_const(m_rows))
         delete row;
     m_rows.clear();
-    for (const DerozuActiveTask& task : m_engine.workerTabTasks()) {
+    for (const DerozuActiveTask& task : m_engine.live().workerTabTasks()) {
         auto* row = new DerozuTaskRowView(task, true, [this, task] { stopWorker(task); }, this);
         m_stack->addWidget(row);
         m_rows.append(row);

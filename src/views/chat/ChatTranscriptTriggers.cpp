@@ -5,16 +5,16 @@
 ChatTranscriptWatch ChatTranscriptWatch::of(const AgentEngine& engine)
 {
     ChatTranscriptWatch watch;
-    const QList<ChatMessage>& messages = engine.messages();
+    const QList<ChatMessage>& messages = engine.live().messages();
     watch.messageCount = messages.size();
     if (!messages.isEmpty())
         watch.lastMessageText = messages.last().text;
-    watch.chatScrollTick = engine.chatScrollTick();
-    watch.thinkingLineCount = engine.thinkingLines().size();
-    watch.compactLiveStatus = engine.compactLiveStatus();
-    watch.traceEventCount = engine.traceEvents().size();
-    watch.exploredSummaryLine = engine.exploredSummaryLine();
-    watch.isRunning = engine.isRunning();
+    watch.chatScrollTick = engine.live().chatScrollTick();
+    watch.thinkingLineCount = engine.live().thinkingLines().size();
+    watch.compactLiveStatus = engine.live().compactLiveStatus();
+    watch.traceEventCount = engine.live().traceEvents().size();
+    watch.exploredSummaryLine = engine.live().exploredSummaryLine();
+    watch.isRunning = engine.live().isRunning();
     return watch;
 }
 

@@ -65,22 +65,22 @@ ChatTranscriptView::ChatTranscriptView(AgentEngine& engine, UserTaskQueue& queue
     m_bottomEdge = new TranscriptEdgeLine(this);
 
     m_watched = ChatTranscriptWatch::of(engine);
-    m_stack->setMessages(engine.messages());
+    m_stack->setMessages(engine.live().messages());
     updateLivePanel();
 
-    connect(&engine, &AgentEngine::messagesChanged, this, [this] {
+    connect(&engine.live(), &LiveState::messagesChanged, this, [this] {
         m_messagesDirty = true;
         scheduleSync();
     });
-    for (auto signal : {&AgentEngine::isRunningChanged, &AgentEngine::thinkingLinesChanged,
-                        &AgentEngine::traceEventsChanged, &AgentEngine::exploredSummaryLineChanged,
-                        &AgentEngine::thoughtHeaderSecondsChanged, &AgentEngine::plannedNextStepChanged,
-                        &AgentEngine::researchPreviewChanged, &AgentEngine::workingTasksChanged,
-                        &AgentEngine::compactLiveStatusChanged, &AgentEngine::thinkingStartedAtChanged,
-                        &AgentEngine::chatScrollTickChanged})
-        connect(&engine, signal, this, &ChatTranscriptView::scheduleSync);
+    for (auto signal : {&LiveState::isRunningChanged, &LiveState::thinkingLinesChanged,
+                        &LiveState::traceEventsChanged, &LiveState::exploredSummaryLineChanged,
+                        &LiveState::thoughtHeaderSecondsChanged, &LiveState::plannedNextStepChanged,
+                        &LiveState::researchPreviewChanged, &LiveState::workingTasksChanged,
+                        &LiveState::compactLiveStatusChanged, &LiveState::thinkingStartedAtChanged,
+                        &LiveState::chatScrollTickChanged})
+        connect(&engine.live(), signal, this, &ChatTranscriptView::scheduleSync);
     connect(&queue, &UserTaskQueue::itemsChanged, this, &ChatTranscriptView::scheduleSync);
-    connect(&engine, &AgentEngine::thinkingExpandedChanged, this, [this] {
+    connect(&engine.live(), &LiveState::thinkingExpandedChanged, this, [this] {
         if (DerozuLiveChatPanel* panel = liveRunPanel())
             panel->refreshExpanded();
     });
@@ -154,7 +154,7 @@ void ChatTranscriptView::sync()
     m_syncQueued = false;
     if (m_messagesDirty) {
         m_messagesDirty = false;
-        m_stack->setMessages(m_engine.messages());
+        m_stack->setMessages(m_engine.live().messages());
     }
     updateLivePanel();
 

@@ -90,12 +90,12 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
 
     connect(&m_prefs, &StudioPreferences::agentStatusColumnWidthChanged, this,
             &AgentCenterView::applyStatusColumnWidth);
-    connect(&m_engine, &AgentEngine::activeChatProjectPathChanged, this, &AgentCenterView::refreshContextBar);
-    connect(&m_engine, &AgentEngine::currentSessionIDChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_engine.live(), &LiveState::activeChatProjectPathChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_engine.live(), &LiveState::currentSessionIDChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_engine.sessionStore(), &ChatSessionStore::indexChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_workspace, &WorkspaceStore::rootURLChanged, this, &AgentCenterView::refreshContextBar);
-    connect(&m_engine, &AgentEngine::messagesChanged, this, &AgentCenterView::messagesRendered);
-    connect(&m_engine, &AgentEngine::statusLineChanged, this, &AgentCenterView::messagesRendered);
+    connect(&m_engine.live(), &LiveState::messagesChanged, this, &AgentCenterView::messagesRendered);
+    connect(&m_engine.live(), &LiveState::statusLineChanged, this, &AgentCenterView::messagesRendered);
 
     m_controller = new ChatPanelController(std::make_unique<AgentEngineChatGateway>(engine), workspace, registry,
                                            prefs, this);
@@ -135,8 +135,8 @@ QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& w
         [bubbles](const ChatMessage& message, QWidget* parent) { return bubbles->make(message, parent); },
         [bubbles](QWidget* row, const ChatMessage& message) { return bubbles->update(row, message); }};
     AgentEngine* agent = &engine;
-    DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->thinkingExpanded(); },
-                                                  [agent](bool expanded) { agent->setThinkingExpanded(expanded); }};
+    DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->live().thinkingExpanded(); },
+                                                  [agent](bool expanded) { agent->expandThinking(expanded); }};
     m_transcriptView = new ChatTranscriptView(engine, engine.userTaskQueue(), std::move(rows),
                                               std::move(thinkingExpanded));
     return m_transcriptView;
@@ -204,7 +204,7 @@ AgentCenterView::BoolBinding AgentCenterView::taskExpandedBinding(const QUuid& i
 
 void AgentCenterView::refreshContextBar()
 {
-    m_contextBar->setFields(m_engine.activeChatProjectPath(), m_engine.currentSessionTitle(),
+    m_contextBar->setFields(m_engine.live().activeChatProjectPath(), m_engine.currentSessionTitle(),
                             agentCenterWorkspacePath(m_workspace));
 }
 

@@ -93,15 +93,15 @@ CenterRunOutputView::CenterRunOutputView(AgentEngine& engine, WorkspaceStore& wo
         if (prefs)
             prefs->setCenterOutputPanelVisible(false);
     });
-    connect(&engine, &AgentEngine::isRunningChanged, this, &CenterRunOutputView::refreshHeader);
-    connect(&engine, &AgentEngine::statusLineChanged, this, &CenterRunOutputView::refreshHeader);
-    connect(&engine, &AgentEngine::statusLineChanged, this, &CenterRunOutputView::refreshOutput);
-    connect(&engine, &AgentEngine::terminalLogChanged, this, &CenterRunOutputView::refreshOutput);
+    connect(&engine.live(), &LiveState::isRunningChanged, this, &CenterRunOutputView::refreshHeader);
+    connect(&engine.live(), &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshHeader);
+    connect(&engine.live(), &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshOutput);
+    connect(&engine.live(), &LiveState::terminalLogChanged, this, &CenterRunOutputView::refreshOutput);
     connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterRunOutputView::refreshOutput);
 
     refreshHeader();
     // The first text opens at its beginning; only later changes follow the end.
-    m_shown = outputText(engine.statusLine(), engine.terminalLog(), workspace.rootURL().has_value());
+    m_shown = outputText(engine.live().statusLine(), engine.live().terminalLog(), workspace.rootURL().has_value());
     m_output->setPlainText(m_shown);
 }
 
@@ -124,17 +124,17 @@ void CenterRunOutputView::refreshHeader()
 {
     if (!m_engine)
         return;
-    const bool running = m_engine->isRunning();
+    const bool running = m_engine->live().isRunning();
     m_spinner->setVisible(running);
     m_headerStatus->setVisible(running);
-    m_headerStatus->setText(m_engine->statusLine());
+    m_headerStatus->setText(m_engine->live().statusLine());
 }
 
 void CenterRunOutputView::refreshOutput()
 {
     if (!m_engine || !m_workspace)
         return;
-    const QString text = outputText(m_engine->statusLine(), m_engine->terminalLog(), m_workspace->rootURL().has_value());
+    const QString text = outputText(m_engine->live().statusLine(), m_engine->live().terminalLog(), m_workspace->rootURL().has_value());
     if (text == m_shown)
         return;
     // A log that grew keeps what is already laid out and adds only the new tail.

@@ -108,8 +108,8 @@ MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& age
             &MainWorkspaceView::onOutputPanelVisibleChanged);
     connect(&m_prefs, &StudioPreferences::useAllModelsEnabledChanged, this, &MainWorkspaceView::refreshModelLabel);
     connect(&m_prefs, &StudioPreferences::themeModeChanged, this, &MainWorkspaceView::applyColourScheme);
-    connect(&m_agent, &AgentEngine::isRunningChanged, this, &MainWorkspaceView::onRunningChanged);
-    connect(&m_agent, &AgentEngine::statusLineChanged, this, &MainWorkspaceView::refreshStatusLabel);
+    connect(&m_agent.live(), &LiveState::isRunningChanged, this, &MainWorkspaceView::onRunningChanged);
+    connect(&m_agent.live(), &LiveState::statusLineChanged, this, &MainWorkspaceView::refreshStatusLabel);
     connect(&m_workspace, &WorkspaceStore::mainPanelChanged, this, &MainWorkspaceView::onMainPanelChanged);
     connect(&m_registry, &ModelRegistry::agentModeChanged, this, &MainWorkspaceView::refreshModeSegments);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &MainWorkspaceView::refreshModelLabel);
@@ -240,7 +240,7 @@ void MainWorkspaceView::refreshModelLabel()
 
 void MainWorkspaceView::refreshStatusLabel()
 {
-    m_statusLabel->setText(m_agent.statusLine());
+    m_statusLabel->setText(m_agent.live().statusLine());
 }
 
 void MainWorkspaceView::applyColourScheme()
@@ -284,7 +284,7 @@ void MainWorkspaceView::layoutRow()
 
 void MainWorkspaceView::snapshotObserved()
 {
-    m_seenRunning = m_agent.isRunning();
+    m_seenRunning = m_agent.live().isRunning();
     m_seenAgentPanelHidden = m_prefs.agentPanelHidden();
     m_seenMainPanel = m_workspace.mainPanel();
     m_seenOutputVisible = m_prefs.centerOutputPanelVisible();
@@ -318,7 +318,7 @@ void MainWorkspaceView::paintEvent(QPaintEvent*)
 
 void MainWorkspaceView::onRunningChanged()
 {
-    const bool running = m_agent.isRunning();
+    const bool running = m_agent.live().isRunning();
     const bool changed = running != m_seenRunning;
     m_seenRunning = running;
     // A run that ends leaves the layout as it is.

@@ -4,6 +4,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatWebSearch.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/FakeModelProviders.h"
 #include "support/ScriptedModelServer.h"
@@ -35,7 +36,7 @@ protected:
     QString runLoop(const QString& prompt, std::optional<QString> projectRoot = std::nullopt,
                     std::optional<QUuid> jobID = std::nullopt)
     {
-        engine->setLastUserPrompt(prompt);
+        engine->live().setLastUserPrompt(prompt);
         return QCoro::waitFor(engine->agentLoop().runLoop(prompt, projectRoot, AgentMode::fast, model.profile(), jobID));
     }
 
@@ -43,7 +44,7 @@ protected:
     template <typename E>
     QCoro::Task<bool> failsWith(QString prompt)
     {
-        engine->setLastUserPrompt(prompt);
+        engine->live().setLastUserPrompt(prompt);
         try {
             QString answer = co_await engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, model.profile());
             Q_UNUSED(answer);
@@ -61,15 +62,15 @@ protected:
         job.id = QUuid::createUuid();
         job.maxSteps = maxSteps;
         job.isBackground = background;
-        QList<AgentJob> jobs = engine->jobs();
+        QList<AgentJob> jobs = engine->live().jobs();
         jobs.append(job);
-        engine->setJobs(jobs);
+        engine->live().setJobs(jobs);
         return job.id;
     }
 
     const AgentJob& jobRow(const QUuid& id) const
     {
-        for (const AgentJob& job : engine->jobs()) {
+        for (const AgentJob& job : engine->live().jobs()) {
             if (job.id == id)
                 return job;
         }
@@ -103,10 +104,6 @@ protected:
 
 TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationByCallAndResult)
 {
-    QStringList mutated;
-    int canvases = 0;
-    engine->runState().onFileMutated = [&](const QString& path) { mutated.append(path); };
-    engine->runState().onShowCanvas = [&](const std::optional<QString>&, const QString&, const QString&) { ++canvases; };
     const QString folder = projects + "/Demo";
     const QString notes = folder + "/notes.txt";
     // A native call, then two calls written in prose, then the answer.
@@ -139,17 +136,17 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
     EXPECT_TRUE(sent[2][5].value("content").startsWith("Tool result:\nremember the milk"));
     EXPECT_TRUE(sent[2][6].value("content").startsWith(R"({"name":"list_directory")"));
 
-    EXPECT_EQ(mutated, QStringList{notes});
-    EXPECT_EQ(canvases, 1);
-    EXPECT_EQ(engine->workTrace().size(), 3);
+    EXPECT_EQ(workspaceActions.mutated, QStringList{notes});
+    EXPECT_EQ(workspaceActions.canvases.size(), 1);
+    EXPECT_EQ(engine->live().workTrace().size(), 3);
     EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), 3);
     const QStringList steps = thoughtsOf(AgentThoughtPhase::step);
     EXPECT_EQ(std::count_if(steps.cbegin(), steps.cend(), [](const QString& t) { return t.startsWith("STEP: "); }), 3);
     EXPECT_TRUE(steps.contains("Step 1/12 — calling model (scripted-model)"));
     EXPECT_EQ(engine->state().sessionStats.filesWritten, 1);
     EXPECT_EQ(engine->state().sessionStats.filesRead, 1);
-    EXPECT_EQ(engine->jobProgress().phase, "Complete");
-    EXPECT_TRUE(engine->connectionLine().startsWith("● "));
+    EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
+    EXPECT_TRUE(engine->live().connectionLine().startsWith("● "));
 }
 
 TEST_F(AgentEngineRunLoopTest, ModelThatNeverStopsEndsAtTheJobsStepCap)
@@ -223,8 +220,8 @@ TEST_F(AgentEngineRunLoopTest, MissionAndWebContextStandBetweenSystemPromptAndUs
     ChatWebSearch::searchBaseURL.set(search.baseUrl());
     ChatWebSearch::weatherBaseURL.set(search.baseUrl());
     const QUuid job = addJob(4);
-    engine->runState().manifestAgentJobMap.insert(job, "J1");
-    engine->runState().manifestJobContext = "MISSION: job J1 of the blueprint";
+    engine->missions().mapAgentJobToManifestJob(job, "J1");
+    engine->missions().setManifestJobContext("MISSION: job J1 of the blueprint");
     model.alwaysText("Nobody knows yet.");
 
     const QString answer = runLoop("who won the chess final yesterday?", std::nullopt, job);
@@ -262,7 +259,7 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
     });
     const QUuid bgJob = addJob(4, true);
     const QUuid fgJob = addJob(2, false);
-    engine->setLastUserPrompt("add a dark mode toggle to the settings screen");
+    engine->live().setLastUserPrompt("add a dark mode toggle to the settings screen");
 
     QCoro::Task<QString> bgRun = engine->agentLoop().runLoop("write the background file", std::nullopt, AgentMode::fast,
                                                  background.profile("Background"), bgJob);
@@ -291,7 +288,7 @@ TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEnds
     engine->runState().cancelTask.reset();
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     // Nothing local knows this task and the error is not one shown calmly.
-    EXPECT_TRUE(QCoro::waitFor(failsWith<AgentEngine::StepFailedError>("summarise the history of quasars")));
+    EXPECT_TRUE(QCoro::waitFor(failsWith<StepFailedError>("summarise the history of quasars")));
     EXPECT_FALSE(model.conversations().isEmpty());
 }
 
@@ -363,7 +360,7 @@ TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalv
     QFile file(folder + "/Sources/" + written.first());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains("struct TallyApp: App"));
-    EXPECT_TRUE(std::any_of(engine->thoughtLog().cbegin(), engine->thoughtLog().cend(), [](const auto& entry) {
+    EXPECT_TRUE(std::any_of(engine->live().thoughtLog().cbegin(), engine->live().thoughtLog().cend(), [](const auto& entry) {
         return entry.text == "Salvaged 1 Swift file(s) from markdown — local model skipped tool JSON";
     }));
     FrontierModelStore::setApiKey(QString()); // the key cache outlives the test's home

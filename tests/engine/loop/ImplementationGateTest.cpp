@@ -5,6 +5,7 @@
 #include "platform/Utf8File.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/engine/ImplementationGateSettings.h"
+#include "services/engine/loop/ImplementationMandate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/routing/ModelRegistry.h"
 #include "support/ScriptedModelServer.h"
@@ -88,7 +89,7 @@ protected:
     QStringList hyperLines(const QString& start) const
     {
         QStringList lines;
-        for (const QString& line : engine->hyperMissionLog()) {
+        for (const QString& line : engine->live().hyperMissionLog()) {
             if (line.contains(start))
                 lines.append(line);
         }
@@ -98,7 +99,7 @@ protected:
     QList<ChatMessage> incompleteMessages() const
     {
         QList<ChatMessage> found;
-        for (const ChatMessage& message : engine->messages()) {
+        for (const ChatMessage& message : engine->live().messages()) {
             if (message.text.startsWith("⚠️ **Implementation incomplete**"))
                 found.append(message);
         }
@@ -153,7 +154,7 @@ TEST_F(AgentEngineImplementationGateTest, CuredOnTheSecondAttemptWritesTheSummar
     EXPECT_TRUE(summary.startsWith("# TaxCalculator\n"));
     EXPECT_TRUE(summary.contains("- **Smoke test:** PASS\n"));
     EXPECT_TRUE(incompleteMessages().isEmpty());
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineImplementationGateTest, BoundaryRefusalStopsAfterOneAttempt)
@@ -172,7 +173,7 @@ TEST_F(AgentEngineImplementationGateTest, BoundaryRefusalStopsAfterOneAttempt)
     ASSERT_EQ(incomplete.size(), 1);
     EXPECT_TRUE(incomplete[0].text.contains("• calculator missing CalculatorEngine"));
     EXPECT_FALSE(QFileInfo::exists(root + "/PROJECT.md"));
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineImplementationGateTest, WithoutARegistryNothingIsRetried)
@@ -193,7 +194,7 @@ TEST_F(AgentEngineImplementationGateTest, WithoutARegistryNothingIsRetried)
                                       + root
                                       + "`\nOpen the project and ask DUZIVE to finish implementation, or retry "
                                         "the build task.");
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineImplementationGateTest, ProjectsOutsideTheGateOrAlreadyWorkingPassUntouched)
@@ -211,7 +212,7 @@ TEST_F(AgentEngineImplementationGateTest, ProjectsOutsideTheGateOrAlreadyWorking
     EXPECT_TRUE(model.conversations().isEmpty());
     EXPECT_TRUE(builds.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(working + "/PROJECT.md"));
-    EXPECT_TRUE(engine->messages().isEmpty());
+    EXPECT_TRUE(engine->live().messages().isEmpty());
 }
 
 TEST_F(AgentEngineImplementationGateTest, OneAttemptForTheCompanionCarriesItsBlock)
@@ -237,7 +238,7 @@ TEST_F(AgentEngineImplementationGateTest, OneAttemptForTheCompanionCarriesItsBlo
                                     "/api/studio/sync pull/push)\n"));
     EXPECT_TRUE(prompts[0].contains("until BUILD SUCCEEDED\n\n## Existing Swift files\n"));
     EXPECT_EQ(builds.size(), 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST(ImplementationMandateTest, ChecklistRowsFollowTheWordsOfTheTask)
@@ -281,21 +282,21 @@ TEST(ImplementationMandateTest, ChecklistRowsFollowTheWordsOfTheTask)
     SmokeTestProtocol::AuditResult audit;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.task);
-        EXPECT_EQ(AgentEngine::implementationMandate(c.task, audit), c.rows.join('\n'));
+        EXPECT_EQ(ImplementationMandate::implementationMandate(c.task, audit), c.rows.join('\n'));
     }
     // The audit does not change the checklist.
     audit.kind = "duzive_mobile";
     audit.issues = {"placeholder shell — bootstrap stub not replaced with real UI"};
-    EXPECT_EQ(AgentEngine::implementationMandate("make me a to-do list", audit), fallback);
+    EXPECT_EQ(ImplementationMandate::implementationMandate("make me a to-do list", audit), fallback);
 
     // Brand words come from the settings.
     ImplementationGateSettings::antivirusBrandKeywords.set({"shieldco"});
     ImplementationGateSettings::browserBrandKeywords.set({"Zebra"});
     ImplementationGateSettings::securityDashboardStyle.set("ShieldCo Total");
-    EXPECT_EQ(AgentEngine::implementationMandate("something like shieldco", audit),
+    EXPECT_EQ(ImplementationMandate::implementationMandate("something like shieldco", audit),
               "• Security: a dashboard in the style of ShieldCo Total — Quick/Full scan, threat list, firewall "
               "toggle, real-time status");
-    EXPECT_EQ(AgentEngine::implementationMandate("copy the zebra settings page", audit), settings);
+    EXPECT_EQ(ImplementationMandate::implementationMandate("copy the zebra settings page", audit), settings);
 }
 
 TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuilding)
@@ -311,5 +312,5 @@ TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuild
     EXPECT_TRUE(builds.isEmpty());
     EXPECT_EQ(hyperLines("Smoke test failed").size(), 1);
     EXPECT_EQ(incompleteMessages().size(), 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }

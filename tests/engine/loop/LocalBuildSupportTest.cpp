@@ -3,6 +3,7 @@
 
 #include "platform/UserDefaults.h"
 #include "services/ai/LocalOllamaStore.h"
+#include "services/engine/loop/LocalBuildReport.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/understanding/LocalIntentRouter.h"
 
@@ -42,7 +43,7 @@ protected:
     QStringList progressRows() const
     {
         QStringList rows;
-        for (const ChatMessage& message : engine->messages()) {
+        for (const ChatMessage& message : engine->live().messages()) {
             if (message.role == ChatMessageRole::jobProgress)
                 rows.append(message.text);
         }
@@ -53,7 +54,7 @@ protected:
 TEST_F(AgentEngineLocalBuildReportTest, MinimalProjectFilesAreWrittenByteForByte)
 {
     const QString folder = home.path("work/Ledger");
-    AgentEngine::writeMinimalFrontierProject(folder, "my-app!");
+    LocalBuildReport::writeMinimalFrontierProject(folder, "my-app!");
 
     EXPECT_EQ(readAll(folder + "/project.yml"),
               QByteArray("name: Myapp\n"
@@ -88,7 +89,7 @@ TEST_F(AgentEngineLocalBuildReportTest, MinimalProjectFilesAreWrittenByteForByte
 
     // A second write over the same folder leaves the same files.
     ASSERT_TRUE(writeTestFile(folder + "/build.sh", "changed"));
-    AgentEngine::writeMinimalFrontierProject(folder, "my-app!");
+    LocalBuildReport::writeMinimalFrontierProject(folder, "my-app!");
     EXPECT_TRUE(readAll(folder + "/build.sh").endsWith("Debug build"));
 }
 
@@ -110,7 +111,7 @@ TEST_F(AgentEngineLocalBuildReportTest, ProjectNameIsCleanedToAnIdentifier)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QString folder = home.path("names/" + QString::number(qHash(c.name)));
-        AgentEngine::writeMinimalFrontierProject(folder, c.name);
+        LocalBuildReport::writeMinimalFrontierProject(folder, c.name);
         const QByteArray yml = readAll(folder + "/project.yml");
         EXPECT_TRUE(yml.startsWith(c.firstLine + "\n")) << yml.toStdString();
         EXPECT_TRUE(yml.contains("PRODUCT_BUNDLE_IDENTIFIER: " + c.bundleLine)) << yml.toStdString();
@@ -121,8 +122,6 @@ TEST_F(AgentEngineLocalBuildReportTest, MacAppFolderThatHoldsAProjectIsLeftAlone
 {
     const QString root = makeProject("Ledger");
     const QByteArray before = readAll(root + "/project.yml");
-    bool aligned = false;
-    engine->runState().onAlignWorkspaceToChat = [&aligned](const QString&) { aligned = true; };
     int scaffolds = 0;
     ScriptedTool scaffold("scaffold_project", [&scaffolds](const ToolExecutor::ToolCall&) {
         ++scaffolds;
@@ -133,13 +132,11 @@ TEST_F(AgentEngineLocalBuildReportTest, MacAppFolderThatHoldsAProjectIsLeftAlone
     EXPECT_EQ(readAll(root + "/project.yml"), before);
     EXPECT_TRUE(progressRows().isEmpty());
     EXPECT_EQ(scaffolds, 0);
-    EXPECT_FALSE(aligned);
+    EXPECT_TRUE(workspaceActions.aligned.isEmpty());
 }
 
 TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOneScaffoldCall)
 {
-    std::optional<QString> alignedTo;
-    engine->runState().onAlignWorkspaceToChat = [&alignedTo](const QString& path) { alignedTo = path; };
     QList<ToolExecutor::ToolArgs> scaffoldArgs;
     ScriptedTool scaffold("scaffold_project", [&scaffoldArgs](const ToolExecutor::ToolCall& call) {
         scaffoldArgs.append(call.args);
@@ -153,7 +150,7 @@ TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOn
     EXPECT_TRUE(readAll(direct + "/project.yml").startsWith("name: Ledger\n"));
     EXPECT_EQ(progressRows(), QStringList{"📁 Creating Xcode project Ledger — AI will write the Swift next…"});
     EXPECT_TRUE(scaffoldArgs.isEmpty());
-    EXPECT_EQ(alignedTo, std::optional<QString>(direct));
+    EXPECT_EQ(workspaceActions.aligned, QStringList{direct});
 
     // Without direct builds the scaffold tool makes the folder beside it.
     LocalOllamaStore::Settings::aiDirectBuild.set(false);
@@ -165,23 +162,23 @@ TEST_F(AgentEngineLocalBuildReportTest, NewMacAppFolderGetsTheMinimalProjectOrOn
     ASSERT_EQ(scaffoldArgs.size(), 1);
     EXPECT_EQ(scaffoldArgs.first().value("name").toString(), "Budget");
     EXPECT_EQ(scaffoldArgs.first().value("project_type").toString(), "apple_app");
-    EXPECT_EQ(alignedTo, std::optional<QString>(viaTool));
+    EXPECT_EQ(workspaceActions.aligned, (QStringList{direct, viaTool}));
 }
 
 TEST_F(AgentEngineLocalBuildReportTest, BuildReportCountsBuildsOrFindsABuiltApp)
 {
     const QString root = makeProject("Ledger");
     const QString task = "User task:\nbuild the ledger tracker";
-    EXPECT_EQ(AgentEngine::localBuildSuccessMessage(task, root, 1),
+    EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(task, root, 1),
               std::optional<QString>("✅ **Build succeeded on your Mac** (1 build).\n\n"
                                      "AI server unreachable — xcodebuild finished successfully anyway."));
-    const std::optional<QString> three = AgentEngine::localBuildSuccessMessage(task, root, 3);
+    const std::optional<QString> three = LocalBuildReport::localBuildSuccessMessage(task, root, 3);
     ASSERT_TRUE(three);
     EXPECT_TRUE(three->startsWith("✅ **Build succeeded on your Mac** (3 builds)."));
 
     // A request a built-in template serves is reported by the template's name.
     const QString scaffoldTask = "User task:\nbuild a business calculator";
-    EXPECT_EQ(AgentEngine::localBuildSuccessMessage(scaffoldTask, root, 1),
+    EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(scaffoldTask, root, 1),
               std::optional<QString>("✅ **Build succeeded** — "
                                      + LocalIntentRouter::directScaffoldLabel("build a business calculator")
                                      + " is ready in Xcode.\n\nLocal scaffold + xcodebuild completed on your Mac. "
@@ -189,12 +186,12 @@ TEST_F(AgentEngineLocalBuildReportTest, BuildReportCountsBuildsOrFindsABuiltApp)
                                        "want edits."));
 
     // No build counted and nothing built: no report.
-    EXPECT_EQ(AgentEngine::localBuildSuccessMessage(task, root, 0), std::nullopt);
+    EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(task, root, 0), std::nullopt);
     // A built app in Xcode's build products stands for the build.
     ASSERT_TRUE(writeTestFile(home.home() + "/Library/Developer/Xcode/DerivedData/Ledger-abc/Build/Products/Debug/"
                                             "Ledger.app/Contents/Info.plist",
                               "<plist/>"));
-    const std::optional<QString> found = AgentEngine::localBuildSuccessMessage(task, root, 0);
+    const std::optional<QString> found = LocalBuildReport::localBuildSuccessMessage(task, root, 0);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->startsWith("✅ **Build succeeded on your Mac** (0 builds)."));
 }
@@ -217,7 +214,7 @@ TEST_F(AgentEngineLocalBuildReportTest, BuildReportIsWithheldWhereABuildIsNoAnsw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(AgentEngine::localBuildSuccessMessage(c.task, c.root, 2).has_value(), c.reported);
+        EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(c.task, c.root, 2).has_value(), c.reported);
     }
 }
 
@@ -225,10 +222,11 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
 {
     const QUuid mapped = QUuid::createUuid();
     const QUuid outOfRange = QUuid::createUuid();
-    AgentEngineState& state = engine->runState();
-    state.hyperMission = HyperMission{.workerPrompts = {"Build the core.\nYOUR ROLE: Core\n", "Finish.\nYOUR ROLE: Polish\nDo it."}};
-    state.hyperWorkerJobMap.insert(mapped, 1);
-    state.hyperWorkerJobMap.insert(outOfRange, 7);
+    MissionCoordinator& missions = engine->missions();
+    missions.startWorkerMission(QString(), {"Build the core.\nYOUR ROLE: Core\n", "Finish.\nYOUR ROLE: Polish\nDo it."},
+                                QString(), std::nullopt);
+    missions.registerWorkerJob(mapped, 1);
+    missions.registerWorkerJob(outOfRange, 7);
 
     struct JobCase {
         const char* prompt;
@@ -249,7 +247,7 @@ TEST_F(AgentEngineLocalBuildReportTest, OptionalPolishWorkerIsReadFromTheRoleLin
         job.prompt = c.prompt;
         jobs.append(job);
     }
-    engine->setJobs(jobs);
+    engine->live().setJobs(jobs);
 
     EXPECT_TRUE(engine->agentLoop().buildSupport().isOptionalPolishWorker(mapped));
     EXPECT_FALSE(engine->agentLoop().buildSupport().isOptionalPolishWorker(outOfRange));

@@ -3,6 +3,7 @@
 
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/LocalPlanActions.h"
+#include "services/engine/loop/PlanFulfillment.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -69,7 +70,7 @@ protected:
 
     bool hasThoughtStartingWith(const QString& start) const
     {
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.text.startsWith(start))
                 return true;
         }
@@ -79,7 +80,7 @@ protected:
     // The detail of the newest activity row with that title; none without one.
     std::optional<QString> activity(const QString& title) const
     {
-        for (const AgentActivity& row : engine->activities()) {
+        for (const AgentActivity& row : engine->live().activities()) {
             if (row.title == title)
                 return row.detail.value_or(QString());
         }
@@ -93,14 +94,14 @@ protected:
 TEST_F(AgentEngineLocalPlansTest, NoPlanReturnsNothingAndNamesTheCodeFixRoute)
 {
     EXPECT_EQ(execute("write me something new"), std::nullopt);
-    EXPECT_TRUE(engine->thoughtLog().isEmpty());
+    EXPECT_TRUE(engine->live().thoughtLog().isEmpty());
 
     ChatAttachmentContext::InferredTask codeFix;
     codeFix.requiresCodeFix = true;
     EXPECT_EQ(execute("fix what the screenshot shows", QString(), codeFix), std::nullopt);
     EXPECT_EQ(thoughts(AgentThoughtPhase::route),
               QStringList{"Skipping browser/direct shortcuts — Max agent will edit source files"});
-    EXPECT_EQ(engine->jobProgress().phase, QString());
+    EXPECT_EQ(engine->live().jobProgress().phase, QString());
 }
 
 TEST_F(AgentEngineLocalPlansTest, ScaffoldThatPassesTheAuditEndsCompleteWithItsProjectDocument)
@@ -118,15 +119,15 @@ TEST_F(AgentEngineLocalPlansTest, ScaffoldThatPassesTheAuditEndsCompleteWithItsP
 
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, "✅ Build Notes\n\n" + toolText);
-    EXPECT_DOUBLE_EQ(engine->jobProgress().fraction, 1.0);
-    EXPECT_EQ(engine->jobProgress().phase, "Complete");
-    EXPECT_EQ(engine->jobProgress().detail, "Build Notes");
+    EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, 1.0);
+    EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
+    EXPECT_EQ(engine->live().jobProgress().detail, "Build Notes");
     EXPECT_TRUE(QFileInfo(folder + "/PROJECT.md").isFile());
     EXPECT_TRUE(thoughts(AgentThoughtPhase::plan).contains("Direct plan: Build Notes"));
     EXPECT_TRUE(thoughts(AgentThoughtPhase::plan).contains("1. Scaffolding project"));
     EXPECT_FALSE(thoughts(AgentThoughtPhase::reasoning).isEmpty()); // the architecture notes
     EXPECT_EQ(activity("Direct action"), std::optional<QString>("Build Notes"));
-    EXPECT_TRUE(engine->terminalLog().contains("⚡ Local: Build Notes"));
+    EXPECT_TRUE(engine->live().terminalLog().contains("⚡ Local: Build Notes"));
     EXPECT_FALSE(hasThoughtStartingWith("Smoke test failed"));
 }
 
@@ -159,7 +160,7 @@ TEST_F(AgentEngineLocalPlansTest, ShellScaffoldIsRepairedThreeTimesThenReportedI
     ASSERT_EQ(buildPaths.size(), 3);
     for (const QString& path : buildPaths)
         EXPECT_EQ(WorkspaceBoundaryGuard::normalizeWorkspacePath(path), folder);
-    EXPECT_EQ(engine->jobProgress().phase, "Incomplete");
+    EXPECT_EQ(engine->live().jobProgress().phase, "Incomplete");
     EXPECT_FALSE(QFileInfo(folder + "/PROJECT.md").exists());
 }
 
@@ -256,7 +257,7 @@ TEST_F(AgentEngineLocalPlansTest, ResultTextFollowsTheCheckAndTheFailureMarks)
         ASSERT_TRUE(result);
         EXPECT_EQ(*result, c.expected);
         EXPECT_FALSE(hasThoughtStartingWith("Smoke test failed"));
-        EXPECT_EQ(engine->jobProgress().detail, "Demo");
+        EXPECT_EQ(engine->live().jobProgress().detail, "Demo");
     }
 }
 
@@ -265,8 +266,8 @@ TEST_F(AgentEngineLocalPlansTest, ProgressShowsEachStepOfTheSummary)
     plans["two"] = Plan{{Step{"run_terminal", {{"command", "a"}}}, Step{"run_terminal", {{"command", "b"}}}}, "Two"};
     ScriptedTool terminal("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("ok"); });
     QStringList seen;
-    QObject::connect(engine.get(), &AgentEngine::jobProgressChanged, engine.get(), [this, &seen] {
-        const JobProgressSnapshot& bar = engine->jobProgress();
+    QObject::connect(&engine->live(), &LiveState::jobProgressChanged, engine.get(), [this, &seen] {
+        const JobProgressSnapshot& bar = engine->live().jobProgress();
         const QString line = QString::number(bar.fraction) + " " + bar.phase + " " + bar.detail;
         if (seen.isEmpty() || seen.last() != line)
             seen.append(line);
@@ -282,7 +283,7 @@ TEST_F(AgentEngineLocalPlansTest, ProgressShowsEachStepOfTheSummary)
 TEST_F(AgentEngineLocalPlansTest, BuiltInActionsAnswerAloneWithoutProgress)
 {
     TaskAuditLog::record("open_project", "Opened the notes project", projects + "/Notes", true);
-    const JobProgressSnapshot before = engine->jobProgress();
+    const JobProgressSnapshot before = engine->live().jobProgress();
     LocalPlanActions::Request seen;
     engine->agentLoop().localPlans().localPlanActions().install("List project vault",
                                        [&seen](const LocalPlanActions::Request& request, const CancelToken&) {
@@ -308,9 +309,9 @@ TEST_F(AgentEngineLocalPlansTest, BuiltInActionsAnswerAloneWithoutProgress)
     }
     EXPECT_EQ(seen.prompt, "action");
     EXPECT_EQ(seen.folder, AgentToolArgumentRepair::projectsFolder());
-    EXPECT_EQ(engine->jobProgress(), before);
-    EXPECT_TRUE(engine->activities().isEmpty());
-    for (const AgentThoughtEntry& entry : engine->thoughtLog())
+    EXPECT_EQ(engine->live().jobProgress(), before);
+    EXPECT_TRUE(engine->live().activities().isEmpty());
+    for (const AgentThoughtEntry& entry : engine->live().thoughtLog())
         EXPECT_TRUE(entry.text.startsWith("Direct plan: ")) << entry.text.toStdString();
 
     // With a project root the action works on that project.
@@ -340,8 +341,8 @@ TEST_F(AgentEngineLocalPlansTest, GameBuildIsProvenOnlyByThePageInItsOwnFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const AgentEngine::PlanFulfillment check
-            = AgentEngine::localPlanFulfilled(Plan{c.steps, "Orbit"}, QString(), AgentSessionStats{});
+        const PlanFulfillment check
+            = PlanFulfillment::localPlanFulfilled(Plan{c.steps, "Orbit"}, QString(), AgentSessionStats{});
         EXPECT_EQ(check.fulfilled, c.fulfilled);
         if (!c.fulfilled)
             EXPECT_EQ(check.reason, "build_game did not succeed");
@@ -372,7 +373,7 @@ TEST_F(AgentEngineLocalPlansTest, OpensTheLastGeneratedImageWhenAsked)
     });
     plans["generate an image of a cat and open it"] = Plan{
         {Step{"generate_image", {{"prompt", "cat"}}}, Step{"generate_image", {{"prompt", "cat"}}}}, "Draw a cat"};
-    engine->setLastUserPrompt("generate an image of a cat and open it");
+    engine->live().setLastUserPrompt("generate an image of a cat and open it");
 
     const std::optional<QString> result = execute("generate an image of a cat and open it");
     qputenv("PATH", savedPath);

@@ -6,6 +6,7 @@
 #include "services/ai/AgentStepTimeout.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/engine/ProjectReadinessHooks.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/HeldTcpServer.h"
 #include "support/TestClock.h"
@@ -47,11 +48,7 @@ protected:
     // A fresh engine whose planner has one plan: read the notes file.
     void resetEngine(bool withPlan)
     {
-        engine = std::make_unique<AgentEngine>();
-        engine->runState().toolOffload = [](QString, QVariantMap, std::optional<QString>, std::optional<QString>,
-                                            CancelToken) -> QCoro::Task<std::optional<QString>> {
-            co_return std::nullopt;
-        };
+        engine = std::make_unique<AgentEngine>(&workspaceActions, &hostServices);
         const QString notes = folder + "/notes.txt";
         engine->agentLoop().localPlans().setLocalPlanSource([withPlan, notes](QString, QString, QList<ChatAttachment>,
                                                      bool) -> std::optional<LocalIntentRouter::Plan> {
@@ -61,7 +58,7 @@ protected:
         });
     }
 
-    QString fallback(const AgentEngine::ModelStepOutcome& failure, int step, double timeout, const QString& task,
+    QString fallback(const ModelStepOutcome& failure, int step, double timeout, const QString& task,
                      qint64 builds = 0, std::optional<QUuid> jobID = std::nullopt)
     {
         AgentSessionStats stats;
@@ -71,13 +68,13 @@ protected:
     }
 
     // Whether the chain ends by throwing; the error's description lands in `thrown`.
-    QCoro::Task<bool> fallbackThrows(AgentEngine::ModelStepOutcome failure, int step, QString task, QString* thrown)
+    QCoro::Task<bool> fallbackThrows(ModelStepOutcome failure, int step, QString task, QString* thrown)
     {
         try {
             QString answer = co_await engine->agentLoop().fallback().runLoopFallbackAfterModelFailure(
                 failure, step, 240, "User task:\n" + task, folder, std::nullopt, {}, std::nullopt, {});
             Q_UNUSED(answer);
-        } catch (const AgentEngine::StepFailedError& error) {
+        } catch (const StepFailedError& error) {
             *thrown = error.description;
             co_return true;
         }
@@ -86,7 +83,7 @@ protected:
 
     bool hasThought(const QString& text) const
     {
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.text == text)
                 return true;
         }
@@ -96,7 +93,7 @@ protected:
     QStringList progressRows() const
     {
         QStringList rows;
-        for (const ChatMessage& message : engine->messages())
+        for (const ChatMessage& message : engine->live().messages())
             rows.append(message.text);
         return rows;
     }
@@ -117,7 +114,7 @@ TEST_F(AgentEngineModelRecoveryTest, FallbackChainPicksItsPathByFailureStepBuild
     enum class Path { recovery, unreachable, slow };
     struct Case {
         const char* name;
-        AgentEngine::ModelStepOutcome failure;
+        ModelStepOutcome failure;
         int step;
         qint64 builds;
         bool polishWorker;
@@ -128,7 +125,7 @@ TEST_F(AgentEngineModelRecoveryTest, FallbackChainPicksItsPathByFailureStepBuild
     };
     const AIClientError refused = recoveryClientError("Could not connect to server");
     const AIClientError timedOut = recoveryClientError("The request Timed Out");
-    const AgentEngine::StepTimeoutError timeOut;
+    const StepTimeoutError timeOut;
     const Case cases[] = {
         {"time-out at step 1", timeOut, 1, 0, false, false, Path::recovery, true, planAnswer + kSlowPlanNote},
         {"time-out of a polish worker after a build", timeOut, 4, 1, true, true, Path::recovery, true,
@@ -159,7 +156,7 @@ TEST_F(AgentEngineModelRecoveryTest, FallbackChainPicksItsPathByFailureStepBuild
             row.id = QUuid::createUuid();
             row.prompt = "YOUR ROLE: Polish\nUser task:\nread my shopping notes";
             row.isBackground = true;
-            engine->setJobs({row});
+            engine->live().setJobs({row});
             job = row.id;
         }
 
@@ -186,17 +183,17 @@ TEST_F(AgentEngineModelRecoveryTest, NothingLocalEndsCalmlyForRecoverableErrorsA
     const QString task = "summarise the history of quasars";
     resetEngine(false);
     EXPECT_EQ(fallback(recoveryClientError("Ollama unreachable"), 3, 240, task),
-              AgentEngine::calmModelSlowMessage(3, "Ollama unreachable"));
+              ModelFailure::calmModelSlowMessage(3, "Ollama unreachable"));
 
     resetEngine(false);
     QString thrown;
     EXPECT_TRUE(QCoro::waitFor(fallbackThrows(recoveryClientError("HTTP 418 teapot"), 2, task, &thrown)));
     EXPECT_EQ(thrown, "AI step failed at step 2: HTTP 418 teapot");
-    EXPECT_EQ(AgentEngine::aiStepError("x").code, 2);
+    EXPECT_EQ(ModelFailure::aiStepError("x").code, 2);
 
     // A time-out always ends in the calm text, its seconds truncated.
     resetEngine(false);
-    EXPECT_EQ(fallback(AgentEngine::StepTimeoutError{}, 1, 90.7, task),
+    EXPECT_EQ(fallback(StepTimeoutError{}, 1, 90.7, task),
               "⏱ **Model is slow** at step 1 — continuing with local tools where possible.\n\nWaited 90s with no "
               "reply.\n\nYou can retry, switch model in Settings → Models, or wait and send again.");
 }
@@ -246,7 +243,7 @@ TEST_F(AgentEngineModelRecoveryTest, RecoveryWithoutATimeOutAnswersNothingButSti
 
 TEST(ModelRecoveryTexts, CalmTextAndRecoverableFailures)
 {
-    EXPECT_EQ(AgentEngine::calmModelSlowMessage(2, "Waited 5s with no reply.").split("\n\n"),
+    EXPECT_EQ(ModelFailure::calmModelSlowMessage(2, "Waited 5s with no reply.").split("\n\n"),
               (QStringList{"⏱ **Model is slow** at step 2 — continuing with local tools where possible.",
                            "Waited 5s with no reply.",
                            "You can retry, switch model in Settings → Models, or wait and send again."}));
@@ -255,7 +252,7 @@ TEST(ModelRecoveryTexts, CalmTextAndRecoverableFailures)
         {"Error: boom", true},      {"HTTP 418 teapot", false},            {"connection refused", false},
     };
     for (const auto& [text, recoverable] : cases)
-        EXPECT_EQ(AgentEngine::isRecoverableModelFailure(text), recoverable) << text;
+        EXPECT_EQ(ModelFailure::isRecoverableModelFailure(text), recoverable) << text;
 }
 
 // A run of a task no local rule knows, against a model that never answers: the step
@@ -273,14 +270,14 @@ TEST_F(AgentEngineModelRecoveryTest, HeldModelPastTheStepTimeOutEndsInTheCalmTex
     profile.modelID = "held-model";
     profile.baseURL = held.baseUrl();
     const QString prompt = "User task:\nsummarise the history of quasars";
-    engine->setLastUserPrompt(prompt);
+    engine->live().setLastUserPrompt(prompt);
 
     QCoro::Task<QString> pending = engine->agentLoop().runLoop(prompt, std::nullopt, AgentMode::fast, profile);
     ASSERT_TRUE(held.waitForAccepted(1));
     time.clock().advance(std::chrono::milliseconds(qint64(stepTimeoutSeconds(AgentMode::fast) * 1000)));
     const QString answer = QCoro::waitFor(std::move(pending));
 
-    EXPECT_EQ(answer, AgentEngine::calmModelSlowMessage(1, "Waited 7s with no reply."));
+    EXPECT_EQ(answer, ModelFailure::calmModelSlowMessage(1, "Waited 7s with no reply."));
     EXPECT_TRUE(held.waitForClosedByClient(1));
     EXPECT_TRUE(hasThought(kSlowThought));
 }

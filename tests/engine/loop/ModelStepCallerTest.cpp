@@ -52,10 +52,10 @@ protected:
 
     // Runs one step with the primary's chat request held until the test clock passes
     // the step time-out, and returns how it ended.
-    AgentEngine::ModelStepOutcome stepPastHeldPrimary()
+    ModelStepOutcome stepPastHeldPrimary()
     {
         const double timeout = stepTimeoutSeconds(AgentMode::fast);
-        QCoro::Task<AgentEngine::ModelStepOutcome> step
+        QCoro::Task<ModelStepOutcome> step
             = engine->agentLoop().modelStep().callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, timeout, "Say hello");
         QElapsedTimer waited;
         waited.start();
@@ -69,7 +69,7 @@ protected:
     QStringList routeThoughts() const
     {
         QStringList texts;
-        for (const AgentThoughtEntry& entry : engine->thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine->live().thoughtLog()) {
             if (entry.phase == AgentThoughtPhase::route)
                 texts.append(entry.text);
         }
@@ -91,7 +91,7 @@ TEST_F(AgentEngineModelStepTest, HeldRequestIsClosedAtTheTimeOutAndTheNextUsable
     QElapsedTimer elapsed;
     elapsed.start();
 
-    const AgentEngine::ModelStepOutcome outcome = stepPastHeldPrimary();
+    const ModelStepOutcome outcome = stepPastHeldPrimary();
 
     ASSERT_TRUE(std::holds_alternative<AIChatResult>(outcome));
     EXPECT_EQ(std::get<AIChatResult>(outcome).content, "from the team");
@@ -109,14 +109,14 @@ TEST_F(AgentEngineModelStepTest, OneCandidateGivesItsOwnOutcomeAndNoFallbackThou
 {
     // "Use All Models" off: the primary alone.
     StudioPreferences::shared().setUseAllModelsEnabled(false);
-    const AgentEngine::ModelStepOutcome timedOut = stepPastHeldPrimary();
-    EXPECT_TRUE(std::holds_alternative<AgentEngine::StepTimeoutError>(timedOut));
+    const ModelStepOutcome timedOut = stepPastHeldPrimary();
+    EXPECT_TRUE(std::holds_alternative<StepTimeoutError>(timedOut));
     EXPECT_TRUE(local.requests("POST", "/api/chat").isEmpty());
 
     // A stopped step is the client's cancellation, not a time-out.
     CancelToken stop;
     stop.cancel();
-    const AgentEngine::ModelStepOutcome stopped = QCoro::waitFor(
+    const ModelStepOutcome stopped = QCoro::waitFor(
         engine->agentLoop().modelStep().callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello", stop));
     ASSERT_TRUE(std::holds_alternative<AIClientError>(stopped));
     EXPECT_TRUE(std::get<AIClientError>(stopped).isCancelled());
@@ -132,7 +132,7 @@ TEST_F(AgentEngineModelStepTest, EveryCandidateFailingGivesTheLastErrorAfterATho
     held.setReply("POST", "/api/chat", FakeModelProviders::errorReply(500, "held broke"));
     local.setReply("POST", "/api/chat", FakeModelProviders::errorReply(500, "local broke"));
 
-    const AgentEngine::ModelStepOutcome outcome = QCoro::waitFor(
+    const ModelStepOutcome outcome = QCoro::waitFor(
         engine->agentLoop().modelStep().callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, 5, "Say hello"));
 
     ASSERT_TRUE(std::holds_alternative<AIClientError>(outcome));
@@ -166,19 +166,19 @@ TEST_F(AgentEngineModelStepTest, RouteLoggerDropsKeyTextsAndAnythingAfterTheEngi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
-        const qsizetype thoughts = engine->thoughtLog().size();
-        const qsizetype thinking = engine->thinkingLines().size();
-        const qsizetype chat = engine->messages().size();
+        const qsizetype thoughts = engine->live().thoughtLog().size();
+        const qsizetype thinking = engine->live().thinkingLines().size();
+        const qsizetype chat = engine->live().messages().size();
         // Called from a worker thread, as the model client does.
         WorkPool::run([logger, text] { logger(text); }).waitForFinished();
-        EXPECT_EQ(engine->thoughtLog().size(), thoughts); // nothing before the main loop turns
+        EXPECT_EQ(engine->live().thoughtLog().size(), thoughts); // nothing before the main loop turns
         QCoreApplication::processEvents();
-        EXPECT_EQ(engine->thoughtLog().size(), thoughts + (c.shown ? 1 : 0));
-        EXPECT_EQ(engine->thinkingLines().size(), thinking + (c.shown ? 1 : 0));
-        EXPECT_EQ(engine->messages().size(), chat + (c.shown ? 1 : 0));
+        EXPECT_EQ(engine->live().thoughtLog().size(), thoughts + (c.shown ? 1 : 0));
+        EXPECT_EQ(engine->live().thinkingLines().size(), thinking + (c.shown ? 1 : 0));
+        EXPECT_EQ(engine->live().messages().size(), chat + (c.shown ? 1 : 0));
         if (c.shown) {
-            EXPECT_EQ(engine->thoughtLog().last().text, text);
-            EXPECT_EQ(engine->messages().last().text, "↪ " + text);
+            EXPECT_EQ(engine->live().thoughtLog().last().text, text);
+            EXPECT_EQ(engine->live().messages().last().text, "↪ " + text);
         }
     }
 

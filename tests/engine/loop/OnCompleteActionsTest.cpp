@@ -41,7 +41,7 @@ TEST_F(OnCompleteTest, runsLaunchOpenRunInTheFixedOrderWhateverTheJobSays)
     for (const ScriptedToolHandlers::Call& call : tools.calls())
         EXPECT_EQ(call.args.value("path").toString(), root);
     EXPECT_EQ(xcodebuildRuns(), 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
     EXPECT_EQ(engine->state().fulfilledOnComplete,
               (std::set<Action>{Action::launchApp, Action::openXcode, Action::xcodeRun}));
 }
@@ -86,7 +86,7 @@ TEST_F(OnCompleteTest, anActionThatKeepsFailingEndsAfterThreeCycles)
                                                                 "Error: no scheme to run\n"
                                                                 "⚠️ Could not finish after 3 build/run attempts.")}));
     EXPECT_EQ(engine->state().xcodeBuildAttempt, 1); // the last cycle's build loop succeeded at once
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(OnCompleteTest, aBuildThatNeverSucceedsIsReportedAndNothingLaunches)
@@ -108,7 +108,7 @@ TEST_F(OnCompleteTest, aBuildThatNeverSucceedsIsReportedAndNothingLaunches)
     EXPECT_TRUE(tools.names().isEmpty());
     EXPECT_EQ(xcodebuildRuns(), 9); // three cycles of three attempts
     EXPECT_EQ(engine->state().lastBuildError, errors.first());
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
     bool toldChat = false;
     for (const ChatMessage& row : rowsOf(ChatMessageRole::jobProgress))
         toldChat = toldChat || row.text == QStringLiteral("⚠️ Build failed — ") + errors.first();
@@ -132,7 +132,7 @@ TEST_F(OnCompleteTest, jobsThatNeedNoBuildNeverBuild)
 
     EXPECT_TRUE(tools.names().isEmpty());
     EXPECT_EQ(xcodebuildRuns(), 0);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(OnCompleteTest, aProjectFoundAutomaticallyIsTheOpenProject)

@@ -78,7 +78,7 @@ TEST_P(PostBuildRepairTest, repairsOnceAndFollowsThroughAfterASuccess)
         else
             EXPECT_EQ(call.args.value("project_type").toString(), "apple_app") << call.name.toStdString();
     }
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +115,7 @@ TEST_F(AppleProjectFixture, dedupeRemovesTheSecondContentViewFromTheEntryFile)
     const QString app = Utf8File::read(root + QStringLiteral("/Sources/TunerApp.swift")).value_or(QString());
     EXPECT_FALSE(app.contains(QLatin1String("placeholder")));
     EXPECT_TRUE(app.contains(QLatin1String("WindowGroup { ContentView() }")));
-    EXPECT_TRUE(engine->terminalLog().contains(QStringLiteral("🩹 ✅ Removed duplicate ContentView from TunerApp.swift")));
+    EXPECT_TRUE(engine->live().terminalLog().contains(QStringLiteral("🩹 ✅ Removed duplicate ContentView from TunerApp.swift")));
     // Without "project_type" the follow-ups name the default kind.
     EXPECT_EQ(tools.calls().at(1).args.value("project_type").toString(), "python_server");
 }
@@ -129,7 +129,7 @@ TEST_F(AppleProjectFixture, withoutAnyFolderNothingFollowsTheBuild)
     const QString output = runTool(QStringLiteral("build_project"), {}, conversation, true, std::nullopt);
     EXPECT_EQ(tools.names(), QStringList{"build_project"});
     EXPECT_EQ(output, kSigningFailure);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 // After a successful build the job's on-complete actions run; their report becomes an
@@ -150,7 +150,7 @@ TEST_F(AppleProjectFixture, onCompleteReportReachesTheChatOnlyInTheForeground)
         for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
             reported = reported || row.text == QStringLiteral("🚀 **Launched** the built app.");
         EXPECT_EQ(reported, logToChat);
-        EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+        EXPECT_EQ(engine->terminalStream().depth(), 0);
     }
     EXPECT_EQ(tools.count(QStringLiteral("launch_mac_app")), 2);
     EXPECT_EQ(tools.names().first(), "build_project");

@@ -1,6 +1,7 @@
 #include "engine/AgentToolFixture.h"
 
 #include "platform/NotificationHub.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/jobs/JobProgress.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TerminalStream.h"
@@ -51,9 +52,9 @@ TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
         EXPECT_EQ(engine->state().lastBuildError.has_value(), c.errorMarked);
         EXPECT_EQ(run.stats.mutationsSucceeded, c.errorMarked ? 0 : 1);
         EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.chatFailure ? 0 : 1);
-        EXPECT_EQ(engine->activities().first().icon,
-                  c.chatFailure ? QString("xmark.circle.fill") : AgentEngine::activityIcon("edit_file"));
-        const QString thought = AgentEngine::derozuStyleLine("edit_file", {{"path", projects + "/A/x.swift"}})
+        EXPECT_EQ(engine->live().activities().first().icon,
+                  c.chatFailure ? QString("xmark.circle.fill") : ToolCallWording::activityIcon("edit_file"));
+        const QString thought = ToolCallWording::derozuStyleLine("edit_file", {{"path", projects + "/A/x.swift"}})
             + " → " + output;
         EXPECT_EQ(thoughtsOf(c.diagnosis ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool).contains(thought),
                   true);
@@ -65,13 +66,6 @@ TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
 
 TEST_F(AgentEngineToolCallTest, WriteFileReachesDiskCanvasAndCallbacks)
 {
-    QStringList mutated;
-    QList<std::tuple<QString, QString, QString>> canvases;
-    engine->runState().onFileMutated = [&](const QString& path) { mutated.append(path); };
-    engine->runState().onShowCanvas = [&](const std::optional<QString>& path, const QString& content,
-                                          const QString& language) {
-        canvases.append({path.value_or(""), content, language});
-    };
     const QString file = projects + "/Demo/Sources/App.swift";
     AIMessages conversation;
 
@@ -80,9 +74,9 @@ TEST_F(AgentEngineToolCallTest, WriteFileReachesDiskCanvasAndCallbacks)
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << output.toStdString();
     EXPECT_EQ(written.readAll(), "import SwiftUI\n");
-    EXPECT_EQ(mutated, QStringList{file});
-    ASSERT_EQ(canvases.size(), 1);
-    EXPECT_EQ(canvases.first(), std::make_tuple(file, QString("import SwiftUI\n"), QString("Swift")));
+    EXPECT_EQ(workspaceActions.mutated, QStringList{file});
+    EXPECT_EQ(workspaceActions.canvases,
+              (QList<RecordingWorkspaceActions::Canvas>{{file, "import SwiftUI\n", "Swift"}}));
     ASSERT_EQ(rowsOf(ChatMessageRole::canvas).size(), 1);
     EXPECT_EQ(rowsOf(ChatMessageRole::canvas).first().canvasContent, "import SwiftUI\n");
     EXPECT_EQ(run.stats.filesWritten, 1);
@@ -91,10 +85,10 @@ TEST_F(AgentEngineToolCallTest, WriteFileReachesDiskCanvasAndCallbacks)
     EXPECT_EQ(engine->state().sessionStats, run.stats);
 
     // Empty content: the file is still reported changed, but there is nothing to show.
-    mutated.clear();
+    workspaceActions.mutated.clear();
     runTool("write_file", {{"path", projects + "/Demo/empty.txt"}, {"content", ""}}, conversation);
-    EXPECT_EQ(mutated, QStringList{projects + "/Demo/empty.txt"});
-    EXPECT_EQ(canvases.size(), 1);
+    EXPECT_EQ(workspaceActions.mutated, QStringList{projects + "/Demo/empty.txt"});
+    EXPECT_EQ(workspaceActions.canvases.size(), 1);
 
     // A background job's write shows its canvas row too, but no tool line.
     const qsizetype toolLines = rowsOf(ChatMessageRole::toolLog).size();
@@ -135,9 +129,9 @@ TEST_F(AgentEngineToolCallTest, ConversationKeepsTheModelsArgumentsAndEscapesThe
 TEST_F(AgentEngineToolCallTest, MediaGuardRefusesWithoutTouchingConversationOrChat)
 {
     QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::posted);
-    engine->setLastUserPrompt("Build me a calculator app for macOS");
+    engine->live().setLastUserPrompt("Build me a calculator app for macOS");
     AIMessages conversation{{{"role", "system"}, {"content", "s"}}};
-    const qsizetype rows = engine->messages().size();
+    const qsizetype rows = engine->live().messages().size();
 
     const QString refusal = runTool("generate_image", {{"prompt", "a cat"}}, conversation);
 
@@ -145,11 +139,11 @@ TEST_F(AgentEngineToolCallTest, MediaGuardRefusesWithoutTouchingConversationOrCh
                        "scaffold_project, write_file, or build_project.");
     EXPECT_EQ(conversation.size(), 1);
     // Only the work record made before the guard reaches the chat.
-    ASSERT_EQ(engine->messages().size(), rows + 1);
-    EXPECT_EQ(engine->messages().last().role, ChatMessageRole::workTrace);
+    ASSERT_EQ(engine->live().messages().size(), rows + 1);
+    EXPECT_EQ(engine->live().messages().last().role, ChatMessageRole::workTrace);
     EXPECT_EQ(run.stats.otherTools, 1); // counted all the same
-    EXPECT_EQ(engine->workTrace().size(), 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->live().workTrace().size(), 1);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
     QCoreApplication::processEvents();
     for (const QList<QVariant>& signal : posted)
         EXPECT_NE(signal.at(0).toString(), JobProgress::updatedNotification());
@@ -163,7 +157,7 @@ TEST_F(AgentEngineToolCallTest, ImageRequestPostsTheGpuNoticeAndRuns)
             if (name == JobProgress::updatedNotification())
                 notice = info;
         });
-    engine->setLastUserPrompt("generate an image of a red fox in the snow");
+    engine->live().setLastUserPrompt("generate an image of a red fox in the snow");
     ScriptedTool image("generate_image", [](const ToolExecutor::ToolCall&) { return QString("Error: no GPU server"); });
     AIMessages conversation;
 
@@ -180,21 +174,19 @@ TEST_F(AgentEngineToolCallTest, ImageRequestPostsTheGpuNoticeAndRuns)
 
 TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)
 {
-    int shown = 0;
-    engine->runState().onShowTerminal = [&shown] { ++shown; };
     AIMessages conversation;
 
     const QString ok = runTool("run_terminal", {{"command", "echo streamed-marker"}}, conversation, true, projects);
     EXPECT_TRUE(ok.contains("streamed-marker")) << ok.toStdString();
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
     EXPECT_FALSE(ToolExecutor::terminalStreamHandler());
-    EXPECT_GE(shown, 1);
-    EXPECT_TRUE(engine->terminalLog().contains("— done"));
+    EXPECT_GE(workspaceActions.terminalShown, 1);
+    EXPECT_TRUE(engine->live().terminalLog().contains("— done"));
 
-    engine->clearLog();
+    engine->activity().clearLog();
     const QString failed = runTool("run_terminal", {{"command", "echo boom >&2; exit 3"}}, conversation, true, projects);
     QCoreApplication::processEvents();
-    const QString log = engine->terminalLog();
+    const QString log = engine->live().terminalLog();
     if (failed.startsWith("❌") || failed.toLower().contains("error:"))
         EXPECT_TRUE(log.contains("— failed: " + failed.left(160))) << log.toStdString();
     else
@@ -205,39 +197,33 @@ TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)
     // A tool that does not stream logs its whole output.
     ScriptedTool read("read_file", [](const ToolExecutor::ToolCall&) { return QString("line one\nline two"); });
     runTool("read_file", {{"path", projects + "/x"}}, conversation);
-    EXPECT_TRUE(engine->terminalLog().contains("line one\nline two"));
+    EXPECT_TRUE(engine->live().terminalLog().contains("line one\nline two"));
 }
 
 TEST_F(AgentEngineToolCallTest, CallbacksOfOpenScaffoldAndBrowserTools)
 {
-    QList<std::pair<QString, bool>> opened;
-    QStringList mutated;
-    QStringList browsed;
-    engine->runState().onOpenProject = [&](const QString& path, bool fresh) { opened.append({path, fresh}); };
-    engine->runState().onFileMutated = [&](const QString& path) { mutated.append(path); };
-    engine->runState().onBrowserAction = [&](const QString& url) { browsed.append(url); };
     AIMessages conversation;
 
     QString scaffoldOutput = "Scaffolded apple_app\n✅ Created → " + projects + "/Fox  \n";
     ScriptedTool scaffold("scaffold_project", [&scaffoldOutput](const ToolExecutor::ToolCall&) { return scaffoldOutput; });
     runTool("scaffold_project", {{"name", "Fox"}}, conversation, true, projects);
-    EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{projects + "/Fox", true}}));
-    EXPECT_EQ(mutated, QStringList{projects});
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{projects + "/Fox", true}}));
+    EXPECT_EQ(workspaceActions.mutated, QStringList{projects});
 
     // No arrow: nothing opens, the (absent) root is still reported.
     scaffoldOutput = "Scaffolded nothing";
     runTool("scaffold_project", {{"name", "Fox"}}, conversation);
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(mutated.last(), "");
+    EXPECT_EQ(workspaceActions.opened.size(), 1);
+    EXPECT_EQ(workspaceActions.mutated.last(), "");
 
     // A terminal command that opens Xcode opens its folder.
     ScriptedTool terminal("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("opened"); });
     runTool("run_terminal", {{"command", "open -a Xcode '" + projects + "/Fox/Fox.xcodeproj'"}}, conversation);
-    EXPECT_EQ(opened.last(), std::make_pair(projects + "/Fox", false));
+    EXPECT_EQ(workspaceActions.opened.last(), std::make_pair(projects + "/Fox", false));
 
     runTool("browser_navigate", {}, conversation);
     runTool("browser_navigate", {{"url", "http://127.0.0.1:1/"}}, conversation);
-    EXPECT_EQ(browsed, (QStringList{"", "http://127.0.0.1:1/"}));
+    EXPECT_EQ(workspaceActions.browsed, (QStringList{"", "http://127.0.0.1:1/"}));
 }
 
 TEST_F(AgentEngineToolCallTest, MaxModeHintOnlyForWritesAndBuildsInMaxMode)
@@ -266,8 +252,8 @@ TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
         ranHere = true;
         return QString("local");
     });
-    engine->runState().toolOffload = [](QString name, QVariantMap, std::optional<QString>, std::optional<QString>,
-                                        CancelToken) -> QCoro::Task<std::optional<QString>> {
+    hostServices.offload = [](QString name, QVariantMap, std::optional<QString>, std::optional<QString>,
+                              CancelToken) -> QCoro::Task<std::optional<QString>> {
         co_return QString("remote ") + name + " ✅ BUILD SUCCEEDED";
     };
     AIMessages conversation;
@@ -277,17 +263,17 @@ TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
     EXPECT_FALSE(ranHere);
     // The folder holds no sources yet, so the engine adds its placeholder-shell warning.
     EXPECT_TRUE(output.startsWith("remote build_project ✅ BUILD SUCCEEDED"));
-    EXPECT_TRUE(std::any_of(engine->thoughtLog().cbegin(), engine->thoughtLog().cend(), [](const auto& entry) {
+    EXPECT_TRUE(std::any_of(engine->live().thoughtLog().cbegin(), engine->live().thoughtLog().cend(), [](const auto& entry) {
         return entry.text.startsWith("☁️ Heavy step on ");
     }));
     EXPECT_EQ(run.stats.buildsSucceeded, 1);
-    EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
 TEST_F(AgentEngineToolCallTest, MissionWorkerCountsSlicesOnlyForCleanSteps)
 {
     const QUuid worker = QUuid::createUuid();
-    engine->runState().activeMissionJobIDs.insert(worker);
+    engine->missions().registerWorkerJob(worker, 0);
     QString output = "done";
     ScriptedTool list("list_directory", [&output](const ToolExecutor::ToolCall&) { return output; });
     AIMessages conversation;
@@ -296,7 +282,7 @@ TEST_F(AgentEngineToolCallTest, MissionWorkerCountsSlicesOnlyForCleanSteps)
     output = "❌ nope";
     runTool("list_directory", {{"path", projects}}, conversation, false, std::nullopt, worker);
 
-    EXPECT_EQ(engine->instantMicroSlices(worker), 1);
+    EXPECT_EQ(engine->missions().instantMicroSlices(worker), 1);
     // A worker's calls never reach the chat.
     EXPECT_TRUE(rowsOf(ChatMessageRole::toolLog).isEmpty());
 }
@@ -332,8 +318,8 @@ TEST_F(AgentEngineToolCallTest, ProjectMemoryRuleBlocksTheWriteAndTellsTheModel)
         EXPECT_EQ(run.stats.mutationsSucceeded, 0);
         const QList<ChatMessage> replies = rowsOf(ChatMessageRole::assistant);
         EXPECT_EQ(replies.size(), logToChat ? 1 : 0);
-        EXPECT_EQ(!engine->activities().isEmpty() && engine->activities().first().title == "Memory block", logToChat);
+        EXPECT_EQ(!engine->live().activities().isEmpty() && engine->live().activities().first().title == "Memory block", logToChat);
         EXPECT_TRUE(rowsOf(ChatMessageRole::canvas).isEmpty());
-        EXPECT_EQ(engine->state().terminalStreamDepth, 0);
+        EXPECT_EQ(engine->terminalStream().depth(), 0);
     }
 }

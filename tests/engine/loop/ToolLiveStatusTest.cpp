@@ -43,7 +43,7 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 
 TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
 {
-    engine.setActiveChatProjectPath(QStringLiteral("/w/Notes"));
+    engine.live().setActiveChatProjectPath(QStringLiteral("/w/Notes"));
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("build_project"), {}),
               QStringLiteral("Building Notes in Xcode (attempt 1/3)"));
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("run_terminal"), {{"command", "XcodeBuild -scheme Notes"}}),
@@ -63,12 +63,12 @@ TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
 TEST_F(ToolStatusTest, RouteThoughtShowsEvenKeyTexts)
 {
     engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("Invalid key for the gateway, using local"));
-    ASSERT_EQ(engine.thoughtLog().size(), 1);
-    EXPECT_EQ(engine.thoughtLog().first().phase, AgentThoughtPhase::route);
-    ASSERT_EQ(engine.thinkingLines().size(), 1);
-    EXPECT_EQ(engine.thinkingLines().first().kind, AgentThinkingLineKind::action);
-    ASSERT_EQ(engine.messages().size(), 1);
-    EXPECT_EQ(engine.messages().first().text, QStringLiteral("↪ Invalid key for the gateway, using local"));
+    ASSERT_EQ(engine.live().thoughtLog().size(), 1);
+    EXPECT_EQ(engine.live().thoughtLog().first().phase, AgentThoughtPhase::route);
+    ASSERT_EQ(engine.live().thinkingLines().size(), 1);
+    EXPECT_EQ(engine.live().thinkingLines().first().kind, AgentThinkingLineKind::action);
+    ASSERT_EQ(engine.live().messages().size(), 1);
+    EXPECT_EQ(engine.live().messages().first().text, QStringLiteral("↪ Invalid key for the gateway, using local"));
 }
 
 } // namespace

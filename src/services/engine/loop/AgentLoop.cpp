@@ -4,18 +4,22 @@
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
 #include "services/engine/loop/ImplementationGate.h"
 #include "services/engine/loop/LocalBuildSupport.h"
 #include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/ModelFailureRecovery.h"
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/loop/OnCompleteActions.h"
+#include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/loop/PostBuildRepairs.h"
 #include "services/engine/loop/RunLoopFallback.h"
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/engine/loop/ToolLiveStatus.h"
+#include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"
 #include "services/prompts/AppConfig.h"
@@ -70,7 +74,7 @@ AgentLoop::AgentLoop(QObject& context, AgentLoopObserver& observer, AgentLoopHos
 
 AgentLoop::~AgentLoop() = default;
 
-AgentEngine::PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
+PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
                                                                 const std::optional<QString>& projectRoot,
                                                                 const AgentSessionStats& stats) const
 {
@@ -127,7 +131,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         m_observer.logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
     }
 
-    const QString task = AgentEngine::extractUserTask(userPrompt);
+    const QString task = ToolCallWording::extractUserTask(userPrompt);
     const MasterTaskIntent intent = MasterTaskIntent::resolve(task, projectRoot);
     const bool buildPrompt = intent.kind.tag == MasterTaskIntent::KindTag::directScaffold
         || intent.kind.tag == MasterTaskIntent::KindTag::codeEdit
@@ -165,7 +169,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             m_observer.jobStepStarted(*jobID, step, maxSteps);
 
         const double timeout = m_host.stepTimeoutForJob(jobID, mode);
-        AgentEngine::ModelStepOutcome outcome
+        ModelStepOutcome outcome
             = co_await m_modelStep->callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel);
         if (!self)
             throw AwaitingObjectGone{};
@@ -205,7 +209,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             if (!calls.isEmpty())
                 m_observer.appendThought(QStringLiteral("Salvaged ") + QString::number(calls.size())
                                   + QStringLiteral(" Swift file(s) from markdown — local model skipped tool JSON"),
-                              AgentThoughtPhase::route);
+                                          AgentThoughtPhase::route);
         }
 
         if (!calls.isEmpty()) {
@@ -215,8 +219,8 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
                 const QString name = calls[i].name;
                 const QJsonObject args = calls[i].arguments;
                 const QString toolLabel = JobProgress::toolLabel(name);
-                const QString summary = AgentEngine::humanSummary(name, args);
-                m_observer.applyProgress(AgentEngine::toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel, summary,
+                const QString summary = ToolCallWording::humanSummary(name, args);
+                m_observer.applyProgress(RunLimits::toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel, summary,
                               used.name);
                 m_observer.pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
                 m_observer.appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
@@ -242,7 +246,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
                                        "do not tell them to run things manually.")));
             continue;
         }
-        const AgentEngine::PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, run.stats);
+        const PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, run.stats);
         if (!plan.fulfilled && intent.kind.tag == MasterTaskIntent::KindTag::codeEdit) {
             conversation.append(runLoopMessage("assistant", reply.content));
             conversation.append(runLoopMessage(

@@ -57,7 +57,7 @@ public:
                                  QList<ChatAttachment> attachments = {},
                                  std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
     // Whether a code edit that the task plans has happened, judged on `stats` of the run.
-    AgentEngine::PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt,
+    PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt,
                                                        const std::optional<QString>& projectRoot,
                                                        const AgentSessionStats& stats) const;
 

@@ -10,15 +10,11 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/LocalBuildReport.h"
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectScaffolder.h"
-#include "services/jobs/DedeDaZezuzavCoordinator.h"
-#include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectNameSanitizer.h"
-#include "services/projects/ShellAppContent.h"
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/MasterTaskIntent.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,52 +22,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-// What the build paths share when the models cannot finish the job: a build that
-// already succeeded on this machine as the answer, the optional workers of a
-// multi-worker build, and the minimal Xcode project a new Mac app starts from.
-
-namespace {
-
-// The army test is asked as if the build had this many workers.
-constexpr int kBuildReportArmyWorkers = 4;
-
-} // namespace
-
-std::optional<QString> AgentEngine::localBuildSuccessMessage(const QString& task,
-                                                             const std::optional<QString>& projectRoot,
-                                                             qint64 buildsSucceeded)
-{
-    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(
-        projectRoot && !projectRoot->isEmpty() ? *projectRoot : AgentToolArgumentRepair::projectsFolder());
-    if (ProjectNameSanitizer::isShellAppContent(root))
-        return std::nullopt;
-    if (buildsSucceeded < 1 && !ProjectBuildStatus::findBuiltApp(root))
-        return std::nullopt;
-
-    const QString userTask = extractUserTask(task);
-    const QString lower = userTask.toLower();
-    // An edit or a run request is not answered by a build report.
-    if (LocalIntentRouter::looksLikeIncrementalEdit(lower) || LocalIntentRouter::looksLikeBrowserFeatureAddition(lower)
-        || LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower))
-        return std::nullopt;
-
-    const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(root);
-    if (!audit.isFunctional) {
-        // Already asked under the classifier guard, which answers false past its depth.
-        if (LocalIntentRouter::prefersResearchFirstAIBuild(lower) || audit.kind == QLatin1String("web_browser")
-            || DedeDaZezuzavCoordinator::shouldDeployArmy(userTask, kBuildReportArmyWorkers))
-            return std::nullopt;
-    }
-
-    if (LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
-        || MasterTaskIntent::resolve(userTask, projectRoot).kind.tag == MasterTaskIntent::KindTag::directScaffold)
-        return QStringLiteral("✅ **Build succeeded** — ") + LocalIntentRouter::directScaffoldLabel(lower)
-            + QStringLiteral(" is ready in Xcode.\n\nLocal scaffold + xcodebuild completed on your Mac. AI server was "
-                             "unreachable for follow-up steps — no action needed unless you want edits.");
-    return QStringLiteral("✅ **Build succeeded on your Mac** (") + QString::number(buildsSucceeded)
-        + (buildsSucceeded == 1 ? QStringLiteral(" build") : QStringLiteral(" builds"))
-        + QStringLiteral(").\n\nAI server unreachable — xcodebuild finished successfully anyway.");
-}
+// What the build paths share when the models cannot finish the job: the optional
+// workers of a multi-worker build, and the Xcode folder a new Mac app starts from.
 
 LocalBuildSupport::LocalBuildSupport(AgentLoop& loop)
     : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
@@ -107,12 +59,6 @@ bool LocalBuildSupport::isOptionalPolishWorker(const std::optional<QUuid>& jobID
     return role == QLatin1String("Polish") || role == QLatin1String("Docs");
 }
 
-void AgentEngine::writeMinimalFrontierProject(const QString& path, const QString& name)
-{
-    // A failure is left for the build that follows to report.
-    ProjectScaffolder::writeMinimalFrontierProject(path, name);
-}
-
 QCoro::Task<QString> LocalBuildSupport::ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt)
 {
     const QPointer<QObject> self(&m_context);
@@ -130,7 +76,7 @@ QCoro::Task<QString> LocalBuildSupport::ensureMacAppFolderForDerozuBuild(QString
     if (direct) {
         m_observer.appendChatProgress(QStringLiteral("📁 Creating Xcode project ") + name
                            + QStringLiteral(" — AI will write the Swift next…"));
-        const auto write = [root, name] { AgentEngine::writeMinimalFrontierProject(root, name); };
+        const auto write = [root, name] { LocalBuildReport::writeMinimalFrontierProject(root, name); };
         co_await runBlocking(&m_context, write);
     } else {
         m_observer.appendChatProgress(QStringLiteral("📁 Creating minimal Xcode folder — AI will write all Swift next…"));

@@ -9,6 +9,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/DocumentationGenerator.h"
@@ -18,8 +19,6 @@
 #include "services/understanding/LocalIntentRouterPlanner.h"
 #include "services/understanding/LocalIntentRouterScaffoldPlans.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 
@@ -34,33 +33,6 @@ using LocalPlan = LocalIntentRouter::Plan;
 // The planner is asked once more with this text for a plan that repairs a scaffold.
 const char* const kLocalPlanRepairPrompt = "fix browser repair rebuild";
 constexpr int kLocalPlanRepairAttempts = 3;
-
-bool localPlanHasCall(const LocalPlan& plan, const char* name)
-{
-    return std::any_of(plan.steps.cbegin(), plan.steps.cend(),
-                       [name](const LocalPlan::Step& step) { return step.name == QLatin1String(name); });
-}
-
-// The first call of that name, if any.
-const LocalPlan::Step* localPlanFirstCall(const LocalPlan& plan, const char* name)
-{
-    for (const LocalPlan::Step& step : plan.steps) {
-        if (step.name == QLatin1String(name))
-            return &step;
-    }
-    return nullptr;
-}
-
-// The call's "path" argument when it is a text that says something.
-std::optional<QString> localPlanPathArg(const LocalPlan::Step* step)
-{
-    if (!step)
-        return std::nullopt;
-    const QVariant value = step->args.value(QStringLiteral("path"));
-    if (value.typeId() != QMetaType::QString || value.toString().trimmed().isEmpty())
-        return std::nullopt;
-    return value.toString();
-}
 
 bool localPlanAnyBoundaryBlock(const QStringList& results)
 {
@@ -93,42 +65,6 @@ void LocalPlanRunner::setLocalPlanSource(LocalPlanSource source)
 LocalPlanActions& LocalPlanRunner::localPlanActions() const
 {
     return *m_localPlanActions;
-}
-
-AgentEngine::PlanFulfillment AgentEngine::localPlanFulfilled(const LocalIntentRouter::Plan& plan,
-                                                             const QString& projectRoot,
-                                                             const AgentSessionStats& stats)
-{
-    if ((localPlanHasCall(plan, "write_file") || localPlanHasCall(plan, "edit_file"))
-        && stats.mutationsSucceeded <= 0)
-        return {false, QStringLiteral("no successful write_file/edit_file")};
-    if (localPlanHasCall(plan, "build_project") && stats.buildsSucceeded == 0)
-        return {false, QStringLiteral("build_project did not succeed")};
-    if (localPlanHasCall(plan, "build_game") && stats.buildsSucceeded == 0) {
-        // A game build is proven by the page it leaves in its own folder. A build call
-        // that names no folder proves nothing: looking in the working folder could find
-        // an unrelated index.html and report a false success.
-        const std::optional<QString> gamePath = localPlanPathArg(localPlanFirstCall(plan, "build_game"));
-        if (!gamePath)
-            return {false, QStringLiteral("build_game did not succeed")};
-        if (localPlanPathArg(localPlanFirstCall(plan, "scaffold_3d_game"))
-            && QFileInfo(QDir(WorkspaceBoundaryGuard::normalizeWorkspacePath(*gamePath))
-                             .filePath(QStringLiteral("index.html")))
-                   .isFile())
-            return {};
-    }
-    if (localPlanHasCall(plan, "scaffold_project")) {
-        const std::optional<QString> folder = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot);
-        if (!folder)
-            return {};
-        if (ProjectNameSanitizer::isShellAppContent(*folder))
-            return {false, QStringLiteral("scaffold produced placeholder shell — rich template required")};
-        const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(*folder);
-        if (audit.isFunctional)
-            return {};
-        return {false, audit.issues.join(QStringLiteral("; "))};
-    }
-    return {};
 }
 
 QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
@@ -224,12 +160,12 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
     // The check reads the disk (the shell test and the audit), so it runs on the pool
     // on a copy of the counters as they are now.
     const auto fulfilmentTest = [plan, projectRoot](AgentSessionStats stats) {
-        return [plan, projectRoot, stats] { return AgentEngine::localPlanFulfilled(plan, projectRoot, stats); };
+        return [plan, projectRoot, stats] { return PlanFulfillment::localPlanFulfilled(plan, projectRoot, stats); };
     };
     auto firstTest = fulfilmentTest(run.stats);
-    AgentEngine::PlanFulfillment fulfilment = co_await runBlocking(&m_context, firstTest);
+    PlanFulfillment fulfilment = co_await runBlocking(&m_context, firstTest);
 
-    if (!fulfilment.fulfilled && localPlanHasCall(plan, "scaffold_project")) {
+    if (!fulfilment.fulfilled && plan.calls("scaffold_project")) {
         for (int attempt = 1; attempt <= kLocalPlanRepairAttempts && !fulfilment.fulfilled; ++attempt) {
             if (localPlanAnyBoundaryBlock(results)) {
                 m_observer.appendThought(QStringLiteral("Auto-repair skipped — workspace boundary block is not retryable"),
@@ -238,7 +174,7 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
             }
             m_observer.appendThought(QStringLiteral("Smoke test failed — auto-repair attempt ") + QString::number(attempt)
                               + QStringLiteral("/3: ") + fulfilment.reason,
-                          AgentThoughtPhase::situation);
+                                      AgentThoughtPhase::situation);
             const std::optional<LocalPlan> repair = planFor(QLatin1String(kLocalPlanRepairPrompt));
             bool blocked = false;
             if (repair && repair->summary != plan.summary) {
@@ -267,7 +203,7 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
             if (blocked)
                 break;
             auto retest = fulfilmentTest(run.stats);
-            AgentEngine::PlanFulfillment again = co_await runBlocking(&m_context, retest);
+            PlanFulfillment again = co_await runBlocking(&m_context, retest);
             fulfilment = again;
         }
     }

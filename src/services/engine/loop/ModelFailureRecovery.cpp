@@ -5,10 +5,11 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/LocalBuildReport.h"
 #include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/projects/ProjectReadiness.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -43,55 +44,13 @@ const QString kRecoveryUnreachablePlanNote = QStringLiteral("\n\n(AI unreachable
 
 } // namespace
 
-bool AgentEngine::ModelFailure::isSlow() const
-{
-    if (stepTimedOut)
-        return true;
-    const QString lower = description.toLower();
-    return lower.contains(QLatin1String("too long")) || lower.contains(QLatin1String("timed out"));
-}
-
-AgentEngine::ModelFailure AgentEngine::ModelFailure::of(const ModelStepOutcome& outcome)
-{
-    if (std::holds_alternative<StepTimeoutError>(outcome))
-        return {true, {}};
-    if (const auto* error = std::get_if<AIClientError>(&outcome))
-        return {false, error->description};
-    return {};
-}
-
-QString AgentEngine::calmModelSlowMessage(int step, const QString& detail)
-{
-    return QStringLiteral("⏱ **Model is slow** at step ") + QString::number(step)
-        + QStringLiteral(" — continuing with local tools where possible.\n\n") + detail
-        + QStringLiteral("\n\nYou can retry, switch model in Settings → Models, or wait and send again.");
-}
-
-bool AgentEngine::isRecoverableModelFailure(const QString& description)
-{
-    if (AgentMessagePresentation::isRecoverableFailure(description))
-        return true;
-    const QString lower = description.toLower();
-    return lower.contains(QLatin1String("ai took too long")) || lower.contains(QLatin1String("timed out"));
-}
-
-AgentEngine::StepFailedError AgentEngine::aiStepError(const QString& message)
-{
-    return StepFailedError{2, message};
-}
-
-std::optional<QString> AgentEngine::localProjectCheckReply(const QString& task, const QString& root)
-{
-    return ProjectBuildStatus::instantReply(task, root);
-}
-
 ModelFailureRecovery::ModelFailureRecovery(AgentLoop& loop)
     : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()), m_host(loop.host())
 {
 }
 
 QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterModelFailure(
-    AgentEngine::ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
+    ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded)
 {
     const QPointer<QObject> self(&m_context);
@@ -112,12 +71,12 @@ QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterMode
         }
     }
 
-    if (std::optional<QString> built = AgentEngine::localBuildSuccessMessage(task, root, buildsSucceeded)) {
+    if (std::optional<QString> built = LocalBuildReport::localBuildSuccessMessage(task, root, buildsSucceeded)) {
         m_observer.appendThought(QStringLiteral("Build already succeeded — reporting success without AI"), AgentThoughtPhase::route);
         co_return built;
     }
 
-    if (const std::optional<QString> checked = AgentEngine::localProjectCheckReply(task, root)) {
+    if (const std::optional<QString> checked = LocalBuildReport::localProjectCheckReply(task, root)) {
         m_observer.appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
         co_return *checked + QStringLiteral("\n\n(Model was slow — answered with local project check.)");
     }
@@ -146,7 +105,7 @@ QCoro::Task<std::optional<QString>> ModelFailureRecovery::answerLocallyAfterMode
 }
 
 QCoro::Task<std::optional<QString>> ModelFailureRecovery::recoverFromModelFailure(
-    AgentEngine::ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
+    ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
     std::optional<qint64> buildsSucceeded)
 {
@@ -158,6 +117,6 @@ QCoro::Task<std::optional<QString>> ModelFailureRecovery::recoverFromModelFailur
         co_return local;
     if (!error.isSlow() || !timeoutSeconds)
         co_return std::nullopt;
-    co_return AgentEngine::calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
+    co_return ModelFailure::calmModelSlowMessage(step, QStringLiteral("Waited ") + recoveryWholeSeconds(*timeoutSeconds)
                                              + QStringLiteral("s with no reply."));
 }

@@ -25,14 +25,14 @@ public:
     // `projectRoot` means the install's projects folder; `buildsSucceeded` absent means
     // the shown counters'.
     QCoro::Task<std::optional<QString>> recoverFromModelFailure(
-        AgentEngine::ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
+        ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
         std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
         std::optional<qint64> buildsSucceeded = std::nullopt);
     // The local answers shared by the recovery and the run loop's slow path, in order:
     // the run-only plan, the finished build, the project check, the local plan (unless a
     // plain Mac app build still holds only its shell), the instant reply.
     QCoro::Task<std::optional<QString>> answerLocallyAfterModelFailure(
-        AgentEngine::ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
+        ModelFailure error, QString task, QString root, QList<ChatAttachment> attachments,
         std::optional<ChatAttachmentContext::InferredTask> inferred, qint64 buildsSucceeded);
 
 private:

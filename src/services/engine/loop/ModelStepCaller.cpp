@@ -53,7 +53,7 @@ ModelStepCaller::ModelStepCaller(AgentLoop& loop)
 {
 }
 
-QCoro::Task<AgentEngine::ModelStepOutcome> ModelStepCaller::withStepTimeout(double seconds, AgentEngine::ModelTurn operation,
+QCoro::Task<ModelStepOutcome> ModelStepCaller::withStepTimeout(double seconds, ModelTurn operation,
                                                                         CancelToken stop)
 {
     // The turn's own token, so that the deadline ends this turn and not the caller's run.
@@ -70,15 +70,15 @@ QCoro::Task<AgentEngine::ModelStepOutcome> ModelStepCaller::withStepTimeout(doub
     AIOutcome<AIChatResult> outcome = co_await operation(turnToken);
     if (outcome.ok()) {
         const AIChatResult answer = outcome.value();
-        co_return AgentEngine::ModelStepOutcome(answer);
+        co_return ModelStepOutcome(answer);
     }
     if (*timedOut)
-        co_return AgentEngine::ModelStepOutcome(AgentEngine::StepTimeoutError{});
+        co_return ModelStepOutcome(StepTimeoutError{});
     const AIClientError error = outcome.error();
-    co_return AgentEngine::ModelStepOutcome(error);
+    co_return ModelStepOutcome(error);
 }
 
-QCoro::Task<AgentEngine::ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
+QCoro::Task<ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
     ModelProfile primary, AgentMode mode, AIMessages messages, double timeout, QString taskPrompt, CancelToken stop)
 {
     const QPointer<QObject> self(&m_context);
@@ -98,26 +98,26 @@ QCoro::Task<AgentEngine::ModelStepOutcome> ModelStepCaller::callModelWithAllMode
         }
     }
 
-    std::optional<AgentEngine::ModelStepOutcome> lastError;
+    std::optional<ModelStepOutcome> lastError;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ModelProfile candidate = candidates[i];
-        const AgentEngine::ModelTurn attempt = [this, candidate, mode, messages, taskPrompt](CancelToken token) {
+        const ModelTurn attempt = [this, candidate, mode, messages, taskPrompt](CancelToken token) {
             const AITextCallback onDelta = [this](const QString& text) { m_observer.appendModelReasoningDelta(text); };
             return AIClient::chatTask(&m_context, candidate, mode, messages, OllamaTools::definitions(taskPrompt), onDelta,
                                       aiRouteLogger(), std::move(token));
         };
         // A vanished engine unwinds out of this await (AwaitingObjectGone).
-        AgentEngine::ModelStepOutcome outcome = co_await withStepTimeout(timeout, attempt, stop);
+        ModelStepOutcome outcome = co_await withStepTimeout(timeout, attempt, stop);
         if (std::holds_alternative<AIChatResult>(outcome))
             co_return outcome;
         lastError = outcome;
         if (candidates.size() >= 2) {
             m_observer.appendThought(QStringLiteral("Use All Models — ") + candidate.name
                               + QStringLiteral(" unavailable, trying next…"),
-                          AgentThoughtPhase::route);
+                                      AgentThoughtPhase::route);
         }
     }
-    const AgentEngine::ModelStepOutcome failure = *lastError;
+    const ModelStepOutcome failure = *lastError;
     co_return failure;
 }
 

@@ -20,14 +20,14 @@ public:
     // All Models" on, then every usable coding-team profile in the registry's order, each
     // with the full `timeout` (seconds), until one answers. Every candidate failing gives
     // the last one's error. `stop` ends the step's calls at once.
-    QCoro::Task<AgentEngine::ModelStepOutcome> callModelWithAllModelsFallback(ModelProfile primary, AgentMode mode,
+    QCoro::Task<ModelStepOutcome> callModelWithAllModelsFallback(ModelProfile primary, AgentMode mode,
                                                                               AIMessages messages, double timeout,
                                                                               QString taskPrompt,
                                                                               CancelToken stop = CancelToken());
     // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
     // cancel. A time-out is reported only after the aborted turn has returned, so no call
     // outlives the step.
-    QCoro::Task<AgentEngine::ModelStepOutcome> withStepTimeout(double seconds, AgentEngine::ModelTurn operation,
+    QCoro::Task<ModelStepOutcome> withStepTimeout(double seconds, ModelTurn operation,
                                                                CancelToken stop = CancelToken());
     // The model client's route callback: callable from any thread, it shows each route on
     // the main thread unless it speaks of keys, and does nothing once the context is gone.

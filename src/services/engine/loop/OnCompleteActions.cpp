@@ -252,7 +252,7 @@ QCoro::Task<std::pair<bool, QString>> OnCompleteActions::runXcodeBuildFixLoop(QS
         m_observer.setLastBuildError(parsed.errors.isEmpty() ? std::nullopt : std::optional<QString>(parsed.errors.first()));
         m_observer.appendThought(QStringLiteral("Build still failing after ") + QString::number(result.attempts)
                           + QStringLiteral(" attempt(s):\n") + parsed.summary(),
-                      AgentThoughtPhase::diagnosis);
+                                  AgentThoughtPhase::diagnosis);
         if (logToChat)
             m_observer.appendChatProgress(QStringLiteral("⚠️ Build failed — ") + m_host.lastBuildError().value_or(QStringLiteral("see log")));
     }

@@ -2,10 +2,13 @@
 
 #include "platform/RunBlocking.h"
 #include "services/ai/AIEndpoints.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopObserver.h"
+#include "services/engine/loop/LocalBuildReport.h"
 #include "services/engine/loop/LocalBuildSupport.h"
 #include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/ModelFailureRecovery.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
@@ -23,13 +26,13 @@
 RunLoopFallback::RunLoopFallback(AgentLoop& loop) : m_loop(loop), m_context(loop.context()), m_observer(loop.observer()) {}
 
 QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
-    AgentEngine::ModelStepOutcome failure, int step, double timeoutSeconds, QString userPrompt, std::optional<QString> projectRoot,
+    ModelStepOutcome failure, int step, double timeoutSeconds, QString userPrompt, std::optional<QString> projectRoot,
     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, AgentSessionStats stats)
 {
     const QPointer<QObject> self(&m_context);
-    const AgentEngine::ModelFailure error = AgentEngine::ModelFailure::of(failure);
-    const QString task = AgentEngine::extractUserTask(userPrompt);
+    const ModelFailure error = ModelFailure::of(failure);
+    const QString task = ToolCallWording::extractUserTask(userPrompt);
     const QString lower = task.toLower();
     const QString folder
         = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
@@ -43,7 +46,7 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
         if (recovered)
             co_return *recovered;
         // A known time-out always gets at least the calm text; kept for safety.
-        co_return AgentEngine::calmModelSlowMessage(step, error.description);
+        co_return ModelFailure::calmModelSlowMessage(step, error.description);
     }
 
     const bool polishWorker = m_loop.buildSupport().isOptionalPolishWorker(jobID);
@@ -51,7 +54,7 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
     if (unreachablePath) {
         m_observer.appendThought(QStringLiteral("Step ") + QString::number(step) + QStringLiteral(" model call failed: ")
                           + error.description,
-                      AgentThoughtPhase::diagnosis);
+                                  AgentThoughtPhase::diagnosis);
 
         if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
             std::optional<QString> ran
@@ -65,7 +68,7 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
             }
         }
 
-        if (const std::optional<QString> built = AgentEngine::localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
+        if (const std::optional<QString> built = LocalBuildReport::localBuildSuccessMessage(task, folder, stats.buildsSucceeded)) {
             m_observer.appendThought(QStringLiteral("Build already succeeded — reporting success without AI"),
                           AgentThoughtPhase::route);
             co_return *built;
@@ -82,7 +85,7 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
                       AgentThoughtPhase::route);
         m_observer.appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools on your Mac…"));
 
-        if (const std::optional<QString> checked = AgentEngine::localProjectCheckReply(task, folder)) {
+        if (const std::optional<QString> checked = LocalBuildReport::localProjectCheckReply(task, folder)) {
             m_observer.appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);
             co_return *checked + QStringLiteral("\n\n(AI unreachable — answered with local project check. Fix Ollama at ")
                 + AIClient::lanHostAddress() + QStringLiteral(":11434 or add Fallback API key.)");
@@ -104,8 +107,8 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
         throw AwaitingObjectGone{};
     if (local)
         co_return *local;
-    if (AgentEngine::isRecoverableModelFailure(error.description))
-        co_return AgentEngine::calmModelSlowMessage(step, error.description);
-    throw AgentEngine::aiStepError(QStringLiteral("AI step failed at step ") + QString::number(step) + QStringLiteral(": ")
+    if (ModelFailure::isRecoverableModelFailure(error.description))
+        co_return ModelFailure::calmModelSlowMessage(step, error.description);
+    throw ModelFailure::aiStepError(QStringLiteral("AI step failed at step ") + QString::number(step) + QStringLiteral(": ")
                       + error.description);
 }

@@ -21,7 +21,7 @@ public:
 
     // Where a run goes when its model step fails (`failure` is not an answer): a text
     // ends the run with that answer; otherwise it throws.
-    QCoro::Task<QString> runLoopFallbackAfterModelFailure(AgentEngine::ModelStepOutcome failure, int step,
+    QCoro::Task<QString> runLoopFallbackAfterModelFailure(ModelStepOutcome failure, int step,
                                                           double timeoutSeconds, QString userPrompt,
                                                           std::optional<QString> projectRoot,
                                                           std::optional<QUuid> jobID, QList<ChatAttachment> attachments,

@@ -1,17 +1,18 @@
 #include "services/engine/loop/ToolCallRunner.h"
 
-#include "platform/Clock.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/devtools/PathOpener.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
 #include "services/engine/loop/PostBuildRepairs.h"
 #include "services/engine/loop/ToolLiveStatus.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/gates/AgentSystemAuditService.h"
 #include "services/jobs/AgentWorkStatus.h"
@@ -89,16 +90,6 @@ QMap<QString, QString> toolCallConversationMessage(const char* role, const QStri
     return {{QStringLiteral("role"), QLatin1String(role)}, {QStringLiteral("content"), content}};
 }
 
-ChatMessage toolCallChatRow(ChatMessageRole role, const QString& text)
-{
-    ChatMessage row;
-    row.id = QUuid::createUuid();
-    row.role = role;
-    row.text = text;
-    row.date = Clock::shared().now();
-    return row;
-}
-
 // The folder named by the last "→" of the first scaffold line that has one.
 std::optional<QString> toolCallScaffoldedFolder(const QString& output)
 {
@@ -169,8 +160,8 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
     // Announce. A call counts whatever happens next, refused ones included.
     run.stats.record(name);
     publishStats();
-    const QString cursor = AgentEngine::derozuStyleLine(name, args);
-    const QString summary = AgentEngine::humanSummary(name, args);
+    const QString cursor = ToolCallWording::derozuStyleLine(name, args);
+    const QString summary = ToolCallWording::humanSummary(name, args);
     const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args);
     {
         const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
@@ -183,7 +174,7 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
     if (toolCallIsMedia(name)) {
-        const QString task = AgentEngine::extractUserTask(m_host.lastUserPrompt());
+        const QString task = ToolCallWording::extractUserTask(m_host.lastUserPrompt());
         const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
         if (intent.kind.tag != MasterTaskIntent::KindTag::imageCreate) {
             const QString refusal = QStringLiteral("❌ ") + name
@@ -207,7 +198,7 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
     if (const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot)) {
         m_observer.appendLog(*refusal);
         if (logToChat) {
-            m_observer.appendMessage(toolCallChatRow(ChatMessageRole::assistant, *refusal));
+            m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, *refusal));
             m_observer.logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
         }
         apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
@@ -297,8 +288,8 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
 
     if (logToChat) {
         if (!toolCallChatFailure(output)) {
-            m_observer.appendMessage(toolCallChatRow(ChatMessageRole::toolLog, cursor));
-            m_observer.logActivity(AgentEngine::activityIcon(name), cursor, summary);
+            m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, cursor));
+            m_observer.logActivity(ToolCallWording::activityIcon(name), cursor, summary);
         } else {
             const QString failureRoot = projectRoot.value_or(m_host.activeChatProjectPath().value_or(QString()));
             m_observer.appendToolFailureSilently(output, failureRoot);
@@ -314,7 +305,7 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
         if (path) {
             const QString content = toolCallText(args, "content").value_or(QString());
             if (!content.isEmpty()) {
-                ChatMessage row = toolCallChatRow(ChatMessageRole::canvas, *path);
+                ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::canvas, *path);
                 row.canvasPath = *path;
                 row.canvasContent = content;
                 m_observer.appendMessage(row);
@@ -346,7 +337,7 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
         m_observer.fileMutated(projectRoot.value_or(QString()));
     } else if (toolCallIsMedia(name) && output.contains(QStringLiteral("✅"))) {
         if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
-            ChatMessage row = toolCallChatRow(ChatMessageRole::media, summary);
+            ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::media, summary);
             row.mediaPath = *media;
             m_observer.appendMessage(row);
             m_observer.mediaGenerated(*media, name);

@@ -1,11 +1,14 @@
 // The chat's project lock: the one folder a conversation is bound to, the folder and
 // prompt block derived from it, and moving the conversation to another project.
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/sessions/ChatProjectLock.h"
 
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SilentFixEngine.h"
 #include "services/generation/ProjectScaffolder.h"
@@ -45,20 +48,14 @@ void chatLockRepair(const QString& folder)
 
 } // namespace
 
-std::optional<ChatSessionRecord> AgentEngine::currentSessionRecord() const
+ChatProjectLock::ChatProjectLock(AgentEngine& engine, ChatSessionController& sessions)
+    : m_engine(engine), m_sessions(sessions)
 {
-    if (!m_state.currentSessionID)
-        return std::nullopt;
-    for (const ChatSessionRecord& record : sessionStore().index()) {
-        if (record.id == *m_state.currentSessionID)
-            return record;
-    }
-    return std::nullopt;
 }
 
-QString AgentEngine::newestUserMessageText() const
+QString ChatProjectLock::newestUserMessageText() const
 {
-    const QList<ChatMessage>& messages = m_state.messages;
+    const QList<ChatMessage>& messages = m_engine.live().messages();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (it->role == ChatMessageRole::user)
             return it->text;
@@ -66,13 +63,13 @@ QString AgentEngine::newestUserMessageText() const
     return QString();
 }
 
-std::optional<QString> AgentEngine::chatProjectRoot(const std::optional<QString>& fallback) const
+std::optional<QString> ChatProjectLock::chatProjectRoot(const std::optional<QString>& fallback) const
 {
-    const std::optional<ChatSessionRecord> record = currentSessionRecord();
+    const std::optional<ChatSessionRecord> record = m_sessions.currentSessionRecord();
     std::optional<QString> base;
-    if (m_state.activeChatProjectPath && !m_state.activeChatProjectPath->isEmpty()) {
+    if (m_engine.live().activeChatProjectPath() && !m_engine.live().activeChatProjectPath()->isEmpty()) {
         // A lock the clamp refuses leaves no base; the fallback must not stand in for it.
-        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_state.activeChatProjectPath);
+        base = WorkspaceBoundaryGuard::clampChatProjectPath(m_engine.live().activeChatProjectPath());
     } else if (record && !record->projectPath.isEmpty()) {
         base = WorkspaceBoundaryGuard::clampChatProjectPath(record->projectPath);
     } else {
@@ -91,7 +88,7 @@ std::optional<QString> AgentEngine::chatProjectRoot(const std::optional<QString>
     return clamped ? clamped : reconciled;
 }
 
-QString AgentEngine::chatProjectContextBlock() const
+QString ChatProjectLock::chatProjectContextBlock() const
 {
     const std::optional<QString> root = chatProjectRoot();
     if (!root || root->isEmpty())
@@ -109,21 +106,15 @@ QString AgentEngine::chatProjectContextBlock() const
                          "You may switch projects when the user names another DUZIVE studio project in chat.");
 }
 
-QString AgentEngine::activeChatProjectName() const
+QString ChatProjectLock::activeChatProjectName() const
 {
-    const std::optional<QString>& lock = m_state.activeChatProjectPath;
+    const std::optional<QString>& lock = m_engine.live().activeChatProjectPath();
     if (!lock || lock->isEmpty())
         return QStringLiteral("Home");
     return PathText::lastComponent(*lock);
 }
 
-QString AgentEngine::currentSessionTitle() const
-{
-    const std::optional<ChatSessionRecord> record = currentSessionRecord();
-    return record ? record->title : QStringLiteral("New chat");
-}
-
-void AgentEngine::syncActiveProjectPath(const std::optional<QString>& path)
+void ChatProjectLock::syncActiveProjectPath(const std::optional<QString>& path)
 {
     const QString key = ChatSessionStore::normalizedProject(path);
     const std::optional<QString> lock = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
@@ -133,28 +124,28 @@ void AgentEngine::syncActiveProjectPath(const std::optional<QString>& path)
         const QString folder = *lock;
         (void)WorkPool::run([folder] { chatLockRepair(folder); });
     }
-    m_state.lastSessionProjectPath = lock;
-    setActiveChatProjectPath(lock);
+    m_sessions.setLastSessionProjectPath(lock);
+    m_engine.live().setActiveChatProjectPath(lock);
 }
 
-bool AgentEngine::switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
+bool ChatProjectLock::switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
                                       bool announceInChat)
 {
     const QString target = ChatSessionStore::normalizedProject(path);
     if (target.isEmpty()) {
         if (!WorkspaceBoundaryGuard::isOutsideWorkspace(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)))
             return false;
-        appendThought(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the install "
+        m_engine.activity().appendThought(QStringLiteral("Blocked switch to external project — DUZIVE only works inside the install "
                                      "Projects folder. Copy the project there first."),
                       AgentThoughtPhase::situation);
         // Said in the chat even when not announcing: the user must learn why nothing moved.
-        QList<ChatMessage> messages = m_state.messages;
-        messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
+        QList<ChatMessage> messages = m_engine.live().messages();
+        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("📁 **") + PathText::lastComponent(path)
             + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
             + ToolExecutor::defaultProjectsRoot()
             + QStringLiteral("\n\nThen open that copy in DUZIVE to work on it safely.")));
-        setMessages(messages);
+        m_engine.live().setMessages(messages);
         return false;
     }
 
@@ -162,41 +153,41 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
     if (QFileInfo::exists(folder) && !LocalIntentRouter::isOpenScaffoldProject(folder)) {
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
-            QList<ChatMessage> messages = m_state.messages;
-            messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
+            QList<ChatMessage> messages = m_engine.live().messages();
+            messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
                 QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
                 + name + QStringLiteral("** to scaffold it, or pick another project from Repositories.")));
-            setMessages(messages);
+            m_engine.live().setMessages(messages);
         }
-        if (m_state.activeChatProjectPath && *m_state.activeChatProjectPath == target)
+        if (m_engine.live().activeChatProjectPath() && *m_engine.live().activeChatProjectPath() == target)
             syncActiveProjectPath(std::nullopt);
         return false;
     }
 
-    if (ChatSessionStore::normalizedProject(m_state.activeChatProjectPath) == target)
+    if (ChatSessionStore::normalizedProject(m_engine.live().activeChatProjectPath()) == target)
         return false;
 
-    persistCurrentSession(m_state.lastSessionProjectPath);
+    m_sessions.persistCurrentSession(m_sessions.lastSessionProjectPath());
     if (newChat)
-        startNewChat(target);
+        m_sessions.startNewChat(target);
     else
-        resumeChatForProject(target);
-    if (m_state.onAlignWorkspaceToChat)
-        m_state.onAlignWorkspaceToChat(target);
+        m_sessions.resumeChatForProject(target);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->alignWorkspaceToChat(target);
     const QString name = PathText::lastComponent(target);
-    appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
+    m_engine.activity().appendThought(QStringLiteral("Switched to ") + name + QStringLiteral(" — ")
                       + (newChat ? QStringLiteral("new chat thread") : QStringLiteral("resumed latest conversation"))
                       + QStringLiteral(" for that project."),
-                  AgentThoughtPhase::situation);
+                              AgentThoughtPhase::situation);
     if (announceInChat) {
-        QList<ChatMessage> messages = m_state.messages;
-        messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
+        QList<ChatMessage> messages = m_engine.live().messages();
+        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
             QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));
-        setMessages(messages);
+        m_engine.live().setMessages(messages);
     }
     if (userPrompt) {
         // What was saved follows from the prompt alone, so the chat says it at once; the
@@ -205,15 +196,15 @@ bool AgentEngine::switchChatToProject(const QString& path, const std::optional<Q
         if (saved) {
             const QString prompt = *userPrompt;
             (void)WorkPool::run([prompt, target] { (void)ProjectMemoryStore::capture(prompt, target); });
-            appendChatMessage(ChatMessageRole::assistant,
+            m_sessions.appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("📝 Saved to **") + name
                                   + QStringLiteral("** project memory (every future chat in this project):\n") + *saved);
-            logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
+            m_engine.activity().logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }
-    setStatusLine(QStringLiteral("Chat: ") + name);
-    sessionStore().loadIndex();
-    if (m_state.onShowRepositories)
-        m_state.onShowRepositories();
+    m_engine.live().setStatusLine(QStringLiteral("Chat: ") + name);
+    m_sessions.sessionStore().loadIndex();
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showRepositories();
     return true;
 }

@@ -1,6 +1,7 @@
-#include "EngineFixture.h"
+#include "services/engine/sessions/ChatProjectLock.h"
 
-#include "ChatSessionTestSupport.h"
+#include "engine/ChatSessionTestSupport.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
@@ -26,15 +27,15 @@ bool writeLockFixtureFile(const QString& path, const QString& text)
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
 }
 
-class AgentEngineChatLockTest : public EngineFixture {
+class ChatProjectLockTest : public EngineFixture {
 protected:
-    AgentEngineChatLockTest()
+    ChatProjectLockTest()
     {
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
-        engine.setSessionStore(&store);
+        engine.sessions().setSessionStore(&store);
     }
-    ~AgentEngineChatLockTest() override
+    ~ChatProjectLockTest() override
     {
         // Lock repairs run on the pool; none may outlive the fixture's folders.
         WorkPool::pool()->waitForDone();
@@ -44,6 +45,9 @@ protected:
         DuziveInstallLayout::resetForTesting();
     }
 
+    // The part under test, as the engine owns it.
+    ChatProjectLock& lock() { return engine.sessions().projectLock(); }
+
     static QString projectsRoot() { return DuziveInstallLayout::projectsRoot(); }
     static QString key(const QString& path) { return ChatSessionStore::normalizedProject(path); }
     static void finishRepairs() { WorkPool::pool()->waitForDone(); }
@@ -51,13 +55,13 @@ protected:
     QStringList chatTexts() const
     {
         QStringList texts;
-        for (const ChatMessage& message : engine.messages())
+        for (const ChatMessage& message : engine.live().messages())
             texts.append(message.text);
         return texts;
     }
     bool thoughtLogged(const QString& text) const
     {
-        for (const AgentThoughtEntry& entry : engine.thoughtLog()) {
+        for (const AgentThoughtEntry& entry : engine.live().thoughtLog()) {
             if (entry.text == text)
                 return true;
         }
@@ -67,33 +71,33 @@ protected:
     ChatSessionStore store;
 };
 
-TEST_F(AgentEngineChatLockTest, SessionTitleFallsBackToNewChat)
+TEST_F(ChatProjectLockTest, SessionTitleFallsBackToNewChat)
 {
-    EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("New chat"));
-    engine.setCurrentSessionID(QUuid::createUuid());
-    EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("New chat"));
+    EXPECT_EQ(engine.sessions().currentSessionTitle(), QStringLiteral("New chat"));
+    engine.live().setCurrentSessionID(QUuid::createUuid());
+    EXPECT_EQ(engine.sessions().currentSessionTitle(), QStringLiteral("New chat"));
 
     ChatSessionRecord record;
     record.id = QUuid::createUuid();
     record.title = QStringLiteral("Orbit layout fixes");
     record.createdAt = record.updatedAt = clockScope.clock().now();
     store.setIndex({record});
-    engine.setCurrentSessionID(record.id);
-    EXPECT_EQ(engine.currentSessionTitle(), QStringLiteral("Orbit layout fixes"));
+    engine.live().setCurrentSessionID(record.id);
+    EXPECT_EQ(engine.sessions().currentSessionTitle(), QStringLiteral("Orbit layout fixes"));
 }
 
-TEST_F(AgentEngineChatLockTest, LockOutsideTheWorkspaceNeverFallsBackToTheCallersFolder)
+TEST_F(ChatProjectLockTest, LockOutsideTheWorkspaceNeverFallsBackToTheCallersFolder)
 {
     const QString project = makeChatTestProject(QStringLiteral("Orbit"));
-    EXPECT_EQ(engine.chatProjectRoot(project), key(project));
+    EXPECT_EQ(lock().chatProjectRoot(project), key(project));
 
     // Written past the lock's own normalisation, as a stored session may hold it.
-    engine.setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
-    EXPECT_FALSE(engine.chatProjectRoot(project));
-    EXPECT_TRUE(engine.chatProjectContextBlock().startsWith(QStringLiteral("ACTIVE CHAT PROJECT: Home")));
+    engine.live().setActiveChatProjectPath(home.path(QStringLiteral("elsewhere/Outside")));
+    EXPECT_FALSE(lock().chatProjectRoot(project));
+    EXPECT_TRUE(lock().chatProjectContextBlock().startsWith(QStringLiteral("ACTIVE CHAT PROJECT: Home")));
 }
 
-TEST_F(AgentEngineChatLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFolderOnly)
+TEST_F(ChatProjectLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFolderOnly)
 {
     QStringList calls;
     SilentFixEngine::shared().setScaffolder(
@@ -104,9 +108,9 @@ TEST_F(AgentEngineChatLockTest, LockingAMissingProjectRecreatesItUnderTheProject
         });
 
     const QString gone = PathText::join(projectsRoot(), QStringLiteral("TorrentBox"));
-    engine.syncActiveProjectPath(gone);
+    lock().syncActiveProjectPath(gone);
     // The lock holds at once, before the folder is back.
-    EXPECT_EQ(engine.activeChatProjectPath(), key(gone));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(gone));
     finishRepairs();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls.first(), QStringLiteral("apple_app|TorrentBox|") + key(projectsRoot())
@@ -120,14 +124,14 @@ TEST_F(AgentEngineChatLockTest, LockingAMissingProjectRecreatesItUnderTheProject
     // Inside the workspace but not a project folder: locked, never scaffolded.
     calls.clear();
     const QString data = PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("Notes"));
-    engine.syncActiveProjectPath(data);
-    engine.syncActiveProjectPath(projectsRoot());
+    lock().syncActiveProjectPath(data);
+    lock().syncActiveProjectPath(projectsRoot());
     finishRepairs();
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(data));
 }
 
-TEST_F(AgentEngineChatLockTest, LockingAShellOnlyProjectAsksForItsRichTemplate)
+TEST_F(ChatProjectLockTest, LockingAShellOnlyProjectAsksForItsRichTemplate)
 {
     QStringList upgraded;
     ProjectScaffolder::setRichTemplateWriter(
@@ -144,23 +148,23 @@ TEST_F(AgentEngineChatLockTest, LockingAShellOnlyProjectAsksForItsRichTemplate)
         ASSERT_TRUE(writeLockFixtureFile(PathText::join(real, QStringLiteral("Sources/") + file),
                                     QStringLiteral("struct Ledger {}\n")));
 
-    engine.syncActiveProjectPath(real);
+    lock().syncActiveProjectPath(real);
     finishRepairs();
     EXPECT_TRUE(upgraded.isEmpty());
 
-    engine.syncActiveProjectPath(shell);
+    lock().syncActiveProjectPath(shell);
     finishRepairs();
     ASSERT_EQ(upgraded.size(), 1);
     EXPECT_EQ(upgraded.first(), key(shell) + QStringLiteral("|Calc|") + key(shell));
-    EXPECT_EQ(engine.activeChatProjectPath(), key(shell));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(shell));
 }
 
-TEST_F(AgentEngineChatLockTest, SwitchOutsideTheWorkspaceIsRefusedInTheChatEvenWhenSilent)
+TEST_F(ChatProjectLockTest, SwitchOutsideTheWorkspaceIsRefusedInTheChatEvenWhenSilent)
 {
     const QString outside = home.path(QStringLiteral("Code/RealApp"));
     QDir().mkpath(outside);
-    EXPECT_FALSE(engine.switchChatToProject(outside, std::nullopt, true, false));
-    EXPECT_FALSE(engine.activeChatProjectPath());
+    EXPECT_FALSE(lock().switchChatToProject(outside, std::nullopt, true, false));
+    EXPECT_FALSE(engine.live().activeChatProjectPath());
     EXPECT_EQ(chatTexts(), QStringList{QStringLiteral("📁 **RealApp** is your real project on disk — DUZIVE will not "
                                                       "modify it here.\n\nCopy it into:\n")
                                        + projectsRoot()
@@ -169,18 +173,18 @@ TEST_F(AgentEngineChatLockTest, SwitchOutsideTheWorkspaceIsRefusedInTheChatEvenW
                                              "install Projects folder. Copy the project there first.")));
 }
 
-TEST_F(AgentEngineChatLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsLock)
+TEST_F(ChatProjectLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsLock)
 {
     for (const bool announce : {true, false}) {
         SCOPED_TRACE(announce);
-        engine.setMessages({});
+        engine.live().setMessages({});
         const QString plain = PathText::join(projectsRoot(), QStringLiteral("Plain"));
         QDir().mkpath(plain);
-        engine.syncActiveProjectPath(plain);
-        ASSERT_EQ(engine.activeChatProjectPath(), key(plain));
+        lock().syncActiveProjectPath(plain);
+        ASSERT_EQ(engine.live().activeChatProjectPath(), key(plain));
 
-        EXPECT_FALSE(engine.switchChatToProject(plain, std::nullopt, false, announce));
-        EXPECT_FALSE(engine.activeChatProjectPath());
+        EXPECT_FALSE(lock().switchChatToProject(plain, std::nullopt, false, announce));
+        EXPECT_FALSE(engine.live().activeChatProjectPath());
         const QStringList expected = announce
             ? QStringList{QStringLiteral("⚠️ **Plain** exists but isn't a valid Xcode project yet (no `.xcodeproj` "
                                          "found).\n\nSay **create Plain** to scaffold it, or pick another project "
@@ -191,66 +195,61 @@ TEST_F(AgentEngineChatLockTest, SwitchToAFolderWithoutAnXcodeProjectReleasesItsL
 
     // A lock on another project stays.
     const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
-    engine.syncActiveProjectPath(orbit);
-    EXPECT_FALSE(engine.switchChatToProject(PathText::join(projectsRoot(), QStringLiteral("Plain")), std::nullopt,
+    lock().syncActiveProjectPath(orbit);
+    EXPECT_FALSE(lock().switchChatToProject(PathText::join(projectsRoot(), QStringLiteral("Plain")), std::nullopt,
                                             false, false));
-    EXPECT_EQ(engine.activeChatProjectPath(), key(orbit));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(orbit));
 }
 
-TEST_F(AgentEngineChatLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
+TEST_F(ChatProjectLockTest, SwitchMovesTheChatOnceAndAnnouncesIt)
 {
-    QStringList aligned;
-    int repositoriesShown = 0;
-    engine.runState().onAlignWorkspaceToChat = [&aligned](const QString& path) { aligned.append(path); };
-    engine.runState().onShowRepositories = [&repositoriesShown] { ++repositoriesShown; };
-
     const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
     const QString ledger = makeChatTestProject(QStringLiteral("Ledger"));
-    engine.startNewChat(orbit);
-    const QUuid orbitSession = engine.currentSessionID().value();
-    engine.setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
-    aligned.clear();
-    repositoriesShown = 0;
+    engine.sessions().startNewChat(orbit);
+    const QUuid orbitSession = engine.live().currentSessionID().value();
+    engine.live().setMessages({chatTestMessage(ChatMessageRole::user, QStringLiteral("fix the Orbit header"))});
+    workspaceActions.aligned.clear();
+    workspaceActions.repositoriesShown = 0;
 
-    ASSERT_TRUE(engine.switchChatToProject(ledger, std::nullopt, true, true));
-    EXPECT_EQ(engine.activeChatProjectPath(), key(ledger));
-    EXPECT_EQ(engine.state().lastSessionProjectPath, key(ledger));
-    EXPECT_NE(engine.currentSessionID(), orbitSession);
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: Ledger"));
-    EXPECT_EQ(engine.messages().last().text,
+    ASSERT_TRUE(lock().switchChatToProject(ledger, std::nullopt, true, true));
+    EXPECT_EQ(engine.live().activeChatProjectPath(), key(ledger));
+    EXPECT_EQ(engine.sessions().lastSessionProjectPath(), key(ledger));
+    EXPECT_NE(engine.live().currentSessionID(), orbitSession);
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Chat: Ledger"));
+    EXPECT_EQ(engine.live().messages().last().text,
               QStringLiteral("↪ **Switched to Ledger** — new chat started.\nFixes and memory apply to this project only."));
-    EXPECT_EQ(engine.messages().last().role, ChatMessageRole::assistant);
+    EXPECT_EQ(engine.live().messages().last().role, ChatMessageRole::assistant);
     EXPECT_TRUE(thoughtLogged(QStringLiteral("Switched to Ledger — new chat thread for that project.")));
-    EXPECT_EQ(aligned, QStringList{key(ledger)});
-    EXPECT_GE(repositoriesShown, 1);
+    EXPECT_EQ(workspaceActions.aligned, QStringList{key(ledger)});
+    EXPECT_GE(workspaceActions.repositoriesShown, 1);
     // The session left behind keeps its project.
     const auto orbitSessions = store.sessions(key(orbit));
     ASSERT_FALSE(orbitSessions.isEmpty());
     EXPECT_EQ(orbitSessions.first().id, orbitSession);
 
     // Already there: nothing happens, not even a new chat.
-    const QUuid ledgerSession = engine.currentSessionID().value();
-    const qsizetype rows = engine.messages().size();
-    EXPECT_FALSE(engine.switchChatToProject(ledger, std::nullopt, true, true));
-    EXPECT_EQ(engine.currentSessionID(), ledgerSession);
-    EXPECT_EQ(engine.messages().size(), rows);
-    EXPECT_EQ(aligned.size(), 1);
+    const QUuid ledgerSession = engine.live().currentSessionID().value();
+    const qsizetype rows = engine.live().messages().size();
+    EXPECT_FALSE(lock().switchChatToProject(ledger, std::nullopt, true, true));
+    EXPECT_EQ(engine.live().currentSessionID(), ledgerSession);
+    EXPECT_EQ(engine.live().messages().size(), rows);
+    EXPECT_EQ(workspaceActions.aligned.size(), 1);
 }
 
-TEST_F(AgentEngineChatLockTest, SwitchWithARuleInThePromptSavesItToTheNewProject)
+TEST_F(ChatProjectLockTest, SwitchWithARuleInThePromptSavesItToTheNewProject)
 {
     const QString ledger = makeChatTestProject(QStringLiteral("Ledger"));
     const QString orbit = makeChatTestProject(QStringLiteral("Orbit"));
 
-    ASSERT_TRUE(engine.switchChatToProject(ledger, QStringLiteral("open Ledger and never touch styles.css"), true, false));
-    EXPECT_EQ(engine.messages().last().text,
+    ASSERT_TRUE(lock().switchChatToProject(ledger, QStringLiteral("open Ledger and never touch styles.css"), true, false));
+    EXPECT_EQ(engine.live().messages().last().text,
               QStringLiteral("📝 Saved to **Ledger** project memory (every future chat in this project):\n"
                              "[doNot] styles.css"));
-    ASSERT_FALSE(engine.activities().isEmpty());
-    EXPECT_EQ(engine.activities().first().icon, QStringLiteral("brain.head.profile"));
-    EXPECT_EQ(engine.activities().first().title, QStringLiteral("Project memory"));
-    EXPECT_EQ(engine.activities().first().detail, QStringLiteral("Ledger"));
-    EXPECT_EQ(engine.statusLine(), QStringLiteral("Chat: Ledger"));
+    ASSERT_FALSE(engine.live().activities().isEmpty());
+    EXPECT_EQ(engine.live().activities().first().icon, QStringLiteral("brain.head.profile"));
+    EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Project memory"));
+    EXPECT_EQ(engine.live().activities().first().detail, QStringLiteral("Ledger"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Chat: Ledger"));
 
     finishRepairs();
     const ProjectMemoryStore::Memory memory = ProjectMemoryStore::load(key(ledger));
@@ -258,7 +257,7 @@ TEST_F(AgentEngineChatLockTest, SwitchWithARuleInThePromptSavesItToTheNewProject
     EXPECT_EQ(memory.doNot.first().text, QStringLiteral("styles.css"));
 
     // A prompt without a rule says nothing more and writes nothing.
-    ASSERT_TRUE(engine.switchChatToProject(orbit, QStringLiteral("open Orbit"), true, false));
+    ASSERT_TRUE(lock().switchChatToProject(orbit, QStringLiteral("open Orbit"), true, false));
     finishRepairs();
     EXPECT_FALSE(chatTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Saved to **Orbit**")));
     EXPECT_FALSE(QFileInfo::exists(ProjectMemoryStore::memoryFilePath(key(orbit))));

@@ -1,6 +1,6 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
-#include "ChatSessionTestSupport.h"
+#include "engine/ChatSessionTestSupport.h"
 
 #include "models/RecordJson.h"
 #include "platform/CancelToken.h"
@@ -11,6 +11,7 @@
 #include "services/app/DuziveServerProfile.h"
 #include "services/app/DuziveServerStore.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/MissionManifestStore.h"
@@ -48,9 +49,9 @@ QByteArray sessionsFetchReply(const QList<ChatMessage>& messages,
 
 // An engine over its own chat store in a private home, with the vendor cloud played by
 // a server on 127.0.0.1 that keeps no copies unless a test gives it one.
-class AgentEngineSessionsTest : public ::testing::Test {
+class ChatSessionControllerTest : public ::testing::Test {
 protected:
-    AgentEngineSessionsTest()
+    ChatSessionControllerTest()
     {
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
@@ -63,10 +64,10 @@ protected:
         DuziveServerBases::cloud.set(cloud.baseUrl());
         store = std::make_unique<ChatSessionStore>();
         engine = std::make_unique<AgentEngine>();
-        engine->setSessionStore(store.get());
+        sessions().setSessionStore(store.get());
     }
 
-    ~AgentEngineSessionsTest() override
+    ~ChatSessionControllerTest() override
     {
         // Pushes and server-copy checks still on their way end within this test.
         WorkPool::pool()->waitForDone();
@@ -76,6 +77,9 @@ protected:
         ProjectRegistry::shared().setProjects({});
         DuziveInstallLayout::resetForTesting();
     }
+
+    // The part under test, as the engine owns it.
+    ChatSessionController& sessions() { return engine->sessions(); }
 
     static QString makeProject(const QString& name) { return makeChatTestProject(name); }
     static ChatMessage message(ChatMessageRole role, const QString& text) { return chatTestMessage(role, text); }
@@ -156,25 +160,25 @@ protected:
     std::unique_ptr<AgentEngine> engine;
 };
 
-TEST_F(AgentEngineSessionsTest, SavedChatReachesDiskIndexDefaultsAndCloudUnderItsProject)
+TEST_F(ChatSessionControllerTest, SavedChatReachesDiskIndexDefaultsAndCloudUnderItsProject)
 {
     const QString project = makeProject(QStringLiteral("Alpha"));
     const QString key = ChatSessionStore::normalizedProject(project);
     ASSERT_FALSE(key.isEmpty());
 
     // Nothing is open yet: a save writes and pushes nothing.
-    engine->persistCurrentSession(project);
+    sessions().persistCurrentSession(project);
     EXPECT_TRUE(store->index().isEmpty());
 
-    engine->ensureChatSession(project);
-    ASSERT_TRUE(engine->currentSessionID());
-    const QUuid id = *engine->currentSessionID();
-    EXPECT_EQ(engine->activeChatProjectPath(), key);
+    sessions().ensureChatSession(project);
+    ASSERT_TRUE(engine->live().currentSessionID());
+    const QUuid id = *engine->live().currentSessionID();
+    EXPECT_EQ(engine->live().activeChatProjectPath(), key);
 
-    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("Build a timer, key ") + kSecret),
+    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("Build a timer, key ") + kSecret),
                          message(ChatMessageRole::streaming, QStringLiteral("thinking…")),
                          message(ChatMessageRole::assistant, QStringLiteral("Done: the timer runs."))});
-    engine->persistCurrentSession(std::nullopt);
+    sessions().persistCurrentSession(std::nullopt);
 
     const QList<StoredChatMessage> saved = fileMessages(id);
     ASSERT_EQ(saved.size(), 2);
@@ -201,17 +205,17 @@ TEST_F(AgentEngineSessionsTest, SavedChatReachesDiskIndexDefaultsAndCloudUnderIt
     EXPECT_FALSE(pushes().last().body.contains(kSecret.toUtf8()));
 }
 
-TEST_F(AgentEngineSessionsTest, HomeChatIsPushedUnderTheHomeKey)
+TEST_F(ChatSessionControllerTest, HomeChatIsPushedUnderTheHomeKey)
 {
-    engine->ensureChatSession(std::nullopt);
-    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
-    engine->persistCurrentSession(std::nullopt);
+    sessions().ensureChatSession(std::nullopt);
+    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
+    sessions().persistCurrentSession(std::nullopt);
     ASSERT_TRUE(pumpUntil([&] { return !pushes().isEmpty(); }));
     EXPECT_EQ(QJsonDocument::fromJson(pushes().last().body).object().value("project_path").toString(),
               QStringLiteral("__home__"));
 }
 
-TEST_F(AgentEngineSessionsTest, RotationCountsStoredMessagesOnly)
+TEST_F(ChatSessionControllerTest, RotationCountsStoredMessagesOnly)
 {
     const QString project = makeProject(QStringLiteral("Beta"));
     struct Case {
@@ -221,36 +225,36 @@ TEST_F(AgentEngineSessionsTest, RotationCountsStoredMessagesOnly)
     };
     for (const Case c : {Case{79, true, false}, Case{80, false, true}}) {
         SCOPED_TRACE(c.stored);
-        engine->startNewChat(project);
-        const QUuid before = *engine->currentSessionID();
+        sessions().startNewChat(project);
+        const QUuid before = *engine->live().currentSessionID();
         QList<ChatMessage> chat;
         for (int i = 0; i < c.stored; ++i)
             chat.append(message(i % 2 ? ChatMessageRole::assistant : ChatMessageRole::user,
                                 QStringLiteral("line %1").arg(i)));
         if (c.withPlaceholder)
             chat.append(message(ChatMessageRole::streaming, QStringLiteral("…")));
-        engine->setMessages(chat);
+        engine->live().setMessages(chat);
 
-        engine->maybeRotateChatIfFull();
+        sessions().maybeRotateChatIfFull();
 
         if (!c.rotates) {
-            EXPECT_EQ(engine->currentSessionID(), before);
-            EXPECT_EQ(engine->messages().size(), c.stored + 1);
+            EXPECT_EQ(engine->live().currentSessionID(), before);
+            EXPECT_EQ(engine->live().messages().size(), c.stored + 1);
             continue;
         }
-        EXPECT_NE(engine->currentSessionID(), before);
+        EXPECT_NE(engine->live().currentSessionID(), before);
         EXPECT_EQ(fileMessages(before).size(), c.stored);
-        ASSERT_EQ(engine->messages().size(), 1);
-        EXPECT_EQ(engine->messages().first().role, ChatMessageRole::assistant);
-        EXPECT_EQ(engine->messages().first().text,
+        ASSERT_EQ(engine->live().messages().size(), 1);
+        EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::assistant);
+        EXPECT_EQ(engine->live().messages().first().text,
                   QStringLiteral("💬 Saved long chat — fresh thread in **Beta**. Older messages stay under Chats → Beta."));
-        EXPECT_EQ(fileMessages(*engine->currentSessionID()).size(), 1);
+        EXPECT_EQ(fileMessages(*engine->live().currentSessionID()).size(), 1);
         const auto index = ChatSessionFiles::readIndex();
         EXPECT_EQ(store->index(), index.records);
     }
 }
 
-TEST_F(AgentEngineSessionsTest, OpeningAChatDropsAssistantErrorsAndSavesOnlyWhenOneWent)
+TEST_F(ChatSessionControllerTest, OpeningAChatDropsAssistantErrorsAndSavesOnlyWhenOneWent)
 {
     const ChatSessionRecord withErrors = storeSession(
         std::nullopt, {message(ChatMessageRole::user, QStringLiteral("Error: what does this mean?")),
@@ -264,19 +268,19 @@ TEST_F(AgentEngineSessionsTest, OpeningAChatDropsAssistantErrorsAndSavesOnlyWhen
     const QByteArray cleanBytes = QJsonDocument(QJsonArray{kept.toJson()}).toJson(QJsonDocument::Indented);
     ASSERT_TRUE(writeTestFile(cleanPath, cleanBytes));
 
-    engine->loadChatSession(withErrors.id, std::nullopt);
+    sessions().loadChatSession(withErrors.id, std::nullopt);
     QStringList texts;
-    for (const ChatMessage& m : engine->messages())
+    for (const ChatMessage& m : engine->live().messages())
         texts.append(m.text);
     EXPECT_EQ(texts, (QStringList{"Error: what does this mean?", "Error: tool output", "It means the build broke."}));
     EXPECT_EQ(fileMessages(withErrors.id).size(), 3);
 
-    engine->loadChatSession(clean.id, std::nullopt);
-    ASSERT_EQ(engine->messages().size(), 1);
+    sessions().loadChatSession(clean.id, std::nullopt);
+    ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(fileBytes(cleanPath), cleanBytes);
 }
 
-TEST_F(AgentEngineSessionsTest, DeletingFallsBackToTheProjectThenTheIndexThenANewChat)
+TEST_F(ChatSessionControllerTest, DeletingFallsBackToTheProjectThenTheIndexThenANewChat)
 {
     const QString gamma = makeProject(QStringLiteral("Gamma"));
     const QString delta = makeProject(QStringLiteral("Delta"));
@@ -287,94 +291,94 @@ TEST_F(AgentEngineSessionsTest, DeletingFallsBackToTheProjectThenTheIndexThenANe
         storeSession(gamma, {message(ChatMessageRole::user, QStringLiteral("gamma two"))});
 
     // Another chat than the open one: the chat, the status and the open id stay.
-    engine->loadChatSession(gammaNew.id, gamma);
-    const QString status = engine->statusLine();
-    engine->deleteChatSession(home.id);
-    EXPECT_EQ(engine->currentSessionID(), gammaNew.id);
-    EXPECT_EQ(engine->statusLine(), status);
-    EXPECT_EQ(engine->messages().size(), 1);
+    sessions().loadChatSession(gammaNew.id, gamma);
+    const QString status = engine->live().statusLine();
+    sessions().deleteChatSession(home.id);
+    EXPECT_EQ(engine->live().currentSessionID(), gammaNew.id);
+    EXPECT_EQ(engine->live().statusLine(), status);
+    EXPECT_EQ(engine->live().messages().size(), 1);
     EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(home.id)));
 
     // The open chat: the project's other chat comes next.
-    engine->deleteChatSession(gammaNew.id);
-    EXPECT_EQ(engine->currentSessionID(), gammaOld.id);
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
+    sessions().deleteChatSession(gammaNew.id);
+    EXPECT_EQ(engine->live().currentSessionID(), gammaOld.id);
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
 
     // No chat of the project left: the first of the whole index.
     const ChatSessionRecord deltaChat =
         storeSession(delta, {message(ChatMessageRole::user, QStringLiteral("delta"))});
-    engine->deleteChatSession(gammaOld.id);
-    EXPECT_EQ(engine->currentSessionID(), deltaChat.id);
-    EXPECT_EQ(engine->activeChatProjectPath(), ChatSessionStore::normalizedProject(delta));
+    sessions().deleteChatSession(gammaOld.id);
+    EXPECT_EQ(engine->live().currentSessionID(), deltaChat.id);
+    EXPECT_EQ(engine->live().activeChatProjectPath(), ChatSessionStore::normalizedProject(delta));
 
     // Nothing left: a new empty chat for the deleted chat's project.
-    engine->deleteChatSession(deltaChat.id);
-    ASSERT_TRUE(engine->currentSessionID());
+    sessions().deleteChatSession(deltaChat.id);
+    ASSERT_TRUE(engine->live().currentSessionID());
     ASSERT_EQ(store->index().size(), 1);
-    EXPECT_EQ(store->index().first().id, *engine->currentSessionID());
+    EXPECT_EQ(store->index().first().id, *engine->live().currentSessionID());
     EXPECT_EQ(store->index().first().projectPath, ChatSessionStore::normalizedProject(delta));
-    EXPECT_TRUE(engine->messages().isEmpty());
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
+    EXPECT_TRUE(engine->live().messages().isEmpty());
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Chat deleted — press ↩ to send"));
 }
 
-TEST_F(AgentEngineSessionsTest, ResumingTheProjectOfTheOpenChatStopsNothing)
+TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
 {
     const QString project = makeProject(QStringLiteral("Epsilon"));
     storeSession(project, {message(ChatMessageRole::user, QStringLiteral("build the epsilon app"))});
-    engine->resumeChatForProject(project);
-    const std::optional<QUuid> open = engine->currentSessionID();
+    sessions().resumeChatForProject(project);
+    const std::optional<QUuid> open = engine->live().currentSessionID();
     ASSERT_TRUE(open);
 
     auto run = std::make_shared<CancelToken>();
     engine->runState().cancelTask = run;
     engine->runState().foregroundBusy = true;
-    engine->setIsRunning(true);
-    engine->setStatusLine(QStringLiteral("40% — Building"));
+    engine->live().setIsRunning(true);
+    engine->live().setStatusLine(QStringLiteral("40% — Building"));
 
     // The same folder, written another way.
-    engine->resumeChatForProject(project + QStringLiteral("/"));
+    sessions().resumeChatForProject(project + QStringLiteral("/"));
 
     EXPECT_FALSE(run->isCancelled());
-    EXPECT_TRUE(engine->isRunning());
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("40% — Building"));
-    EXPECT_EQ(engine->currentSessionID(), open);
+    EXPECT_TRUE(engine->live().isRunning());
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("40% — Building"));
+    EXPECT_EQ(engine->live().currentSessionID(), open);
 
     // Another project stops the run.
-    engine->resumeChatForProject(makeProject(QStringLiteral("Zeta")));
+    sessions().resumeChatForProject(makeProject(QStringLiteral("Zeta")));
     EXPECT_TRUE(run->isCancelled());
-    EXPECT_FALSE(engine->isRunning());
-    EXPECT_EQ(engine->activeChatProjectPath(), ChatSessionStore::normalizedProject(makeProject("Zeta")));
+    EXPECT_FALSE(engine->live().isRunning());
+    EXPECT_EQ(engine->live().activeChatProjectPath(), ChatSessionStore::normalizedProject(makeProject("Zeta")));
 }
 
-TEST_F(AgentEngineSessionsTest, LaunchRestoreRunsOnce)
+TEST_F(ChatSessionControllerTest, LaunchRestoreRunsOnce)
 {
     const ChatSessionRecord first =
         storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("make a notes app"))},
                      QStringLiteral("make a notes app"));
-    engine->restoreOnLaunch(std::nullopt);
-    EXPECT_EQ(engine->currentSessionID(), first.id);
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Resumed: make a notes app"));
+    sessions().restoreOnLaunch(std::nullopt);
+    EXPECT_EQ(engine->live().currentSessionID(), first.id);
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Resumed: make a notes app"));
     EXPECT_TRUE(logged(QStringLiteral("Launch — restored chat \"make a notes app\" (%1)")
                            .arg(RecordJson::uuidText(first.id))));
 
     const ChatSessionRecord second =
         storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("another"))});
     store->markActive(second.id);
-    engine->restoreOnLaunch(std::nullopt);
-    EXPECT_EQ(engine->currentSessionID(), first.id);
+    sessions().restoreOnLaunch(std::nullopt);
+    EXPECT_EQ(engine->live().currentSessionID(), first.id);
 }
 
-TEST_F(AgentEngineSessionsTest, EndToEndModeOnlySetsItsStatus)
+TEST_F(ChatSessionControllerTest, EndToEndModeOnlySetsItsStatus)
 {
     storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("anything"))});
     qputenv("DUZIVE_E2E_PROMPT", "");
-    engine->restoreOnLaunch(std::nullopt);
+    sessions().restoreOnLaunch(std::nullopt);
     qunsetenv("DUZIVE_E2E_PROMPT");
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("E2E — waiting for injected prompt"));
-    EXPECT_FALSE(engine->currentSessionID());
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("E2E — waiting for injected prompt"));
+    EXPECT_FALSE(engine->live().currentSessionID());
 }
 
-TEST_F(AgentEngineSessionsTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIsStillOpen)
+TEST_F(ChatSessionControllerTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIsStillOpen)
 {
     const ChatSessionRecord a = storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("local a"))});
     const ChatSessionRecord b = storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("local b"))});
@@ -391,25 +395,62 @@ TEST_F(AgentEngineSessionsTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIsSt
     });
 
     // Opened and left before the copy arrives: the copy is dropped.
-    engine->loadChatSession(a.id, std::nullopt);
-    engine->loadChatSession(b.id, std::nullopt);
+    sessions().loadChatSession(a.id, std::nullopt);
+    sessions().loadChatSession(b.id, std::nullopt);
     const QString dropped = QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(a.id);
     ASSERT_TRUE(pumpUntil([&] { return logged(dropped); }));
-    ASSERT_EQ(engine->messages().size(), 1);
-    EXPECT_EQ(engine->messages().first().text, QStringLiteral("local b"));
+    ASSERT_EQ(engine->live().messages().size(), 1);
+    EXPECT_EQ(engine->live().messages().first().text, QStringLiteral("local b"));
     EXPECT_EQ(fileMessages(b.id).first().text, QStringLiteral("local b"));
 
     // Still open when it arrives: the copy wins, without its error reply.
-    engine->loadChatSession(a.id, std::nullopt);
+    sessions().loadChatSession(a.id, std::nullopt);
     const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(a.id);
     ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
-    ASSERT_EQ(engine->messages().size(), 1);
-    EXPECT_EQ(engine->messages().first().text, QStringLiteral("server a"));
+    ASSERT_EQ(engine->live().messages().size(), 1);
+    EXPECT_EQ(engine->live().messages().first().text, QStringLiteral("server a"));
     ASSERT_FALSE(fetchesOf(a.id).isEmpty());
     EXPECT_EQ(fetchesOf(a.id).first().queryValue(QStringLiteral("project")), QStringLiteral("__home__"));
 }
 
-TEST_F(AgentEngineSessionsTest, ServerMissionIsKeptForAProjectChatButNeverForHome)
+TEST_F(ChatSessionControllerTest, ServerCopyArrivingAfterItsControllerOrEngineIsGoneTouchesNothing)
+{
+    const ChatSessionRecord a = storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("local a"))});
+    const QByteArray copyOfA = sessionsFetchReply({message(ChatMessageRole::user, QStringLiteral("server a"))});
+    cloud.setHandler([&](const FakeHttpServer::RecordedRequest&) {
+        FakeHttpServer::Reply reply = FakeHttpServer::json(copyOfA);
+        reply.delay = std::chrono::milliseconds(100);
+        return reply;
+    });
+    const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(a.id);
+    // Lets the fetch on the pool return and its waiting coroutine resume.
+    const auto settle = [] {
+        WorkPool::pool()->waitForDone();
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    // A controller that goes while the engine stays: the copy never reaches the chat.
+    auto controller = std::make_unique<ChatSessionController>(*engine);
+    controller->setSessionStore(store.get());
+    controller->loadChatSession(a.id, std::nullopt);
+    controller.reset();
+    ASSERT_TRUE(pumpUntil([&] { return fetchesOf(a.id).size() == 1; }));
+    settle();
+    EXPECT_FALSE(logged(merged));
+    ASSERT_EQ(engine->live().messages().size(), 1);
+    EXPECT_EQ(engine->live().messages().first().text, QStringLiteral("local a"));
+
+    // The engine, and its controller with it, going first.
+    sessions().loadChatSession(a.id, std::nullopt);
+    engine.reset();
+    ASSERT_TRUE(pumpUntil([&] { return fetchesOf(a.id).size() == 2; }));
+    settle();
+    EXPECT_FALSE(logged(merged));
+    EXPECT_EQ(fileMessages(a.id).first().text, QStringLiteral("local a"));
+}
+
+TEST_F(ChatSessionControllerTest, ServerMissionIsKeptForAProjectChatButNeverForHome)
 {
     const QString project = makeProject(QStringLiteral("Kappa"));
     const ChatSessionRecord home = storeSession(std::nullopt, {message(ChatMessageRole::user, "home chat")});
@@ -420,29 +461,29 @@ TEST_F(AgentEngineSessionsTest, ServerMissionIsKeptForAProjectChatButNeverForHom
     });
 
     for (const ChatSessionRecord& record : {home, kappa}) {
-        engine->loadChatSession(record.id, std::nullopt);
+        sessions().loadChatSession(record.id, std::nullopt);
         const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(record.id);
         ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
     }
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QStringLiteral("__home__"))));
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QString())));
     EXPECT_EQ(MissionManifestStore::load(project), mission);
-    ASSERT_TRUE(engine->state().manifestScheduler);
-    EXPECT_EQ(engine->state().manifestScheduler->manifest(), mission);
+    ASSERT_TRUE(engine->missions().manifestScheduler());
+    EXPECT_EQ(engine->missions().manifestScheduler()->manifest(), mission);
 }
 
-TEST_F(AgentEngineSessionsTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMovesOn)
+TEST_F(ChatSessionControllerTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMovesOn)
 {
     const ChatSessionRecord damaged = storeSession(std::nullopt, {});
     const QString path = ChatSessionFiles::messageFilePath(damaged.id);
     const QByteArray bytes = R"([{"role":"user","text":"half a mess)";
     ASSERT_TRUE(writeTestFile(path, bytes));
 
-    engine->loadChatSession(damaged.id, std::nullopt);
-    EXPECT_TRUE(engine->messages().isEmpty());
+    sessions().loadChatSession(damaged.id, std::nullopt);
+    EXPECT_TRUE(engine->live().messages().isEmpty());
     // The empty chat is discarded when the user moves on; what the file held is not.
-    engine->startNewChat(std::nullopt);
-    EXPECT_NE(engine->currentSessionID(), damaged.id);
+    sessions().startNewChat(std::nullopt);
+    EXPECT_NE(engine->live().currentSessionID(), damaged.id);
 
     const QStringList aside = QDir(ChatSessionFiles::baseDir())
                                   .entryList({RecordJson::uuidText(damaged.id) + QStringLiteral(".json.damaged-*")});
@@ -450,37 +491,37 @@ TEST_F(AgentEngineSessionsTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMo
     EXPECT_EQ(fileBytes(QDir(ChatSessionFiles::baseDir()).filePath(aside.first())), bytes);
 }
 
-TEST_F(AgentEngineSessionsTest, ClearedChatKeepsItsSessionUntilTheUserMovesOn)
+TEST_F(ChatSessionControllerTest, ClearedChatKeepsItsSessionUntilTheUserMovesOn)
 {
-    engine->ensureChatSession(std::nullopt);
-    const QUuid id = *engine->currentSessionID();
-    engine->setMessages({message(ChatMessageRole::user, QStringLiteral("a question"))});
-    engine->persistCurrentSession(std::nullopt);
+    sessions().ensureChatSession(std::nullopt);
+    const QUuid id = *engine->live().currentSessionID();
+    engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("a question"))});
+    sessions().persistCurrentSession(std::nullopt);
 
-    engine->clearChat();
-    EXPECT_EQ(engine->currentSessionID(), id);
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("Chat cleared"));
+    sessions().clearChat();
+    EXPECT_EQ(engine->live().currentSessionID(), id);
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Chat cleared"));
     EXPECT_EQ(fileMessages(id).size(), 1);
 
-    engine->startNewChat(std::nullopt);
+    sessions().startNewChat(std::nullopt);
     EXPECT_FALSE(QFile::exists(ChatSessionFiles::messageFilePath(id)));
-    EXPECT_EQ(engine->statusLine(), QStringLiteral("New chat — press ↩ to send"));
+    EXPECT_EQ(engine->live().statusLine(), QStringLiteral("New chat — press ↩ to send"));
 }
 
-TEST_F(AgentEngineSessionsTest, SummaryIsWrittenOnlyAfterFilesSearchesOrCommands)
+TEST_F(ChatSessionControllerTest, SummaryIsWrittenOnlyAfterFilesSearchesOrCommands)
 {
     engine->runState().sessionStats.browserActions = 3;
-    engine->appendSessionSummary(true);
-    EXPECT_TRUE(engine->messages().isEmpty());
-    EXPECT_TRUE(engine->activities().isEmpty());
+    sessions().appendSessionSummary(true);
+    EXPECT_TRUE(engine->live().messages().isEmpty());
+    EXPECT_TRUE(engine->live().activities().isEmpty());
 
     engine->runState().sessionStats.filesRead = 2;
-    engine->appendSessionSummary(true);
-    ASSERT_EQ(engine->messages().size(), 1);
-    EXPECT_EQ(engine->messages().first().role, ChatMessageRole::toolLog);
-    EXPECT_EQ(engine->messages().first().text, engine->state().sessionStats.summaryLine());
-    ASSERT_FALSE(engine->activities().isEmpty());
-    EXPECT_EQ(engine->activities().first().title, QStringLiteral("Session summary"));
+    sessions().appendSessionSummary(true);
+    ASSERT_EQ(engine->live().messages().size(), 1);
+    EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::toolLog);
+    EXPECT_EQ(engine->live().messages().first().text, engine->state().sessionStats.summaryLine());
+    ASSERT_FALSE(engine->live().activities().isEmpty());
+    EXPECT_EQ(engine->live().activities().first().title, QStringLiteral("Session summary"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The hand-off between the live chat and the stored chat history: saving, opening,
 // switching, rotating and deleting sessions, and the launch restore.
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/sessions/ChatSessionController.h"
 
 #include "models/RecordJson.h"
 #include "platform/Clock.h"
@@ -10,13 +10,17 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
+#include "services/understanding/LocalIntentRouter.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -67,17 +71,27 @@ QList<ChatMessage> sessionsRestore(const QUuid& id)
 
 } // namespace
 
-ChatSessionStore& AgentEngine::sessionStore() const
+ChatSessionController::ChatSessionController(AgentEngine& engine)
+    : m_engine(engine), m_projectLock(engine, *this)
+{
+}
+
+ChatSessionStore& ChatSessionController::sessionStore() const
 {
     return m_state.sessionStore ? *m_state.sessionStore : ChatSessionStore::shared();
 }
 
-void AgentEngine::setSessionStore(ChatSessionStore* store)
+void ChatSessionController::setSessionStore(ChatSessionStore* store)
 {
     m_state.sessionStore = store;
 }
 
-QUuid AgentEngine::openNewEmptySession(const std::optional<QString>& projectPath)
+void ChatSessionController::setLastSessionProjectPath(const std::optional<QString>& path)
+{
+    m_state.lastSessionProjectPath = path;
+}
+
+QUuid ChatSessionController::openNewEmptySession(const std::optional<QString>& projectPath)
 {
     ChatSessionStore& store = sessionStore();
     const QDateTime now = Clock::shared().now();
@@ -89,28 +103,28 @@ QUuid AgentEngine::openNewEmptySession(const std::optional<QString>& projectPath
     store.saveIndex();
     store.saveMessages({}, record.id);
     store.markActive(record.id, projectPath);
-    setCurrentSessionID(record.id);
+    m_engine.live().setCurrentSessionID(record.id);
     return record.id;
 }
 
-void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPath)
+void ChatSessionController::persistCurrentSession(const std::optional<QString>& projectPath)
 {
-    if (!m_state.currentSessionID)
+    if (!m_engine.live().currentSessionID())
         return;
-    const QUuid id = *m_state.currentSessionID;
+    const QUuid id = *m_engine.live().currentSessionID();
     ChatSessionStore& store = sessionStore();
 
-    const QList<StoredChatMessage> stored = ChatSessionCodec::store(m_state.messages);
+    const QList<StoredChatMessage> stored = ChatSessionCodec::store(m_engine.live().messages());
     const std::optional<ChatSessionRecord> before = sessionsRecord(store, id);
-    const QString title = ChatSessionCodec::title(m_state.messages, before ? before->title : kSessionsNewChatTitle);
+    const QString title = ChatSessionCodec::title(m_engine.live().messages(), before ? before->title : kSessionsNewChatTitle);
     store.saveMessages(stored, id, projectPath, title);
 
     // The client files an empty root under the cloud's home key.
     QString root;
     if (projectPath) {
         root = *projectPath;
-    } else if (m_state.activeChatProjectPath) {
-        root = *m_state.activeChatProjectPath;
+    } else if (m_engine.live().activeChatProjectPath()) {
+        root = *m_engine.live().activeChatProjectPath();
     } else if (const auto after = sessionsRecord(store, id); after && !after->projectPath.isEmpty()) {
         root = after->projectPath;
     }
@@ -118,120 +132,121 @@ void AgentEngine::persistCurrentSession(const std::optional<QString>& projectPat
     // Disk first, then the per-machine copy, then the cloud chat sync; neither push is
     // awaited and neither reports back.
     std::optional<MissionManifest> manifest;
-    if (m_state.manifestScheduler)
-        manifest = m_state.manifestScheduler->manifest();
-    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_state.jobs);
-    if (m_state.schedulePush)
-        m_state.schedulePush();
+    if (const MissionScheduler* scheduler = m_engine.missions().manifestScheduler())
+        manifest = scheduler->manifest();
+    WorkspaceSyncClient::shared().pushSession(id, root, stored, manifest, m_engine.live().jobs());
+    if (EngineHostServices* host = m_engine.hostServices())
+        host->schedulePush();
 }
 
-void AgentEngine::startNewChat(const std::optional<QString>& projectPath)
+void ChatSessionController::startNewChat(const std::optional<QString>& projectPath)
 {
     discardEmptyCurrentSessionIfNeeded();
     persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
     clearChat();
     const QUuid id = openNewEmptySession(projectPath);
-    syncActiveProjectPath(projectPath);
-    setStatusLine(kSessionsNewChatStatus);
-    if (m_state.onShowRepositories)
-        m_state.onShowRepositories();
+    m_projectLock.syncActiveProjectPath(projectPath);
+    m_engine.live().setStatusLine(kSessionsNewChatStatus);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showRepositories();
     StudioLog::info(QStringLiteral("New chat session ") + RecordJson::uuidText(id));
 }
 
-void AgentEngine::resumeChatForProject(const std::optional<QString>& projectPath)
+void ChatSessionController::resumeChatForProject(const std::optional<QString>& projectPath)
 {
     ChatSessionStore& store = sessionStore();
     persistCurrentSession(m_state.lastSessionProjectPath);
 
     const QString key = ChatSessionStore::normalizedProject(projectPath);
-    if (m_state.currentSessionID) {
-        const auto open = sessionsRecord(store, *m_state.currentSessionID);
+    if (m_engine.live().currentSessionID()) {
+        const auto open = sessionsRecord(store, *m_engine.live().currentSessionID());
         if (open && open->projectPath == key) {
-            syncActiveProjectPath(projectPath);
+            m_projectLock.syncActiveProjectPath(projectPath);
             return;
         }
     }
 
-    stop();
-    setThoughtLog({});
-    setThinkingLines({});
-    setActivities({});
-    syncActiveProjectPath(projectPath);
+    m_engine.stop();
+    m_engine.live().setThoughtLog({});
+    m_engine.live().setThinkingLines({});
+    m_engine.live().setActivities({});
+    m_projectLock.syncActiveProjectPath(projectPath);
 
     if (const auto best = store.bestSessionToRestore(projectPath);
         best && ChatSessionFiles::hasMessages(best->id)) {
-        setCurrentSessionID(best->id);
-        setMessages(sessionsRestore(best->id));
+        m_engine.live().setCurrentSessionID(best->id);
+        m_engine.live().setMessages(sessionsRestore(best->id));
         purgeRecoverableErrorsFromHistory();
-        clearStaleAgentWorkIfCasualSession();
-        setStatusLine(sessionResumeStatus(*best));
-        restoreMissionState(projectPath);
+        m_engine.clearStaleAgentWorkIfCasualSession();
+        m_engine.live().setStatusLine(sessionResumeStatus(*best));
+        m_engine.restoreMissionState(projectPath);
         return;
     }
 
     if (const auto latest = store.globalLatestSessionWithMessages();
         latest && ChatSessionStore::normalizedProject(latest->projectPath) == key) {
-        setCurrentSessionID(latest->id);
-        setMessages(sessionsRestore(latest->id));
+        m_engine.live().setCurrentSessionID(latest->id);
+        m_engine.live().setMessages(sessionsRestore(latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
-        syncActiveProjectPath(project);
-        clearStaleAgentWorkIfCasualSession();
-        setStatusLine(sessionResumeStatus(*latest));
-        restoreMissionState(project);
+        m_projectLock.syncActiveProjectPath(project);
+        m_engine.clearStaleAgentWorkIfCasualSession();
+        m_engine.live().setStatusLine(sessionResumeStatus(*latest));
+        m_engine.restoreMissionState(project);
         return;
     }
 
     openNewEmptySession(projectPath);
-    setMessages({});
-    setStatusLine(kSessionsNewChatStatus);
+    m_engine.live().setMessages({});
+    m_engine.live().setStatusLine(kSessionsNewChatStatus);
 }
 
-void AgentEngine::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
+void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
 {
     ChatSessionStore& store = sessionStore();
-    if (m_state.currentSessionID != sessionID)
+    if (m_engine.live().currentSessionID() != sessionID)
         discardEmptyCurrentSessionIfNeeded();
     persistCurrentSession(m_state.lastSessionProjectPath ? m_state.lastSessionProjectPath : projectPath);
-    stop();
+    m_engine.stop();
 
     const std::optional<ChatSessionRecord> record = sessionsRecord(store, sessionID);
     if (!record)
         return;
-    setCurrentSessionID(sessionID);
+    m_engine.live().setCurrentSessionID(sessionID);
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
-    syncActiveProjectPath(project);
-    setMessages(sessionsRestore(sessionID));
+    m_projectLock.syncActiveProjectPath(project);
+    m_engine.live().setMessages(sessionsRestore(sessionID));
     purgeRecoverableErrorsFromHistory();
-    setThoughtLog({});
-    setThinkingLines({});
-    setActivities({});
-    clearStaleAgentWorkIfCasualSession();
-    setStatusLine(sessionResumeStatus(*record));
+    m_engine.live().setThoughtLog({});
+    m_engine.live().setThinkingLines({});
+    m_engine.live().setActivities({});
+    m_engine.clearStaleAgentWorkIfCasualSession();
+    m_engine.live().setStatusLine(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
-    restoreMissionState(project);
+    m_engine.restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
 
     applyServerCopy(sessionID, project.value_or(QString())); // runs on by itself
 }
 
-QCoro::Task<void> AgentEngine::applyServerCopy(QUuid sessionID, QString projectKey)
+QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QString projectKey)
 {
     // An empty key is the home chat; the client asks for it under the cloud's home key.
     // The copy may only replace the chat it was fetched for, and only as it was loaded:
     // a copy that arrives after the user opened another chat, or after the chat moved
     // on, is dropped instead of overwriting newer messages.
-    const QList<ChatMessage> loaded = m_state.messages;
-    QPointer<AgentEngine> self(this);
+    const QList<ChatMessage> loaded = m_engine.live().messages();
+    QPointer<AgentEngine> self(&m_engine);
+    const std::weak_ptr<int> controller = m_lifetime;
     const std::optional<WorkspaceSyncClient::FetchedSession> fetched =
         co_await WorkspaceSyncClient::shared().fetchSession(sessionID, projectKey);
-    if (!self || !fetched)
+    if (!self || controller.expired() || !fetched)
         co_return;
-    if (self->m_state.currentSessionID != sessionID || self->m_state.messages != loaded) {
+    if (self->live().currentSessionID() != sessionID || self->live().messages() != loaded) {
         StudioLog::info(QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(sessionID));
         co_return;
     }
-    self->setMessages(ChatSessionCodec::restore(fetched->messages));
-    self->purgeRecoverableErrorsFromHistory();
+    self->live().setMessages(ChatSessionCodec::restore(fetched->messages));
+    purgeRecoverableErrorsFromHistory();
     if (fetched->manifest && !projectKey.isEmpty()) {
         MissionManifestStore::save(projectKey, *fetched->manifest);
         self->restoreMissionState(projectKey);
@@ -239,7 +254,7 @@ QCoro::Task<void> AgentEngine::applyServerCopy(QUuid sessionID, QString projectK
     StudioLog::info(QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(sessionID));
 }
 
-void AgentEngine::deleteChatSession(const QUuid& sessionID)
+void ChatSessionController::deleteChatSession(const QUuid& sessionID)
 {
     ChatSessionStore& store = sessionStore();
     const std::optional<ChatSessionRecord> record = sessionsRecord(store, sessionID);
@@ -248,16 +263,16 @@ void AgentEngine::deleteChatSession(const QUuid& sessionID)
     const std::optional<QString> project = sessionsProjectOf(*record, std::nullopt);
     const QString logLine = QStringLiteral("Deleted chat session ") + RecordJson::uuidText(sessionID);
 
-    if (m_state.currentSessionID != sessionID) {
+    if (m_engine.live().currentSessionID() != sessionID) {
         store.deleteSession(sessionID);
         store.loadIndex();
         StudioLog::info(logLine);
         return;
     }
 
-    stop();
+    m_engine.stop();
     clearChat();
-    setCurrentSessionID(std::nullopt);
+    m_engine.live().setCurrentSessionID(std::nullopt);
     store.deleteSession(sessionID);
     store.loadIndex();
 
@@ -268,84 +283,84 @@ void AgentEngine::deleteChatSession(const QUuid& sessionID)
         const ChatSessionRecord first = store.index().first();
         loadChatSession(first.id, sessionsProjectOf(first, std::nullopt));
     } else {
-        startNewChat(project ? project : m_state.activeChatProjectPath);
+        startNewChat(project ? project : m_engine.live().activeChatProjectPath());
     }
-    setStatusLine(QStringLiteral("Chat deleted — press ↩ to send"));
+    m_engine.live().setStatusLine(QStringLiteral("Chat deleted — press ↩ to send"));
     StudioLog::info(logLine);
 }
 
-void AgentEngine::clearChat()
+void ChatSessionController::clearChat()
 {
-    stop();
-    setMessages({});
-    setActivities({});
-    setQueuedPrompt(QString());
-    setQueuedAttachments({});
-    setIsEditingQueue(false);
-    setThoughtLog({});
-    setThinkingLines({});
-    setStatusLine(QStringLiteral("Chat cleared"));
+    m_engine.stop();
+    m_engine.live().setMessages({});
+    m_engine.live().setActivities({});
+    m_engine.live().setQueuedPrompt(QString());
+    m_engine.live().setQueuedAttachments({});
+    m_engine.live().setIsEditingQueue(false);
+    m_engine.live().setThoughtLog({});
+    m_engine.live().setThinkingLines({});
+    m_engine.live().setStatusLine(QStringLiteral("Chat cleared"));
     StudioLog::info(QStringLiteral("Chat cleared"));
 }
 
-void AgentEngine::clearAllChats()
+void ChatSessionController::clearAllChats()
 {
     ChatSessionStore& store = sessionStore();
     persistCurrentSession(m_state.lastSessionProjectPath);
     store.clearAllSessions();
     clearChat();
-    openNewEmptySession(m_state.activeChatProjectPath);
+    openNewEmptySession(m_engine.live().activeChatProjectPath());
     store.loadIndex();
-    setStatusLine(QStringLiteral("All chats cleared — press ↩ to send"));
+    m_engine.live().setStatusLine(QStringLiteral("All chats cleared — press ↩ to send"));
     StudioLog::info(QStringLiteral("All chat sessions cleared"));
 }
 
-void AgentEngine::ensureChatSession(const std::optional<QString>& projectPath)
+void ChatSessionController::ensureChatSession(const std::optional<QString>& projectPath)
 {
-    if (m_state.currentSessionID)
+    if (m_engine.live().currentSessionID())
         return;
     ChatSessionStore& store = sessionStore();
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(projectPath);
     if (!best) {
         openNewEmptySession(projectPath);
-        syncActiveProjectPath(projectPath);
+        m_projectLock.syncActiveProjectPath(projectPath);
         return;
     }
 
-    setCurrentSessionID(best->id);
-    setMessages(sessionsRestore(best->id));
+    m_engine.live().setCurrentSessionID(best->id);
+    m_engine.live().setMessages(sessionsRestore(best->id));
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
-    syncActiveProjectPath(project);
+    m_projectLock.syncActiveProjectPath(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
-        restoreMissionState(project);
+        m_engine.restoreMissionState(project);
         return;
     }
     if (store.sessions(projectPath).size() > 1) {
         openNewEmptySession(projectPath);
-        syncActiveProjectPath(projectPath);
+        m_projectLock.syncActiveProjectPath(projectPath);
     } else {
-        restoreMissionState(project);
+        m_engine.restoreMissionState(project);
     }
 }
 
-void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProjectPath)
+void ChatSessionController::restoreOnLaunch(const std::optional<QString>& workspaceProjectPath)
 {
     if (m_state.didRestoreLaunchChat)
         return;
     m_state.didRestoreLaunchChat = true;
     if (qEnvironmentVariableIsSet("DUZIVE_E2E_PROMPT")) {
-        setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
+        m_engine.live().setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
-    releaseStaleAgentRunIfNeeded();
+    m_engine.releaseStaleAgentRunIfNeeded();
 
     ChatSessionStore& store = sessionStore();
     store.loadIndex();
     const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(workspaceProjectPath);
     if (!best) {
-        setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
-        if (m_state.onShowRepositories)
-            m_state.onShowRepositories();
+        m_engine.live().setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
+        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+            actions->showRepositories();
         StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
         return;
     }
@@ -355,63 +370,63 @@ void AgentEngine::restoreOnLaunch(const std::optional<QString>& workspaceProject
     if (bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
         QMetaObject::invokeMethod(
-            this, [align = m_state.onAlignWorkspaceToChat, path = *bestProject] {
-                if (align)
-                    align(path);
+            &m_engine, [actions = m_engine.workspaceActions(), path = *bestProject] {
+                if (actions)
+                    actions->alignWorkspaceToChat(path);
             },
             Qt::QueuedConnection);
     }
     StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best->title, RecordJson::uuidText(best->id)));
-    if (m_state.onShowRepositories)
-        m_state.onShowRepositories();
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showRepositories();
 }
 
-void AgentEngine::maybeRotateChatIfFull()
+void ChatSessionController::maybeRotateChatIfFull()
 {
-    if (ChatSessionCodec::store(m_state.messages).size() < kSessionsRotateAt)
+    if (ChatSessionCodec::store(m_engine.live().messages()).size() < kSessionsRotateAt)
         return;
     const std::optional<QString> project =
-        m_state.activeChatProjectPath ? m_state.activeChatProjectPath : m_state.lastSessionProjectPath;
+        m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : m_state.lastSessionProjectPath;
     persistCurrentSession(project);
-    const QString name = activeChatProjectName();
+    const QString name = m_projectLock.activeChatProjectName();
     startNewChat(project);
-    QList<ChatMessage> messages = m_state.messages;
-    messages.append(AgentEngine::newChatMessage(ChatMessageRole::assistant,
+    QList<ChatMessage> messages = m_engine.live().messages();
+    messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
                                     QStringLiteral("💬 Saved long chat — fresh thread in **") + name
                                         + QStringLiteral("**. Older messages stay under Chats → ") + name
                                         + QStringLiteral(".")));
-    setMessages(messages);
+    m_engine.live().setMessages(messages);
     persistCurrentSession(project);
     sessionStore().loadIndex();
 }
 
-void AgentEngine::discardEmptyCurrentSessionIfNeeded()
+void ChatSessionController::discardEmptyCurrentSessionIfNeeded()
 {
-    if (!m_state.messages.isEmpty() || !m_state.currentSessionID)
+    if (!m_engine.live().messages().isEmpty() || !m_engine.live().currentSessionID())
         return;
-    sessionStore().deleteSession(*m_state.currentSessionID);
-    setCurrentSessionID(std::nullopt);
+    sessionStore().deleteSession(*m_engine.live().currentSessionID());
+    m_engine.live().setCurrentSessionID(std::nullopt);
 }
 
-void AgentEngine::appendSessionSummary(bool toChat)
+void ChatSessionController::appendSessionSummary(bool toChat)
 {
-    const AgentSessionStats& stats = m_state.sessionStats;
+    const AgentSessionStats& stats = m_engine.state().sessionStats;
     if (stats.filesRead + stats.filesEdited + stats.filesWritten <= 0 && stats.searches <= 0
         && stats.terminalRuns <= 0)
         return;
     const QString line = stats.summaryLine();
-    appendLog(QStringLiteral("📊 ") + line);
-    logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
+    m_engine.activity().appendLog(QStringLiteral("📊 ") + line);
+    m_engine.activity().logActivity(QStringLiteral("chart.bar"), QStringLiteral("Session summary"), line);
     if (toChat) {
-        QList<ChatMessage> messages = m_state.messages;
-        messages.append(AgentEngine::newChatMessage(ChatMessageRole::toolLog, line));
-        setMessages(messages);
+        QList<ChatMessage> messages = m_engine.live().messages();
+        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, line));
+        m_engine.live().setMessages(messages);
     }
 }
 
-void AgentEngine::purgeRecoverableErrorsFromHistory()
+void ChatSessionController::purgeRecoverableErrorsFromHistory()
 {
-    QList<ChatMessage> kept = m_state.messages;
+    QList<ChatMessage> kept = m_engine.live().messages();
     const qsizetype before = kept.size();
     kept.removeIf([](const ChatMessage& message) {
         return message.role == ChatMessageRole::assistant
@@ -420,8 +435,47 @@ void AgentEngine::purgeRecoverableErrorsFromHistory()
     });
     if (kept.size() == before)
         return;
-    setMessages(kept);
-    persistCurrentSession(m_state.activeChatProjectPath);
+    m_engine.live().setMessages(kept);
+    persistCurrentSession(m_engine.live().activeChatProjectPath());
+}
+
+std::optional<ChatSessionRecord> ChatSessionController::currentSessionRecord() const
+{
+    if (!m_engine.live().currentSessionID())
+        return std::nullopt;
+    return sessionsRecord(sessionStore(), *m_engine.live().currentSessionID());
+}
+
+QString ChatSessionController::currentSessionTitle() const
+{
+    const std::optional<ChatSessionRecord> record = currentSessionRecord();
+    return record ? record->title : QStringLiteral("New chat");
+}
+
+QString ChatSessionController::sessionResumeStatus(const ChatSessionRecord& record) const
+{
+    const QString ready = QStringLiteral("Ready — press ↩ to send");
+    const QString resumed = QStringLiteral("Resumed: ") + record.title;
+    const QList<ChatMessage>& messages = m_engine.live().messages();
+    if (messages.isEmpty() || LocalIntentRouter::isInstantChatOnlyPublic(record.title))
+        return ready;
+    const auto lastUser = std::find_if(messages.crbegin(), messages.crend(),
+                                       [](const ChatMessage& m) { return m.role == ChatMessageRole::user; });
+    if (lastUser == messages.crend() || !LocalIntentRouter::isInstantChatOnlyPublic(lastUser->text))
+        return resumed;
+    // Small talk that the assistant answered with words is still a conversation worth
+    // naming; one it never answered is not.
+    const bool answered = std::any_of(messages.cbegin(), messages.cend(), [](const ChatMessage& m) {
+        return m.role == ChatMessageRole::assistant && !m.text.isEmpty();
+    });
+    return answered ? resumed : ready;
+}
+
+void ChatSessionController::appendChatMessage(ChatMessageRole role, const QString& text)
+{
+    QList<ChatMessage> messages = m_engine.live().messages();
+    messages.append(ChatMessageFactory::newChatMessage(role, text));
+    m_engine.live().setMessages(messages);
 }
 
 void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
@@ -433,6 +487,6 @@ void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
     const std::optional<MissionManifest> manifest = MissionManifestStore::load(*projectRoot);
     if (!manifest)
         return;
-    m_state.manifestScheduler = std::make_shared<MissionScheduler>(*manifest);
-    appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
+    m_missions.resumeManifest(std::make_shared<MissionScheduler>(*manifest));
+    m_activity->appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
 }

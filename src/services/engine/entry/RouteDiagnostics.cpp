@@ -1,0 +1,12 @@
+#include "services/engine/entry/RouteDiagnostics.h"
+
+#include "services/ai/RouteLog.h"
+
+namespace RouteDiagnostics {
+
+void e2eDiag(const QString& line)
+{
+    RouteLog::appendDiagnostic(line);
+}
+
+} // namespace RouteDiagnostics

@@ -1,0 +1,176 @@
+#include "services/engine/live/ActivityRecorder.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/LiveStateHost.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/jobs/AgentTaskManager.h"
+
+namespace {
+
+LiveActivityFeedKind feedKindForPhase(AgentThoughtPhase phase)
+{
+    switch (phase) {
+    case AgentThoughtPhase::plan:
+    case AgentThoughtPhase::route:
+        return LiveActivityFeedKind::controller;
+    case AgentThoughtPhase::tool:
+        return LiveActivityFeedKind::tool;
+    case AgentThoughtPhase::worker:
+        return LiveActivityFeedKind::worker;
+    default:
+        return LiveActivityFeedKind::thought;
+    }
+}
+
+bool phaseReachesChat(AgentThoughtPhase phase)
+{
+    return phase == AgentThoughtPhase::diagnosis || phase == AgentThoughtPhase::plan
+        || phase == AgentThoughtPhase::vision;
+}
+
+} // namespace
+
+ActivityRecorder::ActivityRecorder(LiveState& live, LiveStateHost& host, AgentTaskManager& tasks)
+    : m_live(live), m_host(host), m_tasks(tasks)
+{
+}
+
+void ActivityRecorder::appendThought(const QString& text, AgentThoughtPhase phase, std::optional<int> step,
+                                     std::optional<int> stepTotal)
+{
+    const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
+    if (trimmed.isEmpty())
+        return;
+    m_live.appendThoughtEntry({QUuid::createUuid(), phase, trimmed, Clock::shared().now(), step, stepTotal});
+
+    if (phase != AgentThoughtPhase::tool) {
+        const AgentThoughtEntry traced{QUuid::createUuid(), phase, trimmed, Clock::shared().now(), step,
+                                       stepTotal};
+        emitTrace(AgentTraceEvent::fromThought(traced));
+    }
+    appendLiveFeed(feedKindForPhase(phase),
+                   QStringLiteral("[") + label(phase) + QStringLiteral("] ") + Text::prefix(trimmed, 100),
+                   trimmed);
+    if (phaseReachesChat(phase))
+        appendChatProgress(Text::prefix(trimmed, 220));
+}
+
+void ActivityRecorder::pushThinking(const QString& text, AgentThinkingLineKind kind)
+{
+    const QString redacted = SecretRedactor::redact(text);
+    m_live.appendThinkingLine({QUuid::createUuid(), kind, redacted, Clock::shared().now()});
+
+    if (kind == AgentThinkingLineKind::action || kind == AgentThinkingLineKind::planning)
+        touchLiveActivity(redacted);
+    if (const std::optional<QUuid> row = m_host.liveTaskRow())
+        m_tasks.appendThinkingLine(*row, redacted, kind);
+}
+
+void ActivityRecorder::appendChatProgress(const QString& text)
+{
+    const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
+    if (trimmed.isEmpty())
+        return;
+    m_live.appendProgressMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress, trimmed));
+}
+
+void ActivityRecorder::appendHyperLog(const QString& line, bool toChat)
+{
+    const QString redacted = SecretRedactor::redact(line);
+    m_live.appendHyperLogLine(redacted);
+
+    appendLog(QStringLiteral("⚡ Hyper: ") + redacted);
+    appendThought(redacted, AgentThoughtPhase::worker);
+    if (toChat)
+        appendChatProgress(QStringLiteral("⚡ ") + redacted);
+}
+
+void ActivityRecorder::touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle)
+{
+    const QString trimmed = SecretRedactor::redact(Text::trimmed(status));
+    if (trimmed.isEmpty())
+        return;
+    std::optional<QString> title;
+    if (taskTitle && !taskTitle->isEmpty())
+        title = SecretRedactor::redact(*taskTitle);
+    m_live.setCompactLiveStatus(trimmed);
+    if (title)
+        m_live.setLiveTaskTitle(*title);
+    m_lastLiveActivityAt = Clock::shared().now();
+    if (const std::optional<QUuid> row = m_host.liveTaskRow())
+        m_tasks.updateSubStatus(*row, trimmed, title, std::nullopt);
+    syncWorkingTasks();
+}
+
+void ActivityRecorder::emitTrace(AgentTraceEvent event)
+{
+    event.title = SecretRedactor::redact(event.title);
+    if (event.detail)
+        event.detail = SecretRedactor::redact(*event.detail);
+    m_live.appendTraceEvent(event);
+    if (m_live.isRunning())
+        m_host.pushLiveState();
+}
+
+void ActivityRecorder::appendLog(const QString& line)
+{
+    m_live.appendTerminalText(SecretRedactor::redact(line) + QLatin1Char('\n'));
+}
+
+void ActivityRecorder::appendTerminalOutput(const QString& chunk)
+{
+    m_live.appendTerminalText(SecretRedactor::redact(chunk));
+}
+
+void ActivityRecorder::appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail,
+                                      std::optional<double> progress)
+{
+    const LiveActivityFeedEntry entry{QUuid::createUuid(), Clock::shared().now(), kind,
+                                      SecretRedactor::redact(title), SecretRedactor::redact(detail), progress};
+    if (kind != LiveActivityFeedKind::heartbeat) {
+        m_live.appendLiveFeedEntry(entry);
+        return;
+    }
+    if (m_lastHeartbeatFeedID && m_live.replaceLiveFeedEntry(*m_lastHeartbeatFeedID, entry))
+        return;
+    m_lastHeartbeatFeedID = entry.id;
+    m_live.appendLiveFeedEntry(entry);
+}
+
+void ActivityRecorder::logActivity(const QString& icon, const QString& title, const std::optional<QString>& detail)
+{
+    const QString redactedTitle = SecretRedactor::redact(title);
+    const std::optional<QString> redactedDetail =
+        detail ? std::optional<QString>(SecretRedactor::redact(*detail)) : std::nullopt;
+    m_live.prependActivity({QUuid::createUuid(), icon, redactedTitle, redactedDetail, Clock::shared().now()});
+
+    const QString lower = redactedTitle.toLower();
+    LiveActivityFeedKind kind = LiveActivityFeedKind::status;
+    if (lower.contains(QLatin1String("fail")))
+        kind = LiveActivityFeedKind::failure;
+    else if (lower.contains(QLatin1String("finish")) || lower.contains(QLatin1String("complete")))
+        kind = LiveActivityFeedKind::success;
+    appendLiveFeed(kind, redactedTitle, redactedDetail.value_or(QString()));
+}
+
+void ActivityRecorder::clearLog()
+{
+    m_lastHeartbeatFeedID.reset();
+    m_live.clearTerminalLogAndFeed();
+}
+
+void ActivityRecorder::clearLiveFeed()
+{
+    m_live.setLiveActivityFeed({});
+    m_lastHeartbeatFeedID.reset();
+}
+
+void ActivityRecorder::syncWorkingTasks()
+{
+    const QList<DerozuActiveTask> rows = m_tasks.workerTabTasks();
+    m_live.setWorkingTasks(rows);
+    m_live.setWorkerTabTasks(rows);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "services/engine/live/LiveActivityValues.h"
+#include "services/engine/live/LiveChatValues.h"
+
+#include <QObject>
+
+// The engine's published values: the views, the cloud sync and the tests read them here
+// and watch their change signals. A value changes only through this object, by its
+// setter or by one of the in-place changes below, each of which tells the observers.
+// Every bounded list keeps its bound here, whoever adds to it. Main thread only.
+class LiveState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
+    Q_PROPERTY(bool isRunning READ isRunning WRITE setIsRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(QString statusLine READ statusLine WRITE setStatusLine NOTIFY statusLineChanged)
+    Q_PROPERTY(QString connectionLine READ connectionLine WRITE setConnectionLine NOTIFY connectionLineChanged)
+    Q_PROPERTY(QString queuedPrompt READ queuedPrompt WRITE setQueuedPrompt NOTIFY queuedPromptChanged)
+    Q_PROPERTY(bool isEditingQueue READ isEditingQueue WRITE setIsEditingQueue NOTIFY isEditingQueueChanged)
+    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt WRITE setLastUserPrompt NOTIFY lastUserPromptChanged)
+    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine WRITE setExploredSummaryLine NOTIFY exploredSummaryLineChanged)
+    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds WRITE setThoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
+    Q_PROPERTY(QString plannedNextStep READ plannedNextStep WRITE setPlannedNextStep NOTIFY plannedNextStepChanged)
+    Q_PROPERTY(QString researchPreview READ researchPreview WRITE setResearchPreview NOTIFY researchPreviewChanged)
+    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
+    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus WRITE setCompactLiveStatus NOTIFY compactLiveStatusChanged)
+    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle WRITE setLiveTaskTitle NOTIFY liveTaskTitleChanged)
+    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName WRITE setLiveActiveModelName NOTIFY liveActiveModelNameChanged)
+    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick WRITE setChatScrollTick NOTIFY chatScrollTickChanged)
+
+public:
+    explicit LiveState(QObject* parent = nullptr);
+
+    // ---- the chat side ----
+    const QList<ChatMessage>& messages() const { return m_chat.messages; }
+    const QString& statusLine() const { return m_chat.statusLine; }
+    const QString& connectionLine() const { return m_chat.connectionLine; }
+    const QString& queuedPrompt() const { return m_chat.queuedPrompt; }
+    const QList<ChatAttachment>& queuedAttachments() const { return m_chat.queuedAttachments; }
+    bool isEditingQueue() const { return m_chat.isEditingQueue; }
+    const QString& lastUserPrompt() const { return m_chat.lastUserPrompt; }
+    const QHash<QUuid, qint64>& messageFeedback() const { return m_chat.messageFeedback; }
+    const std::optional<PlanChoicePayload>& pendingPlanChoice() const { return m_chat.pendingPlanChoice; }
+    const QList<ChatAttachment>& pendingAttachments() const { return m_chat.pendingAttachments; }
+    const std::optional<QUuid>& currentSessionID() const { return m_chat.currentSessionID; }
+    const std::optional<QString>& activeChatProjectPath() const { return m_chat.activeChatProjectPath; }
+    qint64 chatScrollTick() const { return m_chat.chatScrollTick; }
+
+    // ---- the live activity ----
+    const QString& terminalLog() const { return m_activity.terminalLog; }
+    const QList<AgentActivity>& activities() const { return m_activity.activities; }
+    bool isRunning() const { return m_activity.isRunning; }
+    const JobProgressSnapshot& jobProgress() const { return m_activity.jobProgress; }
+    const QList<AgentJob>& jobs() const { return m_activity.jobs; }
+    const QList<AgentThinkingLine>& thinkingLines() const { return m_activity.thinkingLines; }
+    const QList<AgentThoughtEntry>& thoughtLog() const { return m_activity.thoughtLog; }
+    const QList<AgentTraceEvent>& traceEvents() const { return m_activity.traceEvents; }
+    const QString& exploredSummaryLine() const { return m_activity.exploredSummaryLine; }
+    qint64 thoughtHeaderSeconds() const { return m_activity.thoughtHeaderSeconds; }
+    const QString& plannedNextStep() const { return m_activity.plannedNextStep; }
+    const QString& researchPreview() const { return m_activity.researchPreview; }
+    bool thinkingExpanded() const { return m_activity.thinkingExpanded; }
+    const QString& compactLiveStatus() const { return m_activity.compactLiveStatus; }
+    const QString& liveTaskTitle() const { return m_activity.liveTaskTitle; }
+    const QString& liveActiveModelName() const { return m_activity.liveActiveModelName; }
+    const QList<DerozuActiveTask>& workingTasks() const { return m_activity.workingTasks; }
+    const QList<DerozuActiveTask>& workerTabTasks() const { return m_activity.workerTabTasks; }
+    const std::optional<QDateTime>& thinkingStartedAt() const { return m_activity.thinkingStartedAt; }
+    const QList<AgentWorkItem>& workTrace() const { return m_activity.workTrace; }
+    const QList<LiveActivityFeedEntry>& liveActivityFeed() const { return m_activity.liveActivityFeed; }
+    const QStringList& hyperMissionLog() const { return m_activity.hyperMissionLog; }
+
+    // Each setter replaces the value and tells its observers, even when nothing changed.
+    void setMessages(const QList<ChatMessage>& value);
+    void setStatusLine(const QString& value);
+    void setConnectionLine(const QString& value);
+    void setQueuedPrompt(const QString& value);
+    void setQueuedAttachments(const QList<ChatAttachment>& value);
+    void setIsEditingQueue(bool value);
+    void setLastUserPrompt(const QString& value);
+    void setMessageFeedback(const QHash<QUuid, qint64>& value);
+    void setPendingPlanChoice(const std::optional<PlanChoicePayload>& value);
+    void setPendingAttachments(const QList<ChatAttachment>& value);
+    void setCurrentSessionID(const std::optional<QUuid>& value);
+    void setActiveChatProjectPath(const std::optional<QString>& value);
+    void setChatScrollTick(qint64 value);
+
+    void setTerminalLog(const QString& value);
+    void setActivities(const QList<AgentActivity>& value);
+    void setIsRunning(bool value);
+    void setJobProgress(const JobProgressSnapshot& value);
+    void setJobs(const QList<AgentJob>& value);
+    void setThinkingLines(const QList<AgentThinkingLine>& value);
+    void setThoughtLog(const QList<AgentThoughtEntry>& value);
+    void setTraceEvents(const QList<AgentTraceEvent>& value);
+    void setExploredSummaryLine(const QString& value);
+    void setThoughtHeaderSeconds(qint64 value);
+    void setPlannedNextStep(const QString& value);
+    void setResearchPreview(const QString& value);
+    void setThinkingExpanded(bool value);
+    void setCompactLiveStatus(const QString& value);
+    void setLiveTaskTitle(const QString& value);
+    void setLiveActiveModelName(const QString& value);
+    void setWorkingTasks(const QList<DerozuActiveTask>& value);
+    void setWorkerTabTasks(const QList<DerozuActiveTask>& value);
+    void setThinkingStartedAt(const std::optional<QDateTime>& value);
+    void setWorkTrace(const QList<AgentWorkItem>& value);
+    void setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value);
+    void setHyperMissionLog(const QStringList& value);
+
+    // ---- in-place changes: each costs what it adds, not what the list holds ----
+    // A chat row at the end.
+    void appendMessage(const ChatMessage& message);
+    // A progress row at the end; past 200 rows the oldest progress rows go until 180
+    // remain (the user's and the assistant's rows belong to the session and stay).
+    void appendProgressMessage(const ChatMessage& message);
+    // The text of the chat row `id`, searched from the end; false when no row has it.
+    bool replaceMessageText(const QUuid& id, const QString& text);
+    // Removes the chat row `id`; false (and no signal) when no row has it.
+    bool removeMessage(const QUuid& id);
+    // The newest 600 thoughts, 24 thinking lines, 200 trace events, 600 feed rows and
+    // 80 work items are kept; activities are the newest 40, newest first.
+    void appendThoughtEntry(const AgentThoughtEntry& entry);
+    void appendThinkingLine(const AgentThinkingLine& line);
+    void appendTraceEvent(const AgentTraceEvent& event);
+    void appendLiveFeedEntry(const LiveActivityFeedEntry& entry);
+    void appendWorkItem(const AgentWorkItem& item);
+    void prependActivity(const AgentActivity& activity);
+    // Past 200 lines the hyper log keeps its newest 120.
+    void appendHyperLogLine(const QString& line);
+    // Puts `event` in the place, and under the id, of the newest trace event of `kind`;
+    // false when the timeline holds none.
+    bool replaceNewestTraceEvent(AgentTraceEventKind kind, AgentTraceEvent event);
+    // Puts `entry` in the place, and under the id, of the feed row `id`, searched from
+    // the end; false when no row has it.
+    bool replaceLiveFeedEntry(const QUuid& id, LiveActivityFeedEntry entry);
+    // Adds text to the terminal log as it is; past 250,000 characters the log keeps its
+    // last 120,000.
+    void appendTerminalText(const QString& piece);
+    // Empties the terminal log and the live feed.
+    void clearTerminalLogAndFeed();
+
+Q_SIGNALS:
+    void messagesChanged();
+    void terminalLogChanged();
+    void activitiesChanged();
+    void isRunningChanged();
+    void statusLineChanged();
+    void jobProgressChanged();
+    void connectionLineChanged();
+    void jobsChanged();
+    void queuedPromptChanged();
+    void queuedAttachmentsChanged();
+    void isEditingQueueChanged();
+    void lastUserPromptChanged();
+    void thinkingLinesChanged();
+    void thoughtLogChanged();
+    void traceEventsChanged();
+    void exploredSummaryLineChanged();
+    void thoughtHeaderSecondsChanged();
+    void plannedNextStepChanged();
+    void researchPreviewChanged();
+    void thinkingExpandedChanged();
+    void compactLiveStatusChanged();
+    void liveTaskTitleChanged();
+    void liveActiveModelNameChanged();
+    void workingTasksChanged();
+    void workerTabTasksChanged();
+    void thinkingStartedAtChanged();
+    void messageFeedbackChanged();
+    void workTraceChanged();
+    void liveActivityFeedChanged();
+    void pendingPlanChoiceChanged();
+    void hyperMissionLogChanged();
+    void pendingAttachmentsChanged();
+    void currentSessionIDChanged();
+    void activeChatProjectPathChanged();
+    void chatScrollTickChanged();
+
+private:
+    LiveChatValues m_chat;
+    LiveActivityValues m_activity;
+};

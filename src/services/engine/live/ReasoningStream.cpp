@@ -1,0 +1,63 @@
+#include "services/engine/live/ReasoningStream.h"
+
+#include "platform/Text.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/live/TextTail.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/foundation/SecretRedactor.h"
+
+namespace {
+
+constexpr qsizetype kStreamShown = 600;
+constexpr qsizetype kReasoningThought = 500;
+constexpr qint64 kReasoningThoughtEvery = 160;
+
+} // namespace
+
+ReasoningStream::ReasoningStream(LiveState& live, ActivityRecorder& recorder) : m_live(live), m_recorder(recorder) {}
+
+void ReasoningStream::appendModelReasoningDelta(const QString& delta)
+{
+    if (delta.isEmpty())
+        return;
+    m_modelReasoningLength += TextTail::addedCharacters(m_modelReasoningBuffer, delta);
+    m_modelReasoningBuffer += delta;
+    showInPlaceholder(QStringLiteral("💭 ") + TextTail::lastCharacters(m_modelReasoningBuffer, kStreamShown));
+    if (m_modelReasoningLength - m_lastReasoningThoughtAt >= kReasoningThoughtEvery) {
+        m_recorder.appendThought(TextTail::lastCharacters(m_modelReasoningBuffer, kReasoningThought),
+                                 AgentThoughtPhase::reasoning);
+        m_lastReasoningThoughtAt = m_modelReasoningLength;
+    }
+}
+
+void ReasoningStream::showInPlaceholder(const QString& text)
+{
+    const QString trimmed = SecretRedactor::redact(Text::trimmed(text));
+    if (trimmed.isEmpty())
+        return;
+    if (m_streamingChatID && m_live.replaceMessageText(*m_streamingChatID, trimmed)) {
+        m_live.setChatScrollTick(m_live.chatScrollTick() + 1);
+        return;
+    }
+    const ChatMessage placeholder = ChatMessageFactory::newChatMessage(ChatMessageRole::streaming, trimmed);
+    m_streamingChatID = placeholder.id;
+    m_live.appendMessage(placeholder);
+}
+
+void ReasoningStream::finalizeStreamingChat(const std::optional<QString>& asFinal)
+{
+    if (m_streamingChatID)
+        m_live.removeMessage(*m_streamingChatID);
+    reset();
+    if (asFinal && !asFinal->isEmpty())
+        m_recorder.appendChatProgress(QStringLiteral("✓ ") + Text::prefix(*asFinal, 120));
+}
+
+void ReasoningStream::reset()
+{
+    m_streamingChatID.reset();
+    m_modelReasoningBuffer.clear();
+    m_modelReasoningLength = 0;
+    m_lastReasoningThoughtAt = 0;
+}

@@ -1,0 +1,70 @@
+#include "services/engine/loop/LocalBuildReport.h"
+
+#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/live/ToolCallWording.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/gates/SmokeTestProtocol.h"
+#include "services/generation/ProjectScaffolder.h"
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
+#include "services/projects/ProjectBuildStatus.h"
+#include "services/projects/ProjectReadiness.h"
+#include "services/projects/ShellAppContent.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/MasterTaskIntent.h"
+
+namespace {
+
+// The army test is asked as if the build had this many workers.
+constexpr int kBuildReportArmyWorkers = 4;
+
+} // namespace
+
+namespace LocalBuildReport {
+
+std::optional<QString> localBuildSuccessMessage(const QString& task, const std::optional<QString>& projectRoot,
+                                                qint64 buildsSucceeded)
+{
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(
+        projectRoot && !projectRoot->isEmpty() ? *projectRoot : AgentToolArgumentRepair::projectsFolder());
+    if (ProjectNameSanitizer::isShellAppContent(root))
+        return std::nullopt;
+    if (buildsSucceeded < 1 && !ProjectBuildStatus::findBuiltApp(root))
+        return std::nullopt;
+
+    const QString userTask = ToolCallWording::extractUserTask(task);
+    const QString lower = userTask.toLower();
+    // An edit or a run request is not answered by a build report.
+    if (LocalIntentRouter::looksLikeIncrementalEdit(lower) || LocalIntentRouter::looksLikeBrowserFeatureAddition(lower)
+        || LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower))
+        return std::nullopt;
+
+    const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(root);
+    if (!audit.isFunctional) {
+        // Already asked under the classifier guard, which answers false past its depth.
+        if (LocalIntentRouter::prefersResearchFirstAIBuild(lower) || audit.kind == QLatin1String("web_browser")
+            || DedeDaZezuzavCoordinator::shouldDeployArmy(userTask, kBuildReportArmyWorkers))
+            return std::nullopt;
+    }
+
+    if (LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
+        || MasterTaskIntent::resolve(userTask, projectRoot).kind.tag == MasterTaskIntent::KindTag::directScaffold)
+        return QStringLiteral("✅ **Build succeeded** — ") + LocalIntentRouter::directScaffoldLabel(lower)
+            + QStringLiteral(" is ready in Xcode.\n\nLocal scaffold + xcodebuild completed on your Mac. AI server was "
+                             "unreachable for follow-up steps — no action needed unless you want edits.");
+    return QStringLiteral("✅ **Build succeeded on your Mac** (") + QString::number(buildsSucceeded)
+        + (buildsSucceeded == 1 ? QStringLiteral(" build") : QStringLiteral(" builds"))
+        + QStringLiteral(").\n\nAI server unreachable — xcodebuild finished successfully anyway.");
+}
+
+void writeMinimalFrontierProject(const QString& path, const QString& name)
+{
+    // A failure is left for the build that follows to report.
+    ProjectScaffolder::writeMinimalFrontierProject(path, name);
+}
+
+std::optional<QString> localProjectCheckReply(const QString& task, const QString& root)
+{
+    return ProjectBuildStatus::instantReply(task, root);
+}
+
+} // namespace LocalBuildReport

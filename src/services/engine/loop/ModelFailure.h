@@ -1,0 +1,32 @@
+#pragma once
+
+#include "services/engine/loop/ModelStepOutcome.h"
+
+#include <QString>
+
+// The error that ends a run whose model step failed when nothing local could answer
+// and the failure is not one shown calmly. Its description is what the user reads.
+struct StepFailedError {
+    static constexpr const char* kDomain = "AgentEngine";
+    int code = 2;
+    QString description;
+    bool operator==(const StepFailedError&) const = default;
+};
+
+// A failed model step (or a whole failed run) as the recovery reads it.
+struct ModelFailure {
+    bool stepTimedOut = false; // the step outlived its time-out
+    QString description;       // the error's own words; empty for a time-out
+    // The step time-out, or a description naming a time-out: the model was slow
+    // rather than unreachable or refusing.
+    bool isSlow() const;
+    // `outcome` must not be an answer.
+    static ModelFailure of(const ModelStepOutcome& outcome);
+    bool operator==(const ModelFailure&) const = default;
+
+    // The three-paragraph note that the model is slow at `step`, with `detail` between.
+    static QString calmModelSlowMessage(int step, const QString& detail);
+    // Whether a failure with this description is shown calmly instead of as an error.
+    static bool isRecoverableModelFailure(const QString& description);
+    static StepFailedError aiStepError(const QString& message);
+};

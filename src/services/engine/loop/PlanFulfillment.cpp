@@ -1,0 +1,72 @@
+#include "services/engine/loop/PlanFulfillment.h"
+
+#include "services/engine/AgentSessionStats.h"
+#include "services/engine/AgentToolArgumentRepair.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/ShellAppContent.h"
+#include "services/understanding/LocalIntentRouterPlan.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using LocalPlan = LocalIntentRouter::Plan;
+
+// The first call of that name, if any.
+const LocalPlan::Step* localPlanFirstCall(const LocalPlan& plan, const char* name)
+{
+    for (const LocalPlan::Step& step : plan.steps) {
+        if (step.name == QLatin1String(name))
+            return &step;
+    }
+    return nullptr;
+}
+
+// The call's "path" argument when it is a text that says something.
+std::optional<QString> localPlanPathArg(const LocalPlan::Step* step)
+{
+    if (!step)
+        return std::nullopt;
+    const QVariant value = step->args.value(QStringLiteral("path"));
+    if (value.typeId() != QMetaType::QString || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+PlanFulfillment PlanFulfillment::localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
+                                                    const AgentSessionStats& stats)
+{
+    if ((plan.calls("write_file") || plan.calls("edit_file")) && stats.mutationsSucceeded <= 0)
+        return {false, QStringLiteral("no successful write_file/edit_file")};
+    if (plan.calls("build_project") && stats.buildsSucceeded == 0)
+        return {false, QStringLiteral("build_project did not succeed")};
+    if (plan.calls("build_game") && stats.buildsSucceeded == 0) {
+        // A game build is proven by the page it leaves in its own folder. A build call
+        // that names no folder proves nothing: looking in the working folder could find
+        // an unrelated index.html and report a false success.
+        const std::optional<QString> gamePath = localPlanPathArg(localPlanFirstCall(plan, "build_game"));
+        if (!gamePath)
+            return {false, QStringLiteral("build_game did not succeed")};
+        if (localPlanPathArg(localPlanFirstCall(plan, "scaffold_3d_game"))
+            && QFileInfo(QDir(WorkspaceBoundaryGuard::normalizeWorkspacePath(*gamePath))
+                             .filePath(QStringLiteral("index.html")))
+                   .isFile())
+            return {};
+    }
+    if (plan.calls("scaffold_project")) {
+        const std::optional<QString> folder = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot);
+        if (!folder)
+            return {};
+        if (ProjectNameSanitizer::isShellAppContent(*folder))
+            return {false, QStringLiteral("scaffold produced placeholder shell — rich template required")};
+        const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(*folder);
+        if (audit.isFunctional)
+            return {};
+        return {false, audit.issues.join(QStringLiteral("; "))};
+    }
+    return {};
+}

@@ -1,0 +1,87 @@
+#include "services/engine/missions/MissionCoordinator.h"
+
+#include "platform/Clock.h"
+#include "services/jobs/MissionScheduler.h"
+
+void MissionCoordinator::startWorkerMission(const QString& goal, const QStringList& workerPrompts,
+                                            const QString& context, const std::optional<QString>& drainRoot)
+{
+    m_activeMissionJobIDs.clear();
+    m_hyperWorkerJobMap.clear();
+    m_queueDrainContext = std::make_pair(context, drainRoot);
+    m_hyperMission = HyperMission{QUuid::createUuid(), goal, Clock::shared().now(), workerPrompts};
+}
+
+void MissionCoordinator::clearHyperMission()
+{
+    m_hyperMission.reset();
+}
+
+void MissionCoordinator::registerWorkerJob(const QUuid& jobID, qint64 slice)
+{
+    m_activeMissionJobIDs.insert(jobID);
+    m_hyperWorkerJobMap.insert(jobID, slice);
+}
+
+std::optional<QString> MissionCoordinator::workerSlicePrompt(const QUuid& jobID) const
+{
+    const auto mapped = m_hyperWorkerJobMap.constFind(jobID);
+    if (mapped == m_hyperWorkerJobMap.constEnd() || !m_hyperMission)
+        return std::nullopt;
+    const QStringList& prompts = m_hyperMission->workerPrompts;
+    if (*mapped < 0 || *mapped >= prompts.size())
+        return QString();
+    return prompts.at(*mapped);
+}
+
+void MissionCoordinator::deployArmy(const QString& goal)
+{
+    m_armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), goal, Clock::shared().now()};
+}
+
+void MissionCoordinator::setQueueDrainContext(const QString& context, const std::optional<QString>& projectRoot)
+{
+    m_queueDrainContext = std::make_pair(context, projectRoot);
+}
+
+void MissionCoordinator::resumeManifest(std::shared_ptr<MissionScheduler> scheduler)
+{
+    m_manifestScheduler = std::move(scheduler);
+}
+
+void MissionCoordinator::mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID)
+{
+    m_manifestAgentJobMap.insert(agentJobID, manifestJobID);
+}
+
+const MissionJob* MissionCoordinator::manifestJobFor(const QUuid& agentJobID) const
+{
+    if (!m_manifestScheduler)
+        return nullptr;
+    const auto mapped = m_manifestAgentJobMap.constFind(agentJobID);
+    if (mapped == m_manifestAgentJobMap.cend())
+        return nullptr;
+    for (const MissionJob& job : m_manifestScheduler->manifest().jobs) {
+        if (job.id == *mapped)
+            return &job;
+    }
+    return nullptr;
+}
+
+void MissionCoordinator::linkManifestJobToHyper(const QString& manifestJobID, bool linked)
+{
+    m_manifestHyperJobLink.insert(manifestJobID, linked);
+}
+
+void MissionCoordinator::dropMissionBookkeeping()
+{
+    m_activeMissionJobIDs.clear();
+    m_hyperWorkerJobMap.clear();
+    m_hyperMission.reset();
+    m_manifestScheduler.reset();
+    m_manifestAgentJobMap.clear();
+    m_manifestHyperJobLink.clear();
+    m_manifestStepwise = false;
+    m_manifestJobContext.clear();
+    m_queueDrainContext.reset();
+}

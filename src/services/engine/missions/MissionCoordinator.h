@@ -1,0 +1,105 @@
+#pragma once
+
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
+#include "services/jobs/HyperMission.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class MissionScheduler;
+struct MissionJob;
+
+// The engine's bookkeeping of multi-agent work: the worker mission (army, hyper army or
+// parallel workers) with its jobs and their slices, the army mission, the saved mission
+// run from its manifest, and what the background queue drains with. Main thread only;
+// it publishes nothing (the views read the worker mission when the progress changes).
+class MissionCoordinator {
+public:
+    // The context and project root the queue's drain starts background jobs with.
+    using QueueDrainContext = std::pair<QString, std::optional<QString>>;
+
+    // ---- the worker mission ----
+    // The planned worker mission, absent when none runs.
+    const std::optional<HyperMission>& hyperMission() const { return m_hyperMission; }
+    // A new worker mission for `goal` with one prompt per worker replaces the jobs and
+    // slices of any earlier one; the queue drains with `context` and `drainRoot`.
+    void startWorkerMission(const QString& goal, const QStringList& workerPrompts, const QString& context,
+                            const std::optional<QString>& drainRoot);
+    // Forgets the planned mission alone; its jobs stay mission jobs.
+    void clearHyperMission();
+    // The queued job `jobID` carries out worker slice `slice` (from 0) of the mission.
+    void registerWorkerJob(const QUuid& jobID, qint64 slice);
+    bool isMissionJob(const QUuid& jobID) const { return m_activeMissionJobIDs.contains(jobID); }
+    const QSet<QUuid>& activeMissionJobIDs() const { return m_activeMissionJobIDs; }
+    // Mission job id to its worker slice.
+    const QHash<QUuid, qint64>& hyperWorkerJobMap() const { return m_hyperWorkerJobMap; }
+    // True while a worker mission is planned or holds jobs.
+    bool holdsWorkerMission() const { return m_hyperMission || !m_activeMissionJobIDs.isEmpty(); }
+    // The prompt of the slice a job carries out: none when the job is no slice of the
+    // planned mission, empty when its slice lies beyond the mission's prompts.
+    std::optional<QString> workerSlicePrompt(const QUuid& jobID) const;
+    // The project folder of the army or the hyper army.
+    const std::optional<QString>& hyperProjectRoot() const { return m_hyperProjectRoot; }
+    void setHyperProjectRoot(const QString& root) { m_hyperProjectRoot = root; }
+    void clearHyperProjectRoot() { m_hyperProjectRoot.reset(); }
+
+    // ---- the Army of Workers ----
+    const std::optional<DedeDaZezuzavCoordinator::Mission>& armyMission() const { return m_armyMission; }
+    // A new army mission for `goal`, started now.
+    void deployArmy(const QString& goal);
+    void endArmyMission() { m_armyMission.reset(); }
+
+    // ---- the background queue ----
+    const std::optional<QueueDrainContext>& queueDrainContext() const { return m_queueDrainContext; }
+    void setQueueDrainContext(const QString& context, const std::optional<QString>& projectRoot);
+
+    // ---- the saved mission run from its manifest ----
+    // The scheduler of the saved mission, null when none is loaded.
+    const MissionScheduler* manifestScheduler() const { return m_manifestScheduler.get(); }
+    void resumeManifest(std::shared_ptr<MissionScheduler> scheduler);
+    // The agent job `agentJobID` carries out the mission job `manifestJobID`.
+    void mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID);
+    bool isManifestAgentJob(const QUuid& agentJobID) const { return m_manifestAgentJobMap.contains(agentJobID); }
+    // Agent job id to the mission job it carries out.
+    const QHash<QUuid, QString>& manifestAgentJobMap() const { return m_manifestAgentJobMap; }
+    // The mission job an agent job carries out: null without a scheduler, for a job
+    // mapped to none, or when the manifest has no job of the mapped id.
+    const MissionJob* manifestJobFor(const QUuid& agentJobID) const;
+    // Per mission job: whether a hyper-army worker carries it out.
+    const QHash<QString, bool>& manifestHyperJobLink() const { return m_manifestHyperJobLink; }
+    void linkManifestJobToHyper(const QString& manifestJobID, bool linked);
+    bool manifestStepwise() const { return m_manifestStepwise; }
+    void setManifestStepwise(bool stepwise) { m_manifestStepwise = stepwise; }
+    // The mission's text that its agent jobs' conversations carry.
+    const QString& manifestJobContext() const { return m_manifestJobContext; }
+    void setManifestJobContext(const QString& context) { m_manifestJobContext = context; }
+
+    // ---- finished instant slices per mission worker job ----
+    void bumpInstantMicroSlices(const QUuid& jobID) { ++m_instantMicroSlices[jobID]; }
+    qint64 instantMicroSlices(const QUuid& jobID) const { return m_instantMicroSlices.value(jobID, 0); }
+
+    // Forgets the worker mission, its jobs and slices, the manifest run and the queue's
+    // drain (Stop and the cancelling of background work). The army mission, the project
+    // folder and the slice counts are not touched.
+    void dropMissionBookkeeping();
+
+private:
+    std::optional<HyperMission> m_hyperMission;
+    std::optional<DedeDaZezuzavCoordinator::Mission> m_armyMission;
+    QSet<QUuid> m_activeMissionJobIDs;
+    QHash<QUuid, qint64> m_hyperWorkerJobMap;
+    std::optional<QueueDrainContext> m_queueDrainContext;
+    std::optional<QString> m_hyperProjectRoot;
+    std::shared_ptr<MissionScheduler> m_manifestScheduler;
+    QHash<QUuid, QString> m_manifestAgentJobMap;
+    QHash<QString, bool> m_manifestHyperJobLink;
+    bool m_manifestStepwise = false;
+    QString m_manifestJobContext;
+    QHash<QUuid, qint64> m_instantMicroSlices;
+};

@@ -1,0 +1,18 @@
+#include "services/engine/sessions/ChatMessageFactory.h"
+
+#include "models/ChatMessage.h"
+#include "platform/Clock.h"
+
+namespace ChatMessageFactory {
+
+ChatMessage newChatMessage(ChatMessageRole role, const QString& text)
+{
+    ChatMessage message;
+    message.id = QUuid::createUuid();
+    message.role = role;
+    message.text = text;
+    message.date = Clock::shared().now();
+    return message;
+}
+
+} // namespace ChatMessageFactory

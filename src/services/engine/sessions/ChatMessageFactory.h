@@ -1,0 +1,13 @@
+#pragma once
+
+class QString;
+struct ChatMessage;
+enum class ChatMessageRole;
+
+// New rows of the live chat.
+namespace ChatMessageFactory {
+
+// A new chat row of the role, with a fresh id and the current time.
+ChatMessage newChatMessage(ChatMessageRole role, const QString& text);
+
+} // namespace ChatMessageFactory

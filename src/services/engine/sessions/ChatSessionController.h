@@ -1,0 +1,101 @@
+#pragma once
+
+#include "services/engine/sessions/ChatProjectLock.h"
+
+#include "models/ChatMessage.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class AgentEngine;
+class ChatSessionStore;
+struct ChatSessionRecord;
+
+// The chat's sessions: the hand-off between the live chat and the stored chat history
+// (saving, opening, switching, rotating and deleting sessions, the launch restore), the
+// push of a saved chat, and the chat's project lock. The transcript, the open session's
+// id and the lock stay published values of the engine and change through its setters.
+// Main thread only.
+class ChatSessionController {
+public:
+    explicit ChatSessionController(AgentEngine& engine);
+    ChatSessionController(const ChatSessionController&) = delete;
+    ChatSessionController& operator=(const ChatSessionController&) = delete;
+
+    // The folder the chat is bound to.
+    ChatProjectLock& projectLock() { return m_projectLock; }
+    const ChatProjectLock& projectLock() const { return m_projectLock; }
+
+    // The chat history the sessions are saved into: the application's shared store unless
+    // another one is set (tests give their own). The store must outlive the engine.
+    ChatSessionStore& sessionStore() const;
+    void setSessionStore(ChatSessionStore* store);
+    // The project the open session was last bound to (by the lock or by a run's folder);
+    // the saves that name no project of their own file the chat under it.
+    const std::optional<QString>& lastSessionProjectPath() const { return m_state.lastSessionProjectPath; }
+    void setLastSessionProjectPath(const std::optional<QString>& path);
+
+    // Saves the open chat (redacted, without streaming placeholders), then hands it to
+    // the workspace copy and the cloud chat sync, in that order; neither is awaited.
+    // Nothing without an open session. `projectPath` absent keeps the record's project.
+    void persistCurrentSession(const std::optional<QString>& projectPath);
+    // Saves, stops and empties the chat, then opens a new empty session for the project.
+    void startNewChat(const std::optional<QString>& projectPath);
+    // Follows the chat to a project: nothing but the lock when the open session already
+    // belongs to it, else its best stored session (or a new one).
+    void resumeChatForProject(const std::optional<QString>& projectPath);
+    // Opens a stored session; the server's copy, when one arrives while the session is
+    // still open, replaces the loaded messages.
+    void loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath);
+    // Deletes a session; deleting the open one opens the next of its project, else the
+    // first of all, else a new chat.
+    void deleteChatSession(const QUuid& sessionID);
+    // Stops all work and empties the live chat; the session and its file stay.
+    void clearChat();
+    void clearAllChats();
+    // Makes sure a session is open before a request runs.
+    void ensureChatSession(const std::optional<QString>& projectPath);
+    // Reopens the best chat for the workspace once per controller.
+    void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
+    // Moves a chat of 80 stored messages or more into a fresh session.
+    void maybeRotateChatIfFull();
+    // Deletes the open session when its chat is empty, leaving no session open.
+    void discardEmptyCurrentSessionIfNeeded();
+    // The end-of-run line of the session counters (nothing after a run that only browsed).
+    void appendSessionSummary(bool toChat);
+    // Drops assistant error replies from a reopened chat; saves only when one went.
+    void purgeRecoverableErrorsFromHistory();
+
+    // The record of the open session in the session index, if any.
+    std::optional<ChatSessionRecord> currentSessionRecord() const;
+    // The title of the open session's record; "New chat" without one.
+    QString currentSessionTitle() const;
+    // The status after a session was opened; reads the loaded messages.
+    QString sessionResumeStatus(const ChatSessionRecord& record) const;
+    // Appends a plain chat row of `role` dated now.
+    void appendChatMessage(ChatMessageRole role, const QString& text);
+
+private:
+    struct State {
+        // The chat of the launch has been restored once.
+        bool didRestoreLaunchChat = false;
+        std::optional<QString> lastSessionProjectPath;
+        // Null means the application's store.
+        ChatSessionStore* sessionStore = nullptr;
+    };
+
+    // A new empty session of the project becomes the open one.
+    QUuid openNewEmptySession(const std::optional<QString>& projectPath);
+    // The server copy of a session opened just now; it touches nothing once the engine
+    // or this controller is gone.
+    QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
+
+    AgentEngine& m_engine;
+    ChatProjectLock m_projectLock;
+    State m_state;
+    // Expires with the controller; a coroutine waiting on the network holds it weakly.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};
