@@ -123,6 +123,18 @@ TEST_F(ActivityRecorderTest, LogCapCutsWholeCharactersAndKeepsCountingAfterwards
     EXPECT_EQ(live.terminalLog(), QStringLiteral("\n"));
 }
 
+TEST_F(ActivityRecorderTest, ReplacedLogIsCountedFromItsNewText)
+{
+    for (int i = 0; i < 200; ++i)
+        recorder.appendLog(emoji(999));
+    live.setTerminalLog(QStringLiteral("kept\n"));
+    // 200 more lines of 1,000 stay under the cap when counted from the short text.
+    for (int i = 0; i < 200; ++i)
+        recorder.appendLog(emoji(999));
+    EXPECT_TRUE(live.terminalLog().startsWith(QStringLiteral("kept\n")));
+    EXPECT_EQ(Text::length(live.terminalLog()), 5 + 200'000);
+}
+
 TEST_F(ActivityRecorderTest, ChatTrimDropsOnlyProgressRows)
 {
     QList<ChatMessage> rows;

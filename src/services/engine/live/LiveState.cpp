@@ -105,6 +105,9 @@ void LiveState::setChatScrollTick(qint64 value)
 
 void LiveState::setTerminalLog(const QString& value)
 {
+    // The running count must follow the replaced text, or the next append would cut the
+    // log by a length it no longer has.
+    m_activity.terminalLogLength = TextTail::addedCharacters(QString(), value);
     publishField(this, m_activity.terminalLog, value, &LiveState::terminalLogChanged);
 }
 
