@@ -2,6 +2,8 @@
 
 #include "platform/NotificationHub.h"
 #include "services/engine/LocalPlanActions.h"
+#include "services/engine/missions/MissionLaunch.h"
+#include "services/engine/runs/ForegroundWalk.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -54,6 +56,8 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
     , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
     , m_sessions(*this)
+    , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
+    , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
 {
     m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
