@@ -1,7 +1,7 @@
-#include "engine/ForegroundRunFixture.h"
+#include "engine/runs/ForegroundWalkFixture.h"
 
 #include "platform/PathText.h"
-#include "services/engine/ForegroundRunRoot.h"
+#include "services/engine/runs/ForegroundRunRoot.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/workspace/ProjectMemoryStore.h"
@@ -13,7 +13,7 @@ namespace {
 
 // The start of a foreground run: the folder it works in, the rules the request states,
 // the requests answered at once, the run's start and what vision read.
-class ForegroundRunStartTest : public ForegroundRunFixture {
+class ForegroundRunStartTest : public ForegroundWalkFixture {
 protected:
     void runNow(const QString& prompt, const std::optional<QString>& root,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred = std::nullopt,

@@ -3,6 +3,8 @@
 #include "platform/NotificationHub.h"
 #include "services/engine/AgentEngineLoopObserver.h"
 #include "services/engine/loop/AgentLoop.h"
+#include "services/engine/missions/MissionLaunch.h"
+#include "services/engine/runs/ForegroundWalk.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -57,6 +59,8 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_sessions(*this)
     , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
+    , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
+    , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
 {
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
     // and the values are applied in a later turn of the main loop, after the poster's

@@ -47,7 +47,8 @@ class WorkspaceStore;
 struct ChatSessionRecord;
 struct DispatchedRunEnd;
 struct EntryRequest;
-struct ForegroundRun;
+class ForegroundWalk;
+class MissionLaunch;
 struct MissionManifest;
 struct ModelFailure;
 struct PlanFulfillment;
@@ -133,6 +134,10 @@ public:
     // The bookkeeping of the worker missions, the army and the saved mission's run.
     MissionCoordinator& missions() { return m_missions; }
     const MissionCoordinator& missions() const { return m_missions; }
+    // The launches of multi-agent work: the mission entry and the worker armies.
+    MissionLaunch& missionLaunch() { return *m_missionLaunch; }
+    // The foreground run's route walk, its routes and its closing step.
+    ForegroundWalk& foregroundWalk() { return *m_foregroundWalk; }
 
     // The model registry whose active profile names the model on the progress bar.
     void bindRegistry(ModelRegistry* registry);
@@ -188,19 +193,6 @@ public:
     // The model client's route callback: callable from any thread, it shows each route on
     // the main thread unless it speaks of keys, and does nothing once the engine is gone.
     AITextCallback aiRouteLogger();
-
-    // ---- chat-only and writing replies ----
-    // A chat answer without tools: the persona, learned tone hints, live web data when
-    // the question needs it, and for code requests a demand for complete code. Tries the
-    // preferred profile, then (with the automatic route or "Use All Models") the online
-    // ones in the registry's order, and records in the learned store whether one
-    // answered. None when the prompt is too long, no registry is bound, or nothing
-    // usable came back; model errors go to the terminal log, never to the caller.
-    QCoro::Task<std::optional<QString>> conversationalReply(QString prompt, ModelProfile profile,
-                                                            MasterTaskIntent::Kind masterKind);
-    // A story, poem or essay from one model call bounded by the writing time-out. None
-    // without a registry, on any failure (logged) or for an empty answer.
-    QCoro::Task<std::optional<QString>> creativeWritingReply(QString prompt, ModelProfile profile);
 
     // ---- quiet handling of recoverable errors ----
     // The chat never shows a raw error: a failure goes to the silent-fix engine first,
@@ -435,6 +427,12 @@ public:
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred);
+    // One dispatched run (the foreground run's code edit, a concurrent task, a background
+    // job) carried to its end.
+    QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
+                                                     AgentMode mode, ModelProfile profile,
+                                                     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
+                                                     std::optional<ChatAttachmentContext::InferredTask> inferred);
     // Keeps the prompt as the one queued prompt, replacing any earlier one.
     void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments = {});
     // Completes the active to-do when send returned with no work left running.
@@ -499,72 +497,6 @@ public:
     // project in Xcode first when the question asks for it.
     void handleProjectReadinessQuestion(const QString& prompt, const std::optional<QString>& projectRoot);
 
-    // ---- the foreground run: its walk, its routes and its closing step ----
-    // Every route takes the run's shared values (ForegroundRun.h); a route that ends the
-    // run sets the outcome there and returns, and the walk then runs the closing step.
-    // The body of the one foreground task: the inference slot, the two intent readings,
-    // the quick answers, the decision line, the ordered route walk, the closing step on
-    // every exit and the slot given back after it.
-    QCoro::Task<void> runForegroundBody(std::shared_ptr<ForegroundRun> run);
-    // After the agent loop returned `answer` without throwing: the streaming reply ended,
-    // the session summary, the implementation gate of build-like runs, the answer row and
-    // the on-complete actions. The caller runs the closing step afterwards.
-    QCoro::Task<void> handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer);
-    // The one closing step of every foreground run, whatever ended it.
-    void closeForegroundRun(ForegroundRun& run);
-    // Route 1: the early image route; always ends the run.
-    QCoro::Task<void> routeEarlyImage(std::shared_ptr<ForegroundRun> run);
-    // Route 7: one writing reply; false when no reply came (the walk goes on).
-    QCoro::Task<bool> routeWriting(std::shared_ptr<ForegroundRun> run);
-    // Route 8: the late image route; false when no plan applied (the walk goes on).
-    QCoro::Task<bool> routeLateImage(std::shared_ptr<ForegroundRun> run);
-    // Route 9: the code edit; always ends the run.
-    QCoro::Task<void> routeCodeEdit(std::shared_ptr<ForegroundRun> run);
-    // Routes 10 and 11: prepares the single-coder build (prompt additions, project
-    // folder) and hands it to routeMissionAndAfter; always ends the run.
-    QCoro::Task<void> routeDirectBuild(std::shared_ptr<ForegroundRun> run);
-    // Route 12: bootstrap, research, documentation, then the army, the hyper army or
-    // routeMissionAndAfter; always ends the run.
-    QCoro::Task<void> routeResearchFirstBuild(std::shared_ptr<ForegroundRun> run);
-    // Route 13 and everything after it: mission orchestration with the run's readings
-    // (the caller has set the single-coder flag, the root snapshot and the research
-    // notes), then the chat-logged local plan, the worker gate, the armies, the chat
-    // replies, the plan options, the max-mode local plan, the parallel workers and the
-    // agent loop; always ends the run.
-    QCoro::Task<void> routeMissionAndAfter(std::shared_ptr<ForegroundRun> run);
-    // What follows the research-first route's army call: `armyTaken` is that call's
-    // result, `armyRoot` its folder, `workerCount` its count, `report` the research.
-    QCoro::Task<void> continueAfterResearchArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken, QString armyRoot,
-                                                int workerCount, QString report);
-    // Routes 17 and 18: the Ask-mode reply and the chat reply; true when the run ended.
-    QCoro::Task<bool> routeChatReplies(std::shared_ptr<ForegroundRun> run);
-    // Route 19: three plans and the user's choice; true when the run ended ("Run all"),
-    // false when the walk goes on to the parallel workers (a plan picked, skipped, or
-    // no plans offered).
-    QCoro::Task<bool> routePlanOptions(std::shared_ptr<ForegroundRun> run);
-    // Routes 22 and 23: the silent local plan, then the agent loop and its fallback;
-    // always ends the run.
-    QCoro::Task<void> routeAgentLoop(std::shared_ptr<ForegroundRun> run);
-    // The fallback after an agent loop threw `failure`. With `codeEditJobID`, the
-    // code-edit route's form: that job row is removed first and no thoughts are written.
-    QCoro::Task<void> agentLoopFallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,
-                                        std::optional<QUuid> codeEditJobID = std::nullopt);
-
-    // ---- multi-agent orchestration entry points the foreground run calls ----
-    // The mission entry; true when a mission flow took the request.
-    QCoro::Task<bool> handleMissionOrchestration(QString prompt, QString context, QString projectRoot, AgentMode mode,
-                                                 ModelProfile profile, AgentChatMode chatMode,
-                                                 PromptIntentRouter::Kind intent, QPointer<ModelRegistry> registry);
-    // The Army of Workers; true when it queued the army's jobs.
-    QCoro::Task<bool> spawnDedeDaZezuzavIfNeeded(QString prompt, QString context, QString projectRoot,
-                                                 AgentMode mode, ModelProfile profile, int workerCount,
-                                                 std::optional<QString> prefetchedResearchMarkdown);
-    // The hyper army; true when it queued one job per worker slice.
-    QCoro::Task<bool> spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
-                                     ModelProfile profile, int workerCount);
-    // The parallel coding-team workers; true when it queued worker jobs.
-    QCoro::Task<bool> spawnParallelWorkers(QString prompt, QString context, QString projectRoot, AgentMode mode,
-                                           ModelProfile profile, int workerCount);
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
 
@@ -590,12 +522,8 @@ private:
     void dropMissionBookkeeping();
     // Plan choice: marks the offer's chat row answered with the card's label.
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
-    // Dispatched runs (the foreground run, a concurrent task, a background job): the
-    // coroutines that carry them.
-    QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
-                                                     AgentMode mode, ModelProfile profile,
-                                                     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
-                                                     std::optional<ChatAttachmentContext::InferredTask> inferred);
+    // Dispatched runs (a concurrent task, a background job): the coroutine that carries
+    // them.
     QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
                                            std::shared_ptr<CancelToken> token);
 
@@ -636,4 +564,6 @@ private:
     ChatSessionController m_sessions;
     std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
     std::unique_ptr<AgentLoop> m_loop;
+    std::unique_ptr<MissionLaunch> m_missionLaunch;
+    std::unique_ptr<ForegroundWalk> m_foregroundWalk;
 };

@@ -11,8 +11,9 @@
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
 #include "services/chat/GeminiVisionService.h"
-#include "services/engine/ForegroundRun.h"
-#include "services/engine/ForegroundRunRoot.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/engine/runs/ForegroundRunRoot.h"
+#include "services/engine/runs/ForegroundWalk.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
@@ -267,7 +268,7 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     // entry finishes first, and a run that needs no wait does not end inside runNow.
     // Stop reaches it through the token meanwhile.
     QMetaObject::invokeMethod(
-        this, [this, run = std::move(run)] { runForegroundBody(run); }, Qt::QueuedConnection);
+        this, [this, run = std::move(run)] { foregroundWalk().runForegroundBody(run); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<DispatchedRunEnd> AgentEngine::awaitDispatchedRun(

@@ -1,0 +1,204 @@
+// The body of the one foreground task: it takes an inference slot, reads the request,
+// walks the ordered route table until one route takes the request, and then, whatever
+// ended the walk (an answer, a hand-off, a failure, an exception or a stop), runs the
+// closing step once and gives the slot back.
+
+#include "services/engine/runs/ForegroundWalk.h"
+
+#include "platform/Text.h"
+#include "services/ai/FrontierModelStore.h"
+#include "services/ai/LocalOllamaStore.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/runs/ForegroundLocalRoutes.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/gates/ResearchEngine.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QPointer>
+#include <exception>
+
+namespace {
+
+constexpr double kBodySlotTimeoutSeconds = 90;
+constexpr qsizetype kBodyDecisionPromptLength = 70;
+
+QString bodyFlag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The intent's case as the decision line names it.
+QString bodyKindName(const MasterTaskIntent::Kind& kind)
+{
+    switch (kind.tag) {
+    case MasterTaskIntent::KindTag::directScaffold:
+        return QStringLiteral("directScaffold(label: \"") + kind.label + QStringLiteral("\")");
+    case MasterTaskIntent::KindTag::imageCreate:
+        return QStringLiteral("imageCreate");
+    case MasterTaskIntent::KindTag::codeEdit:
+        return QStringLiteral("codeEdit");
+    case MasterTaskIntent::KindTag::creativeWriting:
+        return QStringLiteral("creativeWriting");
+    case MasterTaskIntent::KindTag::question:
+        return QStringLiteral("question");
+    case MasterTaskIntent::KindTag::genericAction:
+        return QStringLiteral("genericAction");
+    }
+    return QString();
+}
+
+// The readings the routes from the direct scaffold on decide by, and the
+// decision line of the end-to-end harness.
+void bodyReadRequest(ForegroundRun& run)
+{
+    const QString& lower = run.lower;
+    run.chatMode = StudioPreferences::shared().agentChatMode();
+    run.promptKind = PromptIntentRouter::classify(run.prompt);
+    run.secondIntent = MasterTaskIntent::resolve(run.prompt, run.root);
+    run.skipArmy = run.secondIntent.skipHyperArmy();
+    const bool newApp = ProjectNameSanitizer::looksLikeNewAppBuildRequest(lower);
+    const bool fixExisting = LocalIntentRouter::looksLikeFixExistingProjectIntent(lower);
+    run.aiDirectBuild = newApp && !fixExisting && !LocalIntentRouter::looksLikeWebBrowserRepair(lower)
+        && (FrontierModelStore::isActive() || LocalOllamaStore::aiDirectBuild());
+
+    const MasterTaskIntent::Kind& kind = run.secondIntent.kind;
+    RouteDiagnostics::e2eDiag(QStringLiteral("runNow aiDirectBuild=") + bodyFlag(run.aiDirectBuild)
+                              + QStringLiteral(" newApp=") + bodyFlag(newApp) + QStringLiteral(" incEdit=")
+                              + bodyFlag(LocalIntentRouter::looksLikeIncrementalEdit(lower))
+                              + QStringLiteral(" fixExisting=") + bodyFlag(fixExisting)
+                              + QStringLiteral(" isDirectScaffold=")
+                              + bodyFlag(kind.tag == MasterTaskIntent::KindTag::directScaffold)
+                              + QStringLiteral(" masterKind=") + bodyKindName(kind) + QStringLiteral(" root=")
+                              + run.root + QStringLiteral(" prompt=[")
+                              + Text::prefix(SecretRedactor::redact(run.prompt), kBodyDecisionPromptLength)
+                              + QLatin1Char(']'));
+}
+
+} // namespace
+
+ForegroundWalk::ForegroundWalk(AgentEngine& engine)
+    : m_engine(engine)
+    , m_imageWriting(engine)
+    , m_codeEdit(engine)
+    , m_directBuild(engine)
+    , m_researchFirst(engine)
+    , m_workers(engine)
+    , m_chatReplies(engine)
+    , m_planOptions(engine)
+    , m_agentLoop(engine)
+    , m_replyWriter(engine)
+{
+}
+
+QCoro::Task<void> ForegroundWalk::walkRoutes(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine* engine = &m_engine;
+    const QPointer<AgentEngine> self(engine);
+    using Tag = MasterTaskIntent::KindTag;
+    const QString& lower = run->lower;
+    const bool hasRegistry = !engine->state().registry.isNull();
+
+    run->resultText.reset();
+    run->failed = false;
+    run->handedOff = false;
+    run->firstIntent = MasterTaskIntent::resolve(run->prompt, run->root);
+    if (hasRegistry && run->firstIntent.kind.tag == Tag::imageCreate) {
+        co_await m_imageWriting.earlyImage(run);
+        co_return;
+    }
+
+    // The quick answers: none of them waits for a model.
+    const bool researchFirst = LocalIntentRouter::prefersResearchFirstAIBuild(lower);
+    if (hasRegistry && run->attachments.isEmpty() && !researchFirst) {
+        const bool answered = co_await ForegroundLocalRoutes::informationReply(engine, run);
+        if (!self || answered || run->cancelled())
+            co_return;
+    }
+    if (ForegroundLocalRoutes::instantReply(*engine, *run))
+        co_return;
+    if (run->attachments.isEmpty() && LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)) {
+        co_await ForegroundLocalRoutes::runOrLaunch(engine, run);
+        co_return;
+    }
+    if (!LocalIntentRouter::looksLikeVodozevSelfWork(lower) && !lower.contains(QLatin1String("duzive"))
+        && ForegroundLocalRoutes::projectStatus(*engine, *run))
+        co_return;
+
+    bodyReadRequest(*run);
+    co_await walkBuildRoutes(run, researchFirst);
+}
+
+QCoro::Task<void> ForegroundWalk::walkBuildRoutes(std::shared_ptr<ForegroundRun> run, bool researchFirst)
+{
+    const QPointer<AgentEngine> self(&m_engine);
+    using Tag = MasterTaskIntent::KindTag;
+    const QString& lower = run->lower;
+    const Tag kind = run->secondIntent.kind.tag;
+    if (kind == Tag::directScaffold && !run->aiDirectBuild) {
+        co_await ForegroundLocalRoutes::directScaffold(&m_engine, run);
+        co_return;
+    }
+    // Three routes may decline after they started; the walk then goes on, unless the run
+    // was stopped meanwhile.
+    if (LocalIntentRouter::looksLikeCreativeWritingTask(lower) && !researchFirst) {
+        const bool answered = co_await m_imageWriting.writing(run);
+        if (!self || answered || run->cancelled())
+            co_return;
+    }
+    if (kind == Tag::imageCreate) {
+        const bool answered = co_await m_imageWriting.lateImage(run);
+        if (!self || answered || run->cancelled())
+            co_return;
+    }
+    if (kind == Tag::codeEdit && !run->aiDirectBuild) {
+        co_await m_codeEdit.run(run);
+        co_return;
+    }
+    if (run->aiDirectBuild || LocalIntentRouter::prefersFastSingleAgentMacBuildPublic(lower, run->root)) {
+        co_await m_directBuild.run(run);
+        co_return;
+    }
+    if (researchFirst || ResearchEngine::looksLikeAmbitiousBuildRequest(lower)) {
+        co_await m_researchFirst.run(run);
+        co_return;
+    }
+
+    run->singleCoderBuild = LocalIntentRouter::looksLikeSimpleMacAppBuild(lower);
+    run->rootSnapshot = run->root;
+    run->researchNotes.reset();
+    co_await m_workers.missionAndAfter(run);
+}
+
+QCoro::Task<void> ForegroundWalk::runForegroundBody(std::shared_ptr<ForegroundRun> run)
+{
+    const QPointer<AgentEngine> self(&m_engine);
+    // Held until after the closing step; its destructor gives the slot back on the
+    // paths that never reach the release below (the engine gone mid-walk).
+    InferenceSlot slot =
+        co_await ResourceThrottleMonitor::shared().takeInferenceSlot(QStringLiteral("foreground"), kBodySlotTimeoutSeconds);
+    if (!self)
+        co_return;
+
+    if (!run->cancelled()) {
+        try {
+            co_await walkRoutes(run);
+        } catch (...) {
+            // A route that throws ends the run like a failed one; a stop that surfaces
+            // as an exception ends it like any other stop.
+            if (self && !run->cancelled()) {
+                run->failed = true;
+                StudioLog::error(QStringLiteral("Foreground run ended by an unexpected error"));
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    closeForegroundRun(*run);
+    slot.release();
+}

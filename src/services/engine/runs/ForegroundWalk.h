@@ -1,0 +1,71 @@
+#pragma once
+
+#include "services/engine/runs/routes/AgentLoopRoute.h"
+#include "services/engine/runs/routes/ChatReplyRoutes.h"
+#include "services/engine/runs/routes/ChatReplyWriter.h"
+#include "services/engine/runs/routes/CodeEditRoute.h"
+#include "services/engine/runs/routes/DirectBuildRoute.h"
+#include "services/engine/runs/routes/ImageWritingRoutes.h"
+#include "services/engine/runs/routes/PlanOptionsRoute.h"
+#include "services/engine/runs/routes/ResearchFirstRoute.h"
+#include "services/engine/runs/routes/WorkerRoutes.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+
+class AgentEngine;
+struct ForegroundRun;
+
+// The foreground run after its start: the ordered walk of the route table, the routes it
+// owns, the handling of the agent loop's answer and the one closing step. Every route
+// takes the run's shared values (ForegroundRun.h); a route that ends the run sets the
+// outcome there and returns, and the walk then runs the closing step. Routes reach each
+// other through the walk. Holds no state of its own; main thread only.
+class ForegroundWalk {
+public:
+    explicit ForegroundWalk(AgentEngine& engine);
+    ForegroundWalk(const ForegroundWalk&) = delete;
+    ForegroundWalk& operator=(const ForegroundWalk&) = delete;
+
+    // The body of the one foreground task: the inference slot, the two intent readings,
+    // the quick answers, the decision line, the ordered route walk, the closing step on
+    // every exit and the slot given back after it.
+    QCoro::Task<void> runForegroundBody(std::shared_ptr<ForegroundRun> run);
+    // After the agent loop returned `answer` without throwing: the streaming reply ended,
+    // the session summary, the implementation gate of build-like runs, the answer row and
+    // the on-complete actions. The caller runs the closing step afterwards.
+    QCoro::Task<void> handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer);
+    // The one closing step of every foreground run, whatever ended it.
+    void closeForegroundRun(ForegroundRun& run);
+
+    // ---- the routes the walk takes ----
+    ImageWritingRoutes& imageWriting() { return m_imageWriting; }
+    CodeEditRoute& codeEdit() { return m_codeEdit; }
+    DirectBuildRoute& directBuild() { return m_directBuild; }
+    ResearchFirstRoute& researchFirst() { return m_researchFirst; }
+    WorkerRoutes& workers() { return m_workers; }
+    ChatReplyRoutes& chatReplies() { return m_chatReplies; }
+    PlanOptionsRoute& planOptions() { return m_planOptions; }
+    AgentLoopRoute& agentLoop() { return m_agentLoop; }
+    // The model replies without tools that the chat and writing routes ask for.
+    ChatReplyWriter& replyWriter() { return m_replyWriter; }
+
+private:
+    // The ordered route table. Returns when a route has ended the run, when the run was
+    // stopped between two routes, or when the engine went away (the caller checks).
+    QCoro::Task<void> walkRoutes(std::shared_ptr<ForegroundRun> run);
+    // The routes after the quick answers, in order, from the direct scaffold on.
+    QCoro::Task<void> walkBuildRoutes(std::shared_ptr<ForegroundRun> run, bool researchFirst);
+
+    AgentEngine& m_engine;
+    ImageWritingRoutes m_imageWriting;
+    CodeEditRoute m_codeEdit;
+    DirectBuildRoute m_directBuild;
+    ResearchFirstRoute m_researchFirst;
+    WorkerRoutes m_workers;
+    ChatReplyRoutes m_chatReplies;
+    PlanOptionsRoute m_planOptions;
+    AgentLoopRoute m_agentLoop;
+    ChatReplyWriter m_replyWriter;
+};

@@ -1,0 +1,151 @@
+// The end of the foreground run: what follows an answer of the agent loop (the
+// implementation gate of build-like runs, the answer row, the on-complete actions), and
+// the one closing step every run passes, whatever ended it.
+
+#include "services/engine/runs/ForegroundWalk.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/jobs/UserTaskQueue.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <functional>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kCloseNotifyTitleLength = 80;
+
+// Build requests whose project must really work before their answer stands.
+bool closeIsBuildLike(const ForegroundRun& run)
+{
+    return run.singleCoderBuild || LocalIntentRouter::prefersResearchFirstAIBuild(run.lower)
+        || ProjectNameSanitizer::calculatorFolderName(run.prompt).has_value();
+}
+
+} // namespace
+
+QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<ForegroundRun> run, QString answer)
+{
+    const QPointer<AgentEngine> self(&m_engine);
+    RouteDiagnostics::e2eDiag(QStringLiteral("runLoop returned answerLen=") + QString::number(Text::length(answer)));
+    m_engine.reasoningStream().finalizeStreamingChat(answer);
+    if (run->cancelled())
+        co_return;
+    m_engine.sessions().appendSessionSummary(true);
+
+    const bool buildLike = closeIsBuildLike(*run);
+    const QString root = run->root;
+    if (buildLike && !root.isEmpty() && QFileInfo(PathText::join(root, QStringLiteral("project.yml"))).isFile()) {
+        const bool functional = co_await m_engine.ensureProjectFunctionalGate(root, run->prompt, run->profile);
+        if (!self)
+            co_return;
+        if (!functional) {
+            run->failed = true;
+            m_engine.applyProgress(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
+                          run->profile.name);
+            co_return;
+        }
+    }
+
+    if (answer.isEmpty()) {
+        if (buildLike) {
+            run->failed = true;
+            run->resultText = QStringLiteral("Model returned an empty reply — retry or check Settings → Models.");
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, *run->resultText);
+        }
+        co_return;
+    }
+
+    run->resultText = answer;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, answer);
+    m_engine.activity().logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
+    if (!buildLike)
+        co_return;
+
+    const OnCompleteOutcome outcome = co_await m_engine.fulfillOnCompleteActions(root, true);
+    if (!self)
+        co_return;
+    if (!outcome.summary.isEmpty()) {
+        const QString combined = run->resultText.value_or(answer) + QStringLiteral("\n\n") + outcome.summary;
+        run->resultText = combined;
+        QList<ChatMessage> rows = m_engine.live().messages();
+        const auto newest = std::find_if(rows.rbegin(), rows.rend(), [](const ChatMessage& row) {
+            return row.role == ChatMessageRole::assistant;
+        });
+        if (newest != rows.rend()) {
+            newest->text = combined;
+            m_engine.live().setMessages(rows);
+        }
+    }
+    if (!outcome.succeeded)
+        run->failed = true;
+}
+
+void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
+{
+    AgentEngine& engine = m_engine;
+    LiveState& live = engine.live();
+    // After Stop or a watchdog a newer run may own the foreground: this run's end must
+    // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
+    const bool ownsForeground = engine.state().cancelTask == run.token || !engine.state().foregroundBusy;
+    if (!ownsForeground) {
+        engine.sessions().persistCurrentSession(run.root);
+        return;
+    }
+
+    const auto remainingWork = [&engine, &live] {
+        return !engine.state().backgroundTasks.isEmpty()
+            || std::any_of(live.jobs().cbegin(), live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
+    };
+
+    engine.runState().foregroundBusy = false;
+    engine.runState().foregroundStartedAt.reset();
+    // A finished run's token is no longer what Stop and the local plans should reach.
+    if (engine.state().cancelTask == run.token)
+        engine.runState().cancelTask.reset();
+    live.setIsRunning(remainingWork());
+    engine.sessions().persistCurrentSession(run.root);
+    engine.finishThinking(run.resultText, run.failed);
+
+    const bool cancelled = run.cancelled();
+    if (!run.handedOff && !remainingWork()) {
+        if (!cancelled && !run.failed)
+            engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"),
+                                 run.profile.name);
+        else if (!cancelled)
+            engine.applyProgress(1.0, QStringLiteral("Incomplete"),
+                                 QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
+        live.setIsRunning(false);
+        live.setJobProgress(engine.idleProgressSnapshot());
+        const QString& status = live.statusLine();
+        if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
+            live.setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+    }
+    engine.updateStatusLine();
+
+    if (const std::optional<QUuid> todo = engine.state().activeUserTaskID) {
+        engine.runState().activeUserTaskID.reset();
+        if (run.failed)
+            engine.userTaskQueue().markFailed(*todo);
+        else
+            engine.userTaskQueue().markCompleted(*todo);
+    }
+
+    // What waits goes on also after a stop: Stop has already let the to-do go, and a
+    // prompt queued behind the run is the user's next request.
+    engine.flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    engine.maybeStartNextUserTask();
+
+    QMetaObject::invokeMethod(
+        &engine, [&engine] { engine.pingServer(); }, Qt::QueuedConnection);
+    if (!remainingWork())
+        engine.notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
+}

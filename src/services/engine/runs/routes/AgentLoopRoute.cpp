@@ -1,0 +1,105 @@
+// The last foreground route: one more local plan for requests that are no single-coder
+// build, then the model-and-tools loop, and the local-only fallback when the loop throws.
+
+#include "services/engine/runs/routes/AgentLoopRoute.h"
+
+#include "platform/RunBlocking.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/AgentRunContext.h"
+#include "services/engine/LocalPlanAnswer.h"
+#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/live/ToolCallWording.h"
+#include "services/engine/loop/ModelFailure.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/engine/runs/ForegroundWalk.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <exception>
+
+QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    // A single-coder build is the model's to write: a canned plan would only scaffold it.
+    if (!run->singleCoderBuild) {
+        const std::optional<QString> summary =
+            co_await engine.executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
+        if (summary) {
+            LocalPlanAnswer::show(engine, *summary);
+            co_return;
+        }
+        if (run->cancelled())
+            co_return;
+    }
+
+    engine.activity().pushThinking(QStringLiteral("Running agent loop with tools"), AgentThinkingLineKind::action);
+    engine.activity().appendThought(QStringLiteral("Starting agent loop — model + tools on your Mac"), AgentThoughtPhase::step);
+    engine.activity().appendChatProgress(QStringLiteral("🔄 Running agent loop with tools…"));
+
+    // A new app written by the model gets the deep loop whatever mode the chat is in.
+    const AgentMode loopMode = run->aiDirectBuild ? AgentMode::max : run->mode;
+    RouteDiagnostics::e2eDiag(QStringLiteral("enter runLoop root=") + run->root + QStringLiteral(" derozuStyleBuild=")
+            + (run->singleCoderBuild ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" loopMode=")
+            + toRaw(loopMode));
+
+    // A handler cannot await, so the failure is carried out of it.
+    std::optional<ModelFailure> failure;
+    QString answer;
+    try {
+        answer = co_await engine.runLoop(run->composedPrompt, run->root, loopMode, run->profile, std::nullopt,
+                                  run->attachments, run->inferred);
+    } catch (const AwaitingObjectGone&) {
+        throw;
+    } catch (const AgentRunCancelled&) {
+        // Stopped: no fallback and no failure mark; the closing step follows.
+        co_return;
+    } catch (const StepFailedError& error) {
+        failure = ModelFailure{false, error.description};
+    } catch (const std::exception& error) {
+        failure = ModelFailure{false, QString::fromUtf8(error.what())};
+    }
+
+    if (failure) {
+        co_await fallback(run, *failure);
+        co_return;
+    }
+    co_await engine.foregroundWalk().handleForegroundAnswer(run, answer);
+}
+
+QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,
+                                          std::optional<QUuid> codeEditJobID)
+{
+    AgentEngine& engine = m_engine;
+    if (codeEditJobID) {
+        QList<AgentJob> jobs = engine.live().jobs();
+        const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
+        if (removed > 0)
+            engine.live().setJobs(jobs);
+    }
+    if (run->cancelled())
+        co_return;
+
+    const QString task = ToolCallWording::extractUserTask(run->composedPrompt);
+    if (!codeEditJobID) {
+        engine.activity().appendThought(QStringLiteral("AI step failed: ") + failure.description, AgentThoughtPhase::diagnosis);
+        engine.activity().appendThought(QStringLiteral("Attempting local-only fallback (no remote model)…"), AgentThoughtPhase::route);
+    }
+
+    const std::optional<QString> recovered =
+        co_await engine.recoverFromModelFailure(failure, task, run->root, run->attachments, run->inferred, 1, std::nullopt);
+    if (recovered) {
+        run->resultText = *recovered;
+        run->failed = !recovered->startsWith(QStringLiteral("✅"));
+        engine.sessions().appendChatMessage(ChatMessageRole::assistant, *recovered);
+        co_return;
+    }
+
+    run->failed = true;
+    if (ModelFailure::isRecoverableModelFailure(failure.description)) {
+        const QString calm = ModelFailure::calmModelSlowMessage(1, failure.description);
+        run->resultText = calm;
+        engine.sessions().appendChatMessage(ChatMessageRole::assistant, calm);
+        co_return;
+    }
+    engine.appendAssistantError(failure.description, run->root);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class AgentEngine;
+struct ForegroundRun;
+struct ModelFailure;
+
+// The last foreground route: one more local plan for requests that are no single-coder
+// build, then the model-and-tools loop, and the local-only fallback when the loop throws.
+class AgentLoopRoute {
+public:
+    explicit AgentLoopRoute(AgentEngine& engine) : m_engine(engine) {}
+
+    // The silent local plan, then the agent loop and its fallback; always ends the run.
+    QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
+    // The fallback after an agent loop threw `failure`. With `codeEditJobID`, the
+    // code-edit route's form: that job row is removed first and no thoughts are written.
+    QCoro::Task<void> fallback(std::shared_ptr<ForegroundRun> run, ModelFailure failure,
+                               std::optional<QUuid> codeEditJobID = std::nullopt);
+
+private:
+    AgentEngine& m_engine;
+};

@@ -1,0 +1,66 @@
+// The foreground routes that only talk: the Ask-mode reply and the chat reply, each one
+// model call without tools. An Ask-mode request is always answered, by a calm local
+// text when no model replies; a chat reply without text lets the run go on.
+
+#include "services/engine/runs/routes/ChatReplyRoutes.h"
+
+#include "platform/RunBlocking.h"
+#include "services/chat/ChatSelfLearnStore.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/entry/ChatReplyWording.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/engine/runs/ForegroundWalk.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/LocalIntentRouterRoutes.h"
+
+#include <QPointer>
+#include <algorithm>
+
+QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    // A picture needs the tools that read it; talking about it without them would guess.
+    const bool hasImage
+        = std::any_of(run->attachments.cbegin(), run->attachments.cend(), LocalIntentRouter::isImageAttachment);
+    if (hasImage)
+        co_return false;
+
+    const QPointer<AgentEngine> self(&engine);
+    const bool actionTask = LocalIntentRouter::looksLikeActionTask(run->lower);
+    const bool askMode = run->chatMode == AgentChatMode::ask
+        || (run->promptKind == PromptIntentRouter::Kind::question && !actionTask);
+    if (!askMode && actionTask)
+        co_return false;
+
+    const QString model = run->profile.name;
+    if (askMode)
+        engine.activity().pushThinking(QStringLiteral("Ask mode — chatting without tools"), AgentThinkingLineKind::planning);
+    const std::optional<QString> reply = co_await engine.foregroundWalk().replyWriter().conversationalReply(
+        run->prompt, run->profile, run->secondIntent.kind);
+    if (!self)
+        co_return true;
+
+    if (reply) {
+        engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
+        engine.activity().logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
+                                askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
+        engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
+        co_return true;
+    }
+    if (!askMode)
+        co_return false;
+
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant, ChatReplyWording::gentleOfflineChatReply(run->prompt));
+    if (LocalIntentRouter::looksLikeCasualChat(run->lower)) {
+        // The learned store writes its file: off the main thread.
+        const QString prompt = run->prompt;
+        const auto recordCasual = [prompt] {
+            ChatSelfLearnStore::record(prompt, QStringLiteral("question"), true, QStringLiteral("casual"));
+        };
+        co_await runBlocking(&engine, recordCasual);
+        if (!self)
+            co_return true;
+    }
+    engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
+    co_return true;
+}

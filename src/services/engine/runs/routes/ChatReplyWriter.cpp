@@ -1,0 +1,226 @@
+#include "services/engine/runs/routes/ChatReplyWriter.h"
+
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/ai/AIClient.h"
+#include "services/chat/ChatSelfLearnStore.h"
+#include "services/chat/ChatWebSearch.h"
+#include "services/chat/MessageFormatting.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/ChatReplyCleanup.h"
+#include "services/engine/entry/ChatReplyWording.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/prompts/AppConfig.h"
+#include "services/routing/ModelAvailabilityCache.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QPointer>
+#include <algorithm>
+
+// The two replies made of text alone: a conversational reply and a piece of writing.
+// Each is a plain model call without tool definitions; a failure gives no reply, and the
+// caller moves on to another route.
+
+namespace {
+
+const QString kChatReplyPersona = QStringLiteral(
+    "You are DUZIVE — a thoughtful partner on the user's Mac. Talk like a skilled colleague, not a robot.\n"
+    "- Match their energy: casual for small talk, structured for plans, precise for technical questions.\n"
+    "- Use short paragraphs; bullets only when listing options.\n"
+    "- For ideas and \"what if\" chats: explore trade-offs, ask one clarifying question at most, never jump to "
+    "scaffolding.\n"
+    "- LIVE WEB DATA: for weather, news, prices, sports, facts, and current events you HAVE live web search on this "
+    "Mac.\n"
+    "  When a LIVE WEB DATA block is injected below, use it directly — never say you cannot browse or lack real-time "
+    "data.\n"
+    "- Do NOT output tool JSON. Do NOT say you cannot run tools unless they explicitly asked you to build something.\n"
+    "- Do NOT create projects or run builds unless the user clearly says create/make/build/scaffold a project or app.\n"
+    "- Remember patterns from past chats on this Mac (below) and reply in the same natural tone.\n");
+
+const QString kChatReplyCodeGenerator = QStringLiteral(R"TXT(
+
+CODE GENERATOR (mandatory for this request):
+- You are a code generator. When the user asks for code, scripts, servers, configs, or "full code", WRITE complete runnable files — never tell them to "go set it up", "install manually", or "follow these steps instead of code".
+- Shell/server/install requests: reply with ONE complete ```bash fenced block containing the full install.sh (#!/usr/bin/env bash, set -euo pipefail, error handling, comments). Do NOT write numbered setup steps or prose instructions instead of code. At most one short intro line, then ```bash immediately.
+- Python/Node/etc.: output complete files with imports, main guard, and CLI entry when relevant.
+- No lazy placeholders like "add your API key here" without showing the exact variable line, e.g. TWITTER_API_KEY="${TWITTER_API_KEY:-}".
+- Use markdown fenced code blocks (```bash, ```python, etc.) for every file.
+- Do not truncate or summarize code with "..." — output the full implementation the user asked for.
+- NEVER refuse, defer, or claim a request is "too large" or limited to ~8k tokens. Write the ENTIRE answer in one reply. No "Note:" disclaimers about token limits or follow-ups.)TXT");
+
+const QString kWritingReplyPrompt = QStringLiteral(
+    "You are DUZIVE on the user's Mac. Write exactly what they asked — full text, complete sentences.\n"
+    "No tool JSON. No \"I will create\" — output the actual writing. Match length they asked for (e.g. one page ≈ "
+    "300-500 words).");
+
+QMap<QString, QString> chatReplyMessage(const QString& role, const QString& content)
+{
+    return {{QStringLiteral("role"), role}, {QStringLiteral("content"), content}};
+}
+
+// The step time-out has no text of its own; this wording keeps it recognisable as a
+// slow model ("timed out") wherever the line is read again.
+QString writingReplyFailure(const ModelStepOutcome& outcome)
+{
+    if (const auto* error = std::get_if<AIClientError>(&outcome))
+        return error->description;
+    return QStringLiteral("The model timed out after %1 s").arg(qint64(ChatReplyWording::kWritingReplyTimeoutSeconds));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString prompt, ModelProfile profile,
+                                                                         MasterTaskIntent::Kind masterKind)
+{
+    AgentEngine& engine = m_engine;
+    // The cheap refusal first: a long prompt costs no registry, network or progress work.
+    if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !engine.state().registry)
+        co_return std::nullopt;
+    const QPointer<AgentEngine> self(&engine);
+
+    ModelRegistry* registry = engine.state().registry;
+    const std::optional<ModelProfile> asked = profile;
+    const ModelProfile preferred = co_await registry->resolveUsableProfile(asked);
+    if (!self)
+        throw AwaitingObjectGone{};
+
+    engine.applyProgress(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
+    engine.activity().pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
+    const QString intentKind = ChatReplyWording::learnedIntentKind(masterKind);
+    const AIMessages messages = co_await conversationFor(prompt);
+    const QList<ModelProfile> candidates = co_await replyCandidates(preferred);
+
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const ModelProfile candidate = candidates[i];
+        const AITextCallback onRoute = engine.aiRouteLogger();
+        const AITextCallback noDelta;
+        const std::optional<QJsonArray> noTools;
+        const AIOutcome<AIChatResult> outcome
+            = co_await AIClient::chatTask(&engine, candidate, AgentMode::fast, messages, noTools, noDelta, onRoute);
+        if (!self)
+            throw AwaitingObjectGone{};
+        if (!outcome.ok()) {
+            engine.activity().appendLog(QStringLiteral("Chat via ") + candidate.name + QStringLiteral(": ")
+                                        + outcome.error().description);
+            continue;
+        }
+        const QString text = ChatReplyCleanup::clean(outcome.value().content);
+        if (text.isEmpty())
+            continue;
+        if (!outcome.value().connectedVia.isEmpty())
+            engine.live().setConnectionLine(QStringLiteral("● ") + outcome.value().connectedVia);
+        const std::optional<QString> tone = LocalIntentRouter::looksLikeCasualChat(prompt.toLower())
+            ? std::optional<QString>(QStringLiteral("casual"))
+            : std::nullopt;
+        const auto recordSuccess = [prompt, intentKind, tone] {
+            ChatSelfLearnStore::record(prompt, intentKind, true, tone);
+        };
+        co_await runBlocking(&engine, recordSuccess);
+        co_return text;
+    }
+
+    const auto recordFailure = [prompt, intentKind] {
+        ChatSelfLearnStore::record(prompt, intentKind, false, std::nullopt);
+    };
+    co_await runBlocking(&engine, recordFailure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
+{
+    AgentEngine& engine = m_engine;
+    // The learned store reads its file: off the main thread.
+    const auto readHints = [] { return ChatSelfLearnStore::systemHintsBlock(); };
+    const QString hints = co_await runBlocking(&engine, readHints);
+    QString system = kChatReplyPersona + hints;
+    if (AppConfig::looksLikeCodeScriptInstallRequest(prompt))
+        system += kChatReplyCodeGenerator;
+    AIMessages messages{chatReplyMessage(QStringLiteral("system"), system)};
+
+    if (ChatWebSearch::needsWebSearch(prompt)) {
+        engine.activity().pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
+        const auto fetchLive = [prompt](const CancelToken& cancel) {
+            return ChatWebSearch::liveWebContext(prompt, &cancel);
+        };
+        const ChatWebSearch::LiveContext live = co_await runBlocking(&engine, fetchLive);
+        for (const QString& line : live.thinking)
+            engine.activity().appendThought(line, AgentThoughtPhase::reasoning);
+        // Even an empty context goes in: the model should see that a search ran.
+        messages.append(chatReplyMessage(QStringLiteral("system"), live.context));
+    }
+    messages.append(chatReplyMessage(QStringLiteral("user"), prompt));
+    co_return messages;
+}
+
+QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile preferred)
+{
+    AgentEngine& engine = m_engine;
+    const QPointer<AgentEngine> self(&engine);
+    QList<ModelProfile> candidates{preferred};
+    const StudioPreferences& preferences = StudioPreferences::shared();
+    if (!(preferences.autoModelRoute() || preferences.useAllModelsEnabled()) || !engine.state().registry)
+        co_return candidates;
+
+    ModelRegistry* registry = engine.state().registry;
+    // One refresh serves the whole list: it would answer the same for each profile.
+    const QSet<QUuid> online = co_await registry->availabilityCache().refresh(registry);
+    if (!self)
+        throw AwaitingObjectGone{};
+    QList<ModelProfile> kept;
+    const QList<ModelProfile> listed = registry->profiles();
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const ModelProfile candidate = listed[i];
+        if (!online.contains(candidate.id) || !engine.state().registry)
+            continue;
+        const ModelProfile resolved = co_await engine.state().registry->resolvedProfile(candidate);
+        if (!self)
+            throw AwaitingObjectGone{};
+        kept.append(resolved);
+    }
+    for (const ModelProfile& candidate : kept) {
+        const bool known = std::any_of(candidates.cbegin(), candidates.cend(),
+                                       [&candidate](const ModelProfile& c) { return c.id == candidate.id; });
+        if (!known)
+            candidates.append(candidate);
+    }
+    co_return candidates;
+}
+
+QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QString prompt, ModelProfile profile)
+{
+    AgentEngine& engine = m_engine;
+    if (!engine.state().registry)
+        co_return std::nullopt;
+    const QPointer<AgentEngine> self(&engine);
+
+    const ModelProfile resolved = co_await engine.state().registry->resolvedProfile(profile);
+    if (!self)
+        throw AwaitingObjectGone{};
+    engine.activity().pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
+                                   AgentThinkingLineKind::thought);
+
+    const AIMessages messages{chatReplyMessage(QStringLiteral("system"), kWritingReplyPrompt),
+                              chatReplyMessage(QStringLiteral("user"), prompt)};
+    AgentEngine* context = &engine;
+    const ModelTurn turn = [context, resolved, messages](CancelToken token) {
+        return AIClient::chatTask(context, resolved, AgentMode::fast, messages, std::nullopt, AITextCallback(),
+                                  context->aiRouteLogger(), std::move(token));
+    };
+    const ModelStepOutcome outcome
+        = co_await engine.withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);
+    if (!self)
+        throw AwaitingObjectGone{};
+
+    const auto* answer = std::get_if<AIChatResult>(&outcome);
+    if (!answer) {
+        engine.activity().appendLog(QStringLiteral("Writing reply failed: ") + writingReplyFailure(outcome));
+        co_return std::nullopt;
+    }
+    const QString text = MessageFormatting::stripToolJSON(answer->content).trimmed();
+    if (text.isEmpty())
+        co_return std::nullopt;
+    if (!answer->connectedVia.isEmpty())
+        engine.live().setConnectionLine(QStringLiteral("● ") + answer->connectedVia);
+    co_return text;
+}

@@ -1,0 +1,94 @@
+// The foreground routes for work that is not software: one image through the local
+// image plan, and one piece of writing through one model call. Neither starts workers.
+
+#include "services/engine/runs/routes/ImageWritingRoutes.h"
+
+#include "platform/Text.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/engine/runs/ForegroundWalk.h"
+#include "services/media/MediaConfig.h"
+#include "services/understanding/IntentRouteLog.h"
+
+#include <QPointer>
+
+namespace {
+
+// The activity rows of these routes name the request by its opening words.
+constexpr qsizetype kImageWritingDetailLength = 40;
+
+} // namespace
+
+QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    const QPointer<AgentEngine> self(&engine);
+    // A hyper-army display left from an earlier run must not sit over a single image.
+    engine.missions().clearHyperMission();
+    JobProgressSnapshot progress = engine.live().jobProgress();
+    progress.hyperModeActive = false;
+    engine.live().setJobProgress(progress);
+
+    LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.imageEarly"), run->prompt);
+    const QString model = run->profile.name;
+    engine.applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"), model);
+    engine.activity().pushThinking(QStringLiteral("Image task — SD WebUI (one job at a time)"), AgentThinkingLineKind::action);
+
+    const std::optional<QString> summary
+        = co_await engine.executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+    if (!self)
+        co_return;
+    // The plan has shown its own steps and summary, a failed one included.
+    if (summary) {
+        engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
+        co_return;
+    }
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                      QStringLiteral("❌ Could not run image plan — check Settings → Media and SD WebUI at ")
+                          + MediaConfig::sdWebUIURL() + QStringLiteral("."));
+    engine.applyProgress(1.0, QStringLiteral("Failed"), QStringLiteral("Image plan missing"), model);
+}
+
+QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    const QPointer<AgentEngine> self(&engine);
+    const QString model = run->profile.name;
+    engine.applyProgress(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
+    engine.activity().pushThinking(QStringLiteral("Writing task — one AI call (no Ruvev Odiz)"), AgentThinkingLineKind::planning);
+
+    const std::optional<QString> reply = co_await engine.foregroundWalk().replyWriter().creativeWritingReply(run->prompt, run->profile);
+    if (!self)
+        co_return true;
+    // Only a missing reply passes the request on; whatever text came back is the answer.
+    if (!reply)
+        co_return false;
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
+    engine.activity().logActivity(QStringLiteral("doc.text"), QStringLiteral("Writing"),
+                            Text::prefix(run->prompt, kImageWritingDetailLength));
+    engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Writing done"), model);
+    co_return true;
+}
+
+QCoro::Task<bool> ImageWritingRoutes::lateImage(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    const QPointer<AgentEngine> self(&engine);
+    const QString model = run->profile.name;
+    engine.applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job — no worker army"), model);
+    engine.activity().pushThinking(QStringLiteral("Image task — calling SD WebUI directly (one at a time)"),
+                             AgentThinkingLineKind::action);
+
+    const std::optional<QString> summary
+        = co_await engine.executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+    if (!self)
+        co_return true;
+    if (!summary)
+        co_return false;
+    engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
+    // A failed plan is marked by the icon alone; its summary is already in the chat.
+    const QString icon = summary->startsWith(QStringLiteral("✅")) ? QStringLiteral("photo.fill")
+                                                                   : QStringLiteral("xmark.circle.fill");
+    engine.activity().logActivity(icon, QStringLiteral("Generate Image"), Text::prefix(run->prompt, kImageWritingDetailLength));
+    co_return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+
+class AgentEngine;
+struct ForegroundRun;
+
+// The foreground routes for work that is not software: one image through the local
+// image plan, and one piece of writing through one model call. Neither starts workers.
+class ImageWritingRoutes {
+public:
+    explicit ImageWritingRoutes(AgentEngine& engine) : m_engine(engine) {}
+
+    // The image route taken before the quick answers; always ends the run.
+    QCoro::Task<void> earlyImage(std::shared_ptr<ForegroundRun> run);
+    // One writing reply; false when no reply came (the walk goes on).
+    QCoro::Task<bool> writing(std::shared_ptr<ForegroundRun> run);
+    // The image route taken after the request was read; false when no plan applied (the
+    // walk goes on).
+    QCoro::Task<bool> lateImage(std::shared_ptr<ForegroundRun> run);
+
+private:
+    AgentEngine& m_engine;
+};

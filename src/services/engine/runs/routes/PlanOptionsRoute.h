@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+
+class AgentEngine;
+struct ForegroundRun;
+
+// In the plan chat mode an action request waits for the user: the architect model drafts
+// three approaches, the chat offers them, and the user picks one, skips, or runs them
+// all as background jobs.
+class PlanOptionsRoute {
+public:
+    explicit PlanOptionsRoute(AgentEngine& engine) : m_engine(engine) {}
+
+    // Three plans and the user's choice; true when the run ended ("Run all"), false when
+    // the walk goes on to the parallel workers (a plan picked, skipped, or no plans
+    // offered).
+    QCoro::Task<bool> run(std::shared_ptr<ForegroundRun> run);
+
+private:
+    AgentEngine& m_engine;
+};

@@ -1,0 +1,249 @@
+// The research-first build: a minimal Xcode project on disk before any model waits,
+// then a research pass whose report the chat shows, the project's documents keep and the
+// agent receives as the architecture to follow; then the army, the hyper army or the
+// worker routes.
+
+#include "services/engine/runs/routes/ResearchFirstRoute.h"
+
+#include "platform/PathText.h"
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/ResearchBootstrapRoot.h"
+#include "services/engine/missions/MissionLaunch.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/engine/runs/ForegroundWalk.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/gates/ResearchEngine.h"
+#include "services/gates/SmokeTestProtocol.h"
+#include "services/generation/DocumentationGenerator.h"
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
+#include "services/understanding/IntentRouteLog.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/LocalIntentRouterScaffoldPlans.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+constexpr int kResearchReportThoughts = 6;
+constexpr qsizetype kBootstrapFailureCut = 200;
+constexpr qsizetype kProjectDocsCut = 280;
+
+// The first non-empty lines of the report.
+QStringList researchReportHeadLines(const QString& report, int count)
+{
+    QStringList lines;
+    for (const QString& line : report.split(QLatin1Char('\n'))) {
+        if (lines.size() >= count)
+            break;
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.researchFirstAIBuild"), run->prompt);
+    engine.activity().pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes "
+                                                  "code (no template dump)"),
+                                   AgentThinkingLineKind::planning);
+    engine.sessions().appendChatMessage(
+        ChatMessageRole::assistant,
+        QStringLiteral("🔬 **Building from research + AI (not a pre-made template)**\n\nCreating a minimal Xcode "
+                       "project on your Mac first — then searching docs and writing real code."));
+    engine.activity().appendThought(QStringLiteral("Research-first build — bootstrap locally before any model wait"),
+                                    AgentThoughtPhase::reasoning);
+
+    // The bootstrap's tool calls and the documentation call share one run context, kept
+    // alive for as long as any of the calls runs.
+    auto tools = std::make_shared<AgentRunContext>();
+    if (run->token)
+        tools->cancel = *run->token;
+    const std::optional<QString> bootstrapRoot = co_await bootstrap(run, tools);
+    if (!bootstrapRoot)
+        co_return;
+    const std::optional<QString> report = co_await research(run);
+    if (!report)
+        co_return;
+
+    const QString docsFolder = WorkspaceBoundaryGuard::normalizeWorkspacePath(*bootstrapRoot);
+    if (!docsFolder.isEmpty() && QFileInfo::exists(docsFolder)) {
+        const bool documented = co_await document(run, *report, docsFolder, tools);
+        if (!documented)
+            co_return;
+    }
+
+    // The research becomes the architecture the agent implements.
+    run->composedPrompt += QStringLiteral("\n\n## Research notes (implement this architecture — do NOT use built-in "
+                                          "rich templates)\n")
+        + *report;
+
+    const QString armyRoot = !docsFolder.isEmpty() ? docsFolder : !bootstrapRoot->isEmpty() ? *bootstrapRoot : run->root;
+    co_await handOff(run, *report, armyRoot);
+}
+
+QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_ptr<ForegroundRun> run,
+                                                                  std::shared_ptr<AgentRunContext> tools)
+{
+    AgentEngine& engine = m_engine;
+    const QPointer<AgentEngine> self(&engine);
+    const QString startRoot = run->root;
+    const std::optional<LocalIntentRouter::Plan> plan = LocalIntentRouter::researchFirstBootstrapPlan(
+        run->prompt, startRoot.isEmpty() ? std::nullopt : std::optional<QString>(startRoot));
+    if (!plan)
+        co_return startRoot;
+
+    engine.activity().pushThinking(QStringLiteral("Local bootstrap — minimal Xcode project on disk (no AI wait)"),
+                                   AgentThinkingLineKind::action);
+    engine.activity().appendChatProgress(QStringLiteral("📁 Creating minimal Xcode project locally (no AI wait)…"));
+    // The bootstrap's calls share one conversation.
+    AIMessages messages;
+    QStringList outputs;
+    for (const LocalIntentRouter::Plan::Step& step : plan->steps) {
+        const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
+        const QString output = co_await engine.runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
+                                                          messages, true, std::nullopt, *tools);
+        if (!self)
+            throw AwaitingObjectGone{};
+        outputs.append(output);
+        if (run->cancelled())
+            co_return std::nullopt;
+    }
+
+    // The first call's result decides: later calls only add to the report.
+    const QString joined = outputs.join(QStringLiteral("\n\n"));
+    if (joined.startsWith(QStringLiteral("✅"))) {
+        engine.sessions().appendChatMessage(ChatMessageRole::assistant, joined);
+        engine.activity().logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("Bootstrap"),
+                                      QStringLiteral("Minimal Xcode project"));
+        const ResearchBootstrapRoot::Choice choice = ResearchBootstrapRoot::choose(*plan, run->prompt, startRoot);
+        if (choice.syncChat)
+            engine.sessions().projectLock().syncActiveProjectPath(choice.root);
+        co_return choice.root;
+    }
+    if (!joined.isEmpty())
+        engine.activity().appendChatProgress(QStringLiteral("⚠️ Bootstrap: ") + Text::prefix(joined, kBootstrapFailureCut));
+    co_return startRoot;
+}
+
+QCoro::Task<std::optional<QString>> ResearchFirstRoute::research(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    engine.applyProgress(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
+                         run->profile.name);
+    engine.activity().appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"),
+                                    AgentThoughtPhase::reasoning);
+    const CancelToken researchCancel = run->token ? *run->token : CancelToken();
+    const ResearchEngine::Result research
+        = co_await ResearchEngine::run(&engine, run->prompt, run->profile, researchCancel);
+    if (run->cancelled())
+        co_return std::nullopt;
+    const QString report = research.markdown;
+    engine.sessions().appendChatMessage(
+        ChatMessageRole::assistant,
+        QStringLiteral("🔬 **Research phase complete** — use these notes when writing code:\n\n") + report);
+    for (const QString& line : researchReportHeadLines(report, kResearchReportThoughts))
+        engine.activity().appendThought(line, AgentThoughtPhase::reasoning);
+    engine.activity().logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Research"), research.category);
+    co_return report;
+}
+
+QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> run, QString report, QString docsFolder,
+                                               std::shared_ptr<AgentRunContext> tools)
+{
+    AgentEngine& engine = m_engine;
+    const QPointer<AgentEngine> self(&engine);
+    const QString projectName = PathText::lastComponent(docsFolder);
+    const auto storeNotes = [report, docsFolder, projectName] {
+        DocumentationGenerator::storeResearchNotes(report, docsFolder, projectName);
+    };
+    co_await runBlocking(&engine, storeNotes);
+    engine.activity().pushThinking(QStringLiteral("Writing PROJECT.md + Docs/ from research"),
+                                   AgentThinkingLineKind::action);
+    AIMessages docsMessages;
+    // Built outside the co_await: g++ 12 cannot keep an initializer list's array in the
+    // coroutine frame.
+    const QJsonObject docsArgs{{QStringLiteral("path"), docsFolder}};
+    const QString docs = co_await engine.runOneTool(QStringLiteral("generate_project_docs"), docsArgs, docsFolder,
+                                                    docsMessages, true, std::nullopt, *tools);
+    if (!self)
+        throw AwaitingObjectGone{};
+    if (!docs.isEmpty())
+        engine.activity().appendChatProgress(QStringLiteral("📄 ") + Text::prefix(docs, kProjectDocsCut));
+    const auto writeSummary = [report, docsFolder, projectName] {
+        const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(docsFolder);
+        DocumentationGenerator::writeProjectMarkdown(docsFolder, projectName, audit.kind, report);
+    };
+    co_await runBlocking(&engine, writeSummary);
+    co_return !run->cancelled();
+}
+
+QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot)
+{
+    AgentEngine& engine = m_engine;
+    const QPointer<AgentEngine> self(&engine);
+    const int workerCount = engine.workerLimit(run->mode, run->prompt);
+    const bool armyConditions = run->promptKind == PromptIntentRouter::Kind::action
+        && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy
+        && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;
+    if (armyConditions) {
+        // Shown whenever the conditions hold, also when no army follows.
+        engine.activity().pushThinking(QStringLiteral("Deploying Army of Workers — ") + QString::number(workerCount)
+                                           + QStringLiteral(" roles on 2×7B GPU slots (research already done)"),
+                                       AgentThinkingLineKind::planning);
+        std::optional<bool> armyTaken;
+        if (DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workerCount)) {
+            armyTaken = co_await engine.missionLaunch().spawnDedeDaZezuzavIfNeeded(
+                run->prompt, run->context, armyRoot, run->mode, run->profile, workerCount, report);
+        } else if (run->mode == AgentMode::max) {
+            armyTaken = co_await engine.missionLaunch().spawnHyperArmy(run->prompt, run->context, armyRoot, run->mode,
+                                                                       run->profile, workerCount);
+        }
+        if (!self)
+            throw AwaitingObjectGone{};
+        if (armyTaken) {
+            co_await continueAfterArmy(run, *armyTaken, armyRoot, workerCount, report);
+            co_return;
+        }
+    }
+
+    run->singleCoderBuild = LocalIntentRouter::looksLikeSimpleMacAppBuild(run->lower);
+    run->rootSnapshot = armyRoot;
+    run->researchNotes = report;
+    co_await engine.foregroundWalk().workers().missionAndAfter(run);
+}
+
+QCoro::Task<void> ResearchFirstRoute::continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken,
+                                                        QString armyRoot, int workerCount, QString report)
+{
+    AgentEngine& engine = m_engine;
+    if (armyTaken) {
+        run->handedOff = true;
+        co_return;
+    }
+    if (run->cancelled())
+        co_return;
+    // The research route calls the hyper army itself when the coordinator does not want
+    // the request; only a declined worker army gets the hyper army here.
+    if (run->mode == AgentMode::max && DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workerCount)) {
+        const bool hyperTaken = co_await engine.missionLaunch().spawnHyperArmy(run->prompt, run->context, armyRoot,
+                                                                               AgentMode::max, run->profile, workerCount);
+        if (hyperTaken) {
+            run->handedOff = true;
+            co_return;
+        }
+        if (run->cancelled())
+            co_return;
+    }
+    run->singleCoderBuild = LocalIntentRouter::looksLikeSimpleMacAppBuild(run->lower);
+    run->rootSnapshot = armyRoot;
+    run->researchNotes = report;
+    co_await engine.foregroundWalk().workers().missionAndAfter(run);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class AgentEngine;
+struct AgentRunContext;
+struct ForegroundRun;
+
+// The research-first build: a minimal Xcode project on disk before any model waits,
+// then a research pass whose report the chat shows, the project's documents keep and the
+// agent receives as the architecture to follow; then the army, the hyper army or the
+// worker routes.
+class ResearchFirstRoute {
+public:
+    explicit ResearchFirstRoute(AgentEngine& engine) : m_engine(engine) {}
+
+    // Bootstrap, research, documentation, then the army, the hyper army or the worker
+    // routes; always ends the run.
+    QCoro::Task<void> run(std::shared_ptr<ForegroundRun> run);
+    // What follows the army call: `armyTaken` is that call's result, `armyRoot` its
+    // folder, `workerCount` its count, `report` the research.
+    QCoro::Task<void> continueAfterArmy(std::shared_ptr<ForegroundRun> run, bool armyTaken, QString armyRoot,
+                                        int workerCount, QString report);
+
+private:
+    // The minimal Xcode project on disk before any model waits; the folder the research
+    // is documented in (the run's folder when no bootstrap succeeded), none when the run
+    // was stopped. `tools` is the run context every bootstrap and documentation call
+    // shares.
+    QCoro::Task<std::optional<QString>> bootstrap(std::shared_ptr<ForegroundRun> run,
+                                                  std::shared_ptr<AgentRunContext> tools);
+    // The research pass and its report in the chat and the thoughts; none when the run
+    // was stopped.
+    QCoro::Task<std::optional<QString>> research(std::shared_ptr<ForegroundRun> run);
+    // Keeps the report in the project's documents in `docsFolder`; false when the run was
+    // stopped.
+    QCoro::Task<bool> document(std::shared_ptr<ForegroundRun> run, QString report, QString docsFolder,
+                               std::shared_ptr<AgentRunContext> tools);
+    // The army or the hyper army when their conditions hold, else the worker routes.
+    QCoro::Task<void> handOff(std::shared_ptr<ForegroundRun> run, QString report, QString armyRoot);
+
+    AgentEngine& m_engine;
+};

@@ -1,0 +1,121 @@
+// What the foreground run does once no single-purpose route took the request: mission
+// orchestration, then local plans, the worker armies, chat replies, plan options,
+// parallel workers and last the agent loop. Every spawner that takes the request hands
+// the run off, so it ends without a completion line while its jobs work on.
+
+#include "services/engine/runs/routes/WorkerRoutes.h"
+
+#include "services/engine/AgentEngine.h"
+#include "services/engine/LocalPlanAnswer.h"
+#include "services/engine/missions/MissionLaunch.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/engine/runs/ForegroundWalk.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    const bool missionHandled = co_await engine.missionLaunch().handleMissionOrchestration(
+        run->prompt, run->context, run->root, run->mode, run->profile, run->chatMode, run->promptKind,
+        engine.state().registry);
+    if (missionHandled) {
+        // Only a loaded mission keeps working after the run; a plan or a discovery is done.
+        run->handedOff = engine.missions().manifestScheduler() != nullptr;
+        co_return;
+    }
+    if (run->cancelled())
+        co_return;
+
+    if (!run->singleCoderBuild) {
+        const std::optional<QString> summary = co_await engine.executeLocalPlan(
+            run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+        if (summary) {
+            run->resultText = *summary;
+            LocalPlanAnswer::show(engine, *summary);
+            engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
+            co_return;
+        }
+        if (run->cancelled())
+            co_return;
+    }
+
+    const bool armyEnded = co_await armies(run);
+    if (armyEnded)
+        co_return;
+
+    const bool replied = co_await engine.foregroundWalk().chatReplies().run(run);
+    if (replied || run->cancelled())
+        co_return;
+
+    if (run->chatMode == AgentChatMode::plan && run->promptKind == PromptIntentRouter::Kind::action
+        && run->mode != AgentMode::max) {
+        const bool planEnded = co_await engine.foregroundWalk().planOptions().run(run);
+        if (planEnded || run->cancelled())
+            co_return;
+    } else if (run->promptKind == PromptIntentRouter::Kind::action && run->mode == AgentMode::max) {
+        const std::optional<QString> summary = co_await engine.executeLocalPlan(
+            run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
+        if (summary) {
+            LocalPlanAnswer::show(engine, *summary);
+            co_return;
+        }
+        if (run->cancelled())
+            co_return;
+    }
+
+    const bool workersTaken = co_await engine.missionLaunch().spawnParallelWorkers(
+        run->prompt, run->context, run->root, run->mode, run->profile, engine.workerLimit(run->mode, QString()));
+    if (workersTaken) {
+        run->handedOff = true;
+        co_return;
+    }
+    if (run->cancelled())
+        co_return;
+    co_await engine.foregroundWalk().agentLoop().run(run);
+}
+
+QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
+{
+    AgentEngine& engine = m_engine;
+    // The gate's note and the offload hint are shown whether or not an army follows.
+    ResourceStabilityMonitor& stability = ResourceStabilityMonitor::shared();
+    const ResourceStabilityMonitor::HeavyTaskGate gate =
+        stability.gateBeforeHeavyTask(run->prompt, engine.workerLimit(run->mode, run->prompt));
+    if (gate.note && !gate.note->isEmpty())
+        engine.appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
+    if (stability.shouldOffloadToServer(run->prompt))
+        engine.appendRouteThought(QStringLiteral("🛡 Remote server has headroom — heavy steps may run on ")
+                                  + stability.bestRemoteHost());
+
+    const int workers = gate.adjustedWorkers;
+    const bool armyAllowed = run->promptKind == PromptIntentRouter::Kind::action && !run->aiDirectBuild
+        && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate
+        && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy && workers >= 2;
+    if (!armyAllowed)
+        co_return false;
+    if (DedeDaZezuzavCoordinator::shouldDeployArmy(run->prompt, workers)) {
+        const QString armyRoot = run->root.isEmpty() ? run->rootSnapshot : run->root;
+        const bool armyTaken = co_await engine.missionLaunch().spawnDedeDaZezuzavIfNeeded(
+            run->prompt, run->context, armyRoot, run->mode, run->profile, workers, run->researchNotes);
+        if (armyTaken) {
+            run->handedOff = true;
+            co_return true;
+        }
+        if (run->cancelled())
+            co_return true;
+    }
+    if (run->mode == AgentMode::max) {
+        const bool hyperTaken = co_await engine.missionLaunch().spawnHyperArmy(run->prompt, run->context, run->root,
+                                                                               AgentMode::max, run->profile, workers);
+        if (hyperTaken) {
+            run->handedOff = true;
+            co_return true;
+        }
+        if (run->cancelled())
+            co_return true;
+    }
+    co_return false;
+}

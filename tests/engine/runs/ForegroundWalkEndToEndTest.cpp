@@ -1,0 +1,99 @@
+#include "engine/AgentEngineSendFixture.h"
+
+#include "services/jobs/UserTaskQueue.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A request through the request entry of an installed studio, the walk of the route
+// table and the agent loop against a scripted model, to the end of the run.
+class ForegroundWalkEndToEndTest : public AgentEngineSendFixture {
+protected:
+    void SetUp() override
+    {
+        AgentEngineSendFixture::SetUp();
+        engine.runState().userTaskQueue = &queue;
+        engine.runState().foregroundBusy = false;
+        engine.runState().foregroundStartedAt.reset();
+        QObject::connect(&engine.live(), &LiveState::jobProgressChanged, &engine, [this] {
+            const JobProgressSnapshot& bar = engine.live().jobProgress();
+            if (!bar.phase.isEmpty())
+                progress.append(QString::number(bar.fraction) + " " + bar.phase + " · " + bar.detail);
+        });
+    }
+
+    void TearDown() override
+    {
+        engine.stop();
+        waitUntil([this] { return !engine.state().foregroundStartedAt && engine.state().backgroundTasks.isEmpty(); });
+        AgentEngineSendFixture::TearDown();
+    }
+
+    qsizetype rowIndex(ChatMessageRole role, const QString& text) const
+    {
+        const QList<ChatMessage>& rows = engine.live().messages();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).role == role && rows.at(i).text == text)
+                return i;
+        }
+        return -1;
+    }
+
+    UserTaskQueue queue;
+    QStringList progress;
+};
+
+TEST_F(ForegroundWalkEndToEndTest, RequestReachesTheModelWithItsFolderAndEndsComplete)
+{
+    model.alwaysText("The parser log is shorter now.");
+    engine.send("make the parser log output shorter", "ACTIVE CHAT PROJECT: Home", projects);
+
+    ASSERT_TRUE(waitUntil([this] {
+        return rowIndex(ChatMessageRole::assistant, "The parser log is shorter now.") >= 0
+            && !engine.state().foregroundBusy;
+    }));
+    bool composed = false;
+    for (const auto& conversation : model.conversations()) {
+        for (const auto& message : conversation) {
+            const QString content = message.value("content");
+            if (message.value("role") == "user" && content.contains("\n\nProject folder: ")
+                && content.endsWith("\n\nUser task:\nmake the parser log output shorter"))
+                composed = true;
+        }
+    }
+    EXPECT_TRUE(composed);
+    EXPECT_TRUE(progress.contains("1 Complete · Ready for next task"));
+    EXPECT_FALSE(engine.live().isRunning());
+    EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), 0);
+}
+
+TEST_F(ForegroundWalkEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
+{
+    model.replyText("First done.", 300ms);
+    model.alwaysText("Done.");
+    engine.send("make the parser log output shorter", QString(), projects);
+    ASSERT_TRUE(engine.state().foregroundBusy);
+    // Both wait behind the busy run: the to-do in its queue, the prompt in the slot.
+    const UserTaskItem todo = engine.addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
+    engine.send("make the parser error output shorter", QString(), projects);
+    EXPECT_EQ(engine.live().queuedPrompt(), "make the parser error output shorter");
+
+    ASSERT_TRUE(waitUntil([&] {
+        for (const UserTaskItem& item : queue.items()) {
+            if (item.id == todo.id)
+                return item.status == UserTaskStatus::completed;
+        }
+        return false;
+    }));
+    const qsizetype queued = rowIndex(ChatMessageRole::user, "make the parser error output shorter");
+    const qsizetype next = rowIndex(ChatMessageRole::user, "make the parser warning output shorter");
+    ASSERT_GE(queued, 0);
+    ASSERT_GE(next, 0);
+    EXPECT_LT(queued, next);
+}
+
+} // namespace

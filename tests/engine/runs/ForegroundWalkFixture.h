@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/AgentToolFixture.h"
+
+#include "services/chat/ChatSessionStore.h"
+#include "services/engine/runs/ForegroundRun.h"
+#include "services/engine/runs/ForegroundWalk.h"
+#include "services/foundation/StudioLog.h"
+#include "services/jobs/UserTaskQueue.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+#include "services/understanding/LocalIntentRouterPlan.h"
+#include "support/EventPump.h"
+
+#include <functional>
+#include <map>
+
+// An engine in a private home with its own chat history and to-do queue, a scripted
+// local planner, and a record of every progress line it showed.
+class ForegroundWalkFixture : public AgentToolFixture {
+protected:
+    using Plan = LocalIntentRouter::Plan;
+    using Step = LocalIntentRouter::Plan::Step;
+
+    void SetUp() override
+    {
+        AgentToolFixture::SetUp();
+        engine->setSessionStore(&sessions);
+        engine->runState().userTaskQueue = &queue;
+        engine->setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
+            planRoots.append(root);
+            const auto found = plans.find(prompt);
+            return found == plans.end() ? std::nullopt : std::optional<Plan>(found->second);
+        });
+        QObject::connect(&engine->live(), &LiveState::jobProgressChanged, engine.get(), [this] {
+            const JobProgressSnapshot& bar = engine->live().jobProgress();
+            if (!bar.phase.isEmpty())
+                progress.append(QString::number(bar.fraction) + " " + bar.phase + " · " + bar.detail);
+        });
+        engine->ensureChatSession(std::nullopt);
+        slotsBefore = ResourceThrottleMonitor::shared().inFlightInference();
+    }
+
+    void TearDown() override
+    {
+        engine->stop();
+        settle(50);
+        AgentToolFixture::TearDown();
+    }
+
+    static bool waitFor(const std::function<bool()>& done) { return EventPump::until(done); }
+    static void settle(int ms) { EventPump::forMs(ms); }
+
+    // A run as runNow hands it to the walk, owning the foreground like a started run.
+    std::shared_ptr<ForegroundRun> startedRun(const QString& prompt, const QString& root = QString())
+    {
+        auto run = std::make_shared<ForegroundRun>();
+        run->prompt = prompt;
+        run->lower = prompt.toLower();
+        run->profile.name = "Route Model";
+        run->token = std::make_shared<CancelToken>();
+        run->root = root.isEmpty() ? projects : root;
+        run->composedPrompt = prompt;
+        engine->runState().cancelTask = run->token;
+        engine->runState().foregroundBusy = true;
+        engine->runState().foregroundStartedAt = QDateTime::currentDateTimeUtc();
+        engine->live().setIsRunning(true);
+        return run;
+    }
+
+    void walk(const std::shared_ptr<ForegroundRun>& run) { QCoro::waitFor(engine->foregroundWalk().runForegroundBody(run)); }
+
+    QStringList activityTitles() const
+    {
+        QStringList titles;
+        for (const AgentActivity& activity : engine->live().activities())
+            titles.append(activity.title);
+        return titles;
+    }
+
+    QStringList assistantTexts() const
+    {
+        QStringList texts;
+        for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
+            texts.append(row.text);
+        return texts;
+    }
+
+    static bool loggedSince(const QList<StudioLogEntry>& before, const QString& message)
+    {
+        const QList<StudioLogEntry> entries = StudioLog::entries();
+        return std::any_of(entries.cbegin(), entries.cend(), [&](const StudioLogEntry& entry) {
+            return entry.message == message && !before.contains(entry);
+        });
+    }
+
+    ChatSessionStore sessions;
+    UserTaskQueue queue;
+    std::map<QString, Plan> plans;
+    QStringList planRoots;
+    QStringList progress;
+    int slotsBefore = 0;
+};

@@ -1,0 +1,117 @@
+#include "engine/runs/ForegroundWalkFixture.h"
+
+#include "services/ai/LocalOllamaStore.h"
+
+#include <QDir>
+
+namespace {
+
+// The walk of the foreground route table: which route takes a request, first match
+// winning, and what the local answer routes show.
+class ForegroundWalkTest : public ForegroundWalkFixture {
+protected:
+    void SetUp() override
+    {
+        ForegroundWalkFixture::SetUp();
+        LocalOllamaStore::Settings::aiDirectBuild.set(false);
+    }
+
+    // Which route ended the walk, by what it left behind. The routes that later slices
+    // own still end the walk without a trace; a request that reaches mission
+    // orchestration carries its hand-off values.
+    QString takenBy(const ForegroundRun& run) const
+    {
+        const QStringList titles = activityTitles();
+        for (const char* title : {"Reply", "Launch", "Project status", "Scaffold", "Info reply"}) {
+            if (titles.contains(title))
+                return title;
+        }
+        if (assistantTexts().join("\n").contains("❌ Could not run"))
+            return "Launch";
+        if (assistantTexts().join("\n").contains("❌ Direct scaffold did not run"))
+            return "Scaffold";
+        return run.rootSnapshot == run.root ? "mission" : "a later route";
+    }
+
+    ChatAttachment screenshot() const
+    {
+        return ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
+    }
+};
+
+TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
+{
+    ScriptedTool launcher("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("launched"); });
+    plans["run it"] = Plan{{Step{"run_terminal", {{"command", "open Notes.app"}}}}, "Launch Notes"};
+    struct Case {
+        const char* label;
+        QString prompt;
+        bool attached;
+        QString route;
+    };
+    const QList<Case> cases{
+        {"instant reply", "thanks!", false, "Reply"},
+        {"instant reply wins over an attachment", "thanks!", true, "Reply"},
+        {"run or launch", "run it", false, "Launch"},
+        {"an attachment never takes the launch route", "run it", true, "mission"},
+        {"direct scaffold", "create a calculator app", false, "Scaffold"},
+        {"a writing request that no reply answers goes on to the mission", "write a poem about the sea", false,
+         "mission"},
+        {"plain request reaches mission orchestration", "refactor the parser module to use streams", false, "mission"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine->live().setActivities({});
+        engine->live().setMessages({});
+        const std::shared_ptr<ForegroundRun> run = startedRun(c.prompt);
+        if (c.attached)
+            run->attachments = {screenshot()};
+        walk(run);
+        EXPECT_EQ(takenBy(*run).toStdString(), c.route.toStdString());
+        EXPECT_FALSE(engine->state().foregroundBusy);
+    }
+}
+
+TEST_F(ForegroundWalkTest, LaunchShowsThePlanSummaryOrItsOwnFailure)
+{
+    ScriptedTool launcher("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("❌ no app to open"); });
+    plans["run it"] = Plan{{Step{"run_terminal", {{"command", "open Notes.app"}}}}, "Launch Notes"};
+    std::shared_ptr<ForegroundRun> run = startedRun("run it");
+    walk(run);
+    ASSERT_TRUE(run->resultText.has_value());
+    EXPECT_TRUE(run->resultText->startsWith("❌")) << run->resultText->toStdString();
+    EXPECT_TRUE(run->failed);
+    const AgentActivity launch = *std::find_if(engine->live().activities().cbegin(), engine->live().activities().cend(),
+                                               [](const AgentActivity& a) { return a.title == "Launch"; });
+    EXPECT_EQ(launch.icon, "xmark.circle.fill");
+    EXPECT_TRUE(progress.contains("1 Incomplete · App launch"));
+
+    // No plan: the fixed message, and the run fails without a result text.
+    plans.clear();
+    progress.clear();
+    run = startedRun("run it");
+    walk(run);
+    EXPECT_TRUE(assistantTexts().contains("❌ Could not run — no `.xcodeproj` found to launch.\n\nOpen **Repositories** "
+                                          "and pick a project (e.g. RovevovovareRurEvirori), then say **run it** again."));
+    EXPECT_TRUE(run->failed);
+    EXPECT_FALSE(run->resultText.has_value());
+    EXPECT_TRUE(progress.contains("1 Failed · No runnable project"));
+    EXPECT_EQ(progress.last(), "1 Incomplete · Check chat for details — retry or switch model");
+}
+
+TEST_F(ForegroundWalkTest, DirectScaffoldWithoutAPlanExplainsWithoutARegistry)
+{
+    const QList<StudioLogEntry> before = StudioLog::entries();
+    std::shared_ptr<ForegroundRun> run = startedRun("create a calculator app");
+    walk(run);
+    ASSERT_TRUE(run->resultText.has_value());
+    EXPECT_TRUE(run->resultText->startsWith("❌ Direct scaffold did not run (local plan missing or blocked).\n\nTry: "));
+    // Without a registry no Ollama endpoint is asked: the offline paragraph is always there.
+    EXPECT_TRUE(run->resultText->contains(" is offline — direct scaffolds still use xcodebuild on your Mac."));
+    EXPECT_TRUE(run->failed);
+    EXPECT_TRUE(progress.contains("1 Failed · Direct scaffold blocked"));
+    EXPECT_TRUE(loggedSince(before, "Intent route: runNow.directScaffoldFirst — create a calculator app"));
+    EXPECT_TRUE(progress.first().startsWith("0.08 Scaffolding · "));
+}
+
+} // namespace
