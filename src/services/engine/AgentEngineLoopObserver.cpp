@@ -2,6 +2,7 @@
 
 #include "services/engine/AgentEngine.h"
 #include "services/resources/RemoteOffloadService.h"
+#include "services/routing/ModelRegistry.h"
 
 // The agent loop's observer and host on the engine: each call goes to what the engine
 // has for it today.
