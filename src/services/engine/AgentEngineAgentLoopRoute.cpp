@@ -86,7 +86,7 @@ QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun> 
     if (recovered) {
         run->resultText = *recovered;
         run->failed = !recovered->startsWith(QStringLiteral("✅"));
-        appendChatMessage(ChatMessageRole::assistant, *recovered);
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, *recovered);
         co_return;
     }
 
@@ -94,8 +94,8 @@ QCoro::Task<void> AgentEngine::agentLoopFallback(std::shared_ptr<ForegroundRun> 
     if (ModelFailure::isRecoverableModelFailure(failure.description)) {
         const QString calm = ModelFailure::calmModelSlowMessage(1, failure.description);
         run->resultText = calm;
-        appendChatMessage(ChatMessageRole::assistant, calm);
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, calm);
         co_return;
     }
-    appendAssistantError(failure.description, run->root);
+    m_quietErrors->appendAssistantError(failure.description, run->root);
 }

@@ -83,7 +83,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
     if (!self)
         throw AwaitingObjectGone{};
 
-    applyProgress(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
+    m_progress->apply(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
     m_activity->pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
     const QString intentKind = ChatReplyWording::learnedIntentKind(masterKind);
 
@@ -137,7 +137,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::conversationalReply(QString pro
 
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ModelProfile candidate = candidates[i];
-        const AITextCallback onRoute = aiRouteLogger();
+        const AITextCallback onRoute = m_connectionCheck->aiRouteLogger();
         const AITextCallback noDelta;
         const std::optional<QJsonArray> noTools;
         const AIOutcome<AIChatResult> outcome
@@ -187,7 +187,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::creativeWritingReply(QString pr
                               chatReplyMessage(QStringLiteral("user"), prompt)};
     const ModelTurn turn = [this, resolved, messages](CancelToken token) {
         return AIClient::chatTask(this, resolved, AgentMode::fast, messages, std::nullopt, AITextCallback(),
-                                  aiRouteLogger(), std::move(token));
+                                  m_connectionCheck->aiRouteLogger(), std::move(token));
     };
     const ModelStepOutcome outcome = co_await withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);
     if (!self)

@@ -38,16 +38,16 @@ QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> r
         co_return true;
 
     if (reply) {
-        appendChatMessage(ChatMessageRole::assistant, *reply);
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, *reply);
         m_activity->logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
                                 askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
-        applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
+        m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
         co_return true;
     }
     if (!askMode)
         co_return false;
 
-    appendChatMessage(ChatMessageRole::assistant, ChatReplyWording::gentleOfflineChatReply(run->prompt));
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, ChatReplyWording::gentleOfflineChatReply(run->prompt));
     if (LocalIntentRouter::looksLikeCasualChat(run->lower)) {
         // The learned store writes its file: off the main thread.
         const QString prompt = run->prompt;
@@ -58,6 +58,6 @@ QCoro::Task<bool> AgentEngine::routeChatReplies(std::shared_ptr<ForegroundRun> r
         if (!self)
             co_return true;
     }
-    applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
+    m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
     co_return true;
 }

@@ -32,8 +32,8 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.codeEditFirst"), run->prompt);
-    appendChatMessage(ChatMessageRole::assistant, run->secondIntent.chatAnnouncement());
-    applyProgress(0.1, QStringLiteral("Editing"),
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, run->secondIntent.chatAnnouncement());
+    m_progress->apply(0.1, QStringLiteral("Editing"),
                   QStringLiteral("Direct edit · max ") + QString::number(kCodeEditMaxSteps) + QStringLiteral(" steps"),
                   model);
     m_activity->pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
@@ -95,12 +95,12 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     m_reasoningStream->finalizeStreamingChat(finalText);
     if (run->cancelled()) {
         const bool fulfilled = codeEditPlanFulfilled(run->prompt, root, m_state.sessionStats).fulfilled;
-        applyProgress(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+        m_progress->apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                       QStringLiteral("Edit finished"), model);
         co_return;
     }
 
-    appendSessionSummary(true);
+    m_sessions.appendSessionSummary(true);
     const PlanFulfillment plan = codeEditPlanFulfilled(run->prompt, root, m_state.sessionStats);
     const OnCompleteOutcome onComplete = co_await fulfillOnCompleteActions(run->root, true);
     if (!self)
@@ -116,7 +116,7 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
         run->failed = true;
     if (!report.isEmpty()) {
         run->resultText = report;
-        appendChatMessage(ChatMessageRole::assistant, report);
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, report);
         const std::optional<QString> detail
             = parsed ? std::optional<QString>(parsed->activityDetail()) : std::nullopt;
         if (done)
@@ -126,6 +126,6 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
     const bool fulfilledNow = codeEditPlanFulfilled(run->prompt, root, m_state.sessionStats).fulfilled;
-    applyProgress(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+    m_progress->apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   QStringLiteral("Edit finished"), model);
 }

@@ -43,7 +43,7 @@ QCoro::Task<void> AgentEngine::routeDirectBuild(std::shared_ptr<ForegroundRun> r
     if (!self)
         throw AwaitingObjectGone{};
     run->root = root;
-    syncActiveProjectPath(root);
+    m_sessions.projectLock().syncActiveProjectPath(root);
     RouteDiagnostics::e2eDiag(QStringLiteral("afterEnsureFolder root=") + root
                               + QStringLiteral(" fastMacBuild=true aiDirectBuild=")
                               + (aiDirect ? QStringLiteral("true") : QStringLiteral("false")));

@@ -38,7 +38,7 @@ QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<Foreground
     m_reasoningStream->finalizeStreamingChat(answer);
     if (run->cancelled())
         co_return;
-    appendSessionSummary(true);
+    m_sessions.appendSessionSummary(true);
 
     const bool buildLike = closeIsBuildLike(*run);
     const QString root = run->root;
@@ -48,7 +48,7 @@ QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<Foreground
             co_return;
         if (!functional) {
             run->failed = true;
-            applyProgress(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
+            m_progress->apply(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
                           run->profile.name);
             co_return;
         }
@@ -58,13 +58,13 @@ QCoro::Task<void> AgentEngine::handleForegroundAnswer(std::shared_ptr<Foreground
         if (buildLike) {
             run->failed = true;
             run->resultText = QStringLiteral("Model returned an empty reply — retry or check Settings → Models.");
-            appendChatMessage(ChatMessageRole::assistant, *run->resultText);
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, *run->resultText);
         }
         co_return;
     }
 
     run->resultText = answer;
-    appendChatMessage(ChatMessageRole::assistant, answer);
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, answer);
     m_activity->logActivity(QStringLiteral("checkmark.circle"), QStringLiteral("Finished"));
     if (!buildLike)
         co_return;
@@ -94,7 +94,7 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
     const bool ownsForeground = m_state.cancelTask == run.token || !m_state.foregroundBusy;
     if (!ownsForeground) {
-        persistCurrentSession(run.root);
+        m_sessions.persistCurrentSession(run.root);
         return;
     }
 
@@ -109,15 +109,15 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
     if (m_state.cancelTask == run.token)
         m_state.cancelTask.reset();
     m_live->setIsRunning(remainingWork());
-    persistCurrentSession(run.root);
+    m_sessions.persistCurrentSession(run.root);
     finishThinking(run.resultText, run.failed);
 
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {
         if (!cancelled && !run.failed)
-            applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"), run.profile.name);
+            m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"), run.profile.name);
         else if (!cancelled)
-            applyProgress(1.0, QStringLiteral("Incomplete"),
+            m_progress->apply(1.0, QStringLiteral("Incomplete"),
                           QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
         m_live->setIsRunning(false);
         m_live->setJobProgress(idleProgressSnapshot());
@@ -125,7 +125,7 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
             m_live->setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
     }
-    updateStatusLine();
+    m_runStatusLine->update();
 
     if (const std::optional<QUuid> todo = m_state.activeUserTaskID) {
         m_state.activeUserTaskID.reset();
@@ -141,7 +141,7 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
     maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
-        this, [this] { pingServer(); }, Qt::QueuedConnection);
+        this, [this] { m_connectionCheck->pingServer(); }, Qt::QueuedConnection);
     if (!remainingWork())
         notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
 }

@@ -28,7 +28,7 @@ QCoro::Task<void> AgentEngine::routeEarlyImage(std::shared_ptr<ForegroundRun> ru
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.imageEarly"), run->prompt);
     const QString model = run->profile.name;
-    applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"), model);
+    m_progress->apply(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"), model);
     m_activity->pushThinking(QStringLiteral("Image task — SD WebUI (one job at a time)"), AgentThinkingLineKind::action);
 
     const std::optional<QString> summary
@@ -37,20 +37,20 @@ QCoro::Task<void> AgentEngine::routeEarlyImage(std::shared_ptr<ForegroundRun> ru
         co_return;
     // The plan has shown its own steps and summary, a failed one included.
     if (summary) {
-        applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
+        m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
         co_return;
     }
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("❌ Could not run image plan — check Settings → Media and SD WebUI at ")
                           + MediaConfig::sdWebUIURL() + QStringLiteral("."));
-    applyProgress(1.0, QStringLiteral("Failed"), QStringLiteral("Image plan missing"), model);
+    m_progress->apply(1.0, QStringLiteral("Failed"), QStringLiteral("Image plan missing"), model);
 }
 
 QCoro::Task<bool> AgentEngine::routeWriting(std::shared_ptr<ForegroundRun> run)
 {
     const QPointer<AgentEngine> self(this);
     const QString model = run->profile.name;
-    applyProgress(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
+    m_progress->apply(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
     m_activity->pushThinking(QStringLiteral("Writing task — one AI call (no Ruvev Odiz)"), AgentThinkingLineKind::planning);
 
     const std::optional<QString> reply = co_await creativeWritingReply(run->prompt, run->profile);
@@ -59,10 +59,10 @@ QCoro::Task<bool> AgentEngine::routeWriting(std::shared_ptr<ForegroundRun> run)
     // Only a missing reply passes the request on; whatever text came back is the answer.
     if (!reply)
         co_return false;
-    appendChatMessage(ChatMessageRole::assistant, *reply);
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, *reply);
     m_activity->logActivity(QStringLiteral("doc.text"), QStringLiteral("Writing"),
                             Text::prefix(run->prompt, kImageWritingDetailLength));
-    applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Writing done"), model);
+    m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Writing done"), model);
     co_return true;
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<bool> AgentEngine::routeLateImage(std::shared_ptr<ForegroundRun> run
 {
     const QPointer<AgentEngine> self(this);
     const QString model = run->profile.name;
-    applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job — no worker army"), model);
+    m_progress->apply(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job — no worker army"), model);
     m_activity->pushThinking(QStringLiteral("Image task — calling SD WebUI directly (one at a time)"),
                              AgentThinkingLineKind::action);
 
@@ -80,7 +80,7 @@ QCoro::Task<bool> AgentEngine::routeLateImage(std::shared_ptr<ForegroundRun> run
         co_return true;
     if (!summary)
         co_return false;
-    applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
+    m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
     // A failed plan is marked by the icon alone; its summary is already in the chat.
     const QString icon = summary->startsWith(QStringLiteral("✅")) ? QStringLiteral("photo.fill")
                                                                    : QStringLiteral("xmark.circle.fill");

@@ -123,7 +123,7 @@ QCoro::Task<bool> AgentEngine::ensureProjectFunctionalGate(QString projectRoot, 
     QStringList issueLines;
     for (const QString& issue : finalAudit.issues)
         issueLines.append(QStringLiteral("• ") + issue);
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("⚠️ **Implementation incomplete** — smoke test still fails after retries:\n")
                           + issueLines.join(QLatin1Char('\n')) + QStringLiteral("\n\nProject: `") + projectRoot
                           + QStringLiteral("`\nOpen the project and ask DUZIVE to finish implementation, or retry "
@@ -153,7 +153,7 @@ QCoro::Task<SmokeTestProtocol::AuditResult> AgentEngine::retryImplementationUnti
         m_activity->appendHyperLog(QStringLiteral("⚠️ Smoke test failed (attempt ") + ofTotal + QStringLiteral("): ")
                            + audit.issues.join(QStringLiteral("; ")),
                                    true);
-        applyProgress(kGateProgress, QStringLiteral("Implementation gate"),
+        m_progress->apply(kGateProgress, QStringLiteral("Implementation gate"),
                       QStringLiteral("Writing Swift — attempt ") + ofTotal, profile.name);
         const QString prompt = gateRetryPrompt(attempt, maxAttempts, taskPrompt, audit, context);
 

@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
     const qsizetype total = std::max<qsizetype>(plan.steps.size(), 1);
     for (qsizetype i = 0; i < plan.steps.size(); ++i) {
         const LocalPlan::Step step = plan.steps.at(i);
-        applyProgress(double(i) / double(total), JobProgress::toolLabel(step.name),
+        m_progress->apply(double(i) / double(total), JobProgress::toolLabel(step.name),
                       QStringLiteral("Step ") + QString::number(i + 1) + QLatin1Char('/') + QString::number(total)
                           + QStringLiteral(" · ") + plan.summary);
         QString output = co_await runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root, conversation,
@@ -200,7 +200,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
     }
 
     const QString report = results.join(QStringLiteral("\n\n"));
-    applyProgress(1.0, fulfilment.fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+    m_progress->apply(1.0, fulfilment.fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   plan.summary);
 
     if (fulfilment.fulfilled) {

@@ -33,15 +33,6 @@ std::chrono::milliseconds modelStepDeadline(double seconds)
     return std::chrono::milliseconds(qint64(ms));
 }
 
-// Route texts that speak of keys stay out of the live surfaces: they would invite the
-// user to fix a key for a route the step does not depend on.
-bool isKeyRelatedRouteText(const QString& text)
-{
-    const QString lower = text.toLower();
-    return lower.contains(QLatin1String("api key")) || lower.contains(QLatin1String("invalid key"))
-        || lower.contains(QLatin1String("unauthorized"));
-}
-
 } // namespace
 
 QCoro::Task<ModelStepOutcome> AgentEngine::withStepTimeout(double seconds, ModelTurn operation, CancelToken stop)
@@ -94,7 +85,7 @@ QCoro::Task<ModelStepOutcome> AgentEngine::callModelWithAllModelsFallback(
         const ModelTurn attempt = [this, candidate, mode, messages, taskPrompt](CancelToken token) {
             const AITextCallback onDelta = [this](const QString& text) { m_reasoningStream->appendModelReasoningDelta(text); };
             return AIClient::chatTask(this, candidate, mode, messages, OllamaTools::definitions(taskPrompt), onDelta,
-                                      aiRouteLogger(), std::move(token));
+                                      m_connectionCheck->aiRouteLogger(), std::move(token));
         };
         // A vanished engine unwinds out of this await (AwaitingObjectGone).
         ModelStepOutcome outcome = co_await withStepTimeout(timeout, attempt, stop);
@@ -109,20 +100,4 @@ QCoro::Task<ModelStepOutcome> AgentEngine::callModelWithAllModelsFallback(
     }
     const ModelStepOutcome failure = *lastError;
     co_return failure;
-}
-
-AITextCallback AgentEngine::aiRouteLogger()
-{
-    // Copies of a weak pointer may be taken on any thread; it is read on the main one.
-    const QPointer<AgentEngine> weak(this);
-    return [weak](const QString& text) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, text] {
-                if (!weak || isKeyRelatedRouteText(text))
-                    return;
-                weak->appendRouteThought(text);
-            },
-            Qt::QueuedConnection);
-    };
 }

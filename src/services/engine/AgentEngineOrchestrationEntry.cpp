@@ -99,7 +99,7 @@ QCoro::Task<bool> AgentEngine::handleMissionOrchestration(QString prompt, QStrin
         co_return false;
     m_missions.resumeManifest(std::move(scheduler));
     m_activity->pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"), AgentThinkingLineKind::planning);
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("▶ **Continuing mission** — running next manifest job(s)."));
     co_return true;
 }
@@ -135,12 +135,12 @@ QCoro::Task<bool> AgentEngine::spawnDedeDaZezuzavIfNeeded(QString prompt, QStrin
     m_live->setJobProgress(progress);
     m_activity->appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
     m_activity->pushThinking(WorkerSlicePlan::summary(prompts), AgentThinkingLineKind::planning);
-    applyProgress(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"), profile.name);
-    recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {}, false);
+    m_progress->apply(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"), profile.name);
+    m_workPresenter->recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {}, false);
 
     orchestrationQueueWorkers(*this, prompts, QStringLiteral("Army "), mode, profile, context, projectRoot);
     const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : QFileInfo(projectRoot).fileName();
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("On it — I'll research, write docs, build in Xcode, test, and sync **") + folder
                           + QStringLiteral("** to the cloud.\n\nLive progress is in the Activity panel above."));
     co_return true;
@@ -193,18 +193,18 @@ QCoro::Task<bool> AgentEngine::spawnHyperArmy(QString prompt, QString context, Q
                               AgentThoughtPhase::plan);
     for (const QString& line : summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         m_activity->appendThought(line.trimmed(), AgentThoughtPhase::plan);
-    applyProgress(0.12, QStringLiteral("Ruvev Odiz"),
+    m_progress->apply(0.12, QStringLiteral("Ruvev Odiz"),
                   QStringLiteral("Planning ") + count + QStringLiteral(" worker slices · ") + kOrchestrationConcurrentText
                       + QStringLiteral(" concurrent"),
                   profile.name);
     m_activity->pushThinking(summary, AgentThinkingLineKind::planning);
-    recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {}, false);
+    m_workPresenter->recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {}, false);
 
     orchestrationQueueWorkers(*this, prompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot);
     m_activity->appendHyperLog(QStringLiteral("Queued ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
                        + QStringLiteral(" run concurrently"),
                                true);
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("⚡ **Ruvev Odiz** — ") + count
                           + QStringLiteral(" worker slices (Scaffold / Models / UI / Build / …).\n")
                           + kOrchestrationConcurrentText
@@ -236,7 +236,7 @@ QCoro::Task<bool> AgentEngine::spawnParallelWorkers(QString prompt, QString cont
         co_return false;
     const QString count = QString::number(prompts.size());
     m_missions.startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
-    applyProgress(0.12, QStringLiteral("Worker army"),
+    m_progress->apply(0.12, QStringLiteral("Worker army"),
                   QStringLiteral("Spawning ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
                       + QStringLiteral(" run at once"),
                   profile.name);
@@ -245,11 +245,11 @@ QCoro::Task<bool> AgentEngine::spawnParallelWorkers(QString prompt, QString cont
                                       : QStringLiteral("All ") + count
                                             + QStringLiteral(" workers assigned — each owns a slice"),
                              AgentThinkingLineKind::planning);
-    recordWork(QStringLiteral("worker"), QStringLiteral("Spawned ") + count + QStringLiteral(" parallel workers"), prompt,
+    m_workPresenter->recordWork(QStringLiteral("worker"), QStringLiteral("Spawned ") + count + QStringLiteral(" parallel workers"), prompt,
                {}, prompts.size() < 32);
 
     orchestrationQueueWorkers(*this, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot);
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("✅ **") + count
                           + QStringLiteral(" workers spawned** — each has a **different job** (scaffold / models / UI "
                                            "/ build / tests / etc.).\n")

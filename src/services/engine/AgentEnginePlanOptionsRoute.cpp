@@ -53,9 +53,9 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
     const QPointer<AgentEngine> self(this);
     const QString model = run->profile.name;
 
-    applyProgress(0.08, QStringLiteral("Planning"), QStringLiteral("Drafting 3 approaches…"), model);
+    m_progress->apply(0.08, QStringLiteral("Planning"), QStringLiteral("Drafting 3 approaches…"), model);
     m_activity->pushThinking(QStringLiteral("Generating 3 plans — pick one or run all"), AgentThinkingLineKind::planning);
-    recordWork(QStringLiteral("plan"), QStringLiteral("Explored task — drafting plans"), run->prompt, QJsonObject(),
+    m_workPresenter->recordWork(QStringLiteral("plan"), QStringLiteral("Explored task — drafting plans"), run->prompt, QJsonObject(),
                true);
     m_progressPulse->stop();
     m_progressPulse->start(0.08, 0.16, QStringLiteral("Planning"), QStringLiteral("Calling architect model…"), model);
@@ -76,7 +76,7 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
     m_progressPulse->stop();
     if (run->cancelled())
         co_return true;
-    applyProgress(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
+    m_progress->apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
     const TaskOrchestrator::PlanSelection selection = co_await waitForPlanChoice(options, run->prompt, run->profile);
     if (!self)
@@ -95,7 +95,7 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
             const QString number = QString::number(selection.index);
             m_activity->pushThinking(QStringLiteral("Plan ") + number + QStringLiteral(": ") + picked->title,
                                      AgentThinkingLineKind::planning);
-            appendChatMessage(ChatMessageRole::assistant, QStringLiteral("**Using plan ") + number
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("**Using plan ") + number
                                                               + QStringLiteral(":** ") + picked->title
                                                               + QStringLiteral("\n\n") + picked->body
                                                               + QStringLiteral("\n\n_Executing…_"));
@@ -114,7 +114,7 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
     m_live->setJobs(jobs);
     enforceQueueCap();
     processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
-    appendChatMessage(ChatMessageRole::assistant, QStringLiteral("✅ Started ") + QString::number(options.size())
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("✅ Started ") + QString::number(options.size())
                                                       + QStringLiteral(" parallel workers — one per plan. Watch progress "
                                                                        "below."));
     co_return true;

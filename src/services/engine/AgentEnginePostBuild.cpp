@@ -57,7 +57,7 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
             const QString fix = co_await runFollowUpTool(QStringLiteral("xcode_fix_signing"), fixArgs, projectRoot);
             m_activity->appendLog(QStringLiteral("🔐 ") + fix);
             const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
-            recordWork(QStringLiteral("xcode_fix_signing"), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
+            m_workPresenter->recordWork(QStringLiteral("xcode_fix_signing"), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
                        logToChat);
             built = postBuildSucceeded(rebuild);
         } else if (parsed.hasRedeclaration) {
@@ -70,7 +70,7 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
             if (!fix.contains(QStringLiteral("✅")))
                 co_return output;
             const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
-            recordWork(QStringLiteral("fix_duplicate_contentview"), QStringLiteral("Auto ContentView dedupe"),
+            m_workPresenter->recordWork(QStringLiteral("fix_duplicate_contentview"), QStringLiteral("Auto ContentView dedupe"),
                        buildPath, fixArgs, logToChat);
             built = postBuildSucceeded(rebuild);
         }
@@ -84,12 +84,12 @@ QCoro::Task<QString> AgentEngine::runPostBuildRepairs(QJsonObject args, std::opt
     }
     m_activity->pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
     const QString tests = co_await runFollowUpTool(QStringLiteral("run_project_tests"), rebuildArgs, projectRoot);
-    recordWork(QStringLiteral("run_project_tests"), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
+    m_workPresenter->recordWork(QStringLiteral("run_project_tests"), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
                logToChat);
     m_activity->appendLog(QStringLiteral("🧪 ") + tests);
     const OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(buildPath, logToChat);
     if (!outcome.summary.isEmpty() && logToChat) {
-        appendChatMessage(ChatMessageRole::assistant, outcome.summary);
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, outcome.summary);
     }
     co_return output;
 }

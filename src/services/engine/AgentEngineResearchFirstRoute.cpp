@@ -51,7 +51,7 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
     m_activity->pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes code (no "
                                             "template dump)"),
                              AgentThinkingLineKind::planning);
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("🔬 **Building from research + AI (not a pre-made template)**\n\nCreating a "
                                      "minimal Xcode project on your Mac first — then searching docs and writing real "
                                      "code."));
@@ -89,20 +89,20 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
         // The first call's result decides: later calls only add to the report.
         const QString joined = outputs.join(QStringLiteral("\n\n"));
         if (joined.startsWith(QStringLiteral("✅"))) {
-            appendChatMessage(ChatMessageRole::assistant, joined);
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, joined);
             m_activity->logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("Bootstrap"),
                                     QStringLiteral("Minimal Xcode project"));
             const ResearchBootstrapRoot::Choice choice = ResearchBootstrapRoot::choose(*plan, run->prompt, startRoot);
             bootstrapRoot = choice.root;
             if (choice.syncChat)
-                syncActiveProjectPath(choice.root);
+                m_sessions.projectLock().syncActiveProjectPath(choice.root);
         } else if (!joined.isEmpty()) {
             m_activity->appendChatProgress(QStringLiteral("⚠️ Bootstrap: ") + Text::prefix(joined, kBootstrapFailureCut));
         }
     }
 
     // ---- research ----
-    applyProgress(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
+    m_progress->apply(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
                   run->profile.name);
     m_activity->appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"), AgentThoughtPhase::reasoning);
     const CancelToken researchCancel = run->token ? *run->token : CancelToken();
@@ -111,7 +111,7 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
     if (run->cancelled())
         co_return;
     const QString report = research.markdown;
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("🔬 **Research phase complete** — use these notes when writing code:\n\n") + report);
     for (const QString& line : researchReportHeadLines(report, kResearchReportThoughts))
         m_activity->appendThought(line, AgentThoughtPhase::reasoning);

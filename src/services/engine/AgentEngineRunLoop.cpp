@@ -206,7 +206,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                 const QJsonObject args = calls[i].arguments;
                 const QString toolLabel = JobProgress::toolLabel(name);
                 const QString summary = ToolCallWording::humanSummary(name, args);
-                applyProgress(RunLimits::toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel,
+                m_progress->apply(RunLimits::toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel,
                               summary, used.name);
                 m_activity->pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
                 m_activity->appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
@@ -261,7 +261,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
                                      "markdown fences. Then build_project apple_app.")));
             continue;
         }
-        applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
+        m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
         co_return answer;
     }
     co_return QStringLiteral("Reached step limit — ask me to continue.");

@@ -156,7 +156,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     }
     m_activity->appendThought(QStringLiteral("STEP: ") + cursor, AgentThoughtPhase::step);
     m_activity->appendLog(QStringLiteral("▶ ") + cursor + QStringLiteral(": ") + summary);
-    recordWork(name, cursor, summary, args, logToChat);
+    m_workPresenter->recordWork(name, cursor, summary, args, logToChat);
 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
@@ -284,7 +284,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
             m_activity->logActivity(ToolCallWording::activityIcon(name), cursor, summary);
         } else {
             const QString failureRoot = projectRoot.value_or(m_live->activeChatProjectPath().value_or(QString()));
-            appendToolFailureSilently(output, failureRoot);
+            m_quietErrors->appendToolFailureSilently(output, failureRoot);
             m_activity->logActivity(QStringLiteral("xmark.circle.fill"), cursor, summary);
         }
     }

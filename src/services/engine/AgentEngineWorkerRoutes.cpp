@@ -58,7 +58,7 @@ QCoro::Task<void> AgentEngine::routeMissionAndAfter(std::shared_ptr<ForegroundRu
         if (summary) {
             run->resultText = *summary;
             LocalPlanAnswer::show(*this, *summary);
-            applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
+            m_progress->apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
             co_return;
         }
         if (run->cancelled())

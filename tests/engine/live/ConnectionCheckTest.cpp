@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class AgentEngineStreamTest : public EngineFixture {
+class ConnectionCheckTest : public EngineFixture {
 protected:
     static void deliverQueuedEvents()
     {
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(AgentEngineStreamTest, ConnectionLineFromTheStatusText)
+TEST_F(ConnectionCheckTest, ConnectionLineFromTheStatusText)
 {
     EXPECT_EQ(ConnectionLine::connectionLineFor(QStringLiteral("OK — LAN x")),
               QStringLiteral("● Connected — tools run on your Mac automatically"));
@@ -45,10 +45,10 @@ void streamTestPointOllamaAt(int port)
     AIClient::installPresetEndpoints();
 }
 
-TEST_F(AgentEngineStreamTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
+TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
 {
     engine.live().setConnectionLine(QStringLiteral("before"));
-    QCoro::waitFor(engine.pingServer());
+    QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("before"));
 
     FakeHttpServer ollama;
@@ -57,7 +57,7 @@ TEST_F(AgentEngineStreamTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     streamTestPointOllamaAt(ollama.port());
     ModelRegistry registry;
     engine.bindRegistry(&registry); // starts a check of its own
-    QCoro::waitFor(engine.pingServer());
+    QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on your Mac automatically"));
     EXPECT_FALSE(ollama.requests(QStringLiteral("GET"), QStringLiteral("/api/tags")).isEmpty());
 
@@ -65,11 +65,11 @@ TEST_F(AgentEngineStreamTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     // with "OK".
     streamTestPointOllamaAt(9);
     engine.live().setConnectionLine(QString());
-    QCoro::waitFor(engine.pingServer());
+    QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on your Mac automatically"));
 }
 
-TEST_F(AgentEngineStreamTest, PingOutlivedByNeitherEngineNorRegistry)
+TEST_F(ConnectionCheckTest, PingOutlivedByNeitherEngineNorRegistry)
 {
     streamTestPointOllamaAt(9);
     // Every worker waits until both owners are gone, so the checks are surely still in
@@ -88,6 +88,47 @@ TEST_F(AgentEngineStreamTest, PingOutlivedByNeitherEngineNorRegistry)
     WorkPool::pool()->waitForDone();
     deliverQueuedEvents();
     EXPECT_EQ(engine.live().connectionLine(), QString());
+}
+
+TEST_F(ConnectionCheckTest, RouteLoggerDropsKeyTextsAndAnythingAfterTheEngineIsGone)
+{
+    auto doomed = std::make_unique<AgentEngine>();
+    struct Case {
+        const char* text;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"Connected via http://127.0.0.2:11434 · qwen3:14b", true},
+        {"Frontier key rejected — fix API key in Settings → Models", false},
+        {"Legacy 8443 skipped — INVALID KEY", false},
+        {"gateway: HTTP 401 Unauthorized", false},
+        {"Trying Ollama 😀 at http://127.0.0.1…", true},
+    };
+    const AITextCallback logger = doomed->connectionCheck().aiRouteLogger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const qsizetype thoughts = doomed->live().thoughtLog().size();
+        const qsizetype thinking = doomed->live().thinkingLines().size();
+        const qsizetype chat = doomed->live().messages().size();
+        // Called from a worker thread, as the model client does.
+        WorkPool::run([logger, text] { logger(text); }).waitForFinished();
+        EXPECT_EQ(doomed->live().thoughtLog().size(), thoughts); // nothing before the main loop turns
+        QCoreApplication::processEvents();
+        EXPECT_EQ(doomed->live().thoughtLog().size(), thoughts + (c.shown ? 1 : 0));
+        EXPECT_EQ(doomed->live().thinkingLines().size(), thinking + (c.shown ? 1 : 0));
+        EXPECT_EQ(doomed->live().messages().size(), chat + (c.shown ? 1 : 0));
+        if (c.shown) {
+            EXPECT_EQ(doomed->live().thoughtLog().last().text, text);
+            EXPECT_EQ(doomed->live().messages().last().text, "↪ " + text);
+        }
+    }
+
+    // A route posted before the engine went away, and one after, reach nothing.
+    logger(QStringLiteral("Connected via late route"));
+    doomed.reset();
+    WorkPool::run([logger] { logger(QStringLiteral("Connected via later route")); }).waitForFinished();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
