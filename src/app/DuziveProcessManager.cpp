@@ -89,7 +89,7 @@ QList<DuziveProcessManager::Step> DuziveProcessManager::standardSteps()
         {QStringLiteral("agent chat saved"),
          [](DuziveProcessManager& manager) {
              if (AgentEngine* agent = manager.agent())
-                 agent->persistCurrentSession(agent->live().activeChatProjectPath());
+                 agent->sessions().persistCurrentSession(agent->live().activeChatProjectPath());
          }},
         {QStringLiteral("wake poll"), [](DuziveProcessManager&) { DesktopWakeMonitor::shared().stopTimer(); }},
         {QStringLiteral("live-screen timer"), [](DuziveProcessManager&) { LiveScreenPublisher::shared().stopTimer(); }},

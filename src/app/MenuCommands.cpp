@@ -63,7 +63,7 @@ void install(QMainWindow& window, WorkspaceStore& workspace, AgentEngine& agent,
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     menuAction(file, QStringLiteral("New Chat"), QKeySequence(Qt::CTRL | Qt::Key_N), [store, engine] {
         if (store && engine)
-            engine->startNewChat(newChatProject(engine->live().activeChatProjectPath(), store->rootURL()));
+            engine->sessions().startNewChat(newChatProject(engine->live().activeChatProjectPath(), store->rootURL()));
     });
     menuAction(file, QStringLiteral("Open Folder…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [store] {
         if (store)

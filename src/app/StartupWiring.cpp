@@ -114,9 +114,9 @@ void installProjectOpenedHook(WorkspaceStore& workspace, AgentEngine& agent)
         if (!engine)
             return;
         if (newChat)
-            engine->startNewChat(path);
+            engine->sessions().startNewChat(path);
         else
-            engine->resumeChatForProject(path);
+            engine->sessions().resumeChatForProject(path);
         ChatSessionStore::shared().loadIndex();
     };
 }
@@ -190,7 +190,7 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     KnownProjectsRegistry::bootstrap();
     workspace.selectPanel(SidebarPanel::chats);
     applyRestartResume(agent, workspace);
-    agent.restoreOnLaunch(wiringRootPath(workspace));
+    agent.sessions().restoreOnLaunch(wiringRootPath(workspace));
     // After this action has returned.
     QTimer::singleShot(0, &agent, [] { ProjectRegistry::shared().refresh(); });
     ChatSessionServerSync::shared().scheduleBackgroundPull(0.5);
@@ -202,8 +202,8 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     workspaceActions.bindShowCanvas(workspace);
     workspaceActions.bindShowTerminal(workspace);
     workspaceActions.bindShowRepositories(workspace);
-    agent.bindDistributionNotifications();
-    agent.bindRestartNotifications(&workspace);
+    agent.serviceNotices().bindDistributionNotifications();
+    agent.serviceNotices().bindRestartNotifications(&workspace);
     AutoUpdateService::shared().checkOnLaunch();
     DesktopWakeMonitor::shared().activateApplication = &wiringRaiseWindows;
     DesktopWakeMonitor::shared().start();
@@ -215,7 +215,7 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     EndToEndActions actions;
     actions.startNewChat = [engine](const std::optional<QString>& project) {
         if (engine)
-            engine->startNewChat(project);
+            engine->sessions().startNewChat(project);
     };
     actions.send = [engine](const QString& prompt, const std::optional<QString>& project) {
         if (engine)

@@ -110,7 +110,7 @@ void VirovedAruzazApp::followApplicationState(QGuiApplication& application)
         // Not under a running agent: it would have to load its model again at once.
         if (!agent().hasRunningWork())
             GPUIdleCoordinator::shared().enterQuietNow();
-        agent().persistCurrentSession(agent().live().activeChatProjectPath());
+        agent().sessions().persistCurrentSession(agent().live().activeChatProjectPath());
         // The phone sees the chat as it was left.
         (void)ChatSessionServerSync::shared().pushNow();
     };

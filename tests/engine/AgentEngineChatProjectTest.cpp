@@ -21,7 +21,7 @@ protected:
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
-        engine.setSessionStore(store.get());
+        engine.sessions().setSessionStore(store.get());
     }
     ~AgentEngineChatProjectTest() override
     {
@@ -88,14 +88,14 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
 TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWorkBacks)
 {
     engine.live().setIsRunning(true);
-    engine.applyProgress(0.5, QStringLiteral("Building"), QString());
+    engine.progress().apply(0.5, QStringLiteral("Building"), QString());
     engine.releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.0);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send"));
 
     // A finished bar stays; a queued job keeps the running flag.
-    engine.applyProgress(1.0, QStringLiteral("Complete"), QString());
+    engine.progress().apply(1.0, QStringLiteral("Complete"), QString());
     engine.live().setJobs({job(JobStatus::queued)});
     engine.live().setIsRunning(true);
     engine.releaseStaleAgentRunIfNeeded();
@@ -165,27 +165,27 @@ TEST_F(AgentEngineChatProjectTest, ResumeStatusTellsWorkFromSmallTalk)
 TEST_F(AgentEngineChatProjectTest, LockAndContextBlockFollowTheProjectFolder)
 {
     EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Home"));
-    EXPECT_FALSE(engine.chatProjectRoot());
-    EXPECT_EQ(engine.chatProjectContextBlock(),
+    EXPECT_FALSE(engine.sessions().projectLock().chatProjectRoot());
+    EXPECT_EQ(engine.sessions().projectLock().chatProjectContextBlock(),
               QStringLiteral("ACTIVE CHAT PROJECT: Home (no folder locked).\n"
                              "Before editing files or running builds, confirm which project folder the user means."));
 
     const QString project = makeProject(QStringLiteral("Orbit"));
     const QString key = ChatSessionStore::normalizedProject(project);
-    engine.syncActiveProjectPath(project);
+    engine.sessions().projectLock().syncActiveProjectPath(project);
     EXPECT_EQ(engine.live().activeChatProjectPath(), key);
     EXPECT_EQ(engine.sessions().lastSessionProjectPath(), key);
     EXPECT_EQ(engine.sessions().projectLock().activeChatProjectName(), QStringLiteral("Orbit"));
-    EXPECT_EQ(engine.chatProjectRoot(), key);
-    const QString block = engine.chatProjectContextBlock();
+    EXPECT_EQ(engine.sessions().projectLock().chatProjectRoot(), key);
+    const QString block = engine.sessions().projectLock().chatProjectContextBlock();
     EXPECT_TRUE(block.contains(QStringLiteral("- Project name: Orbit\n- Full path: ") + key
                                + QStringLiteral("\n- Folder on disk: yes\n")));
 
     QDir(project).removeRecursively();
-    EXPECT_TRUE(engine.chatProjectContextBlock().contains(QStringLiteral("- Folder on disk: MISSING — tell the user")));
+    EXPECT_TRUE(engine.sessions().projectLock().chatProjectContextBlock().contains(QStringLiteral("- Folder on disk: MISSING — tell the user")));
 
     // A folder outside the workspace unlocks the chat.
-    engine.syncActiveProjectPath(home.path(QStringLiteral("elsewhere")));
+    engine.sessions().projectLock().syncActiveProjectPath(home.path(QStringLiteral("elsewhere")));
     EXPECT_FALSE(engine.live().activeChatProjectPath());
     EXPECT_FALSE(engine.sessions().lastSessionProjectPath());
 }

@@ -29,7 +29,7 @@ protected:
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
-        engine.setSessionStore(store.get());
+        engine.sessions().setSessionStore(store.get());
     }
     ~AgentEngineCreateProjectTest() override
     {
@@ -143,7 +143,7 @@ TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded
 TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
 {
     const QString locked = makeChatTestProject(QStringLiteral("Ledger"));
-    engine.syncActiveProjectPath(locked);
+    engine.sessions().projectLock().syncActiveProjectPath(locked);
     ASSERT_TRUE(writeTestFile(projectPath(QStringLiteral("Blocker")), "a file, not a folder"));
 
     struct Case {

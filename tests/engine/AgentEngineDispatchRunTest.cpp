@@ -28,7 +28,7 @@ protected:
     {
         AgentToolFixture::SetUp();
         closeModelRoutes();
-        engine->setSessionStore(&sessions);
+        engine->sessions().setSessionStore(&sessions);
         savedQueueMode = StudioPreferences::shared().queueMode();
         // One worker: a foreground request goes to the agent loop, not to parallel workers.
         savedWorkerCount = StudioPreferences::shared().workerCount();

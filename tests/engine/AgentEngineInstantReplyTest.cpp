@@ -20,8 +20,8 @@ protected:
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
-        engine.setSessionStore(store.get());
-        engine.ensureChatSession(std::nullopt);
+        engine.sessions().setSessionStore(store.get());
+        engine.sessions().ensureChatSession(std::nullopt);
     }
     ~AgentEngineInstantReplyTest() override
     {

@@ -33,7 +33,7 @@ QCoro::Task<void> planChoiceCaller(AgentEngine* engine, std::shared_ptr<std::vec
 
 class AgentEnginePlanChoiceTest : public EngineFixture {
 protected:
-    AgentEnginePlanChoiceTest() { engine.setSessionStore(&store); }
+    AgentEnginePlanChoiceTest() { engine.sessions().setSessionStore(&store); }
 
     // Starts a waiting run; the returned list fills when it wakes.
     std::shared_ptr<std::vector<Selection>> offer(AgentEngine& target)
@@ -104,7 +104,7 @@ TEST_F(AgentEnginePlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterRet
                           Case{Selection::all(), QStringLiteral("Run all 3 workers")},
                           Case{Selection::skip(), QStringLiteral("Skipped plan")}}) {
         SCOPED_TRACE(c.label.toStdString());
-        engine.startNewChat(std::nullopt);
+        engine.sessions().startNewChat(std::nullopt);
         const QUuid session = engine.live().currentSessionID().value();
         const auto answers = offer();
         const QUuid id = pendingID();
@@ -205,7 +205,7 @@ TEST_F(AgentEnginePlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
 TEST_F(AgentEnginePlanChoiceTest, EngineGoingAwayWakesTheRunOnceWithSkip)
 {
     auto doomed = std::make_unique<AgentEngine>();
-    doomed->setSessionStore(&store);
+    doomed->sessions().setSessionStore(&store);
     const auto answers = offer(*doomed);
     ASSERT_TRUE(doomed->live().pendingPlanChoice());
 

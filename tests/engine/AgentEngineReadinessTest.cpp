@@ -29,7 +29,7 @@ protected:
     {
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
-        engine.setSessionStore(&store);
+        engine.sessions().setSessionStore(&store);
         setAudit(true);
     }
     ~AgentEngineReadinessTest() override
@@ -112,7 +112,7 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
         engine.live().setMessages({});
-        engine.syncActiveProjectPath(std::nullopt);
+        engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
         workspaceActions.aligned.clear();
         hostServices.pushes = 0;
         setAudit(c.functional);
@@ -151,7 +151,7 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
 TEST_F(AgentEngineReadinessTest, ALockedChatStaysWhenTheAskedProjectIsMissing)
 {
     const QString orbit = makeProject(QStringLiteral("Orbit"), true);
-    engine.syncActiveProjectPath(orbit);
+    engine.sessions().projectLock().syncActiveProjectPath(orbit);
     engine.handleProjectReadinessQuestion(QStringLiteral("is Nebula ready?"), std::nullopt);
     EXPECT_EQ(engine.live().statusLine(), "Project not found");
     EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));

@@ -29,7 +29,7 @@ TEST_F(AgentEngineSendChecksTest, ABlankPromptWithNothingStagedChangesNothing)
 TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFails)
 {
     AgentEngine bare;
-    bare.setSessionStore(store.get());
+    bare.sessions().setSessionStore(store.get());
     bare.runState().activeUserTaskID = QUuid::createUuid();
     bare.live().setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
 

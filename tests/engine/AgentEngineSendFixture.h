@@ -52,8 +52,8 @@ protected:
         ASSERT_TRUE(writeTestFile(notes, "remember the milk\n"));
 
         store = std::make_unique<ChatSessionStore>();
-        engine.setSessionStore(store.get());
-        engine.ensureChatSession(std::nullopt);
+        engine.sessions().setSessionStore(store.get());
+        engine.sessions().ensureChatSession(std::nullopt);
         scripted = model.profile();
         registry.setProfiles({scripted});
         registry.setActiveProfileID(scripted.id);

@@ -24,7 +24,7 @@ TEST_F(AgentEngineSendPreparationTest, AFolderThatHoldsNoProjectIsNoRootUnlessTh
 
 TEST_F(AgentEngineSendPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorkspace)
 {
-    engine.syncActiveProjectPath(tone);
+    engine.sessions().projectLock().syncActiveProjectPath(tone);
     ASSERT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
 
     const QString outside = QDir::tempPath() + "/duzive-outside-" + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -105,7 +105,7 @@ TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
     engine.live().setJobs({worker, queued});
     engine.missions().registerWorkerJob(worker.id, 0);
     engine.missions().registerWorkerJob(queued.id, 1);
-    engine.applyProgress(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());
+    engine.progress().apply(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());
     const QString before = engine.live().statusLine();
 
     // A foreground worker: counts only.

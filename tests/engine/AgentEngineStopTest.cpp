@@ -44,7 +44,7 @@ protected:
         engine.live().setIsRunning(true);
         engine.live().setCompactLiveStatus(QStringLiteral("Reading files…"));
         engine.live().setLiveTaskTitle(QStringLiteral("Build Tally"));
-        engine.applyProgress(0.4, QStringLiteral("Building"), QStringLiteral("step 2"), QStringLiteral("m"));
+        engine.progress().apply(0.4, QStringLiteral("Building"), QStringLiteral("step 2"), QStringLiteral("m"));
         return token;
     }
 

@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override
     {
-        engine.setSessionStore(&store);
+        engine.sessions().setSessionStore(&store);
         project = QDir(home.home()).filePath(QStringLiteral("DUZIVE/Projects/Notes"));
         QDir().mkpath(project);
         engine.live().setIsRunning(true);
@@ -312,7 +312,7 @@ TEST_F(AgentEngineThinkingTest, ARequestFromStartToFinishLeavesItsChatSavedAndPu
     const QString key = QStringLiteral("sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789");
 
     // The request entry: a session, the user's message, the panel, the model's reply.
-    engine.ensureChatSession(project);
+    engine.sessions().ensureChatSession(project);
     ASSERT_TRUE(engine.live().currentSessionID());
     const QUuid session = *engine.live().currentSessionID();
     ChatMessage asked;

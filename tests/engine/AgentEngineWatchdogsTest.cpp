@@ -25,7 +25,7 @@ protected:
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
-        engine.setSessionStore(store.get());
+        engine.sessions().setSessionStore(store.get());
     }
     ~AgentEngineWatchdogsTest() override
     {

@@ -28,7 +28,7 @@ class ChatComposerTest : public TestHomeFixture {
 protected:
     ChatComposerTest()
     {
-        engine.setSessionStore(&sessions);
+        engine.sessions().setSessionStore(&sessions);
         engine.runState().userTaskQueue = &tasks;
         controller = std::make_unique<ChatPanelController>(std::make_unique<AgentEngineChatGateway>(engine), workspace,
                                                            registry, prefs);

@@ -283,7 +283,7 @@ TEST_F(ChatComposerTest, PlaceholderAndStopButtonFollowTheRunAndTheEdit)
 
 TEST_F(ChatComposerTest, ClearChatSavesFirstThenEmptiesTheChatAndItsFile)
 {
-    engine.startNewChat(std::nullopt);
+    engine.sessions().startNewChat(std::nullopt);
     ASSERT_TRUE(engine.live().currentSessionID().has_value());
     const QUuid session = *engine.live().currentSessionID();
     ChatMessage request;
@@ -410,13 +410,13 @@ TEST_F(ChatComposerTest, StopEndsTheRunAndClearAllChatsEmptiesTheHistory)
     EXPECT_FALSE(engine.live().isRunning());
     EXPECT_FALSE(composer->stopButton()->isVisible());
 
-    engine.startNewChat(std::nullopt);
+    engine.sessions().startNewChat(std::nullopt);
     ChatMessage request;
     request.id = QUuid::createUuid();
     request.role = ChatMessageRole::user;
     request.text = QStringLiteral("Sketch a logo");
     engine.live().setMessages({request});
-    engine.persistCurrentSession(std::nullopt);
+    engine.sessions().persistCurrentSession(std::nullopt);
     ASSERT_FALSE(sessions.index().isEmpty());
 
     QAction* clearAll = composerMenuAction(composer->addMenu()->addMenu(), QStringLiteral("Clear All Chats"));

@@ -34,7 +34,7 @@ protected:
         // No model server elsewhere than the test's own.
         hostServices.offload = &RecordingHostServices::keepLocal;
         engine = std::make_unique<AgentEngine>(nullptr, &hostServices);
-        engine->setSessionStore(&sessions);
+        engine->sessions().setSessionStore(&sessions);
         profile = model.profile(QStringLiteral("Panel Model"));
         registry.setProfiles({profile});
         registry.setActiveProfileID(profile.id);

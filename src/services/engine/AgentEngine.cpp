@@ -1,6 +1,5 @@
 #include "services/engine/AgentEngine.h"
 
-#include "platform/NotificationHub.h"
 #include "services/engine/AgentEngineLoopObserver.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/missions/MissionLaunch.h"
@@ -9,40 +8,11 @@
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
-#include "services/jobs/AgentWorkStatus.h"
-#include "services/jobs/JobProgress.h"
 #include "services/routing/ModelRegistry.h"
 #include <QCoroTask>
 
-#include <QMetaType>
 #include <algorithm>
 #include <QPointer>
-#include <cmath>
-
-namespace {
-
-// A poster's "fraction": any number counts, every other value (or none) is 0.
-double engineProgressFraction(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    default:
-        return 0;
-    }
-}
-
-QString engineProgressText(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
-}
-
-} // namespace
 
 AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostServices* hostServices, QObject* parent)
     : QObject(parent)
@@ -56,38 +26,27 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_terminalStream(std::make_unique<TerminalStreamRelay>(liveHost(), *m_activity))
     , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
     , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
+    , m_progress(std::make_unique<ProgressReporter>(*m_live, liveHost(), *m_activity,
+                                                    [this]() -> std::optional<QString> {
+                                                        if (!registry())
+                                                            return std::nullopt;
+                                                        return registry()->activeProfile().name;
+                                                    }))
+    , m_runStatusLine(std::make_unique<RunStatusLine>(*this))
+    , m_workPresenter(std::make_unique<WorkPresenter>(*this))
+    , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_activity))
+    , m_connectionCheck(std::make_unique<ConnectionCheck>(*this))
+    , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_activity))
     , m_sessions(*this)
     , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
     , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
+    , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(*this))
 {
-    // The engine is the receiver's context: a notice after it is gone reaches nothing,
-    // and the values are applied in a later turn of the main loop, after the poster's
-    // signal has returned.
-    m_state.progressObserver = connect(
-        &NotificationHub::shared(), &NotificationHub::posted, this,
-        [this](const QString& name, const QVariantMap& userInfo) {
-            if (name != JobProgress::updatedNotification())
-                return;
-            QMetaObject::invokeMethod(
-                this, [this, userInfo] { applyProgressNotification(userInfo); }, Qt::QueuedConnection);
-        });
 }
 
-AgentEngine::~AgentEngine()
-{
-    disconnect(m_state.progressObserver);
-}
-
-void AgentEngine::applyProgressNotification(const QVariantMap& userInfo)
-{
-    const QString model = engineProgressText(userInfo.value(QStringLiteral("model")));
-    applyProgress(engineProgressFraction(userInfo.value(QStringLiteral("fraction"))),
-                  engineProgressText(userInfo.value(QStringLiteral("phase"))),
-                  engineProgressText(userInfo.value(QStringLiteral("detail"))),
-                  model.isEmpty() ? std::nullopt : std::optional<QString>(model));
-}
+AgentEngine::~AgentEngine() = default;
 
 bool AgentEngine::hasRunningWork() const
 {
@@ -97,51 +56,12 @@ bool AgentEngine::hasRunningWork() const
 void AgentEngine::bindRegistry(ModelRegistry* registry)
 {
     m_state.registry = registry;
-    pingServer(); // runs on by itself; the task ends when the test has answered
+    m_connectionCheck->pingServer(); // runs on by itself; the task ends when the test has answered
 }
 
-void AgentEngine::applyProgress(double fraction, const QString& phase, const QString& detail,
-                                const std::optional<QString>& model)
+ModelRegistry* AgentEngine::registry() const
 {
-    QString modelName;
-    if (model)
-        modelName = *model;
-    else if (m_state.registry)
-        modelName = m_state.registry->activeProfile().name;
-    else
-        modelName = m_live->jobProgress().modelName;
-
-    JobProgressSnapshot snapshot = m_live->jobProgress();
-    snapshot.fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-    snapshot.phase = phase;
-    snapshot.detail = detail;
-    snapshot.modelName = modelName;
-    m_live->setJobProgress(snapshot);
-
-    const QString detailTail = detail.isEmpty() ? QString() : QStringLiteral(" · ") + detail;
-    if (fraction >= 1) {
-        if (phase == QLatin1String("Incomplete") || phase == QLatin1String("Failed")) {
-            m_live->setStatusLine(QStringLiteral("⚠ ") + phase + detailTail);
-            m_activity->appendLiveFeed(LiveActivityFeedKind::failure, phase, detail, fraction);
-        } else {
-            m_live->setStatusLine(QStringLiteral("✓ 100% — ") + phase + detailTail);
-            m_activity->appendLiveFeed(LiveActivityFeedKind::success, phase, detail, 1.0);
-        }
-    } else if (fraction > 0) {
-        m_live->setStatusLine(snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
-        if (m_live->isRunning()) {
-            const std::optional<QString> project = m_state.activeParsedJob
-                ? std::optional<QString>(m_state.activeParsedJob->workerProjectTitle())
-                : std::nullopt;
-            m_activity->touchLiveActivity(AgentWorkStatus::subStatus(phase, detail, project,
-                                                                     int(m_state.xcodeBuildAttempt)));
-            m_activity->appendLiveFeed(LiveActivityFeedKind::status, phase, detail, fraction);
-        }
-    }
-
-    if (!modelName.isEmpty())
-        m_live->setLiveActiveModelName(modelName);
-    m_activity->syncWorkingTasks();
+    return m_state.registry;
 }
 
 qint64 AgentEngine::backgroundJobCount() const

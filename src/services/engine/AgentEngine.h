@@ -3,13 +3,20 @@
 #include "services/engine/AgentEngineState.h"
 #include "services/engine/OnCompleteOutcome.h"
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/ConnectionCheck.h"
 #include "services/engine/live/LiveHeartbeat.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
 #include "services/engine/live/ProgressPulse.h"
+#include "services/engine/live/ProgressReporter.h"
+#include "services/engine/live/QuietErrorReporter.h"
 #include "services/engine/live/ReasoningStream.h"
 #include "services/engine/live/ReasoningTrace.h"
+#include "services/engine/live/RunStatusLine.h"
+#include "services/engine/live/ServiceNoticeFeed.h"
 #include "services/engine/live/TerminalStreamRelay.h"
+#include "services/engine/live/WorkPresenter.h"
 
 #include "models/AgentChatMode.h"
 #include "platform/CancelToken.h"
@@ -42,9 +49,6 @@ class AgentEngineLoopObserver;
 class AgentLoop;
 class AgentTaskManager;
 class LocalPlanActions;
-class ChatSessionStore;
-class WorkspaceStore;
-struct ChatSessionRecord;
 struct DispatchedRunEnd;
 struct EntryRequest;
 class ForegroundWalk;
@@ -87,28 +91,20 @@ public:
     TerminalStreamRelay& terminalStream() { return *m_terminalStream; }
     ProgressPulse& progressPulse() { return *m_progressPulse; }
     LiveHeartbeat& heartbeat() { return *m_heartbeat; }
-
-    // ---- what the chat panel changes ----
-    // The transcript after the user deleted a row or cut it before a message sent again.
-    void replaceTranscript(const QList<ChatMessage>& messages);
-    // The thumbs up or down the user gave a chat message: its entry in the feedback
-    // table set to `value`, every other kept.
-    void rateMessage(const QUuid& messageID, qint64 value);
-    // A status line of the composer's own (dictation) under the chat.
-    void showComposerStatus(const QString& line);
-    // The live thinking block of the chat opened or closed.
-    void expandThinking(bool expanded);
-    // The attachments waiting in the composer.
-    void stageAttachments(const QList<ChatAttachment>& attachments);
-    // The queued prompt being edited in the queue bar, and the edit kept.
-    void editQueue(bool editing);
-    void keepQueuedPrompt(const QString& prompt);
-    void keepQueuedAttachments(const QList<ChatAttachment>& attachments);
-    // The prompt of a message the user sends again.
-    void rememberUserPrompt(const QString& prompt);
-    // The transcripts on the general clipboard.
-    void copyChatToPasteboard();
-    void copyLiveActivityToPasteboard();
+    // The progress bar and the status line it drives.
+    ProgressReporter& progress() { return *m_progress; }
+    // The status line computed from the foreground run and the job list.
+    RunStatusLine& runStatusLine() { return *m_runStatusLine; }
+    // How a tool call shows on the live surfaces.
+    WorkPresenter& workPresenter() { return *m_workPresenter; }
+    // The quiet handling of recoverable errors.
+    QuietErrorReporter& quietErrors() { return *m_quietErrors; }
+    // The connection line of the chat header and the model client's route lines.
+    ConnectionCheck& connectionCheck() { return *m_connectionCheck; }
+    // The notices other services post that the engine shows.
+    ServiceNoticeFeed& serviceNotices() { return *m_serviceNotices; }
+    // What the chat panel changes in the published values.
+    ChatPanelActions& chatPanel() { return *m_chatPanel; }
 
     // The engine's own bookkeeping, for reading and, through runState(), for writing;
     // the published values are in live().
@@ -139,22 +135,17 @@ public:
     // The foreground run's route walk, its routes and its closing step.
     ForegroundWalk& foregroundWalk() { return *m_foregroundWalk; }
 
-    // The model registry whose active profile names the model on the progress bar.
+    // The model registry whose active profile names the model on the progress bar;
+    // binding one starts a connection check.
     void bindRegistry(ModelRegistry* registry);
+    // The bound model registry; null when none is bound (or it is gone).
+    ModelRegistry* registry() const;
 
     // ---- progress and completion ----
-    // Sets the progress bar and the status line; a fraction outside 0…1 is clamped (NaN
-    // counts as 0). `model` absent: the registry's active profile, else the name shown.
-    void applyProgress(double fraction, const QString& phase, const QString& detail,
-                       const std::optional<QString>& model = std::nullopt);
     // Jobs that run in the background now.
     qint64 backgroundJobCount() const;
     // The completion notice of a foreground run or background job.
     void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
-
-    // ---- live activity ----
-    // The status line computed from the foreground run and the job list.
-    void updateStatusLine();
 
     // ---- step budget ----
     int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
@@ -163,11 +154,6 @@ public:
                             const QString& model, bool isBackground);
     // Recomputes the worker counts of the progress bar from the job list.
     void syncWorkerProgress();
-
-    // ---- tool-call presentation ----
-    // Records one tool action on every live surface.
-    void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
-                    bool logToChat);
 
     // ---- live status of a tool step ----
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
@@ -190,30 +176,7 @@ public:
     // outlives the step.
     QCoro::Task<ModelStepOutcome> withStepTimeout(double seconds, ModelTurn operation,
                                                   CancelToken stop = CancelToken());
-    // The model client's route callback: callable from any thread, it shows each route on
-    // the main thread unless it speaks of keys, and does nothing once the engine is gone.
-    AITextCallback aiRouteLogger();
 
-    // ---- quiet handling of recoverable errors ----
-    // The chat never shows a raw error: a failure goes to the silent-fix engine first,
-    // a recoverable or recently repaired one becomes a calm progress line, and anything
-    // else is logged and audited while the chat says the agent is still working. An
-    // empty project root means the chat's project.
-    void appendAssistantError(const QString& message, const QString& projectRoot, bool settingsHint = false);
-    // A failed tool's output (with or without its "Error:" prefix).
-    void appendToolFailureSilently(const QString& output, const QString& projectRoot);
-    // A background job's outcome: an error goes the quiet way, a normal result becomes
-    // an assistant message tied to the job.
-    void appendJobResultOrSilentError(const QString& text, const QUuid& jobID, const QString& projectRoot,
-                                      bool failed);
-    // What to show for a thrown error's description: none when the quiet handling has
-    // dealt with it, else the description itself.
-    std::optional<QString> silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot);
-
-    // ---- connection check ----
-    // Tests the active profile's connection and sets the connection line; nothing
-    // without a registry.
-    QCoro::Task<void> pingServer();
 
     // ---- run loop and one tool call ----
     // The agent's model <-> tool loop for one task; returns the answer text. The run
@@ -233,35 +196,6 @@ public:
     QCoro::Task<QString> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                     AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                     AgentRunContext& run);
-
-    // ---- chat session hand-off ----
-    // The chat history the engine saves into: the application's shared store unless
-    // another one is set (tests give their own). The store must outlive the engine.
-    ChatSessionStore& sessionStore() const;
-    void setSessionStore(ChatSessionStore* store);
-    // Saves the open chat (redacted, without streaming placeholders), then hands it to
-    // the workspace copy and the cloud chat sync, in that order; neither is awaited.
-    // Nothing without an open session. `projectPath` absent keeps the record's project.
-    void persistCurrentSession(const std::optional<QString>& projectPath);
-    // Saves, stops and empties the chat, then opens a new empty session for the project.
-    void startNewChat(const std::optional<QString>& projectPath);
-    // Follows the chat to a project: nothing but the lock when the open session already
-    // belongs to it, else its best stored session (or a new one).
-    void resumeChatForProject(const std::optional<QString>& projectPath);
-    // Stops all work and empties the live chat; the session and its file stay.
-    void clearChat();
-    void clearAllChats();
-    // Makes sure a session is open before a request runs.
-    void ensureChatSession(const std::optional<QString>& projectPath);
-    // Reopens the best chat for the workspace once per process.
-    void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
-    // Moves a chat of 80 stored messages or more into a fresh session.
-    void maybeRotateChatIfFull();
-    // The end-of-run line of the session counters (nothing after a run that only browsed).
-    void appendSessionSummary(bool toChat);
-    // Reloads the project's saved mission into the mission scheduler. The home chat
-    // (absent or empty root, or the cloud's home key) has no mission.
-    void restoreMissionState(const std::optional<QString>& projectRoot);
 
     // ---- foreground run state, Stop and stopping one task ----
     // Ends all agent work at once (foreground run, background jobs, concurrent tasks,
@@ -290,17 +224,6 @@ public:
     // running job keeps the engine busy.
     bool hasActiveAgentWork() const;
 
-    // ---- chat project ----
-    // The folder the chat works in: the lock, else the session's project, else the
-    // fallback; kept inside the workspace. Absent when none applies.
-    std::optional<QString> chatProjectRoot(const std::optional<QString>& fallback = std::nullopt) const;
-    // Locks the chat to the normalised project, or unlocks it for an empty or outside
-    // path. The locked folder is repaired afterwards on the pool: a missing project is
-    // recreated, a generated shell upgraded; the lock does not wait for either.
-    void syncActiveProjectPath(const std::optional<QString>& path);
-    // The "ACTIVE CHAT PROJECT" block for prompts.
-    QString chatProjectContextBlock() const;
-
     // ---- watchdogs and instant replies ----
     // None of these asks a model or suspends. An age fires a limit only when it is
     // strictly greater; ages are read from the shared clock, and a busy run without a
@@ -326,16 +249,6 @@ public:
     // Answers small talk without a model: stops all work first, then adds the user's row
     // and the canned answer, saves the chat and schedules one cloud push.
     void handleInstantChatReply(const QString& prompt);
-    // Appends a plain chat row of `role` dated now.
-    void appendChatMessage(ChatMessageRole role, const QString& text);
-
-    // The title of the open session's record; "New chat" without one.
-    QString currentSessionTitle() const;
-    // Moves the chat to the project at `path` (a new chat or its latest conversation);
-    // true when it moved. Refuses, with a note in the chat, a folder outside the
-    // workspace and (when announcing) a folder that is no openable project.
-    bool switchChatToProject(const QString& path, const std::optional<QString>& userPrompt, bool newChat,
-                             bool announceInChat);
 
     // ---- plan choice ----
     // Offers the plans in the chat and suspends the caller until the user answers or
@@ -349,14 +262,6 @@ public:
     // stays unanswered. Stop calls this.
     void endPendingPlanChoice();
 
-    // ---- service notifications ----
-    // Shows the distribution and update services' progress lines in the live feed and
-    // the terminal log, empties the chat when all chats were deleted and adds a verified
-    // build's announcement to the chat. Once per engine: a second call adds nothing.
-    void bindDistributionNotifications();
-    // Offers a restart when a file of the program's own source tree is saved. Once per
-    // engine, whatever was bound before.
-    void bindRestartNotifications(WorkspaceStore* workspace);
     // ---- implementation gate ----
     // After a build run: a generated Xcode project (a "project.yml" in the root) whose
     // smoke audit fails is sent back to the agent up to 3 times. True when the project
@@ -516,7 +421,6 @@ private:
                            const std::optional<QString>& model) override;
     void pushLiveState() override;
     void showTerminal() override;
-    void applyProgressNotification(const QVariantMap& userInfo);
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
@@ -561,9 +465,16 @@ private:
     std::unique_ptr<TerminalStreamRelay> m_terminalStream;
     std::unique_ptr<ProgressPulse> m_progressPulse;
     std::unique_ptr<LiveHeartbeat> m_heartbeat;
+    std::unique_ptr<ProgressReporter> m_progress;
+    std::unique_ptr<RunStatusLine> m_runStatusLine;
+    std::unique_ptr<WorkPresenter> m_workPresenter;
+    std::unique_ptr<QuietErrorReporter> m_quietErrors;
+    std::unique_ptr<ConnectionCheck> m_connectionCheck;
+    std::unique_ptr<ChatPanelActions> m_chatPanel;
     ChatSessionController m_sessions;
     std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
     std::unique_ptr<AgentLoop> m_loop;
     std::unique_ptr<MissionLaunch> m_missionLaunch;
     std::unique_ptr<ForegroundWalk> m_foregroundWalk;
+    std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;
 };

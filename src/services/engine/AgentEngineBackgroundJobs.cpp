@@ -100,8 +100,8 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
                                    + QStringLiteral(" — running in parallel"));
     m_live->setIsRunning(true);
     m_activity->syncWorkingTasks();
-    updateStatusLine();
-    persistCurrentSession(root);
+    m_runStatusLine->update();
+    m_sessions.persistCurrentSession(root);
 
     // Started at once; the queue's drain decides when a job starts once it exists.
     startBackgroundJob(job, context, root);
@@ -142,7 +142,7 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
         m_live->setMessages(messages);
     }
     m_activity->logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
-    updateStatusLine();
+    m_runStatusLine->update();
 
     // The token goes in before the task starts: the run reads it as it begins.
     const auto token = std::make_shared<CancelToken>();
@@ -179,7 +179,7 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
     if (const auto drain = m_missions.queueDrainContext())
         processQueue(drain->first, drain->second, true);
     failStuckBackgroundJobs();
-    updateStatusLine();
+    m_runStatusLine->update();
 }
 
 void AgentEngine::enforceQueueCap()

@@ -53,7 +53,7 @@ std::optional<QString> AgentEngine::handleCreateProjectRequest(const QString& pr
     const ProjectNameSanitizer::Proposal proposal = ProjectNameSanitizer::propose(prompt, QStringLiteral("MyProject"));
     if (proposal.needsName) {
         m_state.pendingProjectNamePrompt = prompt;
-        appendChatMessage(ChatMessageRole::assistant, proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
         m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
                     QStringLiteral("Reply with a short PascalCase name"));
         m_activity->appendThought(QStringLiteral("Create intent detected but name is unclear — asking for professional name before "
@@ -72,7 +72,7 @@ std::optional<QString> AgentEngine::handlePendingProjectNameReply(const QString&
     const QString pending = *m_state.pendingProjectNamePrompt;
     const QString name = ProjectNameSanitizer::sanitize(reply, pending);
     if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
-        appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
         m_activity->logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"), Text::prefix(reply, 20));
         return ProjectNaming::kPendingNameMarker;
     }
@@ -91,7 +91,7 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
 {
     if (ProjectNameSanitizer::isBrokenFolderName(name)) {
         m_state.pendingProjectNamePrompt = userPrompt;
-        appendChatMessage(ChatMessageRole::assistant, ProjectNameSanitizer::nameQuestion());
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, ProjectNameSanitizer::nameQuestion());
         const QString shortName = Text::prefix(name, 24);
         m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Invalid project name"), shortName);
         m_activity->appendThought(QStringLiteral("Blocked broken folder name `") + shortName
@@ -102,10 +102,10 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
 
     const QString path = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), name);
     if (QFileInfo::exists(path) && createProjectFolderHasEntries(path)) {
-        switchChatToProject(path, userPrompt, false, true);
+        m_sessions.projectLock().switchChatToProject(path, userPrompt, false, true);
         if (m_workspaceActions)
             m_workspaceActions->openProject(path, false);
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📁 **") + name
                               + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
                                                "Say **build** or **open in Xcode** to continue."));
@@ -117,7 +117,7 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
     if (report.startsWith(QLatin1String("Error")) || !QFileInfo(path).isDir()) {
         // Nothing to move into: the chat stays where it is and the entry ends the request
         // as it does after a question, so no chat is saved under a folder that is not there.
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n") + report);
         m_activity->logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Project not created"), name);
         m_activity->appendThought(QStringLiteral("Scaffold of ") + name + QStringLiteral(" failed — chat left where it was"),
@@ -126,18 +126,18 @@ QString AgentEngine::finishCreateProject(const QString& name, const QString& pro
         return ProjectNaming::kPendingNameMarker;
     }
 
-    const bool switched = switchChatToProject(path, userPrompt, true, false);
+    const bool switched = m_sessions.projectLock().switchChatToProject(path, userPrompt, true, false);
     const QString target = ChatSessionStore::normalizedProject(path);
     if (!switched && !target.isEmpty() && ChatSessionStore::normalizedProject(m_live->activeChatProjectPath()) != target) {
         // The switch wants a generated .xcodeproj, which the new folder gets only at its
         // first xcodegen run; the folder was made for this chat, so the chat follows it.
-        startNewChat(target);
+        m_sessions.startNewChat(target);
         if (m_workspaceActions)
             m_workspaceActions->alignWorkspaceToChat(target);
     }
     if (m_workspaceActions)
         m_workspaceActions->openProject(path, true);
-    appendChatMessage(ChatMessageRole::assistant,
+    m_sessions.appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n")
                           + report
                           + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you "
@@ -159,5 +159,5 @@ void AgentEngine::routeChatToReferencedProject(const QString& prompt, const std:
         return;
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(reference->path);
     if (QFileInfo::exists(normalized) && LocalIntentRouter::isOpenScaffoldProject(normalized))
-        switchChatToProject(reference->path, prompt, false, true);
+        m_sessions.projectLock().switchChatToProject(reference->path, prompt, false, true);
 }

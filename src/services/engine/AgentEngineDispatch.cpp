@@ -26,7 +26,7 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
 {
     const QString& prompt = request.prompt;
     const ModelProfile& profile = request.profile;
-    applyProgress(kDispatchStartFraction, QStringLiteral("Starting"), Text::prefix(prompt, kDispatchProgressPreview),
+    m_progress->apply(kDispatchStartFraction, QStringLiteral("Starting"), Text::prefix(prompt, kDispatchProgressPreview),
                   profile.name);
     m_state.lastRunMode = request.mode;
     syncWorkerProgress();
@@ -101,7 +101,7 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
             m_live->setMessages(messages);
             m_activity->logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
             startBackgroundJob(job, request.context, request.projectRoot);
-            updateStatusLine();
+            m_runStatusLine->update();
         }
     } else {
         foreground();

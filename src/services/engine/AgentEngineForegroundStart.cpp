@@ -105,10 +105,10 @@ QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kin
     const StartAnswerText answer = co_await runBlocking(engine, std::move(work));
     if (!self)
         co_return;
-    engine->appendChatMessage(ChatMessageRole::assistant, answer.text);
+    engine->sessions().appendChatMessage(ChatMessageRole::assistant, answer.text);
     if (kind == StartDirectAnswer::memory)
         engine->sessions().setLastSessionProjectPath(root);
-    engine->persistCurrentSession(root);
+    engine->sessions().persistCurrentSession(root);
     engine->live().setStatusLine(answer.status);
 }
 
@@ -168,7 +168,7 @@ void startReportVision(AgentEngine& engine, const ChatAttachmentContext::Inferre
     const QString engineName = GeminiVisionService::apiKey().isEmpty()
         ? QStringLiteral("macOS OCR (add Gemini key in Settings → Media for full vision)")
         : QStringLiteral("Gemini Vision");
-    engine.appendChatMessage(ChatMessageRole::assistant,
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("👁 **Read your photo(s)** — vision before acting:\n\n")
                           + excerpts.join(QStringLiteral("\n\n---\n\n")) + QStringLiteral("\n\n_Using ") + engineName
                           + QStringLiteral(" + agent tools next._"));
@@ -190,7 +190,7 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     if (!WorkspaceBoundaryGuard::normalizeWorkspacePath(root).isEmpty())
         saved = ProjectMemoryStore::confirmationLines(prompt);
     if (saved) {
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📝 Saved to project memory (all future chats in this project):\n") + *saved);
         m_activity->logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
                                 Text::prefix(*saved, kStartTitleLength));
@@ -216,7 +216,7 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     QList<ChatMessage> rows = m_live->messages();
     rows.append(userRow);
     m_live->setMessages(rows);
-    persistCurrentSession(root);
+    m_sessions.persistCurrentSession(root);
     m_live->setLastUserPrompt(redacted);
     CrashResumeRouter::rememberActionable(redacted, root);
 
@@ -232,7 +232,7 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     m_live->setThoughtLog({});
     m_live->setTraceEvents({});
     syncWorkerProgress();
-    updateStatusLine();
+    m_runStatusLine->update();
     beginThinking(prompt, attachments, root);
 
     if (m_state.foregroundTaskID) {

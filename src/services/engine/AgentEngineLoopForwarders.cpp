@@ -45,11 +45,6 @@ QCoro::Task<ModelStepOutcome> AgentEngine::withStepTimeout(double seconds, Model
     return m_loop->modelStep().withStepTimeout(seconds, std::move(operation), std::move(stop));
 }
 
-AITextCallback AgentEngine::aiRouteLogger()
-{
-    return m_loop->modelStep().aiRouteLogger();
-}
-
 QCoro::Task<std::optional<QString>> AgentEngine::recoverFromModelFailure(
     ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,

@@ -52,7 +52,7 @@ void AgentEngineLoopObserver::touchLiveActivity(const QString& status, const std
 void AgentEngineLoopObserver::applyProgress(double fraction, const QString& phase, const QString& detail,
                                             const std::optional<QString>& model)
 {
-    m_engine.applyProgress(fraction, phase, detail, model);
+    m_engine.progress().apply(fraction, phase, detail, model);
 }
 
 void AgentEngineLoopObserver::reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxSteps,
@@ -74,7 +74,7 @@ void AgentEngineLoopObserver::appendModelReasoningDelta(const QString& delta)
 void AgentEngineLoopObserver::recordWork(const QString& tool, const QString& line, const QString& summary,
                                          const QJsonObject& args, bool logToChat)
 {
-    m_engine.recordWork(tool, line, summary, args, logToChat);
+    m_engine.workPresenter().recordWork(tool, line, summary, args, logToChat);
 }
 
 void AgentEngineLoopObserver::appendMessage(const ChatMessage& message)
@@ -84,12 +84,12 @@ void AgentEngineLoopObserver::appendMessage(const ChatMessage& message)
 
 void AgentEngineLoopObserver::appendChatMessage(ChatMessageRole role, const QString& text)
 {
-    m_engine.appendChatMessage(role, text);
+    m_engine.sessions().appendChatMessage(role, text);
 }
 
 void AgentEngineLoopObserver::appendToolFailureSilently(const QString& output, const QString& projectRoot)
 {
-    m_engine.appendToolFailureSilently(output, projectRoot);
+    m_engine.quietErrors().appendToolFailureSilently(output, projectRoot);
 }
 
 void AgentEngineLoopObserver::activateTerminalStreaming(bool showPanel)

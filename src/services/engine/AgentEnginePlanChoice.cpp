@@ -60,7 +60,7 @@ void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrat
     m_live->setPendingPlanChoice(std::nullopt);
     m_progressPulse->stop();
     markPlanChoiceResolved(requestID, label);
-    persistCurrentSession(m_sessions.lastSessionProjectPath());
+    m_sessions.persistCurrentSession(m_sessions.lastSessionProjectPath());
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
     // of the event loop, after this call has returned.
     const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);

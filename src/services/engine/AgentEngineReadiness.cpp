@@ -33,7 +33,7 @@ void AgentEngine::handleProjectReadinessQuestion(const QString& prompt, const st
     else if (UserInputCorrector::process(prompt).corrected.toLower() != Text::trimmed(prompt).toLower())
         m_trace->emitDiagnosis(QStringLiteral("Corrected typos before checking project status"));
 
-    appendChatMessage(ChatMessageRole::user, SecretRedactor::redact(prompt));
+    m_sessions.appendChatMessage(ChatMessageRole::user, SecretRedactor::redact(prompt));
     m_activity->logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Project status"),
                             Text::prefix(prompt, kReadinessActivityChars));
     m_activity->touchLiveActivity(QStringLiteral("Checking project status…"));
@@ -62,23 +62,23 @@ void AgentEngine::handleProjectReadinessQuestion(const QString& prompt, const st
 
     if (wantsOpen && readiness.kind == Kind::ready) {
         m_live->setStatusLine(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
-        persistCurrentSession(root);
+        m_sessions.persistCurrentSession(root);
         openReadyProjectInXcode(readiness); // runs on by itself; it answers when the open returns
         return;
     }
 
-    appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
     if (readiness.kind == Kind::notFound) {
         // Nothing was found, so the chat stays where it was.
         m_live->setStatusLine(QStringLiteral("Project not found"));
     } else {
         if (m_workspaceActions)
             m_workspaceActions->alignWorkspaceToChat(readiness.path);
-        syncActiveProjectPath(readiness.path);
+        m_sessions.projectLock().syncActiveProjectPath(readiness.path);
         m_live->setStatusLine(name + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
     }
     m_trace->stopThoughtHeaderTimer();
-    persistCurrentSession(root);
+    m_sessions.persistCurrentSession(root);
     if (m_hostServices)
         m_hostServices->schedulePush();
 }
@@ -94,14 +94,14 @@ QCoro::Task<void> AgentEngine::openReadyProjectInXcode(ProjectBuildStatus::Readi
     const QString opened = co_await runFollowUpTool(QStringLiteral("open_xcode"), args, path);
     const QString result = SecretRedactor::redact(opened);
 
-    appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, true, result));
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, ProjectBuildStatus::readinessReply(readiness, true, result));
     if (m_workspaceActions)
         m_workspaceActions->alignWorkspaceToChat(path);
-    syncActiveProjectPath(path);
+    m_sessions.projectLock().syncActiveProjectPath(path);
     const bool ok = result.contains(QStringLiteral("✅"));
     m_live->setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
                      : QStringLiteral("Could not open in Xcode"));
-    persistCurrentSession(path);
+    m_sessions.persistCurrentSession(path);
     if (ok)
         m_activity->logActivity(QStringLiteral("hammer.fill"), QStringLiteral("Opened in Xcode"), name);
     else

@@ -107,19 +107,19 @@ std::optional<QString> AgentEngine::settleRunRoot(const EntryRequest& request, c
     if (request.aiNewAppBuild && request.projectRoot && !request.projectRoot->isEmpty())
         root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*request.projectRoot);
 
-    syncActiveProjectPath(root);
+    m_sessions.projectLock().syncActiveProjectPath(root);
     return root;
 }
 
 QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
 {
     // 1: the chat session, rotated when full, and the chat's folder once it is open.
-    maybeRotateChatIfFull();
+    m_sessions.maybeRotateChatIfFull();
     {
-        const std::optional<QString> sessionRoot = chatProjectRoot(request.projectRoot);
-        ensureChatSession(sessionRoot ? sessionRoot : request.projectRoot);
+        const std::optional<QString> sessionRoot = m_sessions.projectLock().chatProjectRoot(request.projectRoot);
+        m_sessions.ensureChatSession(sessionRoot ? sessionRoot : request.projectRoot);
     }
-    const std::optional<QString> chatRoot = chatProjectRoot(request.projectRoot);
+    const std::optional<QString> chatRoot = m_sessions.projectLock().chatProjectRoot(request.projectRoot);
 
     // 2: the effective prompt and what the attachments say.
     RunPrepAttachmentReading reading;
@@ -134,7 +134,7 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
         reading = co_await runBlocking(this, std::move(readAttachments));
         // The models may have been unloaded while the files were read.
         if (!m_state.registry) {
-            appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
             failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
@@ -143,7 +143,7 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
     const QString effectiveLower = effective.toLower();
 
     // 3: the context block: chat project, caller's context, attachments.
-    QString contextBlock = chatProjectContextBlock();
+    QString contextBlock = m_sessions.projectLock().chatProjectContextBlock();
     if (!request.context.isEmpty())
         contextBlock += QStringLiteral("\n\n") + request.context;
     if (!reading.attachmentBlock.isEmpty())

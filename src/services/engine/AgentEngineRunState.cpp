@@ -51,8 +51,8 @@ void AgentEngine::finishJob(const QUuid& id, const QString& result, bool failed)
     if (const std::shared_ptr<CancelToken> token = m_state.backgroundTasks.take(id))
         token->cancel();
 
-    appendJobResultOrSilentError(result, id, chatProjectRoot().value_or(QString()), failed);
+    m_quietErrors->appendJobResultOrSilentError(result, id, m_sessions.projectLock().chatProjectRoot().value_or(QString()), failed);
     syncWorkerProgress();
     m_live->setIsRunning(hasActiveAgentWork());
-    updateStatusLine();
+    m_runStatusLine->update();
 }

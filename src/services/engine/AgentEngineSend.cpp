@@ -56,7 +56,7 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
         return MemoryStabilityService::applyLinuxSwapIfConfirmed(host, QString(), std::nullopt, std::nullopt, &cancel);
     };
     const QString answer = co_await runBlocking(engine, std::move(applySwap));
-    engine->appendChatMessage(ChatMessageRole::assistant, answer);
+    engine->sessions().appendChatMessage(ChatMessageRole::assistant, answer);
     engine->finishUserTaskQueueIfSendReturnedSync();
 }
 
@@ -64,10 +64,10 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
 // repositories list, the workspace steps only when the engine has workspace actions.
 void entryMoveChatTo(AgentEngine& engine, const QString& path, const QString& text)
 {
-    engine.switchChatToProject(path, text, false, true);
+    engine.sessions().projectLock().switchChatToProject(path, text, false, true);
     if (EngineWorkspaceActions* actions = engine.workspaceActions())
         actions->alignWorkspaceToChat(path);
-    engine.syncActiveProjectPath(path);
+    engine.sessions().projectLock().syncActiveProjectPath(path);
     if (EngineWorkspaceActions* actions = engine.workspaceActions())
         actions->showRepositories();
 }
@@ -95,7 +95,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
 
     // 5: without models nothing can run.
     if (!m_state.registry) {
-        appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
         failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
         return;
     }
@@ -105,7 +105,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     m_state.lastSendContext = context;
     if (projectRoot)
         m_state.lastSendProjectRoot = projectRoot;
-    else if (const auto chatRoot = chatProjectRoot(std::nullopt))
+    else if (const auto chatRoot = m_sessions.projectLock().chatProjectRoot(std::nullopt))
         m_state.lastSendProjectRoot = chatRoot;
     else
         m_state.lastSendProjectRoot = DuziveInstallLayout::projectsRoot();
@@ -120,7 +120,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     const QString text = corrected.corrected;
     const QString lower = text.toLower();
     if (corrected.confirmation)
-        appendChatMessage(ChatMessageRole::assistant, QStringLiteral("💡 ") + *corrected.confirmation);
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("💡 ") + *corrected.confirmation);
     if (text.isEmpty() && !attached) {
         finishUserTaskQueueIfSendReturnedSync();
         return;
@@ -134,16 +134,16 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // 8: delete one project.
     if (mayDelete) {
         if (const auto intent = ProjectTaskResolver::deleteIntent(text)) {
-            appendChatMessage(ChatMessageRole::user, text);
+            m_sessions.appendChatMessage(ChatMessageRole::user, text);
             const QString result = ProjectRegistry::shared().deleteFromDisk(intent->path, false);
             if (entryDeleteFailed(result)) {
-                appendChatMessage(ChatMessageRole::assistant, QStringLiteral("❌ **") + intent->displayName
+                m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("❌ **") + intent->displayName
                                                                   + QStringLiteral("** was not deleted.\n\n") + result);
                 m_activity->logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
                                         intent->displayName);
                 m_live->setStatusLine(QStringLiteral("Not deleted: ") + intent->displayName);
             } else {
-                appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 **Deleted ") + intent->displayName
+                m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 **Deleted ") + intent->displayName
                                                                   + QStringLiteral("** from disk and project list.\n\n")
                                                                   + result);
                 m_activity->logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"), intent->displayName);
@@ -158,7 +158,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     if (mayDelete) {
         const QList<ProjectTaskResolver::DeleteIntent> intents = ProjectTaskResolver::multiDeleteIntents(text);
         if (!intents.isEmpty()) {
-            appendChatMessage(ChatMessageRole::user, text);
+            m_sessions.appendChatMessage(ChatMessageRole::user, text);
             QStringList lines;
             qsizetype failed = 0;
             for (const ProjectTaskResolver::DeleteIntent& intent : intents) {
@@ -171,7 +171,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
                     lines.append(QStringLiteral("🗑 **") + intent.displayName + QStringLiteral("**: ") + result);
                 }
             }
-            appendChatMessage(ChatMessageRole::assistant, lines.join(QStringLiteral("\n\n")));
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, lines.join(QStringLiteral("\n\n")));
             const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
             m_activity->logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
             if (failed == 0)
@@ -187,10 +187,10 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
 
     // 10: list the projects.
     if (!attached && ProjectTaskResolver::looksLikeListProjects(lower)) {
-        appendChatMessage(ChatMessageRole::user, text);
+        m_sessions.appendChatMessage(ChatMessageRole::user, text);
         if (m_workspaceActions)
             m_workspaceActions->showRepositories();
-        appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
         m_activity->logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                                 QString::number(UnderstandingHooks::chatRepositoryGroups().size()) + QStringLiteral(" repos"));
         m_live->setStatusLine(QStringLiteral("Repositories"));
@@ -203,16 +203,16 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     const std::optional<MemoryStabilityService::ReliefPlan> relief = entryCurrentReliefPlan();
     const bool reliefAwaitsAnswer = relief && relief->needsConfirmation;
     if (reliefAwaitsAnswer && origin == RequestOrigin::typed && lower.contains(QStringLiteral("yes swap"))) {
-        appendChatMessage(ChatMessageRole::user, text);
+        m_sessions.appendChatMessage(ChatMessageRole::user, text);
         m_live->setStatusLine(QStringLiteral("Memory relief"));
         entryApplySwap(this, ResourceStabilityMonitor::shared().bestRemoteHost());
         return;
     }
     if (reliefAwaitsAnswer && origin == RequestOrigin::typed && lower.contains(QStringLiteral("yes offload"))) {
-        appendChatMessage(ChatMessageRole::user, text);
+        m_sessions.appendChatMessage(ChatMessageRole::user, text);
         RemoteOffloadService::confirmUserOffload();
         const QString host = ResourceStabilityMonitor::shared().bestRemoteHost();
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host
                               + QStringLiteral(" when local RAM is tight. Your Mac stays smooth; GPUs on the server "
                                                "handle AI when needed."));
@@ -222,8 +222,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         return;
     }
     if (reliefAwaitsAnswer && lower.contains(QStringLiteral("memory")) && lower.contains(QStringLiteral("high"))) {
-        appendChatMessage(ChatMessageRole::user, text);
-        appendChatMessage(ChatMessageRole::assistant, relief->confirmationPrompt.value_or(relief->calmStatus));
+        m_sessions.appendChatMessage(ChatMessageRole::user, text);
+        m_sessions.appendChatMessage(ChatMessageRole::assistant, relief->confirmationPrompt.value_or(relief->calmStatus));
         finish();
         return;
     }
@@ -231,7 +231,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // 14: switch the chat to a named project.
     if (!attached) {
         if (const auto intent = ProjectTaskResolver::switchIntent(text)) {
-            appendChatMessage(ChatMessageRole::user, text);
+            m_sessions.appendChatMessage(ChatMessageRole::user, text);
             entryMoveChatTo(*this, intent->path, text);
             m_live->setStatusLine(QStringLiteral("Chat: ") + intent->displayName);
             finish();
@@ -247,7 +247,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
             return;
         }
         if (LocalIntentRouter::looksLikeProjectReadinessQuestion(lower)) {
-            const std::optional<QString> root = chatProjectRoot(projectRoot);
+            const std::optional<QString> root = m_sessions.projectLock().chatProjectRoot(projectRoot);
             handleProjectReadinessQuestion(text, root ? root : projectRoot);
             finish();
             return;
@@ -274,9 +274,9 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         const std::optional<QString> resumePath =
             m_live->activeChatProjectPath() ? m_live->activeChatProjectPath() : projectRoot;
         const auto task = CrashResumeRouter::resolve(m_live->messages(), m_live->lastUserPrompt(), resumePath);
-        appendChatMessage(ChatMessageRole::user, text);
+        m_sessions.appendChatMessage(ChatMessageRole::user, text);
         if (!task) {
-            appendChatMessage(ChatMessageRole::assistant,
+            m_sessions.appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("I don't have a saved task to resume yet.\n\nTell me what to do — for "
                                              "example:\n• \"Speed up moon animation 1000× in MoonFlightSimulator\"\n• "
                                              "\"Fix VoiceRecorderPro build errors\""));
@@ -287,19 +287,19 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         QString preview = task->prompt;
         if (Text::length(preview) > kResumePreviewLength)
             preview = Text::prefix(preview, kResumePreviewLength) + QStringLiteral("…");
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n") + preview);
         if (task->projectPath) {
             if (m_workspaceActions)
                 m_workspaceActions->alignWorkspaceToChat(*task->projectPath);
-            syncActiveProjectPath(task->projectPath);
+            m_sessions.projectLock().syncActiveProjectPath(task->projectPath);
         }
         m_activity->appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
         m_live->setStatusLine(QStringLiteral("Resuming last task…"));
         const ModelProfile runProfile =
             profile ? *profile
                     : registry.profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(), AgentMode::fast);
-        runNow(task->prompt, chatProjectContextBlock(), task->projectPath ? task->projectPath : projectRoot,
+        runNow(task->prompt, m_sessions.projectLock().chatProjectContextBlock(), task->projectPath ? task->projectPath : projectRoot,
                AgentMode::fast, runProfile, {}, std::nullopt);
         finish();
         return;
@@ -310,7 +310,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     const auto concludeNaming = [this, &finish](const QString& result) {
         if (result != ProjectNaming::kPendingNameMarker) {
             m_live->setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
-            persistCurrentSession(result);
+            m_sessions.persistCurrentSession(result);
         }
         finish();
     };
@@ -324,7 +324,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     }
 
     // 19: a new project, or a project the request refers to.
-    const std::optional<QString> chatRoot = chatProjectRoot(projectRoot);
+    const std::optional<QString> chatRoot = m_sessions.projectLock().chatProjectRoot(projectRoot);
     EntryRequest request;
     request.text = text;
     request.attachments = attachments;

@@ -50,11 +50,6 @@ struct AgentEngineState {
     std::optional<QString> lastSendProjectRoot;
     AgentMode lastSendMode = AgentMode::fast;
     std::optional<ModelProfile> lastSendProfile;
-    // The service notifications the engine observes.
-    QList<QMetaObject::Connection> lifecycleObservers;
-    // Each binding of service notifications happens once, on its own flag.
-    bool distributionNotificationsBound = false;
-    bool restartNotificationsBound = false;
 
     // ---- the one foreground run ----
     // The foreground run's token (replaced at each start) and the background jobs' by
@@ -71,7 +66,6 @@ struct AgentEngineState {
     // The model registry handed over at start; absent means no model answers.
     QPointer<ModelRegistry> registry;
     AgentSessionStats sessionStats;
-    QMetaObject::Connection progressObserver;
     AgentMode lastRunMode = AgentMode::fast;
     // The run waiting for the user's plan choice is suspended on this; it is resumed
     // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).

@@ -65,7 +65,7 @@ void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step
     }
     const double fraction = maxS > 0 ? double(step - 1) / double(maxS) + kStepHeadStart : kStepHeadStart;
     const QString counter = QStringLiteral("%1/%2").arg(step).arg(maxS);
-    applyProgress(fraction, QStringLiteral("AI step ") + counter, QStringLiteral("Running tools on your Mac…"),
+    m_progress->apply(fraction, QStringLiteral("AI step ") + counter, QStringLiteral("Running tools on your Mac…"),
                   model);
     const QString percent = m_live->jobProgress().percentText();
     m_live->setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")

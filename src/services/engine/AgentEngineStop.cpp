@@ -155,7 +155,7 @@ void AgentEngine::stopTask(const QUuid& taskID)
 
     m_taskManager->stop(taskID);
     m_activity->syncWorkingTasks();
-    updateStatusLine();
+    m_runStatusLine->update();
 
     if (hasActiveAgentWork()) {
         m_live->setIsRunning(true);

@@ -77,7 +77,7 @@ void AgentEngine::beginThinking(const QString& prompt, const QList<ChatAttachmen
     QString root;
     if (projectRoot && !projectRoot->isEmpty())
         root = *projectRoot;
-    else if (const std::optional<QString> chatRoot = chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
+    else if (const std::optional<QString> chatRoot = m_sessions.projectLock().chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
         root = *chatRoot;
     else
         root = DuziveInstallLayout::projectsRoot();
@@ -121,7 +121,7 @@ void AgentEngine::beginThinking(const QString& prompt, const QList<ChatAttachmen
     row.thinkingStartedAt = now;
     row.thinkingExpanded = true;
     row.prompt = trimmed;
-    row.context = chatProjectContextBlock();
+    row.context = m_sessions.projectLock().chatProjectContextBlock();
     row.projectRoot = root;
     row.profileID = m_state.registry ? m_state.registry->activeProfile().id : QUuid::createUuid();
     row.mode = m_state.lastRunMode;
@@ -229,8 +229,8 @@ void AgentEngine::finishThinking(const std::optional<QString>& result, bool fail
     }
     m_live->setWorkerTabTasks(m_taskManager->workerTabTasks());
 
-    persistCurrentSession(m_sessions.lastSessionProjectPath());
-    sessionStore().loadIndex();
+    m_sessions.persistCurrentSession(m_sessions.lastSessionProjectPath());
+    m_sessions.sessionStore().loadIndex();
     if (m_hostServices)
         m_hostServices->schedulePush();
 }

@@ -66,7 +66,7 @@ UserTaskItem AgentEngine::addUserTask(const QString& title, UserTaskPriority pri
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
     m_live->setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
                           + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
-    appendChatMessage(ChatMessageRole::assistant, QStringLiteral("📋 **To-do added** — ") + label(item.priority)
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
     maybeStartNextUserTask();
     return item;
@@ -103,7 +103,7 @@ void AgentEngine::startNextUserTaskOnce()
 
     if (!m_state.registry) {
         queue.markFailed(next->id);
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart DUZIVE, "
                                          "then tap **Retry** on the task."));
         return;
@@ -111,11 +111,11 @@ void AgentEngine::startNextUserTaskOnce()
 
     std::optional<QString> root = m_state.lastSendProjectRoot;
     if (!root)
-        root = chatProjectRoot(std::nullopt);
+        root = m_sessions.projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = ToolExecutor::defaultProjectsRoot();
     const QString context =
-        m_state.lastSendContext.isEmpty() ? chatProjectContextBlock() : m_state.lastSendContext;
+        m_state.lastSendContext.isEmpty() ? m_sessions.projectLock().chatProjectContextBlock() : m_state.lastSendContext;
     const ModelProfile profile =
         m_state.lastSendProfile ? *m_state.lastSendProfile : m_state.registry->activeProfile();
     const AgentMode mode = m_state.lastSendMode;
@@ -161,31 +161,31 @@ bool AgentEngine::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
         return true;
     case Kind::cancel:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⏹ Cancelled task."));
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⏹ Cancelled task."));
             cancelUserTask(*id);
         } else {
-            appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to cancel."));
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to cancel."));
         }
         return true;
     case Kind::deleteTask:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 Task deleted."));
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 Task deleted."));
             deleteUserTask(*id);
         } else {
-            appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to delete."));
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to delete."));
         }
         return true;
     case Kind::setPriority:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
             userTaskQueue().setPriority(*id, intent.priority);
-            appendChatMessage(ChatMessageRole::assistant,
+            m_sessions.appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("Priority set to **") + label(intent.priority) + QStringLiteral("**."));
         } else {
-            appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task for priority change."));
+            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task for priority change."));
         }
         return true;
     case Kind::list:
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📋 **To-dos**\n") + userTaskListing(userTaskQueue().displayItems()));
         return true;
     case Kind::submit:
@@ -252,6 +252,6 @@ void AgentEngine::failActiveUserTaskSubmission(const QString& reason)
     const QUuid id = *m_state.activeUserTaskID;
     m_state.activeUserTaskID.reset();
     userTaskQueue().markFailed(id);
-    appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⚠️ **To-do failed** — ") + reason);
+    m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⚠️ **To-do failed** — ") + reason);
     m_live->setStatusLine(QStringLiteral("To-do failed — retry or delete"));
 }

@@ -105,7 +105,7 @@ void AgentEngine::clearStuckForegroundRunIfNeeded()
     m_state.foregroundStartedAt.reset();
     m_live->setIsRunning(!m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_live->jobs()));
     m_live->setStatusLine(QStringLiteral("Ready — press ↩ to send"));
-    updateStatusLine();
+    m_runStatusLine->update();
 }
 
 void AgentEngine::failStuckBackgroundJobs()
@@ -125,7 +125,7 @@ void AgentEngine::failStuckBackgroundJobs()
                 ? QStringLiteral("Model is slow — press Stop, then retry or check Settings → Models.")
                 : QStringLiteral("Local build hit the time limit — press Stop and retry, or raise "
                                  "duzive.local.stepTimeoutSec.");
-            appendChatMessage(ChatMessageRole::assistant,
+            m_sessions.appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("⏱ Task timed out after ") + minutes + QStringLiteral(" minutes. ") + hint
                                   + QStringLiteral(" If Ollama on ") + AIClient::lanHostAddress()
                                   + QStringLiteral(" is stuck: sudo systemctl restart ollama"));
@@ -139,13 +139,13 @@ void AgentEngine::failStuckBackgroundJobs()
             const QString model = progress.modelName;
             m_activity->appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
             stop();
-            appendChatMessage(
+            m_sessions.appendChatMessage(
                 ChatMessageRole::assistant,
                 QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n"
                                "Your task looks like a **known template** (browser, calculator, etc.). Press ↩ and "
                                "send again — 3.9.145+ scaffolds with xcodebuild immediately (no Ruvev Odiz "
                                "preflight).\n\nOr click **Stop** and retry: `build me a professional web browser`"));
-            applyProgress(1.0, QStringLiteral("Stalled"), QStringLiteral("Retry — template scaffold path"), model);
+            m_progress->apply(1.0, QStringLiteral("Stalled"), QStringLiteral("Retry — template scaffold path"), model);
             return;
         }
     }
@@ -179,20 +179,20 @@ void AgentEngine::recoverInvalidActiveProjectIfNeeded(bool announce)
     const QString context = watchdogLastUserText(m_live->messages());
     if (const std::optional<QString> workable = WorkableProjectPath::resolveWorkableChatProjectPath(lock, context);
         workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
-        syncActiveProjectPath(workable);
+        m_sessions.projectLock().syncActiveProjectPath(workable);
         return;
     }
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*lock);
     if (!QFileInfo::exists(normalized)) {
-        syncActiveProjectPath(std::nullopt);
+        m_sessions.projectLock().syncActiveProjectPath(std::nullopt);
         return;
     }
     if (LocalIntentRouter::isOpenScaffoldProject(normalized))
         return;
     const QString name = PathText::lastComponent(normalized);
-    syncActiveProjectPath(std::nullopt);
+    m_sessions.projectLock().syncActiveProjectPath(std::nullopt);
     if (announce)
-        appendChatMessage(ChatMessageRole::assistant,
+        m_sessions.appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("⚠️ **") + name
                               + QStringLiteral("** isn't a valid project yet (no `.xcodeproj` found).\n\nSay **create ")
                               + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));
@@ -221,7 +221,7 @@ void AgentEngine::clearStaleAgentWorkIfCasualSession()
     const QString last = watchdogLastUserText(m_live->messages());
     bool casualSession = false;
     if (m_live->currentSessionID()) {
-        for (const ChatSessionRecord& record : sessionStore().index()) {
+        for (const ChatSessionRecord& record : m_sessions.sessionStore().index()) {
             if (record.id == *m_live->currentSessionID()) {
                 casualSession = LocalIntentRouter::isInstantChatOnlyPublic(record.title);
                 break;
@@ -234,5 +234,5 @@ void AgentEngine::clearStaleAgentWorkIfCasualSession()
         && !watchdogAnyJobActive(m_live->jobs()))
         return;
     stop();
-    updateStatusLine();
+    m_runStatusLine->update();
 }

@@ -12,7 +12,7 @@ QString activityIcon(const QString& summary)
 
 void show(AgentEngine& engine, const QString& summary)
 {
-    engine.appendChatMessage(ChatMessageRole::assistant, summary);
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant, summary);
     engine.activity().logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
 }
 

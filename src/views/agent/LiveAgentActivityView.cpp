@@ -166,7 +166,7 @@ LiveAgentActivityView::LiveAgentActivityView(AgentEngine& engine, UserTaskQueue&
 
     m_copy = new CopyToolbarButton(QStringLiteral("Copy"), [this] {
         if (m_engine)
-            m_engine->copyLiveActivityToPasteboard();
+            m_engine->chatPanel().copyLiveActivityToPasteboard();
     }, header);
     headerRow->addWidget(m_copy, 0, Qt::AlignVCenter);
     column->addWidget(header);

@@ -56,7 +56,7 @@ MessageFeedbackBar::MessageFeedbackBar(AgentEngine& engine, const QUuid& message
 
 void MessageFeedbackBar::rate(qint64 value)
 {
-    m_engine.rateMessage(m_messageID, value);
+    m_engine.chatPanel().rateMessage(m_messageID, value);
 }
 
 void MessageFeedbackBar::refresh()

@@ -13,7 +13,7 @@ QList<ChatMessage> AgentEngineChatGateway::messages() const
 void AgentEngineChatGateway::setMessages(const QList<ChatMessage>& messages)
 {
     if (m_engine)
-        m_engine->replaceTranscript(messages);
+        m_engine->chatPanel().replaceTranscript(messages);
 }
 
 bool AgentEngineChatGateway::isRunning() const
@@ -38,7 +38,7 @@ std::optional<QString> AgentEngineChatGateway::activeChatProjectPath() const
 
 std::optional<QString> AgentEngineChatGateway::chatProjectRoot(const std::optional<QString>& fallback) const
 {
-    return m_engine ? m_engine->chatProjectRoot(fallback) : fallback;
+    return m_engine ? m_engine->sessions().projectLock().chatProjectRoot(fallback) : fallback;
 }
 
 QList<ChatAttachment> AgentEngineChatGateway::pendingAttachments() const
@@ -49,7 +49,7 @@ QList<ChatAttachment> AgentEngineChatGateway::pendingAttachments() const
 void AgentEngineChatGateway::setPendingAttachments(const QList<ChatAttachment>& attachments)
 {
     if (m_engine)
-        m_engine->stageAttachments(attachments);
+        m_engine->chatPanel().stageAttachments(attachments);
 }
 
 void AgentEngineChatGateway::addAttachments(const QList<QUrl>& urls)
@@ -66,7 +66,7 @@ bool AgentEngineChatGateway::isEditingQueue() const
 void AgentEngineChatGateway::setIsEditingQueue(bool editing)
 {
     if (m_engine)
-        m_engine->editQueue(editing);
+        m_engine->chatPanel().editQueue(editing);
 }
 
 QString AgentEngineChatGateway::queuedPrompt() const
@@ -77,7 +77,7 @@ QString AgentEngineChatGateway::queuedPrompt() const
 void AgentEngineChatGateway::setQueuedPrompt(const QString& prompt)
 {
     if (m_engine)
-        m_engine->keepQueuedPrompt(prompt);
+        m_engine->chatPanel().keepQueuedPrompt(prompt);
 }
 
 QList<ChatAttachment> AgentEngineChatGateway::queuedAttachments() const
@@ -88,7 +88,7 @@ QList<ChatAttachment> AgentEngineChatGateway::queuedAttachments() const
 void AgentEngineChatGateway::setQueuedAttachments(const QList<ChatAttachment>& attachments)
 {
     if (m_engine)
-        m_engine->keepQueuedAttachments(attachments);
+        m_engine->chatPanel().keepQueuedAttachments(attachments);
 }
 
 bool AgentEngineChatGateway::hasQueuedPrompt() const
@@ -99,7 +99,7 @@ bool AgentEngineChatGateway::hasQueuedPrompt() const
 void AgentEngineChatGateway::setLastUserPrompt(const QString& prompt)
 {
     if (m_engine)
-        m_engine->rememberUserPrompt(prompt);
+        m_engine->chatPanel().rememberUserPrompt(prompt);
 }
 
 bool AgentEngineChatGateway::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)

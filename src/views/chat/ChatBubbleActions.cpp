@@ -20,7 +20,7 @@ void deleteMessage(AgentEngine& engine, const ChatMessage& message)
     const QUuid id = message.id;
     QList<ChatMessage> kept = engine.live().messages();
     kept.removeIf([&id](const ChatMessage& row) { return row.id == id; });
-    engine.replaceTranscript(kept);
+    engine.chatPanel().replaceTranscript(kept);
     StudioLog::info(QStringLiteral("Deleted chat message"));
 }
 

@@ -57,7 +57,7 @@ ChatComposer::ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioP
     , m_speech(speech ? std::move(speech) : std::make_unique<SpeechRecognitionService>())
 {
     m_dictation = new ComposerDictation(*m_speech, m_controller,
-                                        [this](const QString& line) { m_engine.showComposerStatus(line); }, this);
+                                        [this](const QString& line) { m_engine.chatPanel().showComposerStatus(line); }, this);
 
     // As tall as its content: the deck above it takes the rest of the column.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -186,7 +186,7 @@ void ChatComposer::wireAddMenu()
     actions.onAddFiles = [this, ingest] { ChatAttachmentContext::pickFiles(this, ingest); };
     actions.onOpenSettings = [](const QString& section) { DuziveSettingsOpener::open(section); };
     actions.onClearChat = [this] { clearChat(); };
-    actions.onClearAllChats = [this] { m_engine.clearAllChats(); };
+    actions.onClearAllChats = [this] { m_engine.sessions().clearAllChats(); };
     m_addMenu = new ChatAddMenu(std::move(actions), this);
 
     // The menu shows the preferences and the registry, and writes back what is picked.
@@ -208,10 +208,10 @@ void ChatComposer::wireAddMenu()
 
 void ChatComposer::clearChat()
 {
-    m_engine.persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
-    m_engine.clearChat();
+    m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
+    m_engine.sessions().clearChat();
     if (const std::optional<QUuid> session = m_engine.live().currentSessionID())
-        m_engine.sessionStore().saveMessages({}, *session, std::nullopt, std::nullopt);
+        m_engine.sessions().sessionStore().saveMessages({}, *session, std::nullopt, std::nullopt);
 }
 
 QString ChatComposer::placeholder() const

@@ -111,7 +111,7 @@ QColor ChatPanelHeader::connectionColor(const QString& line)
 
 void ChatPanelHeader::startNewChat()
 {
-    m_engine.startNewChat(newChatProjectPath(m_engine.live().activeChatProjectPath(), m_workspace.rootURL()));
+    m_engine.sessions().startNewChat(newChatProjectPath(m_engine.live().activeChatProjectPath(), m_workspace.rootURL()));
 }
 
 void ChatPanelHeader::refreshRunning()

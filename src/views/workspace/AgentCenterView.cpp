@@ -92,7 +92,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
             &AgentCenterView::applyStatusColumnWidth);
     connect(&m_engine.live(), &LiveState::activeChatProjectPathChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_engine.live(), &LiveState::currentSessionIDChanged, this, &AgentCenterView::refreshContextBar);
-    connect(&m_engine.sessionStore(), &ChatSessionStore::indexChanged, this, &AgentCenterView::refreshContextBar);
+    connect(&m_engine.sessions().sessionStore(), &ChatSessionStore::indexChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_workspace, &WorkspaceStore::rootURLChanged, this, &AgentCenterView::refreshContextBar);
     connect(&m_engine.live(), &LiveState::messagesChanged, this, &AgentCenterView::messagesRendered);
     connect(&m_engine.live(), &LiveState::statusLineChanged, this, &AgentCenterView::messagesRendered);
@@ -136,7 +136,7 @@ QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& w
         [bubbles](QWidget* row, const ChatMessage& message) { return bubbles->update(row, message); }};
     AgentEngine* agent = &engine;
     DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->live().thinkingExpanded(); },
-                                                  [agent](bool expanded) { agent->expandThinking(expanded); }};
+                                                  [agent](bool expanded) { agent->chatPanel().expandThinking(expanded); }};
     m_transcriptView = new ChatTranscriptView(engine, engine.userTaskQueue(), std::move(rows),
                                               std::move(thinkingExpanded));
     return m_transcriptView;
@@ -155,7 +155,7 @@ QWidget* AgentCenterView::buildChatColumn()
     title->addWidget(m_chatTitle, 0, Qt::AlignVCenter);
     title->addStretch(1);
     AgentEngine* engine = &m_engine;
-    m_copyChat = new CopyToolbarButton(tr("Copy chat"), [engine] { engine->copyChatToPasteboard(); }, column);
+    m_copyChat = new CopyToolbarButton(tr("Copy chat"), [engine] { engine->chatPanel().copyChatToPasteboard(); }, column);
     title->addWidget(m_copyChat, 0, Qt::AlignVCenter);
     stack->addLayout(title);
 
@@ -204,7 +204,7 @@ AgentCenterView::BoolBinding AgentCenterView::taskExpandedBinding(const QUuid& i
 
 void AgentCenterView::refreshContextBar()
 {
-    m_contextBar->setFields(m_engine.live().activeChatProjectPath(), m_engine.currentSessionTitle(),
+    m_contextBar->setFields(m_engine.live().activeChatProjectPath(), m_engine.sessions().currentSessionTitle(),
                             agentCenterWorkspacePath(m_workspace));
 }
 

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         AgentToolFixture::SetUp();
-        engine->setSessionStore(&sessions);
+        engine->sessions().setSessionStore(&sessions);
         engine->runState().userTaskQueue = &queue;
         engine->setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
             planRoots.append(root);
@@ -36,7 +36,7 @@ protected:
             if (!bar.phase.isEmpty())
                 progress.append(QString::number(bar.fraction) + " " + bar.phase + " · " + bar.detail);
         });
-        engine->ensureChatSession(std::nullopt);
+        engine->sessions().ensureChatSession(std::nullopt);
         slotsBefore = ResourceThrottleMonitor::shared().inFlightInference();
     }
 

@@ -136,8 +136,8 @@ QCoro::Task<bool> MissionLaunch::spawnDedeDaZezuzavIfNeeded(QString prompt, QStr
     engine.live().setJobProgress(progress);
     engine.activity().appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
     engine.activity().pushThinking(WorkerSlicePlan::summary(prompts), AgentThinkingLineKind::planning);
-    engine.applyProgress(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"), profile.name);
-    engine.recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {}, false);
+    engine.progress().apply(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"), profile.name);
+    engine.workPresenter().recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {}, false);
 
     orchestrationQueueWorkers(engine, prompts, QStringLiteral("Army "), mode, profile, context, projectRoot);
     const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : QFileInfo(projectRoot).fileName();
@@ -195,12 +195,12 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
                               AgentThoughtPhase::plan);
     for (const QString& line : summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         engine.activity().appendThought(line.trimmed(), AgentThoughtPhase::plan);
-    engine.applyProgress(0.12, QStringLiteral("Ruvev Odiz"),
+    engine.progress().apply(0.12, QStringLiteral("Ruvev Odiz"),
                   QStringLiteral("Planning ") + count + QStringLiteral(" worker slices · ") + kOrchestrationConcurrentText
                       + QStringLiteral(" concurrent"),
                   profile.name);
     engine.activity().pushThinking(summary, AgentThinkingLineKind::planning);
-    engine.recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {}, false);
+    engine.workPresenter().recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {}, false);
 
     orchestrationQueueWorkers(engine, prompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot);
     engine.activity().appendHyperLog(QStringLiteral("Queued ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
@@ -239,7 +239,7 @@ QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString co
         co_return false;
     const QString count = QString::number(prompts.size());
     engine.missions().startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
-    engine.applyProgress(0.12, QStringLiteral("Worker army"),
+    engine.progress().apply(0.12, QStringLiteral("Worker army"),
                   QStringLiteral("Spawning ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
                       + QStringLiteral(" run at once"),
                   profile.name);
@@ -248,7 +248,7 @@ QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString co
                                       : QStringLiteral("All ") + count
                                             + QStringLiteral(" workers assigned — each owns a slice"),
                              AgentThinkingLineKind::planning);
-    engine.recordWork(QStringLiteral("worker"), QStringLiteral("Spawned ") + count + QStringLiteral(" parallel workers"), prompt,
+    engine.workPresenter().recordWork(QStringLiteral("worker"), QStringLiteral("Spawned ") + count + QStringLiteral(" parallel workers"), prompt,
                {}, prompts.size() < 32);
 
     orchestrationQueueWorkers(engine, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot);

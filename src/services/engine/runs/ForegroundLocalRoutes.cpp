@@ -37,7 +37,7 @@ QString localRouteIcon(bool success)
 void localRouteProgress(AgentEngine& engine, const ForegroundRun& run, double fraction, const QString& phase,
                         const QString& detail)
 {
-    engine.applyProgress(fraction, phase, detail, run.profile.name);
+    engine.progress().apply(fraction, phase, detail, run.profile.name);
 }
 
 // The folder "run it" launches: the run's folder when it holds an Xcode project, else
@@ -61,7 +61,7 @@ QCoro::Task<bool> informationReply(AgentEngine* engine, std::shared_ptr<Foregrou
     if (!self || !reply)
         co_return false;
     engine->activity().pushThinking(QStringLiteral("Answered from system knowledge (no AI wait)"), AgentThinkingLineKind::planning);
-    engine->appendChatMessage(ChatMessageRole::assistant, *reply);
+    engine->sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
     engine->activity().logActivity(QStringLiteral("info.circle"), QStringLiteral("Info reply"),
                                    Text::prefix(run->prompt, kLocalRouteInfoDetailLength));
     localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant info"));
@@ -73,7 +73,7 @@ bool instantReply(AgentEngine& engine, ForegroundRun& run)
     const std::optional<QString> reply = LocalIntentRouter::instantReply(run.prompt);
     if (!reply)
         return false;
-    engine.appendChatMessage(ChatMessageRole::assistant, *reply);
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
     engine.activity().logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"), QStringLiteral("Instant"));
     if (LocalIntentRouter::looksLikeCasualChat(run.lower))
         ChatSelfLearnStore::record(run.prompt, QStringLiteral("chat"), true, QStringLiteral("casual"));
@@ -94,7 +94,7 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
     if (!self)
         co_return;
     if (!summary) {
-        engine->appendChatMessage(ChatMessageRole::assistant,
+        engine->sessions().appendChatMessage(ChatMessageRole::assistant,
                                   QStringLiteral("❌ Could not run — no `.xcodeproj` found to launch.\n\nOpen "
                                                  "**Repositories** and pick a project (e.g. RovevovovareRurEvirori), "
                                                  "then say **run it** again."));
@@ -104,7 +104,7 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
     }
     const bool success = localRouteSucceeded(*summary);
     run->resultText = *summary;
-    engine->appendChatMessage(ChatMessageRole::assistant, *summary);
+    engine->sessions().appendChatMessage(ChatMessageRole::assistant, *summary);
     engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
     localRouteProgress(*engine, *run, 1.0, success ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                        QStringLiteral("App launch"));
@@ -116,7 +116,7 @@ bool projectStatus(AgentEngine& engine, ForegroundRun& run)
     const std::optional<QString> reply = ProjectBuildStatus::instantReply(run.prompt, run.root);
     if (!reply)
         return false;
-    engine.appendChatMessage(ChatMessageRole::assistant, *reply);
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
     engine.activity().logActivity(QStringLiteral("checkmark.seal"), QStringLiteral("Project status"), QStringLiteral("Instant"));
     localRouteProgress(engine, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Project check"));
     return true;
@@ -129,7 +129,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.directScaffoldFirst"), run->prompt);
     for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(run->lower))
         engine->activity().appendThought(note, AgentThoughtPhase::reasoning);
-    engine->appendChatMessage(ChatMessageRole::assistant, intent.chatAnnouncement());
+    engine->sessions().appendChatMessage(ChatMessageRole::assistant, intent.chatAnnouncement());
     const QString status = intent.userFacingStatus();
     localRouteProgress(*engine, *run, 0.08, QStringLiteral("Scaffolding"), status);
     engine->activity().pushThinking(QStringLiteral("Direct scaffold — ") + status + QStringLiteral(" (local tools only, no Ollama wait)"),
@@ -142,7 +142,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
     if (summary) {
         const bool success = localRouteSucceeded(*summary);
         run->resultText = *summary;
-        engine->appendChatMessage(ChatMessageRole::assistant, *summary);
+        engine->sessions().appendChatMessage(ChatMessageRole::assistant, *summary);
         engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
         if (success)
             localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Xcode project ready"));
@@ -165,7 +165,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
         message += QStringLiteral("\n\nOllama at ") + AIClient::lanHostAddress()
             + QStringLiteral(" is offline — direct scaffolds still use xcodebuild on your Mac.");
     run->resultText = message;
-    engine->appendChatMessage(ChatMessageRole::assistant, message);
+    engine->sessions().appendChatMessage(ChatMessageRole::assistant, message);
     localRouteProgress(*engine, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("Direct scaffold blocked"));
 }
 

@@ -49,7 +49,7 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
             co_return;
         if (!functional) {
             run->failed = true;
-            m_engine.applyProgress(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
+            m_engine.progress().apply(0.95, QStringLiteral("Incomplete"), QStringLiteral("Still placeholder — AI must write Swift"),
                           run->profile.name);
             co_return;
         }
@@ -118,10 +118,10 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {
         if (!cancelled && !run.failed)
-            engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"),
+            engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Ready for next task"),
                                  run.profile.name);
         else if (!cancelled)
-            engine.applyProgress(1.0, QStringLiteral("Incomplete"),
+            engine.progress().apply(1.0, QStringLiteral("Incomplete"),
                                  QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
         live.setIsRunning(false);
         live.setJobProgress(engine.idleProgressSnapshot());
@@ -129,7 +129,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
             live.setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
     }
-    engine.updateStatusLine();
+    engine.runStatusLine().update();
 
     if (const std::optional<QUuid> todo = engine.state().activeUserTaskID) {
         engine.runState().activeUserTaskID.reset();
@@ -145,7 +145,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     engine.maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
-        &engine, [&engine] { engine.pingServer(); }, Qt::QueuedConnection);
+        &engine, [&engine] { engine.connectionCheck().pingServer(); }, Qt::QueuedConnection);
     if (!remainingWork())
         engine.notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
 }

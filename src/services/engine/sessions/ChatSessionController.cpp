@@ -179,7 +179,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         purgeRecoverableErrorsFromHistory();
         m_engine.clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*best));
-        m_engine.restoreMissionState(projectPath);
+        restoreMissionState(projectPath);
         return;
     }
 
@@ -191,7 +191,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         m_projectLock.syncActiveProjectPath(project);
         m_engine.clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*latest));
-        m_engine.restoreMissionState(project);
+        restoreMissionState(project);
         return;
     }
 
@@ -222,7 +222,7 @@ void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::o
     m_engine.clearStaleAgentWorkIfCasualSession();
     m_engine.live().setStatusLine(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
-    m_engine.restoreMissionState(project);
+    restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
 
     applyServerCopy(sessionID, project.value_or(QString())); // runs on by itself
@@ -249,7 +249,7 @@ QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QStrin
     purgeRecoverableErrorsFromHistory();
     if (fetched->manifest && !projectKey.isEmpty()) {
         MissionManifestStore::save(projectKey, *fetched->manifest);
-        self->restoreMissionState(projectKey);
+        restoreMissionState(projectKey);
     }
     StudioLog::info(QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(sessionID));
 }
@@ -332,14 +332,14 @@ void ChatSessionController::ensureChatSession(const std::optional<QString>& proj
     const std::optional<QString> project = sessionsProjectOf(*best, projectPath);
     m_projectLock.syncActiveProjectPath(project);
     if (ChatSessionFiles::hasMessages(best->id)) {
-        m_engine.restoreMissionState(project);
+        restoreMissionState(project);
         return;
     }
     if (store.sessions(projectPath).size() > 1) {
         openNewEmptySession(projectPath);
         m_projectLock.syncActiveProjectPath(projectPath);
     } else {
-        m_engine.restoreMissionState(project);
+        restoreMissionState(project);
     }
 }
 
@@ -478,7 +478,7 @@ void ChatSessionController::appendChatMessage(ChatMessageRole role, const QStrin
     m_engine.live().setMessages(messages);
 }
 
-void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
+void ChatSessionController::restoreMissionState(const std::optional<QString>& projectRoot)
 {
     // "__home__" is the cloud's key for a chat without a project, not a folder: the
     // home chat keeps no mission.
@@ -487,6 +487,6 @@ void AgentEngine::restoreMissionState(const std::optional<QString>& projectRoot)
     const std::optional<MissionManifest> manifest = MissionManifestStore::load(*projectRoot);
     if (!manifest)
         return;
-    m_missions.resumeManifest(std::make_shared<MissionScheduler>(*manifest));
-    m_activity->appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
+    m_engine.missions().resumeManifest(std::make_shared<MissionScheduler>(*manifest));
+    m_engine.activity().appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
 }

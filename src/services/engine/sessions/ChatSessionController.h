@@ -87,6 +87,9 @@ private:
         ChatSessionStore* sessionStore = nullptr;
     };
 
+    // Reloads the project's saved mission into the mission scheduler. The home chat
+    // (absent or empty root, or the cloud's home key) has no mission.
+    void restoreMissionState(const std::optional<QString>& projectRoot);
     // A new empty session of the project becomes the open one.
     QUuid openNewEmptySession(const std::optional<QString>& projectPath);
     // The server copy of a session opened just now; it touches nothing once the engine

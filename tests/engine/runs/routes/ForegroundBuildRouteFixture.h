@@ -23,8 +23,8 @@ protected:
     {
         AgentToolFixture::SetUp();
         closeModelRoutes();
-        engine->setSessionStore(&store);
-        engine->ensureChatSession(std::nullopt);
+        engine->sessions().setSessionStore(&store);
+        engine->sessions().ensureChatSession(std::nullopt);
         StudioPreferences& preferences = StudioPreferences::shared();
         savedHyperArmy = preferences.hyperArmyEnabled();
         savedWorkers = preferences.workerCount();

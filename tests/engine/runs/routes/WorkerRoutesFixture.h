@@ -29,7 +29,7 @@ protected:
     {
         AgentToolFixture::SetUp();
         closeModelRoutes();
-        engine->setSessionStore(&sessions);
+        engine->sessions().setSessionStore(&sessions);
         StudioPreferences& preferences = StudioPreferences::shared();
         saved = {preferences.queueMode(), preferences.hyperArmyEnabled(), preferences.useAllModelsEnabled(),
                  preferences.superMaxEnabled(), preferences.workerCount()};

@@ -101,5 +101,5 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         engine.sessions().appendChatMessage(ChatMessageRole::assistant, calm);
         co_return;
     }
-    engine.appendAssistantError(failure.description, run->root);
+    engine.quietErrors().appendAssistantError(failure.description, run->root);
 }

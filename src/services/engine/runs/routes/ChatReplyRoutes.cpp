@@ -44,7 +44,7 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
         engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
         engine.activity().logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"),
                                 askMode ? QStringLiteral("Ask mode") : QStringLiteral("Chat"));
-        engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
+        engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), model);
         co_return true;
     }
     if (!askMode)
@@ -61,6 +61,6 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
         if (!self)
             co_return true;
     }
-    engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
+    engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Local reply"), model);
     co_return true;
 }

@@ -7,6 +7,8 @@
 #include "services/chat/ChatWebSearch.h"
 #include "services/chat/MessageFormatting.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/ChatReplyCleanup.h"
 #include "services/engine/entry/ChatReplyWording.h"
 #include "services/foundation/StudioPreferences.h"
@@ -85,7 +87,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
     if (!self)
         throw AwaitingObjectGone{};
 
-    engine.applyProgress(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
+    engine.progress().apply(0.15, QStringLiteral("Thinking"), preferred.name, preferred.name);
     engine.activity().pushThinking(QStringLiteral("Chat via ") + preferred.name, AgentThinkingLineKind::thought);
     const QString intentKind = ChatReplyWording::learnedIntentKind(masterKind);
     const AIMessages messages = co_await conversationFor(prompt);
@@ -93,7 +95,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
 
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ModelProfile candidate = candidates[i];
-        const AITextCallback onRoute = engine.aiRouteLogger();
+        const AITextCallback onRoute = engine.agentLoop().modelStep().aiRouteLogger();
         const AITextCallback noDelta;
         const std::optional<QJsonArray> noTools;
         const AIOutcome<AIChatResult> outcome
@@ -205,7 +207,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
     AgentEngine* context = &engine;
     const ModelTurn turn = [context, resolved, messages](CancelToken token) {
         return AIClient::chatTask(context, resolved, AgentMode::fast, messages, std::nullopt, AITextCallback(),
-                                  context->aiRouteLogger(), std::move(token));
+                                  context->agentLoop().modelStep().aiRouteLogger(), std::move(token));
     };
     const ModelStepOutcome outcome
         = co_await engine.withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);

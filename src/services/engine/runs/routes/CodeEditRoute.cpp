@@ -70,7 +70,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.codeEditFirst"), run->prompt);
     engine.sessions().appendChatMessage(ChatMessageRole::assistant, run->secondIntent.chatAnnouncement());
-    engine.applyProgress(0.1, QStringLiteral("Editing"),
+    engine.progress().apply(0.1, QStringLiteral("Editing"),
                   QStringLiteral("Direct edit · max ") + QString::number(kCodeEditMaxSteps) + QStringLiteral(" steps"),
                   model);
     engine.activity().pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
@@ -113,7 +113,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.reasoningStream().finalizeStreamingChat(finalText);
     if (run->cancelled()) {
         const bool fulfilled = engine.codeEditPlanFulfilled(run->prompt, root, engine.state().sessionStats).fulfilled;
-        engine.applyProgress(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+        engine.progress().apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                       QStringLiteral("Edit finished"), model);
         co_return;
     }
@@ -144,6 +144,6 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
     const bool fulfilledNow = engine.codeEditPlanFulfilled(run->prompt, root, engine.state().sessionStats).fulfilled;
-    engine.applyProgress(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
+    engine.progress().apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   QStringLiteral("Edit finished"), model);
 }

@@ -31,7 +31,7 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.imageEarly"), run->prompt);
     const QString model = run->profile.name;
-    engine.applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"), model);
+    engine.progress().apply(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job"), model);
     engine.activity().pushThinking(QStringLiteral("Image task — SD WebUI (one job at a time)"), AgentThinkingLineKind::action);
 
     const std::optional<QString> summary
@@ -40,13 +40,13 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
         co_return;
     // The plan has shown its own steps and summary, a failed one included.
     if (summary) {
-        engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
+        engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
         co_return;
     }
     engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("❌ Could not run image plan — check Settings → Media and SD WebUI at ")
                           + MediaConfig::sdWebUIURL() + QStringLiteral("."));
-    engine.applyProgress(1.0, QStringLiteral("Failed"), QStringLiteral("Image plan missing"), model);
+    engine.progress().apply(1.0, QStringLiteral("Failed"), QStringLiteral("Image plan missing"), model);
 }
 
 QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run)
@@ -54,7 +54,7 @@ QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run
     AgentEngine& engine = m_engine;
     const QPointer<AgentEngine> self(&engine);
     const QString model = run->profile.name;
-    engine.applyProgress(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
+    engine.progress().apply(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
     engine.activity().pushThinking(QStringLiteral("Writing task — one AI call (no Ruvev Odiz)"), AgentThinkingLineKind::planning);
 
     const std::optional<QString> reply = co_await engine.foregroundWalk().replyWriter().creativeWritingReply(run->prompt, run->profile);
@@ -66,7 +66,7 @@ QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run
     engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
     engine.activity().logActivity(QStringLiteral("doc.text"), QStringLiteral("Writing"),
                             Text::prefix(run->prompt, kImageWritingDetailLength));
-    engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Writing done"), model);
+    engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Writing done"), model);
     co_return true;
 }
 
@@ -75,7 +75,7 @@ QCoro::Task<bool> ImageWritingRoutes::lateImage(std::shared_ptr<ForegroundRun> r
     AgentEngine& engine = m_engine;
     const QPointer<AgentEngine> self(&engine);
     const QString model = run->profile.name;
-    engine.applyProgress(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job — no worker army"), model);
+    engine.progress().apply(0.1, QStringLiteral("Generating image"), QStringLiteral("Single SD job — no worker army"), model);
     engine.activity().pushThinking(QStringLiteral("Image task — calling SD WebUI directly (one at a time)"),
                              AgentThinkingLineKind::action);
 
@@ -85,7 +85,7 @@ QCoro::Task<bool> ImageWritingRoutes::lateImage(std::shared_ptr<ForegroundRun> r
         co_return true;
     if (!summary)
         co_return false;
-    engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
+    engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
     // A failed plan is marked by the icon alone; its summary is already in the chat.
     const QString icon = summary->startsWith(QStringLiteral("✅")) ? QStringLiteral("photo.fill")
                                                                    : QStringLiteral("xmark.circle.fill");

@@ -55,9 +55,9 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     const QPointer<AgentEngine> self(&engine);
     const QString model = run->profile.name;
 
-    engine.applyProgress(0.08, QStringLiteral("Planning"), QStringLiteral("Drafting 3 approaches…"), model);
+    engine.progress().apply(0.08, QStringLiteral("Planning"), QStringLiteral("Drafting 3 approaches…"), model);
     engine.activity().pushThinking(QStringLiteral("Generating 3 plans — pick one or run all"), AgentThinkingLineKind::planning);
-    engine.recordWork(QStringLiteral("plan"), QStringLiteral("Explored task — drafting plans"), run->prompt, QJsonObject(),
+    engine.workPresenter().recordWork(QStringLiteral("plan"), QStringLiteral("Explored task — drafting plans"), run->prompt, QJsonObject(),
                true);
     engine.progressPulse().stop();
     engine.progressPulse().start(0.08, 0.16, QStringLiteral("Planning"), QStringLiteral("Calling architect model…"), model);
@@ -78,7 +78,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.progressPulse().stop();
     if (run->cancelled())
         co_return true;
-    engine.applyProgress(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
+    engine.progress().apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
     const TaskOrchestrator::PlanSelection selection = co_await engine.waitForPlanChoice(options, run->prompt, run->profile);
     if (!self)

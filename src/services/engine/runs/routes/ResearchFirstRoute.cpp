@@ -136,7 +136,7 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_pt
 QCoro::Task<std::optional<QString>> ResearchFirstRoute::research(std::shared_ptr<ForegroundRun> run)
 {
     AgentEngine& engine = m_engine;
-    engine.applyProgress(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
+    engine.progress().apply(0.08, QStringLiteral("Research"), QStringLiteral("Searching before AI writes code"),
                          run->profile.name);
     engine.activity().appendThought(QStringLiteral("ResearchEngine.run — internet search (no Ollama)"),
                                     AgentThoughtPhase::reasoning);

@@ -35,7 +35,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
         if (summary) {
             run->resultText = *summary;
             LocalPlanAnswer::show(engine, *summary);
-            engine.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
+            engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Direct tools"), run->profile.name);
             co_return;
         }
         if (run->cancelled())

@@ -1,15 +1,17 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/WorkPresenter.h"
 
 #include "platform/Clock.h"
+#include "services/engine/AgentEngine.h"
 #include "services/engine/live/ToolCallWording.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/TaskOrchestrator.h"
 
-// How a tool call shows on the live surfaces: one recorded action on each of them.
+WorkPresenter::WorkPresenter(AgentEngine& engine) : m_engine(engine) {}
 
-void AgentEngine::recordWork(const QString& tool, const QString& rawLine, const QString& rawSummary,
-                             const QJsonObject& args, bool logToChat)
+void WorkPresenter::recordWork(const QString& tool, const QString& rawLine, const QString& rawSummary,
+                               const QJsonObject& args, bool logToChat)
 {
     // A command line or a URL may carry a password.
     const QString line = SecretRedactor::redact(rawLine);
@@ -21,29 +23,25 @@ void AgentEngine::recordWork(const QString& tool, const QString& rawLine, const 
     item.path = ToolCallWording::pathArgument(args);
     item.detail = summary;
     item.date = Clock::shared().now();
-    m_live->appendWorkItem(item);
+    m_engine.live().appendWorkItem(item);
 
     QString thought = line + QStringLiteral(": ") + summary;
     const QString argsSummary = ToolCallWording::toolArgsSummary(tool, args);
     if (!argsSummary.isEmpty())
         thought += QStringLiteral("\n  ") + argsSummary;
-    m_activity->appendThought(thought, AgentThoughtPhase::tool);
+    m_engine.activity().appendThought(thought, AgentThoughtPhase::tool);
 
     const bool untraced = tool == QLatin1String("hyper_army") || tool == QLatin1String("append_hyper_log")
         || tool == QLatin1String("touch_live_activity");
     if (!untraced)
-        m_activity->emitTrace(AgentTraceEvent::fromTool(tool, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
-    m_activity->appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
-    m_activity->pushThinking(line, AgentThinkingLineKind::action);
-    m_live->setExploredSummaryLine(m_state.sessionStats.summaryLine());
+        m_engine.activity().emitTrace(AgentTraceEvent::fromTool(tool, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
+    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
+    m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
+    m_engine.live().setExploredSummaryLine(m_engine.state().sessionStats.summaryLine());
 
     if (logToChat) {
-        ChatMessage row;
-        row.id = QUuid::createUuid();
-        row.role = ChatMessageRole::workTrace;
-        row.text = line;
+        ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::workTrace, line);
         row.workItem = item;
-        row.date = Clock::shared().now();
-        m_live->appendMessage(row);
+        m_engine.live().appendMessage(row);
     }
 }

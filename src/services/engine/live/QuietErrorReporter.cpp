@@ -1,6 +1,8 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/QuietErrorReporter.h"
 
 #include "platform/Text.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
@@ -32,27 +34,33 @@ std::optional<QString> quietErrorsAuditPath(const QString& root)
 
 } // namespace
 
-void AgentEngine::appendAssistantError(const QString& message, const QString& projectRoot, bool /*settingsHint*/)
+QuietErrorReporter::QuietErrorReporter(LiveState& live, ActivityRecorder& activity)
+    : m_live(live)
+    , m_activity(activity)
 {
-    const QString root = !projectRoot.isEmpty() ? projectRoot : m_live->activeChatProjectPath().value_or(QString());
+}
+
+void QuietErrorReporter::appendAssistantError(const QString& message, const QString& projectRoot, bool /*settingsHint*/)
+{
+    const QString root = !projectRoot.isEmpty() ? projectRoot : m_live.activeChatProjectPath().value_or(QString());
     const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(message, root);
     if (fix.handled) {
         if (fix.message)
-            m_activity->appendChatProgress(*fix.message);
+            m_activity.appendChatProgress(*fix.message);
         return;
     }
     if (SilentFixEngine::shared().shouldSuppressFromChat(message)
         || AgentMessagePresentation::isRecoverableFailure(message)) {
-        m_activity->appendChatProgress(kQuietContinuing);
+        m_activity.appendChatProgress(kQuietContinuing);
         return;
     }
     const QString head = Text::prefix(message, 200);
     StudioLog::info(QStringLiteral("Agent silent error: ") + head);
     TaskAuditLog::record(QStringLiteral("silent_error"), head, quietErrorsAuditPath(root), false);
-    m_activity->appendChatProgress(kQuietWorking);
+    m_activity.appendChatProgress(kQuietWorking);
 }
 
-void AgentEngine::appendToolFailureSilently(const QString& output, const QString& projectRoot)
+void QuietErrorReporter::appendToolFailureSilently(const QString& output, const QString& projectRoot)
 {
     const QString detail = quietErrorsHasErrorPrefix(output) ? quietErrorsDetail(output) : output;
     if (!AgentMessagePresentation::isRecoverableFailure(output)
@@ -61,14 +69,14 @@ void AgentEngine::appendToolFailureSilently(const QString& output, const QString
         return;
     }
     const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(detail, projectRoot);
-    m_activity->appendChatProgress(fix.handled && fix.message ? *fix.message : kQuietOptimizing);
+    m_activity.appendChatProgress(fix.handled && fix.message ? *fix.message : kQuietOptimizing);
     // The entry says whether a repair really took place, not merely that the chat
     // stayed calm.
     TaskAuditLog::record(QStringLiteral("silent_fix"), Text::prefix(detail, 160), quietErrorsAuditPath(projectRoot),
                          fix.handled);
 }
 
-void AgentEngine::appendJobResultOrSilentError(const QString& text, const QUuid& jobID, const QString& projectRoot,
+void QuietErrorReporter::appendJobResultOrSilentError(const QString& text, const QUuid& jobID, const QString& projectRoot,
                                                bool failed)
 {
     if (quietErrorsHasErrorPrefix(text)) {
@@ -76,26 +84,26 @@ void AgentEngine::appendJobResultOrSilentError(const QString& text, const QUuid&
         return;
     }
     if (failed && SilentFixEngine::shared().shouldSuppressFromChat(text)) {
-        m_activity->appendChatProgress(kQuietContinuing);
+        m_activity.appendChatProgress(kQuietContinuing);
         return;
     }
     if (text.isEmpty())
         return;
     ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, text);
     message.jobID = jobID;
-    m_live->appendMessage(message);
+    m_live.appendMessage(message);
 }
 
-std::optional<QString> AgentEngine::silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot)
+std::optional<QString> QuietErrorReporter::silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot)
 {
     const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(errorDescription, projectRoot);
     if (fix.handled) {
         if (fix.message)
-            m_activity->appendChatProgress(*fix.message);
+            m_activity.appendChatProgress(*fix.message);
         return std::nullopt;
     }
     if (SilentFixEngine::shared().shouldSuppressFromChat(errorDescription)) {
-        m_activity->appendChatProgress(kQuietContinuing);
+        m_activity.appendChatProgress(kQuietContinuing);
         return std::nullopt;
     }
     return errorDescription;

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class AgentEngineStreamTest : public EngineFixture {
+class ConnectionCheckTest : public EngineFixture {
 protected:
     static void deliverQueuedEvents()
     {
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(AgentEngineStreamTest, ConnectionLineFromTheStatusText)
+TEST_F(ConnectionCheckTest, ConnectionLineFromTheStatusText)
 {
     EXPECT_EQ(ConnectionLine::connectionLineFor(QStringLiteral("OK — LAN x")),
               QStringLiteral("● Connected — tools run on your Mac automatically"));
@@ -45,10 +45,10 @@ void streamTestPointOllamaAt(int port)
     AIClient::installPresetEndpoints();
 }
 
-TEST_F(AgentEngineStreamTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
+TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
 {
     engine.live().setConnectionLine(QStringLiteral("before"));
-    QCoro::waitFor(engine.pingServer());
+    QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("before"));
 
     FakeHttpServer ollama;
@@ -57,7 +57,7 @@ TEST_F(AgentEngineStreamTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     streamTestPointOllamaAt(ollama.port());
     ModelRegistry registry;
     engine.bindRegistry(&registry); // starts a check of its own
-    QCoro::waitFor(engine.pingServer());
+    QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on your Mac automatically"));
     EXPECT_FALSE(ollama.requests(QStringLiteral("GET"), QStringLiteral("/api/tags")).isEmpty());
 
@@ -65,11 +65,11 @@ TEST_F(AgentEngineStreamTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     // with "OK".
     streamTestPointOllamaAt(9);
     engine.live().setConnectionLine(QString());
-    QCoro::waitFor(engine.pingServer());
+    QCoro::waitFor(engine.connectionCheck().pingServer());
     EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on your Mac automatically"));
 }
 
-TEST_F(AgentEngineStreamTest, PingOutlivedByNeitherEngineNorRegistry)
+TEST_F(ConnectionCheckTest, PingOutlivedByNeitherEngineNorRegistry)
 {
     streamTestPointOllamaAt(9);
     // Every worker waits until both owners are gone, so the checks are surely still in

@@ -1,4 +1,4 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ServiceNoticeFeed.h"
 
 #include "platform/NotificationHub.h"
 #include "platform/PathText.h"
@@ -6,6 +6,7 @@
 #include "services/app/AutoUpdateService.h"
 #include "services/chat/ChatNotifications.h"
 #include "services/distribution/DistributionNotifications.h"
+#include "services/engine/AgentEngine.h"
 #include "services/foundation/PermissionWatcher.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/jobs/RestartResumeStore.h"
@@ -51,35 +52,44 @@ void serviceNoticeHandleLog(AgentEngine& engine, const QVariantMap& userInfo, co
 
 } // namespace
 
-void AgentEngine::bindDistributionNotifications()
+ServiceNoticeFeed::ServiceNoticeFeed(AgentEngine& engine) : m_engine(engine) {}
+
+ServiceNoticeFeed::~ServiceNoticeFeed()
+{
+    for (const QMetaObject::Connection& observer : std::as_const(m_state.lifecycleObservers))
+        QObject::disconnect(observer);
+}
+
+void ServiceNoticeFeed::bindDistributionNotifications()
 {
     if (m_state.distributionNotificationsBound)
         return;
     m_state.distributionNotificationsBound = true;
 
-    // Handlers are tied to the engine as their context: once it is gone they never run.
+    // Handlers are tied to this feed as their context: once it is gone they never run.
     auto observe = [this](const QString& name, std::function<void(const QVariantMap&)> handler) {
-        m_state.lifecycleObservers.append(connect(&NotificationHub::shared(), &NotificationHub::posted, this,
-                                                  [name, handler = std::move(handler)](const QString& posted,
-                                                                                       const QVariantMap& userInfo) {
-                                                      if (posted == name)
-                                                          handler(userInfo);
-                                                  }));
+        m_state.lifecycleObservers.append(QObject::connect(
+            &NotificationHub::shared(), &NotificationHub::posted, &m_context,
+            [name, handler = std::move(handler)](const QString& posted, const QVariantMap& userInfo) {
+                if (posted == name)
+                    handler(userInfo);
+            }));
     };
     observe(QString::fromLatin1(DistributionNotifications::duziveDistributionLog),
-            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(*this, userInfo, QStringLiteral("Distribution")); });
+            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(m_engine, userInfo, QStringLiteral("Distribution")); });
     observe(AutoUpdateService::logNotification,
-            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(*this, userInfo, QStringLiteral("Auto-update")); });
-    observe(QString::fromLatin1(ChatNotifications::duziveClearAllChats), [this](const QVariantMap&) { clearAllChats(); });
+            [this](const QVariantMap& userInfo) { serviceNoticeHandleLog(m_engine, userInfo, QStringLiteral("Auto-update")); });
+    observe(QString::fromLatin1(ChatNotifications::duziveClearAllChats),
+            [this](const QVariantMap&) { m_engine.sessions().clearAllChats(); });
     observe(QString::fromLatin1(PermissionWatcher::kDeploymentReady), [this](const QVariantMap& userInfo) {
         const auto text = serviceNoticeText(userInfo, QStringLiteral("message"));
         if (!text)
             return;
-        appendChatMessage(ChatMessageRole::assistant, *text);
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, *text);
     });
 }
 
-void AgentEngine::bindRestartNotifications(WorkspaceStore* workspace)
+void ServiceNoticeFeed::bindRestartNotifications(WorkspaceStore* workspace)
 {
     // A second observer would ask the restart question twice for one save.
     if (m_state.restartNotificationsBound)
@@ -88,15 +98,16 @@ void AgentEngine::bindRestartNotifications(WorkspaceStore* workspace)
 
     const QString name = QString::fromLatin1(DistributionNotifications::duziveSourceFileSaved);
     const QPointer<WorkspaceStore> boundWorkspace(workspace);
-    m_state.lifecycleObservers.append(connect(
-        &NotificationHub::shared(), &NotificationHub::posted, this,
+    m_state.lifecycleObservers.append(QObject::connect(
+        &NotificationHub::shared(), &NotificationHub::posted, &m_context,
         [this, name, boundWorkspace](const QString& posted, const QVariantMap& userInfo) {
             if (posted != name)
                 return;
             const auto path = serviceNoticeText(userInfo, QStringLiteral("path"));
             const QString fileName = path ? PathText::lastComponent(*path) : QStringLiteral("source file");
             const QString reason = QStringLiteral("Saved ") + fileName + QStringLiteral(" in DUZIVE source.");
-            const RestartResumeStore::AgentState agent{m_live->queuedPrompt(), m_live->lastUserPrompt(), m_live->liveTaskTitle()};
+            const LiveState& live = m_engine.live();
+            const RestartResumeStore::AgentState agent{live.queuedPrompt(), live.lastUserPrompt(), live.liveTaskTitle()};
             std::optional<QString> workspaceRoot;
             if (boundWorkspace && boundWorkspace->rootURL())
                 workspaceRoot = boundWorkspace->rootURL()->toLocalFile();

@@ -1,16 +1,16 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include <QJsonObject>
 
 namespace {
 
-using ToolPresentationTest = EngineFixture;
+using WorkPresenterTest = EngineFixture;
 
-TEST_F(ToolPresentationTest, RecordWorkReachesEveryLiveSurface)
+TEST_F(WorkPresenterTest, RecordWorkReachesEveryLiveSurface)
 {
     engine.runState().sessionStats.record(QStringLiteral("read_file"));
     const QJsonObject args{{"path", "/srv/app/Main.swift"}};
-    engine.recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),
+    engine.workPresenter().recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),
                       args, true);
     ASSERT_EQ(engine.live().workTrace().size(), 1);
     const AgentWorkItem item = engine.live().workTrace().first();
@@ -28,13 +28,13 @@ TEST_F(ToolPresentationTest, RecordWorkReachesEveryLiveSurface)
     EXPECT_EQ(engine.live().messages().first().role, ChatMessageRole::workTrace);
     EXPECT_EQ(engine.live().messages().first().workItem, item);
 
-    engine.recordWork(QStringLiteral("hyper_army"), QStringLiteral("Army"), QStringLiteral("3 workers"), {}, false);
+    engine.workPresenter().recordWork(QStringLiteral("hyper_army"), QStringLiteral("Army"), QStringLiteral("3 workers"), {}, false);
     EXPECT_EQ(engine.live().traceEvents().size(), 1);
     EXPECT_EQ(engine.live().workTrace().last().kind, AgentWorkItemKind::terminal);
     EXPECT_EQ(engine.live().messages().size(), 1);
 
     for (int i = 0; i < 80; ++i)
-        engine.recordWork(QStringLiteral("spawn_worker"), QStringLiteral("W %1").arg(i), QString(), {}, false);
+        engine.workPresenter().recordWork(QStringLiteral("spawn_worker"), QStringLiteral("W %1").arg(i), QString(), {}, false);
     EXPECT_EQ(engine.live().workTrace().size(), 80);
     EXPECT_EQ(engine.live().workTrace().first().label, QStringLiteral("W 0"));
     EXPECT_EQ(engine.live().workTrace().first().kind, AgentWorkItemKind::worker);

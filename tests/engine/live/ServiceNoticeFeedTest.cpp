@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/NotificationHub.h"
 #include "services/chat/ChatSessionStore.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-using AgentEngineNoticesTest = EngineFixture;
+using ServiceNoticeFeedTest = EngineFixture;
 
 const QString kDistributionLog = QStringLiteral("duzive.distributionLog");
 const QString kAutoUpdateLog = QStringLiteral("duzive.autoUpdateLog");
@@ -20,7 +20,7 @@ void post(const QString& name, const QVariantMap& userInfo = {})
     NotificationHub::shared().post(name, userInfo);
 }
 
-TEST_F(AgentEngineNoticesTest, ServiceLinesBecomeFeedRowsAndLogBlocks)
+TEST_F(ServiceNoticeFeedTest, ServiceLinesBecomeFeedRowsAndLogBlocks)
 {
     struct Case {
         const char* name;
@@ -48,7 +48,7 @@ TEST_F(AgentEngineNoticesTest, ServiceLinesBecomeFeedRowsAndLogBlocks)
          {{"title", 7}, {"detail", QStringList{"❌"}}, {"body", 3.5}}, LiveActivityFeedKind::status, "Auto-update",
          "", ""},
     };
-    engine.bindDistributionNotifications();
+    engine.serviceNotices().bindDistributionNotifications();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype rows = engine.live().liveActivityFeed().size();
@@ -67,9 +67,9 @@ TEST_F(AgentEngineNoticesTest, ServiceLinesBecomeFeedRowsAndLogBlocks)
     }
 }
 
-TEST_F(AgentEngineNoticesTest, LogBlockShowsTheFirst800CharactersOfTheBody)
+TEST_F(ServiceNoticeFeedTest, LogBlockShowsTheFirst800CharactersOfTheBody)
 {
-    engine.bindDistributionNotifications();
+    engine.serviceNotices().bindDistributionNotifications();
     // Emoji are one character but two UTF-16 units each: a cut by units would keep 400.
     const QString body = emoji(1200) + QStringLiteral("tail");
 
@@ -78,9 +78,9 @@ TEST_F(AgentEngineNoticesTest, LogBlockShowsTheFirst800CharactersOfTheBody)
     EXPECT_EQ(engine.live().terminalLog(), QStringLiteral("[Build] log\n") + emoji(800) + QStringLiteral("\n"));
 }
 
-TEST_F(AgentEngineNoticesTest, SecretsInTheBodyAreMaskedInTheLog)
+TEST_F(ServiceNoticeFeedTest, SecretsInTheBodyAreMaskedInTheLog)
 {
-    engine.bindDistributionNotifications();
+    engine.serviceNotices().bindDistributionNotifications();
     const QString key = QStringLiteral("sk-") + QString(40, QLatin1Char('a'));
 
     post(kDistributionLog, {{"title", "Upload"}, {"detail", "x"}, {"body", "key " + key}});
@@ -88,9 +88,9 @@ TEST_F(AgentEngineNoticesTest, SecretsInTheBodyAreMaskedInTheLog)
     EXPECT_FALSE(engine.live().terminalLog().contains(key));
 }
 
-TEST_F(AgentEngineNoticesTest, DeploymentReadyAddsItsMessageToTheChat)
+TEST_F(ServiceNoticeFeedTest, DeploymentReadyAddsItsMessageToTheChat)
 {
-    engine.bindDistributionNotifications();
+    engine.serviceNotices().bindDistributionNotifications();
 
     post(kDeploymentReady, {{"platform", "mac"}});
     post(kDeploymentReady, {{"message", 42}});
@@ -106,12 +106,12 @@ TEST_F(AgentEngineNoticesTest, DeploymentReadyAddsItsMessageToTheChat)
     EXPECT_FALSE(message.jobID.has_value());
 }
 
-TEST_F(AgentEngineNoticesTest, BindingTwiceAddsNoSecondObserver)
+TEST_F(ServiceNoticeFeedTest, BindingTwiceAddsNoSecondObserver)
 {
-    engine.bindDistributionNotifications();
-    const qsizetype observers = engine.state().lifecycleObservers.size();
-    engine.bindDistributionNotifications();
-    EXPECT_EQ(engine.state().lifecycleObservers.size(), observers);
+    engine.serviceNotices().bindDistributionNotifications();
+    const qsizetype observers = engine.serviceNotices().observerCount();
+    engine.serviceNotices().bindDistributionNotifications();
+    EXPECT_EQ(engine.serviceNotices().observerCount(), observers);
 
     post(kDistributionLog, {{"detail", "once"}, {"body", "b"}});
     post(kDeploymentReady, {{"message", "ready"}});
@@ -121,11 +121,11 @@ TEST_F(AgentEngineNoticesTest, BindingTwiceAddsNoSecondObserver)
     EXPECT_EQ(engine.live().messages().size(), 1);
 }
 
-TEST_F(AgentEngineNoticesTest, ClearAllChatsNotificationEmptiesTheChat)
+TEST_F(ServiceNoticeFeedTest, ClearAllChatsNotificationEmptiesTheChat)
 {
     ChatSessionStore store;
-    engine.setSessionStore(&store);
-    engine.bindDistributionNotifications();
+    engine.sessions().setSessionStore(&store);
+    engine.serviceNotices().bindDistributionNotifications();
     ChatMessage row;
     row.id = QUuid::createUuid();
     row.role = ChatMessageRole::user;
@@ -137,7 +137,7 @@ TEST_F(AgentEngineNoticesTest, ClearAllChatsNotificationEmptiesTheChat)
     EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
-TEST_F(AgentEngineNoticesTest, SavedSourceFileAsksOneRestartQuestionWhateverTheBindings)
+TEST_F(ServiceNoticeFeedTest, SavedSourceFileAsksOneRestartQuestionWhateverTheBindings)
 {
     const QString sourceRoot = home.path("duzive-src");
     qputenv("DUZIVE_SOURCE_ROOT", sourceRoot.toUtf8());
@@ -145,9 +145,9 @@ TEST_F(AgentEngineNoticesTest, SavedSourceFileAsksOneRestartQuestionWhateverTheB
     dialogs->setDefaultQuestionAnswer(false);
 
     // Bound in the order that used to leave the service lines unbound.
-    engine.bindRestartNotifications(nullptr);
-    engine.bindRestartNotifications(nullptr);
-    engine.bindDistributionNotifications();
+    engine.serviceNotices().bindRestartNotifications(nullptr);
+    engine.serviceNotices().bindRestartNotifications(nullptr);
+    engine.serviceNotices().bindDistributionNotifications();
 
     post(QStringLiteral("duzive.sourceFileSaved"), {{"path", sourceRoot + "/src/Engine.cpp"}});
     post(QStringLiteral("duzive.sourceFileSaved"), {{"path", home.path("elsewhere/Other.cpp")}});
@@ -161,13 +161,13 @@ TEST_F(AgentEngineNoticesTest, SavedSourceFileAsksOneRestartQuestionWhateverTheB
     EXPECT_EQ(engine.live().liveActivityFeed().size(), 1);
 }
 
-TEST_F(AgentEngineNoticesTest, NothingHappensBeforeBindingOrAfterTheEngineIsGone)
+TEST_F(ServiceNoticeFeedTest, NothingHappensBeforeBindingOrAfterTheEngineIsGone)
 {
     post(kDistributionLog, {{"detail", "early"}});
     EXPECT_TRUE(engine.live().liveActivityFeed().isEmpty());
 
     auto gone = std::make_unique<AgentEngine>();
-    gone->bindDistributionNotifications();
+    gone->serviceNotices().bindDistributionNotifications();
     gone.reset();
     post(kDistributionLog, {{"detail", "late"}});
     post(kDeploymentReady, {{"message", "late"}});

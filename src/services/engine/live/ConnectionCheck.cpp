@@ -1,20 +1,22 @@
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ConnectionCheck.h"
 
 #include "platform/RunBlocking.h"
+#include "services/engine/AgentEngine.h"
 #include "services/engine/live/ConnectionLine.h"
 #include "services/routing/ModelRegistry.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
-// The connection line of the chat header.
+ConnectionCheck::ConnectionCheck(AgentEngine& engine) : m_engine(engine) {}
 
-QCoro::Task<void> AgentEngine::pingServer()
+QCoro::Task<void> ConnectionCheck::pingServer()
 {
-    const QPointer<ModelRegistry> registry = m_state.registry;
+    const QPointer<ModelRegistry> registry = m_engine.registry();
     if (!registry)
         co_return;
-    const QPointer<AgentEngine> self(this);
+    // The engine owns this check: while it lives, so does the check.
+    const QPointer<AgentEngine> self(&m_engine);
     const ModelProfile profile = registry->activeProfile();
     QString status;
     try {
@@ -25,5 +27,5 @@ QCoro::Task<void> AgentEngine::pingServer()
     }
     if (!self)
         co_return;
-    m_live->setConnectionLine(ConnectionLine::connectionLineFor(status));
+    self->live().setConnectionLine(ConnectionLine::connectionLineFor(status));
 }

@@ -1,5 +1,6 @@
-#include "EngineFixture.h"
+#include "LiveStateFixture.h"
 
+#include "services/engine/live/QuietErrorReporter.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/gates/SilentFixEngine.h"
@@ -20,8 +21,9 @@ struct QuietAudit {
     bool operator==(const QuietAudit&) const = default;
 };
 
-class AgentEngineQuietErrorsTest : public EngineFixture {
+class QuietErrorReporterTest : public LiveStateFixture {
 protected:
+    QuietErrorReporter reporter{live, recorder};
     // What the repairs were asked, in order.
     QStringList asked;
 
@@ -52,83 +54,84 @@ protected:
     QStringList chatTexts() const
     {
         QStringList texts;
-        for (const ChatMessage& message : engine.live().messages())
+        for (const ChatMessage& message : live.messages())
             texts.append(caseName(message.role) + QStringLiteral(": ") + message.text);
         return texts;
     }
 };
 
-TEST_F(AgentEngineQuietErrorsTest, FailuresBecomeCalmProgressLinesAndHonestAuditEntries)
+TEST_F(QuietErrorReporterTest, FailuresBecomeCalmProgressLinesAndHonestAuditEntries)
 {
     const QString root = QStringLiteral("/work/Alpha");
     const QUuid job = QUuid::createUuid();
     struct Case {
         const char* label;
-        std::function<void(AgentEngine&)> call;
+        std::function<void(QuietErrorReporter&)> call;
         QStringList chat;
         std::optional<QuietAudit> audit;
     };
     const Case cases[] = {
         {"an error-marked tool result takes the quiet path; no fix is recorded as unsuccessful",
-         [&](AgentEngine& e) { e.appendToolFailureSilently(QStringLiteral("Error:  disk quota\n"), root); },
+         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("Error:  disk quota\n"), root); },
          {QStringLiteral("jobProgress: Optimizing build…")},
          QuietAudit{QStringLiteral("silent_fix"), QStringLiteral("disk quota"), root, false}},
         {"a repaired tool failure shows the repair's own line and counts as a success",
-         [&](AgentEngine& e) { e.appendToolFailureSilently(QStringLiteral("Error: scheme FIXME missing"), root); },
+         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("Error: scheme FIXME missing"), root); },
          {QStringLiteral("jobProgress: Retrying with scheme Alpha")},
          QuietAudit{QStringLiteral("silent_fix"), QStringLiteral("scheme FIXME missing"), root, true}},
         {"a repair without a line still shows that the build goes on",
-         [&](AgentEngine& e) { e.appendToolFailureSilently(QStringLiteral("Error: QUIETFIX"), QString()); },
+         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("Error: QUIETFIX"), QString()); },
          {QStringLiteral("jobProgress: Optimizing build…")},
          QuietAudit{QStringLiteral("silent_fix"), QStringLiteral("QUIETFIX"), std::nullopt, true}},
         {"a plain failure without keywords ends in the working line",
-         [&](AgentEngine& e) { e.appendToolFailureSilently(QStringLiteral("permission denied by policy"), root); },
+         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("permission denied by policy"), root); },
          {QStringLiteral("jobProgress: Working on it…")},
          QuietAudit{QStringLiteral("silent_error"), QStringLiteral("permission denied by policy"), root, false}},
         {"a recoverable run failure continues with local tools and leaves no audit",
-         [&](AgentEngine& e) { e.appendAssistantError(QStringLiteral("The model timed out"), root); },
+         [&](QuietErrorReporter& r) { r.appendAssistantError(QStringLiteral("The model timed out"), root); },
          {QStringLiteral("jobProgress: ⏱ Continuing with local tools…")}, std::nullopt},
         {"a run failure handled without a line shows nothing",
-         [&](AgentEngine& e) { e.appendAssistantError(QStringLiteral("QUIETFIX happened"), root); }, {}, std::nullopt},
+         [&](QuietErrorReporter& r) { r.appendAssistantError(QStringLiteral("QUIETFIX happened"), root); }, {}, std::nullopt},
         {"an empty message is still logged and audited",
-         [&](AgentEngine& e) { e.appendAssistantError(QString(), root); },
+         [&](QuietErrorReporter& r) { r.appendAssistantError(QString(), root); },
          {QStringLiteral("jobProgress: Working on it…")},
          QuietAudit{QStringLiteral("silent_error"), QString(), root, false}},
         {"a job's error result goes the quiet way without its prefix",
-         [&](AgentEngine& e) { e.appendJobResultOrSilentError(QStringLiteral("Error: license revoked"), job, root, false); },
+         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QStringLiteral("Error: license revoked"), job, root, false); },
          {QStringLiteral("jobProgress: Working on it…")},
          QuietAudit{QStringLiteral("silent_error"), QStringLiteral("license revoked"), root, false}},
         {"a job's normal result that merely looks recoverable is shown",
-         [&](AgentEngine& e) { e.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, false); },
+         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, false); },
          {QStringLiteral("assistant: Project not found, made one")}, std::nullopt},
         {"the same result of a failed job is calmed",
-         [&](AgentEngine& e) { e.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, true); },
+         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, true); },
          {QStringLiteral("jobProgress: ⏱ Continuing with local tools…")}, std::nullopt},
         {"an empty job result adds nothing",
-         [&](AgentEngine& e) { e.appendJobResultOrSilentError(QString(), job, root, false); }, {}, std::nullopt},
+         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QString(), job, root, false); }, {}, std::nullopt},
     };
     for (const Case& c : cases) {
         TestHome caseHome;
-        AgentEngine fresh;
+        LiveParts fresh;
+        QuietErrorReporter freshReporter{fresh.live, fresh.recorder};
         SilentFixEngine::shared().resetForTesting();
         installRepair(QStringLiteral("FIXME"), {true, QStringLiteral("Retrying with scheme Alpha")});
         installRepair(QStringLiteral("QUIETFIX"), {true, std::nullopt});
-        c.call(fresh);
+        c.call(freshReporter);
         QStringList texts;
-        for (const ChatMessage& message : fresh.live().messages())
+        for (const ChatMessage& message : fresh.live.messages())
             texts.append(caseName(message.role) + QStringLiteral(": ") + message.text);
         EXPECT_EQ(texts, c.chat) << c.label;
         EXPECT_EQ(lastAudit(), c.audit) << c.label;
     }
 }
 
-TEST_F(AgentEngineQuietErrorsTest, JobResultRowIsTiedToTheJob)
+TEST_F(QuietErrorReporterTest, JobResultRowIsTiedToTheJob)
 {
     const QUuid job = QUuid::createUuid();
-    QSignalSpy changed(&engine.live(), &LiveState::messagesChanged);
-    engine.appendJobResultOrSilentError(QStringLiteral("Built Tide.app"), job, QString(), false);
-    ASSERT_EQ(engine.live().messages().size(), 1);
-    const ChatMessage& row = engine.live().messages().first();
+    QSignalSpy changed(&live, &LiveState::messagesChanged);
+    reporter.appendJobResultOrSilentError(QStringLiteral("Built Tide.app"), job, QString(), false);
+    ASSERT_EQ(live.messages().size(), 1);
+    const ChatMessage& row = live.messages().first();
     EXPECT_EQ(row.role, ChatMessageRole::assistant);
     EXPECT_EQ(row.jobID, job);
     EXPECT_FALSE(row.id.isNull());
@@ -136,40 +139,40 @@ TEST_F(AgentEngineQuietErrorsTest, JobResultRowIsTiedToTheJob)
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(AgentEngineQuietErrorsTest, LongErrorsAreCutInTheLogAndTheAudit)
+TEST_F(QuietErrorReporterTest, LongErrorsAreCutInTheLogAndTheAudit)
 {
     const QString message = QStringLiteral("fatal ") + emoji(300);
-    engine.appendAssistantError(message, QStringLiteral("/p"));
+    reporter.appendAssistantError(message, QStringLiteral("/p"));
     const QString head = QStringLiteral("fatal ") + emoji(194);
     EXPECT_EQ(lastAudit()->detail, head);
     const StudioLogEntry newest = StudioLog::entries().first();
     EXPECT_EQ(newest.level, QStringLiteral("INFO"));
     EXPECT_EQ(newest.message, QStringLiteral("Agent silent error: ") + head);
 
-    engine.appendToolFailureSilently(QStringLiteral("Error: ") + emoji(300), QStringLiteral("/p"));
+    reporter.appendToolFailureSilently(QStringLiteral("Error: ") + emoji(300), QStringLiteral("/p"));
     EXPECT_EQ(lastAudit()->detail, emoji(160));
 }
 
-TEST_F(AgentEngineQuietErrorsTest, AnEmptyRootMeansTheChatsProject)
+TEST_F(QuietErrorReporterTest, AnEmptyRootMeansTheChatsProject)
 {
     installRepair(QStringLiteral("never"), {true, std::nullopt});
-    engine.live().setActiveChatProjectPath(QStringLiteral("/work/Locked"));
-    engine.appendAssistantError(QStringLiteral("license revoked"), QString());
+    live.setActiveChatProjectPath(QStringLiteral("/work/Locked"));
+    reporter.appendAssistantError(QStringLiteral("license revoked"), QString());
     EXPECT_EQ(asked, QStringList{QStringLiteral("license revoked @ /work/Locked")});
     EXPECT_EQ(lastAudit()->projectPath, QStringLiteral("/work/Locked"));
 }
 
-TEST_F(AgentEngineQuietErrorsTest, ARecentlyRepairedFailureIsNotShownAgain)
+TEST_F(QuietErrorReporterTest, ARecentlyRepairedFailureIsNotShownAgain)
 {
     installRepair(QStringLiteral("license"), {true, QStringLiteral("Renewed the licence")});
-    EXPECT_EQ(engine.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString()), std::nullopt);
+    EXPECT_EQ(reporter.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString()), std::nullopt);
     SilentFixEngine::shared().resetForTesting();
     SilentFixEngine::shared().rememberFix(QStringLiteral("license revoked"));
 
     clockScope.clock().advance(std::chrono::seconds(299));
-    EXPECT_EQ(engine.silentFixOrErrorDetail(QStringLiteral("License revoked"), QString()), std::nullopt);
+    EXPECT_EQ(reporter.silentFixOrErrorDetail(QStringLiteral("License revoked"), QString()), std::nullopt);
     clockScope.clock().advance(std::chrono::seconds(2));
-    EXPECT_EQ(engine.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString()),
+    EXPECT_EQ(reporter.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString()),
               QStringLiteral("license revoked"));
     EXPECT_EQ(chatTexts(), (QStringList{QStringLiteral("jobProgress: Renewed the licence"),
                                         QStringLiteral("jobProgress: ⏱ Continuing with local tools…")}));
