@@ -402,6 +402,7 @@ public:
     // project in Xcode first when the question asks for it.
     void handleProjectReadinessQuestion(const QString& prompt, const std::optional<QString>& projectRoot);
 
+    // ---- the background queue ----
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
 
@@ -426,8 +427,7 @@ private:
     void dropMissionBookkeeping();
     // Plan choice: marks the offer's chat row answered with the card's label.
     void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
-    // Dispatched runs (a concurrent task, a background job): the coroutine that carries
-    // them.
+    // The coroutine that carries one queued background job.
     QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
                                            std::shared_ptr<CancelToken> token);
 

@@ -142,6 +142,54 @@ TEST_F(ResearchFirstRouteTest, FailedBootstrapSkipsTheDocsOfAMissingFolderButKee
     settle();
 }
 
+TEST_F(ResearchFirstRouteTest, StopDuringABuildStepEndsTheRouteBeforeTheNextStep)
+{
+    struct Case {
+        const char* name;
+        QString stoppingTool; // the scripted tool whose call stops the run
+        bool researched;      // the research ran and its report reached the chat
+        int docsCalls;
+    };
+    const Case cases[] = {
+        {"stopped in the bootstrap", "scaffold_project", false, 0},
+        {"stopped in the docs", "generate_project_docs", true, 1},
+    };
+    const QString researchLine = "ResearchEngine.run — internet search (no Ollama)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptScaffold(true);
+        folder = bootstrapFolder(kBrowserPrompt);
+        ASSERT_FALSE(folder.isEmpty());
+        auto run = makeRun(kBrowserPrompt, folder);
+        const std::shared_ptr<CancelToken> token = run->token;
+        const qsizetype docsBefore = tools.count("generate_project_docs");
+        const qsizetype rowsBefore = assistantTexts().size();
+        const qsizetype researchesBefore = thoughtsOf(AgentThoughtPhase::reasoning).count(researchLine);
+        tools.registerToolHandler(c.stoppingTool, [token](const ScriptedToolHandlers::Call& call) {
+            token->cancel();
+            return "✅ Stopped while running for " + call.args.value("path").toString();
+        });
+
+        QCoro::waitFor(engine->foregroundWalk().researchFirst().run(run));
+
+        const QStringList rows = assistantTexts().mid(rowsBefore);
+        const bool researched = std::any_of(rows.cbegin(), rows.cend(), [](const QString& row) {
+            return row.startsWith("🔬 **Research phase complete**");
+        });
+        EXPECT_EQ(researched, c.researched);
+        EXPECT_EQ(thoughtsOf(AgentThoughtPhase::reasoning).count(researchLine) - researchesBefore,
+                  c.researched ? 1 : 0);
+        EXPECT_EQ(tools.count("generate_project_docs") - docsBefore, c.docsCalls);
+        // Nothing is handed on: no notes for the agent, no mission route.
+        EXPECT_EQ(run->composedPrompt, kBrowserPrompt);
+        EXPECT_FALSE(run->researchNotes.has_value());
+        EXPECT_TRUE(run->rootSnapshot.isEmpty());
+        EXPECT_FALSE(run->handedOff);
+        settle();
+        QDir(folder).removeRecursively();
+    }
+}
+
 TEST_F(ResearchFirstRouteTest, ArmyLineShowsWheneverItsConditionsHoldEvenWithoutAnArmy)
 {
     scriptScaffold(true);

@@ -28,7 +28,7 @@ protected:
         WorkerRoutesFixture::TearDown();
     }
 
-    void routeMissionAndAfter(const std::shared_ptr<ForegroundRun>& run)
+    void missionAndAfter(const std::shared_ptr<ForegroundRun>& run)
     {
         QCoro::waitFor(engine->foregroundWalk().workers().missionAndAfter(run));
     }
@@ -231,7 +231,7 @@ TEST_F(WorkerRoutesTest, AContinuedMissionEndsTheRunHandedOff)
                               R"({"jobs":[{"id":"job-1","owner_role":"implement"}],"status":"paused"})"));
     auto run = makeRun("continue mission");
     localAnswers[run->prompt] = "✅ should not run";
-    routeMissionAndAfter(run);
+    missionAndAfter(run);
     EXPECT_TRUE(run->handedOff);
     EXPECT_TRUE(planAsked.isEmpty());
     EXPECT_EQ(assistantTexts(), QStringList{"▶ **Continuing mission** — running next manifest job(s)."});
@@ -241,7 +241,7 @@ TEST_F(WorkerRoutesTest, ChatLoggedLocalPlanCompletesTheRunUnlessSingleCoder)
 {
     auto run = makeRun("tidy the Demo folder");
     localAnswers[run->prompt] = "✅ Tidied 3 files";
-    routeMissionAndAfter(run);
+    missionAndAfter(run);
     EXPECT_EQ(run->resultText, "✅ Tidied 3 files");
     EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied 3 files"});
     EXPECT_TRUE(hasActivity("checkmark.circle", "Finished", "Direct action"));
@@ -257,7 +257,7 @@ TEST_F(WorkerRoutesTest, ChatLoggedLocalPlanCompletesTheRunUnlessSingleCoder)
     StudioPreferences::shared().setWorkerCount(1);
     auto single = makeRun("tidy the Demo folder");
     single->singleCoderBuild = true;
-    routeMissionAndAfter(single);
+    missionAndAfter(single);
     EXPECT_TRUE(planAsked.isEmpty());
     EXPECT_EQ(model.conversations().size(), 1);
 }
@@ -270,7 +270,7 @@ TEST_F(WorkerRoutesTest, GateNoteAndOffloadThoughtShowEvenWithoutAnArmy)
     model.alwaysText("Done.");
     auto run = makeRun(longBuild);
     run->promptKind = PromptIntentRouter::Kind::question; // no army for a question
-    routeMissionAndAfter(run);
+    missionAndAfter(run);
     const QStringList route = thoughtsOf(AgentThoughtPhase::route);
     const auto gateNotes = std::count_if(route.cbegin(), route.cend(), [](const QString& text) {
         return text.startsWith("🛡 ") && !text.startsWith("🛡 Remote server has headroom");
@@ -311,7 +311,7 @@ TEST_F(WorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
         c.change(*run);
         // What follows the army is not under test: no worker may start, no model answers.
         engine->runState().registry = nullptr;
-        routeMissionAndAfter(run);
+        missionAndAfter(run);
         EXPECT_EQ(jobsTitled("Army "), c.deployed);
         EXPECT_EQ(engine->missions().armyMission().has_value(), c.deployed);
         if (c.deployed)
@@ -324,7 +324,7 @@ TEST_F(WorkerRoutesTest, MaxModeSendsWhatTheArmyDeclinesToTheHyperArmy)
     bindModel();
     model.alwaysText("Slice done.");
     auto run = makeRun(longBuild, AgentMode::max);
-    routeMissionAndAfter(run);
+    missionAndAfter(run);
     EXPECT_TRUE(run->handedOff);
     EXPECT_TRUE(jobsTitled("Hyper W "));
     EXPECT_FALSE(engine->missions().armyMission().has_value());
@@ -341,7 +341,7 @@ TEST_F(WorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
                             : std::optional<LocalIntentRouter::Plan>(LocalIntentRouter::Plan{{}, "Show audit log"});
     });
     localAnswers[run->prompt] = "✅ Tidied";
-    routeMissionAndAfter(run);
+    missionAndAfter(run);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(assistantTexts(), QStringList{"✅ Tidied"});
     EXPECT_FALSE(run->resultText.has_value());
@@ -373,7 +373,7 @@ TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveAndPlanMode
         engine->runState().registry = nullptr; // queued workers stay queued; the loop fails fast
         auto run = makeRun(longBuild, c.mode);
         run->chatMode = c.chatMode;
-        routeMissionAndAfter(run);
+        missionAndAfter(run);
         EXPECT_EQ(run->handedOff, c.workers) << assistantTexts().join(" | ").toStdString()
                                               << thoughtsOf(AgentThoughtPhase::route).join(" | ").toStdString();
         EXPECT_EQ(jobsTitled("Worker "), c.workers);
