@@ -2,6 +2,7 @@
 
 #include "platform/NotificationHub.h"
 #include "services/engine/LocalPlanActions.h"
+#include "services/engine/entry/RequestEntry.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -54,6 +55,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
     , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
     , m_sessions(*this)
+    , m_entry(std::make_unique<RequestEntry>(*this))
 {
     m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
@@ -72,6 +74,13 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
 AgentEngine::~AgentEngine()
 {
     disconnect(m_state.progressObserver);
+}
+
+void AgentEngine::send(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                       const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile, bool queueJob,
+                       RequestOrigin origin)
+{
+    m_entry->send(prompt, context, projectRoot, mode, profile, queueJob, origin);
 }
 
 void AgentEngine::applyProgressNotification(const QVariantMap& userInfo)
