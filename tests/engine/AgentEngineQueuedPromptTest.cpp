@@ -1,4 +1,4 @@
-#include "engine/AgentEngineSendFixture.h"
+#include "engine/entry/RequestEntryFixture.h"
 
 #include "platform/CancelToken.h"
 
@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class AgentEngineQueuedPromptTest : public AgentEngineSendFixture {
+class AgentEngineQueuedPromptTest : public RequestEntryFixture {
 protected:
     void TearDown() override
     {
@@ -17,7 +17,7 @@ protected:
             engine.runState().foregroundStartedAt.reset();
         engine.stop();
         waitUntil([this] { return !engine.state().foregroundStartedAt; });
-        AgentEngineSendFixture::TearDown();
+        RequestEntryFixture::TearDown();
     }
 
     qsizetype userRows(const QString& text) const { return rows().count(QStringLiteral("user: ") + text); }

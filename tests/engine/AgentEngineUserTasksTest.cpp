@@ -1,4 +1,4 @@
-#include "engine/AgentEngineSendFixture.h"
+#include "engine/entry/RequestEntryFixture.h"
 
 #include "platform/CancelToken.h"
 #include "services/jobs/TaskQueueIntentParser.h"
@@ -15,11 +15,11 @@ using Priority = UserTaskPriority;
 
 // The engine driving a queue of its own over the request entry, the scripted model and
 // the real defaults file. The foreground starts busy, so to-dos wait until a test frees it.
-class AgentEngineUserTasksTest : public AgentEngineSendFixture {
+class AgentEngineUserTasksTest : public RequestEntryFixture {
 protected:
     void SetUp() override
     {
-        AgentEngineSendFixture::SetUp();
+        RequestEntryFixture::SetUp();
         engine.runState().userTaskQueue = &queue;
         model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     }
@@ -32,7 +32,7 @@ protected:
             engine.runState().foregroundStartedAt.reset();
         engine.stop();
         waitUntil([this] { return !engine.state().foregroundStartedAt && engine.state().backgroundTasks.isEmpty(); });
-        AgentEngineSendFixture::TearDown();
+        RequestEntryFixture::TearDown();
     }
 
     void freeForeground()

@@ -4,6 +4,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundWalk.h"
+#include "services/engine/entry/RequestEntry.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
@@ -43,10 +44,18 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
     , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(*this))
+    , m_entry(std::make_unique<RequestEntry>(*this))
 {
 }
 
 AgentEngine::~AgentEngine() = default;
+
+void AgentEngine::send(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                       const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile, bool queueJob,
+                       RequestOrigin origin)
+{
+    m_entry->send(prompt, context, projectRoot, mode, profile, queueJob, origin);
+}
 
 bool AgentEngine::hasRunningWork() const
 {

@@ -26,7 +26,7 @@
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/EngineHostServices.h"
 #include "services/engine/EngineWorkspaceActions.h"
-#include "services/engine/PreparedRequest.h"
+#include "services/engine/entry/PreparedRequest.h"
 #include "services/engine/loop/LocalPlanSource.h"
 #include "services/engine/loop/ModelStepOutcome.h"
 #include "services/engine/missions/MissionCoordinator.h"
@@ -56,9 +56,7 @@ class MissionLaunch;
 struct MissionManifest;
 struct ModelFailure;
 struct PlanFulfillment;
-namespace ProjectBuildStatus {
-struct Readiness;
-}
+class RequestEntry;
 
 // The one agent engine of the application: it runs the agent's work and publishes its
 // state for the views and the services that watch it. Everything runs on the main
@@ -127,6 +125,11 @@ public:
 
     // The agent's model <-> tool loop, created with the engine.
     AgentLoop& agentLoop() const { return *m_loop; }
+    // Where requests enter: send's checks, the run preparation, the naming of new
+    // projects, the readiness answers and the instant replies.
+    RequestEntry& entry() { return *m_entry; }
+    const RequestEntry& entry() const { return *m_entry; }
+
     // The bookkeeping of the worker missions, the army and the saved mission's run.
     MissionCoordinator& missions() { return m_missions; }
     const MissionCoordinator& missions() const { return m_missions; }
@@ -196,6 +199,9 @@ public:
     QCoro::Task<QString> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                     AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                     AgentRunContext& run);
+    // A follow-up tool run (the post-build repairs, opening a ready project): straight to
+    // the dispatcher, not announced, counted or added to a conversation.
+    QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
 
     // ---- foreground run state, Stop and stopping one task ----
     // Ends all agent work at once (foreground run, background jobs, concurrent tasks,
@@ -246,9 +252,6 @@ public:
     // Cancels leftover background work before a new prompt, except the work of a
     // research-first calculator build that is still queued or running.
     void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
-    // Answers small talk without a model: stops all work first, then adds the user's row
-    // and the canned answer, saves the chat and schedules one cloud push.
-    void handleInstantChatReply(const QString& prompt);
 
     // ---- plan choice ----
     // Offers the plans in the chat and suspends the caller until the user answers or
@@ -384,24 +387,6 @@ public:
     // The active to-do's request was refused: it fails with `reason` in the chat.
     void failActiveUserTaskSubmission(const QString& reason);
 
-    // ---- naming a new project and moving to a named one ----
-    // None when the request is no create request for this flow; else the marker or the
-    // path of the project the chat now works in.
-    std::optional<QString> handleCreateProjectRequest(const QString& prompt);
-    // None when no name question is open; else the marker (asked again) or the path.
-    std::optional<QString> handlePendingProjectNameReply(const QString& reply);
-    // Creates or reuses the folder `name` under `root` and moves the chat there; the
-    // marker when `name` is no proper folder name.
-    QString finishCreateProject(const QString& name, const QString& projectType, const QString& root,
-                                const QString& userPrompt);
-    // Moves the chat to a known project that the prompt names.
-    void routeChatToReferencedProject(const QString& prompt, const std::optional<QString>& currentRoot);
-
-    // ---- readiness answers and route diagnostics ----
-    // Answers "is my project ready?" from the disk, without a model or a run; opens the
-    // project in Xcode first when the question asks for it.
-    void handleProjectReadinessQuestion(const QString& prompt, const std::optional<QString>& projectRoot);
-
     // ---- the background queue ----
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
@@ -409,9 +394,6 @@ public:
 private:
     // Thinking session: the situation, understanding and plan thoughts of a parsed request.
     void emitDerozuBrainPlan(const ParsedUserJob& job);
-    // A follow-up tool run of the post-build repairs: straight to the dispatcher, not
-    // announced, counted or added to a conversation.
-    QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
 
     // What the live writers ask of the engine, which hands itself to them as their host.
     LiveStateHost& liveHost() { return *this; }
@@ -431,27 +413,12 @@ private:
     QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
                                            std::shared_ptr<CancelToken> token);
 
-    // ---- request entry: run preparation ----
-    // The second half of send for a request that no check answered: the chat session,
-    // the effective prompt and context (attachments are read on the work pool), the root
-    // and the chat lock, the intent, the mode and the profile; then the dispatch.
-    QCoro::Task<void> prepareAndDispatch(EntryRequest request);
-    // The folder the run works in: the chat's or the caller's folder checked on disk,
-    // then an attached folder, a suggested root or a named sample project.
-    std::optional<QString> settleRunRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
-                                         const QString& effectivePrompt,
-                                         const std::optional<ChatAttachmentContext::InferredTask>& inferred);
-
     // The to-do a command means: for a non-blank reference the first open or failed
     // to-do whose title contains it (none when no title does); without one the running,
     // else the next pending, else the first such to-do.
     std::optional<QUuid> resolveTaskReference(const std::optional<QString>& reference) const;
     // One attempt of maybeStartNextUserTask.
     void startNextUserTaskOnce();
-
-    // Readiness answers: opens a ready project in Xcode, then answers and moves the chat
-    // to it; does nothing more once the engine is gone.
-    QCoro::Task<void> openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness);
 
     EngineWorkspaceActions* const m_workspaceActions;
     EngineHostServices* const m_hostServices;
@@ -477,4 +444,5 @@ private:
     std::unique_ptr<MissionLaunch> m_missionLaunch;
     std::unique_ptr<ForegroundWalk> m_foregroundWalk;
     std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;
+    std::unique_ptr<RequestEntry> m_entry;
 };

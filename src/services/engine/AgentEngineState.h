@@ -79,5 +79,4 @@ struct AgentEngineState {
     std::optional<QUuid> foregroundTaskID;
     // When present, live updates go to this task row instead of the foreground row.
     std::optional<QUuid> concurrentTaskContext;
-    std::optional<QString> pendingProjectNamePrompt;
 };

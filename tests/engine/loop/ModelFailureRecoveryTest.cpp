@@ -5,7 +5,7 @@
 
 #include "services/ai/AgentStepTimeout.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/engine/ProjectReadinessHooks.h"
+#include "services/engine/entry/ProjectReadinessHooks.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/HeldTcpServer.h"

@@ -1,4 +1,4 @@
-#include "engine/AgentEngineSendFixture.h"
+#include "engine/entry/RequestEntryFixture.h"
 
 #include "services/jobs/UserTaskQueue.h"
 #include "services/resources/ResourceThrottleMonitor.h"
@@ -11,11 +11,11 @@ namespace {
 
 // A request through the request entry of an installed studio, the walk of the route
 // table and the agent loop against a scripted model, to the end of the run.
-class ForegroundWalkEndToEndTest : public AgentEngineSendFixture {
+class ForegroundWalkEndToEndTest : public RequestEntryFixture {
 protected:
     void SetUp() override
     {
-        AgentEngineSendFixture::SetUp();
+        RequestEntryFixture::SetUp();
         engine.runState().userTaskQueue = &queue;
         engine.runState().foregroundBusy = false;
         engine.runState().foregroundStartedAt.reset();
@@ -30,7 +30,7 @@ protected:
     {
         engine.stop();
         waitUntil([this] { return !engine.state().foregroundStartedAt && engine.state().backgroundTasks.isEmpty(); });
-        AgentEngineSendFixture::TearDown();
+        RequestEntryFixture::TearDown();
     }
 
     qsizetype rowIndex(ChatMessageRole role, const QString& text) const

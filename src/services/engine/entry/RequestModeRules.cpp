@@ -1,4 +1,4 @@
-#include "services/engine/RequestModeRules.h"
+#include "services/engine/entry/RequestModeRules.h"
 
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"

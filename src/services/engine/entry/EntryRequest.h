@@ -3,17 +3,20 @@
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
+#include "services/engine/entry/PreparedRequest.h"
 #include "services/understanding/MasterTaskIntent.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
-// A request that came through every check of the entry: what the checks learnt and what
-// the caller gave, handed to the run preparation.
+// A request on its way through the checks of the entry: what the caller gave and what
+// the checks learnt so far. One that no check answers goes on to the run preparation.
 struct EntryRequest {
-    // The corrected request text (may be empty when files are attached).
+    // The request text: trimmed as given, then corrected (may be empty when files are
+    // attached); `lower` is the corrected text in lower case.
     QString text;
+    QString lower;
     // Taken from the composer for this request.
     QList<ChatAttachment> attachments;
     // The caller's arguments, as given.
@@ -22,8 +25,11 @@ struct EntryRequest {
     std::optional<AgentMode> mode;
     std::optional<ModelProfile> profile;
     bool queueJob = false;
+    RequestOrigin origin = RequestOrigin::typed;
     // The reading of the text that the last check resolved, and whether the request is
     // a new app that a model builds directly.
     MasterTaskIntent firstIntent;
     bool aiNewAppBuild = false;
+
+    bool attached() const { return !attachments.isEmpty(); }
 };

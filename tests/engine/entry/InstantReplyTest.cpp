@@ -1,6 +1,7 @@
-#include "EngineFixture.h"
+#include "services/engine/entry/RequestEntry.h"
 
-#include "ChatSessionTestSupport.h"
+#include "engine/ChatSessionTestSupport.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/CancelToken.h"
 #include "services/chat/ChatSessionFiles.h"
@@ -13,9 +14,9 @@
 
 namespace {
 
-class AgentEngineInstantReplyTest : public EngineFixture {
+class InstantReplyTest : public EngineFixture {
 protected:
-    AgentEngineInstantReplyTest()
+    InstantReplyTest()
     {
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
@@ -23,7 +24,7 @@ protected:
         engine.sessions().setSessionStore(store.get());
         engine.sessions().ensureChatSession(std::nullopt);
     }
-    ~AgentEngineInstantReplyTest() override
+    ~InstantReplyTest() override
     {
         ProjectRegistry::shared().setProjects({});
         DuziveInstallLayout::resetForTesting();
@@ -40,7 +41,7 @@ protected:
     std::unique_ptr<ChatSessionStore> store;
 };
 
-TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushesOnce)
+TEST_F(InstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushesOnce)
 {
     const auto foreground = std::make_shared<CancelToken>();
     engine.runState().cancelTask = foreground;
@@ -54,7 +55,7 @@ TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSav
     engine.live().setJobs({job});
     engine.live().setQueuedPrompt(QStringLiteral("later"));
 
-    engine.handleInstantChatReply(QStringLiteral("hi"));
+    engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
 
     EXPECT_TRUE(foreground->isCancelled());
     EXPECT_FALSE(engine.state().foregroundBusy);
@@ -75,7 +76,7 @@ TEST_F(AgentEngineInstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSav
     EXPECT_EQ(stored->at(1).text, *canned);
 }
 
-TEST_F(AgentEngineInstantReplyTest, RowsShowThePromptAsTypedAndTheAnswerComesFromTheCorrectedText)
+TEST_F(InstantReplyTest, RowsShowThePromptAsTypedAndTheAnswerComesFromTheCorrectedText)
 {
     struct Case {
         QString prompt;
@@ -96,16 +97,16 @@ TEST_F(AgentEngineInstantReplyTest, RowsShowThePromptAsTypedAndTheAnswerComesFro
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt.toStdString());
         engine.live().setMessages({});
-        engine.handleInstantChatReply(c.prompt);
+        engine.entry().instantReply().handleInstantChatReply(c.prompt);
         EXPECT_EQ(texts(), c.expected);
     }
 }
 
-TEST_F(AgentEngineInstantReplyTest, ActivityRowKeepsTheFirstFortyEightCharacters)
+TEST_F(InstantReplyTest, ActivityRowKeepsTheFirstFortyEightCharacters)
 {
     const QString prompt = QStringLiteral("thanks ") + QStringLiteral("a").repeated(53);
     ASSERT_EQ(prompt.size(), 60);
-    engine.handleInstantChatReply(prompt);
+    engine.entry().instantReply().handleInstantChatReply(prompt);
     ASSERT_FALSE(engine.live().activities().isEmpty());
     const AgentActivity& row = engine.live().activities().first();
     EXPECT_EQ(row.icon, QStringLiteral("bubble.left"));
@@ -113,17 +114,17 @@ TEST_F(AgentEngineInstantReplyTest, ActivityRowKeepsTheFirstFortyEightCharacters
     EXPECT_EQ(row.detail, prompt.left(48));
 }
 
-TEST_F(AgentEngineInstantReplyTest, WithoutAnOpenSessionTheChatIsStillPushedOnce)
+TEST_F(InstantReplyTest, WithoutAnOpenSessionTheChatIsStillPushedOnce)
 {
     engine.live().setCurrentSessionID(std::nullopt);
-    engine.handleInstantChatReply(QStringLiteral("hi"));
+    engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
     EXPECT_EQ(hostServices.pushes, 1);
 }
 
-TEST_F(AgentEngineInstantReplyTest, ReplyUnlocksAChatWhoseProjectFolderIsGoneWithoutAWarning)
+TEST_F(InstantReplyTest, ReplyUnlocksAChatWhoseProjectFolderIsGoneWithoutAWarning)
 {
     engine.live().setActiveChatProjectPath(makeChatTestProject(QStringLiteral("Orbit")) + QStringLiteral("-gone"));
-    engine.handleInstantChatReply(QStringLiteral("hi"));
+    engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
     EXPECT_FALSE(engine.live().activeChatProjectPath());
     EXPECT_EQ(engine.live().messages().size(), 2);
 }

@@ -1,12 +1,12 @@
-#include "AgentEngineSendFixture.h"
+#include "engine/entry/RequestEntryFixture.h"
 
 #include "services/foundation/StudioPreferences.h"
 
 namespace {
 
-using AgentEngineSendPreparationTest = AgentEngineSendFixture;
+using RunPreparationTest = RequestEntryFixture;
 
-TEST_F(AgentEngineSendPreparationTest, AFolderThatHoldsNoProjectIsNoRootUnlessTheRequestBuildsANewApp)
+TEST_F(RunPreparationTest, AFolderThatHoldsNoProjectIsNoRootUnlessTheRequestBuildsANewApp)
 {
     const QString plain = projects + "/LooseNotes";
     ASSERT_TRUE(writeTestFile(plain + "/readme.txt", "notes\n"));
@@ -22,7 +22,7 @@ TEST_F(AgentEngineSendPreparationTest, AFolderThatHoldsNoProjectIsNoRootUnlessTh
     EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(plain));
 }
 
-TEST_F(AgentEngineSendPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorkspace)
+TEST_F(RunPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorkspace)
 {
     engine.sessions().projectLock().syncActiveProjectPath(tone);
     ASSERT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
@@ -43,7 +43,7 @@ TEST_F(AgentEngineSendPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLie
     EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
 }
 
-TEST_F(AgentEngineSendPreparationTest, AReadinessQuestionWithAnAttachmentRunsFastWhateverWasAsked)
+TEST_F(RunPreparationTest, AReadinessQuestionWithAnAttachmentRunsFastWhateverWasAsked)
 {
     send(QStringLiteral("is it ready?"), true, RequestOrigin::typed, std::nullopt, AgentMode::max);
     ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
@@ -51,7 +51,7 @@ TEST_F(AgentEngineSendPreparationTest, AReadinessQuestionWithAnAttachmentRunsFas
     EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
 }
 
-TEST_F(AgentEngineSendPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
+TEST_F(RunPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
 {
     ASSERT_TRUE(StudioPreferences::shared().autoModelRoute());
     registry.setAgentMode(AgentMode::fast);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/UserDefaults.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/engine/entry/RequestEntry.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
@@ -32,7 +33,7 @@ inline const QString kSendBusyQueued = QStringLiteral("Agent busy — message qu
 // The request entry of an installed studio with three sample projects, a bound model
 // registry and its own chat history. A foreground run is kept busy unless a test says
 // otherwise, so a request that passes every check shows up as the queued prompt.
-class AgentEngineSendFixture : public EngineFixture {
+class RequestEntryFixture : public EngineFixture {
 protected:
     void SetUp() override
     {

@@ -1,4 +1,4 @@
-#include "services/engine/RequestModeRules.h"
+#include "services/engine/entry/RequestModeRules.h"
 
 #include "services/routing/ModelRegistry.h"
 #include "support/ClosedModelRoutes.h"

@@ -1,6 +1,7 @@
-#include "AgentEngineSendFixture.h"
+#include "engine/entry/RequestEntryFixture.h"
 
 #include "platform/CancelToken.h"
+#include "services/engine/entry/ProjectNaming.h"
 
 #include "services/resources/MemoryStabilityService.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-using AgentEngineSendChecksTest = AgentEngineSendFixture;
+using RequestEntryTest = RequestEntryFixture;
 
-TEST_F(AgentEngineSendChecksTest, ABlankPromptWithNothingStagedChangesNothing)
+TEST_F(RequestEntryTest, ABlankPromptWithNothingStagedChangesNothing)
 {
     const QUuid todo = QUuid::createUuid();
     engine.runState().activeUserTaskID = todo;
@@ -26,7 +27,7 @@ TEST_F(AgentEngineSendChecksTest, ABlankPromptWithNothingStagedChangesNothing)
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
-TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFails)
+TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFails)
 {
     AgentEngine bare;
     bare.sessions().setSessionStore(store.get());
@@ -47,7 +48,7 @@ TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiv
 
 // Requests that one of the checks answers on the spot, and what the same request does
 // with a file attached (most checks then step aside and the request runs).
-TEST_F(AgentEngineSendChecksTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
+TEST_F(RequestEntryTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
 {
     struct Row {
         const char* check;
@@ -99,7 +100,7 @@ TEST_F(AgentEngineSendChecksTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
     }
 }
 
-TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachment)
+TEST_F(RequestEntryTest, SwitchingByNameMovesTheChatButNotWithAnAttachment)
 {
     send(QStringLiteral("work on tone generator"), true);
     ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
@@ -119,7 +120,7 @@ TEST_F(AgentEngineSendChecksTest, SwitchingByNameMovesTheChatButNotWithAnAttachm
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
-TEST_F(AgentEngineSendChecksTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnlyWhenTyped)
+TEST_F(RequestEntryTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmationAndOnlyWhenTyped)
 {
     // Normal memory: the words are an ordinary request.
     for (const QString& prompt : {QStringLiteral("Yes swap please"), QStringLiteral("yes OFFLOAD"),
@@ -166,7 +167,7 @@ TEST_F(AgentEngineSendChecksTest, ReliefAnswersActOnlyWhileAPlanAwaitsConfirmati
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
-TEST_F(AgentEngineSendChecksTest, ATypingCorrectionIsConfirmedAndTheCorrectedTextGoesOn)
+TEST_F(RequestEntryTest, ATypingCorrectionIsConfirmedAndTheCorrectedTextGoesOn)
 {
     send(QStringLiteral("opne the projec"));
     ASSERT_FALSE(engine.live().messages().isEmpty());
@@ -174,7 +175,7 @@ TEST_F(AgentEngineSendChecksTest, ATypingCorrectionIsConfirmedAndTheCorrectedTex
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("open the project"));
 }
 
-TEST_F(AgentEngineSendChecksTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
+TEST_F(RequestEntryTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
 {
     send(QStringLiteral("   "), true);
     ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
@@ -183,7 +184,7 @@ TEST_F(AgentEngineSendChecksTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFile
     EXPECT_TRUE(engine.live().pendingAttachments().isEmpty());
 }
 
-TEST_F(AgentEngineSendChecksTest, TheLatestSendIsKeptForTheToDoQueue)
+TEST_F(RequestEntryTest, TheLatestSendIsKeptForTheToDoQueue)
 {
     send(QStringLiteral("make the parser log output shorter"), false);
     EXPECT_EQ(engine.state().lastSendContext, QString());
@@ -216,7 +217,7 @@ qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString
     return count;
 }
 
-TEST_F(AgentEngineSendChecksTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
+TEST_F(RequestEntryTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
 {
     engine.runState().foregroundBusy = false;
     engine.runState().foregroundStartedAt.reset();
@@ -230,7 +231,7 @@ TEST_F(AgentEngineSendChecksTest, ARequestPassingEveryCheckReachesTheModelAndALo
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
-TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
+TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
 {
     model.alwaysText(QStringLiteral("Resumed."));
     const QString saved = QStringLiteral("Make the tone generator louder ") + QString(190, QLatin1Char('x'));
@@ -259,7 +260,52 @@ TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInF
     ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
 }
 
-TEST_F(AgentEngineSendChecksTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTask)
+// The checks are asked in a fixed order and the first that answers ends the request: with
+// a name question open, a request that an earlier check answers leaves the question open,
+// and the reply that the naming takes never reaches the run preparation.
+TEST_F(RequestEntryTest, AnEarlierCheckAnswersFirstAndTheFirstAnswerEndsTheRequest)
+{
+    const QString kept = QStringLiteral("create a new app for my tide readings");
+    ASSERT_EQ(engine.entry().naming().finishCreateProject(QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe"),
+                                                          QStringLiteral("apple_app"), projects, kept),
+              ProjectNaming::kPendingNameMarker);
+
+    struct Row {
+        const char* check;
+        QString prompt;
+        QString status;
+    };
+    const std::vector<Row> earlier{
+        {"list projects", QStringLiteral("list my projects"), QStringLiteral("Repositories")},
+        {"switch project", QStringLiteral("work on tone generator"), QStringLiteral("Chat: ToneGenerator")},
+        {"casual status question", QStringLiteral("what are you working on right now"),
+         QStringLiteral("Done — press ↩ to send next task")},
+    };
+    for (const Row& row : earlier) {
+        SCOPED_TRACE(row.check);
+        engine.live().setMessages({});
+        keepForegroundBusy();
+        send(row.prompt);
+        EXPECT_EQ(engine.live().statusLine(), row.status);
+        ASSERT_FALSE(engine.live().messages().isEmpty());
+        EXPECT_EQ(engine.live().messages().first().text, row.prompt);
+        EXPECT_EQ(engine.entry().naming().pendingPrompt(), kept);
+        EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
+    }
+
+    keepForegroundBusy();
+    send(QStringLiteral("TideTracker"));
+    EXPECT_FALSE(engine.entry().naming().pendingPrompt());
+    // The chat moved into the new project's folder.
+    ASSERT_TRUE(engine.live().activeChatProjectPath());
+    const QFileInfo created(*engine.live().activeChatProjectPath());
+    EXPECT_TRUE(created.isDir());
+    EXPECT_EQ(created.fileName().toLower(), QStringLiteral("tidetracker"));
+    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Done — press ↩ to send next task"));
+    EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
+}
+
+TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTask)
 {
     ScriptedDialogs::Scope dialogs;
 

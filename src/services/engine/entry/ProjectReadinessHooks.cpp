@@ -1,4 +1,4 @@
-#include "services/engine/ProjectReadinessHooks.h"
+#include "services/engine/entry/ProjectReadinessHooks.h"
 
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/projects/ProjectReadiness.h"

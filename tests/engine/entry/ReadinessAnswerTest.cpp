@@ -1,13 +1,11 @@
-#include "EngineFixture.h"
+#include "services/engine/entry/RequestEntry.h"
 
-#include "ChatSessionTestSupport.h"
+#include "engine/ChatSessionTestSupport.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/PathText.h"
 #include "platform/WorkPool.h"
-#include "services/ai/RouteLog.h"
 #include "services/chat/ChatSessionStore.h"
-#include "services/engine/entry/RouteDiagnostics.h"
-#include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectRegistry.h"
@@ -16,23 +14,21 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
 // Readiness questions answered in a private home: the real project finder looks under
 // the install's Projects folder, and the smoke audit's verdict is the test's.
-class AgentEngineReadinessTest : public EngineFixture {
+class ReadinessAnswerTest : public EngineFixture {
 protected:
-    AgentEngineReadinessTest()
+    ReadinessAnswerTest()
     {
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         engine.sessions().setSessionStore(&store);
         setAudit(true);
     }
-    ~AgentEngineReadinessTest() override
+    ~ReadinessAnswerTest() override
     {
         // The chat lock repairs its folder on the pool; none may outlive the home.
         WorkPool::pool()->waitForDone();
@@ -82,7 +78,7 @@ protected:
     ChatSessionStore store;
 };
 
-TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject)
+TEST_F(ReadinessAnswerTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject)
 {
     const QString root = DuziveInstallLayout::projectsRoot();
     const QString orbit = makeProject(QStringLiteral("Orbit"), true);
@@ -117,7 +113,7 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
         hostServices.pushes = 0;
         setAudit(c.functional);
 
-        engine.handleProjectReadinessQuestion(QString::fromUtf8(c.prompt), std::nullopt);
+        engine.entry().readiness().handleProjectReadinessQuestion(QString::fromUtf8(c.prompt), std::nullopt);
 
         EXPECT_EQ(engine.live().statusLine(), QString::fromUtf8(c.status));
         ASSERT_EQ(rows().size(), 2);
@@ -148,19 +144,19 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
     }
 }
 
-TEST_F(AgentEngineReadinessTest, ALockedChatStaysWhenTheAskedProjectIsMissing)
+TEST_F(ReadinessAnswerTest, ALockedChatStaysWhenTheAskedProjectIsMissing)
 {
     const QString orbit = makeProject(QStringLiteral("Orbit"), true);
     engine.sessions().projectLock().syncActiveProjectPath(orbit);
-    engine.handleProjectReadinessQuestion(QStringLiteral("is Nebula ready?"), std::nullopt);
+    engine.entry().readiness().handleProjectReadinessQuestion(QStringLiteral("is Nebula ready?"), std::nullopt);
     EXPECT_EQ(engine.live().statusLine(), "Project not found");
     EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
 }
 
-TEST_F(AgentEngineReadinessTest, TypoNoticesAreNotesOnly)
+TEST_F(ReadinessAnswerTest, TypoNoticesAreNotesOnly)
 {
     makeProject(QStringLiteral("Orbit"), true);
-    engine.handleProjectReadinessQuestion(QStringLiteral("is the wbe browser ready?"), std::nullopt);
+    engine.entry().readiness().handleProjectReadinessQuestion(QStringLiteral("is the wbe browser ready?"), std::nullopt);
     const QStringList diagnoses = traceTitles(AgentTraceEventKind::diagnosis);
     ASSERT_FALSE(diagnoses.isEmpty());
     EXPECT_EQ(diagnoses.first(), "Typo likely — treating \"wbe\" as \"web browser\"");
@@ -170,10 +166,10 @@ TEST_F(AgentEngineReadinessTest, TypoNoticesAreNotesOnly)
 
 // A ready project that the question asks to open: the answer waits for the open, which
 // cannot succeed on this system, and then says so.
-TEST_F(AgentEngineReadinessTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenAndReportsItsFailure)
+TEST_F(ReadinessAnswerTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenAndReportsItsFailure)
 {
     const QString orbit = makeProject(QStringLiteral("Orbit"), true);
-    engine.handleProjectReadinessQuestion(QStringLiteral("is Orbit ready? open it in xcode"), std::nullopt);
+    engine.entry().readiness().handleProjectReadinessQuestion(QStringLiteral("is Orbit ready? open it in xcode"), std::nullopt);
 
     EXPECT_EQ(engine.live().statusLine(), "Opening Orbit in Xcode…");
     EXPECT_EQ(rows(), QStringList{"is Orbit ready? open it in xcode"});
@@ -191,75 +187,6 @@ TEST_F(AgentEngineReadinessTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenA
     EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(orbit));
     EXPECT_EQ(workspaceActions.aligned, QStringList{orbit});
     EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
-}
-
-// ---- route diagnostics -------------------------------------------------------------
-
-class AgentEngineRouteDiagTest : public EngineFixture {
-protected:
-    AgentEngineRouteDiagTest() { RouteLog::setDiagnosticsPath(file); }
-    ~AgentEngineRouteDiagTest() override
-    {
-        qunsetenv(RouteLog::kEnvironmentVariable);
-        RouteLog::setDiagnosticsPath(QString());
-    }
-    QString read(const QString& path) const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    const QString file = home.path("route.log");
-};
-
-TEST_F(AgentEngineRouteDiagTest, WritesOnlyInEndToEndModeAndNeverThroughALink)
-{
-    qunsetenv(RouteLog::kEnvironmentVariable);
-    RouteDiagnostics::e2eDiag("route: chat");
-    EXPECT_FALSE(QFile::exists(file));
-
-    // Present but empty still counts.
-    qputenv(RouteLog::kEnvironmentVariable, "");
-    RouteDiagnostics::e2eDiag("route: directScaffold");
-    RouteDiagnostics::e2eDiag("route: agentLoop");
-    const QStringList lines = read(file).split('\n');
-    ASSERT_EQ(lines.size(), 3);
-    const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] route: (\w+)$)");
-    EXPECT_EQ(form.match(lines[0]).captured(1), "directScaffold");
-    EXPECT_EQ(form.match(lines[1]).captured(1), "agentLoop");
-    EXPECT_EQ(lines[2], "");
-    EXPECT_EQ(fileMode(file), 0600);
-
-    const QString target = home.path("elsewhere.txt");
-    ASSERT_TRUE(writeTestFile(target, "keep"));
-    const QString link = home.path("linked.log");
-    ASSERT_TRUE(QFile::link(target, link));
-    RouteLog::setDiagnosticsPath(link);
-    RouteDiagnostics::e2eDiag("route: chat");
-    EXPECT_EQ(read(target), "keep");
-}
-
-// ---- workable project path ---------------------------------------------------------
-
-class AgentEngineWorkablePathTest : public EngineFixture {
-protected:
-    AgentEngineWorkablePathTest() { DuziveInstallLayout::resetForTesting(); }
-    ~AgentEngineWorkablePathTest() override { DuziveInstallLayout::resetForTesting(); }
-};
-
-TEST_F(AgentEngineWorkablePathTest, KeepsTheLockedProjectForABrowserFeature)
-{
-    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(std::nullopt, "add tabs"), std::nullopt);
-    EXPECT_EQ(WorkableProjectPath::resolveWorkableChatProjectPath(QString(), "add tabs"), std::nullopt);
-
-    // The locked folder is not opened yet (only its project.yml), so the request's
-    // own project name would steer the choice.
-    const QString notes = PathText::join(DuziveInstallLayout::projectsRoot(), QStringLiteral("NotesApp"));
-    ASSERT_TRUE(writeTestFile(notes + "/project.yml", "name: NotesApp\n"));
-    makeChatTestProject(QStringLiteral("RovevovovareRurEvirori"));
-    const std::optional<QString> workable
-        = WorkableProjectPath::resolveWorkableChatProjectPath(notes,
-                                                              QStringLiteral("add a web browser tab to the notes app"));
-    EXPECT_EQ(workable, notes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-#include "EngineFixture.h"
+#include "services/engine/entry/RequestEntry.h"
 
-#include "ChatSessionTestSupport.h"
+#include "engine/ChatSessionTestSupport.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
@@ -22,16 +23,16 @@ const QString kVagueCreateRequest = QStringLiteral(
     "please create a new app that keeps track of the little plants on my balcony and quietly reminds me when to "
     "water each one of them");
 
-class AgentEngineCreateProjectTest : public EngineFixture {
+class ProjectNamingFlowTest : public EngineFixture {
 protected:
-    AgentEngineCreateProjectTest()
+    ProjectNamingFlowTest()
     {
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
         engine.sessions().setSessionStore(store.get());
     }
-    ~AgentEngineCreateProjectTest() override
+    ~ProjectNamingFlowTest() override
     {
         ProjectRegistry::shared().setProjects({});
         DuziveInstallLayout::resetForTesting();
@@ -50,13 +51,15 @@ protected:
     }
     QStringList projectFolders() const { return QDir(projects()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
+    ProjectNamingFlow& naming() { return engine.entry().naming(); }
+
     std::unique_ptr<ChatSessionStore> store;
 };
 
-TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
+TEST_F(ProjectNamingFlowTest, VagueRequestAsksUntilAProperShortNameComes)
 {
-    EXPECT_EQ(engine.handleCreateProjectRequest(kVagueCreateRequest), ProjectNaming::kPendingNameMarker);
-    EXPECT_EQ(engine.state().pendingProjectNamePrompt, kVagueCreateRequest);
+    EXPECT_EQ(naming().handleCreateProjectRequest(kVagueCreateRequest), ProjectNaming::kPendingNameMarker);
+    EXPECT_EQ(naming().pendingPrompt(), kVagueCreateRequest);
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Project name needed")));
     EXPECT_TRUE(projectFolders().isEmpty());
@@ -64,18 +67,18 @@ TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
     // 41 characters are refused even though the name inside is proper.
     const QString tooLong = QStringLiteral("TideTracker") + QString(30, QLatin1Char(' '));
     ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(ProjectNameSanitizer::sanitize(tooLong, kVagueCreateRequest)));
-    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong), ProjectNaming::kPendingNameMarker);
+    EXPECT_EQ(naming().handlePendingProjectNameReply(tooLong), ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(lastMessage(),
               QStringLiteral("That name is still too long or unclear. ") + ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Name still invalid")));
-    EXPECT_EQ(engine.state().pendingProjectNamePrompt, kVagueCreateRequest);
+    EXPECT_EQ(naming().pendingPrompt(), kVagueCreateRequest);
     EXPECT_TRUE(projectFolders().isEmpty());
 
     // 40 are accepted: the folder is made, opened, and the chat moves into it.
     const QString name = ProjectNameSanitizer::sanitize(tooLong.chopped(1), kVagueCreateRequest);
     const QString path = projectPath(name);
-    EXPECT_EQ(engine.handlePendingProjectNameReply(tooLong.chopped(1)), path);
-    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_EQ(naming().handlePendingProjectNameReply(tooLong.chopped(1)), path);
+    EXPECT_FALSE(naming().pendingPrompt());
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/project.yml")));
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
     EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()), ChatSessionStore::normalizedProject(path));
@@ -86,42 +89,46 @@ TEST_F(AgentEngineCreateProjectTest, VagueRequestAsksUntilAProperShortNameComes)
     EXPECT_TRUE(hasActivity(QStringLiteral("New project")));
 }
 
-TEST_F(AgentEngineCreateProjectTest, AcceptedReplyKeepsKindAndRootOfTheKeptRequest)
+TEST_F(ProjectNamingFlowTest, AcceptedReplyKeepsKindAndRootOfTheKeptRequest)
 {
     // The kept request asks for a server in the Projects folder; the reply speaks of a
     // website on the desktop, which changes neither.
     const QString kept = QStringLiteral("create a new python server project for my tide readings");
-    engine.runState().pendingProjectNamePrompt = kept;
+    // A broken name keeps the request waiting for a proper one.
+    ASSERT_EQ(naming().finishCreateProject(QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe"),
+                                           QStringLiteral("apple_app"), projects(), kept),
+              ProjectNaming::kPendingNameMarker);
+    ASSERT_EQ(naming().pendingPrompt(), kept);
     const QString reply = QStringLiteral("Desktop Website Tides");
     const QString name = ProjectNameSanitizer::sanitize(reply, kept);
     ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(name)) << name.toStdString();
 
-    EXPECT_EQ(engine.handlePendingProjectNameReply(reply), projectPath(name));
+    EXPECT_EQ(naming().handlePendingProjectNameReply(reply), projectPath(name));
     const QList<ScaffoldedProject> recorded = ProjectRegistry::shared().projects();
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded.first().path, projectPath(name));
     EXPECT_EQ(recorded.first().type, QStringLiteral("python_server"));
 }
 
-TEST_F(AgentEngineCreateProjectTest, NoQuestionOpenMeansNoReply)
+TEST_F(ProjectNamingFlowTest, NoQuestionOpenMeansNoReply)
 {
-    EXPECT_FALSE(engine.handlePendingProjectNameReply(QStringLiteral("TideTracker")));
+    EXPECT_FALSE(naming().handlePendingProjectNameReply(QStringLiteral("TideTracker")));
     EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
-TEST_F(AgentEngineCreateProjectTest, NamedRequestCreatesAtOnce)
+TEST_F(ProjectNamingFlowTest, NamedRequestCreatesAtOnce)
 {
     const QString path = projectPath(QStringLiteral("TideTracker"));
-    EXPECT_EQ(engine.handleCreateProjectRequest(QStringLiteral("create a new app called TideTracker")), path);
-    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_EQ(naming().handleCreateProjectRequest(QStringLiteral("create a new app called TideTracker")), path);
+    EXPECT_FALSE(naming().pendingPrompt());
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/Sources/_Bootstrap.swift")));
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
 }
 
-TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded)
+TEST_F(ProjectNamingFlowTest, ExistingFolderIsReusedAndEmptyOneScaffolded)
 {
     const QString existing = makeChatTestProject(QStringLiteral("Ledger"));
-    EXPECT_EQ(engine.finishCreateProject(QStringLiteral("Ledger"), QStringLiteral("apple_app"), projects(),
+    EXPECT_EQ(naming().finishCreateProject(QStringLiteral("Ledger"), QStringLiteral("apple_app"), projects(),
                                          QStringLiteral("make a ledger app")),
               existing);
     EXPECT_FALSE(QFileInfo::exists(existing + QStringLiteral("/project.yml")));
@@ -133,14 +140,14 @@ TEST_F(AgentEngineCreateProjectTest, ExistingFolderIsReusedAndEmptyOneScaffolded
 
     const QString empty = projectPath(QStringLiteral("Harbor"));
     QDir().mkpath(empty);
-    EXPECT_EQ(engine.finishCreateProject(QStringLiteral("Harbor"), QStringLiteral("apple_app"), projects(),
+    EXPECT_EQ(naming().finishCreateProject(QStringLiteral("Harbor"), QStringLiteral("apple_app"), projects(),
                                          QStringLiteral("make a harbor app")),
               empty);
     EXPECT_TRUE(QFileInfo::exists(empty + QStringLiteral("/project.yml")));
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{existing, false}, {empty, true}}));
 }
 
-TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
+TEST_F(ProjectNamingFlowTest, FailedScaffoldIsReportedAndTheChatStays)
 {
     const QString locked = makeChatTestProject(QStringLiteral("Ledger"));
     engine.sessions().projectLock().syncActiveProjectPath(locked);
@@ -152,7 +159,7 @@ TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
     };
     for (const Case& c : {Case{QStringLiteral("Blocker"), projects()},
                           Case{QStringLiteral("Beach"), QStringLiteral("~/Desktop")}}) {
-        EXPECT_EQ(engine.finishCreateProject(c.name, QStringLiteral("apple_app"), c.root, QStringLiteral("make it")),
+        EXPECT_EQ(naming().finishCreateProject(c.name, QStringLiteral("apple_app"), c.root, QStringLiteral("make it")),
                   ProjectNaming::kPendingNameMarker);
         EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("❌ **Could not create ") + c.name
                                              + QStringLiteral("**\n\nError: ")))
@@ -161,23 +168,23 @@ TEST_F(AgentEngineCreateProjectTest, FailedScaffoldIsReportedAndTheChatStays)
     }
     EXPECT_FALSE(QFileInfo::exists(home.path("home/Desktop/Beach")));
     EXPECT_TRUE(workspaceActions.opened.isEmpty());
-    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_FALSE(naming().pendingPrompt());
     EXPECT_TRUE(hasActivity(QStringLiteral("Project not created")));
 }
 
-TEST_F(AgentEngineCreateProjectTest, BrokenNameAsksInsteadOfCreating)
+TEST_F(ProjectNamingFlowTest, BrokenNameAsksInsteadOfCreating)
 {
     const QString broken = QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe");
     ASSERT_TRUE(ProjectNameSanitizer::isBrokenFolderName(broken));
-    EXPECT_EQ(engine.finishCreateProject(broken, QStringLiteral("apple_app"), projects(), QStringLiteral("the request")),
+    EXPECT_EQ(naming().finishCreateProject(broken, QStringLiteral("apple_app"), projects(), QStringLiteral("the request")),
               ProjectNaming::kPendingNameMarker);
-    EXPECT_EQ(engine.state().pendingProjectNamePrompt, QStringLiteral("the request"));
+    EXPECT_EQ(naming().pendingPrompt(), QStringLiteral("the request"));
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Invalid project name")));
     EXPECT_TRUE(projectFolders().isEmpty());
 }
 
-TEST_F(AgentEngineCreateProjectTest, OtherRoutesAreLeftToTheirOwners)
+TEST_F(ProjectNamingFlowTest, OtherRoutesAreLeftToTheirOwners)
 {
     // Each would be a create request to the parser; the flow still declines it.
     const QStringList parsedButDeclined{
@@ -189,17 +196,17 @@ TEST_F(AgentEngineCreateProjectTest, OtherRoutesAreLeftToTheirOwners)
     };
     for (const QString& prompt : parsedButDeclined) {
         ASSERT_TRUE(ProjectChatRouter::parseCreateProject(prompt)) << prompt.toStdString();
-        EXPECT_FALSE(engine.handleCreateProjectRequest(prompt)) << prompt.toStdString();
+        EXPECT_FALSE(naming().handleCreateProjectRequest(prompt)) << prompt.toStdString();
     }
     for (const QString& prompt : {QStringLiteral("run the app"), QStringLiteral("just launch it")})
-        EXPECT_FALSE(engine.handleCreateProjectRequest(prompt)) << prompt.toStdString();
+        EXPECT_FALSE(naming().handleCreateProjectRequest(prompt)) << prompt.toStdString();
 
     EXPECT_TRUE(engine.live().messages().isEmpty());
-    EXPECT_FALSE(engine.state().pendingProjectNamePrompt);
+    EXPECT_FALSE(naming().pendingPrompt());
     EXPECT_TRUE(projectFolders().isEmpty());
 }
 
-TEST_F(AgentEngineCreateProjectTest, ReferencedProjectMovesTheChatOnlyWhenOpenable)
+TEST_F(ProjectNamingFlowTest, ReferencedProjectMovesTheChatOnlyWhenOpenable)
 {
     // The search looks in the application-support Projects folder whatever the install.
     ProjectDiscovery::discoveryPaused.set(false);
@@ -210,12 +217,12 @@ TEST_F(AgentEngineCreateProjectTest, ReferencedProjectMovesTheChatOnlyWhenOpenab
     ASSERT_TRUE(writeTestFile(PathText::join(root, QStringLiteral("Harbor/project.yml")), "name: Harbor"));
 
     for (const QString& prompt : {QStringLiteral("work on Harbor"), QStringLiteral("work on Nowhere")}) {
-        engine.routeChatToReferencedProject(prompt, std::nullopt);
+        naming().routeChatToReferencedProject(prompt, std::nullopt);
         EXPECT_FALSE(engine.live().activeChatProjectPath()) << prompt.toStdString();
         EXPECT_TRUE(engine.live().messages().isEmpty()) << prompt.toStdString();
     }
 
-    engine.routeChatToReferencedProject(QStringLiteral("work on Ledger"), std::nullopt);
+    naming().routeChatToReferencedProject(QStringLiteral("work on Ledger"), std::nullopt);
     EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()),
               ChatSessionStore::normalizedProject(ledger));
 }

@@ -1,0 +1,182 @@
+#include "services/engine/entry/ProjectNamingFlow.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/chat/ChatSessionStore.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/entry/ProjectNaming.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/ProjectChatRouter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// A reply longer than this is a new request, not a name.
+constexpr qsizetype kCreateProjectMaxReplyLength = 40;
+
+QString createProjectRepeatQuestion()
+{
+    return QStringLiteral("That name is still too long or unclear. ") + ProjectNameSanitizer::nameQuestion();
+}
+
+// A folder that cannot be listed counts as empty, so the scaffold is tried and reports.
+bool createProjectFolderHasEntries(const QString& path)
+{
+    return !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+ProjectNamingFlow::ProjectNamingFlow(AgentEngine& engine)
+    : m_engine(engine)
+{
+}
+
+std::optional<QString> ProjectNamingFlow::handleCreateProjectRequest(const QString& prompt)
+{
+    const QString lower = prompt.toLower();
+    if (LocalIntentRouter::looksLikeRunOnlyIntentPublic(lower)
+        || ProjectNameSanitizer::isRunLaunchCommandPhrase(prompt))
+        return std::nullopt;
+    const std::optional<ProjectChatRouter::CreateRequest> request = ProjectChatRouter::parseCreateProject(prompt);
+    if (!request)
+        return std::nullopt;
+    // Fixes, browser work, games and the built-in templates have routes of their own.
+    if (LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
+        || LocalIntentRouter::looksLikeWebBrowserRepair(lower)
+        || LocalIntentRouter::looksLikeBrowserFeatureAddition(lower)
+        || LocalIntentRouter::looksLikeGameStudioRequest(lower) || LocalIntentRouter::directScaffoldEntry(lower))
+        return std::nullopt;
+
+    const ProjectNameSanitizer::Proposal proposal = ProjectNameSanitizer::propose(prompt, QStringLiteral("MyProject"));
+    if (proposal.needsName) {
+        m_pendingPrompt = prompt;
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                              proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
+        m_engine.activity().logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
+                                        QStringLiteral("Reply with a short PascalCase name"));
+        m_engine.activity().appendThought(QStringLiteral("Create intent detected but name is unclear — asking for "
+                                                         "professional name before creating folder"),
+                                          AgentThoughtPhase::route);
+        return ProjectNaming::kPendingNameMarker;
+    }
+    // The parser's own name is a first guess; the proposal's is the one checked for a folder.
+    return finishCreateProject(proposal.name, request->scaffoldType, request->root, prompt);
+}
+
+std::optional<QString> ProjectNamingFlow::handlePendingProjectNameReply(const QString& reply)
+{
+    if (!m_pendingPrompt)
+        return std::nullopt;
+    const QString pending = *m_pendingPrompt;
+    const QString name = ProjectNameSanitizer::sanitize(reply, pending);
+    if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
+        m_engine.activity().logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"),
+                                        Text::prefix(reply, 20));
+        return ProjectNaming::kPendingNameMarker;
+    }
+
+    m_pendingPrompt.reset();
+    // Only the name comes from the reply; what to build and where stays the kept request's.
+    const QString kind = LocalIntentRouter::inferScaffoldType(pending);
+    const QString root = LocalIntentRouter::scaffoldRoot(pending);
+    m_engine.activity().appendThought(QStringLiteral("User chose project name **") + name
+                                          + QStringLiteral("** — creating folder now"),
+                                      AgentThoughtPhase::route);
+    return finishCreateProject(name, kind, root, pending);
+}
+
+QString ProjectNamingFlow::finishCreateProject(const QString& name, const QString& projectType, const QString& root,
+                                               const QString& userPrompt)
+{
+    if (ProjectNameSanitizer::isBrokenFolderName(name)) {
+        m_pendingPrompt = userPrompt;
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, ProjectNameSanitizer::nameQuestion());
+        const QString shortName = Text::prefix(name, 24);
+        m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"),
+                                        QStringLiteral("Invalid project name"), shortName);
+        m_engine.activity().appendThought(QStringLiteral("Blocked broken folder name `") + shortName
+                                              + QStringLiteral("` — need user confirmation"),
+                                          AgentThoughtPhase::route);
+        return ProjectNaming::kPendingNameMarker;
+    }
+
+    const QString path = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), name);
+    if (QFileInfo::exists(path) && createProjectFolderHasEntries(path))
+        return reuseExistingProject(name, path, userPrompt);
+    return scaffoldNewProject(name, projectType, root, path, userPrompt);
+}
+
+QString ProjectNamingFlow::reuseExistingProject(const QString& name, const QString& path, const QString& userPrompt)
+{
+    m_engine.sessions().projectLock().switchChatToProject(path, userPrompt, false, true);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->openProject(path, false);
+    m_engine.sessions().appendChatMessage(
+        ChatMessageRole::assistant,
+        QStringLiteral("📁 **") + name
+            + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
+                             "Say **build** or **open in Xcode** to continue."));
+    m_engine.activity().logActivity(QStringLiteral("folder"), QStringLiteral("Existing project"), name);
+    return path;
+}
+
+QString ProjectNamingFlow::scaffoldNewProject(const QString& name, const QString& projectType, const QString& root,
+                                              const QString& path, const QString& userPrompt)
+{
+    const QString report = ProjectScaffolder::scaffold(projectType, name, root, QString());
+    if (report.startsWith(QLatin1String("Error")) || !QFileInfo(path).isDir()) {
+        // Nothing to move into: the chat stays where it is and the entry ends the request
+        // as it does after a question, so no chat is saved under a folder that is not there.
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                              QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n")
+                                                  + report);
+        m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"),
+                                        QStringLiteral("Project not created"), name);
+        m_engine.activity().appendThought(QStringLiteral("Scaffold of ") + name
+                                              + QStringLiteral(" failed — chat left where it was"),
+                                          AgentThoughtPhase::route);
+        m_engine.live().setStatusLine(QStringLiteral("❌ Project not created"));
+        return ProjectNaming::kPendingNameMarker;
+    }
+
+    const bool switched = m_engine.sessions().projectLock().switchChatToProject(path, userPrompt, true, false);
+    const QString target = ChatSessionStore::normalizedProject(path);
+    if (!switched && !target.isEmpty()
+        && ChatSessionStore::normalizedProject(m_engine.live().activeChatProjectPath()) != target) {
+        // The switch wants a generated .xcodeproj, which the new folder gets only at its
+        // first xcodegen run; the folder was made for this chat, so the chat follows it.
+        m_engine.sessions().startNewChat(target);
+        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+            actions->alignWorkspaceToChat(target);
+    }
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->openProject(path, true);
+    m_engine.sessions().appendChatMessage(
+        ChatMessageRole::assistant,
+        QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n") + report
+            + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you ask."));
+    m_engine.activity().logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
+    m_engine.activity().appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,
+                                      AgentThoughtPhase::route);
+    return path;
+}
+
+void ProjectNamingFlow::routeChatToReferencedProject(const QString& prompt, const std::optional<QString>& currentRoot)
+{
+    const std::optional<QString>& locked = m_engine.live().activeChatProjectPath();
+    const std::optional<QString> current = locked && !locked->isEmpty() ? locked : currentRoot;
+    const std::optional<ProjectChatRouter::Reference> reference
+        = ProjectChatRouter::detectReferencedProject(prompt, current);
+    if (!reference)
+        return;
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(reference->path);
+    if (QFileInfo::exists(normalized) && LocalIntentRouter::isOpenScaffoldProject(normalized))
+        m_engine.sessions().projectLock().switchChatToProject(reference->path, prompt, false, true);
+}

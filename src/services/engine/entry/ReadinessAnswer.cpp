@@ -1,0 +1,134 @@
+#include "services/engine/entry/ReadinessAnswer.h"
+
+#include "platform/Text.h"
+#include "services/engine/AgentEngine.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/projects/ProjectReadiness.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/UserInputCorrector.h"
+
+namespace {
+
+constexpr qsizetype kReadinessActivityChars = 48;
+
+} // namespace
+
+ReadinessAnswer::ReadinessAnswer(AgentEngine& engine)
+    : m_engine(engine)
+{
+}
+
+void ReadinessAnswer::handleProjectReadinessQuestion(const QString& prompt, const std::optional<QString>& projectRoot)
+{
+    using Kind = ProjectBuildStatus::Readiness::Kind;
+    const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : DuziveInstallLayout::projectsRoot();
+    const QString lower = prompt.toLower();
+    const bool wantsOpen = LocalIntentRouter::wantsOpenInXcodeWhenReady(lower);
+    ReasoningTrace& trace = m_engine.trace();
+
+    trace.clearTraceSession();
+    trace.startThoughtHeaderTimer();
+    trace.emitInvestigation(QStringLiteral("Checking whether the project exists and is build-ready"));
+    // Only a note for the timeline: the question is judged on the words as typed.
+    if (lower.contains(QLatin1String("wbe")) || lower.contains(QLatin1String("wb browser")))
+        trace.emitDiagnosis(QStringLiteral("Typo likely — treating \"wbe\" as \"web browser\""));
+    else if (UserInputCorrector::process(prompt).corrected.toLower() != Text::trimmed(prompt).toLower())
+        trace.emitDiagnosis(QStringLiteral("Corrected typos before checking project status"));
+
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, SecretRedactor::redact(prompt));
+    m_engine.activity().logActivity(QStringLiteral("magnifyingglass"), QStringLiteral("Project status"),
+                                    Text::prefix(prompt, kReadinessActivityChars));
+    m_engine.activity().touchLiveActivity(QStringLiteral("Checking project status…"));
+
+    const ProjectBuildStatus::Readiness readiness = ProjectBuildStatus::assess(prompt, root);
+    trace.emitTypedTrace(AgentTraceEventKind::grep, QStringLiteral("Scanned project folders"), root);
+    traceVerdict(readiness, wantsOpen);
+
+    if (wantsOpen && readiness.kind == Kind::ready) {
+        m_engine.live().setStatusLine(QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"));
+        m_engine.sessions().persistCurrentSession(root);
+        openReadyProjectInXcode(readiness); // runs on by itself; it answers when the open returns
+        return;
+    }
+    answerFromDisk(readiness, wantsOpen, root);
+}
+
+void ReadinessAnswer::traceVerdict(const ProjectBuildStatus::Readiness& readiness, bool wantsOpen)
+{
+    using Kind = ProjectBuildStatus::Readiness::Kind;
+    ReasoningTrace& trace = m_engine.trace();
+    const QString& name = readiness.name;
+    switch (readiness.kind) {
+    case Kind::ready:
+        trace.emitDiagnosis(name + QStringLiteral(" is ready — Xcode project and build look good"));
+        trace.emitNextStep(wantsOpen ? QStringLiteral("Open ") + name + QStringLiteral(" in Xcode")
+                                     : QStringLiteral("Tell user the project is ready"));
+        break;
+    case Kind::inProgress:
+        trace.emitDiagnosis(name + QStringLiteral(" exists but still needs a build or fixes"));
+        trace.emitNextStep(QStringLiteral("Suggest: build or fix ") + name
+                           + QStringLiteral(" — not starting Ruvev Odiz"));
+        break;
+    case Kind::notFound:
+        trace.emitDiagnosis(QStringLiteral("No ") + name
+                            + QStringLiteral(" folder found — won't loop Ruvev Odiz on a missing project"));
+        trace.emitNextStep(QStringLiteral("Ask user to say **create ") + name
+                           + QStringLiteral("** or pick a project from Repositories"));
+        break;
+    }
+}
+
+void ReadinessAnswer::answerFromDisk(const ProjectBuildStatus::Readiness& readiness, bool wantsOpen,
+                                     const QString& root)
+{
+    using Kind = ProjectBuildStatus::Readiness::Kind;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                          ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
+    if (readiness.kind == Kind::notFound) {
+        // Nothing was found, so the chat stays where it was.
+        m_engine.live().setStatusLine(QStringLiteral("Project not found"));
+    } else {
+        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+            actions->alignWorkspaceToChat(readiness.path);
+        m_engine.sessions().projectLock().syncActiveProjectPath(readiness.path);
+        m_engine.live().setStatusLine(
+            readiness.name
+            + (readiness.kind == Kind::ready ? QStringLiteral(" is ready") : QStringLiteral(" in progress")));
+    }
+    m_engine.trace().stopThoughtHeaderTimer();
+    m_engine.sessions().persistCurrentSession(root);
+    if (EngineHostServices* host = m_engine.hostServices())
+        host->schedulePush();
+}
+
+QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::Readiness readiness)
+{
+    const QString path = readiness.path;
+    const QString name = readiness.name;
+    m_engine.activity().touchLiveActivity(QStringLiteral("Opening ") + name + QStringLiteral(" in Xcode…"));
+
+    const QJsonObject args{{QStringLiteral("path"), path}, {QStringLiteral("query"), name}};
+    // Runs on the pool, guarded by the engine that owns this part: when the engine goes
+    // meanwhile, this task ends at the await and touches nothing of either.
+    const QString opened = co_await m_engine.runFollowUpTool(QStringLiteral("open_xcode"), args, path);
+    const QString result = SecretRedactor::redact(opened);
+
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                          ProjectBuildStatus::readinessReply(readiness, true, result));
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->alignWorkspaceToChat(path);
+    m_engine.sessions().projectLock().syncActiveProjectPath(path);
+    const bool ok = result.contains(QStringLiteral("✅"));
+    m_engine.live().setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
+                                     : QStringLiteral("Could not open in Xcode"));
+    m_engine.sessions().persistCurrentSession(path);
+    if (ok)
+        m_engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("Opened in Xcode"), name);
+    else
+        m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Open failed"),
+                                        name);
+    m_engine.trace().stopThoughtHeaderTimer();
+    if (EngineHostServices* host = m_engine.hostServices())
+        host->schedulePush();
+}

@@ -1,0 +1,489 @@
+// The request entry: the ordered checks that may answer a request without a model. The
+// first check that answers ends the call; a request that passes every check goes to the
+// run preparation.
+
+#include "services/engine/entry/RequestEntry.h"
+
+#include "platform/CancelToken.h"
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/ai/GPUIdleCoordinator.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/entry/EntryRequest.h"
+#include "services/engine/entry/ProjectNaming.h"
+#include "services/engine/entry/RequestModeRules.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/jobs/CrashResumeRouter.h"
+#include "services/projects/ProjectRegistry.h"
+#include "services/resources/MemoryStabilityService.h"
+#include "services/resources/RemoteOffloadService.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/understanding/IntentRouteLog.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/ProjectTaskResolver.h"
+#include "services/understanding/UnderstandingHooks.h"
+#include "services/understanding/UserInputCorrector.h"
+
+#include <array>
+
+namespace {
+
+constexpr qsizetype kResumePreviewLength = 220;
+
+// A delete that the registry or the safety gate refused answers with a failure text;
+// anything else means the folder is gone.
+bool entryDeleteFailed(const QString& result)
+{
+    const QString trimmed = result.trimmed();
+    return trimmed.startsWith(QStringLiteral("❌")) || trimmed.startsWith(QStringLiteral("Error"));
+}
+
+// A task that arrived from the server never deletes anything: only the user at this
+// machine can ask for that.
+bool entryMayDelete(const EntryRequest& request)
+{
+    return !request.attached() && request.origin == RequestOrigin::typed;
+}
+
+// The relief plan for the memory pressure the monitor saw last, when it waits for the
+// user's answer; none otherwise.
+std::optional<MemoryStabilityService::ReliefPlan> entryReliefAwaitingAnswer()
+{
+    const ResourceStabilityMonitor::Snapshot& latest = ResourceStabilityMonitor::shared().latest();
+    std::optional<MemoryStabilityService::ReliefPlan> plan
+        = MemoryStabilityService::planForLocalPressure(latest.memoryUsedRatio, latest.pressure);
+    if (plan && !plan->needsConfirmation)
+        plan.reset();
+    return plan;
+}
+
+// The swap step runs a script on the remote host over SSH, so it runs on the work pool;
+// its answer joins the chat when it returns and only then is the request done.
+QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
+{
+    auto applySwap = [host](const CancelToken& cancel) {
+        return MemoryStabilityService::applyLinuxSwapIfConfirmed(host, QString(), std::nullopt, std::nullopt, &cancel);
+    };
+    const QString answer = co_await runBlocking(engine, std::move(applySwap));
+    engine->sessions().appendChatMessage(ChatMessageRole::assistant, answer);
+    engine->finishUserTaskQueueIfSendReturnedSync();
+}
+
+// Moves the chat to a project: the chat itself, the workspace, the lock and the
+// repositories list, the workspace steps only when the engine has workspace actions.
+void entryMoveChatTo(AgentEngine& engine, const QString& path, const QString& text)
+{
+    engine.sessions().projectLock().switchChatToProject(path, text, false, true);
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->alignWorkspaceToChat(path);
+    engine.sessions().projectLock().syncActiveProjectPath(path);
+    if (EngineWorkspaceActions* actions = engine.workspaceActions())
+        actions->showRepositories();
+}
+
+} // namespace
+
+RequestEntry::RequestEntry(AgentEngine& engine)
+    : m_engine(engine)
+    , m_naming(engine)
+    , m_readiness(engine)
+    , m_instantReply(engine)
+    , m_preparation(engine)
+{
+}
+
+void RequestEntry::send(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                        const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile, bool queueJob,
+                        RequestOrigin origin)
+{
+    // The checks in the order they are asked; the first that answers ends the request.
+    static constexpr std::array<Check, 20> kChecks{{
+        {"stale run and activity", &RequestEntry::releaseStaleRunAndRecordActivity},
+        {"nothing to send", &RequestEntry::answerNothingToSend},
+        {"stuck run and invalid lock", &RequestEntry::clearStuckRunAndInvalidLock},
+        {"no models", &RequestEntry::answerWithoutModels},
+        {"latest send", &RequestEntry::keepLatestSendAndTakeAttachments},
+        {"typing correction", &RequestEntry::applyTypingCorrection},
+        {"delete one project", &RequestEntry::answerDeleteProject},
+        {"delete several projects", &RequestEntry::answerDeleteProjects},
+        {"list projects", &RequestEntry::answerListProjects},
+        {"confirm swap", &RequestEntry::answerSwapConfirmation},
+        {"confirm offload", &RequestEntry::answerOffloadConfirmation},
+        {"memory question", &RequestEntry::answerMemoryQuestion},
+        {"switch project", &RequestEntry::answerSwitchProject},
+        {"casual status question", &RequestEntry::answerCasualStatusQuestion},
+        {"readiness question", &RequestEntry::answerReadinessQuestion},
+        {"chat-only question", &RequestEntry::answerChatOnlyQuestion},
+        {"task for another project", &RequestEntry::moveChatToCrossProject},
+        {"resume after crash", &RequestEntry::answerResumeAfterCrash},
+        {"project name reply", &RequestEntry::answerProjectNameReply},
+        {"create project", &RequestEntry::answerCreateProject},
+    }};
+
+    EntryRequest request;
+    request.text = prompt.trimmed();
+    request.context = context;
+    request.projectRoot = projectRoot;
+    request.mode = mode;
+    request.profile = profile;
+    request.queueJob = queueJob;
+    request.origin = origin;
+    for (const Check& check : kChecks) {
+        if ((this->*check.answer)(request))
+            return;
+    }
+    m_preparation.prepareAndDispatch(std::move(request)); // runs on by itself; it dispatches when ready
+}
+
+void RequestEntry::finish()
+{
+    m_engine.finishUserTaskQueueIfSendReturnedSync();
+}
+
+// ---- before the request is read ----
+
+// A run left busy too long is released first; the request counts as activity.
+bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
+{
+    m_engine.releaseStaleAgentRunIfNeeded();
+    GPUIdleCoordinator::shared().recordActivity(QStringLiteral("user request"));
+    ResourceThrottleMonitor::shared();
+    GPUIdleCoordinator::shared().recordActivity(QStringLiteral("request entry"));
+    return false;
+}
+
+// Nothing typed and nothing attached changes nothing at all.
+bool RequestEntry::answerNothingToSend(EntryRequest& request)
+{
+    return request.text.isEmpty() && m_engine.live().pendingAttachments().isEmpty();
+}
+
+// A run stuck past its time-out, and a lock on a folder that is no project.
+bool RequestEntry::clearStuckRunAndInvalidLock(EntryRequest&)
+{
+    m_engine.clearStuckForegroundRunIfNeeded();
+    m_engine.recoverInvalidActiveProjectIfNeeded(false);
+    return false;
+}
+
+// Without models nothing can run; the composer keeps its attachments.
+bool RequestEntry::answerWithoutModels(EntryRequest&)
+{
+    if (m_engine.state().registry)
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
+    m_engine.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+    return true;
+}
+
+// The latest send, kept for the to-do queue; the composer's attachments join the request.
+bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
+{
+    const ModelRegistry& registry = *m_engine.state().registry;
+    AgentEngineState& runs = m_engine.runState();
+    runs.lastSendContext = request.context;
+    if (request.projectRoot)
+        runs.lastSendProjectRoot = request.projectRoot;
+    else if (const auto chatRoot = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt))
+        runs.lastSendProjectRoot = chatRoot;
+    else
+        runs.lastSendProjectRoot = DuziveInstallLayout::projectsRoot();
+    runs.lastSendMode = request.mode.value_or(registry.agentMode());
+    runs.lastSendProfile = request.profile ? *request.profile : registry.activeProfile();
+    request.attachments = m_engine.live().pendingAttachments();
+    m_engine.live().setPendingAttachments({});
+    return false;
+}
+
+// The typing correction, confirmed in the chat; a text corrected to nothing with nothing
+// attached ends the request.
+bool RequestEntry::applyTypingCorrection(EntryRequest& request)
+{
+    const UserInputCorrector::Result corrected = UserInputCorrector::process(request.text);
+    request.text = corrected.corrected;
+    request.lower = request.text.toLower();
+    if (corrected.confirmation)
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                              QStringLiteral("💡 ") + *corrected.confirmation);
+    if (request.text.isEmpty() && !request.attached()) {
+        finish();
+        return true;
+    }
+    return false;
+}
+
+// ---- project commands ----
+
+bool RequestEntry::answerDeleteProject(EntryRequest& request)
+{
+    if (!entryMayDelete(request))
+        return false;
+    const auto intent = ProjectTaskResolver::deleteIntent(request.text);
+    if (!intent)
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    const QString result = ProjectRegistry::shared().deleteFromDisk(intent->path, false);
+    if (entryDeleteFailed(result)) {
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                              QStringLiteral("❌ **") + intent->displayName
+                                                  + QStringLiteral("** was not deleted.\n\n") + result);
+        m_engine.activity().logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
+                                        intent->displayName);
+        m_engine.live().setStatusLine(QStringLiteral("Not deleted: ") + intent->displayName);
+    } else {
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                              QStringLiteral("🗑 **Deleted ") + intent->displayName
+                                                  + QStringLiteral("** from disk and project list.\n\n") + result);
+        m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"),
+                                        intent->displayName);
+        m_engine.live().setStatusLine(QStringLiteral("Deleted ") + intent->displayName);
+    }
+    finish();
+    return true;
+}
+
+bool RequestEntry::answerDeleteProjects(EntryRequest& request)
+{
+    if (!entryMayDelete(request))
+        return false;
+    const QList<ProjectTaskResolver::DeleteIntent> intents = ProjectTaskResolver::multiDeleteIntents(request.text);
+    if (intents.isEmpty())
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    QStringList lines;
+    qsizetype failed = 0;
+    for (const ProjectTaskResolver::DeleteIntent& intent : intents) {
+        const QString result = ProjectRegistry::shared().deleteFromDisk(intent.path, false);
+        if (entryDeleteFailed(result)) {
+            ++failed;
+            lines.append(QStringLiteral("❌ **") + intent.displayName + QStringLiteral("** (not deleted): ") + result);
+        } else {
+            lines.append(QStringLiteral("🗑 **") + intent.displayName + QStringLiteral("**: ") + result);
+        }
+    }
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, lines.join(QStringLiteral("\n\n")));
+    const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
+    m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
+    if (failed == 0)
+        m_engine.live().setStatusLine(QStringLiteral("Deleted ") + count);
+    else
+        m_engine.live().setStatusLine(QStringLiteral("Deleted ") + QString::number(intents.size() - failed)
+                                      + QStringLiteral(" of ") + count + QStringLiteral(" — ") + QString::number(failed)
+                                      + QStringLiteral(" not deleted"));
+    finish();
+    return true;
+}
+
+bool RequestEntry::answerListProjects(EntryRequest& request)
+{
+    if (request.attached() || !ProjectTaskResolver::looksLikeListProjects(request.lower))
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+        actions->showRepositories();
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
+    m_engine.activity().logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
+                                    QString::number(UnderstandingHooks::chatRepositoryGroups().size())
+                                        + QStringLiteral(" repos"));
+    m_engine.live().setStatusLine(QStringLiteral("Repositories"));
+    finish();
+    return true;
+}
+
+// ---- answers to the memory relief plan ----
+// A "yes" only confirms a plan that is waiting for it, and only when the user typed it
+// here.
+
+bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
+{
+    if (!entryReliefAwaitingAnswer() || request.origin != RequestOrigin::typed
+        || !request.lower.contains(QStringLiteral("yes swap")))
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    m_engine.live().setStatusLine(QStringLiteral("Memory relief"));
+    entryApplySwap(&m_engine, ResourceStabilityMonitor::shared().bestRemoteHost()); // finishes when the swap returns
+    return true;
+}
+
+bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
+{
+    if (!entryReliefAwaitingAnswer() || request.origin != RequestOrigin::typed
+        || !request.lower.contains(QStringLiteral("yes offload")))
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    RemoteOffloadService::confirmUserOffload();
+    const QString host = ResourceStabilityMonitor::shared().bestRemoteHost();
+    m_engine.sessions().appendChatMessage(
+        ChatMessageRole::assistant,
+        QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host
+            + QStringLiteral(" when local RAM is tight. Your Mac stays smooth; GPUs on the server handle AI when "
+                             "needed."));
+    m_engine.appendRouteThought(QStringLiteral("☁️ Heavy step on ") + host
+                                + QStringLiteral(" — keeping your Mac responsive"));
+    m_engine.live().setStatusLine(QStringLiteral("Offload enabled · ") + host);
+    finish();
+    return true;
+}
+
+bool RequestEntry::answerMemoryQuestion(EntryRequest& request)
+{
+    const std::optional<MemoryStabilityService::ReliefPlan> relief = entryReliefAwaitingAnswer();
+    if (!relief || !request.lower.contains(QStringLiteral("memory")) || !request.lower.contains(QStringLiteral("high")))
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                          relief->confirmationPrompt.value_or(relief->calmStatus));
+    finish();
+    return true;
+}
+
+// ---- the chat's project and questions that need no model ----
+
+bool RequestEntry::answerSwitchProject(EntryRequest& request)
+{
+    if (request.attached())
+        return false;
+    const auto intent = ProjectTaskResolver::switchIntent(request.text);
+    if (!intent)
+        return false;
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    entryMoveChatTo(m_engine, intent->path, request.text);
+    m_engine.live().setStatusLine(QStringLiteral("Chat: ") + intent->displayName);
+    finish();
+    return true;
+}
+
+bool RequestEntry::answerCasualStatusQuestion(EntryRequest& request)
+{
+    if (request.attached() || !LocalIntentRouter::looksLikeCasualStatusQuestion(request.text))
+        return false;
+    m_instantReply.handleInstantChatReply(request.text);
+    finish();
+    return true;
+}
+
+bool RequestEntry::answerReadinessQuestion(EntryRequest& request)
+{
+    if (request.attached() || !LocalIntentRouter::looksLikeProjectReadinessQuestion(request.lower))
+        return false;
+    const std::optional<QString> root = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
+    m_readiness.handleProjectReadinessQuestion(request.text, root ? root : request.projectRoot);
+    finish();
+    return true;
+}
+
+bool RequestEntry::answerChatOnlyQuestion(EntryRequest& request)
+{
+    if (request.attached() || !LocalIntentRouter::isInstantChatOnlyPublic(request.text))
+        return false;
+    m_instantReply.handleInstantChatReply(request.text);
+    finish();
+    return true;
+}
+
+// A task for another project moves the chat there first, then goes on.
+bool RequestEntry::moveChatToCrossProject(EntryRequest& request)
+{
+    const std::optional<QString> sessionPath
+        = m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : request.projectRoot;
+    if (request.attached())
+        return false;
+    if (const auto other = ProjectTaskResolver::resolveCrossProject(request.text, sessionPath))
+        entryMoveChatTo(m_engine, other->path, request.text);
+    return false;
+}
+
+// Resumes the task saved before a crash: the busy run stops and the saved task runs in
+// fast mode.
+bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
+{
+    if (request.attached() || !CrashResumeRouter::isMetaResumePrompt(request.text))
+        return false;
+    m_engine.stop();
+    m_engine.cancelStaleBackgroundJobsForNewPrompt(request.text);
+    const std::optional<QString> resumePath
+        = m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : request.projectRoot;
+    const auto task
+        = CrashResumeRouter::resolve(m_engine.live().messages(), m_engine.live().lastUserPrompt(), resumePath);
+    m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
+    if (!task) {
+        m_engine.sessions().appendChatMessage(
+            ChatMessageRole::assistant,
+            QStringLiteral(
+                "I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• \"Speed "
+                "up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""));
+        m_engine.live().setStatusLine(QStringLiteral("No saved task — describe what you want"));
+        finish();
+        return true;
+    }
+    QString preview = task->prompt;
+    if (Text::length(preview) > kResumePreviewLength)
+        preview = Text::prefix(preview, kResumePreviewLength) + QStringLiteral("…");
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                          QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
+                                              + preview);
+    if (task->projectPath) {
+        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+            actions->alignWorkspaceToChat(*task->projectPath);
+        m_engine.sessions().projectLock().syncActiveProjectPath(task->projectPath);
+    }
+    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("Resuming last task"), preview);
+    m_engine.live().setStatusLine(QStringLiteral("Resuming last task…"));
+    const ModelProfile runProfile = request.profile
+        ? *request.profile
+        : m_engine.state().registry->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
+                                                    AgentMode::fast);
+    m_engine.runNow(task->prompt, m_engine.sessions().projectLock().chatProjectContextBlock(),
+                    task->projectPath ? task->projectPath : request.projectRoot, AgentMode::fast, runProfile, {},
+                    std::nullopt);
+    finish();
+    return true;
+}
+
+// ---- new projects ----
+
+void RequestEntry::concludeNaming(const QString& result)
+{
+    if (result != ProjectNaming::kPendingNameMarker) {
+        m_engine.live().setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
+        m_engine.sessions().persistCurrentSession(result);
+    }
+    finish();
+}
+
+// The reply to an open project-name question.
+bool RequestEntry::answerProjectNameReply(EntryRequest& request)
+{
+    if (request.attached() || !m_naming.pendingPrompt())
+        return false;
+    const std::optional<QString> result = m_naming.handlePendingProjectNameReply(request.text);
+    if (!result)
+        return false;
+    concludeNaming(*result);
+    return true;
+}
+
+// Reads the request once more for what it builds: a built-in template goes on as it is,
+// a new app or a run moves the chat to a project the request names, anything else may
+// be a new project, made here at once.
+bool RequestEntry::answerCreateProject(EntryRequest& request)
+{
+    const std::optional<QString> chatRoot = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
+    request.firstIntent = MasterTaskIntent::resolve(request.text, chatRoot ? chatRoot : request.projectRoot);
+    request.aiNewAppBuild = RequestModeRules::isAINewAppBuild(request.lower);
+    if (request.firstIntent.kind.tag == MasterTaskIntent::KindTag::directScaffold) {
+        LocalIntentRouter::logIntentRoute(QStringLiteral("directScaffold.send"), request.text);
+    } else if (request.aiNewAppBuild || LocalIntentRouter::looksLikeRunOnlyIntentPublic(request.lower)) {
+        m_naming.routeChatToReferencedProject(request.text, request.projectRoot);
+    } else if (const std::optional<QString> created = m_naming.handleCreateProjectRequest(request.text)) {
+        LocalIntentRouter::logIntentRoute(QStringLiteral("projectChatRouter.create"), request.text);
+        concludeNaming(*created);
+        return true;
+    } else {
+        m_naming.routeChatToReferencedProject(request.text, request.projectRoot);
+    }
+    return false;
+}

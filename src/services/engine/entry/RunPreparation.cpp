@@ -1,0 +1,209 @@
+#include "services/engine/entry/RunPreparation.h"
+
+#include "platform/CancelToken.h"
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/chat/ChatAttachmentContext.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/entry/EntryRequest.h"
+#include "services/engine/entry/RequestModeRules.h"
+#include "services/engine/sessions/WorkableProjectPath.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/routing/AutoModeRouter.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/understanding/IntentRouteLog.h"
+#include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/PromptIntentRouter.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// A typed text this short says less than what the attached screenshots show.
+constexpr qsizetype kRunPrepShortTextLength = 29;
+
+} // namespace
+
+RunPreparation::RunPreparation(AgentEngine& engine)
+    : m_engine(engine)
+{
+}
+
+QCoro::Task<RunPreparation::AttachmentReading> RunPreparation::readAttachments(QString text,
+                                                                               QList<ChatAttachment> attachments)
+{
+    // Blocking, so it runs on the work pool; the engine guards the await.
+    auto read = [text, attachments](const CancelToken& cancel) {
+        AttachmentReading reading;
+        reading.inferred = ChatAttachmentContext::inferTask(text, attachments, &cancel);
+        const QString base = text.isEmpty() ? QStringLiteral("Review the attached files and folders.") : text;
+        if (reading.inferred && Text::length(text) <= kRunPrepShortTextLength)
+            reading.effectivePrompt = reading.inferred->suggestedPrompt(base);
+        else
+            reading.effectivePrompt = base;
+        reading.attachmentBlock
+            = ChatAttachmentContext::build(attachments, reading.effectivePrompt, reading.inferred, &cancel);
+        return reading;
+    };
+    co_return co_await runBlocking(&m_engine, std::move(read));
+}
+
+std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, const std::optional<QString>& chatRoot,
+                                                 const QString& effectivePrompt)
+{
+    const bool directScaffold = request.firstIntent.kind.tag == MasterTaskIntent::KindTag::directScaffold;
+    const std::optional<QString> given = chatRoot ? chatRoot : request.projectRoot;
+    if (!given || given->isEmpty())
+        return given;
+
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*given);
+    if (!LocalIntentRouter::isOpenScaffoldProject(normalized) && !directScaffold) {
+        const std::optional<QString> workable
+            = WorkableProjectPath::resolveWorkableChatProjectPath(normalized, effectivePrompt);
+        if (workable && LocalIntentRouter::isOpenScaffoldProject(*workable))
+            return workable;
+    }
+    if (!QFileInfo::exists(normalized) || LocalIntentRouter::isOpenScaffoldProject(normalized) || directScaffold
+        || request.aiNewAppBuild)
+        return given;
+    m_engine.recoverInvalidActiveProjectIfNeeded(true);
+    return std::nullopt;
+}
+
+std::optional<QString> RunPreparation::settleRunRoot(const EntryRequest& request,
+                                                     const std::optional<QString>& chatRoot,
+                                                     const QString& effectivePrompt,
+                                                     const std::optional<ChatAttachmentContext::InferredTask>& inferred)
+{
+    std::optional<QString> root = givenRoot(request, chatRoot, effectivePrompt);
+
+    // An attached folder is where the user wants the work done.
+    if (const auto folder = RequestModeRules::firstDirectoryAttachment(request.attachments)) {
+        const std::optional<QString> clamped = WorkspaceBoundaryGuard::clampChatProjectPath(folder->url.toLocalFile());
+        root = clamped ? clamped : (chatRoot ? chatRoot : request.projectRoot);
+    } else if (!root && inferred && inferred->suggestedRoot) {
+        root = WorkspaceBoundaryGuard::clampChatProjectPath(inferred->suggestedRoot);
+    }
+
+    // The built-in sample projects a request names, unless the chat must stay where it is.
+    const std::optional<QString> locked = chatRoot ? chatRoot : m_engine.live().activeChatProjectPath();
+    const bool keepLock = ProjectNameSanitizer::shouldPreserveLockedProjectPath(locked, effectivePrompt);
+    for (const std::optional<QString>& sample : {ProjectNameSanitizer::calculatorProjectPath(effectivePrompt),
+                                                 ProjectNameSanitizer::torrentProjectPath(effectivePrompt),
+                                                 LocalIntentRouter::browserFeatureProjectPath(effectivePrompt)}) {
+        if (sample && !keepLock)
+            root = sample;
+    }
+
+    if (request.aiNewAppBuild && request.projectRoot && !request.projectRoot->isEmpty())
+        root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*request.projectRoot);
+
+    m_engine.sessions().projectLock().syncActiveProjectPath(root);
+    return root;
+}
+
+AgentMode RunPreparation::runMode(const EntryRequest& request, const AttachmentReading& reading,
+                                  const std::optional<QString>& root, const MasterTaskIntent& intent,
+                                  AgentMode baseMode, PromptIntentRouter::Kind coarse) const
+{
+    const QString& effective = reading.effectivePrompt;
+    RequestModeRules::RunModeInputs modeInputs;
+    modeInputs.prompt = effective;
+    modeInputs.projectRoot = root;
+    modeInputs.imageAttached = RequestModeRules::hasImageAttachment(request.attachments);
+    modeInputs.intentKind = intent.kind.tag;
+    modeInputs.promptKind = coarse;
+    modeInputs.resolvedMode = baseMode;
+    modeInputs.skipArmy = intent.skipHyperArmy() || (reading.inferred && reading.inferred->requiresCodeFix)
+        || ProjectNameSanitizer::calculatorFolderName(effective.toLower()).has_value();
+    modeInputs.hyperArmyEnabled = StudioPreferences::shared().hyperArmyEnabled();
+    return RequestModeRules::effectiveMode(modeInputs);
+}
+
+QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
+{
+    // The chat session, rotated when full, and the chat's folder once it is open.
+    m_engine.sessions().maybeRotateChatIfFull();
+    {
+        const std::optional<QString> sessionRoot
+            = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
+        m_engine.sessions().ensureChatSession(sessionRoot ? sessionRoot : request.projectRoot);
+    }
+    const std::optional<QString> chatRoot = m_engine.sessions().projectLock().chatProjectRoot(request.projectRoot);
+
+    // The effective prompt and what the attachments say.
+    AttachmentReading reading;
+    if (request.attachments.isEmpty()) {
+        reading.effectivePrompt = request.text;
+    } else {
+        reading = co_await readAttachments(request.text, request.attachments);
+        // The models may have been unloaded while the files were read.
+        if (!m_engine.state().registry) {
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
+            m_engine.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+            co_return;
+        }
+    }
+    const QString& effective = reading.effectivePrompt;
+
+    // The context block: chat project, caller's context, attachments.
+    QString contextBlock = m_engine.sessions().projectLock().chatProjectContextBlock();
+    if (!request.context.isEmpty())
+        contextBlock += QStringLiteral("\n\n") + request.context;
+    if (!reading.attachmentBlock.isEmpty())
+        contextBlock += QStringLiteral("\n\n") + reading.attachmentBlock;
+
+    // The folder the run works in, and the chat's lock on it.
+    const std::optional<QString> root = settleRunRoot(request, chatRoot, effective, reading.inferred);
+
+    // Leftover background work of earlier prompts.
+    m_engine.cancelStaleBackgroundJobsForNewPrompt(effective);
+
+    const ModelRegistry& registry = *m_engine.state().registry;
+    const bool autoRoute = StudioPreferences::shared().autoModelRoute();
+
+    // The base mode and the reading of the effective prompt.
+    const AgentMode baseMode
+        = RequestModeRules::requestedMode(request.mode, registry.agentMode(), autoRoute, effective);
+    const PromptIntentRouter::Kind coarse = PromptIntentRouter::classify(effective);
+    const MasterTaskIntent intent = MasterTaskIntent::resolve(effective, root);
+
+    // A chat-only request after all.
+    if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
+        m_engine.entry().instantReply().handleInstantChatReply(effective);
+        m_engine.finishUserTaskQueueIfSendReturnedSync();
+        co_return;
+    }
+
+    // The route taken, for the log.
+    if (intent.kind.tag == MasterTaskIntent::KindTag::imageCreate)
+        LocalIntentRouter::logIntentRoute(QStringLiteral("imageTask"), effective);
+    else if (intent.kind.tag == MasterTaskIntent::KindTag::directScaffold)
+        LocalIntentRouter::logIntentRoute(QStringLiteral("directScaffold (skip image/hyper)"), effective);
+
+    // The run mode and the profile.
+    const AgentMode mode = runMode(request, reading, root, intent, baseMode, coarse);
+    const ModelProfile profile = RequestModeRules::profile(request.profile, registry, effective, mode, autoRoute, root);
+
+    // Say so when the automatic route raised the mode.
+    if (autoRoute && mode == AgentMode::max && registry.agentMode() != AgentMode::max) {
+        m_engine.activity().logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Auto Max mode"),
+                                        AutoModeRouter::isImageIntent(effective.toLower())
+                                            ? QStringLiteral("Image / photo task")
+                                            : QStringLiteral("Code / build task"));
+    }
+
+    PreparedRequest prepared;
+    prepared.prompt = effective;
+    prepared.context = contextBlock;
+    prepared.projectRoot = root;
+    prepared.intent = intent;
+    prepared.mode = mode;
+    prepared.profile = profile;
+    prepared.attachments = request.attachments;
+    prepared.inferred = reading.inferred;
+    prepared.queueJob = request.queueJob;
+    m_engine.dispatchPrepared(prepared);
+}
