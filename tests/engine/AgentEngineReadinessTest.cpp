@@ -142,7 +142,7 @@ TEST_F(AgentEngineReadinessTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundPr
         }
         // Never a run: no busy flags, no clock left ticking.
         EXPECT_FALSE(engine.live().isRunning());
-        EXPECT_FALSE(engine.state().foregroundBusy);
+        EXPECT_FALSE(engine.runs().foregroundBusy());
         EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
         EXPECT_GE(hostServices.pushes, 1);
     }

@@ -13,16 +13,17 @@ using AgentEngineSendChecksTest = AgentEngineSendFixture;
 TEST_F(AgentEngineSendChecksTest, ABlankPromptWithNothingStagedChangesNothing)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runState().activeUserTaskID = todo;
-    engine.runState().lastSendContext = QStringLiteral("earlier");
+    engine.runs().setActiveUserTaskID(todo);
+    engine.runs().rememberLastSend(QStringLiteral("earlier"), engine.runs().lastSendProjectRoot(),
+                                   engine.runs().lastSendMode(), engine.runs().lastSendProfile());
     const QString statusBefore = engine.live().statusLine();
 
     send(QStringLiteral("  \n\t \n"));
 
     EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().statusLine(), statusBefore);
-    EXPECT_EQ(engine.runState().activeUserTaskID, todo);
-    EXPECT_EQ(engine.state().lastSendContext, QStringLiteral("earlier"));
+    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
+    EXPECT_EQ(engine.runs().lastSendContext(), QStringLiteral("earlier"));
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
@@ -30,7 +31,7 @@ TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiv
 {
     AgentEngine bare;
     bare.setSessionStore(store.get());
-    bare.runState().activeUserTaskID = QUuid::createUuid();
+    bare.runs().setActiveUserTaskID(QUuid::createUuid());
     bare.live().setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
 
     bare.send(QStringLiteral("list my projects"));
@@ -40,7 +41,7 @@ TEST_F(AgentEngineSendChecksTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiv
     EXPECT_EQ(bare.live().messages().first().text, QStringLiteral("Error: restart the app"));
     EXPECT_EQ(bare.live().messages().last().text,
               QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
-    EXPECT_FALSE(bare.state().activeUserTaskID);
+    EXPECT_FALSE(bare.runs().activeUserTaskID());
     // Nothing of the request was taken: the staged file is still there.
     EXPECT_EQ(bare.live().pendingAttachments().size(), 1);
 }
@@ -186,19 +187,19 @@ TEST_F(AgentEngineSendChecksTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFile
 TEST_F(AgentEngineSendChecksTest, TheLatestSendIsKeptForTheToDoQueue)
 {
     send(QStringLiteral("make the parser log output shorter"), false);
-    EXPECT_EQ(engine.state().lastSendContext, QString());
-    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
-    EXPECT_EQ(engine.state().lastSendMode, registry.agentMode());
-    ASSERT_TRUE(engine.state().lastSendProfile);
-    EXPECT_EQ(engine.state().lastSendProfile->id, scripted.id);
+    EXPECT_EQ(engine.runs().lastSendContext(), QString());
+    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(DuziveInstallLayout::projectsRoot()));
+    EXPECT_EQ(engine.runs().lastSendMode(), registry.agentMode());
+    ASSERT_TRUE(engine.runs().lastSendProfile());
+    EXPECT_EQ(engine.runs().lastSendProfile()->id, scripted.id);
 
     ModelProfile other = model.profile(QStringLiteral("Other"));
     other.id = QUuid::createUuid();
     engine.send(QStringLiteral("tidy up the log output again"), QStringLiteral("ctx"), tone, AgentMode::max, other);
-    EXPECT_EQ(engine.state().lastSendContext, QStringLiteral("ctx"));
-    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(tone));
-    EXPECT_EQ(engine.state().lastSendMode, AgentMode::max);
-    EXPECT_EQ(engine.state().lastSendProfile->name, QStringLiteral("Other"));
+    EXPECT_EQ(engine.runs().lastSendContext(), QStringLiteral("ctx"));
+    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(tone));
+    EXPECT_EQ(engine.runs().lastSendMode(), AgentMode::max);
+    EXPECT_EQ(engine.runs().lastSendProfile()->name, QStringLiteral("Other"));
 }
 
 // The chat requests the model server received that carry `text` in a user message.
@@ -218,15 +219,15 @@ qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString
 
 TEST_F(AgentEngineSendChecksTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
 {
-    engine.runState().foregroundBusy = false;
-    engine.runState().foregroundStartedAt.reset();
+    engine.runs().setForegroundBusyForTest(false);
+    engine.runs().setForegroundStartedAtForTest(std::nullopt);
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
 
     send(QStringLiteral("list my projects"));
     const QString answered = QStringLiteral("make the parser log output shorter");
     send(answered);
     ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, answered) > 0; }));
-    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.runs().foregroundBusy(); }));
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
@@ -238,7 +239,7 @@ TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInF
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionablePrompt"), saved);
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionableProjectPath"), tone);
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runState().cancelTask = busyRun;
+    engine.runs().setForegroundTokenForTest(busyRun);
 
     send(QStringLiteral("keep going"));
 
@@ -256,7 +257,7 @@ TEST_F(AgentEngineSendChecksTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInF
             return m.role == ChatMessageRole::user && m.text == saved;
         });
     }));
-    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.runs().foregroundBusy(); }));
 }
 
 TEST_F(AgentEngineSendChecksTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTask)

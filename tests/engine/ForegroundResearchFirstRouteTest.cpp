@@ -162,7 +162,7 @@ TEST_F(ForegroundResearchFirstRouteTest, ArmyLineShowsWheneverItsConditionsHoldE
         SCOPED_TRACE(c.name);
         engine->live().setThinkingLines({});
         auto run = makeRun(c.prompt, projects + "/Elsewhere");
-        const int workers = engine->workerLimit(run->mode, c.prompt);
+        const int workers = engine->runs().workerLimit(run->mode, c.prompt);
         ASSERT_GT(workers, 1);
 
         QCoro::waitFor(engine->routeResearchFirstBuild(run));

@@ -54,6 +54,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
     , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
     , m_sessions(*this)
+    , m_runs(*this)
 {
     m_state.localPlanActions = std::make_shared<LocalPlanActions>();
     // The engine is the receiver's context: a notice after it is gone reaches nothing,
@@ -81,11 +82,6 @@ void AgentEngine::applyProgressNotification(const QVariantMap& userInfo)
                   engineProgressText(userInfo.value(QStringLiteral("phase"))),
                   engineProgressText(userInfo.value(QStringLiteral("detail"))),
                   model.isEmpty() ? std::nullopt : std::optional<QString>(model));
-}
-
-bool AgentEngine::hasRunningWork() const
-{
-    return m_live->isRunning() || m_taskManager->runningCount() > 0;
 }
 
 void AgentEngine::bindRegistry(ModelRegistry* registry)
@@ -124,8 +120,8 @@ void AgentEngine::applyProgress(double fraction, const QString& phase, const QSt
     } else if (fraction > 0) {
         m_live->setStatusLine(snapshot.percentText() + QStringLiteral(" — ") + phase + detailTail);
         if (m_live->isRunning()) {
-            const std::optional<QString> project = m_state.activeParsedJob
-                ? std::optional<QString>(m_state.activeParsedJob->workerProjectTitle())
+            const std::optional<QString> project = m_runs.activeParsedJob()
+                ? std::optional<QString>(m_runs.activeParsedJob()->workerProjectTitle())
                 : std::nullopt;
             m_activity->touchLiveActivity(AgentWorkStatus::subStatus(phase, detail, project,
                                                                      int(m_state.xcodeBuildAttempt)));
@@ -138,20 +134,19 @@ void AgentEngine::applyProgress(double fraction, const QString& phase, const QSt
     m_activity->syncWorkingTasks();
 }
 
-qint64 AgentEngine::backgroundJobCount() const
+void AgentEngine::stop()
 {
-    return std::count_if(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
-        return job.status == JobStatus::running && job.isBackground;
-    });
+    m_runs.stop();
 }
 
-void AgentEngine::notifyCompleteIfNeeded(const std::optional<QString>& title)
+void AgentEngine::stopTask(const QUuid& taskID)
 {
-    StudioPreferences& preferences = StudioPreferences::shared();
-    if (preferences.systemNotifications())
-        StudioLog::append(QStringLiteral("INFO"),
-                          QStringLiteral("Agent task completed: ")
-                              + SecretRedactor::redact(title.value_or(QStringLiteral("task"))));
-    if (preferences.completionSound() && m_hostServices)
-        m_hostServices->beep();
+    m_runs.stopTask(taskID);
+}
+
+void AgentEngine::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                         AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
+                         const std::optional<ChatAttachmentContext::InferredTask>& inferred)
+{
+    m_runs.runNow(prompt, context, projectRoot, mode, profile, attachments, inferred);
 }

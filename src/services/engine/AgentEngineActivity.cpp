@@ -6,10 +6,10 @@
 
 void AgentEngine::updateStatusLine()
 {
-    const qint64 background = backgroundJobCount();
+    const qint64 background = runs().backgroundJobCount();
     const qint64 queued = std::count_if(m_live->jobs().cbegin(), m_live->jobs().cend(),
                                         [](const AgentJob& job) { return job.status == JobStatus::queued; });
-    if (m_state.foregroundBusy) {
+    if (runs().foregroundBusy()) {
         if (background == 0)
             m_live->setStatusLine(QStringLiteral("Working… (queue next task with ↩ in multitask mode)"));
         else

@@ -39,7 +39,7 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     m_activity->pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<ParsedUserJob> parsed = m_state.activeParsedJob;
+    const std::optional<ParsedUserJob> parsed = runs().activeParsedJob();
     if (parsed) {
         const QStringList steps = parsed->planSteps();
         const int total = int(steps.size());
@@ -78,7 +78,7 @@ QCoro::Task<void> AgentEngine::routeCodeEdit(std::shared_ptr<ForegroundRun> run)
     };
     auto jobRowGuard = qScopeGuard(dropJobRow);
 
-    const DispatchedRunEnd end = co_await awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
+    const DispatchedRunEnd end = co_await runs().awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
                                                              jobID, run->attachments, run->inferred);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         co_return;

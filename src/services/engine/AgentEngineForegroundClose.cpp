@@ -92,25 +92,21 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
 {
     // After Stop or a watchdog a newer run may own the foreground: this run's end must
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
-    const bool ownsForeground = m_state.cancelTask == run.token || !m_state.foregroundBusy;
+    const bool ownsForeground = runs().ownsForeground(run.token);
     if (!ownsForeground) {
         persistCurrentSession(run.root);
         return;
     }
 
     const auto remainingWork = [this] {
-        return !m_state.backgroundTasks.isEmpty()
+        return runs().hasBackgroundTokens()
             || std::any_of(m_live->jobs().cbegin(), m_live->jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 
-    m_state.foregroundBusy = false;
-    m_state.foregroundStartedAt.reset();
-    // A finished run's token is no longer what Stop and the local plans should reach.
-    if (m_state.cancelTask == run.token)
-        m_state.cancelTask.reset();
+    runs().releaseForeground(run.token);
     m_live->setIsRunning(remainingWork());
     persistCurrentSession(run.root);
-    finishThinking(run.resultText, run.failed);
+    runs().finishThinking(run.resultText, run.failed);
 
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {
@@ -120,28 +116,27 @@ void AgentEngine::closeForegroundRun(ForegroundRun& run)
             applyProgress(1.0, QStringLiteral("Incomplete"),
                           QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
         m_live->setIsRunning(false);
-        m_live->setJobProgress(idleProgressSnapshot());
+        m_live->setJobProgress(runs().idleProgressSnapshot());
         const QString& status = m_live->statusLine();
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
             m_live->setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
     }
     updateStatusLine();
 
-    if (const std::optional<QUuid> todo = m_state.activeUserTaskID) {
-        m_state.activeUserTaskID.reset();
+    if (const std::optional<QUuid> todo = runs().takeActiveUserTask()) {
         if (run.failed)
-            userTaskQueue().markFailed(*todo);
+            runs().userTaskQueue().markFailed(*todo);
         else
-            userTaskQueue().markCompleted(*todo);
+            runs().userTaskQueue().markCompleted(*todo);
     }
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.
-    flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
-    maybeStartNextUserTask();
+    runs().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    runs().maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
         this, [this] { pingServer(); }, Qt::QueuedConnection);
     if (!remainingWork())
-        notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
+        runs().notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
 }

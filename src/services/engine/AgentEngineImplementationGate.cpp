@@ -146,7 +146,7 @@ QCoro::Task<SmokeTestProtocol::AuditResult> AgentEngine::retryImplementationUnti
     const auto bundle = [root] { return DocsToCodeApplicator::contextBundle(root, kGateDocsContextChars); };
     const QString context = co_await runBlocking(this, bundle);
     // The gate follows the foreground run: its stop ends the attempts as well.
-    const CancelToken stop = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+    const CancelToken stop = runs().foregroundToken() ? *runs().foregroundToken() : CancelToken();
 
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
         const QString ofTotal = QString::number(attempt) + QLatin1Char('/') + QString::number(maxAttempts);

@@ -18,9 +18,9 @@ void AgentEngine::handleInstantChatReply(const QString& prompt)
     // A greeting sent during a build ends the build: the reply must never sit beside
     // work the user no longer sees.
     stop();
-    cancelStaleBackgroundJobsForNewPrompt(prompt);
-    recoverInvalidActiveProjectIfNeeded(false);
-    clearStaleAgentWorkIfCasualSession();
+    runs().cancelStaleBackgroundJobsForNewPrompt(prompt);
+    runs().recoverInvalidActiveProjectIfNeeded(false);
+    runs().clearStaleAgentWorkIfCasualSession();
     m_trace->clearTraceSession();
     m_trace->stopThoughtHeaderTimer();
 

@@ -76,8 +76,8 @@ QCoro::Task<QString> AgentEngine::ensureMacAppFolderForDerozuBuild(QString proje
         AIMessages conversation;
         AgentRunContext run;
         run.publishesStats = false;
-        if (m_state.cancelTask)
-            run.cancel = *m_state.cancelTask;
+        if (runs().foregroundToken())
+            run.cancel = *runs().foregroundToken();
         // A failed scaffold is not detected here: the build that follows meets it.
         QString ignored = co_await runOneTool(QStringLiteral("scaffold_project"), args, parent, conversation, false,
                                               std::nullopt, run);

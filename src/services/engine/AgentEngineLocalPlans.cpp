@@ -84,7 +84,7 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
         const auto perform = [actions, summary, request](const CancelToken& cancel) {
             return actions->perform(summary, request, cancel);
         };
-        const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+        const CancelToken cancel = runs().foregroundToken() ? *runs().foregroundToken() : CancelToken();
         QString text = co_await runBlocking(this, perform, cancel);
         co_return std::optional<QString>(text);
     }
@@ -92,11 +92,11 @@ QCoro::Task<std::optional<QString>> AgentEngine::executeLocalPlan(
     // The execution's own counters and stop token: a background job's, else the
     // foreground run's. The foreground's counters are the ones the engine shows.
     AgentRunContext run;
-    const std::shared_ptr<CancelToken> jobToken = jobID ? m_state.backgroundTasks.value(*jobID) : nullptr;
+    const std::shared_ptr<CancelToken> jobToken = jobID ? runs().backgroundToken(*jobID) : nullptr;
     if (jobToken)
         run.cancel = *jobToken;
-    else if (m_state.cancelTask)
-        run.cancel = *m_state.cancelTask;
+    else if (runs().foregroundToken())
+        run.cancel = *runs().foregroundToken();
     for (const AgentJob& job : m_live->jobs()) {
         if (jobID && job.id == *jobID && job.isBackground)
             run.publishesStats = false;

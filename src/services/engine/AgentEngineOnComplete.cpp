@@ -66,8 +66,8 @@ QCoro::Task<QString> AgentEngine::runOnCompleteTool(QString name, QString root, 
     // A run of its own: its counters and conversation are dropped, only the text counts.
     AgentRunContext run;
     run.publishesStats = false;
-    if (m_state.cancelTask)
-        run.cancel = *m_state.cancelTask;
+    if (runs().foregroundToken())
+        run.cancel = *runs().foregroundToken();
     AIMessages conversation;
     const QJsonObject args{{QStringLiteral("path"), root}};
     QString result = co_await runOneTool(name, args, root, conversation, logToChat, taskID, run);
@@ -76,11 +76,11 @@ QCoro::Task<QString> AgentEngine::runOnCompleteTool(QString name, QString root, 
 
 QCoro::Task<OnCompleteOutcome> AgentEngine::fulfillOnCompleteActions(QString projectRoot, bool logToChat)
 {
-    const std::optional<ParsedUserJob> job = m_state.activeParsedJob;
+    const std::optional<ParsedUserJob> job = runs().activeParsedJob();
     if (!job || job->onComplete.isEmpty())
         co_return OnCompleteOutcome{};
-    const std::optional<QUuid> taskID = m_state.concurrentTaskContext ? m_state.concurrentTaskContext
-                                                                      : m_state.foregroundTaskID;
+    const std::optional<QUuid> taskID = runs().concurrentTaskContext() ? runs().concurrentTaskContext()
+                                                                      : runs().foregroundTaskID();
     const std::set<OnCompleteAction> fulfilled = m_state.fulfilledOnComplete;
     OnCompleteOutcome outcome = co_await fulfillOnCompleteActions(projectRoot, logToChat, job, taskID, fulfilled);
     co_return outcome;
@@ -209,7 +209,7 @@ QCoro::Task<std::pair<bool, QString>> AgentEngine::runXcodeBuildFixLoop(QString 
     m_terminalStream->activateTerminalStreaming(true);
     m_terminalStream->appendTerminalCommand(QStringLiteral("xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"), dir);
 
-    const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+    const CancelToken cancel = runs().foregroundToken() ? *runs().foregroundToken() : CancelToken();
     auto loop = [dir](const CancelToken& token) {
         return XcodeTools::buildFixLoop(dir, kOnCompleteRetryLimit, std::nullopt, &token);
     };
@@ -231,8 +231,8 @@ QCoro::Task<std::pair<bool, QString>> AgentEngine::runXcodeBuildFixLoop(QString 
     if (taskID) {
         taskTouchLive(*taskID, status);
     } else {
-        const std::optional<QString> title = m_state.activeParsedJob
-            ? std::optional<QString>(onCompleteTaskTitle(*m_state.activeParsedJob))
+        const std::optional<QString> title = runs().activeParsedJob()
+            ? std::optional<QString>(onCompleteTaskTitle(*runs().activeParsedJob()))
             : std::nullopt;
         m_activity->touchLiveActivity(status, title);
     }

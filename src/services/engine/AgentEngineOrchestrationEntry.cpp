@@ -22,8 +22,6 @@
 
 namespace {
 
-// Background jobs that run at once; one while a worker mission holds the queue.
-constexpr int kOrchestrationBackgroundSlots = 2;
 // The figure the launch texts name for the workers that run at once.
 const QString kOrchestrationConcurrentText = QStringLiteral("2");
 // A hyper army needs a long request or one of these words, unless Use All Models is on.
@@ -62,13 +60,13 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
         jobs.prepend(job);
         engine.live().setJobs(jobs);
         engine.missions().registerWorkerJob(job.id, i);
-        engine.processQueue(context, drainRoot, true);
+        engine.runs().processQueue(context, drainRoot, true);
     }
-    engine.enforceQueueCap();
-    engine.runState().foregroundBusy = false;
+    engine.runs().enforceQueueCap();
+    engine.runs().releaseForegroundForWorkers();
     engine.live().setIsRunning(true);
-    engine.processQueue(context, drainRoot, true);
-    engine.syncWorkerProgress();
+    engine.runs().processQueue(context, drainRoot, true);
+    engine.runs().syncWorkerProgress();
 }
 
 // How many workers a request gets out of `requested`.
@@ -257,33 +255,4 @@ QCoro::Task<bool> AgentEngine::spawnParallelWorkers(QString prompt, QString cont
                           + QStringLiteral(" run at once; queue drains until all slices finish. Progress = workers "
                                            "completed."));
     co_return true;
-}
-
-void AgentEngine::processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots)
-{
-    // Only the launches and the runner's own clean-up drain past a run in
-    // "after current" mode.
-    if (!useAllSlots && StudioPreferences::shared().queueMode() != QueueSendMode::multitask)
-        return;
-    m_missions.setQueueDrainContext(context, projectRoot);
-
-    const auto running = std::count_if(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
-        return job.status == JobStatus::running && job.isBackground;
-    });
-    // A worker mission gets one slot so its workers do not starve the models.
-    const int capacity = m_missions.holdsWorkerMission() ? 1 : kOrchestrationBackgroundSlots;
-    qsizetype free = capacity - running - (m_state.foregroundBusy && !useAllSlots ? 1 : 0);
-
-    // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
-    // handed over uses its slot even when the runner declines to start it.
-    const QList<AgentJob> snapshot = m_live->jobs();
-    for (const AgentJob& job : snapshot) {
-        if (job.status != JobStatus::queued)
-            continue;
-        if (free <= 0)
-            break;
-        --free;
-        startBackgroundJob(job, context, projectRoot);
-    }
-    syncWorkerProgress();
 }

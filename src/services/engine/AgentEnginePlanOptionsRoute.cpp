@@ -78,7 +78,7 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
         co_return true;
     applyProgress(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
-    const TaskOrchestrator::PlanSelection selection = co_await waitForPlanChoice(options, run->prompt, run->profile);
+    const TaskOrchestrator::PlanSelection selection = co_await runs().waitForPlanChoice(options, run->prompt, run->profile);
     if (!self)
         throw AwaitingObjectGone{};
     // A run stopped while it waited starts nothing after the answer.
@@ -105,15 +105,15 @@ QCoro::Task<bool> AgentEngine::routePlanOptions(std::shared_ptr<ForegroundRun> r
     if (selection.kind == Kind::skip)
         co_return false;
 
-    const int workers = workerLimit(run->mode, QString());
+    const int workers = runs().workerLimit(run->mode, QString());
     m_activity->pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
                              AgentThinkingLineKind::planning);
     QList<AgentJob> jobs = m_live->jobs();
     for (const PlanOption& option : options)
         jobs.prepend(planOptionJob(option, *run));
     m_live->setJobs(jobs);
-    enforceQueueCap();
-    processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
+    runs().enforceQueueCap();
+    runs().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
     appendChatMessage(ChatMessageRole::assistant, QStringLiteral("✅ Started ") + QString::number(options.size())
                                                       + QStringLiteral(" parallel workers — one per plan. Watch progress "
                                                                        "below."));

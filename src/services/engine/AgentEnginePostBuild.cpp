@@ -20,7 +20,7 @@ const QString kPostBuildShellWarning = QStringLiteral(
 
 QCoro::Task<QString> AgentEngine::runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot)
 {
-    const CancelToken cancel = m_state.cancelTask ? *m_state.cancelTask : CancelToken();
+    const CancelToken cancel = runs().foregroundToken() ? *runs().foregroundToken() : CancelToken();
     auto call = [name, toolArgs = args.toVariantMap(), projectRoot](const CancelToken& token) {
         return ToolExecutor::run(name, toolArgs, projectRoot, &token);
     };

@@ -152,7 +152,7 @@ QCoro::Task<void> AgentEngine::routeResearchFirstBuild(std::shared_ptr<Foregroun
 
     // ---- hand-off ----
     const QString armyRoot = !docsFolder.isEmpty() ? docsFolder : !bootstrapRoot.isEmpty() ? bootstrapRoot : run->root;
-    const int workerCount = workerLimit(run->mode, run->prompt);
+    const int workerCount = runs().workerLimit(run->mode, run->prompt);
     const bool armyConditions = run->promptKind == PromptIntentRouter::Kind::action
         && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy
         && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;

@@ -87,10 +87,10 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
         }
     }
     run.publishesStats = !isBackground;
-    if (jobID && m_state.backgroundTasks.value(*jobID))
-        run.cancel = *m_state.backgroundTasks.value(*jobID);
-    else if (m_state.cancelTask)
-        run.cancel = *m_state.cancelTask;
+    if (jobID && runs().backgroundToken(*jobID))
+        run.cancel = *runs().backgroundToken(*jobID);
+    else if (runs().foregroundToken())
+        run.cancel = *runs().foregroundToken();
     if (run.publishesStats)
         m_state.sessionStats = run.stats;
 
@@ -130,11 +130,11 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
     if (!m_missions.manifestJobContext().isEmpty() && jobID && m_missions.isManifestAgentJob(*jobID))
         conversation.insert(1, runLoopMessage("system", m_missions.manifestJobContext()));
 
-    const int maxSteps = maxStepsForJob(jobID, mode);
+    const int maxSteps = runs().maxStepsForJob(jobID, mode);
     for (int step = 1; step <= maxSteps; ++step) {
         if (run.cancel.isCancelled())
             throw AgentRunCancelled{};
-        reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
+        runs().reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
         const QString stepText
             = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
         m_activity->touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
@@ -154,7 +154,7 @@ QCoro::Task<QString> AgentEngine::runLoop(QString userPrompt, std::optional<QStr
             m_live->setJobs(jobs);
         }
 
-        const double timeout = stepTimeoutForJob(jobID, mode);
+        const double timeout = runs().stepTimeoutForJob(jobID, mode);
         ModelStepOutcome outcome
             = co_await callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel);
         if (!self)

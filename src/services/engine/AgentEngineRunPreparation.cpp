@@ -77,7 +77,7 @@ std::optional<QString> AgentEngine::settleRunRoot(const EntryRequest& request, c
                 || directScaffold || request.aiNewAppBuild) {
                 root = given;
             } else {
-                recoverInvalidActiveProjectIfNeeded(true);
+                runs().recoverInvalidActiveProjectIfNeeded(true);
                 root.reset();
             }
         }
@@ -135,7 +135,7 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
         // The models may have been unloaded while the files were read.
         if (!m_state.registry) {
             appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
-            failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+            runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
     }
@@ -153,7 +153,7 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
     const std::optional<QString> root = settleRunRoot(request, chatRoot, effective, reading.inferred);
 
     // 5: leftover background work of earlier prompts.
-    cancelStaleBackgroundJobsForNewPrompt(effective);
+    runs().cancelStaleBackgroundJobsForNewPrompt(effective);
 
     const ModelRegistry& registry = *m_state.registry;
     const bool autoRoute = StudioPreferences::shared().autoModelRoute();
@@ -166,7 +166,7 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
     // 8: a chat-only request after all.
     if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
         handleInstantChatReply(effective);
-        finishUserTaskQueueIfSendReturnedSync();
+        runs().finishUserTaskQueueIfSendReturnedSync();
         co_return;
     }
 
@@ -208,5 +208,5 @@ QCoro::Task<void> AgentEngine::prepareAndDispatch(EntryRequest request)
     prepared.attachments = request.attachments;
     prepared.inferred = reading.inferred;
     prepared.queueJob = request.queueJob;
-    dispatchPrepared(prepared);
+    runs().dispatchPrepared(prepared);
 }

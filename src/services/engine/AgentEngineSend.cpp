@@ -57,7 +57,7 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
     };
     const QString answer = co_await runBlocking(engine, std::move(applySwap));
     engine->appendChatMessage(ChatMessageRole::assistant, answer);
-    engine->finishUserTaskQueueIfSendReturnedSync();
+    engine->runs().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
@@ -79,7 +79,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
                        RequestOrigin origin)
 {
     // 1–2: a run left busy too long is released first; the request counts as activity.
-    releaseStaleAgentRunIfNeeded();
+    runs().releaseStaleAgentRunIfNeeded();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("user request"));
     ResourceThrottleMonitor::shared();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("request entry"));
@@ -90,27 +90,25 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
         return;
 
     // 4: a run stuck past its time-out, and a lock on a folder that is no project.
-    clearStuckForegroundRunIfNeeded();
-    recoverInvalidActiveProjectIfNeeded(false);
+    runs().clearStuckForegroundRunIfNeeded();
+    runs().recoverInvalidActiveProjectIfNeeded(false);
 
     // 5: without models nothing can run.
     if (!m_state.registry) {
         appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
-        failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+        runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
         return;
     }
     ModelRegistry& registry = *m_state.registry;
 
     // 6: the latest send, kept for the to-do queue; the composer's attachments.
-    m_state.lastSendContext = context;
-    if (projectRoot)
-        m_state.lastSendProjectRoot = projectRoot;
-    else if (const auto chatRoot = chatProjectRoot(std::nullopt))
-        m_state.lastSendProjectRoot = chatRoot;
-    else
-        m_state.lastSendProjectRoot = DuziveInstallLayout::projectsRoot();
-    m_state.lastSendMode = mode.value_or(registry.agentMode());
-    m_state.lastSendProfile = profile ? *profile : registry.activeProfile();
+    std::optional<QString> lastSendRoot = projectRoot;
+    if (!lastSendRoot)
+        lastSendRoot = chatProjectRoot(std::nullopt);
+    if (!lastSendRoot)
+        lastSendRoot = DuziveInstallLayout::projectsRoot();
+    runs().rememberLastSend(context, lastSendRoot, mode.value_or(registry.agentMode()),
+                            profile ? *profile : registry.activeProfile());
     const QList<ChatAttachment> attachments = m_live->pendingAttachments();
     m_live->setPendingAttachments({});
     const bool attached = !attachments.isEmpty();
@@ -122,11 +120,11 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     if (corrected.confirmation)
         appendChatMessage(ChatMessageRole::assistant, QStringLiteral("💡 ") + *corrected.confirmation);
     if (text.isEmpty() && !attached) {
-        finishUserTaskQueueIfSendReturnedSync();
+        runs().finishUserTaskQueueIfSendReturnedSync();
         return;
     }
 
-    const auto finish = [this] { finishUserTaskQueueIfSendReturnedSync(); };
+    const auto finish = [this] { runs().finishUserTaskQueueIfSendReturnedSync(); };
     // A task that arrived from the server never deletes anything: only the user at this
     // machine can ask for that.
     const bool mayDelete = !attached && origin == RequestOrigin::typed;
@@ -270,7 +268,7 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
     // 17: resume the task saved before a crash.
     if (!attached && CrashResumeRouter::isMetaResumePrompt(text)) {
         stop();
-        cancelStaleBackgroundJobsForNewPrompt(text);
+        runs().cancelStaleBackgroundJobsForNewPrompt(text);
         const std::optional<QString> resumePath =
             m_live->activeChatProjectPath() ? m_live->activeChatProjectPath() : projectRoot;
         const auto task = CrashResumeRouter::resolve(m_live->messages(), m_live->lastUserPrompt(), resumePath);

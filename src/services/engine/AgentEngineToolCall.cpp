@@ -275,7 +275,7 @@ QCoro::Task<QString> AgentEngine::runOneTool(QString name, QJsonObject args, std
     if (jobID && m_missions.isMissionJob(*jobID)) {
         if (!toolCallDiagnosis(output))
             m_missions.bumpInstantMicroSlices(*jobID);
-        syncWorkerProgress();
+        runs().syncWorkerProgress();
     }
 
     if (logToChat) {

@@ -13,7 +13,7 @@ std::optional<ParsedUserJob> AgentEngine::liveParsedJob(const std::optional<QUui
         if (row && row->parsedJob)
             return row->parsedJob;
     }
-    return m_state.activeParsedJob;
+    return runs().activeParsedJob();
 }
 
 QString AgentEngine::liveStatusForTool(const QString& name, const QJsonObject& args)

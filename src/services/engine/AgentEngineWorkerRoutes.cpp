@@ -68,7 +68,7 @@ QCoro::Task<void> AgentEngine::routeMissionAndAfter(std::shared_ptr<ForegroundRu
     // The gate's note and the offload hint are shown whether or not an army follows.
     ResourceStabilityMonitor& stability = ResourceStabilityMonitor::shared();
     const ResourceStabilityMonitor::HeavyTaskGate gate =
-        stability.gateBeforeHeavyTask(run->prompt, workerLimit(run->mode, run->prompt));
+        stability.gateBeforeHeavyTask(run->prompt, runs().workerLimit(run->mode, run->prompt));
     if (gate.note && !gate.note->isEmpty())
         appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
     if (stability.shouldOffloadToServer(run->prompt))
@@ -124,7 +124,7 @@ QCoro::Task<void> AgentEngine::routeMissionAndAfter(std::shared_ptr<ForegroundRu
     }
 
     const bool workersTaken = co_await spawnParallelWorkers(run->prompt, run->context, run->root, run->mode,
-                                                            run->profile, workerLimit(run->mode, QString()));
+                                                            run->profile, runs().workerLimit(run->mode, QString()));
     if (workersTaken) {
         run->handedOff = true;
         co_return;
