@@ -84,7 +84,9 @@ TEST_F(ForegroundRunCloseTest, WorkingStatusOfAnIdleRunBecomesDone)
 {
     const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
     QStringList statuses;
-    QObject::connect(&engine->live(), &LiveState::statusLineChanged, engine.get(),
+    // The connection ends with the body: the stop in TearDown must not reach `statuses`.
+    QObject receiver;
+    QObject::connect(&engine->live(), &LiveState::statusLineChanged, &receiver,
                      [this, &statuses] { statuses.append(engine->live().statusLine()); });
     engine->live().setStatusLine("Resumed: the packing list");
     engine->closeForegroundRun(*run);
