@@ -138,7 +138,7 @@ void installWorkspaceHooks(WorkspaceStore& workspace)
 void startGPUIdleCoordinator(AgentEngine& engine)
 {
     QPointer<AgentEngine> agent(&engine);
-    GPUIdleCoordinator::shared().start([agent] { return agent && agent->hasRunningWork(); });
+    GPUIdleCoordinator::shared().start([agent] { return agent && agent->runs().hasRunningWork(); });
 }
 
 void installEngineHooks(AgentEngine& engine)

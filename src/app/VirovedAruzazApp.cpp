@@ -108,7 +108,7 @@ void VirovedAruzazApp::followApplicationState(QGuiApplication& application)
     actions.becameActive = [] { ProjectRegistry::shared().pruneMissing(); };
     actions.leftForeground = [this] {
         // Not under a running agent: it would have to load its model again at once.
-        if (!agent().hasRunningWork())
+        if (!agent().runs().hasRunningWork())
             GPUIdleCoordinator::shared().enterQuietNow();
         agent().sessions().persistCurrentSession(agent().live().activeChatProjectPath());
         // The phone sees the chat as it was left.

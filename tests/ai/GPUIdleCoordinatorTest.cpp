@@ -60,7 +60,7 @@ protected:
 
 TEST_F(GPUIdleCoordinatorTest, FirstPassAfterStartUnloadsEveryLoadedModel)
 {
-    coordinator.start([this] { return engine.hasRunningWork(); });
+    coordinator.start([this] { return engine.runs().hasRunningWork(); });
     time.clock().advance(29s);
     EXPECT_TRUE(lan.requests().isEmpty());
     time.clock().advance(1s);
@@ -95,7 +95,7 @@ TEST_F(GPUIdleCoordinatorTest, FirstPassAfterStartUnloadsEveryLoadedModel)
 
 TEST_F(GPUIdleCoordinatorTest, BusyEngineKeepsTheModelsLoaded)
 {
-    coordinator.start([this] { return engine.hasRunningWork(); });
+    coordinator.start([this] { return engine.runs().hasRunningWork(); });
     engine.live().setIsRunning(true);
     time.clock().advance(90s);
     engine.live().setIsRunning(false);
@@ -132,7 +132,7 @@ TEST_F(GPUIdleCoordinatorTest, ActivityNotificationPostponesTheUnload)
 TEST_F(GPUIdleCoordinatorTest, QuietModeOffLeavesTheQuietStateButEnterQuietNowStillUnloads)
 {
     UserDefaults::standard().setBool(GPUComputePolicy::Keys::gpuQuietWhenIdle, false);
-    coordinator.start([this] { return engine.hasRunningWork(); });
+    coordinator.start([this] { return engine.runs().hasRunningWork(); });
     EXPECT_EQ(coordinator.displayStatus(), QStringLiteral("Idle quiet mode off"));
     time.clock().advance(60s);
     QCoreApplication::processEvents();

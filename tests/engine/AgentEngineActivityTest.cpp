@@ -28,7 +28,7 @@ TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)
     AgentTaskManager::ManagedTask row{foreground, QStringLiteral("fg"), DerozuTaskRunStatus::running};
     AgentTaskManager::ManagedTask other{concurrent, QStringLiteral("cc"), DerozuTaskRunStatus::queued};
     engine.taskManager().setTasks({row, other});
-    engine.runState().foregroundTaskID = foreground;
+    engine.runs().setForegroundTaskID(foreground);
 
     engine.activity().touchLiveActivity(QStringLiteral(" Reading main.swift "), QStringLiteral("MyApp"));
     EXPECT_EQ(engine.live().compactLiveStatus(), QStringLiteral("Reading main.swift"));
@@ -40,7 +40,7 @@ TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)
     EXPECT_EQ(engine.live().workingTasks().first().subStatus, QStringLiteral("Reading main.swift"));
 
     // A concurrent task's pipeline takes the live updates while it runs.
-    engine.runState().concurrentTaskContext = concurrent;
+    engine.runs().setConcurrentTaskContext(concurrent);
     engine.activity().pushThinking(QStringLiteral("a thought"), AgentThinkingLineKind::thought);
     EXPECT_EQ(engine.taskManager().task(concurrent)->thinkingLines.size(), 1);
     EXPECT_TRUE(engine.taskManager().task(foreground)->thinkingLines.isEmpty());

@@ -72,19 +72,19 @@ TEST_F(AgentEngineStateTest, CompletionNoticeFollowsBothPreferences)
 
     preferences.setSystemNotifications(false);
     preferences.setCompletionSound(false);
-    engine.notifyCompleteIfNeeded(QStringLiteral("Build"));
+    engine.runs().notifyCompleteIfNeeded(QStringLiteral("Build"));
     EXPECT_EQ(hostServices.beeps, 0);
     EXPECT_EQ(completionLines(), before);
 
     preferences.setCompletionSound(true);
-    engine.notifyCompleteIfNeeded(QStringLiteral("Build"));
+    engine.runs().notifyCompleteIfNeeded(QStringLiteral("Build"));
     EXPECT_EQ(hostServices.beeps, 1);
     EXPECT_EQ(completionLines(), before);
 
     preferences.setCompletionSound(false);
     preferences.setSystemNotifications(true);
-    engine.notifyCompleteIfNeeded(std::nullopt);
-    engine.notifyCompleteIfNeeded(QStringLiteral("deploy with password: hunter2"));
+    engine.runs().notifyCompleteIfNeeded(std::nullopt);
+    engine.runs().notifyCompleteIfNeeded(QStringLiteral("deploy with password: hunter2"));
     EXPECT_EQ(hostServices.beeps, 1);
     const QList<StudioLogEntry> entries = StudioLog::entries();
     ASSERT_GE(entries.size(), 2);
@@ -104,7 +104,7 @@ TEST_F(AgentEngineStateTest, BackgroundJobCountTakesRunningBackgroundJobsOnly)
     jobs[3].status = JobStatus::running;
     jobs[3].isBackground = true;
     engine.live().setJobs(jobs);
-    EXPECT_EQ(engine.backgroundJobCount(), 2);
+    EXPECT_EQ(engine.runs().backgroundJobCount(), 2);
 }
 
 TEST_F(AgentEngineStateTest, PublishedFieldsSignalEveryAssignment)

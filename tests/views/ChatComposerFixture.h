@@ -29,7 +29,7 @@ protected:
     ChatComposerTest()
     {
         engine.sessions().setSessionStore(&sessions);
-        engine.runState().userTaskQueue = &tasks;
+        engine.runs().setUserTaskQueue(&tasks);
         controller = std::make_unique<ChatPanelController>(std::make_unique<AgentEngineChatGateway>(engine), workspace,
                                                            registry, prefs);
         composer =

@@ -160,7 +160,7 @@ TEST_F(ChatFooterTest, StatsBarIsARoundedPanelCard)
 TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 {
     QPointer<QWidget> composer = new QWidget;
-    auto deck = std::make_unique<ChatFooterDeck>(engine, registry, prefs, engine.userTaskQueue(), controller,
+    auto deck = std::make_unique<ChatFooterDeck>(engine, registry, prefs, engine.runs().userTaskQueue(), controller,
                                                  composer.data());
     QLayout* rows = deck->layout();
     EXPECT_EQ(rows->contentsMargins(), QMargins());
@@ -185,7 +185,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
     deck.reset();
     EXPECT_TRUE(composer.isNull());
 
-    ChatFooterDeck bare(engine, registry, prefs, engine.userTaskQueue(), controller, nullptr);
+    ChatFooterDeck bare(engine, registry, prefs, engine.runs().userTaskQueue(), controller, nullptr);
     EXPECT_EQ(bare.layout()->count(), 3);
     EXPECT_EQ(bare.composer(), nullptr);
 }
@@ -193,7 +193,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 TEST_F(ChatFooterTest, DeckToDosAndTheStatusColumnCardShowTheSameQueue)
 {
     // The process's one to-do queue: other tests may have left items in it.
-    UserTaskQueue& queue = engine.userTaskQueue();
+    UserTaskQueue& queue = engine.runs().userTaskQueue();
     queue.setItems({});
     ChatFooterDeck deck(engine, registry, prefs, queue, controller, nullptr);
     ChatStatusColumn column(engine, prefs, queue);

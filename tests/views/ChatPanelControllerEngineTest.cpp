@@ -58,7 +58,7 @@ protected:
         // No run may outlive the test's server and registry.
         engine->stop();
         QTest::qWaitFor(
-            [this] { return engine->state().backgroundTasks.isEmpty() && !engine->state().foregroundBusy; }, 10'000);
+            [this] { return engine->runs().backgroundTokens().isEmpty() && !engine->runs().foregroundBusy(); }, 10'000);
         controller.reset();
         engine.reset();
         StudioPreferences::shared().setQueueMode(savedQueueMode);

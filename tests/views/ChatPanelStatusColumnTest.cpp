@@ -221,7 +221,7 @@ TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
 TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
 {
     showPanel();
-    UserTaskQueue& queue = engine.userTaskQueue();
+    UserTaskQueue& queue = engine.runs().userTaskQueue();
     UserTaskItem done{QUuid::createUuid(), QStringLiteral("done one"), UserTaskPriority::normal,
                       UserTaskStatus::completed, QDateTime::currentDateTimeUtc()};
     queue.setItems({done});

@@ -133,10 +133,10 @@ TEST_F(ChatTranscriptEngineRules, LivePanelShownWhileRunningOrWhileItsLinesRemai
 TEST_F(ChatTranscriptEngineRules, RunningFlagNeedsTheForegroundRun)
 {
     engine.live().setIsRunning(true);
-    engine.runState().foregroundBusy = false;
+    engine.runs().setForegroundBusyForTest(false);
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine)) << "only concurrent tasks run";
     EXPECT_FALSE(ChatLiveRunInputs::inputs(engine, queue).isRunning);
-    engine.runState().foregroundBusy = true;
+    engine.runs().setForegroundBusyForTest(true);
     EXPECT_TRUE(ChatLiveRunInputs::inputs(engine, queue).isRunning);
     engine.live().setIsRunning(false);
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine));

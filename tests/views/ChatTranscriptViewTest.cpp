@@ -292,7 +292,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 
     engine.live().setPlannedNextStep(QStringLiteral("Read the project"));
-    engine.runState().foregroundBusy = false;
+    engine.runs().setForegroundBusyForTest(false);
     engine.live().setIsRunning(true);
     QCoreApplication::processEvents();
     DerozuLiveChatPanel* panel = transcript.liveRunPanel();
@@ -301,7 +301,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     ASSERT_TRUE(panel->isVisible());
     EXPECT_GT(panel->geometry().top(), transcript.rowWidget(messages.last().id)->geometry().bottom());
 
-    engine.runState().foregroundBusy = true;
+    engine.runs().setForegroundBusyForTest(true);
     engine.live().setCompactLiveStatus(QStringLiteral("Working"));
     const UserTaskItem todo = queue.add(QStringLiteral("Ship"), UserTaskPriority::normal);
     QCoreApplication::processEvents();

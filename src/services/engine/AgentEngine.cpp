@@ -45,6 +45,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
     , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(*this))
     , m_entry(std::make_unique<RequestEntry>(*this))
+    , m_runs(*this)
 {
 }
 
@@ -55,11 +56,6 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
                        RequestOrigin origin)
 {
     m_entry->send(prompt, context, projectRoot, mode, profile, queueJob, origin);
-}
-
-bool AgentEngine::hasRunningWork() const
-{
-    return m_live->isRunning() || m_taskManager->runningCount() > 0;
 }
 
 void AgentEngine::bindRegistry(ModelRegistry* registry)
@@ -73,20 +69,19 @@ ModelRegistry* AgentEngine::registry() const
     return m_state.registry;
 }
 
-qint64 AgentEngine::backgroundJobCount() const
+void AgentEngine::stop()
 {
-    return std::count_if(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
-        return job.status == JobStatus::running && job.isBackground;
-    });
+    m_runs.stop();
 }
 
-void AgentEngine::notifyCompleteIfNeeded(const std::optional<QString>& title)
+void AgentEngine::stopTask(const QUuid& taskID)
 {
-    StudioPreferences& preferences = StudioPreferences::shared();
-    if (preferences.systemNotifications())
-        StudioLog::append(QStringLiteral("INFO"),
-                          QStringLiteral("Agent task completed: ")
-                              + SecretRedactor::redact(title.value_or(QStringLiteral("task"))));
-    if (preferences.completionSound() && m_hostServices)
-        m_hostServices->beep();
+    m_runs.stopTask(taskID);
+}
+
+void AgentEngine::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+                         AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
+                         const std::optional<ChatAttachmentContext::InferredTask>& inferred)
+{
+    m_runs.runNow(prompt, context, projectRoot, mode, profile, attachments, inferred);
 }

@@ -30,6 +30,7 @@
 #include "services/engine/loop/LocalPlanSource.h"
 #include "services/engine/loop/ModelStepOutcome.h"
 #include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "services/understanding/MasterTaskIntent.h"
@@ -116,10 +117,6 @@ public:
     ChatSessionController& sessions() { return m_sessions; }
     const ChatSessionController& sessions() const { return m_sessions; }
 
-    // True while the engine runs or any of its concurrent tasks does: the work that
-    // keeps the models loaded.
-    bool hasRunningWork() const;
-
     // The registry of the engine's concurrent agent tasks, created with the engine.
     AgentTaskManager& taskManager() const { return *m_taskManager; }
 
@@ -138,6 +135,11 @@ public:
     // The foreground run's route walk, its routes and its closing step.
     ForegroundWalk& foregroundWalk() { return *m_foregroundWalk; }
 
+    // The runs: dispatch, the foreground run and the jobs beside it, Stop, the
+    // watchdogs, the to-do queue, the plan choice, the step budget and the live panel.
+    RunController& runs() { return m_runs; }
+    const RunController& runs() const { return m_runs; }
+
     // The model registry whose active profile names the model on the progress bar;
     // binding one starts a connection check.
     void bindRegistry(ModelRegistry* registry);
@@ -145,33 +147,10 @@ public:
     ModelRegistry* registry() const;
 
     // ---- progress and completion ----
-    // Jobs that run in the background now.
-    qint64 backgroundJobCount() const;
-    // The completion notice of a foreground run or background job.
-    void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
-
-    // ---- step budget ----
-    int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
-    double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
-    void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
-                            const QString& model, bool isBackground);
-    // Recomputes the worker counts of the progress bar from the job list.
-    void syncWorkerProgress();
 
     // ---- live status of a tool step ----
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
-
-    // ---- thinking session ----
-    // Opens the live panel of a foreground request: resets the live state, reads the
-    // request, puts its task row first, starts the header clock and the heartbeat and
-    // announces the approach on every live surface. An empty prompt stands for a task
-    // read from the attachments.
-    void beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
-                       const std::optional<QString>& projectRoot);
-    // Closes the panel: finishes the task row, posts the final thought, clears the clock
-    // when no other task runs, then saves and pushes the chat.
-    void finishThinking(const std::optional<QString>& result, bool failed);
 
     // ---- model step ----
     // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
@@ -203,67 +182,11 @@ public:
     // the dispatcher, not announced, counted or added to a conversation.
     QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
 
-    // ---- foreground run state, Stop and stopping one task ----
-    // Ends all agent work at once (foreground run, background jobs, concurrent tasks,
-    // missions, a waiting plan choice, live displays, progress) and cancels the active
-    // to-do. Waits for nothing: cancelled work cleans up later on its own. Writes no
-    // chat message and saves no session.
+    // ---- Stop and stopping one task (carried out by the runs) ----
+    // Ends all agent work at once; see RunController::stop.
     void stop();
-    // Cancels the background jobs and mission state for a new prompt; the foreground
-    // run, its own background entry, the concurrent tasks and the live displays stay.
-    void cancelAllBackgroundWork();
-    // Stops one task row, whichever kind it is (background job, the foreground run or a
-    // concurrent task), leaves the others running and recomputes the busy state. An id
-    // that matches nothing still logs and recomputes.
+    // Stops one task row, whichever kind it is; see RunController::stopTask.
     void stopTask(const QUuid& taskID);
-    // The progress bar shown when nothing runs: all zero and empty, with the worker
-    // limit for an empty prompt as its slots.
-    JobProgressSnapshot idleProgressSnapshot() const;
-    // Worker slots for a request: the worker-count preference capped at 7, then limited
-    // by what the machine gives a request of this kind.
-    int workerLimit(AgentMode mode, const QString& prompt) const;
-    // Completes a background job: status, result and finish time, its result in the
-    // chat, its task entry dropped and the busy state recomputed. Nothing for an unknown
-    // id or a job that already ended.
-    void finishJob(const QUuid& id, const QString& result, bool failed);
-    // True while the foreground run, a background task, a concurrent task or a queued or
-    // running job keeps the engine busy.
-    bool hasActiveAgentWork() const;
-
-    // ---- watchdogs and instant replies ----
-    // None of these asks a model or suspends. An age fires a limit only when it is
-    // strictly greater; ages are read from the shared clock, and a busy run without a
-    // start time is never released.
-    // Stops leftover agent work when the chat just opened (or its newest user message)
-    // is small talk.
-    void clearStaleAgentWorkIfCasualSession();
-    // Frees a foreground run busy past the stale limit (cancelled, not awaited) and
-    // clears a running flag or a half-full bar that no work backs any more.
-    void releaseStaleAgentRunIfNeeded();
-    // Checks the background workers first, then unlocks the chat from a foreground run
-    // stuck past the stale limit (its task row stays for its own clean-up).
-    void clearStuckForegroundRunIfNeeded();
-    // The foreground time-out and the planning stall (both end in stop()), else fails
-    // every running background job past its worker limit.
-    void failStuckBackgroundJobs();
-    // Moves the chat's lock to the folder that really holds the project, or unlocks it
-    // when the folder is gone (silently) or holds no project (announced on request).
-    void recoverInvalidActiveProjectIfNeeded(bool announce);
-    // Cancels leftover background work before a new prompt, except the work of a
-    // research-first calculator build that is still queued or running.
-    void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
-
-    // ---- plan choice ----
-    // Offers the plans in the chat and suspends the caller until the user answers or
-    // the choice is ended (`skip`). Never fails and has no time-out. A wait started
-    // while another is open first ends the earlier one with `skip`.
-    QCoro::Task<TaskOrchestrator::PlanSelection> waitForPlanChoice(QList<PlanOption> options, QString prompt,
-                                                                   ModelProfile model);
-    // The plan-choice card's answer; ignored unless it answers the open choice.
-    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection);
-    // Ends an open choice without an answer: the waiting run gets `skip`, the card
-    // stays unanswered. Stop calls this.
-    void endPendingPlanChoice();
 
     // ---- implementation gate ----
     // After a build run: a generated Xcode project (a "project.yml" in the root) whose
@@ -321,79 +244,10 @@ public:
               const std::optional<ModelProfile>& profile = std::nullopt, bool queueJob = false,
               RequestOrigin origin = RequestOrigin::typed);
 
-    // ---- dispatch and the queued prompt ----
-    // Decides where a prepared request runs: the foreground, beside it as a concurrent
-    // task (at most 3), as a background job, or as the one queued prompt.
-    void dispatchPrepared(const PreparedRequest& request);
-    // Sends the queued prompt (with its attachments) through send once the run or the
-    // to-do that held it back is over; a blank prompt without attachments stays put.
-    void flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
-                             const ModelProfile& profile);
-    // The foreground start: the run's folder, the rules the request states, the four
-    // requests answered without a run (memory, sandbox, vault list, credential), else the
-    // user's row, the busy flags, the live panel and the one foreground task.
+    // The foreground start; see RunController::runNow.
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred);
-    // One dispatched run (the foreground run's code edit, a concurrent task, a background
-    // job) carried to its end.
-    QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
-                                                     AgentMode mode, ModelProfile profile,
-                                                     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
-                                                     std::optional<ChatAttachmentContext::InferredTask> inferred);
-    // Keeps the prompt as the one queued prompt, replacing any earlier one.
-    void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments = {});
-    // Completes the active to-do when send returned with no work left running.
-    void finishUserTaskQueueIfSendReturnedSync();
-    // Starts the request as an agent task beside the foreground run.
-    void spawnConcurrentAgentTask(const QString& prompt, const QString& context,
-                                  const std::optional<QString>& projectRoot, AgentMode mode,
-                                  const ModelProfile& profile, const QList<ChatAttachment>& attachments);
-    // Starts the task that runs one queued background job, kept by the job's id.
-    void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
-    // Cancels the queued background jobs beyond the cap.
-    void enforceQueueCap();
-    // Drops the jobs that have ended (done, failed or cancelled); queued and running
-    // jobs keep their order.
-    void clearDoneJobs();
-
-    // ---- queued prompt and composer attachments ----
-    // Empties the queue slot and leaves its editing.
-    void deleteQueued();
-    // A prompt is waiting: text that is not blank, or attachments without text.
-    bool hasQueuedPrompt() const;
-    // Stages existing files and folders for the next send, by their standardised path,
-    // each path once; missing paths are skipped without a word.
-    void addAttachments(const QList<QUrl>& urls);
-    // Stops all work, then sends the trimmed edit 0.3 s later (when the engine still
-    // exists); a blank edit only stops. A newer re-apply replaces one still waiting.
-    void stopAndReapply(const QString& newPrompt, const QString& context, const std::optional<QString>& projectRoot,
-                        const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile);
-
-    // ---- the user's to-do queue ----
-    // The queue the engine drives: the one set in the state, else the shared queue.
-    UserTaskQueue& userTaskQueue() const;
-    // Adds a to-do, says so, and starts it when the engine is idle.
-    UserTaskItem addUserTask(const QString& title, UserTaskPriority priority);
-    // Starts the next pending to-do through send when no to-do is active and no run,
-    // concurrent task or background job is; otherwise does nothing.
-    void maybeStartNextUserTask();
-    // Cancelling or deleting the active to-do stops all agent work.
-    void cancelUserTask(const QUuid& id);
-    void deleteUserTask(const QUuid& id);
-    // Carries out a to-do command typed or dictated in the chat; true when it was one
-    // and the text must not be sent.
-    bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent);
-    // The active to-do's request was refused: it fails with `reason` in the chat.
-    void failActiveUserTaskSubmission(const QString& reason);
-
-    // ---- the background queue ----
-    // Starts queued background jobs while worker slots are free.
-    void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
-
-private:
-    // Thinking session: the situation, understanding and plan thoughts of a parsed request.
-    void emitDerozuBrainPlan(const ParsedUserJob& job);
 
     // What the live writers ask of the engine, which hands itself to them as their host.
     LiveStateHost& liveHost() { return *this; }
@@ -404,21 +258,6 @@ private:
                            const std::optional<QString>& model) override;
     void pushLiveState() override;
     void showTerminal() override;
-    // Forgets the missions, their worker maps and the manifest run (Stop and the
-    // cancelling of background work).
-    void dropMissionBookkeeping();
-    // Plan choice: marks the offer's chat row answered with the card's label.
-    void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
-    // The coroutine that carries one queued background job.
-    QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
-                                           std::shared_ptr<CancelToken> token);
-
-    // The to-do a command means: for a non-blank reference the first open or failed
-    // to-do whose title contains it (none when no title does); without one the running,
-    // else the next pending, else the first such to-do.
-    std::optional<QUuid> resolveTaskReference(const std::optional<QString>& reference) const;
-    // One attempt of maybeStartNextUserTask.
-    void startNextUserTaskOnce();
 
     EngineWorkspaceActions* const m_workspaceActions;
     EngineHostServices* const m_hostServices;
@@ -445,4 +284,7 @@ private:
     std::unique_ptr<ForegroundWalk> m_foregroundWalk;
     std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;
     std::unique_ptr<RequestEntry> m_entry;
+    // Declared last: its task set goes first and cancels what still runs while every
+    // other part still exists.
+    RunController m_runs;
 };

@@ -4,14 +4,14 @@
 
 std::optional<QUuid> AgentEngine::liveTaskRow() const
 {
-    if (m_state.concurrentTaskContext)
-        return m_state.concurrentTaskContext;
-    return m_state.foregroundTaskID;
+    if (runs().concurrentTaskContext())
+        return runs().concurrentTaskContext();
+    return runs().foregroundTaskID();
 }
 
 const std::optional<ParsedUserJob>& AgentEngine::liveForegroundJob() const
 {
-    return m_state.activeParsedJob;
+    return runs().activeParsedJob();
 }
 
 int AgentEngine::liveBuildAttempt() const

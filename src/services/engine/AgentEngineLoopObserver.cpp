@@ -58,7 +58,7 @@ void AgentEngineLoopObserver::applyProgress(double fraction, const QString& phas
 void AgentEngineLoopObserver::reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxSteps,
                                                  const QString& model, bool isBackground)
 {
-    m_engine.reportStepProgress(jobID, step, maxSteps, model, isBackground);
+    m_engine.runs().reportStepProgress(jobID, step, maxSteps, model, isBackground);
 }
 
 void AgentEngineLoopObserver::setConnectionLine(const QString& line)
@@ -144,7 +144,7 @@ void AgentEngineLoopObserver::instantSliceFinished(const QUuid& jobID)
 
 void AgentEngineLoopObserver::workerProgressChanged()
 {
-    m_engine.syncWorkerProgress();
+    m_engine.runs().syncWorkerProgress();
 }
 
 void AgentEngineLoopObserver::taskRowsChanged()
@@ -222,13 +222,13 @@ AgentTaskManager& AgentEngineLoopObserver::taskManager() const
 
 CancelToken AgentEngineLoopObserver::runCancelToken(const std::optional<QUuid>& jobID) const
 {
-    const AgentEngineState& state = m_engine.m_state;
+    const RunController& runs = m_engine.runs();
     if (jobID) {
-        if (const std::shared_ptr<CancelToken> jobToken = state.backgroundTasks.value(*jobID))
+        if (const std::shared_ptr<CancelToken> jobToken = runs.backgroundToken(*jobID))
             return *jobToken;
     }
-    if (state.cancelTask)
-        return *state.cancelTask;
+    if (const std::shared_ptr<CancelToken> foreground = runs.foregroundToken())
+        return *foreground;
     return CancelToken();
 }
 
@@ -239,12 +239,12 @@ const QList<AgentJob>& AgentEngineLoopObserver::jobs() const
 
 int AgentEngineLoopObserver::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
-    return m_engine.maxStepsForJob(jobID, mode);
+    return m_engine.runs().maxStepsForJob(jobID, mode);
 }
 
 double AgentEngineLoopObserver::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
-    return m_engine.stepTimeoutForJob(jobID, mode);
+    return m_engine.runs().stepTimeoutForJob(jobID, mode);
 }
 
 const AgentSessionStats& AgentEngineLoopObserver::sessionStats() const
@@ -264,7 +264,7 @@ const std::optional<QString>& AgentEngineLoopObserver::activeChatProjectPath() c
 
 const std::optional<ParsedUserJob>& AgentEngineLoopObserver::activeParsedJob() const
 {
-    return m_engine.m_state.activeParsedJob;
+    return m_engine.runs().activeParsedJob();
 }
 
 std::optional<QUuid> AgentEngineLoopObserver::currentTaskRow() const

@@ -97,7 +97,7 @@ ChatJobsList::ChatJobsList(AgentEngine& engine, QWidget* parent)
 
     m_clear = new QPushButton(tr("Clear finished"), this);
     m_clear->setFont(StudioFonts::system(12.5));
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.clearDoneJobs(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.runs().clearDoneJobs(); });
     stack->addWidget(m_clear, 0, Qt::AlignLeft);
 
     connect(&m_engine.live(), &LiveState::jobsChanged, this, &ChatJobsList::rebuild);

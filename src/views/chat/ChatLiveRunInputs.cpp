@@ -13,7 +13,7 @@ bool isShown(const AgentEngine& engine)
 
 bool runningFlag(const AgentEngine& engine)
 {
-    return engine.live().isRunning() && engine.state().foregroundBusy;
+    return engine.live().isRunning() && engine.runs().foregroundBusy();
 }
 
 QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems)

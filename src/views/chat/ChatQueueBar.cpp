@@ -221,7 +221,7 @@ void ChatQueueBar::buildCard(QWidget* frame)
     header->addWidget(m_editQueued, 0, Qt::AlignVCenter);
     m_delete = queueBarButton(tr("Delete"), QFont::Normal, m_card);
     StudioStyle::setForeground(m_delete, StudioTheme::systemRed());
-    connect(m_delete, &QPushButton::clicked, this, [this] { m_engine.deleteQueued(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_engine.runs().deleteQueued(); });
     header->addWidget(m_delete, 0, Qt::AlignVCenter);
     m_sendNow = queueBarButton(tr("Send now"), QFont::DemiBold, m_card);
     connect(m_sendNow, &QPushButton::clicked, this, [this] { m_controller.sendQueued(); });
@@ -276,7 +276,7 @@ void ChatQueueBar::refresh()
 {
     ChatQueueBarState::Inputs inputs;
     inputs.editingMessage = m_controller.editingMessageID().has_value();
-    inputs.hasQueuedPrompt = m_engine.hasQueuedPrompt();
+    inputs.hasQueuedPrompt = m_engine.runs().hasQueuedPrompt();
     inputs.isEditingQueue = m_engine.live().isEditingQueue();
     inputs.queuedPrompt = m_engine.live().queuedPrompt();
     inputs.hasQueuedAttachments = !m_engine.live().queuedAttachments().isEmpty();

@@ -11,17 +11,17 @@ TaskQueuePanelView* make(AgentEngine& engine, UserTaskQueue& queue, bool embedde
     AgentEngine* agent = &engine;
     UserTaskQueue* todoQueue = &queue;
     return new TaskQueuePanelView(
-        queue, embedded, [agent](const QUuid& id) { agent->cancelUserTask(id); },
-        [agent](const QUuid& id) { agent->deleteUserTask(id); },
+        queue, embedded, [agent](const QUuid& id) { agent->runs().cancelUserTask(id); },
+        [agent](const QUuid& id) { agent->runs().deleteUserTask(id); },
         [todoQueue](const QUuid& id, UserTaskPriority priority) { todoQueue->setPriority(id, priority); },
-        [agent](const QString& title, UserTaskPriority priority) { agent->addUserTask(title, priority); },
+        [agent](const QString& title, UserTaskPriority priority) { agent->runs().addUserTask(title, priority); },
         [agent, todoQueue](const QUuid& id) { retry(*agent, *todoQueue, id); }, parent);
 }
 
 void retry(AgentEngine& engine, UserTaskQueue& queue, const QUuid& id)
 {
     queue.requeue(id);
-    engine.maybeStartNextUserTask();
+    engine.runs().maybeStartNextUserTask();
 }
 
 } // namespace ChatTodoPanel

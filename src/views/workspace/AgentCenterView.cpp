@@ -75,7 +75,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    m_statusColumn = new ChatStatusColumn(engine, prefs, engine.userTaskQueue(), this);
+    m_statusColumn = new ChatStatusColumn(engine, prefs, engine.runs().userTaskQueue(), this);
     row->addWidget(m_statusColumn);
     m_statusDivider = new PanelResizeHandle(
         PanelResizeHandle::Edge::leading,
@@ -102,7 +102,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     connect(this, &AgentCenterView::messagesRendered, m_controller, &ChatPanelController::watchForFailuresSoon);
     setTranscriptWidget(buildTranscript(engine, workspace));
     m_composer = new ChatComposer(engine, registry, prefs, *m_controller);
-    setFooterWidget(new ChatFooterDeck(engine, registry, prefs, engine.userTaskQueue(), *m_controller, m_composer));
+    setFooterWidget(new ChatFooterDeck(engine, registry, prefs, engine.runs().userTaskQueue(), *m_controller, m_composer));
     applyStatusColumnWidth();
     refreshContextBar();
 }
@@ -137,7 +137,7 @@ QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& w
     AgentEngine* agent = &engine;
     DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->live().thinkingExpanded(); },
                                                   [agent](bool expanded) { agent->chatPanel().expandThinking(expanded); }};
-    m_transcriptView = new ChatTranscriptView(engine, engine.userTaskQueue(), std::move(rows),
+    m_transcriptView = new ChatTranscriptView(engine, engine.runs().userTaskQueue(), std::move(rows),
                                               std::move(thinkingExpanded));
     return m_transcriptView;
 }

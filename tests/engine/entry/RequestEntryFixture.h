@@ -89,8 +89,8 @@ protected:
     // A fresh foreground run, young enough that no watchdog frees it.
     void keepForegroundBusy()
     {
-        engine.runState().foregroundBusy = true;
-        engine.runState().foregroundStartedAt = clockScope.clock().now();
+        engine.runs().setForegroundBusyForTest(true);
+        engine.runs().setForegroundStartedAtForTest(clockScope.clock().now());
     }
 
     // The monitor's latest reading: `ratio` of the memory in use.

@@ -14,16 +14,17 @@ using RequestEntryTest = RequestEntryFixture;
 TEST_F(RequestEntryTest, ABlankPromptWithNothingStagedChangesNothing)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runState().activeUserTaskID = todo;
-    engine.runState().lastSendContext = QStringLiteral("earlier");
+    engine.runs().setActiveUserTaskID(todo);
+    engine.runs().rememberLastSend(QStringLiteral("earlier"), engine.runs().lastSendProjectRoot(),
+                                   engine.runs().lastSendMode(), engine.runs().lastSendProfile());
     const QString statusBefore = engine.live().statusLine();
 
     send(QStringLiteral("  \n\t \n"));
 
     EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().statusLine(), statusBefore);
-    EXPECT_EQ(engine.runState().activeUserTaskID, todo);
-    EXPECT_EQ(engine.state().lastSendContext, QStringLiteral("earlier"));
+    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
+    EXPECT_EQ(engine.runs().lastSendContext(), QStringLiteral("earlier"));
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
@@ -31,7 +32,7 @@ TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFail
 {
     AgentEngine bare;
     bare.sessions().setSessionStore(store.get());
-    bare.runState().activeUserTaskID = QUuid::createUuid();
+    bare.runs().setActiveUserTaskID(QUuid::createUuid());
     bare.live().setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
 
     bare.send(QStringLiteral("list my projects"));
@@ -41,7 +42,7 @@ TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFail
     EXPECT_EQ(bare.live().messages().first().text, QStringLiteral("Error: restart the app"));
     EXPECT_EQ(bare.live().messages().last().text,
               QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
-    EXPECT_FALSE(bare.state().activeUserTaskID);
+    EXPECT_FALSE(bare.runs().activeUserTaskID());
     // Nothing of the request was taken: the staged file is still there.
     EXPECT_EQ(bare.live().pendingAttachments().size(), 1);
 }
@@ -187,19 +188,19 @@ TEST_F(RequestEntryTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
 TEST_F(RequestEntryTest, TheLatestSendIsKeptForTheToDoQueue)
 {
     send(QStringLiteral("make the parser log output shorter"), false);
-    EXPECT_EQ(engine.state().lastSendContext, QString());
-    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
-    EXPECT_EQ(engine.state().lastSendMode, registry.agentMode());
-    ASSERT_TRUE(engine.state().lastSendProfile);
-    EXPECT_EQ(engine.state().lastSendProfile->id, scripted.id);
+    EXPECT_EQ(engine.runs().lastSendContext(), QString());
+    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(DuziveInstallLayout::projectsRoot()));
+    EXPECT_EQ(engine.runs().lastSendMode(), registry.agentMode());
+    ASSERT_TRUE(engine.runs().lastSendProfile());
+    EXPECT_EQ(engine.runs().lastSendProfile()->id, scripted.id);
 
     ModelProfile other = model.profile(QStringLiteral("Other"));
     other.id = QUuid::createUuid();
     engine.send(QStringLiteral("tidy up the log output again"), QStringLiteral("ctx"), tone, AgentMode::max, other);
-    EXPECT_EQ(engine.state().lastSendContext, QStringLiteral("ctx"));
-    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(tone));
-    EXPECT_EQ(engine.state().lastSendMode, AgentMode::max);
-    EXPECT_EQ(engine.state().lastSendProfile->name, QStringLiteral("Other"));
+    EXPECT_EQ(engine.runs().lastSendContext(), QStringLiteral("ctx"));
+    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(tone));
+    EXPECT_EQ(engine.runs().lastSendMode(), AgentMode::max);
+    EXPECT_EQ(engine.runs().lastSendProfile()->name, QStringLiteral("Other"));
 }
 
 // The chat requests the model server received that carry `text` in a user message.
@@ -219,15 +220,15 @@ qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString
 
 TEST_F(RequestEntryTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
 {
-    engine.runState().foregroundBusy = false;
-    engine.runState().foregroundStartedAt.reset();
+    engine.runs().setForegroundBusyForTest(false);
+    engine.runs().setForegroundStartedAtForTest(std::nullopt);
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
 
     send(QStringLiteral("list my projects"));
     const QString answered = QStringLiteral("make the parser log output shorter");
     send(answered);
     ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, answered) > 0; }));
-    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.runs().foregroundBusy(); }));
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
@@ -239,7 +240,7 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionablePrompt"), saved);
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionableProjectPath"), tone);
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runState().cancelTask = busyRun;
+    engine.runs().setForegroundTokenForTest(busyRun);
 
     send(QStringLiteral("keep going"));
 
@@ -257,7 +258,7 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
             return m.role == ChatMessageRole::user && m.text == saved;
         });
     }));
-    ASSERT_TRUE(waitUntil([&] { return !engine.state().foregroundBusy; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine.runs().foregroundBusy(); }));
 }
 
 // The checks are asked in a fixed order and the first that answers ends the request: with

@@ -48,7 +48,7 @@ TEST_F(RunPreparationTest, AReadinessQuestionWithAnAttachmentRunsFastWhateverWas
     send(QStringLiteral("is it ready?"), true, RequestOrigin::typed, std::nullopt, AgentMode::max);
     ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("is it ready?"));
-    EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
+    EXPECT_EQ(engine.runs().lastRunMode(), AgentMode::fast);
 }
 
 TEST_F(RunPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
@@ -61,7 +61,7 @@ TEST_F(RunPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
                                         [hyperArmy](void*) { StudioPreferences::shared().setHyperArmyEnabled(hyperArmy); });
 
     send(QStringLiteral("write a python script that renames photos"));
-    EXPECT_EQ(engine.state().lastRunMode, AgentMode::max);
+    EXPECT_EQ(engine.runs().lastRunMode(), AgentMode::max);
     ASSERT_FALSE(engine.live().activities().isEmpty());
     const auto noted = std::find_if(engine.live().activities().cbegin(), engine.live().activities().cend(),
                                     [](const AgentActivity& a) { return a.title == QStringLiteral("Auto Max mode"); });
@@ -73,7 +73,7 @@ TEST_F(RunPreparationTest, TheAutomaticRouteRaisingTheModeIsNoted)
     engine.live().setQueuedPrompt(QString());
     send(QStringLiteral("write a python script that renames photos"), false, RequestOrigin::typed, std::nullopt,
          AgentMode::fast);
-    EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
+    EXPECT_EQ(engine.runs().lastRunMode(), AgentMode::fast);
     EXPECT_TRUE(std::none_of(engine.live().activities().cbegin(), engine.live().activities().cend(),
                              [](const AgentActivity& a) { return a.title == QStringLiteral("Auto Max mode"); }));
 }

@@ -35,7 +35,7 @@ TEST_F(RunStatusLineTest, StatusLineFollowsRunAndJobs)
         SCOPED_TRACE(c.name);
         AgentEngine fresh;
         fresh.live().setStatusLine(QStringLiteral("unchanged"));
-        fresh.runState().foregroundBusy = c.busy;
+        fresh.runs().setForegroundBusyForTest(c.busy);
         fresh.live().setIsRunning(c.running);
         fresh.live().setJobs(c.jobs);
         fresh.runStatusLine().update();

@@ -280,12 +280,12 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
 
 TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEndsWithItsError)
 {
-    engine->runState().cancelTask = std::make_shared<CancelToken>();
-    engine->runState().cancelTask->cancel();
+    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
+    engine->runs().foregroundToken()->cancel();
     EXPECT_TRUE(QCoro::waitFor(failsWith<AgentRunCancelled>("list my projects")));
     EXPECT_TRUE(model.conversations().isEmpty());
 
-    engine->runState().cancelTask.reset();
+    engine->runs().setForegroundTokenForTest(nullptr);
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     // Nothing local knows this task and the error is not one shown calmly.
     EXPECT_TRUE(QCoro::waitFor(failsWith<StepFailedError>("summarise the history of quasars")));
@@ -297,14 +297,14 @@ TEST_F(AgentEngineRunLoopTest, JobRunFollowsItsOwnStopTokenNotTheForegroundOne)
     model.alwaysText("Nothing to do.");
     const QUuid job = addJob(3, true);
     const auto jobToken = std::make_shared<CancelToken>();
-    engine->runState().backgroundTasks.insert(job, jobToken);
-    engine->runState().cancelTask = std::make_shared<CancelToken>();
-    engine->runState().cancelTask->cancel();
+    engine->runs().setBackgroundToken(job, jobToken);
+    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
+    engine->runs().foregroundToken()->cancel();
     EXPECT_EQ(runLoop("list my projects", std::nullopt, job), "Nothing to do.");
 
     const qsizetype asked = model.conversations().size();
     jobToken->cancel();
-    engine->runState().cancelTask = std::make_shared<CancelToken>();
+    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
     const auto stoppedJob = [&]() -> QCoro::Task<bool> {
         try {
             QString answer = co_await engine->agentLoop().runLoop("list my projects", std::nullopt, AgentMode::fast,

@@ -305,7 +305,7 @@ TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuild
     scriptBuild([](int, const ToolExecutor::ToolCall&) { return QStringLiteral("✅ BUILD SUCCEEDED"); });
     auto stop = std::make_shared<CancelToken>();
     stop->cancel();
-    engine->runState().cancelTask = stop;
+    engine->runs().setForegroundTokenForTest(stop);
 
     EXPECT_FALSE(gate(root, "Build me a tax calculator"));
 

@@ -142,7 +142,7 @@ TEST_F(AppleProjectFixture, onCompleteReportReachesTheChatOnlyInTheForeground)
     tools.registerToolHandler(QStringLiteral("launch_mac_app"), QStringList{QStringLiteral("✅ Launched Tuner.app")});
 
     for (const bool logToChat : {false, true}) {
-        engine->runState().activeParsedJob = jobFor(root, {Action::launchApp});
+        engine->runs().setActiveParsedJob(jobFor(root, {Action::launchApp}));
         engine->runState().fulfilledOnComplete.clear();
         AIMessages conversation;
         runTool(QStringLiteral("build_project"), {{"path", root}}, conversation, logToChat, projects);

@@ -20,7 +20,7 @@ ParsedUserJob jobFor(const QString& folder)
 TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 {
     EXPECT_FALSE(engine.agentLoop().toolStatus().liveParsedJob().has_value());
-    engine.runState().activeParsedJob = jobFor(QStringLiteral("/w/Active"));
+    engine.runs().setActiveParsedJob(jobFor(QStringLiteral("/w/Active")));
 
     const QUuid withJob = QUuid::createUuid();
     const QUuid withoutJob = QUuid::createUuid();
@@ -35,9 +35,9 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
     EXPECT_EQ(project(withoutJob), QStringLiteral("Active"));
     EXPECT_EQ(project(QUuid::createUuid()), QStringLiteral("Active"));
 
-    engine.runState().foregroundTaskID = withoutJob;
+    engine.runs().setForegroundTaskID(withoutJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));
-    engine.runState().concurrentTaskContext = withJob;
+    engine.runs().setConcurrentTaskContext(withJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Row"));
 }
 

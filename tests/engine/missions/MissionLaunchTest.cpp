@@ -114,7 +114,7 @@ TEST_F(MissionLaunchTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefillsAs
     const QUuid second = queueJob("summarise the changelog");
     const QUuid third = queueJob("list the open issues");
 
-    engine->processQueue("CTX", projects, true);
+    engine->runs().processQueue("CTX", projects, true);
 
     // Two slots: the two newest start at once, the oldest waits for a slot.
     EXPECT_EQ(statusOf(third), JobStatus::running);
@@ -169,21 +169,21 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         engine->missions().dropMissionBookkeeping();
         if (c.mission)
             engine->missions().registerWorkerJob(QUuid::createUuid(), 0);
-        engine->runState().foregroundBusy = c.foregroundBusy;
+        engine->runs().setForegroundBusyForTest(c.foregroundBusy);
         StudioPreferences::shared().setQueueMode(c.queueMode);
         bindModel();
         model.alwaysText("Done.");
         for (int i = 0; i < 3; ++i)
             queueJob("job " + QString::number(i));
 
-        engine->processQueue("ctx", std::nullopt, c.useAllSlots);
+        engine->runs().processQueue("ctx", std::nullopt, c.useAllSlots);
 
         const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                            [](const AgentJob& job) { return job.status == JobStatus::running; });
         EXPECT_EQ(running, c.started);
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
-        ASSERT_TRUE(waitFor([this] { return engine->state().backgroundTasks.isEmpty(); }));
+        ASSERT_TRUE(waitFor([this] { return engine->runs().backgroundTokens().isEmpty(); }));
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(MissionLaunchTest, RunningJobsOutsideTheBackgroundTakeNoSlot)
     queueJob("a");
     queueJob("b");
     queueJob("c");
-    engine->processQueue("ctx", std::nullopt, true);
+    engine->runs().processQueue("ctx", std::nullopt, true);
     const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                        [](const AgentJob& job) { return job.status == JobStatus::running; });
     EXPECT_EQ(running, 3);
@@ -228,7 +228,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
 {
     bindModel();
     model.alwaysText("Slice done.");
-    engine->runState().foregroundBusy = true;
+    engine->runs().setForegroundBusyForTest(true);
     const bool taken =
         QCoro::waitFor(engine->missionLaunch().spawnParallelWorkers(teamPrompt, "ctx", projects, AgentMode::fast, profile, 3));
     ASSERT_TRUE(taken);
@@ -250,7 +250,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     // one job at a time.
     EXPECT_NE(jobs.last().status, JobStatus::queued);
     EXPECT_EQ(jobs[jobs.size() - 2].status, JobStatus::queued);
-    EXPECT_FALSE(engine->state().foregroundBusy);
+    EXPECT_FALSE(engine->runs().foregroundBusy());
     EXPECT_TRUE(engine->live().isRunning());
     EXPECT_EQ(engine->live().jobProgress().phase, "Worker army");
     EXPECT_TRUE(assistantTexts().contains("✅ **" + n

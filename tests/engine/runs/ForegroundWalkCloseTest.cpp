@@ -55,7 +55,7 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
         SCOPED_TRACE(c.label);
         engine->live().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
         const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-        engine->runState().activeUserTaskID = todo.id;
+        engine->runs().setActiveUserTaskID(todo.id);
         const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
         run->failed = c.failed;
         run->handedOff = c.handedOff;
@@ -66,16 +66,16 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
 
         engine->foregroundWalk().closeForegroundRun(*run);
 
-        const AgentEngineState& state = engine->state();
+        const RunController& runs = engine->runs();
         EXPECT_EQ(progress, c.progress);
-        EXPECT_FALSE(state.foregroundBusy);
-        EXPECT_FALSE(state.foregroundStartedAt.has_value());
-        EXPECT_FALSE(state.cancelTask);
+        EXPECT_FALSE(runs.foregroundBusy());
+        EXPECT_FALSE(runs.foregroundStartedAt().has_value());
+        EXPECT_FALSE(runs.foregroundToken());
         EXPECT_EQ(engine->live().isRunning(), c.runningAfter);
-        EXPECT_FALSE(state.activeUserTaskID.has_value());
+        EXPECT_FALSE(runs.activeUserTaskID().has_value());
         EXPECT_EQ(todoStatus(todo.id), c.todo);
         if (!c.runningAfter) {
-            EXPECT_EQ(engine->live().jobProgress(), engine->idleProgressSnapshot());
+            EXPECT_EQ(engine->live().jobProgress(), engine->runs().idleProgressSnapshot());
         }
     }
 }
@@ -84,7 +84,9 @@ TEST_F(ForegroundWalkCloseTest, WorkingStatusOfAnIdleRunBecomesDone)
 {
     const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
     QStringList statuses;
-    QObject::connect(&engine->live(), &LiveState::statusLineChanged, engine.get(),
+    // The connection ends with the body: the stop in TearDown must not reach `statuses`.
+    QObject receiver;
+    QObject::connect(&engine->live(), &LiveState::statusLineChanged, &receiver,
                      [this, &statuses] { statuses.append(engine->live().statusLine()); });
     engine->live().setStatusLine("Resumed: the packing list");
     engine->foregroundWalk().closeForegroundRun(*run);
@@ -95,7 +97,7 @@ TEST_F(ForegroundWalkCloseTest, QueuedPromptIsSentBeforeTheNextTodoEvenAfterASto
 {
     const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
     queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->queuePrompt("then the packing list");
+    engine->runs().queuePrompt("then the packing list");
     // Stop cancels the run's token and lets go of the foreground before the run ends.
     engine->stop();
     const QList<StudioLogEntry> before = StudioLog::entries();
@@ -123,17 +125,17 @@ TEST_F(ForegroundWalkCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone
     engine->stop();
     const std::shared_ptr<ForegroundRun> newer = startedRun("now the packing list");
     const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->runState().activeUserTaskID = todo.id;
-    engine->queuePrompt("after that, the budget");
+    engine->runs().setActiveUserTaskID(todo.id);
+    engine->runs().queuePrompt("after that, the budget");
     progress.clear();
 
     engine->foregroundWalk().closeForegroundRun(*old);
 
-    const AgentEngineState& state = engine->state();
-    EXPECT_TRUE(state.foregroundBusy);
-    EXPECT_TRUE(state.foregroundStartedAt.has_value());
-    EXPECT_EQ(state.cancelTask, newer->token);
-    EXPECT_EQ(state.activeUserTaskID, std::optional<QUuid>(todo.id));
+    const RunController& runs = engine->runs();
+    EXPECT_TRUE(runs.foregroundBusy());
+    EXPECT_TRUE(runs.foregroundStartedAt().has_value());
+    EXPECT_EQ(runs.foregroundToken(), newer->token);
+    EXPECT_EQ(runs.activeUserTaskID(), std::optional<QUuid>(todo.id));
     EXPECT_EQ(engine->live().queuedPrompt(), "after that, the budget");
     EXPECT_TRUE(engine->live().isRunning());
     EXPECT_TRUE(progress.isEmpty());
@@ -168,7 +170,7 @@ TEST_F(ForegroundWalkCloseTest, SlotIsGivenBackOnEveryPathOfTheWalk)
             run->token->cancel();
         walk(run);
         EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
-        EXPECT_FALSE(engine->state().foregroundBusy);
+        EXPECT_FALSE(engine->runs().foregroundBusy());
         EXPECT_EQ(run->failed, c.failed);
     }
 }

@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         RequestEntryFixture::SetUp();
-        engine.runState().userTaskQueue = &queue;
-        engine.runState().foregroundBusy = false;
-        engine.runState().foregroundStartedAt.reset();
+        engine.runs().setUserTaskQueue(&queue);
+        engine.runs().setForegroundBusyForTest(false);
+        engine.runs().setForegroundStartedAtForTest(std::nullopt);
         QObject::connect(&engine.live(), &LiveState::jobProgressChanged, &engine, [this] {
             const JobProgressSnapshot& bar = engine.live().jobProgress();
             if (!bar.phase.isEmpty())
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         engine.stop();
-        waitUntil([this] { return !engine.state().foregroundStartedAt && engine.state().backgroundTasks.isEmpty(); });
+        waitUntil([this] { return !engine.runs().foregroundStartedAt() && !engine.runs().hasBackgroundTokens(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -54,7 +54,7 @@ TEST_F(ForegroundWalkEndToEndTest, RequestReachesTheModelWithItsFolderAndEndsCom
 
     ASSERT_TRUE(waitUntil([this] {
         return rowIndex(ChatMessageRole::assistant, "The parser log is shorter now.") >= 0
-            && !engine.state().foregroundBusy;
+            && !engine.runs().foregroundBusy();
     }));
     bool composed = false;
     for (const auto& conversation : model.conversations()) {
@@ -76,9 +76,9 @@ TEST_F(ForegroundWalkEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
     model.replyText("First done.", 300ms);
     model.alwaysText("Done.");
     engine.send("make the parser log output shorter", QString(), projects);
-    ASSERT_TRUE(engine.state().foregroundBusy);
+    ASSERT_TRUE(engine.runs().foregroundBusy());
     // Both wait behind the busy run: the to-do in its queue, the prompt in the slot.
-    const UserTaskItem todo = engine.addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
+    const UserTaskItem todo = engine.runs().addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
     engine.send("make the parser error output shorter", QString(), projects);
     EXPECT_EQ(engine.live().queuedPrompt(), "make the parser error output shorter");
 

@@ -25,7 +25,7 @@ protected:
     {
         AgentToolFixture::SetUp();
         engine->sessions().setSessionStore(&sessions);
-        engine->runState().userTaskQueue = &queue;
+        engine->runs().setUserTaskQueue(&queue);
         engine->setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
             planRoots.append(root);
             const auto found = plans.find(prompt);
@@ -60,9 +60,9 @@ protected:
         run->token = std::make_shared<CancelToken>();
         run->root = root.isEmpty() ? projects : root;
         run->composedPrompt = prompt;
-        engine->runState().cancelTask = run->token;
-        engine->runState().foregroundBusy = true;
-        engine->runState().foregroundStartedAt = QDateTime::currentDateTimeUtc();
+        engine->runs().setForegroundTokenForTest(run->token);
+        engine->runs().setForegroundBusyForTest(true);
+        engine->runs().setForegroundStartedAtForTest(QDateTime::currentDateTimeUtc());
         engine->live().setIsRunning(true);
         return run;
     }

@@ -330,8 +330,8 @@ TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
     ASSERT_TRUE(open);
 
     auto run = std::make_shared<CancelToken>();
-    engine->runState().cancelTask = run;
-    engine->runState().foregroundBusy = true;
+    engine->runs().setForegroundTokenForTest(run);
+    engine->runs().setForegroundBusyForTest(true);
     engine->live().setIsRunning(true);
     engine->live().setStatusLine(QStringLiteral("40% — Building"));
 

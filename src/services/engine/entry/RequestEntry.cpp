@@ -69,7 +69,7 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
     };
     const QString answer = co_await runBlocking(engine, std::move(applySwap));
     engine->sessions().appendChatMessage(ChatMessageRole::assistant, answer);
-    engine->finishUserTaskQueueIfSendReturnedSync();
+    engine->runs().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
@@ -140,7 +140,7 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
 
 void RequestEntry::finish()
 {
-    m_engine.finishUserTaskQueueIfSendReturnedSync();
+    m_engine.runs().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // ---- before the request is read ----
@@ -148,7 +148,7 @@ void RequestEntry::finish()
 // A run left busy too long is released first; the request counts as activity.
 bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
 {
-    m_engine.releaseStaleAgentRunIfNeeded();
+    m_engine.runs().releaseStaleAgentRunIfNeeded();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("user request"));
     ResourceThrottleMonitor::shared();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("request entry"));
@@ -164,8 +164,8 @@ bool RequestEntry::answerNothingToSend(EntryRequest& request)
 // A run stuck past its time-out, and a lock on a folder that is no project.
 bool RequestEntry::clearStuckRunAndInvalidLock(EntryRequest&)
 {
-    m_engine.clearStuckForegroundRunIfNeeded();
-    m_engine.recoverInvalidActiveProjectIfNeeded(false);
+    m_engine.runs().clearStuckForegroundRunIfNeeded();
+    m_engine.runs().recoverInvalidActiveProjectIfNeeded(false);
     return false;
 }
 
@@ -175,7 +175,7 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
     if (m_engine.state().registry)
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
-    m_engine.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+    m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
     return true;
 }
 
@@ -183,16 +183,13 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
 bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
 {
     const ModelRegistry& registry = *m_engine.state().registry;
-    AgentEngineState& runs = m_engine.runState();
-    runs.lastSendContext = request.context;
-    if (request.projectRoot)
-        runs.lastSendProjectRoot = request.projectRoot;
-    else if (const auto chatRoot = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt))
-        runs.lastSendProjectRoot = chatRoot;
-    else
-        runs.lastSendProjectRoot = DuziveInstallLayout::projectsRoot();
-    runs.lastSendMode = request.mode.value_or(registry.agentMode());
-    runs.lastSendProfile = request.profile ? *request.profile : registry.activeProfile();
+    std::optional<QString> root = request.projectRoot;
+    if (!root)
+        root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
+    if (!root)
+        root = DuziveInstallLayout::projectsRoot();
+    m_engine.runs().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
+                                     request.profile ? *request.profile : registry.activeProfile());
     request.attachments = m_engine.live().pendingAttachments();
     m_engine.live().setPendingAttachments({});
     return false;
@@ -403,7 +400,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
     if (request.attached() || !CrashResumeRouter::isMetaResumePrompt(request.text))
         return false;
     m_engine.stop();
-    m_engine.cancelStaleBackgroundJobsForNewPrompt(request.text);
+    m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(request.text);
     const std::optional<QString> resumePath
         = m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : request.projectRoot;
     const auto task

@@ -6,6 +6,8 @@
 #include "services/chat/ChatAttachmentContext.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/entry/EntryRequest.h"
+#include "services/engine/entry/InstantReply.h"
+#include "services/engine/entry/RequestEntry.h"
 #include "services/engine/entry/RequestModeRules.h"
 #include "services/engine/sessions/WorkableProjectPath.h"
 #include "services/foundation/StudioPreferences.h"
@@ -68,7 +70,7 @@ std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, co
     if (!QFileInfo::exists(normalized) || LocalIntentRouter::isOpenScaffoldProject(normalized) || directScaffold
         || request.aiNewAppBuild)
         return given;
-    m_engine.recoverInvalidActiveProjectIfNeeded(true);
+    m_engine.runs().recoverInvalidActiveProjectIfNeeded(true);
     return std::nullopt;
 }
 
@@ -142,7 +144,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
         // The models may have been unloaded while the files were read.
         if (!m_engine.state().registry) {
             m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
-            m_engine.failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+            m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
     }
@@ -159,7 +161,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     const std::optional<QString> root = settleRunRoot(request, chatRoot, effective, reading.inferred);
 
     // Leftover background work of earlier prompts.
-    m_engine.cancelStaleBackgroundJobsForNewPrompt(effective);
+    m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(effective);
 
     const ModelRegistry& registry = *m_engine.state().registry;
     const bool autoRoute = StudioPreferences::shared().autoModelRoute();
@@ -173,7 +175,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     // A chat-only request after all.
     if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
         m_engine.entry().instantReply().handleInstantChatReply(effective);
-        m_engine.finishUserTaskQueueIfSendReturnedSync();
+        m_engine.runs().finishUserTaskQueueIfSendReturnedSync();
         co_return;
     }
 
@@ -205,5 +207,5 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     prepared.attachments = request.attachments;
     prepared.inferred = reading.inferred;
     prepared.queueJob = request.queueJob;
-    m_engine.dispatchPrepared(prepared);
+    m_engine.runs().dispatchPrepared(prepared);
 }

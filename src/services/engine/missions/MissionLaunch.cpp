@@ -61,13 +61,13 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
         jobs.prepend(job);
         engine.live().setJobs(jobs);
         engine.missions().registerWorkerJob(job.id, i);
-        engine.processQueue(context, drainRoot, true);
+        engine.runs().processQueue(context, drainRoot, true);
     }
-    engine.enforceQueueCap();
-    engine.runState().foregroundBusy = false;
+    engine.runs().enforceQueueCap();
+    engine.runs().releaseForegroundForWorkers();
     engine.live().setIsRunning(true);
-    engine.processQueue(context, drainRoot, true);
-    engine.syncWorkerProgress();
+    engine.runs().processQueue(context, drainRoot, true);
+    engine.runs().syncWorkerProgress();
 }
 
 // How many workers a request gets out of `requested`.

@@ -95,25 +95,21 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     LiveState& live = engine.live();
     // After Stop or a watchdog a newer run may own the foreground: this run's end must
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
-    const bool ownsForeground = engine.state().cancelTask == run.token || !engine.state().foregroundBusy;
+    const bool ownsForeground = engine.runs().ownsForeground(run.token);
     if (!ownsForeground) {
         engine.sessions().persistCurrentSession(run.root);
         return;
     }
 
     const auto remainingWork = [&engine, &live] {
-        return !engine.state().backgroundTasks.isEmpty()
+        return engine.runs().hasBackgroundTokens()
             || std::any_of(live.jobs().cbegin(), live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 
-    engine.runState().foregroundBusy = false;
-    engine.runState().foregroundStartedAt.reset();
-    // A finished run's token is no longer what Stop and the local plans should reach.
-    if (engine.state().cancelTask == run.token)
-        engine.runState().cancelTask.reset();
+    engine.runs().releaseForeground(run.token);
     live.setIsRunning(remainingWork());
     engine.sessions().persistCurrentSession(run.root);
-    engine.finishThinking(run.resultText, run.failed);
+    engine.runs().finishThinking(run.resultText, run.failed);
 
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {
@@ -124,28 +120,27 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
             engine.progress().apply(1.0, QStringLiteral("Incomplete"),
                                  QStringLiteral("Check chat for details — retry or switch model"), run.profile.name);
         live.setIsRunning(false);
-        live.setJobProgress(engine.idleProgressSnapshot());
+        live.setJobProgress(engine.runs().idleProgressSnapshot());
         const QString& status = live.statusLine();
         if (status.contains(QLatin1String("Working")) || status.contains(QLatin1String("Resumed:")))
             live.setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
     }
     engine.runStatusLine().update();
 
-    if (const std::optional<QUuid> todo = engine.state().activeUserTaskID) {
-        engine.runState().activeUserTaskID.reset();
+    if (const std::optional<QUuid> todo = engine.runs().takeActiveUserTask()) {
         if (run.failed)
-            engine.userTaskQueue().markFailed(*todo);
+            engine.runs().userTaskQueue().markFailed(*todo);
         else
-            engine.userTaskQueue().markCompleted(*todo);
+            engine.runs().userTaskQueue().markCompleted(*todo);
     }
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.
-    engine.flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
-    engine.maybeStartNextUserTask();
+    engine.runs().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    engine.runs().maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
         &engine, [&engine] { engine.connectionCheck().pingServer(); }, Qt::QueuedConnection);
     if (!remainingWork())
-        engine.notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
+        engine.runs().notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
 }

@@ -177,7 +177,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         m_engine.live().setCurrentSessionID(best->id);
         m_engine.live().setMessages(sessionsRestore(best->id));
         purgeRecoverableErrorsFromHistory();
-        m_engine.clearStaleAgentWorkIfCasualSession();
+        m_engine.runs().clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*best));
         restoreMissionState(projectPath);
         return;
@@ -189,7 +189,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         m_engine.live().setMessages(sessionsRestore(latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
-        m_engine.clearStaleAgentWorkIfCasualSession();
+        m_engine.runs().clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*latest));
         restoreMissionState(project);
         return;
@@ -219,7 +219,7 @@ void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::o
     m_engine.live().setThoughtLog({});
     m_engine.live().setThinkingLines({});
     m_engine.live().setActivities({});
-    m_engine.clearStaleAgentWorkIfCasualSession();
+    m_engine.runs().clearStaleAgentWorkIfCasualSession();
     m_engine.live().setStatusLine(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
     restoreMissionState(project);
@@ -352,7 +352,7 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         m_engine.live().setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
-    m_engine.releaseStaleAgentRunIfNeeded();
+    m_engine.runs().releaseStaleAgentRunIfNeeded();
 
     ChatSessionStore& store = sessionStore();
     store.loadIndex();

@@ -80,7 +80,7 @@ protected:
         run->firstIntent = MasterTaskIntent::resolve(prompt, rootOrNone);
         run->secondIntent = run->firstIntent;
         run->promptKind = PromptIntentRouter::classify(prompt);
-        engine->runState().cancelTask = run->token;
+        engine->runs().setForegroundTokenForTest(run->token);
         engine->live().setLastUserPrompt(prompt);
         return run;
     }

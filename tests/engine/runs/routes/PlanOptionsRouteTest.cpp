@@ -42,7 +42,7 @@ protected:
 
     bool answer(QCoro::Task<bool> task, const Selection& selection)
     {
-        engine->resolvePlanChoice(engine->live().pendingPlanChoice().value().requestID, selection);
+        engine->runs().resolvePlanChoice(engine->live().pendingPlanChoice().value().requestID, selection);
         return QCoro::waitFor(std::move(task));
     }
 
@@ -113,7 +113,7 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
     }
     EXPECT_NE(jobs[0].id, jobs[1].id);
     // The line names the worker limit, not the number of plans.
-    const int workers = engine->workerLimit(AgentMode::fast, QString());
+    const int workers = engine->runs().workerLimit(AgentMode::fast, QString());
     EXPECT_TRUE(thinkingTexts().contains("Running all plans with " + QString::number(workers) + " workers"));
     EXPECT_EQ(assistantTexts().last(), "✅ Started 3 parallel workers — one per plan. Watch progress below.");
     // No hand-off: the queued jobs keep the completion line away on their own.
@@ -122,7 +122,7 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
 
 TEST_F(PlanOptionsRouteTest, StopDuringTheWaitEndsTheRunWithoutStartingWork)
 {
-    engine->runState().cancelTask = run->token;
+    engine->runs().setForegroundTokenForTest(run->token);
     QCoro::Task<bool> task = startUntilOffered();
     ASSERT_TRUE(engine->live().pendingPlanChoice());
     const qsizetype rows = assistantTexts().size();

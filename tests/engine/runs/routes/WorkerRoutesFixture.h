@@ -61,7 +61,7 @@ protected:
     {
         // No job may outlive the test's server and registry.
         engine->stop();
-        waitFor([this] { return engine->state().backgroundTasks.isEmpty(); });
+        waitFor([this] { return engine->runs().backgroundTokens().isEmpty(); });
         AgentToolFixture::TearDown();
         StudioPreferences& preferences = StudioPreferences::shared();
         preferences.setQueueMode(saved.queueMode);

@@ -76,7 +76,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.activity().pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<ParsedUserJob> parsed = engine.state().activeParsedJob;
+    const std::optional<ParsedUserJob> parsed = engine.runs().activeParsedJob();
     codeEditPlanThoughts(engine.activity(), parsed, run->root, root);
 
     const AgentJob job = codeEditJobRow(*run, parsed);
@@ -96,7 +96,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     };
     auto jobRowGuard = qScopeGuard(dropJobRow);
 
-    const DispatchedRunEnd end = co_await engine.awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
+    const DispatchedRunEnd end = co_await engine.runs().awaitDispatchedRun(run->composedPrompt, root, AgentMode::fast, run->profile,
                                                              jobID, run->attachments, run->inferred);
     if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
         co_return;

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -14,7 +14,7 @@ namespace {
 // Where a prepared request goes while no model is bound: the decisions and what they
 // leave in the chat, the job list, the task rows, the queued slot and the status. Runs
 // that start here find no registry, so jobs stay queued and nothing calls a model.
-class AgentEngineDispatchTest : public EngineFixture {
+class RunControllerDispatchTest : public EngineFixture {
 protected:
     void SetUp() override
     {
@@ -50,8 +50,8 @@ protected:
     // A foreground run that started just now, so no watchdog takes it for stuck.
     void markForegroundBusy()
     {
-        engine.runState().foregroundBusy = true;
-        engine.runState().foregroundStartedAt = Clock::shared().now();
+        engine.runs().setForegroundBusyForTest(true);
+        engine.runs().setForegroundStartedAtForTest(Clock::shared().now());
     }
 
     // `count` running task rows of other agent tasks.
@@ -104,7 +104,7 @@ protected:
     int savedWorkers = 1;
 };
 
-TEST_F(AgentEngineDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueueingWins)
+TEST_F(RunControllerDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueueingWins)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
     markForegroundBusy();
@@ -112,7 +112,7 @@ TEST_F(AgentEngineDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueueing
 
     PreparedRequest first = request("add a dark mode toggle to the settings screen", AgentMode::max);
     first.attachments = {attachment("/tmp/one.png")};
-    engine.dispatchPrepared(first);
+    engine.runs().dispatchPrepared(first);
 
     EXPECT_EQ(engine.live().queuedPrompt(), first.prompt);
     EXPECT_EQ(engine.live().queuedAttachments(), first.attachments);
@@ -121,35 +121,35 @@ TEST_F(AgentEngineDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueueing
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.03);
     EXPECT_EQ(engine.live().jobProgress().phase, "Starting");
     EXPECT_EQ(engine.live().jobProgress().detail, Text::prefix(first.prompt, 50));
-    EXPECT_EQ(engine.state().lastRunMode, AgentMode::max);
+    EXPECT_EQ(engine.runs().lastRunMode(), AgentMode::max);
     EXPECT_EQ(newLogLines("Message queued", mark), 1);
 
     const PreparedRequest second = request("rename the app to Lumen", AgentMode::fast);
-    engine.dispatchPrepared(second);
+    engine.runs().dispatchPrepared(second);
     EXPECT_EQ(engine.live().queuedPrompt(), second.prompt);
     EXPECT_TRUE(engine.live().queuedAttachments().isEmpty());
-    EXPECT_EQ(engine.state().lastRunMode, AgentMode::fast);
+    EXPECT_EQ(engine.runs().lastRunMode(), AgentMode::fast);
     // A queued prompt shows in the queue bar only: no chat row, no job, no task.
     EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_TRUE(engine.live().jobs().isEmpty());
     EXPECT_TRUE(engine.taskManager().tasks().isEmpty());
 }
 
-TEST_F(AgentEngineDispatchTest, QueuePromptSetsItsOwnStatus)
+TEST_F(RunControllerDispatchTest, QueuePromptSetsItsOwnStatus)
 {
-    engine.queuePrompt("write the release notes");
+    engine.runs().queuePrompt("write the release notes");
     EXPECT_EQ(engine.live().queuedPrompt(), "write the release notes");
     EXPECT_EQ(engine.live().statusLine(), "1 queued — ↩ to send after current job");
 }
 
-TEST_F(AgentEngineDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundThenQueues)
+TEST_F(RunControllerDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundThenQueues)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     markForegroundBusy();
     const QStringList prompts{"fix the login crash in Notes", "add export to csv in Ledger",
                               "write unit tests for the parser"};
     for (const QString& prompt : prompts)
-        engine.dispatchPrepared(request(prompt));
+        engine.runs().dispatchPrepared(request(prompt));
 
     ASSERT_EQ(engine.taskManager().runningCount(), 3);
     ASSERT_EQ(engine.live().jobs().size(), 3);
@@ -173,7 +173,7 @@ TEST_F(AgentEngineDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundTh
     EXPECT_TRUE(engine.live().messages().last().text.endsWith(" — running in parallel"));
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 
-    engine.dispatchPrepared(request("and update the readme"));
+    engine.runs().dispatchPrepared(request("and update the readme"));
     EXPECT_EQ(engine.live().queuedPrompt(), "and update the readme");
     EXPECT_EQ(engine.live().statusLine(), "3 tasks running — prompt queued");
     EXPECT_EQ(engine.live().jobs().size(), 3);
@@ -185,49 +185,49 @@ TEST_F(AgentEngineDispatchTest, MultitaskRunsUpToThreeTasksBesideTheForegroundTh
         EXPECT_EQ(job.status, JobStatus::cancelled);
 }
 
-TEST_F(AgentEngineDispatchTest, MultitaskWithAFreeForegroundButARunningTaskStartsAnotherTask)
+TEST_F(RunControllerDispatchTest, MultitaskWithAFreeForegroundButARunningTaskStartsAnotherTask)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     addRunningRows(1);
-    engine.dispatchPrepared(request("tidy the asset catalog"));
-    EXPECT_FALSE(engine.state().foregroundBusy);
+    engine.runs().dispatchPrepared(request("tidy the asset catalog"));
+    EXPECT_FALSE(engine.runs().foregroundBusy());
     EXPECT_EQ(engine.taskManager().runningCount(), 2);
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().prompt, "tidy the asset catalog");
 }
 
-TEST_F(AgentEngineDispatchTest, ImageRequestBehindABusyRunDependsOnTheQueueMode)
+TEST_F(RunControllerDispatchTest, ImageRequestBehindABusyRunDependsOnTheQueueMode)
 {
     const PreparedRequest image =
         request("draw a sunset over the sea", AgentMode::max, false, MasterTaskIntent::KindTag::imageCreate);
     markForegroundBusy();
 
     StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
-    engine.dispatchPrepared(image);
+    engine.runs().dispatchPrepared(image);
     EXPECT_EQ(engine.live().queuedPrompt(), image.prompt);
     EXPECT_EQ(engine.taskManager().runningCount(), 0);
 
     engine.live().setQueuedPrompt(QString());
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
-    engine.dispatchPrepared(image);
+    engine.runs().dispatchPrepared(image);
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
     EXPECT_EQ(engine.taskManager().runningCount(), 1);
 }
 
-TEST_F(AgentEngineDispatchTest, DirectScaffoldBehindABusyRunWaitsEvenInMultitaskMode)
+TEST_F(RunControllerDispatchTest, DirectScaffoldBehindABusyRunWaitsEvenInMultitaskMode)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     markForegroundBusy();
     const PreparedRequest scaffold =
         request("make a calculator app", AgentMode::fast, true, MasterTaskIntent::KindTag::directScaffold);
-    engine.dispatchPrepared(scaffold);
+    engine.runs().dispatchPrepared(scaffold);
     EXPECT_EQ(engine.live().queuedPrompt(), scaffold.prompt);
     EXPECT_EQ(engine.live().statusLine(), "Agent busy — message queued (or press Stop)");
     EXPECT_TRUE(engine.live().jobs().isEmpty());
     EXPECT_EQ(engine.taskManager().runningCount(), 0);
 }
 
-TEST_F(AgentEngineDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
+TEST_F(RunControllerDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
 {
     struct Case {
         AgentMode mode;
@@ -241,7 +241,7 @@ TEST_F(AgentEngineDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
         const QString prompt = QStringLiteral("Refactor the networking layer so that every request goes through "
                                               "one retrying client ")
             + QString::number(c.steps);
-        engine.dispatchPrepared(request(prompt, c.mode, true));
+        engine.runs().dispatchPrepared(request(prompt, c.mode, true));
 
         const AgentJob& job = engine.live().jobs().first();
         EXPECT_EQ(job.maxSteps, c.steps);
@@ -259,40 +259,40 @@ TEST_F(AgentEngineDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
         EXPECT_EQ(engine.live().activities().first().title, "Job queued");
     }
     EXPECT_EQ(engine.live().jobs().size(), 3);
-    EXPECT_FALSE(engine.state().foregroundBusy);
+    EXPECT_FALSE(engine.runs().foregroundBusy());
 }
 
-TEST_F(AgentEngineDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy)
+TEST_F(RunControllerDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
     StudioPreferences::shared().setWorkerCount(7);
-    const int limit = engine.workerLimit(AgentMode::fast, QString());
+    const int limit = engine.runs().workerLimit(AgentMode::fast, QString());
     ASSERT_GE(limit, 2);
     markForegroundBusy();
     // The busy foreground run takes one slot: one row fewer than the limit fills them.
     addRunningRows(limit - 1);
-    engine.dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
+    engine.runs().dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
     EXPECT_EQ(engine.live().queuedPrompt(), "index the docs folder");
     EXPECT_EQ(engine.live().statusLine(), "All " + QString::number(limit) + " workers busy — prompt queued");
     EXPECT_TRUE(engine.live().jobs().isEmpty());
 
     engine.taskManager().setTasks(engine.taskManager().tasks().mid(1));
-    engine.dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
+    engine.runs().dispatchPrepared(request("index the docs folder", AgentMode::fast, true));
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().prompt, "index the docs folder");
 }
 
-TEST_F(AgentEngineDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackgroundJob)
+TEST_F(RunControllerDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackgroundJob)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     engine.live().setIsRunning(true);
-    engine.dispatchPrepared(request("port the renderer to metal", AgentMode::max));
+    engine.runs().dispatchPrepared(request("port the renderer to metal", AgentMode::max));
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().mode, AgentMode::max);
-    EXPECT_FALSE(engine.state().foregroundBusy);
+    EXPECT_FALSE(engine.runs().foregroundBusy());
 }
 
-TEST_F(AgentEngineDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTwo)
+TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTwo)
 {
     QList<AgentJob> jobs;
     AgentJob running;
@@ -309,7 +309,7 @@ TEST_F(AgentEngineDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTw
     const QString line = "Queue cap — cancelled excess queued jobs";
     const QSet<QUuid> mark = logMark();
 
-    engine.enforceQueueCap();
+    engine.runs().enforceQueueCap();
 
     EXPECT_EQ(newLogLines(line, mark), 1);
     EXPECT_EQ(engine.live().jobs()[0].status, JobStatus::running);
@@ -321,36 +321,36 @@ TEST_F(AgentEngineDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTw
     }
 
     // At the cap nothing changes and nothing is logged.
-    engine.enforceQueueCap();
+    engine.runs().enforceQueueCap();
     EXPECT_EQ(newLogLines(line, mark), 1);
 }
 
-TEST_F(AgentEngineDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
+TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 {
     engine.live().setQueuedPrompt(" \n\t ");
     const QSet<QUuid> mark = logMark();
-    engine.flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
+    engine.runs().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
     EXPECT_EQ(engine.live().queuedPrompt(), " \n\t ");
     EXPECT_EQ(newLogLines("Auto-sending queued message after job finished", mark), 0);
     EXPECT_TRUE(engine.live().messages().isEmpty());
 }
 
-TEST_F(AgentEngineDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
+TEST_F(RunControllerDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runState().activeUserTaskID = todo;
+    engine.runs().setActiveUserTaskID(todo);
     markForegroundBusy();
-    engine.finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.state().activeUserTaskID, todo);
+    engine.runs().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
 
-    engine.runState().foregroundBusy = false;
+    engine.runs().setForegroundBusyForTest(false);
     addRunningRows(1);
-    engine.finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.state().activeUserTaskID, todo);
+    engine.runs().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
 
     engine.taskManager().setTasks({});
-    engine.finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_FALSE(engine.state().activeUserTaskID.has_value());
+    engine.runs().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_FALSE(engine.runs().activeUserTaskID().has_value());
 }
 
 } // namespace

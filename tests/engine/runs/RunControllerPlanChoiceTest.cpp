@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
@@ -27,13 +27,13 @@ QCoro::Task<void> planChoiceCaller(AgentEngine* engine, std::shared_ptr<std::vec
     model.name = QStringLiteral("Planner");
     const QList<PlanOption> options{first, second};
     const QString prompt = QStringLiteral("build a notes app");
-    const Selection answer = co_await engine->waitForPlanChoice(options, prompt, model);
+    const Selection answer = co_await engine->runs().waitForPlanChoice(options, prompt, model);
     answers->push_back(answer);
 }
 
-class AgentEnginePlanChoiceTest : public EngineFixture {
+class RunControllerPlanChoiceTest : public EngineFixture {
 protected:
-    AgentEnginePlanChoiceTest() { engine.sessions().setSessionStore(&store); }
+    RunControllerPlanChoiceTest() { engine.sessions().setSessionStore(&store); }
 
     // Starts a waiting run; the returned list fills when it wakes.
     std::shared_ptr<std::vector<Selection>> offer(AgentEngine& target)
@@ -66,7 +66,7 @@ protected:
     std::vector<QCoro::Task<void>> tasks;
 };
 
-TEST_F(AgentEnginePlanChoiceTest, WaitingChoiceShowsCardPulseAndThinkingLine)
+TEST_F(RunControllerPlanChoiceTest, WaitingChoiceShowsCardPulseAndThinkingLine)
 {
     const auto answers = offer();
     ASSERT_TRUE(engine.live().pendingPlanChoice());
@@ -94,7 +94,7 @@ TEST_F(AgentEnginePlanChoiceTest, WaitingChoiceShowsCardPulseAndThinkingLine)
     EXPECT_TRUE(answers->empty());
 }
 
-TEST_F(AgentEnginePlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterReturning)
+TEST_F(RunControllerPlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterReturning)
 {
     struct Case {
         Selection selection;
@@ -109,7 +109,7 @@ TEST_F(AgentEnginePlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterRet
         const auto answers = offer();
         const QUuid id = pendingID();
 
-        engine.resolvePlanChoice(id, c.selection);
+        engine.runs().resolvePlanChoice(id, c.selection);
         // The run goes on only after the card's call has returned.
         EXPECT_TRUE(answers->empty());
         EXPECT_FALSE(engine.live().pendingPlanChoice());
@@ -131,19 +131,19 @@ TEST_F(AgentEnginePlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterRet
     }
 }
 
-TEST_F(AgentEnginePlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
+TEST_F(RunControllerPlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
 {
     const auto answers = offer();
     const QUuid id = pendingID();
 
-    engine.resolvePlanChoice(QUuid::createUuid(), Selection::option(1));
+    engine.runs().resolvePlanChoice(QUuid::createUuid(), Selection::option(1));
     settle();
     EXPECT_TRUE(answers->empty());
     EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, id);
     EXPECT_FALSE(card(id).planChoiceResolved);
 
-    engine.resolvePlanChoice(id, Selection::option(2));
-    engine.resolvePlanChoice(id, Selection::all());
+    engine.runs().resolvePlanChoice(id, Selection::option(2));
+    engine.runs().resolvePlanChoice(id, Selection::all());
     settle();
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(answers->front(), Selection::option(2));
@@ -152,13 +152,13 @@ TEST_F(AgentEnginePlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
     // The answered card of an earlier choice cannot touch the next one.
     const auto nextAnswers = offer();
     const QUuid next = pendingID();
-    engine.resolvePlanChoice(id, Selection::all());
+    engine.runs().resolvePlanChoice(id, Selection::all());
     settle();
     EXPECT_TRUE(nextAnswers->empty());
     EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, next);
 }
 
-TEST_F(AgentEnginePlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwnPulse)
+TEST_F(RunControllerPlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwnPulse)
 {
     const auto first = offer();
     const QUuid firstID = pendingID();
@@ -177,14 +177,14 @@ TEST_F(AgentEnginePlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwnPu
     clockScope.clock().advance(std::chrono::milliseconds(900));
     EXPECT_GT(engine.live().jobProgress().fraction, fraction);
 
-    engine.resolvePlanChoice(secondID, Selection::option(1));
+    engine.runs().resolvePlanChoice(secondID, Selection::option(1));
     settle();
     ASSERT_EQ(second->size(), 1u);
     EXPECT_EQ(second->front(), Selection::option(1));
     EXPECT_EQ(first->size(), 1u);
 }
 
-TEST_F(AgentEnginePlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
+TEST_F(RunControllerPlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
 {
     const auto answers = offer();
     const QUuid id = pendingID();
@@ -195,14 +195,14 @@ TEST_F(AgentEnginePlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(answers->front(), Selection::skip());
 
-    engine.resolvePlanChoice(id, Selection::option(1));
+    engine.runs().resolvePlanChoice(id, Selection::option(1));
     settle();
     EXPECT_EQ(answers->size(), 1u);
     EXPECT_FALSE(card(id).planChoiceResolved);
     EXPECT_FALSE(card(id).planChoiceSelectionLabel);
 }
 
-TEST_F(AgentEnginePlanChoiceTest, EngineGoingAwayWakesTheRunOnceWithSkip)
+TEST_F(RunControllerPlanChoiceTest, EngineGoingAwayWakesTheRunOnceWithSkip)
 {
     auto doomed = std::make_unique<AgentEngine>();
     doomed->sessions().setSessionStore(&store);

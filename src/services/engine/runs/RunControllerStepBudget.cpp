@@ -1,3 +1,5 @@
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "services/ai/AgentStepTimeout.h"
@@ -19,10 +21,10 @@ constexpr double kStepHeadStart = 0.05;
 
 } // namespace
 
-int AgentEngine::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
+int RunController::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     if (jobID) {
-        for (const AgentJob& job : m_live->jobs()) {
+        for (const AgentJob& job : m_engine.live().jobs()) {
             if (job.id == *jobID)
                 return std::max(job.maxSteps, 1);
         }
@@ -30,10 +32,10 @@ int AgentEngine::maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mod
     return RunLimits::backgroundJobStepCap(mode);
 }
 
-double AgentEngine::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
+double RunController::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const
 {
     const double modeTimeout = stepTimeoutSeconds(mode);
-    const MissionJob* job = jobID ? m_missions.manifestJobFor(*jobID) : nullptr;
+    const MissionJob* job = jobID ? m_engine.missions().manifestJobFor(*jobID) : nullptr;
     if (!job)
         return modeTimeout;
     switch (job->ownerRole) {
@@ -50,36 +52,36 @@ double AgentEngine::stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMo
     return modeTimeout;
 }
 
-void AgentEngine::reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
+void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS,
                                      const QString& model, bool isBackground)
 {
-    if (jobID && m_missions.isMissionJob(*jobID)) {
+    if (jobID && m_engine.missions().isMissionJob(*jobID)) {
         syncWorkerProgress();
         if (isBackground) {
-            const JobProgressSnapshot& progress = m_live->jobProgress();
+            const JobProgressSnapshot& progress = m_engine.live().jobProgress();
             const QString crew = progress.hyperModeActive ? QStringLiteral(" Ruvev Odiz · ")
                                                           : QStringLiteral(" Worker army · ");
-            m_live->setStatusLine(progress.percentText() + crew + progress.detail);
+            m_engine.live().setStatusLine(progress.percentText() + crew + progress.detail);
         }
         return;
     }
     const double fraction = maxS > 0 ? double(step - 1) / double(maxS) + kStepHeadStart : kStepHeadStart;
     const QString counter = QStringLiteral("%1/%2").arg(step).arg(maxS);
-    m_progress->apply(fraction, QStringLiteral("AI step ") + counter, QStringLiteral("Running tools on your Mac…"),
+    m_engine.progress().apply(fraction, QStringLiteral("AI step ") + counter, QStringLiteral("Running tools on your Mac…"),
                   model);
-    const QString percent = m_live->jobProgress().percentText();
-    m_live->setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
+    const QString percent = m_engine.live().jobProgress().percentText();
+    m_engine.live().setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
 }
 
-void AgentEngine::syncWorkerProgress()
+void RunController::syncWorkerProgress()
 {
-    JobProgressSnapshot progress = m_live->jobProgress();
+    JobProgressSnapshot progress = m_engine.live().jobProgress();
     progress.activeWorkers = 0;
     progress.queuedWorkers = 0;
     progress.completedWorkers = 0;
-    for (const AgentJob& job : m_live->jobs()) {
-        if (!m_missions.isMissionJob(job.id))
+    for (const AgentJob& job : m_engine.live().jobs()) {
+        if (!m_engine.missions().isMissionJob(job.id))
             continue;
         if (job.status == JobStatus::running)
             ++progress.activeWorkers;
@@ -89,5 +91,5 @@ void AgentEngine::syncWorkerProgress()
             ++progress.completedWorkers;
     }
     progress.maxWorkers = std::max(1, StudioPreferences::shared().workerCount());
-    m_live->setJobProgress(progress);
+    m_engine.live().setJobProgress(progress);
 }

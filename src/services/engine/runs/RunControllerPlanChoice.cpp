@@ -1,6 +1,8 @@
 // The plan choice: a run offers plans in the chat and waits, suspended, until the user
 // answers on the card or the choice is ended.
 
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Clock.h"
@@ -10,7 +12,7 @@
 #include <QCoroFuture>
 #include <QPointer>
 
-QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QList<PlanOption> options,
+QCoro::Task<TaskOrchestrator::PlanSelection> RunController::waitForPlanChoice(QList<PlanOption> options,
                                                                             QString prompt, ModelProfile model)
 {
     // One choice is open at a time; an earlier waiter is answered rather than lost.
@@ -21,7 +23,7 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     payload.prompt = prompt;
     payload.options = options;
     const QUuid requestID = payload.requestID;
-    m_live->setPendingPlanChoice(payload);
+    m_engine.live().setPendingPlanChoice(payload);
 
     ChatMessage row;
     row.id = QUuid::createUuid();
@@ -29,62 +31,62 @@ QCoro::Task<TaskOrchestrator::PlanSelection> AgentEngine::waitForPlanChoice(QLis
     row.text = QStringLiteral("Choose a plan");
     row.planChoice = payload;
     row.date = Clock::shared().now();
-    QList<ChatMessage> messages = m_live->messages();
+    QList<ChatMessage> messages = m_engine.live().messages();
     messages.append(row);
-    m_live->setMessages(messages);
+    m_engine.live().setMessages(messages);
 
-    m_activity->pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
-    m_progressPulse->start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
+    m_engine.activity().pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
+    m_engine.progressPulse().start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
 
     auto resumer = std::make_shared<PlanChoiceResumer>();
-    m_state.planChoiceContinuation = resumer;
+    m_planChoiceContinuation = resumer;
     QFuture<TaskOrchestrator::PlanSelection> answer = resumer->future();
     resumer.reset();
 
-    QPointer<AgentEngine> self(this);
+    QPointer<AgentEngine> self(&m_engine);
     const TaskOrchestrator::PlanSelection selection = co_await answer;
     if (!self)
         co_return selection;
     // The pulse belongs to this choice only while no newer one has been offered.
-    const bool newerChoiceOpen = m_live->pendingPlanChoice() && m_live->pendingPlanChoice()->requestID != requestID;
+    const bool newerChoiceOpen = m_engine.live().pendingPlanChoice() && m_engine.live().pendingPlanChoice()->requestID != requestID;
     if (!newerChoiceOpen)
-        m_progressPulse->stop();
+        m_engine.progressPulse().stop();
     co_return selection;
 }
 
-void AgentEngine::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
+void RunController::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
 {
-    if (!m_live->pendingPlanChoice() || m_live->pendingPlanChoice()->requestID != requestID)
+    if (!m_engine.live().pendingPlanChoice() || m_engine.live().pendingPlanChoice()->requestID != requestID)
         return;
     const QString label = PlanChoiceWording::planSelectionLabel(selection);
-    m_live->setPendingPlanChoice(std::nullopt);
-    m_progressPulse->stop();
+    m_engine.live().setPendingPlanChoice(std::nullopt);
+    m_engine.progressPulse().stop();
     markPlanChoiceResolved(requestID, label);
-    m_sessions.persistCurrentSession(m_sessions.lastSessionProjectPath());
+    m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
     // of the event loop, after this call has returned.
-    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
+    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_planChoiceContinuation, nullptr);
     if (resumer)
         resumer->resume(selection);
 }
 
-void AgentEngine::endPendingPlanChoice()
+void RunController::endPendingPlanChoice()
 {
-    if (m_live->pendingPlanChoice())
-        m_live->setPendingPlanChoice(std::nullopt);
-    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_state.planChoiceContinuation, nullptr);
+    if (m_engine.live().pendingPlanChoice())
+        m_engine.live().setPendingPlanChoice(std::nullopt);
+    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_planChoiceContinuation, nullptr);
     if (resumer)
         resumer->resume(TaskOrchestrator::PlanSelection::skip());
 }
 
-void AgentEngine::markPlanChoiceResolved(const QUuid& requestID, const QString& label)
+void RunController::markPlanChoiceResolved(const QUuid& requestID, const QString& label)
 {
-    QList<ChatMessage> messages = m_live->messages();
+    QList<ChatMessage> messages = m_engine.live().messages();
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
         if (it->planChoice && it->planChoice->requestID == requestID) {
             it->planChoiceResolved = true;
             it->planChoiceSelectionLabel = label;
-            m_live->setMessages(messages);
+            m_engine.live().setMessages(messages);
             return;
         }
     }

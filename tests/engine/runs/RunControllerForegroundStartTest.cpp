@@ -13,7 +13,7 @@ namespace {
 
 // The start of a foreground run: the folder it works in, the rules the request states,
 // the requests answered at once, the run's start and what vision read.
-class ForegroundRunStartTest : public ForegroundWalkFixture {
+class RunControllerForegroundStartTest : public ForegroundWalkFixture {
 protected:
     void runNow(const QString& prompt, const std::optional<QString>& root,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred = std::nullopt,
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(ForegroundRunStartTest, DirectAnswersLeaveTheEngineIdle)
+TEST_F(RunControllerForegroundStartTest, DirectAnswersLeaveTheEngineIdle)
 {
     const QString notes = project("Notes");
     struct Case {
@@ -61,10 +61,10 @@ TEST_F(ForegroundRunStartTest, DirectAnswersLeaveTheEngineIdle)
         const qsizetype rowsBefore = engine->live().messages().size();
         runNow(c.prompt, notes);
 
-        const AgentEngineState& state = engine->state();
-        EXPECT_FALSE(state.foregroundBusy);
+        const RunController& runs = engine->runs();
+        EXPECT_FALSE(runs.foregroundBusy());
         EXPECT_FALSE(engine->live().isRunning());
-        EXPECT_FALSE(state.cancelTask);
+        EXPECT_FALSE(runs.foregroundToken());
         // The answer's blocking part runs on the pool and may be back before runNow returns.
         // The SSH check of a saved login is a real connection: give it room on a busy machine.
         ASSERT_TRUE(EventPump::until([&] { return engine->live().messages().size() == rowsBefore + 2; }, 40'000));
@@ -88,7 +88,7 @@ TEST_F(ForegroundRunStartTest, DirectAnswersLeaveTheEngineIdle)
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
 }
 
-TEST_F(ForegroundRunStartTest, RuleIsSavedBeforeTheMemoryAnswerThatShowsIt)
+TEST_F(RunControllerForegroundStartTest, RuleIsSavedBeforeTheMemoryAnswerThatShowsIt)
 {
     const QString notes = project("Notes");
     runNow("Remember this: use tabs. Show memory", notes);
@@ -104,10 +104,10 @@ TEST_F(ForegroundRunStartTest, RuleIsSavedBeforeTheMemoryAnswerThatShowsIt)
         << block.toStdString();
     EXPECT_TRUE(activityTitles().contains("Project memory updated"));
     EXPECT_EQ(engine->sessions().lastSessionProjectPath(), std::optional<QString>(notes));
-    EXPECT_FALSE(engine->state().foregroundBusy);
+    EXPECT_FALSE(engine->runs().foregroundBusy());
 }
 
-TEST_F(ForegroundRunStartTest, RuleAndWorkInOnePromptSavesThenRuns)
+TEST_F(RunControllerForegroundStartTest, RuleAndWorkInOnePromptSavesThenRuns)
 {
     const QString notes = project("Notes");
     const QString prompt = "Remember this: never touch styles.css and refactor the parser module to use streams";
@@ -120,23 +120,23 @@ TEST_F(ForegroundRunStartTest, RuleAndWorkInOnePromptSavesThenRuns)
     EXPECT_TRUE(rows.at(rows.size() - 2).text.startsWith("📝 Saved to project memory"));
     const ChatMessage user = rows.last();
     EXPECT_EQ(user.role, ChatMessageRole::user);
-    ASSERT_TRUE(engine->state().foregroundTaskID.has_value());
-    EXPECT_EQ(user.jobID, engine->state().foregroundTaskID);
-    EXPECT_TRUE(engine->state().foregroundBusy);
+    ASSERT_TRUE(engine->runs().foregroundTaskID().has_value());
+    EXPECT_EQ(user.jobID, engine->runs().foregroundTaskID());
+    EXPECT_TRUE(engine->runs().foregroundBusy());
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_TRUE(engine->state().cancelTask);
+    EXPECT_TRUE(engine->runs().foregroundToken());
     EXPECT_EQ(engine->live().liveActiveModelName(), "Start Model");
     EXPECT_TRUE(std::any_of(engine->live().activities().cbegin(), engine->live().activities().cend(),
                             [](const AgentActivity& a) { return a.icon == "sparkles"; }));
 
-    ASSERT_TRUE(waitFor([this] { return !engine->state().foregroundBusy; }));
+    ASSERT_TRUE(waitFor([this] { return !engine->runs().foregroundBusy(); }));
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
     // The rule went into the memory of the folder the run works in.
     const QString root = ForegroundRunRoot::effective(prompt, notes);
     ASSERT_TRUE(waitFor([&] { return !ProjectMemoryStore::load(root).doNot.isEmpty(); }));
 }
 
-TEST_F(ForegroundRunStartTest, VisionPrePassReportsWhatTheScreenshotsShowed)
+TEST_F(RunControllerForegroundStartTest, VisionPrePassReportsWhatTheScreenshotsShowed)
 {
     ChatAttachmentContext::InferredTask inferred;
     inferred.visionSummaries = {QString(1300, 'a'), QString(1300, 'b'), "third"};
@@ -165,7 +165,7 @@ TEST_F(ForegroundRunStartTest, VisionPrePassReportsWhatTheScreenshotsShowed)
                   + " + agent tools next._");
 }
 
-TEST_F(ForegroundRunStartTest, RootRulesOnFixtureFolders)
+TEST_F(RunControllerForegroundStartTest, RootRulesOnFixtureFolders)
 {
     const QString fresh = projects + "/Fresh";
     const QString built = project("Built");

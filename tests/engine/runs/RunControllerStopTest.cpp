@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "engine/AgentToolFixture.h"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-class AgentEngineStopTest : public EngineFixture {
+class RunControllerStopTest : public EngineFixture {
 protected:
     static AgentJob job(JobStatus status, bool background = true)
     {
@@ -34,12 +34,12 @@ protected:
     std::shared_ptr<CancelToken> startForeground()
     {
         auto token = std::make_shared<CancelToken>();
-        AgentEngineState& state = engine.runState();
-        state.cancelTask = token;
-        state.foregroundBusy = true;
-        state.foregroundStartedAt = clockScope.clock().now();
-        state.foregroundTaskID = QUuid::createUuid();
-        state.concurrentTaskContext = QUuid::createUuid();
+        RunController& runs = engine.runs();
+        runs.setForegroundTokenForTest(token);
+        runs.setForegroundBusyForTest(true);
+        runs.setForegroundStartedAtForTest(clockScope.clock().now());
+        runs.setForegroundTaskID(QUuid::createUuid());
+        runs.setConcurrentTaskContext(QUuid::createUuid());
         engine.heartbeat().start();
         engine.live().setIsRunning(true);
         engine.live().setCompactLiveStatus(QStringLiteral("Reading files…"));
@@ -52,7 +52,7 @@ protected:
     std::shared_ptr<CancelToken> startBackgroundJob(AgentJob running)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runState().backgroundTasks.insert(running.id, token);
+        engine.runs().setBackgroundToken(running.id, token);
         QList<AgentJob> jobs = engine.live().jobs();
         jobs.append(running);
         engine.live().setJobs(jobs);
@@ -109,7 +109,7 @@ protected:
         option.title = QStringLiteral("Plan A");
         QList<PlanOption> options{option};
         QCoro::Task<TaskOrchestrator::PlanSelection> wait
-            = engine.waitForPlanChoice(options, QStringLiteral("build Tally"), ModelProfile());
+            = engine.runs().waitForPlanChoice(options, QStringLiteral("build Tally"), ModelProfile());
         TaskOrchestrator::PlanSelection selection = co_await std::move(wait);
         answers->append(selection);
     }
@@ -118,13 +118,13 @@ protected:
 
 };
 
-TEST_F(AgentEngineStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
+TEST_F(RunControllerStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
 {
-    const AgentEngineState& state = engine.state();
-    EXPECT_FALSE(state.foregroundBusy);
-    EXPECT_FALSE(state.foregroundStartedAt.has_value());
-    EXPECT_FALSE(state.cancelTask);
-    EXPECT_FALSE(state.foregroundTaskID.has_value());
+    const RunController& runs = engine.runs();
+    EXPECT_FALSE(runs.foregroundBusy());
+    EXPECT_FALSE(runs.foregroundStartedAt().has_value());
+    EXPECT_FALSE(runs.foregroundToken());
+    EXPECT_FALSE(runs.foregroundTaskID().has_value());
 
     StudioPreferences& preferences = StudioPreferences::shared();
     const int savedWorkers = preferences.workerCount();
@@ -138,16 +138,16 @@ TEST_F(AgentEngineStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlo
                           Case{12, QStringLiteral("convert 3 pdf files"), 3}}) {
         SCOPED_TRACE(c.preference);
         preferences.setWorkerCount(c.preference);
-        EXPECT_EQ(engine.workerLimit(AgentMode::max, c.prompt), c.limit);
+        EXPECT_EQ(engine.runs().workerLimit(AgentMode::max, c.prompt), c.limit);
     }
     preferences.setWorkerCount(5);
     JobProgressSnapshot expected;
     expected.maxWorkers = 5;
-    EXPECT_EQ(engine.idleProgressSnapshot(), expected);
+    EXPECT_EQ(engine.runs().idleProgressSnapshot(), expected);
     preferences.setWorkerCount(savedWorkers);
 }
 
-TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
+TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
 {
     struct Shape {
         const char* name;
@@ -174,9 +174,9 @@ TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         shape.start();
-        QList<std::shared_ptr<CancelToken>> tokens = engine.state().backgroundTasks.values();
-        if (engine.state().cancelTask)
-            tokens.append(engine.state().cancelTask);
+        QList<std::shared_ptr<CancelToken>> tokens = engine.runs().backgroundTokens();
+        if (engine.runs().foregroundToken())
+            tokens.append(engine.runs().foregroundToken());
         const qsizetype rowsBefore = stopRows();
 
         engine.stop();
@@ -184,14 +184,15 @@ TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         for (const std::shared_ptr<CancelToken>& token : tokens)
             EXPECT_TRUE(token->isCancelled());
         const AgentEngineState& state = engine.state();
-        EXPECT_FALSE(state.cancelTask);
-        EXPECT_TRUE(state.backgroundTasks.isEmpty());
-        EXPECT_FALSE(state.foregroundBusy);
-        EXPECT_FALSE(state.foregroundTaskID.has_value());
-        EXPECT_FALSE(state.concurrentTaskContext.has_value());
+        RunController& runs = engine.runs();
+        EXPECT_FALSE(runs.foregroundToken());
+        EXPECT_TRUE(runs.backgroundTokens().isEmpty());
+        EXPECT_FALSE(runs.foregroundBusy());
+        EXPECT_FALSE(runs.foregroundTaskID().has_value());
+        EXPECT_FALSE(runs.concurrentTaskContext().has_value());
         EXPECT_FALSE(engine.heartbeat().isRunning());
         EXPECT_FALSE(engine.live().isRunning());
-        EXPECT_FALSE(engine.hasActiveAgentWork());
+        EXPECT_FALSE(engine.runs().hasActiveAgentWork());
         EXPECT_EQ(engine.taskManager().runningCount(), 0);
         for (const AgentTaskManager::ManagedTask& task : engine.taskManager().tasks()) {
             EXPECT_EQ(task.status, DerozuTaskRunStatus::cancelled);
@@ -204,18 +205,19 @@ TEST_F(AgentEngineStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         EXPECT_TRUE(engine.live().compactLiveStatus().isEmpty());
         EXPECT_TRUE(engine.live().liveTaskTitle().isEmpty());
         EXPECT_TRUE(engine.live().liveActiveModelName().isEmpty());
-        EXPECT_EQ(engine.live().jobProgress(), engine.idleProgressSnapshot());
+        EXPECT_EQ(engine.live().jobProgress(), engine.runs().idleProgressSnapshot());
         EXPECT_EQ(stopRows(), rowsBefore + 1);
         EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     }
 }
 
-TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueueAndLock)
+TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueueAndLock)
 {
     startForeground();
-    const QDateTime startedAt = *engine.state().foregroundStartedAt;
+    const QDateTime startedAt = *engine.runs().foregroundStartedAt();
     AgentEngineState& state = engine.runState();
-    state.activeUserTaskID = QUuid::createUuid();
+    RunController& runs = engine.runs();
+    runs.setActiveUserTaskID(QUuid::createUuid());
     MissionCoordinator& missions = engine.missions();
     missions.startWorkerMission(QStringLiteral("big build"), {QStringLiteral("slice")}, QStringLiteral("ctx"),
                                 std::nullopt);
@@ -249,7 +251,7 @@ TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueu
 
     engine.stop();
 
-    EXPECT_FALSE(state.activeUserTaskID.has_value());
+    EXPECT_FALSE(runs.activeUserTaskID().has_value());
     EXPECT_FALSE(missions.hyperMission().has_value());
     EXPECT_FALSE(missions.armyMission().has_value());
     EXPECT_TRUE(missions.activeMissionJobIDs().isEmpty());
@@ -273,7 +275,7 @@ TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueu
     EXPECT_TRUE(engine.live().workTrace().isEmpty());
 
     // The run's own clean-up clears its start time; the user's things stay.
-    EXPECT_EQ(state.foregroundStartedAt, startedAt);
+    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
     EXPECT_EQ(engine.live().messages(), chat);
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("next request"));
     EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
@@ -284,10 +286,10 @@ TEST_F(AgentEngineStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueu
 
     // The pulse is really gone: time moving on changes no progress.
     clockScope.clock().advance(std::chrono::seconds(5));
-    EXPECT_EQ(engine.live().jobProgress(), engine.idleProgressSnapshot());
+    EXPECT_EQ(engine.live().jobProgress(), engine.runs().idleProgressSnapshot());
 }
 
-TEST_F(AgentEngineStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCall)
+TEST_F(RunControllerStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCall)
 {
     const qsizetype logged = logLines(QStringLiteral("Agent stopped by user"));
     engine.stop();
@@ -303,7 +305,7 @@ TEST_F(AgentEngineStopTest, StopTwiceRepeatsTheRowLogAndQuietRequestOutsideTheCa
     EXPECT_EQ(logLines(QStringLiteral("Agent stopped by user")), logged + 2);
 }
 
-TEST_F(AgentEngineStopTest, StopKeepsEndedJobsAsTheyWere)
+TEST_F(RunControllerStopTest, StopKeepsEndedJobsAsTheyWere)
 {
     engine.live().setJobs({job(JobStatus::done), job(JobStatus::running, false), job(JobStatus::queued),
                            job(JobStatus::failed), job(JobStatus::cancelled)});
@@ -321,7 +323,7 @@ TEST_F(AgentEngineStopTest, StopKeepsEndedJobsAsTheyWere)
     }
 }
 
-TEST_F(AgentEngineStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
+TEST_F(RunControllerStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
 {
     startForeground();
     auto answers = std::make_shared<QList<TaskOrchestrator::PlanSelection>>();
@@ -331,13 +333,13 @@ TEST_F(AgentEngineStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
 
     engine.stop();
     EXPECT_FALSE(engine.live().pendingPlanChoice().has_value());
-    EXPECT_FALSE(engine.state().planChoiceContinuation);
+    EXPECT_FALSE(engine.runs().waitsForPlanChoice());
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::skip()}));
 
     // Neither a second Stop nor a late answer on the old card wakes the run again.
     engine.stop();
-    engine.resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    engine.runs().resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
     drainEvents();
     EXPECT_EQ(answers->size(), 1);
     // The card stays unanswered.
@@ -345,13 +347,13 @@ TEST_F(AgentEngineStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
         EXPECT_FALSE(message.planChoiceResolved);
 }
 
-TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
+TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
     // The foreground run's own entry among the background tasks, under its task row id.
-    const QUuid foregroundID = *engine.state().foregroundTaskID;
+    const QUuid foregroundID = *engine.runs().foregroundTaskID();
     auto foregroundEntry = std::make_shared<CancelToken>();
-    engine.runState().backgroundTasks.insert(foregroundID, foregroundEntry);
+    engine.runs().setBackgroundToken(foregroundID, foregroundEntry);
     const std::shared_ptr<CancelToken> other = startBackgroundJob(job(JobStatus::running));
     QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(job(JobStatus::queued));
@@ -359,7 +361,7 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     jobs.append(job(JobStatus::done));
     engine.live().setJobs(jobs);
     const QUuid concurrent = startConcurrentTask();
-    AgentEngineState& state = engine.runState();
+    RunController& runs = engine.runs();
     MissionCoordinator& missions = engine.missions();
     missions.deployArmy(QString());
     missions.startWorkerMission(QString(), {}, QString(), std::nullopt);
@@ -373,12 +375,12 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     const qsizetype rows = engine.live().liveActivityFeed().size();
 
     const qsizetype staleLinesBefore = logLines(QStringLiteral("Cancelled stale background jobs for new user message"));
-    engine.cancelAllBackgroundWork();
+    engine.runs().cancelAllBackgroundWork();
 
     EXPECT_FALSE(foreground->isCancelled());
     EXPECT_FALSE(foregroundEntry->isCancelled());
     EXPECT_TRUE(other->isCancelled());
-    EXPECT_EQ(state.backgroundTasks.keys(), QList<QUuid>{foregroundID});
+    EXPECT_EQ(runs.backgroundTaskIDs(), QList<QUuid>{foregroundID});
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::cancelled, JobStatus::cancelled, JobStatus::running,
                                                JobStatus::done}));
     EXPECT_FALSE(missions.armyMission().has_value());
@@ -389,8 +391,8 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     progress.hyperModeActive = false;
     EXPECT_EQ(engine.live().jobProgress(), progress);
 
-    EXPECT_TRUE(state.foregroundBusy);
-    EXPECT_EQ(state.foregroundTaskID, foregroundID);
+    EXPECT_TRUE(runs.foregroundBusy());
+    EXPECT_EQ(runs.foregroundTaskID(), foregroundID);
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Working…"));
     EXPECT_EQ(engine.taskManager().task(concurrent)->status, DerozuTaskRunStatus::running);
@@ -401,11 +403,11 @@ TEST_F(AgentEngineStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     EXPECT_EQ(logLines(QStringLiteral("Cancelled stale background jobs for new user message")), staleLinesBefore + 1);
 }
 
-TEST_F(AgentEngineStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsTheEngineBusy)
+TEST_F(RunControllerStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsTheEngineBusy)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
-    const QDateTime startedAt = *engine.state().foregroundStartedAt;
-    const QUuid foregroundID = *engine.state().foregroundTaskID;
+    const QDateTime startedAt = *engine.runs().foregroundStartedAt();
+    const QUuid foregroundID = *engine.runs().foregroundTaskID();
     const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
 
@@ -413,14 +415,14 @@ TEST_F(AgentEngineStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsThe
 
     EXPECT_TRUE(foreground->isCancelled());
     EXPECT_FALSE(background->isCancelled());
-    const AgentEngineState& state = engine.state();
+    const RunController& runs = engine.runs();
     // The handle stays for the run's own end; its live lists are the run's to finish.
-    EXPECT_EQ(state.cancelTask, foreground);
-    EXPECT_FALSE(state.foregroundBusy);
-    EXPECT_FALSE(state.foregroundTaskID.has_value());
-    EXPECT_FALSE(state.concurrentTaskContext.has_value());
+    EXPECT_EQ(runs.foregroundToken(), foreground);
+    EXPECT_FALSE(runs.foregroundBusy());
+    EXPECT_FALSE(runs.foregroundTaskID().has_value());
+    EXPECT_FALSE(runs.concurrentTaskContext().has_value());
     EXPECT_FALSE(engine.heartbeat().isRunning());
-    EXPECT_EQ(state.foregroundStartedAt, startedAt);
+    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
     EXPECT_FALSE(engine.live().thinkingLines().isEmpty());
     EXPECT_TRUE(engine.live().compactLiveStatus().isEmpty());
     EXPECT_TRUE(engine.live().liveTaskTitle().isEmpty());
@@ -428,7 +430,7 @@ TEST_F(AgentEngineStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsThe
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("1 background job(s) running — ↩ to send more"));
 }
 
-TEST_F(AgentEngineStopTest, StoppingOneTaskOfEachKind)
+TEST_F(RunControllerStopTest, StoppingOneTaskOfEachKind)
 {
     struct Case {
         const char* name;
@@ -462,7 +464,7 @@ TEST_F(AgentEngineStopTest, StoppingOneTaskOfEachKind)
 
         engine.stopTask(id);
 
-        EXPECT_FALSE(engine.state().backgroundTasks.contains(id));
+        EXPECT_FALSE(engine.runs().backgroundToken(id));
         EXPECT_EQ(engine.live().jobs().last().status, c.jobAfter);
         EXPECT_FALSE(engine.live().isRunning());
         EXPECT_TRUE(engine.live().workingTasks().isEmpty());
@@ -481,7 +483,7 @@ TEST_F(AgentEngineStopTest, StoppingOneTaskOfEachKind)
     EXPECT_TRUE(engine.live().isRunning());
 }
 
-TEST_F(AgentEngineStopTest, UnknownTaskIdStillLogsAndRecomputesTheBusyState)
+TEST_F(RunControllerStopTest, UnknownTaskIdStillLogsAndRecomputesTheBusyState)
 {
     // A running flag that no work backs any more.
     engine.live().setIsRunning(true);
@@ -505,24 +507,24 @@ TEST_F(AgentEngineStopTest, UnknownTaskIdStillLogsAndRecomputesTheBusyState)
     EXPECT_EQ(logLines(line), logged + 2);
 }
 
-TEST_F(AgentEngineStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
+TEST_F(RunControllerStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
 {
     startForeground();
     auto answers = std::make_shared<QList<TaskOrchestrator::PlanSelection>>();
     QCoro::Task<void> waiting = waitForChoice(answers);
     const QUuid requestID = engine.live().pendingPlanChoice()->requestID;
 
-    engine.stopTask(*engine.state().foregroundTaskID);
+    engine.stopTask(*engine.runs().foregroundTaskID());
     drainEvents();
     EXPECT_TRUE(answers->isEmpty());
     ASSERT_TRUE(engine.live().pendingPlanChoice().has_value());
 
-    engine.resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    engine.runs().resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::option(1)}));
 }
 
-TEST_F(AgentEngineStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
+TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
 {
     const AgentJob running = job(JobStatus::running);
     const std::shared_ptr<CancelToken> token = startBackgroundJob(running);
@@ -531,14 +533,14 @@ TEST_F(AgentEngineStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
     jobs.append(stopped);
     engine.live().setJobs(jobs);
 
-    engine.finishJob(running.id, QStringLiteral("Built Tally."), false);
+    engine.runs().finishJob(running.id, QStringLiteral("Built Tally."), false);
 
     const AgentJob& done = engine.live().jobs().first();
     EXPECT_EQ(done.status, JobStatus::done);
     EXPECT_EQ(done.result, QStringLiteral("Built Tally."));
     EXPECT_EQ(done.finishedAt, clockScope.clock().now());
     EXPECT_TRUE(token->isCancelled());
-    EXPECT_TRUE(engine.state().backgroundTasks.isEmpty());
+    EXPECT_TRUE(engine.runs().backgroundTokens().isEmpty());
     ASSERT_FALSE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().messages().last().text, QStringLiteral("Built Tally."));
     EXPECT_EQ(engine.live().messages().last().jobID, running.id);
@@ -546,16 +548,16 @@ TEST_F(AgentEngineStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
 
     // A job that already ended (finished, or cancelled by Stop) keeps that ending.
     const qsizetype messages = engine.live().messages().size();
-    engine.finishJob(running.id, QStringLiteral("again"), true);
-    engine.finishJob(stopped.id, QStringLiteral("late result"), false);
-    engine.finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
+    engine.runs().finishJob(running.id, QStringLiteral("again"), true);
+    engine.runs().finishJob(stopped.id, QStringLiteral("late result"), false);
+    engine.runs().finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::done, JobStatus::cancelled}));
     EXPECT_EQ(engine.live().messages().size(), messages);
 }
 
 // A real run against a scripted model: once its task is stopped, the run that wakes up
 // from its model step goes straight to its end and starts no tool.
-class AgentEngineStoppedRunTest : public AgentToolFixture {
+class RunControllerStoppedRunTest : public AgentToolFixture {
 protected:
     void SetUp() override
     {
@@ -584,16 +586,16 @@ protected:
     ScriptedModelServer model;
 };
 
-TEST_F(AgentEngineStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStartsNoTool)
+TEST_F(RunControllerStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStartsNoTool)
 {
     const QString notes = projects + "/notes.txt";
     model.replyToolCall("write_file", {{"path", notes}, {"content", "remember the milk"}});
     model.alwaysText("done");
     auto token = std::make_shared<CancelToken>();
-    AgentEngineState& state = engine->runState();
-    state.cancelTask = token;
-    state.foregroundBusy = true;
-    state.foregroundTaskID = QUuid::createUuid();
+    RunController& runs = engine->runs();
+    runs.setForegroundTokenForTest(token);
+    runs.setForegroundBusyForTest(true);
+    runs.setForegroundTaskID(QUuid::createUuid());
     engine->live().setLastUserPrompt("write my notes");
 
     QCoro::Task<bool> run = endsCancelled("write my notes");
@@ -605,7 +607,7 @@ TEST_F(AgentEngineStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStartsNo
         QThread::msleep(2);
     ASSERT_EQ(model.conversations().size(), 1);
     QThread::msleep(50);
-    engine->stopTask(*state.foregroundTaskID);
+    engine->stopTask(*runs.foregroundTaskID());
 
     EXPECT_TRUE(QCoro::waitFor(std::move(run)));
     EXPECT_FALSE(QFileInfo::exists(notes));

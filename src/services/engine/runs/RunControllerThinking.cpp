@@ -1,3 +1,5 @@
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Clock.h"
@@ -66,7 +68,7 @@ QString thinkingNextStep(PromptIntentRouter::Kind kind, const QString& lowerProm
 
 } // namespace
 
-void AgentEngine::beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
+void RunController::beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
                                 const std::optional<QString>& projectRoot)
 {
     const QString trimmed = Text::trimmed(prompt);
@@ -77,137 +79,137 @@ void AgentEngine::beginThinking(const QString& prompt, const QList<ChatAttachmen
     QString root;
     if (projectRoot && !projectRoot->isEmpty())
         root = *projectRoot;
-    else if (const std::optional<QString> chatRoot = m_sessions.projectLock().chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
+    else if (const std::optional<QString> chatRoot = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
         root = *chatRoot;
     else
         root = DuziveInstallLayout::projectsRoot();
     root = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
 
     const QDateTime now = Clock::shared().now();
-    m_live->setThinkingStartedAt(now);
-    m_trace->clearTraceSession();
-    m_trace->startThoughtHeaderTimer();
+    m_engine.live().setThinkingStartedAt(now);
+    m_engine.trace().clearTraceSession();
+    m_engine.trace().startThoughtHeaderTimer();
 
-    m_live->setThinkingLines({});
-    m_live->setThinkingExpanded(true);
-    m_reasoningStream->reset();
-    m_state.fulfilledOnComplete.clear();
+    m_engine.live().setThinkingLines({});
+    m_engine.live().setThinkingExpanded(true);
+    m_engine.reasoningStream().reset();
+    m_engine.runState().fulfilledOnComplete.clear();
     const QUuid taskID = QUuid::createUuid();
-    m_state.foregroundTaskID = taskID;
-    m_live->setCompactLiveStatus(QStringLiteral("Starting up…"));
-    m_live->setLiveActiveModelName(m_state.registry ? m_state.registry->activeProfile().name
+    m_foregroundTaskID = taskID;
+    m_engine.live().setCompactLiveStatus(QStringLiteral("Starting up…"));
+    m_engine.live().setLiveActiveModelName(m_engine.state().registry ? m_engine.state().registry->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
-    m_state.xcodeBuildAttempt = 0;
-    m_state.lastBuildError.reset();
+    m_engine.runState().xcodeBuildAttempt = 0;
+    m_engine.runState().lastBuildError.reset();
 
     const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
-    m_live->setLiveTaskTitle(job.workerDisplayTitle());
-    m_activity->setLastLiveActivityAt(now);
+    m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());
+    m_engine.activity().setLastLiveActivityAt(now);
 
     AgentTaskManager::ManagedTask row;
     row.id = taskID;
-    for (qsizetype i = m_live->messages().size() - 1; i >= 0; --i) {
-        if (m_live->messages()[i].role == ChatMessageRole::user) {
-            row.messageID = m_live->messages()[i].id;
+    for (qsizetype i = m_engine.live().messages().size() - 1; i >= 0; --i) {
+        if (m_engine.live().messages()[i].role == ChatMessageRole::user) {
+            row.messageID = m_engine.live().messages()[i].id;
             break;
         }
     }
     row.jobID = taskID;
     row.title = job.workerDisplayTitle();
-    row.modelName = m_live->liveActiveModelName();
+    row.modelName = m_engine.live().liveActiveModelName();
     row.subStatus = job.initialWorkerSubStatus();
     row.status = DerozuTaskRunStatus::running;
     row.isForeground = true;
     row.thinkingStartedAt = now;
     row.thinkingExpanded = true;
     row.prompt = trimmed;
-    row.context = m_sessions.projectLock().chatProjectContextBlock();
+    row.context = m_engine.sessions().projectLock().chatProjectContextBlock();
     row.projectRoot = root;
-    row.profileID = m_state.registry ? m_state.registry->activeProfile().id : QUuid::createUuid();
-    row.mode = m_state.lastRunMode;
+    row.profileID = m_engine.state().registry ? m_engine.state().registry->activeProfile().id : QUuid::createUuid();
+    row.mode = m_lastRunMode;
     // Parsing is pure: the job read above is the one the row would read again.
     row.parsedJob = job;
-    QList<AgentTaskManager::ManagedTask> rows = m_taskManager->tasks();
+    QList<AgentTaskManager::ManagedTask> rows = m_engine.taskManager().tasks();
     rows.prepend(row);
     if (rows.size() > kThinkingTaskRows)
         rows.resize(kThinkingTaskRows);
-    m_taskManager->setTasks(std::move(rows));
-    m_taskManager->startHeartbeat(taskID);
+    m_engine.taskManager().setTasks(std::move(rows));
+    m_engine.taskManager().startHeartbeat(taskID);
 
-    m_activity->syncWorkingTasks();
-    m_heartbeat->start();
+    m_engine.activity().syncWorkingTasks();
+    m_engine.heartbeat().start();
 
-    m_state.activeParsedJob = job;
-    m_activity->clearLiveFeed();
-    m_activity->appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
+    m_activeParsedJob = job;
+    m_engine.activity().clearLiveFeed();
+    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
                    QStringLiteral("Decomposing task into DAG workers…"));
-    m_activity->appendLiveFeed(LiveActivityFeedKind::controller, job.workerDisplayTitle(), job.initialWorkerSubStatus());
-    if (m_workspaceActions)
-        m_workspaceActions->showTerminal();
-    m_activity->touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
+    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, job.workerDisplayTitle(), job.initialWorkerSubStatus());
+    if (m_engine.workspaceActions())
+        m_engine.workspaceActions()->showTerminal();
+    m_engine.activity().touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
 
     using Action = ParsedUserJob::PrimaryAction;
     if (trimmed.isEmpty() && !attachments.isEmpty()) {
-        m_activity->appendThought(QStringLiteral("User attached %1 file(s) with no text — inferring task from screenshots and paths.")
+        m_engine.activity().appendThought(QStringLiteral("User attached %1 file(s) with no text — inferring task from screenshots and paths.")
                           .arg(attachments.size()),
                                   AgentThoughtPhase::situation);
-        m_activity->appendChatProgress(QStringLiteral("📎 Photo-only task — reading attachments with local vision (OCR)…"));
+        m_engine.activity().appendChatProgress(QStringLiteral("📎 Photo-only task — reading attachments with local vision (OCR)…"));
     } else if (job.primaryAction == Action::addFeature || job.primaryAction == Action::fix
                || !job.onComplete.isEmpty()) {
-        m_live->setLiveTaskTitle(job.workerDisplayTitle());
+        m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());
         emitDerozuBrainPlan(job);
     } else {
-        m_activity->appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
+        m_engine.activity().appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
     }
 
     const PromptIntentRouter::Kind kind = PromptIntentRouter::classify(routingPrompt);
     const QString kindName = thinkingKindName(kind);
-    m_trace->emitInvestigation(QStringLiteral("Investigating: ")
+    m_engine.trace().emitInvestigation(QStringLiteral("Investigating: ")
                                + Text::prefix(trimmed.isEmpty() ? QStringLiteral("attached files") : trimmed,
                                               kThinkingInvestigationLength));
-    m_activity->appendThought(QStringLiteral("Classified intent as ") + kindName
+    m_engine.activity().appendThought(QStringLiteral("Classified intent as ") + kindName
                       + QStringLiteral(" — planning approach before tools run"),
                               AgentThoughtPhase::route);
-    m_trace->emitNextStep(thinkingNextStep(kind, trimmed.toLower()));
+    m_engine.trace().emitNextStep(thinkingNextStep(kind, trimmed.toLower()));
     if (kind == PromptIntentRouter::Kind::metaBlueprint) {
-        m_activity->appendThought(QStringLiteral("Meta blueprint — will explain workflow before any tools"),
+        m_engine.activity().appendThought(QStringLiteral("Meta blueprint — will explain workflow before any tools"),
                                   AgentThoughtPhase::route);
-    } else if (MissionIntentRouter::shouldBlueprintBeforeExecute(routingPrompt, m_state.lastRunMode,
+    } else if (MissionIntentRouter::shouldBlueprintBeforeExecute(routingPrompt, m_lastRunMode,
                                                                 StudioPreferences::shared().agentChatMode())) {
-        m_activity->appendThought(QStringLiteral("Large task — the blueprint planner maps it out before execution"),
+        m_engine.activity().appendThought(QStringLiteral("Large task — the blueprint planner maps it out before execution"),
                                   AgentThoughtPhase::route);
     }
-    m_activity->pushThinking(QStringLiteral("Classified as ") + kindName + QStringLiteral(" — planning approach"),
+    m_engine.activity().pushThinking(QStringLiteral("Classified as ") + kindName + QStringLiteral(" — planning approach"),
                              AgentThinkingLineKind::thought);
 }
 
-void AgentEngine::emitDerozuBrainPlan(const ParsedUserJob& job)
+void RunController::emitDerozuBrainPlan(const ParsedUserJob& job)
 {
-    m_activity->appendThought(QStringLiteral("SITUATION: ") + job.situationText(), AgentThoughtPhase::situation);
+    m_engine.activity().appendThought(QStringLiteral("SITUATION: ") + job.situationText(), AgentThoughtPhase::situation);
     if (ParsedUserJob::normalizePrompt(job.rawPrompt) != Text::trimmed(job.rawPrompt))
-        m_activity->appendThought(QStringLiteral("Corrected intent: ") + job.cleanedFeatureDescription(),
+        m_engine.activity().appendThought(QStringLiteral("Corrected intent: ") + job.cleanedFeatureDescription(),
                                   AgentThoughtPhase::understanding);
-    m_activity->appendThought(QStringLiteral("UNDERSTANDING:\n") + job.understandingText(), AgentThoughtPhase::understanding);
+    m_engine.activity().appendThought(QStringLiteral("UNDERSTANDING:\n") + job.understandingText(), AgentThoughtPhase::understanding);
     const QStringList steps = job.planSteps();
     const int total = int(steps.size());
-    m_activity->appendThought(QStringLiteral("PLAN (%1 steps):").arg(total), AgentThoughtPhase::plan);
+    m_engine.activity().appendThought(QStringLiteral("PLAN (%1 steps):").arg(total), AgentThoughtPhase::plan);
     for (int i = 0; i < total; ++i)
-        m_activity->appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan, i + 1,
+        m_engine.activity().appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan, i + 1,
                                   total);
-    m_activity->touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
+    m_engine.activity().touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
     const QString description = job.cleanedFeatureDescription();
-    m_activity->pushThinking(QStringLiteral("Plan: ") + (description.isEmpty() ? job.workerActionSummary() : description),
+    m_engine.activity().pushThinking(QStringLiteral("Plan: ") + (description.isEmpty() ? job.workerActionSummary() : description),
                              AgentThinkingLineKind::planning);
 }
 
-void AgentEngine::finishThinking(const std::optional<QString>& result, bool failed)
+void RunController::finishThinking(const std::optional<QString>& result, bool failed)
 {
-    m_heartbeat->stop();
-    if (m_state.foregroundTaskID)
-        m_taskManager->markDone(*m_state.foregroundTaskID, failed);
-    m_live->setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
-    m_activity->pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
-    m_reasoningStream->finalizeStreamingChat(failed ? std::nullopt : result);
+    m_engine.heartbeat().stop();
+    if (m_foregroundTaskID)
+        m_engine.taskManager().markDone(*m_foregroundTaskID, failed);
+    m_engine.live().setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
+    m_engine.activity().pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
+    m_engine.reasoningStream().finalizeStreamingChat(failed ? std::nullopt : result);
 
     QString closing;
     if (result && !result->isEmpty())
@@ -216,21 +218,21 @@ void AgentEngine::finishThinking(const std::optional<QString>& result, bool fail
         closing = QStringLiteral("One step did not finish — you can retry or try another model. Details are in chat.");
     else
         closing = QStringLiteral("Task finished — ready for next prompt");
-    m_activity->appendThought(closing, AgentThoughtPhase::done);
+    m_engine.activity().appendThought(closing, AgentThoughtPhase::done);
 
-    m_state.foregroundTaskID.reset();
-    m_activity->syncWorkingTasks();
+    m_foregroundTaskID.reset();
+    m_engine.activity().syncWorkingTasks();
     // Other agent tasks still running keep the clock and the strip alive.
-    if (m_taskManager->runningCount() < 1) {
-        m_live->setThinkingStartedAt(std::nullopt);
-        m_trace->stopThoughtHeaderTimer();
-        m_activity->setLastLiveActivityAt(std::nullopt);
-        m_live->setWorkingTasks({});
+    if (m_engine.taskManager().runningCount() < 1) {
+        m_engine.live().setThinkingStartedAt(std::nullopt);
+        m_engine.trace().stopThoughtHeaderTimer();
+        m_engine.activity().setLastLiveActivityAt(std::nullopt);
+        m_engine.live().setWorkingTasks({});
     }
-    m_live->setWorkerTabTasks(m_taskManager->workerTabTasks());
+    m_engine.live().setWorkerTabTasks(m_engine.taskManager().workerTabTasks());
 
-    m_sessions.persistCurrentSession(m_sessions.lastSessionProjectPath());
-    m_sessions.sessionStore().loadIndex();
-    if (m_hostServices)
-        m_hostServices->schedulePush();
+    m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
+    m_engine.sessions().sessionStore().loadIndex();
+    if (m_engine.hostServices())
+        m_engine.hostServices()->schedulePush();
 }

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include "services/ai/AgentStepTimeout.h"
 #include "services/engine/runs/RunLimits.h"
@@ -7,7 +7,7 @@
 
 namespace {
 
-using AgentEngineStepsTest = EngineFixture;
+using RunControllerStepBudgetTest = EngineFixture;
 
 AgentJob jobWithCap(int maxSteps, bool background = false)
 {
@@ -19,7 +19,7 @@ AgentJob jobWithCap(int maxSteps, bool background = false)
     return job;
 }
 
-TEST_F(AgentEngineStepsTest, StepCapComesFromTheJobOrTheMode)
+TEST_F(RunControllerStepBudgetTest, StepCapComesFromTheJobOrTheMode)
 {
     const AgentJob none = jobWithCap(0);
     const AgentJob negative = jobWithCap(-3);
@@ -28,23 +28,23 @@ TEST_F(AgentEngineStepsTest, StepCapComesFromTheJobOrTheMode)
     StudioPreferences& preferences = StudioPreferences::shared();
 
     preferences.setSuperMaxEnabled(false);
-    EXPECT_EQ(engine.maxStepsForJob(none.id, AgentMode::max), 1);
-    EXPECT_EQ(engine.maxStepsForJob(negative.id, AgentMode::fast), 1);
-    EXPECT_EQ(engine.maxStepsForJob(seven.id, AgentMode::max), 7);
-    EXPECT_EQ(engine.maxStepsForJob(QUuid::createUuid(), AgentMode::fast), 12);
-    EXPECT_EQ(engine.maxStepsForJob(std::nullopt, AgentMode::max), 64);
+    EXPECT_EQ(engine.runs().maxStepsForJob(none.id, AgentMode::max), 1);
+    EXPECT_EQ(engine.runs().maxStepsForJob(negative.id, AgentMode::fast), 1);
+    EXPECT_EQ(engine.runs().maxStepsForJob(seven.id, AgentMode::max), 7);
+    EXPECT_EQ(engine.runs().maxStepsForJob(QUuid::createUuid(), AgentMode::fast), 12);
+    EXPECT_EQ(engine.runs().maxStepsForJob(std::nullopt, AgentMode::max), 64);
     preferences.setSuperMaxEnabled(true);
-    EXPECT_EQ(engine.maxStepsForJob(std::nullopt, AgentMode::max), 128);
-    EXPECT_EQ(engine.maxStepsForJob(std::nullopt, AgentMode::fast), 12);
+    EXPECT_EQ(engine.runs().maxStepsForJob(std::nullopt, AgentMode::max), 128);
+    EXPECT_EQ(engine.runs().maxStepsForJob(std::nullopt, AgentMode::fast), 12);
     preferences.setSuperMaxEnabled(false);
 }
 
-TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
+TEST_F(RunControllerStepBudgetTest, StepTimeOutFollowsTheMissionRole)
 {
     const double fastDefault = stepTimeoutSeconds(AgentMode::fast);
     const double maxDefault = stepTimeoutSeconds(AgentMode::max);
     const QUuid unmapped = QUuid::createUuid();
-    EXPECT_EQ(engine.stepTimeoutForJob(std::nullopt, AgentMode::fast), fastDefault);
+    EXPECT_EQ(engine.runs().stepTimeoutForJob(std::nullopt, AgentMode::fast), fastDefault);
 
     struct Case {
         MissionRole role;
@@ -68,36 +68,36 @@ TEST_F(AgentEngineStepsTest, StepTimeOutFollowsTheMissionRole)
     engine.missions().mapAgentJobToManifestJob(dangling, QStringLiteral("gone"));
 
     // Without a scheduler every job gets the mode's own time-out.
-    EXPECT_EQ(engine.stepTimeoutForJob(agentJobs.first(), AgentMode::fast), fastDefault);
+    EXPECT_EQ(engine.runs().stepTimeoutForJob(agentJobs.first(), AgentMode::fast), fastDefault);
 
     engine.missions().resumeManifest(std::make_shared<MissionScheduler>(manifest));
     for (qsizetype i = 0; i < agentJobs.size(); ++i) {
         SCOPED_TRACE(toRaw(cases[i].role).toStdString());
-        EXPECT_EQ(engine.stepTimeoutForJob(agentJobs[i], AgentMode::fast), cases[i].fast);
-        EXPECT_EQ(engine.stepTimeoutForJob(agentJobs[i], AgentMode::max), cases[i].max);
+        EXPECT_EQ(engine.runs().stepTimeoutForJob(agentJobs[i], AgentMode::fast), cases[i].fast);
+        EXPECT_EQ(engine.runs().stepTimeoutForJob(agentJobs[i], AgentMode::max), cases[i].max);
     }
-    EXPECT_EQ(engine.stepTimeoutForJob(dangling, AgentMode::max), maxDefault);
-    EXPECT_EQ(engine.stepTimeoutForJob(unmapped, AgentMode::fast), fastDefault);
+    EXPECT_EQ(engine.runs().stepTimeoutForJob(dangling, AgentMode::max), maxDefault);
+    EXPECT_EQ(engine.runs().stepTimeoutForJob(unmapped, AgentMode::fast), fastDefault);
 }
 
-TEST_F(AgentEngineStepsTest, StepReportMovesTheBarAndWritesTheStatus)
+TEST_F(RunControllerStepBudgetTest, StepReportMovesTheBarAndWritesTheStatus)
 {
-    engine.reportStepProgress(std::nullopt, 1, 12, QStringLiteral("qwen"), false);
+    engine.runs().reportStepProgress(std::nullopt, 1, 12, QStringLiteral("qwen"), false);
     EXPECT_NEAR(engine.live().jobProgress().fraction, 0.05, 1e-12);
     EXPECT_EQ(engine.live().jobProgress().phase, QStringLiteral("AI step 1/12"));
     EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("Running tools on your Mac…"));
     EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("qwen"));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("5% Step 1/12 — running tools…"));
 
-    engine.reportStepProgress(std::nullopt, 12, 12, QStringLiteral("qwen"), true);
+    engine.runs().reportStepProgress(std::nullopt, 12, 12, QStringLiteral("qwen"), true);
     EXPECT_NEAR(engine.live().jobProgress().fraction, 11.0 / 12.0 + 0.05, 1e-12);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("97% Background step 12/12…"));
 
-    engine.reportStepProgress(std::nullopt, 1, 1, QStringLiteral("qwen"), false);
+    engine.runs().reportStepProgress(std::nullopt, 1, 1, QStringLiteral("qwen"), false);
     EXPECT_NEAR(engine.live().jobProgress().fraction, 0.05, 1e-12);
 }
 
-TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
+TEST_F(RunControllerStepBudgetTest, MissionWorkerStepsNeverMoveTheFraction)
 {
     AgentJob worker = jobWithCap(10, true);
     AgentJob queued = jobWithCap(10, true);
@@ -109,18 +109,18 @@ TEST_F(AgentEngineStepsTest, MissionWorkerStepsNeverMoveTheFraction)
     const QString before = engine.live().statusLine();
 
     // A foreground worker: counts only.
-    engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), false);
+    engine.runs().reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), false);
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
     EXPECT_EQ(engine.live().statusLine(), before);
     EXPECT_EQ(engine.live().jobProgress().activeWorkers, 1);
     EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 1);
 
-    engine.reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), true);
+    engine.runs().reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), true);
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("40% Worker army · 2 slices"));
 }
 
-TEST_F(AgentEngineStepsTest, ToolCallsShareTheStepSliceBelowTheCeiling)
+TEST_F(RunControllerStepBudgetTest, ToolCallsShareTheStepSliceBelowTheCeiling)
 {
     struct Case {
         int step, maxSteps, index, count;

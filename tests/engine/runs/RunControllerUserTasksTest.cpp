@@ -15,12 +15,12 @@ using Priority = UserTaskPriority;
 
 // The engine driving a queue of its own over the request entry, the scripted model and
 // the real defaults file. The foreground starts busy, so to-dos wait until a test frees it.
-class AgentEngineUserTasksTest : public RequestEntryFixture {
+class RunControllerUserTasksTest : public RequestEntryFixture {
 protected:
     void SetUp() override
     {
         RequestEntryFixture::SetUp();
-        engine.runState().userTaskQueue = &queue;
+        engine.runs().setUserTaskQueue(&queue);
         model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     }
 
@@ -28,17 +28,17 @@ protected:
     {
         // No run may outlive the model server.
         // The fixture's stand-in for a busy run has no run whose end would clear it.
-        if (!engine.state().cancelTask)
-            engine.runState().foregroundStartedAt.reset();
+        if (!engine.runs().foregroundToken())
+            engine.runs().setForegroundStartedAtForTest(std::nullopt);
         engine.stop();
-        waitUntil([this] { return !engine.state().foregroundStartedAt && engine.state().backgroundTasks.isEmpty(); });
+        waitUntil([this] { return !engine.runs().foregroundStartedAt() && engine.runs().backgroundTokens().isEmpty(); });
         RequestEntryFixture::TearDown();
     }
 
     void freeForeground()
     {
-        engine.runState().foregroundBusy = false;
-        engine.runState().foregroundStartedAt.reset();
+        engine.runs().setForegroundBusyForTest(false);
+        engine.runs().setForegroundStartedAtForTest(std::nullopt);
     }
 
     UserTaskItem item(const QString& title) const
@@ -62,7 +62,7 @@ protected:
         return {};
     }
 
-    bool handle(const QString& text) { return engine.handleTaskQueueVoiceIntent(TaskQueueIntentParser::parse(text)); }
+    bool handle(const QString& text) { return engine.runs().handleTaskQueueVoiceIntent(TaskQueueIntentParser::parse(text)); }
 
     // Answered by the request entry without a run; the other one reaches the model.
     const QString localTitle = QStringLiteral("list my projects");
@@ -70,105 +70,105 @@ protected:
     UserTaskQueue queue;
 };
 
-TEST_F(AgentEngineUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRequestEnds)
+TEST_F(RunControllerUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRequestEnds)
 {
-    engine.addUserTask(runTitle, Priority::normal);
-    engine.addUserTask(localTitle, Priority::high);
+    engine.runs().addUserTask(runTitle, Priority::normal);
+    engine.runs().addUserTask(localTitle, Priority::high);
     // Behind a busy run both wait.
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: list my projects (High)"));
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-do added** — High priority: list my projects"));
     EXPECT_EQ(statusOf(localTitle), Status::pending);
     EXPECT_EQ(statusOf(runTitle), Status::pending);
-    EXPECT_FALSE(engine.state().activeUserTaskID);
+    EXPECT_FALSE(engine.runs().activeUserTaskID());
 
     freeForeground();
-    engine.maybeStartNextUserTask();
+    engine.runs().maybeStartNextUserTask();
     // The high one was answered at once and completed; the next one started a run and
     // stays running until that run ends.
     EXPECT_EQ(statusOf(localTitle), Status::completed);
     EXPECT_EQ(statusOf(runTitle), Status::running);
-    EXPECT_EQ(engine.state().activeUserTaskID, item(runTitle).id);
-    EXPECT_TRUE(engine.state().foregroundBusy);
+    EXPECT_EQ(engine.runs().activeUserTaskID(), item(runTitle).id);
+    EXPECT_TRUE(engine.runs().foregroundBusy());
     EXPECT_TRUE(rows().contains(QStringLiteral("user: ") + runTitle));
-    EXPECT_EQ(engine.state().lastSendProjectRoot, std::optional<QString>(projects));
+    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(projects));
 
-    ASSERT_TRUE(waitUntil([this] { return !engine.state().foregroundBusy; }));
+    ASSERT_TRUE(waitUntil([this] { return !engine.runs().foregroundBusy(); }));
     EXPECT_EQ(statusOf(runTitle), Status::completed);
-    EXPECT_FALSE(engine.state().activeUserTaskID);
+    EXPECT_FALSE(engine.runs().activeUserTaskID());
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: The parser logs are tidy now.")));
 }
 
-TEST_F(AgentEngineUserTasksTest, NothingStartsWhileOtherWorkIsActive)
+TEST_F(RunControllerUserTasksTest, NothingStartsWhileOtherWorkIsActive)
 {
     freeForeground();
     AgentJob job;
     job.id = QUuid::createUuid();
     job.status = JobStatus::queued;
     engine.live().setJobs({job});
-    engine.addUserTask(localTitle, Priority::normal);
+    engine.runs().addUserTask(localTitle, Priority::normal);
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
     // Another to-do still being prepared counts as active too.
     job.status = JobStatus::done;
     engine.live().setJobs({job});
-    engine.runState().activeUserTaskID = QUuid::createUuid();
-    engine.maybeStartNextUserTask();
+    engine.runs().setActiveUserTaskID(QUuid::createUuid());
+    engine.runs().maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
-    engine.runState().activeUserTaskID.reset();
-    engine.maybeStartNextUserTask();
+    engine.runs().setActiveUserTaskID(std::nullopt);
+    engine.runs().maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::completed);
 }
 
-TEST_F(AgentEngineUserTasksTest, StopCancelsTheActiveToDoAndTheNextWaits)
+TEST_F(RunControllerUserTasksTest, StopCancelsTheActiveToDoAndTheNextWaits)
 {
     freeForeground();
     model.replyText(QStringLiteral("Too late."), 400ms);
-    const UserTaskItem first = engine.addUserTask(runTitle, Priority::high);
-    ASSERT_EQ(engine.state().activeUserTaskID, first.id);
+    const UserTaskItem first = engine.runs().addUserTask(runTitle, Priority::high);
+    ASSERT_EQ(engine.runs().activeUserTaskID(), first.id);
     ASSERT_TRUE(waitUntil([this] { return !model.conversations().isEmpty(); }));
-    engine.addUserTask(QStringLiteral("then the packing list"), Priority::normal);
+    engine.runs().addUserTask(QStringLiteral("then the packing list"), Priority::normal);
 
     engine.stop();
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
-    EXPECT_FALSE(engine.state().activeUserTaskID);
-    ASSERT_TRUE(waitUntil([this] { return !engine.state().foregroundStartedAt; }));
+    EXPECT_FALSE(engine.runs().activeUserTaskID());
+    ASSERT_TRUE(waitUntil([this] { return !engine.runs().foregroundStartedAt(); }));
     // The stopped run's end marks nothing for its to-do, and what waits goes on: the
     // next to-do starts.
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
     EXPECT_NE(statusOf(QStringLiteral("then the packing list")), Status::pending);
 }
 
-TEST_F(AgentEngineUserTasksTest, CancellingOrDeletingTheActiveToDoStopsItsRunAndMovesOn)
+TEST_F(RunControllerUserTasksTest, CancellingOrDeletingTheActiveToDoStopsItsRunAndMovesOn)
 {
     freeForeground();
     model.replyText(QStringLiteral("Too late."), 400ms);
-    const UserTaskItem running = engine.addUserTask(runTitle, Priority::high);
+    const UserTaskItem running = engine.runs().addUserTask(runTitle, Priority::high);
     // These wait behind the run.
-    engine.addUserTask(localTitle, Priority::normal);
-    const UserTaskItem other = engine.addUserTask(QStringLiteral("then the packing list"), Priority::low);
+    engine.runs().addUserTask(localTitle, Priority::normal);
+    const UserTaskItem other = engine.runs().addUserTask(QStringLiteral("then the packing list"), Priority::low);
 
     // A to-do that is not active goes without touching the run.
-    engine.deleteUserTask(other.id);
+    engine.runs().deleteUserTask(other.id);
     EXPECT_EQ(queue.items().size(), 2);
-    EXPECT_TRUE(engine.state().cancelTask && !engine.state().cancelTask->isCancelled());
-    EXPECT_EQ(engine.state().activeUserTaskID, running.id);
+    EXPECT_TRUE(engine.runs().foregroundToken() && !engine.runs().foregroundToken()->isCancelled());
+    EXPECT_EQ(engine.runs().activeUserTaskID(), running.id);
 
-    const std::shared_ptr<CancelToken> run = engine.state().cancelTask;
+    const std::shared_ptr<CancelToken> run = engine.runs().foregroundToken();
     EXPECT_TRUE(handle(QStringLiteral("cancel task")));
     EXPECT_TRUE(run->isCancelled());
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: ⏹ Cancelled task.")));
     // The next to-do started at once and, answered locally, is already done.
     EXPECT_EQ(statusOf(localTitle), Status::completed);
-    EXPECT_EQ(engine.state().activeUserTaskID, std::nullopt);
+    EXPECT_EQ(engine.runs().activeUserTaskID(), std::nullopt);
 }
 
-TEST_F(AgentEngineUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
+TEST_F(RunControllerUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
 {
     freeForeground();
     engine.runState().registry = nullptr;
-    engine.addUserTask(runTitle, Priority::normal);
+    engine.runs().addUserTask(runTitle, Priority::normal);
     EXPECT_EQ(statusOf(runTitle), Status::failed);
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart "
                                                  "DUZIVE, then tap **Retry** on the task."));
@@ -176,15 +176,15 @@ TEST_F(AgentEngineUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
     // A to-do whose request the entry refuses.
     queue.requeue(item(runTitle).id);
     queue.markRunning(item(runTitle).id);
-    engine.runState().activeUserTaskID = item(runTitle).id;
+    engine.runs().setActiveUserTaskID(item(runTitle).id);
     engine.send(runTitle);
     EXPECT_EQ(statusOf(runTitle), Status::failed);
-    EXPECT_FALSE(engine.state().activeUserTaskID);
+    EXPECT_FALSE(engine.runs().activeUserTaskID());
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("To-do failed — retry or delete"));
 }
 
-TEST_F(AgentEngineUserTasksTest, CommandsFindTheToDoTheyNameAndNeverAnother)
+TEST_F(RunControllerUserTasksTest, CommandsFindTheToDoTheyNameAndNeverAnother)
 {
     struct Case {
         const char* command;
@@ -227,7 +227,7 @@ TEST_F(AgentEngineUserTasksTest, CommandsFindTheToDoTheyNameAndNeverAnother)
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("No matching task to cancel."));
 }
 
-TEST_F(AgentEngineUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRunIsLeftToTheChat)
+TEST_F(RunControllerUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRunIsLeftToTheChat)
 {
     EXPECT_TRUE(handle(QStringLiteral("list tasks")));
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-dos**\nTo-do list is empty."));
@@ -251,10 +251,10 @@ TEST_F(AgentEngineUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRunIs
     EXPECT_EQ(engine.live().messages().size(), rowsBefore);
 }
 
-TEST_F(AgentEngineUserTasksTest, LongTitlesAreCutOnlyWhereSpaceIsShort)
+TEST_F(RunControllerUserTasksTest, LongTitlesAreCutOnlyWhereSpaceIsShort)
 {
     const QString title = QStringLiteral("Add ") + emoji(70);
-    engine.addUserTask(title, Priority::low);
+    engine.runs().addUserTask(title, Priority::low);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: Add ") + emoji(56) + QStringLiteral(" (Low)"));
     ASSERT_FALSE(engine.live().activities().isEmpty());
     EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Task queued"));

@@ -22,7 +22,7 @@ namespace {
 
 // Dispatched runs against a scripted model: the foreground run, agent tasks beside it
 // and background jobs, from their start to the answer in the chat and the flags left.
-class AgentEngineDispatchRunTest : public AgentToolFixture {
+class RunControllerDispatchRunTest : public AgentToolFixture {
 protected:
     void SetUp() override
     {
@@ -43,8 +43,10 @@ protected:
     void TearDown() override
     {
         // No run may outlive the test's server and registry.
-        engine->stop();
-        waitFor([this] { return engine->state().backgroundTasks.isEmpty(); });
+        if (engine) {
+            engine->stop();
+            waitFor([this] { return engine->runs().backgroundTokens().isEmpty(); });
+        }
         AgentToolFixture::TearDown();
         StudioPreferences::shared().setQueueMode(savedQueueMode);
         StudioPreferences::shared().setWorkerCount(savedWorkerCount);
@@ -93,28 +95,28 @@ protected:
     int savedWorkerCount = 1;
 };
 
-TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlags)
+TEST_F(RunControllerDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlags)
 {
     model.alwaysText("Your notes are summarised: buy milk.");
-    const AgentEngineState& state = engine->state();
+    const RunController& runs = engine->runs();
     PreparedRequest prepared = request("make the parser log output shorter");
     prepared.context = "ACTIVE CHAT PROJECT: Home";
-    engine->dispatchPrepared(prepared);
+    engine->runs().dispatchPrepared(prepared);
 
     // The run is visible from its first moment.
-    EXPECT_TRUE(state.foregroundBusy);
-    EXPECT_TRUE(state.foregroundStartedAt.has_value());
-    EXPECT_TRUE(state.foregroundTaskID.has_value());
-    ASSERT_TRUE(state.cancelTask);
+    EXPECT_TRUE(runs.foregroundBusy());
+    EXPECT_TRUE(runs.foregroundStartedAt().has_value());
+    EXPECT_TRUE(runs.foregroundTaskID().has_value());
+    ASSERT_TRUE(runs.foregroundToken());
     EXPECT_TRUE(engine->live().isRunning());
     ASSERT_EQ(rowsOf(ChatMessageRole::user).size(), 1);
     EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "make the parser log output shorter");
 
-    ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
+    ASSERT_TRUE(waitFor([&runs] { return !runs.foregroundBusy(); }));
     EXPECT_TRUE(hasAssistantRow("Your notes are summarised: buy milk."));
-    EXPECT_FALSE(state.foregroundStartedAt.has_value());
-    EXPECT_FALSE(state.foregroundTaskID.has_value());
-    EXPECT_FALSE(state.cancelTask);
+    EXPECT_FALSE(runs.foregroundStartedAt().has_value());
+    EXPECT_FALSE(runs.foregroundTaskID().has_value());
+    EXPECT_FALSE(runs.foregroundToken());
     EXPECT_FALSE(engine->live().isRunning());
     // The model saw the context, the run's folder and the user's task under them.
     bool sawTask = false;
@@ -129,53 +131,53 @@ TEST_F(AgentEngineDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFlag
     EXPECT_TRUE(sawTask);
 }
 
-TEST_F(AgentEngineDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnds)
+TEST_F(RunControllerDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnds)
 {
     model.alwaysText("Done.");
     runNow("make the parser log output shorter");
     const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
-    engine->queuePrompt("   then the packing list   ", {shot});
+    engine->runs().queuePrompt("   then the packing list   ", {shot});
 
     const QList<StudioLogEntry> before = StudioLog::entries();
     // The run's end empties the slot and sends the prompt through the request entry.
     ASSERT_TRUE(waitFor([this] { return engine->live().queuedPrompt().isEmpty(); }));
     EXPECT_TRUE(engine->live().queuedAttachments().isEmpty());
     EXPECT_TRUE(loggedAutoSendSince(before));
-    ASSERT_TRUE(waitFor([this] { return !engine->state().foregroundBusy; }));
+    ASSERT_TRUE(waitFor([this] { return !engine->runs().foregroundBusy(); }));
 }
 
-TEST_F(AgentEngineDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
+TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
 {
     model.replyText("Too late.", 400ms);
-    const AgentEngineState& state = engine->state();
+    const RunController& runs = engine->runs();
     runNow("make the parser log output shorter");
-    engine->queuePrompt("make the parser error output shorter");
+    engine->runs().queuePrompt("make the parser error output shorter");
     ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
     model.alwaysText("Packing list done.");
 
     engine->stop();
     // Stop leaves the start time to the run's own end.
-    ASSERT_TRUE(state.foregroundStartedAt.has_value());
+    ASSERT_TRUE(runs.foregroundStartedAt().has_value());
     // The stopped run's end sends what the user queued behind it.
     ASSERT_TRUE(waitFor([this] { return hasAssistantRow("Packing list done."); }));
-    ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
+    ASSERT_TRUE(waitFor([&runs] { return !runs.foregroundBusy(); }));
     EXPECT_FALSE(hasAssistantRow("Too late."));
     EXPECT_TRUE(engine->live().queuedPrompt().isEmpty());
     EXPECT_FALSE(engine->live().isRunning());
 }
 
-TEST_F(AgentEngineDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
+TEST_F(RunControllerDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
 {
     model.replyText("First.", 400ms);
-    const AgentEngineState& state = engine->state();
+    const RunController& runs = engine->runs();
     runNow("make the parser log output shorter");
     ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
     engine->stop();
     model.alwaysText("Second.");
     model.replyText("Second.", 1500ms);
     runNow("make the parser error output shorter");
-    const std::shared_ptr<CancelToken> second = state.cancelTask;
-    const std::optional<QDateTime> startedAt = state.foregroundStartedAt;
+    const std::shared_ptr<CancelToken> second = runs.foregroundToken();
+    const std::optional<QDateTime> startedAt = runs.foregroundStartedAt();
 
     // The first run's model call ends with its token; its end then runs while the
     // second run still waits for its model.
@@ -184,29 +186,29 @@ TEST_F(AgentEngineDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
     settle.start();
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(state.foregroundBusy);
-    EXPECT_EQ(state.foregroundStartedAt, startedAt);
-    EXPECT_EQ(state.cancelTask, second);
-    EXPECT_TRUE(state.foregroundTaskID.has_value());
+    EXPECT_TRUE(runs.foregroundBusy());
+    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
+    EXPECT_EQ(runs.foregroundToken(), second);
+    EXPECT_TRUE(runs.foregroundTaskID().has_value());
 
-    ASSERT_TRUE(waitFor([&state] { return !state.foregroundBusy; }));
+    ASSERT_TRUE(waitFor([&runs] { return !runs.foregroundBusy(); }));
     EXPECT_TRUE(hasAssistantRow("Second."));
     EXPECT_FALSE(hasAssistantRow("First."));
 }
 
-TEST_F(AgentEngineDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesItsRow)
+TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesItsRow)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     model.alwaysText("The parser tests are written.");
     // The foreground is busy with another request.
-    engine->runState().foregroundBusy = true;
-    engine->runState().foregroundStartedAt = Clock::shared().now();
-    engine->dispatchPrepared(request("write unit tests for the parser"));
+    engine->runs().setForegroundBusyForTest(true);
+    engine->runs().setForegroundStartedAtForTest(Clock::shared().now());
+    engine->runs().dispatchPrepared(request("write unit tests for the parser"));
 
     ASSERT_EQ(engine->live().jobs().size(), 1);
     const QUuid id = engine->live().jobs().first().id;
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
-    EXPECT_TRUE(engine->state().backgroundTasks.contains(id));
+    EXPECT_TRUE(engine->runs().backgroundToken(id));
 
     ASSERT_TRUE(waitFor([this] { return engine->live().jobs().first().status != JobStatus::running; }));
     const AgentJob& job = engine->live().jobs().first();
@@ -215,17 +217,17 @@ TEST_F(AgentEngineDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesIts
     const std::optional<AgentTaskManager::ManagedTask> row = engine->taskManager().task(id);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->status, DerozuTaskRunStatus::done);
-    EXPECT_FALSE(engine->state().backgroundTasks.contains(id));
+    EXPECT_FALSE(engine->runs().backgroundToken(id));
     // The foreground run is still going: the engine stays busy.
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_TRUE(engine->state().foregroundBusy);
+    EXPECT_TRUE(engine->runs().foregroundBusy());
 }
 
-TEST_F(AgentEngineDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
+TEST_F(RunControllerDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
 {
     model.alwaysText("Indexed.");
     model.replyText("Indexed.", 800ms);
-    engine->dispatchPrepared(request("index the docs folder", true));
+    engine->runs().dispatchPrepared(request("index the docs folder", true));
     ASSERT_EQ(engine->live().jobs().size(), 1);
     const QUuid id = engine->live().jobs().first().id;
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
@@ -250,15 +252,95 @@ TEST_F(AgentEngineDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
     EXPECT_FALSE(hasAssistantRow("Indexed."));
 }
 
-TEST_F(AgentEngineDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
+TEST_F(RunControllerDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
 {
     model.alwaysText("Indexed 12 files.");
-    engine->dispatchPrepared(request("index the docs folder", true));
+    engine->runs().dispatchPrepared(request("index the docs folder", true));
     ASSERT_EQ(engine->live().jobs().size(), 1);
     ASSERT_TRUE(waitFor([this] { return engine->live().jobs().first().status == JobStatus::done; }));
     EXPECT_EQ(engine->live().jobs().first().result, "Indexed 12 files.");
-    EXPECT_TRUE(engine->state().backgroundTasks.isEmpty());
+    EXPECT_TRUE(engine->runs().backgroundTokens().isEmpty());
     ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
+}
+
+TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsModelCall)
+{
+    // Every run waits on the model far longer than the test allows for the stop.
+    for (int i = 0; i < 3; ++i)
+        model.replyText("Too late.", 3000ms);
+    model.alwaysText("Too late.");
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    const RunController& runs = engine->runs();
+
+    runNow("make the parser log output shorter");
+    ASSERT_TRUE(waitFor([this] { return model.conversations().size() == 1; }));
+    // Beside the busy foreground run: an agent task, then a background job of its own.
+    engine->runs().dispatchPrepared(request("write unit tests for the parser"));
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.title = "index the docs folder";
+    job.prompt = "index the docs folder";
+    job.profileID = profile.id;
+    job.status = JobStatus::queued;
+    job.isBackground = true;
+    job.createdAt = Clock::shared().now();
+    engine->live().setJobs(QList<AgentJob>{job} + engine->live().jobs());
+    engine->runs().startBackgroundJob(job, QString(), std::nullopt);
+    // The server answers one request at a time: the later two wait on their calls
+    // behind the first.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(runs.runningTasks().size(), 3);
+
+    const QList<RunTaskEntry> listed = runs.runningTasks();
+    QList<RunTaskKind> kinds;
+    for (const RunTaskEntry& entry : listed) {
+        kinds.append(entry.kind);
+        ASSERT_TRUE(entry.token);
+    }
+    EXPECT_EQ(kinds, (QList<RunTaskKind>{RunTaskKind::foreground, RunTaskKind::concurrent, RunTaskKind::background}));
+
+    QElapsedTimer stopped;
+    stopped.start();
+    engine->stop();
+    for (const RunTaskEntry& entry : listed)
+        EXPECT_TRUE(entry.token->isCancelled());
+    // Each ends at its cancelled await, long before its model would have answered.
+    ASSERT_TRUE(waitFor([&runs] { return runs.runningTasks().isEmpty(); }));
+    EXPECT_LT(stopped.elapsed(), 2500);
+    EXPECT_FALSE(hasAssistantRow("Too late."));
+    EXPECT_FALSE(engine->live().isRunning());
+}
+
+TEST_F(RunControllerDispatchRunTest, RunStillSuspendedWhenTheEngineGoesResumesNothing)
+{
+    // The answer comes after the engine is gone: the run must neither go on to another
+    // step nor end its job on the freed engine.
+    model.replyText("Too late.", 600ms);
+    model.alwaysText("Too late.");
+    engine->runs().dispatchPrepared(request("index the docs folder", true));
+    ASSERT_EQ(engine->runs().runningTasks().size(), 1);
+    ASSERT_TRUE(waitFor([this] { return model.conversations().size() == 1; }));
+
+    // The task set's owner goes first; what outlives it is only what the test holds.
+    const std::shared_ptr<CancelToken> token = engine->runs().runningTasks().first().token;
+    const QPointer<AgentEngine> watched(engine.get());
+    const QList<StudioLogEntry> before = StudioLog::entries();
+    engine.reset();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(token->isCancelled());
+
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(model.conversations().size(), 1);
+    for (const StudioLogEntry& entry : StudioLog::entries()) {
+        if (!before.contains(entry))
+            EXPECT_FALSE(entry.message.startsWith("An agent task ended")) << entry.message.toStdString();
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The start of the one foreground run: the folder it works in, the project rules the
 // request states, the four requests answered at once without a run, and otherwise the
 // user's row, the busy state, the live panel, what vision read from attached screenshots
-// and the run's task. Also the road every background job takes through the agent loop.
+// and the run's task, kept in the task set. Also the road every background job takes
+// through the agent loop.
+
+#include "services/engine/runs/RunController.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -178,7 +181,7 @@ void startReportVision(AgentEngine& engine, const ChatAttachmentContext::Inferre
 
 } // namespace
 
-void AgentEngine::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
+void RunController::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                          AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                          const std::optional<ChatAttachmentContext::InferredTask>& inferred)
 {
@@ -190,9 +193,9 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     if (!WorkspaceBoundaryGuard::normalizeWorkspacePath(root).isEmpty())
         saved = ProjectMemoryStore::confirmationLines(prompt);
     if (saved) {
-        m_sessions.appendChatMessage(ChatMessageRole::assistant,
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📝 Saved to project memory (all future chats in this project):\n") + *saved);
-        m_activity->logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
+        m_engine.activity().logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
                                 Text::prefix(*saved, kStartTitleLength));
     }
 
@@ -203,55 +206,56 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     userRow.attachments = attachments;
 
     if (const StartDirectAnswer direct = startDirectAnswerFor(prompt, lower); direct != StartDirectAnswer::none) {
-        QList<ChatMessage> rows = m_live->messages();
+        QList<ChatMessage> rows = m_engine.live().messages();
         rows.append(userRow);
-        m_live->setMessages(rows);
-        startAnswerDirectly(this, direct, prompt, root, saved.has_value());
+        m_engine.live().setMessages(rows);
+        m_tasks.start(RunTaskKind::followUp, std::nullopt, nullptr,
+                      startAnswerDirectly(&m_engine, direct, prompt, root, saved.has_value()));
         return;
     }
     if (saved) {
         (void)WorkPool::run([prompt, root] { (void)ProjectMemoryStore::capture(prompt, root); });
     }
 
-    QList<ChatMessage> rows = m_live->messages();
+    QList<ChatMessage> rows = m_engine.live().messages();
     rows.append(userRow);
-    m_live->setMessages(rows);
-    m_sessions.persistCurrentSession(root);
-    m_live->setLastUserPrompt(redacted);
+    m_engine.live().setMessages(rows);
+    m_engine.sessions().persistCurrentSession(root);
+    m_engine.live().setLastUserPrompt(redacted);
     CrashResumeRouter::rememberActionable(redacted, root);
 
     // Stop and the watchdogs must see the run, and reach its token, from its first moment.
     const auto token = std::make_shared<CancelToken>();
-    m_state.cancelTask = token;
-    m_state.foregroundBusy = true;
-    m_state.foregroundStartedAt = Clock::shared().now();
-    m_live->setIsRunning(true);
+    m_cancelTask = token;
+    m_foregroundBusy = true;
+    m_foregroundStartedAt = Clock::shared().now();
+    m_engine.live().setIsRunning(true);
 
-    m_state.sessionStats = AgentSessionStats();
-    m_live->setWorkTrace({});
-    m_live->setThoughtLog({});
-    m_live->setTraceEvents({});
+    m_engine.runState().sessionStats = AgentSessionStats();
+    m_engine.live().setWorkTrace({});
+    m_engine.live().setThoughtLog({});
+    m_engine.live().setTraceEvents({});
     syncWorkerProgress();
-    m_runStatusLine->update();
+    m_engine.runStatusLine().update();
     beginThinking(prompt, attachments, root);
 
-    if (m_state.foregroundTaskID) {
-        QList<ChatMessage> stamped = m_live->messages();
+    if (m_foregroundTaskID) {
+        QList<ChatMessage> stamped = m_engine.live().messages();
         for (qsizetype i = stamped.size() - 1; i >= 0; --i) {
             if (stamped.at(i).role == ChatMessageRole::user && !stamped.at(i).jobID) {
-                stamped[i].jobID = *m_state.foregroundTaskID;
-                m_live->setMessages(stamped);
+                stamped[i].jobID = *m_foregroundTaskID;
+                m_engine.live().setMessages(stamped);
                 break;
             }
         }
     }
-    m_live->setLiveActiveModelName(profile.name);
-    m_activity->syncWorkingTasks();
-    m_activity->logActivity(QStringLiteral("sparkles"), m_state.activeParsedJob ? m_state.activeParsedJob->activityTitle()
+    m_engine.live().setLiveActiveModelName(profile.name);
+    m_engine.activity().syncWorkingTasks();
+    m_engine.activity().logActivity(QStringLiteral("sparkles"), m_activeParsedJob ? m_activeParsedJob->activityTitle()
                                                                      : Text::prefix(prompt, kStartTitleLength));
 
     if (inferred)
-        startReportVision(*this, *inferred);
+        startReportVision(m_engine, *inferred);
 
     auto run = std::make_shared<ForegroundRun>();
     run->prompt = prompt;
@@ -266,12 +270,16 @@ void AgentEngine::runNow(const QString& prompt, const QString& context, const st
     run->composedPrompt = startComposedPrompt(context, root, prompt);
     // The task starts on the next turn of the event loop, as its own task: the request
     // entry finishes first, and a run that needs no wait does not end inside runNow.
-    // Stop reaches it through the token meanwhile.
+    // Stop reaches it through the token meanwhile, and through the task set once it runs.
     QMetaObject::invokeMethod(
-        this, [this, run = std::move(run)] { foregroundWalk().runForegroundBody(run); }, Qt::QueuedConnection);
+        &m_engine,
+        [this, run = std::move(run)] {
+            m_tasks.start(RunTaskKind::foreground, m_foregroundTaskID, run->token, m_engine.foregroundWalk().runForegroundBody(run));
+        },
+        Qt::QueuedConnection);
 }
 
-QCoro::Task<DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
+QCoro::Task<DispatchedRunEnd> RunController::awaitDispatchedRun(
     QString prompt, std::optional<QString> projectRoot, AgentMode mode, ModelProfile profile,
     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
     std::optional<ChatAttachmentContext::InferredTask> inferred)
@@ -279,7 +287,7 @@ QCoro::Task<DispatchedRunEnd> AgentEngine::awaitDispatchedRun(
     using Kind = DispatchedRunEnd::Kind;
     DispatchedRunEnd end;
     try {
-        QString answer = co_await runLoop(prompt, projectRoot, mode, profile, jobID, attachments, inferred);
+        QString answer = co_await m_engine.runLoop(prompt, projectRoot, mode, profile, jobID, attachments, inferred);
         end = {Kind::answered, answer};
     } catch (const AwaitingObjectGone&) {
         end = {Kind::engineGone, QString()};

@@ -2,6 +2,8 @@
 // never ends, and the small clean-ups a new request runs first. Every limit reads the
 // shared clock and fires only when an age is strictly greater than it.
 
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "platform/CancelToken.h"
@@ -50,74 +52,74 @@ const QString kWatchdogWorkerTimeoutResult =
 
 } // namespace
 
-void AgentEngine::releaseStaleAgentRunIfNeeded()
+void RunController::releaseStaleAgentRunIfNeeded()
 {
-    const bool workActive = !m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_live->jobs());
+    const bool workActive = !m_backgroundTasks.isEmpty() || watchdogAnyJobActive(m_engine.live().jobs());
 
-    if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
+    if (m_foregroundBusy && m_foregroundStartedAt) {
         // A healthy local run may take up to its step time-out per step, so the limit
         // follows it instead of a fixed minute.
-        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
-        if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) > limit) {
-            m_activity->appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
-            if (m_state.cancelTask) {
-                m_state.cancelTask->cancel();
-                m_state.cancelTask.reset();
+        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_lastRunMode));
+        if (watchdogAgeSeconds(*m_foregroundStartedAt, Clock::shared().now()) > limit) {
+            m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
+            if (m_cancelTask) {
+                m_cancelTask->cancel();
+                m_cancelTask.reset();
             }
-            m_state.foregroundBusy = false;
-            m_state.foregroundStartedAt.reset();
-            m_state.foregroundTaskID.reset();
-            m_live->setIsRunning(workActive || m_taskManager->runningCount() > 0);
-            m_live->setJobProgress(idleProgressSnapshot());
-            m_live->setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
+            m_foregroundBusy = false;
+            m_foregroundStartedAt.reset();
+            m_foregroundTaskID.reset();
+            m_engine.live().setIsRunning(workActive || m_engine.taskManager().runningCount() > 0);
+            m_engine.live().setJobProgress(idleProgressSnapshot());
+            m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
             return;
         }
     }
 
-    if (m_live->isRunning() && !m_state.foregroundBusy && !workActive && m_taskManager->runningCount() < 1) {
-        m_live->setIsRunning(false);
-        m_live->setJobProgress(idleProgressSnapshot());
-        m_live->setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+    if (m_engine.live().isRunning() && !m_foregroundBusy && !workActive && m_engine.taskManager().runningCount() < 1) {
+        m_engine.live().setIsRunning(false);
+        m_engine.live().setJobProgress(idleProgressSnapshot());
+        m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
     }
 
     // A bar left half full by work that is gone.
-    const JobProgressSnapshot& progress = m_live->jobProgress();
-    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_state.foregroundBusy
-        && !m_live->isRunning())
-        m_live->setJobProgress(idleProgressSnapshot());
+    const JobProgressSnapshot& progress = m_engine.live().jobProgress();
+    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_foregroundBusy
+        && !m_engine.live().isRunning())
+        m_engine.live().setJobProgress(idleProgressSnapshot());
 }
 
-void AgentEngine::clearStuckForegroundRunIfNeeded()
+void RunController::clearStuckForegroundRunIfNeeded()
 {
     failStuckBackgroundJobs();
-    if (!m_state.foregroundBusy || !m_state.foregroundStartedAt)
+    if (!m_foregroundBusy || !m_foregroundStartedAt)
         return;
-    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_state.lastRunMode));
-    if (watchdogAgeSeconds(*m_state.foregroundStartedAt, Clock::shared().now()) <= limit)
+    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_lastRunMode));
+    if (watchdogAgeSeconds(*m_foregroundStartedAt, Clock::shared().now()) <= limit)
         return;
-    m_activity->appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
-    if (m_state.cancelTask) {
-        m_state.cancelTask->cancel();
-        m_state.cancelTask.reset();
+    m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
+    if (m_cancelTask) {
+        m_cancelTask->cancel();
+        m_cancelTask.reset();
     }
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
-    m_state.foregroundBusy = false;
-    m_state.foregroundStartedAt.reset();
-    m_live->setIsRunning(!m_state.backgroundTasks.isEmpty() || watchdogAnyJobActive(m_live->jobs()));
-    m_live->setStatusLine(QStringLiteral("Ready — press ↩ to send"));
-    m_runStatusLine->update();
+    m_foregroundBusy = false;
+    m_foregroundStartedAt.reset();
+    m_engine.live().setIsRunning(!m_backgroundTasks.isEmpty() || watchdogAnyJobActive(m_engine.live().jobs()));
+    m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
+    m_engine.runStatusLine().update();
 }
 
-void AgentEngine::failStuckBackgroundJobs()
+void RunController::failStuckBackgroundJobs()
 {
     const QDateTime now = Clock::shared().now();
     const double foregroundLimit = RunLimits::foregroundTimeoutSeconds(FrontierModelStore::isActive());
 
-    if (m_state.foregroundBusy && m_state.foregroundStartedAt) {
-        const double age = watchdogAgeSeconds(*m_state.foregroundStartedAt, now);
+    if (m_foregroundBusy && m_foregroundStartedAt) {
+        const double age = watchdogAgeSeconds(*m_foregroundStartedAt, now);
         if (age > foregroundLimit) {
             const QString minutes = QString::number(qint64(foregroundLimit / 60));
-            m_activity->appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
+            m_engine.activity().appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
             stop();
             // Asked again: the stop may have changed nothing here, but the hint should
             // match the provider the user will retry with.
@@ -125,34 +127,34 @@ void AgentEngine::failStuckBackgroundJobs()
                 ? QStringLiteral("Model is slow — press Stop, then retry or check Settings → Models.")
                 : QStringLiteral("Local build hit the time limit — press Stop and retry, or raise "
                                  "duzive.local.stepTimeoutSec.");
-            m_sessions.appendChatMessage(ChatMessageRole::assistant,
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("⏱ Task timed out after ") + minutes + QStringLiteral(" minutes. ") + hint
                                   + QStringLiteral(" If Ollama on ") + AIClient::lanHostAddress()
                                   + QStringLiteral(" is stuck: sudo systemctl restart ollama"));
             return;
         }
 
-        const JobProgressSnapshot& progress = m_live->jobProgress();
+        const JobProgressSnapshot& progress = m_engine.live().jobProgress();
         if (age > RunLimits::kPlanningStallSeconds && progress.fraction <= 0.1
             && (progress.hyperModeActive || progress.phase.contains(QLatin1String("planning"), Qt::CaseInsensitive))
-            && LocalIntentRouter::prefersTemplateFirstScaffold(m_live->lastUserPrompt().toLower())) {
+            && LocalIntentRouter::prefersTemplateFirstScaffold(m_engine.live().lastUserPrompt().toLower())) {
             const QString model = progress.modelName;
-            m_activity->appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
+            m_engine.activity().appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
             stop();
-            m_sessions.appendChatMessage(
+            m_engine.sessions().appendChatMessage(
                 ChatMessageRole::assistant,
                 QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n"
                                "Your task looks like a **known template** (browser, calculator, etc.). Press ↩ and "
                                "send again — 3.9.145+ scaffolds with xcodebuild immediately (no Ruvev Odiz "
                                "preflight).\n\nOr click **Stop** and retry: `build me a professional web browser`"));
-            m_progress->apply(1.0, QStringLiteral("Stalled"), QStringLiteral("Retry — template scaffold path"), model);
+            m_engine.progress().apply(1.0, QStringLiteral("Stalled"), QStringLiteral("Retry — template scaffold path"), model);
             return;
         }
     }
 
-    const double stepTimeout = stepTimeoutSeconds(m_state.lastRunMode);
+    const double stepTimeout = stepTimeoutSeconds(m_lastRunMode);
     QList<QUuid> stuck;
-    for (const AgentJob& job : std::as_const(m_live->jobs())) {
+    for (const AgentJob& job : std::as_const(m_engine.live().jobs())) {
         if (!job.isBackground || job.status != JobStatus::running)
             continue;
         const QDateTime start = job.startedAt ? *job.startedAt : job.createdAt;
@@ -162,43 +164,43 @@ void AgentEngine::failStuckBackgroundJobs()
     for (const QUuid& id : std::as_const(stuck)) {
         // Finishing a job runs this check again, which may already have failed a later
         // one of the list: each job is failed once.
-        const auto job = std::find_if(m_live->jobs().cbegin(), m_live->jobs().cend(),
+        const auto job = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
                                       [&id](const AgentJob& j) { return j.id == id; });
-        if (job == m_live->jobs().cend() || job->status != JobStatus::running)
+        if (job == m_engine.live().jobs().cend() || job->status != JobStatus::running)
             continue;
         finishJob(id, kWatchdogWorkerTimeoutResult, true);
-        m_activity->appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
+        m_engine.activity().appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
     }
 }
 
-void AgentEngine::recoverInvalidActiveProjectIfNeeded(bool announce)
+void RunController::recoverInvalidActiveProjectIfNeeded(bool announce)
 {
-    const std::optional<QString> lock = m_live->activeChatProjectPath();
+    const std::optional<QString> lock = m_engine.live().activeChatProjectPath();
     if (!lock || lock->isEmpty())
         return;
-    const QString context = watchdogLastUserText(m_live->messages());
+    const QString context = watchdogLastUserText(m_engine.live().messages());
     if (const std::optional<QString> workable = WorkableProjectPath::resolveWorkableChatProjectPath(lock, context);
         workable && LocalIntentRouter::isOpenScaffoldProject(*workable)) {
-        m_sessions.projectLock().syncActiveProjectPath(workable);
+        m_engine.sessions().projectLock().syncActiveProjectPath(workable);
         return;
     }
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*lock);
     if (!QFileInfo::exists(normalized)) {
-        m_sessions.projectLock().syncActiveProjectPath(std::nullopt);
+        m_engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
         return;
     }
     if (LocalIntentRouter::isOpenScaffoldProject(normalized))
         return;
     const QString name = PathText::lastComponent(normalized);
-    m_sessions.projectLock().syncActiveProjectPath(std::nullopt);
+    m_engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
     if (announce)
-        m_sessions.appendChatMessage(ChatMessageRole::assistant,
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("⚠️ **") + name
                               + QStringLiteral("** isn't a valid project yet (no `.xcodeproj` found).\n\nSay **create ")
                               + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));
 }
 
-void AgentEngine::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
+void RunController::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
 {
     const QString lower = prompt.toLower();
     // A calculator build that researches first runs its work in the background; the
@@ -207,7 +209,7 @@ void AgentEngine::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
         && (LocalIntentRouter::looksLikeBusinessCalculatorScaffold(lower)
             || ProjectNameSanitizer::calculatorFolderName(lower).has_value());
     if (calculatorResearchBuild) {
-        const bool backgroundActive = std::any_of(m_live->jobs().cbegin(), m_live->jobs().cend(), [](const AgentJob& job) {
+        const bool backgroundActive = std::any_of(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), [](const AgentJob& job) {
             return job.isBackground && job.isActive();
         });
         if (backgroundActive)
@@ -216,13 +218,13 @@ void AgentEngine::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
     cancelAllBackgroundWork();
 }
 
-void AgentEngine::clearStaleAgentWorkIfCasualSession()
+void RunController::clearStaleAgentWorkIfCasualSession()
 {
-    const QString last = watchdogLastUserText(m_live->messages());
+    const QString last = watchdogLastUserText(m_engine.live().messages());
     bool casualSession = false;
-    if (m_live->currentSessionID()) {
-        for (const ChatSessionRecord& record : m_sessions.sessionStore().index()) {
-            if (record.id == *m_live->currentSessionID()) {
+    if (m_engine.live().currentSessionID()) {
+        for (const ChatSessionRecord& record : m_engine.sessions().sessionStore().index()) {
+            if (record.id == *m_engine.live().currentSessionID()) {
                 casualSession = LocalIntentRouter::isInstantChatOnlyPublic(record.title);
                 break;
             }
@@ -230,9 +232,9 @@ void AgentEngine::clearStaleAgentWorkIfCasualSession()
     }
     if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
         return;
-    if (!m_state.foregroundBusy && !m_live->isRunning() && m_taskManager->runningCount() < 1
-        && !watchdogAnyJobActive(m_live->jobs()))
+    if (!m_foregroundBusy && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
+        && !watchdogAnyJobActive(m_engine.live().jobs()))
         return;
     stop();
-    m_runStatusLine->update();
+    m_engine.runStatusLine().update();
 }

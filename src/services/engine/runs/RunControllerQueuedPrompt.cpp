@@ -1,6 +1,8 @@
 // What waits for the next send: the one queued prompt, the files and folders staged in
 // the composer, and the re-apply of an edited prompt after stopping everything.
 
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Clock.h"
@@ -26,22 +28,22 @@ QString queuedAttachmentPath(const QUrl& url)
 
 } // namespace
 
-void AgentEngine::deleteQueued()
+void RunController::deleteQueued()
 {
-    m_live->setQueuedPrompt(QString());
-    m_live->setQueuedAttachments({});
-    m_live->setIsEditingQueue(false);
+    m_engine.live().setQueuedPrompt(QString());
+    m_engine.live().setQueuedAttachments({});
+    m_engine.live().setIsEditingQueue(false);
     StudioLog::info(QStringLiteral("Queued message deleted"));
 }
 
-bool AgentEngine::hasQueuedPrompt() const
+bool RunController::hasQueuedPrompt() const
 {
-    return !Text::isBlank(m_live->queuedPrompt()) || !m_live->queuedAttachments().isEmpty();
+    return !Text::isBlank(m_engine.live().queuedPrompt()) || !m_engine.live().queuedAttachments().isEmpty();
 }
 
-void AgentEngine::addAttachments(const QList<QUrl>& urls)
+void RunController::addAttachments(const QList<QUrl>& urls)
 {
-    QList<ChatAttachment> staged = m_live->pendingAttachments();
+    QList<ChatAttachment> staged = m_engine.live().pendingAttachments();
     QSet<QString> stagedPaths;
     for (const ChatAttachment& attachment : std::as_const(staged))
         stagedPaths.insert(queuedAttachmentPath(attachment.url));
@@ -56,26 +58,26 @@ void AgentEngine::addAttachments(const QList<QUrl>& urls)
         staged.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), info.isDir()});
         stagedPaths.insert(path);
     }
-    if (staged.size() != m_live->pendingAttachments().size())
-        m_live->setPendingAttachments(staged);
+    if (staged.size() != m_engine.live().pendingAttachments().size())
+        m_engine.live().setPendingAttachments(staged);
 }
 
-void AgentEngine::stopAndReapply(const QString& newPrompt, const QString& context,
+void RunController::stopAndReapply(const QString& newPrompt, const QString& context,
                                  const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,
                                  const std::optional<ModelProfile>& profile)
 {
     // An edit applied again replaces one still waiting to be sent: the user's latest
     // words are the request.
-    m_state.reapplyTimer.reset();
+    m_reapplyTimer.reset();
     stop();
     const QString prompt = Text::trimmed(newPrompt);
     if (prompt.isEmpty())
         return;
-    m_live->setLastUserPrompt(prompt);
+    m_engine.live().setLastUserPrompt(prompt);
     StudioLog::info(QStringLiteral("Stop + reapply new prompt"));
 
-    const QPointer<AgentEngine> self(this);
-    m_state.reapplyTimer = Clock::shared().singleShot(kQueuedPromptReapplyDelay, this, [self, prompt, context, projectRoot, mode,
+    const QPointer<AgentEngine> self(&m_engine);
+    m_reapplyTimer = Clock::shared().singleShot(kQueuedPromptReapplyDelay, &m_engine, [self, prompt, context, projectRoot, mode,
                                                                             profile] {
         if (self)
             self->send(prompt, context, projectRoot, mode, profile, false);

@@ -8,22 +8,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class AgentEngineQueuedPromptTest : public RequestEntryFixture {
+class RunControllerQueuedPromptTest : public RequestEntryFixture {
 protected:
     void TearDown() override
     {
         // The fixture's stand-in for a busy run has no run whose end would clear it.
-        if (!engine.state().cancelTask)
-            engine.runState().foregroundStartedAt.reset();
+        if (!engine.runs().foregroundToken())
+            engine.runs().setForegroundStartedAtForTest(std::nullopt);
         engine.stop();
-        waitUntil([this] { return !engine.state().foregroundStartedAt; });
+        waitUntil([this] { return !engine.runs().foregroundStartedAt(); });
         RequestEntryFixture::TearDown();
     }
 
     qsizetype userRows(const QString& text) const { return rows().count(QStringLiteral("user: ") + text); }
 };
 
-TEST_F(AgentEngineQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsWithoutText)
+TEST_F(RunControllerQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsWithoutText)
 {
     const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(notes), false};
     struct Case {
@@ -37,8 +37,8 @@ TEST_F(AgentEngineQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsWit
         {QStringLiteral("  then the packing list "), {}, true},
     };
     for (const Case& c : cases) {
-        engine.queuePrompt(c.prompt, c.attachments);
-        EXPECT_EQ(engine.hasQueuedPrompt(), c.queued) << c.prompt.toStdString();
+        engine.runs().queuePrompt(c.prompt, c.attachments);
+        EXPECT_EQ(engine.runs().hasQueuedPrompt(), c.queued) << c.prompt.toStdString();
         // Kept as typed.
         EXPECT_EQ(engine.live().queuedPrompt(), c.prompt);
         EXPECT_EQ(engine.live().queuedAttachments(), c.attachments);
@@ -46,21 +46,21 @@ TEST_F(AgentEngineQueuedPromptTest, TheSlotHoldsOnePromptAndCountsAttachmentsWit
     }
 
     engine.live().setIsEditingQueue(true);
-    engine.deleteQueued();
-    EXPECT_FALSE(engine.hasQueuedPrompt());
+    engine.runs().deleteQueued();
+    EXPECT_FALSE(engine.runs().hasQueuedPrompt());
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
     EXPECT_TRUE(engine.live().queuedAttachments().isEmpty());
     EXPECT_FALSE(engine.live().isEditingQueue());
 }
 
-TEST_F(AgentEngineQueuedPromptTest, AttachmentsAreExistingPathsStagedOnceEach)
+TEST_F(RunControllerQueuedPromptTest, AttachmentsAreExistingPathsStagedOnceEach)
 {
     const QString folder = home.path("shots");
     ASSERT_TRUE(QDir().mkpath(folder));
-    engine.addAttachments({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(home.path("missing.txt")),
+    engine.runs().addAttachments({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(home.path("missing.txt")),
                            QUrl::fromLocalFile(folder + "/../notes.txt"), QUrl::fromLocalFile(folder + "/./"),
                            QUrl(QStringLiteral("https://example.com/notes.txt"))});
-    engine.addAttachments({QUrl::fromLocalFile(folder)});
+    engine.runs().addAttachments({QUrl::fromLocalFile(folder)});
 
     const QList<ChatAttachment>& staged = engine.live().pendingAttachments();
     ASSERT_EQ(staged.size(), 2);
@@ -71,17 +71,17 @@ TEST_F(AgentEngineQueuedPromptTest, AttachmentsAreExistingPathsStagedOnceEach)
     EXPECT_NE(staged.at(0).id, staged.at(1).id);
 }
 
-TEST_F(AgentEngineQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEditAfterAPause)
+TEST_F(RunControllerQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEditAfterAPause)
 {
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runState().cancelTask = busyRun;
+    engine.runs().setForegroundTokenForTest(busyRun);
     const QString last = engine.live().lastUserPrompt();
 
     // An empty edit only stops.
-    engine.stopAndReapply(QStringLiteral(" \n "), QString(), std::nullopt, std::nullopt, std::nullopt);
+    engine.runs().stopAndReapply(QStringLiteral(" \n "), QString(), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(busyRun->isCancelled());
-    EXPECT_FALSE(engine.state().foregroundBusy);
+    EXPECT_FALSE(engine.runs().foregroundBusy());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     const qsizetype rowsAfterStop = engine.live().messages().size();
     clockScope.clock().advance(2s);
@@ -90,9 +90,9 @@ TEST_F(AgentEngineQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEdit
 
     // A newer edit replaces one still waiting.
     const QString edit = QStringLiteral("tidy up the log output of the parser");
-    engine.stopAndReapply(QStringLiteral("tidy up something else"), QString(), std::nullopt, std::nullopt,
+    engine.runs().stopAndReapply(QStringLiteral("tidy up something else"), QString(), std::nullopt, std::nullopt,
                           std::nullopt);
-    engine.stopAndReapply(QStringLiteral("  ") + edit + QStringLiteral("\n"), QString(), std::nullopt, std::nullopt,
+    engine.runs().stopAndReapply(QStringLiteral("  ") + edit + QStringLiteral("\n"), QString(), std::nullopt, std::nullopt,
                           std::nullopt);
     EXPECT_EQ(engine.live().lastUserPrompt(), edit);
     clockScope.clock().advance(299ms);
@@ -100,14 +100,14 @@ TEST_F(AgentEngineQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEdit
     clockScope.clock().advance(1ms);
     EXPECT_EQ(userRows(edit), 1);
     EXPECT_EQ(userRows(QStringLiteral("tidy up something else")), 0);
-    EXPECT_TRUE(engine.state().foregroundBusy);
-    ASSERT_TRUE(waitUntil([this] { return !engine.state().foregroundBusy; }));
+    EXPECT_TRUE(engine.runs().foregroundBusy());
+    ASSERT_TRUE(waitUntil([this] { return !engine.runs().foregroundBusy(); }));
 }
 
-TEST_F(AgentEngineQueuedPromptTest, AReapplyOutlivedByItsEngineSendsNothing)
+TEST_F(RunControllerQueuedPromptTest, AReapplyOutlivedByItsEngineSendsNothing)
 {
     auto gone = std::make_unique<AgentEngine>();
-    gone->stopAndReapply(QStringLiteral("tidy up the log output"), QString(), std::nullopt, std::nullopt, std::nullopt);
+    gone->runs().stopAndReapply(QStringLiteral("tidy up the log output"), QString(), std::nullopt, std::nullopt, std::nullopt);
     gone.reset();
     clockScope.clock().advance(1s); // must not touch the destroyed engine
     SUCCEED();

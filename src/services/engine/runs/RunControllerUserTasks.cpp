@@ -2,6 +2,8 @@
 // request entry whenever the engine is idle, and the chat's to-do commands list, add,
 // cancel, delete and re-prioritise them by name.
 
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Text.h"
@@ -54,103 +56,103 @@ bool userTaskJobActive(const QList<AgentJob>& jobs)
 
 } // namespace
 
-UserTaskQueue& AgentEngine::userTaskQueue() const
+UserTaskQueue& RunController::userTaskQueue() const
 {
-    return m_state.userTaskQueue ? *m_state.userTaskQueue : UserTaskQueue::shared();
+    return m_userTaskQueue ? *m_userTaskQueue : UserTaskQueue::shared();
 }
 
-UserTaskItem AgentEngine::addUserTask(const QString& title, UserTaskPriority priority)
+UserTaskItem RunController::addUserTask(const QString& title, UserTaskPriority priority)
 {
     const UserTaskItem item = userTaskQueue().add(title, priority);
-    m_activity->logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
+    m_engine.activity().logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
-    m_live->setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
+    m_engine.live().setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
                           + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
-    m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("📋 **To-do added** — ") + label(item.priority)
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
     maybeStartNextUserTask();
     return item;
 }
 
-void AgentEngine::maybeStartNextUserTask()
+void RunController::maybeStartNextUserTask()
 {
     // A to-do answered without a run completes inside its own send and asks for the
     // next one from there; that request is served by this loop, so a long queue of
     // quick to-dos never deepens the stack.
-    if (m_state.startingUserTask) {
-        m_state.userTaskStartAgain = true;
+    if (m_startingUserTask) {
+        m_userTaskStartAgain = true;
         return;
     }
-    m_state.startingUserTask = true;
+    m_startingUserTask = true;
     do {
-        m_state.userTaskStartAgain = false;
+        m_userTaskStartAgain = false;
         startNextUserTaskOnce();
-    } while (m_state.userTaskStartAgain);
-    m_state.startingUserTask = false;
+    } while (m_userTaskStartAgain);
+    m_startingUserTask = false;
 }
 
-void AgentEngine::startNextUserTaskOnce()
+void RunController::startNextUserTaskOnce()
 {
     // One to-do at a time: a request still being prepared (files read on the pool)
     // has not made the engine busy yet.
-    if (m_state.activeUserTaskID || m_state.foregroundBusy || m_live->isRunning() || m_taskManager->runningCount() != 0
-        || userTaskJobActive(m_live->jobs()))
+    if (m_activeUserTaskID || m_foregroundBusy || m_engine.live().isRunning() || m_engine.taskManager().runningCount() != 0
+        || userTaskJobActive(m_engine.live().jobs()))
         return;
     UserTaskQueue& queue = userTaskQueue();
     const std::optional<UserTaskItem> next = queue.nextPending();
     if (!next)
         return;
 
-    if (!m_state.registry) {
+    if (!m_engine.state().registry) {
         queue.markFailed(next->id);
-        m_sessions.appendChatMessage(ChatMessageRole::assistant,
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart DUZIVE, "
                                          "then tap **Retry** on the task."));
         return;
     }
 
-    std::optional<QString> root = m_state.lastSendProjectRoot;
+    std::optional<QString> root = m_lastSendProjectRoot;
     if (!root)
-        root = m_sessions.projectLock().chatProjectRoot(std::nullopt);
+        root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = ToolExecutor::defaultProjectsRoot();
     const QString context =
-        m_state.lastSendContext.isEmpty() ? m_sessions.projectLock().chatProjectContextBlock() : m_state.lastSendContext;
+        m_lastSendContext.isEmpty() ? m_engine.sessions().projectLock().chatProjectContextBlock() : m_lastSendContext;
     const ModelProfile profile =
-        m_state.lastSendProfile ? *m_state.lastSendProfile : m_state.registry->activeProfile();
-    const AgentMode mode = m_state.lastSendMode;
+        m_lastSendProfile ? *m_lastSendProfile : m_engine.state().registry->activeProfile();
+    const AgentMode mode = m_lastSendMode;
 
     queue.markRunning(next->id);
-    m_state.activeUserTaskID = next->id;
-    m_live->setStatusLine(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
-    m_activity->appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
+    m_activeUserTaskID = next->id;
+    m_engine.live().setStatusLine(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
+    m_engine.activity().appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
                               AgentThoughtPhase::route);
-    send(next->title, context, root, mode, profile, false);
+    m_engine.send(next->title, context, root, mode, profile, false);
 }
 
-void AgentEngine::cancelUserTask(const QUuid& id)
+void RunController::cancelUserTask(const QUuid& id)
 {
-    const bool wasActive = m_state.activeUserTaskID == id;
+    const bool wasActive = m_activeUserTaskID == id;
     userTaskQueue().cancel(id);
     if (wasActive)
         stop();
-    m_live->setStatusLine(QStringLiteral("Task cancelled"));
+    m_engine.live().setStatusLine(QStringLiteral("Task cancelled"));
     maybeStartNextUserTask();
 }
 
-void AgentEngine::deleteUserTask(const QUuid& id)
+void RunController::deleteUserTask(const QUuid& id)
 {
-    const bool wasActive = m_state.activeUserTaskID == id;
+    const bool wasActive = m_activeUserTaskID == id;
     userTaskQueue().remove(id);
     if (wasActive) {
-        m_state.activeUserTaskID.reset();
+        m_activeUserTaskID.reset();
         stop();
     }
     maybeStartNextUserTask();
 }
 
-bool AgentEngine::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
+bool RunController::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
 {
     using Kind = TaskQueueIntent::Kind;
     // The reply comes before the effect, so that it stands above the next to-do's rows
@@ -161,31 +163,31 @@ bool AgentEngine::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
         return true;
     case Kind::cancel:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⏹ Cancelled task."));
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⏹ Cancelled task."));
             cancelUserTask(*id);
         } else {
-            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to cancel."));
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to cancel."));
         }
         return true;
     case Kind::deleteTask:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 Task deleted."));
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 Task deleted."));
             deleteUserTask(*id);
         } else {
-            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to delete."));
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to delete."));
         }
         return true;
     case Kind::setPriority:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
             userTaskQueue().setPriority(*id, intent.priority);
-            m_sessions.appendChatMessage(ChatMessageRole::assistant,
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                               QStringLiteral("Priority set to **") + label(intent.priority) + QStringLiteral("**."));
         } else {
-            m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task for priority change."));
+            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task for priority change."));
         }
         return true;
     case Kind::list:
-        m_sessions.appendChatMessage(ChatMessageRole::assistant,
+        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("📋 **To-dos**\n") + userTaskListing(userTaskQueue().displayItems()));
         return true;
     case Kind::submit:
@@ -195,7 +197,7 @@ bool AgentEngine::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
     return false;
 }
 
-std::optional<QUuid> AgentEngine::resolveTaskReference(const std::optional<QString>& reference) const
+std::optional<QUuid> RunController::resolveTaskReference(const std::optional<QString>& reference) const
 {
     const UserTaskQueue& queue = userTaskQueue();
     QList<UserTaskItem> candidates = queue.visibleItems();
@@ -224,34 +226,34 @@ std::optional<QUuid> AgentEngine::resolveTaskReference(const std::optional<QStri
     return candidates.first().id;
 }
 
-void AgentEngine::finishUserTaskQueueIfSendReturnedSync()
+void RunController::finishUserTaskQueueIfSendReturnedSync()
 {
-    if (!m_state.activeUserTaskID || m_state.foregroundBusy || m_live->isRunning() || userTaskJobActive(m_live->jobs())
-        || m_taskManager->runningCount() > 0)
+    if (!m_activeUserTaskID || m_foregroundBusy || m_engine.live().isRunning() || userTaskJobActive(m_engine.live().jobs())
+        || m_engine.taskManager().runningCount() > 0)
         return;
 
-    const QString context = m_state.lastSendContext;
+    const QString context = m_lastSendContext;
     const std::optional<QString> root =
-        m_state.lastSendProjectRoot ? m_state.lastSendProjectRoot : ToolExecutor::defaultProjectsRoot();
-    const AgentMode mode = m_state.lastSendMode;
-    const ModelProfile profile = m_state.lastSendProfile ? *m_state.lastSendProfile
-        : m_state.registry                              ? m_state.registry->activeProfile()
+        m_lastSendProjectRoot ? m_lastSendProjectRoot : ToolExecutor::defaultProjectsRoot();
+    const AgentMode mode = m_lastSendMode;
+    const ModelProfile profile = m_lastSendProfile ? *m_lastSendProfile
+        : m_engine.state().registry                              ? m_engine.state().registry->activeProfile()
                                                         : ModelProfile::composerFast();
 
-    const QUuid id = *m_state.activeUserTaskID;
-    m_state.activeUserTaskID.reset();
+    const QUuid id = *m_activeUserTaskID;
+    m_activeUserTaskID.reset();
     userTaskQueue().markCompleted(id);
     flushQueuedIfNeeded(context, root, mode, profile);
     maybeStartNextUserTask();
 }
 
-void AgentEngine::failActiveUserTaskSubmission(const QString& reason)
+void RunController::failActiveUserTaskSubmission(const QString& reason)
 {
-    if (!m_state.activeUserTaskID)
+    if (!m_activeUserTaskID)
         return;
-    const QUuid id = *m_state.activeUserTaskID;
-    m_state.activeUserTaskID.reset();
+    const QUuid id = *m_activeUserTaskID;
+    m_activeUserTaskID.reset();
     userTaskQueue().markFailed(id);
-    m_sessions.appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⚠️ **To-do failed** — ") + reason);
-    m_live->setStatusLine(QStringLiteral("To-do failed — retry or delete"));
+    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⚠️ **To-do failed** — ") + reason);
+    m_engine.live().setStatusLine(QStringLiteral("To-do failed — retry or delete"));
 }

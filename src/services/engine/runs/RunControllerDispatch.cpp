@@ -1,6 +1,8 @@
 // Where a prepared request runs: the one foreground run, an agent task beside it, a
 // background job, or the one queued prompt that is sent when the run ends.
 
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "platform/Clock.h"
@@ -22,23 +24,23 @@ constexpr qsizetype kDispatchJobPreview = 60;
 
 } // namespace
 
-void AgentEngine::dispatchPrepared(const PreparedRequest& request)
+void RunController::dispatchPrepared(const PreparedRequest& request)
 {
     const QString& prompt = request.prompt;
     const ModelProfile& profile = request.profile;
-    m_progress->apply(kDispatchStartFraction, QStringLiteral("Starting"), Text::prefix(prompt, kDispatchProgressPreview),
+    m_engine.progress().apply(kDispatchStartFraction, QStringLiteral("Starting"), Text::prefix(prompt, kDispatchProgressPreview),
                   profile.name);
-    m_state.lastRunMode = request.mode;
+    m_lastRunMode = request.mode;
     syncWorkerProgress();
 
-    const bool busy = m_state.foregroundBusy;
+    const bool busy = m_foregroundBusy;
     const auto foreground = [this, &request] {
         // A run stuck past its limit must not hold the new request back.
-        if (m_state.foregroundBusy)
+        if (m_foregroundBusy)
             clearStuckForegroundRunIfNeeded();
-        if (m_state.foregroundBusy) {
+        if (m_foregroundBusy) {
             queuePrompt(request.prompt, request.attachments);
-            m_live->setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
+            m_engine.live().setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
                    request.attachments, request.inferred);
@@ -54,29 +56,29 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
         return;
     }
 
-    if (request.mode == AgentMode::max && m_state.registry && profile.id != m_state.registry->activeProfile().id)
-        m_activity->logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
+    if (request.mode == AgentMode::max && m_engine.state().registry && profile.id != m_engine.state().registry->activeProfile().id)
+        m_engine.activity().logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
 
     const QString preview = Text::prefix(prompt, kDispatchJobPreview);
     const bool multi = StudioPreferences::shared().queueMode() == QueueSendMode::multitask;
-    const int running = m_taskManager->runningCount();
+    const int running = m_engine.taskManager().runningCount();
 
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
             queuePrompt(prompt, request.attachments);
-            m_live->setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
+            m_engine.live().setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
                                      request.attachments);
         }
     } else if (request.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
         foreground();
-    } else if (request.queueJob || (m_live->isRunning() && request.mode == AgentMode::max && multi)) {
+    } else if (request.queueJob || (m_engine.live().isRunning() && request.mode == AgentMode::max && multi)) {
         const int total = running + (busy ? 1 : 0);
         const int limit = workerLimit(request.mode, QString());
         if (total >= limit) {
             queuePrompt(prompt, request.attachments);
-            m_live->setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
+            m_engine.live().setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
         } else {
             AgentJob job;
             job.id = QUuid::createUuid();
@@ -88,20 +90,20 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
             job.maxSteps = RunLimits::backgroundJobStepCap(request.mode);
             job.isBackground = true;
             job.createdAt = Clock::shared().now();
-            QList<AgentJob> jobs = m_live->jobs();
+            QList<AgentJob> jobs = m_engine.live().jobs();
             jobs.prepend(job);
-            m_live->setJobs(jobs);
+            m_engine.live().setJobs(jobs);
             enforceQueueCap();
 
             ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                                  QStringLiteral("📋 Queued background job: ") + preview);
             row.jobID = job.id;
-            QList<ChatMessage> messages = m_live->messages();
+            QList<ChatMessage> messages = m_engine.live().messages();
             messages.append(row);
-            m_live->setMessages(messages);
-            m_activity->logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
+            m_engine.live().setMessages(messages);
+            m_engine.activity().logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
             startBackgroundJob(job, request.context, request.projectRoot);
-            m_runStatusLine->update();
+            m_engine.runStatusLine().update();
         }
     } else {
         foreground();
@@ -109,25 +111,25 @@ void AgentEngine::dispatchPrepared(const PreparedRequest& request)
     finishUserTaskQueueIfSendReturnedSync();
 }
 
-void AgentEngine::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
+void RunController::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
                                       AgentMode mode, const ModelProfile& profile)
 {
-    const QString text = Text::trimmed(m_live->queuedPrompt());
-    const QList<ChatAttachment> attachments = m_live->queuedAttachments();
+    const QString text = Text::trimmed(m_engine.live().queuedPrompt());
+    const QList<ChatAttachment> attachments = m_engine.live().queuedAttachments();
     if (text.isEmpty() && attachments.isEmpty())
         return;
-    m_live->setQueuedPrompt(QString());
-    m_live->setQueuedAttachments({});
+    m_engine.live().setQueuedPrompt(QString());
+    m_engine.live().setQueuedAttachments({});
     // send takes its attachments from the composer's list, as if the user had sent them.
-    m_live->setPendingAttachments(attachments);
+    m_engine.live().setPendingAttachments(attachments);
     StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
-    send(text, context, projectRoot, mode, profile, false);
+    m_engine.send(text, context, projectRoot, mode, profile, false);
 }
 
-void AgentEngine::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
+void RunController::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
 {
-    m_live->setQueuedPrompt(prompt);
-    m_live->setQueuedAttachments(attachments);
-    m_live->setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
+    m_engine.live().setQueuedPrompt(prompt);
+    m_engine.live().setQueuedAttachments(attachments);
+    m_engine.live().setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
     StudioLog::info(QStringLiteral("Message queued"));
 }

@@ -2,6 +2,8 @@
 // jobs. Both are jobs in the engine's list with a token under the job's id, so Stop,
 // stopTask and the watchdogs reach them the same way.
 
+#include "services/engine/runs/RunController.h"
+
 #include "services/engine/AgentEngine.h"
 
 #include "platform/CancelToken.h"
@@ -27,6 +29,8 @@ constexpr qsizetype kBackgroundTaskRows = 48;
 constexpr qsizetype kBackgroundChatStartLineMissionLimit = 24;
 // A code edit needs few steps whatever the mode.
 constexpr int kBackgroundCodeEditSteps = 16;
+// Background jobs that run at once; one while a worker mission holds the queue.
+constexpr int kBackgroundQueueSlots = 2;
 
 std::optional<QList<AgentJob>::const_iterator> backgroundFindJob(const QList<AgentJob>& jobs, const QUuid& id)
 {
@@ -38,7 +42,7 @@ std::optional<QList<AgentJob>::const_iterator> backgroundFindJob(const QList<Age
 
 } // namespace
 
-void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
+void RunController::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                            const std::optional<QString>& projectRoot, AgentMode mode,
                                            const ModelProfile& profile, const QList<ChatAttachment>& attachments)
 {
@@ -62,12 +66,12 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
     ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::user, prompt);
     message.attachments = attachments;
     message.jobID = job.id;
-    QList<ChatMessage> messages = m_live->messages();
+    QList<ChatMessage> messages = m_engine.live().messages();
     messages.append(message);
-    m_live->setMessages(messages);
-    QList<AgentJob> jobs = m_live->jobs();
+    m_engine.live().setMessages(messages);
+    QList<AgentJob> jobs = m_engine.live().jobs();
     jobs.prepend(job);
-    m_live->setJobs(jobs);
+    m_engine.live().setJobs(jobs);
     enforceQueueCap();
 
     // The row counts as running from now on, while its job may still wait for a slot.
@@ -88,34 +92,34 @@ void AgentEngine::spawnConcurrentAgentTask(const QString& prompt, const QString&
     row.profileID = profile.id;
     row.mode = mode;
     row.parsedJob = parsed;
-    QList<AgentTaskManager::ManagedTask> rows = m_taskManager->tasks();
+    QList<AgentTaskManager::ManagedTask> rows = m_engine.taskManager().tasks();
     rows.prepend(row);
     if (rows.size() > kBackgroundTaskRows)
         rows.resize(kBackgroundTaskRows);
-    m_taskManager->setTasks(std::move(rows));
-    m_taskManager->startHeartbeat(job.id);
+    m_engine.taskManager().setTasks(std::move(rows));
+    m_engine.taskManager().startHeartbeat(job.id);
 
-    m_activity->logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
-    m_activity->appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
+    m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
+    m_engine.activity().appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
                                    + QStringLiteral(" — running in parallel"));
-    m_live->setIsRunning(true);
-    m_activity->syncWorkingTasks();
-    m_runStatusLine->update();
-    m_sessions.persistCurrentSession(root);
+    m_engine.live().setIsRunning(true);
+    m_engine.activity().syncWorkingTasks();
+    m_engine.runStatusLine().update();
+    m_engine.sessions().persistCurrentSession(root);
 
     // Started at once; the queue's drain decides when a job starts once it exists.
     startBackgroundJob(job, context, root);
 }
 
-void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context,
+void RunController::startBackgroundJob(const AgentJob& job, const QString& context,
                                      const std::optional<QString>& projectRoot)
 {
-    if (!m_state.registry)
+    if (!m_engine.state().registry)
         return;
-    const auto found = backgroundFindJob(m_live->jobs(), job.id);
+    const auto found = backgroundFindJob(m_engine.live().jobs(), job.id);
     if (!found || (*found)->status != JobStatus::queued)
         return;
-    const QList<ModelProfile> profiles = m_state.registry->profiles();
+    const QList<ModelProfile> profiles = m_engine.state().registry->profiles();
     const auto profile = std::find_if(profiles.cbegin(), profiles.cend(),
                                       [&job](const ModelProfile& candidate) { return candidate.id == job.profileID; });
     // The profile was deleted while the job waited: it stays queued.
@@ -123,39 +127,42 @@ void AgentEngine::startBackgroundJob(const AgentJob& job, const QString& context
         return;
     const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
 
-    QList<AgentJob> jobs = m_live->jobs();
-    AgentJob& record = jobs[*found - m_live->jobs().cbegin()];
+    QList<AgentJob> jobs = m_engine.live().jobs();
+    AgentJob& record = jobs[*found - m_engine.live().jobs().cbegin()];
     record.status = JobStatus::running;
     record.startedAt = Clock::shared().now();
     const AgentJob started = record;
-    m_live->setJobs(jobs);
-    m_live->setIsRunning(true);
+    m_engine.live().setJobs(jobs);
+    m_engine.live().setIsRunning(true);
     syncWorkerProgress();
-    m_activity->syncWorkingTasks();
+    m_engine.activity().syncWorkingTasks();
 
-    if (m_missions.activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
+    if (m_engine.missions().activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                              QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
-        QList<ChatMessage> messages = m_live->messages();
+        QList<ChatMessage> messages = m_engine.live().messages();
         messages.append(row);
-        m_live->setMessages(messages);
+        m_engine.live().setMessages(messages);
     }
-    m_activity->logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
-    m_runStatusLine->update();
+    m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
+    m_engine.runStatusLine().update();
 
     // The token goes in before the task starts: the run reads it as it begins.
     const auto token = std::make_shared<CancelToken>();
-    m_state.backgroundTasks.insert(started.id, token);
-    runBackgroundJobTask(started, context, root, *profile, token); // runs on by itself
+    m_backgroundTasks.insert(started.id, token);
+    // A job with a task row is an agent task the user started beside the foreground run.
+    const RunTaskKind kind =
+        m_engine.taskManager().task(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
+    m_tasks.start(kind, started.id, token, runBackgroundJobTask(started, context, root, *profile, token));
 }
 
-QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
+QCoro::Task<void> RunController::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
                                                     ModelProfile profile, std::shared_ptr<CancelToken> token)
 {
-    const QPointer<AgentEngine> self(this);
+    const QPointer<AgentEngine> self(&m_engine);
     // A job with a task row is an agent task the user started beside the foreground run.
-    const bool concurrentTask = m_taskManager->task(job.id).has_value();
+    const bool concurrentTask = m_engine.taskManager().task(job.id).has_value();
     const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt);
     const DispatchedRunEnd end =
         co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
@@ -166,25 +173,25 @@ QCoro::Task<void> AgentEngine::runBackgroundJobTask(AgentJob job, QString contex
     if (end.kind != DispatchedRunEnd::Kind::cancelled && !token->isCancelled()) {
         const bool failed = end.kind == DispatchedRunEnd::Kind::failed;
         if (concurrentTask)
-            m_taskManager->markDone(job.id, failed);
+            m_engine.taskManager().markDone(job.id, failed);
         finishJob(job.id, failed ? QStringLiteral("Error: ") + end.text : end.text, failed);
     }
 
-    if (m_state.backgroundTasks.value(job.id) == token)
-        m_state.backgroundTasks.remove(job.id);
-    m_live->setIsRunning(hasActiveAgentWork());
+    if (m_backgroundTasks.value(job.id) == token)
+        m_backgroundTasks.remove(job.id);
+    m_engine.live().setIsRunning(hasActiveAgentWork());
     syncWorkerProgress();
-    m_activity->syncWorkingTasks();
+    m_engine.activity().syncWorkingTasks();
     // The slot this job held goes to the next queued job.
-    if (const auto drain = m_missions.queueDrainContext())
+    if (const auto drain = m_engine.missions().queueDrainContext())
         processQueue(drain->first, drain->second, true);
     failStuckBackgroundJobs();
-    m_runStatusLine->update();
+    m_engine.runStatusLine().update();
 }
 
-void AgentEngine::enforceQueueCap()
+void RunController::enforceQueueCap()
 {
-    QList<AgentJob> jobs = m_live->jobs();
+    QList<AgentJob> jobs = m_engine.live().jobs();
     int queued = 0;
     bool cancelled = false;
     // Newest first: the oldest queued jobs beyond the cap are the ones dropped.
@@ -198,6 +205,35 @@ void AgentEngine::enforceQueueCap()
     }
     if (!cancelled)
         return;
-    m_live->setJobs(jobs);
+    m_engine.live().setJobs(jobs);
     StudioLog::info(QStringLiteral("Queue cap — cancelled excess queued jobs"));
+}
+
+void RunController::processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots)
+{
+    // Only the launches and the runner's own clean-up drain past a run in
+    // "after current" mode.
+    if (!useAllSlots && StudioPreferences::shared().queueMode() != QueueSendMode::multitask)
+        return;
+    m_engine.missions().setQueueDrainContext(context, projectRoot);
+
+    const auto running = std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), [](const AgentJob& job) {
+        return job.status == JobStatus::running && job.isBackground;
+    });
+    // A worker mission gets one slot so its workers do not starve the models.
+    const int capacity = m_engine.missions().holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
+    qsizetype free = capacity - running - (m_foregroundBusy && !useAllSlots ? 1 : 0);
+
+    // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
+    // handed over uses its slot even when the runner declines to start it.
+    const QList<AgentJob> snapshot = m_engine.live().jobs();
+    for (const AgentJob& job : snapshot) {
+        if (job.status != JobStatus::queued)
+            continue;
+        if (free <= 0)
+            break;
+        --free;
+        startBackgroundJob(job, context, projectRoot);
+    }
+    syncWorkerProgress();
 }

@@ -1,6 +1,6 @@
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
-#include "ChatSessionTestSupport.h"
+#include "engine/ChatSessionTestSupport.h"
 
 #include "platform/CancelToken.h"
 #include "platform/PathText.h"
@@ -18,16 +18,16 @@
 
 namespace {
 
-class AgentEngineWatchdogsTest : public EngineFixture {
+class RunControllerWatchdogsTest : public EngineFixture {
 protected:
-    AgentEngineWatchdogsTest()
+    RunControllerWatchdogsTest()
     {
         DuziveInstallLayout::resetForTesting();
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
         engine.sessions().setSessionStore(store.get());
     }
-    ~AgentEngineWatchdogsTest() override
+    ~RunControllerWatchdogsTest() override
     {
         FrontierModelStore::setApiKey(QString()); // the key cache outlives the test's home
         ProjectRegistry::shared().setProjects({});
@@ -49,10 +49,10 @@ protected:
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runState().cancelTask = token;
-        engine.runState().foregroundBusy = true;
-        engine.runState().foregroundStartedAt = clockScope.clock().now().addSecs(-ageSeconds);
-        engine.runState().foregroundTaskID = QUuid::createUuid();
+        engine.runs().setForegroundTokenForTest(token);
+        engine.runs().setForegroundBusyForTest(true);
+        engine.runs().setForegroundStartedAtForTest(clockScope.clock().now().addSecs(-ageSeconds));
+        engine.runs().setForegroundTaskID(QUuid::createUuid());
         engine.live().setIsRunning(true);
         return token;
     }
@@ -95,7 +95,7 @@ protected:
     std::unique_ptr<ChatSessionStore> store;
 };
 
-TEST_F(AgentEngineWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTimeOutPlusTenSeconds)
+TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTimeOutPlusTenSeconds)
 {
     struct Case {
         bool remote;
@@ -112,18 +112,18 @@ TEST_F(AgentEngineWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTimeO
         else
             FrontierModelStore::setApiKey(QString());
         const auto token = busyFor(c.age);
-        const QUuid row = *engine.state().foregroundTaskID;
+        const QUuid row = *engine.runs().foregroundTaskID();
         engine.live().setStatusLine(QStringLiteral("busy"));
         engine.activity().clearLog();
 
-        engine.clearStuckForegroundRunIfNeeded();
+        engine.runs().clearStuckForegroundRunIfNeeded();
 
         EXPECT_EQ(token->isCancelled(), c.cleared);
-        EXPECT_EQ(engine.state().foregroundBusy, !c.cleared);
-        EXPECT_EQ(engine.state().foregroundStartedAt.has_value(), !c.cleared);
-        EXPECT_EQ(engine.state().cancelTask == nullptr, c.cleared);
+        EXPECT_EQ(engine.runs().foregroundBusy(), !c.cleared);
+        EXPECT_EQ(engine.runs().foregroundStartedAt().has_value(), !c.cleared);
+        EXPECT_EQ(engine.runs().foregroundToken() == nullptr, c.cleared);
         // The task row stays for the run's own clean-up.
-        EXPECT_EQ(engine.state().foregroundTaskID, row);
+        EXPECT_EQ(engine.runs().foregroundTaskID(), row);
         EXPECT_EQ(engine.live().isRunning(), !c.cleared);
         EXPECT_EQ(engine.live().terminalLog().contains(
                       QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked")),
@@ -133,41 +133,41 @@ TEST_F(AgentEngineWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTimeO
     }
 }
 
-TEST_F(AgentEngineWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedClearedOrTimedOut)
+TEST_F(RunControllerWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedClearedOrTimedOut)
 {
     const auto token = busyFor(0);
-    engine.runState().foregroundStartedAt.reset();
+    engine.runs().setForegroundStartedAtForTest(std::nullopt);
     clockScope.clock().advance(std::chrono::hours(48));
 
-    engine.releaseStaleAgentRunIfNeeded();
-    engine.clearStuckForegroundRunIfNeeded();
-    engine.failStuckBackgroundJobs();
+    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().clearStuckForegroundRunIfNeeded();
+    engine.runs().failStuckBackgroundJobs();
 
     EXPECT_FALSE(token->isCancelled());
-    EXPECT_TRUE(engine.state().foregroundBusy);
+    EXPECT_TRUE(engine.runs().foregroundBusy());
     EXPECT_TRUE(engine.live().isRunning());
 }
 
-TEST_F(AgentEngineWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFiftyFiveSeconds)
+TEST_F(RunControllerWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFiftyFiveSeconds)
 {
     useRemoteProvider();
     const auto healthy = busyFor(55);
-    engine.releaseStaleAgentRunIfNeeded();
+    engine.runs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(healthy->isCancelled());
 
     const auto stale = busyFor(56);
     // A background job keeps the running flag after the release.
     engine.live().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
-    engine.releaseStaleAgentRunIfNeeded();
+    engine.runs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(stale->isCancelled());
-    EXPECT_FALSE(engine.state().foregroundBusy);
-    EXPECT_FALSE(engine.state().foregroundTaskID);
+    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foregroundTaskID());
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
     EXPECT_TRUE(engine.live().terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>55s) — chat unlocked")));
 }
 
-TEST_F(AgentEngineWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinutes)
+TEST_F(RunControllerWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinutes)
 {
     struct Case {
         bool remote;
@@ -194,10 +194,10 @@ TEST_F(AgentEngineWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinu
         const AgentJob other = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
         engine.live().setJobs({other});
 
-        engine.failStuckBackgroundJobs();
+        engine.runs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
-        EXPECT_EQ(engine.state().foregroundBusy, !c.fires);
+        EXPECT_EQ(engine.runs().foregroundBusy(), !c.fires);
         // Through Stop: every other job goes with it.
         EXPECT_EQ(statusOf(other.id), c.fires ? JobStatus::cancelled : JobStatus::queued);
         const QString m = QString::fromUtf8(c.minutes);
@@ -214,7 +214,7 @@ TEST_F(AgentEngineWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMinu
     }
 }
 
-TEST_F(AgentEngineWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAtTheStartPastThreeMinutes)
+TEST_F(RunControllerWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAtTheStartPastThreeMinutes)
 {
     const QString templatePrompt = QStringLiteral("make a tone gen");
     ASSERT_TRUE(LocalIntentRouter::prefersTemplateFirstScaffold(templatePrompt));
@@ -250,15 +250,15 @@ TEST_F(AgentEngineWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAtTh
         progress.hyperModeActive = c.hyper;
         engine.live().setJobProgress(progress);
 
-        engine.failStuckBackgroundJobs();
+        engine.runs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
         if (!c.fires) {
-            EXPECT_TRUE(engine.state().foregroundBusy);
+            EXPECT_TRUE(engine.runs().foregroundBusy());
             EXPECT_EQ(engine.live().jobProgress().phase, c.phase);
             continue;
         }
-        EXPECT_FALSE(engine.state().foregroundBusy);
+        EXPECT_FALSE(engine.runs().foregroundBusy());
         EXPECT_TRUE(engine.live().terminalLog().contains(
             QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait")));
         EXPECT_TRUE(lastAssistantText().startsWith(
@@ -271,7 +271,7 @@ TEST_F(AgentEngineWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAtTh
     }
 }
 
-TEST_F(AgentEngineWatchdogsTest, WorkerLimitIsStepsTimesStepTimeOutWithinSixtyAndFourHundredTwenty)
+TEST_F(RunControllerWatchdogsTest, WorkerLimitIsStepsTimesStepTimeOutWithinSixtyAndFourHundredTwenty)
 {
     struct Case {
         int maxSteps;
@@ -283,7 +283,7 @@ TEST_F(AgentEngineWatchdogsTest, WorkerLimitIsStepsTimesStepTimeOutWithinSixtyAn
             << c.maxSteps << " x " << c.stepTimeout;
 }
 
-TEST_F(AgentEngineWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgroundJobs)
+TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgroundJobs)
 {
     useRemoteProvider(); // 45-s steps
     const AgentJob oneStepAtLimit = backgroundJob(JobStatus::running, 1, 60, 500);
@@ -299,7 +299,7 @@ TEST_F(AgentEngineWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgrou
     engine.live().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
                            queuedOld, foregroundOld});
 
-    engine.failStuckBackgroundJobs();
+    engine.runs().failStuckBackgroundJobs();
 
     EXPECT_EQ(statusOf(oneStepAtLimit.id), JobStatus::running);
     EXPECT_EQ(statusOf(oneStepPast.id), JobStatus::failed);
@@ -317,11 +317,11 @@ TEST_F(AgentEngineWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgrou
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 
     // A second pass finds nothing new.
-    engine.failStuckBackgroundJobs();
+    engine.runs().failStuckBackgroundJobs();
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 }
 
-TEST_F(AgentEngineWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenAskedForAFolderThatHoldsNoProject)
+TEST_F(RunControllerWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenAskedForAFolderThatHoldsNoProject)
 {
     const QString valid = makeChatTestProject(QStringLiteral("Orbit"));
     const QString notAProject = PathText::join(DuziveInstallLayout::projectsRoot(), QStringLiteral("Notes"));
@@ -348,7 +348,7 @@ TEST_F(AgentEngineWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenAsk
         engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
         engine.live().setActiveChatProjectPath(c.lock);
 
-        engine.recoverInvalidActiveProjectIfNeeded(c.announce);
+        engine.runs().recoverInvalidActiveProjectIfNeeded(c.announce);
 
         EXPECT_EQ(engine.live().activeChatProjectPath().has_value(), c.staysLocked);
         if (c.staysLocked)
@@ -357,7 +357,7 @@ TEST_F(AgentEngineWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenAsk
     }
 }
 
-TEST_F(AgentEngineWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFirstCalculatorBuild)
+TEST_F(RunControllerWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFirstCalculatorBuild)
 {
     const QString calculator = QStringLiteral("create an army of workers loan calculator app");
     ASSERT_TRUE(LocalIntentRouter::prefersResearchFirstAIBuild(calculator.toLower()));
@@ -376,18 +376,18 @@ TEST_F(AgentEngineWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFirs
         SCOPED_TRACE(c.name);
         const AgentJob job = backgroundJob(c.status, 3, std::nullopt, 1);
         const auto token = std::make_shared<CancelToken>();
-        engine.runState().backgroundTasks.insert(job.id, token);
+        engine.runs().setBackgroundToken(job.id, token);
         engine.live().setJobs({job});
 
-        engine.cancelStaleBackgroundJobsForNewPrompt(c.prompt);
+        engine.runs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
 
         EXPECT_EQ(token->isCancelled(), !c.survives);
         EXPECT_EQ(statusOf(job.id), c.survives ? c.status : JobStatus::cancelled);
-        engine.runState().backgroundTasks.clear();
+        engine.runs().clearBackgroundTokensForTest();
     }
 }
 
-TEST_F(AgentEngineWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethingRuns)
+TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethingRuns)
 {
     const QUuid session = QUuid::createUuid();
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("hi"), {}, {}}});
@@ -396,12 +396,12 @@ TEST_F(AgentEngineWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethingR
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
     engine.live().setStatusLine(QStringLiteral("idle"));
 
-    engine.clearStaleAgentWorkIfCasualSession();
+    engine.runs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("idle"));
 
     const AgentJob queued = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
     engine.live().setJobs({queued});
-    engine.clearStaleAgentWorkIfCasualSession();
+    engine.runs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(queued.id), JobStatus::cancelled);
     EXPECT_NE(engine.live().statusLine(), QStringLiteral("idle"));
 
@@ -409,7 +409,7 @@ TEST_F(AgentEngineWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethingR
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Weather app"), {}, {}}});
     const AgentJob again = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
     engine.live().setJobs({again});
-    engine.clearStaleAgentWorkIfCasualSession();
+    engine.runs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(again.id), JobStatus::queued);
 }
 

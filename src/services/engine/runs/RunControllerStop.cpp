@@ -1,0 +1,180 @@
+// Ending agent work: all of it (Stop), the background part for a new prompt, or one
+// task row. None of these waits for the work it cancels: tokens are cancelled and the
+// engine's flags cleared at once, so the views are right before the cancelled
+// coroutines wind down and run their own clean-up.
+
+#include "services/engine/runs/RunController.h"
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/CancelToken.h"
+#include "services/engine/DedeDaZezuzavStandDown.h"
+#include "services/foundation/StudioLog.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/jobs/UserTaskQueue.h"
+
+namespace {
+
+void stopCancelToken(std::shared_ptr<CancelToken>& token)
+{
+    if (token)
+        token->cancel();
+    token.reset();
+}
+
+} // namespace
+
+void RunController::stop()
+{
+    // The to-do in progress is cancelled and let go first, so that the end of its
+    // cancelled run marks nothing.
+    if (m_activeUserTaskID) {
+        userTaskQueue().cancel(*m_activeUserTaskID);
+        m_activeUserTaskID.reset();
+    }
+
+    // Every coroutine the runs started is asked to end, whatever token it carries.
+    m_tasks.cancelAll();
+    stopCancelToken(m_cancelTask);
+    for (const std::shared_ptr<CancelToken>& token : std::as_const(m_backgroundTasks)) {
+        if (token)
+            token->cancel();
+    }
+    m_backgroundTasks.clear();
+
+    QList<AgentJob> jobs = m_engine.live().jobs();
+    bool jobsChanged = false;
+    for (AgentJob& job : jobs) {
+        if (job.isActive()) {
+            job.status = JobStatus::cancelled;
+            jobsChanged = true;
+        }
+    }
+    if (jobsChanged)
+        m_engine.live().setJobs(jobs);
+
+    m_engine.taskManager().stopAll();
+
+    m_foregroundBusy = false;
+    m_concurrentTaskContext.reset();
+    m_engine.live().setIsRunning(false);
+    m_engine.heartbeat().stop();
+    m_engine.live().setCompactLiveStatus(QString());
+    m_engine.live().setLiveTaskTitle(QString());
+    m_engine.live().setLiveActiveModelName(QString());
+    m_engine.live().setWorkingTasks({});
+    m_engine.live().setWorkerTabTasks({});
+    m_foregroundTaskID.reset();
+    m_engine.live().setJobProgress(idleProgressSnapshot());
+
+    m_engine.live().setThinkingLines({});
+    m_engine.live().setThoughtLog({});
+    m_engine.live().setTraceEvents({});
+    m_engine.live().setThinkingStartedAt(std::nullopt);
+    m_engine.trace().stopThoughtHeaderTimer();
+    m_engine.live().setThoughtHeaderSeconds(0);
+    m_engine.live().setPlannedNextStep(QString());
+    m_engine.live().setResearchPreview(QString());
+    m_engine.live().setWorkTrace({});
+
+    m_activeParsedJob.reset();
+    m_engine.runState().fulfilledOnComplete.clear();
+    dropMissionBookkeeping();
+    // The stand-down also asks for the quiet GPUs; one request is enough.
+    DedeDaZezuzavCoordinator::standDownUserStop(m_engine);
+    m_engine.missions().clearHyperProjectRoot();
+    m_engine.progressPulse().stop();
+
+    // The waiting run goes on as if the user had skipped; the choice's chat row stays
+    // unanswered.
+    endPendingPlanChoice();
+
+    m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
+                               QStringLiteral("All agent tasks cancelled"));
+    m_engine.live().setStatusLine(QStringLiteral("Stopped — press ↩ to send"));
+    StudioLog::info(QStringLiteral("Agent stopped by user"));
+}
+
+void RunController::cancelAllBackgroundWork()
+{
+    // The foreground run may keep a background entry under its own row id; that one
+    // belongs to the run the user is watching.
+    for (auto it = m_backgroundTasks.begin(); it != m_backgroundTasks.end();) {
+        if (m_foregroundTaskID && it.key() == *m_foregroundTaskID) {
+            ++it;
+            continue;
+        }
+        if (it.value())
+            it.value()->cancel();
+        it = m_backgroundTasks.erase(it);
+    }
+
+    QList<AgentJob> jobs = m_engine.live().jobs();
+    bool jobsChanged = false;
+    for (AgentJob& job : jobs) {
+        if (job.isBackground && job.isActive()) {
+            job.status = JobStatus::cancelled;
+            jobsChanged = true;
+        }
+    }
+    if (jobsChanged)
+        m_engine.live().setJobs(jobs);
+
+    dropMissionBookkeeping();
+    m_engine.missions().endArmyMission();
+
+    if (m_engine.live().jobProgress().hyperModeActive) {
+        JobProgressSnapshot progress = m_engine.live().jobProgress();
+        progress.hyperModeActive = false;
+        m_engine.live().setJobProgress(progress);
+    }
+    StudioLog::info(QStringLiteral("Cancelled stale background jobs for new user message"));
+}
+
+void RunController::stopTask(const QUuid& taskID)
+{
+    m_tasks.cancelRow(taskID);
+    if (const auto it = m_backgroundTasks.constFind(taskID); it != m_backgroundTasks.cend() && it.value())
+        it.value()->cancel();
+    m_backgroundTasks.remove(taskID);
+
+    if (m_foregroundTaskID && *m_foregroundTaskID == taskID) {
+        // The handle stays: the run's own end still needs to see that it was cancelled.
+        if (m_cancelTask)
+            m_cancelTask->cancel();
+        m_foregroundBusy = false;
+        m_foregroundTaskID.reset();
+        m_concurrentTaskContext.reset();
+        m_engine.heartbeat().stop();
+        m_engine.live().setCompactLiveStatus(QString());
+        m_engine.live().setLiveTaskTitle(QString());
+    }
+
+    const auto job = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+                                  [&taskID](const AgentJob& j) { return j.id == taskID; });
+    if (job != m_engine.live().jobs().cend() && job->isActive()) {
+        QList<AgentJob> jobs = m_engine.live().jobs();
+        jobs[job - m_engine.live().jobs().cbegin()].status = JobStatus::cancelled;
+        m_engine.live().setJobs(jobs);
+    }
+
+    m_engine.taskManager().stop(taskID);
+    m_engine.activity().syncWorkingTasks();
+    m_engine.runStatusLine().update();
+
+    if (hasActiveAgentWork()) {
+        m_engine.live().setIsRunning(true);
+    } else {
+        m_engine.live().setIsRunning(false);
+        m_engine.live().setWorkingTasks({});
+        m_engine.live().setStatusLine(QStringLiteral("Stopped task — press ↩ to send"));
+    }
+    StudioLog::info(QStringLiteral("Stopped agent task ")
+                    + taskID.toString(QUuid::WithoutBraces).toUpper().left(8));
+}
+
+void RunController::dropMissionBookkeeping()
+{
+    m_engine.missions().dropMissionBookkeeping();
+    m_engine.live().setHyperMissionLog({});
+}
