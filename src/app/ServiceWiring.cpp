@@ -41,6 +41,8 @@
 #include "views/browser/BrowserToolHandlers.h"
 #include "views/browser/BrowserView.h"
 #include "views/workspace/CenterPanelFactory.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <QPointer>
 
@@ -144,11 +146,11 @@ void startGPUIdleCoordinator(AgentEngine& engine)
 void installEngineHooks(AgentEngine& engine)
 {
     // The vault's two answers of local plans, listing and saving, come from the vault.
-    engine.localPlanActions().install(QStringLiteral("List project vault"),
+    engine.agentLoop().localPlans().localPlanActions().install(QStringLiteral("List project vault"),
                                       [](const LocalPlanActions::Request& request, const CancelToken&) {
                                           return VaultUpdater::formatVaultList(request.folder);
                                       });
-    engine.localPlanActions().install(
+    engine.agentLoop().localPlans().localPlanActions().install(
         QStringLiteral("Save credential to vault"), [](const LocalPlanActions::Request& request, const CancelToken& cancel) {
             const std::optional<VaultUpdater::UpdateResult> saved =
                 VaultUpdater::processIfCredentialIntent(request.prompt, request.folder, true, &cancel);

@@ -64,9 +64,8 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
 
     StartupWiring::wireMainWorkspace(workspace, agent, registry, media, actions, host);
 
-    const AgentEngineState& state = agent.state();
     EXPECT_TRUE(workspace.onProjectOpened && workspace.onOpenMedia);
-    EXPECT_EQ(state.registry, &registry);
+    EXPECT_EQ(agent.registry(), &registry);
     EXPECT_TRUE(ChatSessionServerSync::shared().isBound());
     EXPECT_TRUE(ChatSessionServerSync::shared().isPollingRemoteTasks());
     EXPECT_TRUE(DesktopWakeMonitor::shared().isPolling());

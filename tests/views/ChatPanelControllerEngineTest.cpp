@@ -38,7 +38,7 @@ protected:
         profile = model.profile(QStringLiteral("Panel Model"));
         registry.setProfiles({profile});
         registry.setActiveProfileID(profile.id);
-        engine->runState().registry = &registry;
+        engine->setRegistry(&registry);
         savedQueueMode = StudioPreferences::shared().queueMode();
         StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
         // One worker: the request runs as the one agent loop rather than a worker team.

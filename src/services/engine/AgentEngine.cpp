@@ -60,13 +60,18 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
 
 void AgentEngine::bindRegistry(ModelRegistry* registry)
 {
-    m_state.registry = registry;
+    m_registry = registry;
     m_connectionCheck->pingServer(); // runs on by itself; the task ends when the test has answered
+}
+
+void AgentEngine::setRegistry(ModelRegistry* registry)
+{
+    m_registry = registry;
 }
 
 ModelRegistry* AgentEngine::registry() const
 {
-    return m_state.registry;
+    return m_registry;
 }
 
 void AgentEngine::stop()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/engine/AgentEngineState.h"
 #include "services/engine/OnCompleteOutcome.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatPanelActions.h"
@@ -43,26 +42,23 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 
 class AgentEngineLoopObserver;
 class AgentLoop;
 class AgentTaskManager;
-class LocalPlanActions;
-struct DispatchedRunEnd;
-struct EntryRequest;
+class ModelRegistry;
 class ForegroundWalk;
 class MissionLaunch;
-struct MissionManifest;
-struct ModelFailure;
-struct PlanFulfillment;
 class RequestEntry;
 
 // The one agent engine of the application: it runs the agent's work and publishes its
 // state for the views and the services that watch it. Everything runs on the main
 // thread; work elsewhere hands its results back here before touching the state. The
-// class is spread over several sources by concern (state, live activity, steps).
+// engine owns the parts that do the work (request entry, the runs, the agent loop, the
+// live state, the chat sessions, the missions) and hands each out through its accessor.
 class AgentEngine : public QObject, private LiveStateHost {
     Q_OBJECT
     friend class AgentEngineLoopObserver;
@@ -98,17 +94,12 @@ public:
     WorkPresenter& workPresenter() { return *m_workPresenter; }
     // The quiet handling of recoverable errors.
     QuietErrorReporter& quietErrors() { return *m_quietErrors; }
-    // The connection line of the chat header and the model client's route lines.
+    // The connection line of the chat header.
     ConnectionCheck& connectionCheck() { return *m_connectionCheck; }
     // The notices other services post that the engine shows.
     ServiceNoticeFeed& serviceNotices() { return *m_serviceNotices; }
     // What the chat panel changes in the published values.
     ChatPanelActions& chatPanel() { return *m_chatPanel; }
-
-    // The engine's own bookkeeping, for reading and, through runState(), for writing;
-    // the published values are in live().
-    const AgentEngineState& state() const { return m_state; }
-    AgentEngineState& runState() { return m_state; }
 
     // What the engine asks of the workspace and of the application; null when none.
     EngineWorkspaceActions* workspaceActions() const { return m_workspaceActions; }
@@ -145,92 +136,14 @@ public:
     void bindRegistry(ModelRegistry* registry);
     // The bound model registry; null when none is bound (or it is gone).
     ModelRegistry* registry() const;
-
-    // ---- progress and completion ----
-
-    // ---- live status of a tool step ----
-    // Names a route the engine takes, in the thought log, the thinking lines and the chat.
-    void appendRouteThought(const QString& text);
-
-    // ---- model step ----
-    // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
-    // cancel. A time-out is reported only after the aborted turn has returned, so no call
-    // outlives the step.
-    QCoro::Task<ModelStepOutcome> withStepTimeout(double seconds, ModelTurn operation,
-                                                  CancelToken stop = CancelToken());
-
-
-    // ---- run loop and one tool call ----
-    // The agent's model <-> tool loop for one task; returns the answer text. The run
-    // owns its counters and conversation. Throws AgentRunCancelled when stopped at a
-    // step boundary, and what the failed-model-step fallback throws.
-    QCoro::Task<QString> runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
-                                 ModelProfile profile, std::optional<QUuid> jobID = std::nullopt,
-                                 QList<ChatAttachment> attachments = {},
-                                 std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
-    // Whether a code edit that the task plans has happened, judged on `stats` of the run.
-    PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt, const std::optional<QString>& projectRoot,
-                                          const AgentSessionStats& stats) const;
-    // The one road of every agent tool call: announce, guard, run, reflect the result
-    // and append the call and its result to `apiMessages`. Never fails: every failure is
-    // the returned text. `apiMessages` and `run` belong to the caller, which keeps them
-    // alive until the call returns.
-    QCoro::Task<QString> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
-                                    AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
-                                    AgentRunContext& run);
-    // A follow-up tool run (the post-build repairs, opening a ready project): straight to
-    // the dispatcher, not announced, counted or added to a conversation.
-    QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
+    // Binds the registry without a connection check (tests and the parts' own set-up).
+    void setRegistry(ModelRegistry* registry);
 
     // ---- Stop and stopping one task (carried out by the runs) ----
     // Ends all agent work at once; see RunController::stop.
     void stop();
     // Stops one task row, whichever kind it is; see RunController::stopTask.
     void stopTask(const QUuid& taskID);
-
-    // ---- implementation gate ----
-    // After a build run: a generated Xcode project (a "project.yml" in the root) whose
-    // smoke audit fails is sent back to the agent up to 3 times. True when the project
-    // may be treated as functional; otherwise the chat says what is still missing.
-    QCoro::Task<bool> ensureProjectFunctionalGate(QString projectRoot, QString taskPrompt, ModelProfile profile);
-    // ---- build follow-through ----
-    // The on-complete actions of the foreground request's job and task after a build.
-    QCoro::Task<OnCompleteOutcome> fulfillOnCompleteActions(QString projectRoot, bool logToChat);
-
-    // ---- local tool plans ----
-    // Runs the ready tool plan that the planner has for `prompt` as if a model had asked
-    // for its calls: thoughts, progress per call, every call through runOneTool, a stop
-    // at a workspace-boundary block, up to three repairs of a failed scaffold, the
-    // project document, and one "✅ …" or "❌ … incomplete" summary. A plan without calls
-    // that names a built-in action answers with that action's text alone. None when the
-    // planner has no plan; the caller then takes its other routes. The execution owns
-    // its counters (shown when it runs in the foreground).
-    QCoro::Task<std::optional<QString>> executeLocalPlan(
-        QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
-        QList<ChatAttachment> attachments = {},
-        std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
-    // The planner the executions ask (tests hand in their own); absent: the local planner.
-    void setLocalPlanSource(LocalPlanSource source);
-    // The built-in actions of step-less plans; services install theirs at start-up.
-    LocalPlanActions& localPlanActions() const;
-
-    // Makes sure the folder of a new Mac app build is an Xcode project folder before the
-    // model writes code (a minimal project, or one scaffold call); returns the
-    // normalised root. A root that already holds "project.yml" is returned untouched.
-    QCoro::Task<QString> ensureMacAppFolderForDerozuBuild(QString projectRoot, QString prompt);
-
-    // ---- recovery from model failure ----
-    // Answers the task without a model after a failure: run the existing app, report a
-    // build that already succeeded, check the project on disk, run a local plan or give
-    // an instant reply, each with its note; else, for a slow model with a known time-out,
-    // the calm slow-model text for `step`. None when nothing applies. An empty
-    // `projectRoot` means the install's projects folder; `buildsSucceeded` absent means
-    // the shown counters'.
-    QCoro::Task<std::optional<QString>> recoverFromModelFailure(
-        ModelFailure error, QString task, QString projectRoot, QList<ChatAttachment> attachments,
-        std::optional<ChatAttachmentContext::InferredTask> inferred, int step, std::optional<double> timeoutSeconds,
-        std::optional<qint64> buildsSucceeded = std::nullopt);
-
 
     // ---- request entry ----
     // Every request enters here: the chat, the to-do queue, the queued prompt, the
@@ -249,6 +162,7 @@ public:
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                 const std::optional<ChatAttachmentContext::InferredTask>& inferred);
 
+private:
     // What the live writers ask of the engine, which hands itself to them as their host.
     LiveStateHost& liveHost() { return *this; }
     std::optional<QUuid> liveTaskRow() const override;
@@ -261,7 +175,8 @@ public:
 
     EngineWorkspaceActions* const m_workspaceActions;
     EngineHostServices* const m_hostServices;
-    AgentEngineState m_state;
+    // The model registry handed over at start; absent means no model answers.
+    QPointer<ModelRegistry> m_registry;
     MissionCoordinator m_missions;
     AgentTaskManager* m_taskManager; // child object
     std::unique_ptr<LiveState> m_live;

@@ -16,7 +16,7 @@ const std::optional<ParsedUserJob>& AgentEngine::liveForegroundJob() const
 
 int AgentEngine::liveBuildAttempt() const
 {
-    return int(m_state.xcodeBuildAttempt);
+    return int(m_runs.xcodeBuildAttempt());
 }
 
 void AgentEngine::applyLiveProgress(double fraction, const QString& phase, const QString& detail,

@@ -109,7 +109,7 @@ void AgentEngineLoopObserver::appendTerminalCommand(const QString& command, cons
 
 void AgentEngineLoopObserver::sessionStatsChanged(const AgentSessionStats& stats)
 {
-    m_engine.m_state.sessionStats = stats;
+    m_engine.runs().setSessionStats(stats);
 }
 
 void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int maxSteps)
@@ -154,17 +154,17 @@ void AgentEngineLoopObserver::taskRowsChanged()
 
 void AgentEngineLoopObserver::onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action)
 {
-    m_engine.m_state.fulfilledOnComplete.insert(action);
+    m_engine.runs().markOnCompleteFulfilled(action);
 }
 
 void AgentEngineLoopObserver::setXcodeBuildAttempt(qint64 attempt)
 {
-    m_engine.m_state.xcodeBuildAttempt = attempt;
+    m_engine.runs().setXcodeBuildAttempt(attempt);
 }
 
 void AgentEngineLoopObserver::setLastBuildError(const std::optional<QString>& error)
 {
-    m_engine.m_state.lastBuildError = error;
+    m_engine.runs().setLastBuildError(error);
 }
 
 void AgentEngineLoopObserver::fileMutated(const QString& path)
@@ -212,7 +212,7 @@ void AgentEngineLoopObserver::showTerminal()
 
 ModelRegistry* AgentEngineLoopObserver::registry() const
 {
-    return m_engine.m_state.registry;
+    return m_engine.registry();
 }
 
 AgentTaskManager& AgentEngineLoopObserver::taskManager() const
@@ -249,7 +249,7 @@ double AgentEngineLoopObserver::stepTimeoutForJob(const std::optional<QUuid>& jo
 
 const AgentSessionStats& AgentEngineLoopObserver::sessionStats() const
 {
-    return m_engine.m_state.sessionStats;
+    return m_engine.runs().sessionStats();
 }
 
 const QString& AgentEngineLoopObserver::lastUserPrompt() const
@@ -274,17 +274,17 @@ std::optional<QUuid> AgentEngineLoopObserver::currentTaskRow() const
 
 const std::set<ParsedUserJob::OnCompleteAction>& AgentEngineLoopObserver::fulfilledOnComplete() const
 {
-    return m_engine.m_state.fulfilledOnComplete;
+    return m_engine.runs().fulfilledOnComplete();
 }
 
 qint64 AgentEngineLoopObserver::xcodeBuildAttempt() const
 {
-    return m_engine.m_state.xcodeBuildAttempt;
+    return m_engine.runs().xcodeBuildAttempt();
 }
 
 const std::optional<QString>& AgentEngineLoopObserver::lastBuildError() const
 {
-    return m_engine.m_state.lastBuildError;
+    return m_engine.runs().lastBuildError();
 }
 
 bool AgentEngineLoopObserver::isMissionJob(const QUuid& jobID) const

@@ -8,7 +8,9 @@ using WorkPresenterTest = EngineFixture;
 
 TEST_F(WorkPresenterTest, RecordWorkReachesEveryLiveSurface)
 {
-    engine.runState().sessionStats.record(QStringLiteral("read_file"));
+    AgentSessionStats stats;
+    stats.record(QStringLiteral("read_file"));
+    engine.runs().setSessionStats(stats);
     const QJsonObject args{{"path", "/srv/app/Main.swift"}};
     engine.workPresenter().recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),
                       args, true);

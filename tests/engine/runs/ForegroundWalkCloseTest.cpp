@@ -1,6 +1,8 @@
 #include "engine/runs/ForegroundWalkFixture.h"
 
 #include "platform/CancelToken.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <stdexcept>
 
@@ -161,7 +163,7 @@ TEST_F(ForegroundWalkCloseTest, SlotIsGivenBackOnEveryPathOfTheWalk)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         if (c.throwing) {
-            engine->setLocalPlanSource([](QString, QString, QList<ChatAttachment>, bool) -> std::optional<Plan> {
+            engine->agentLoop().localPlans().setLocalPlanSource([](QString, QString, QList<ChatAttachment>, bool) -> std::optional<Plan> {
                 throw std::runtime_error("planner broke");
             });
         }

@@ -10,6 +10,8 @@
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 #include "support/EventPump.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <functional>
 #include <map>
@@ -26,7 +28,7 @@ protected:
         AgentToolFixture::SetUp();
         engine->sessions().setSessionStore(&sessions);
         engine->runs().setUserTaskQueue(&queue);
-        engine->setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
+        engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
             planRoots.append(root);
             const auto found = plans.find(prompt);
             return found == plans.end() ? std::nullopt : std::optional<Plan>(found->second);

@@ -37,7 +37,7 @@ protected:
         registry.setProfiles({profile});
         registry.setActiveProfileID(profile.id);
         // Bound without the connection test, which would be one more request to the model.
-        engine->runState().registry = &registry;
+        engine->setRegistry(&registry);
     }
 
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "support/ScriptedModelServer.h"
+#include "services/engine/loop/AgentLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -183,7 +184,6 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
 
         for (const std::shared_ptr<CancelToken>& token : tokens)
             EXPECT_TRUE(token->isCancelled());
-        const AgentEngineState& state = engine.state();
         RunController& runs = engine.runs();
         EXPECT_FALSE(runs.foregroundToken());
         EXPECT_TRUE(runs.backgroundTokens().isEmpty());
@@ -215,7 +215,6 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
 {
     startForeground();
     const QDateTime startedAt = *engine.runs().foregroundStartedAt();
-    AgentEngineState& state = engine.runState();
     RunController& runs = engine.runs();
     runs.setActiveUserTaskID(QUuid::createUuid());
     MissionCoordinator& missions = engine.missions();
@@ -229,7 +228,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     missions.setManifestStepwise(true);
     missions.setManifestJobContext(QStringLiteral("context"));
     missions.setQueueDrainContext(QStringLiteral("ctx"), std::nullopt);
-    state.fulfilledOnComplete.insert(ParsedUserJob::OnCompleteAction{});
+    runs.markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction{});
     engine.live().setHyperMissionLog({QStringLiteral("worker 1 up")});
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
     engine.activity().appendThought(QStringLiteral("thinking"), AgentThoughtPhase::reasoning);
@@ -262,7 +261,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     EXPECT_FALSE(missions.manifestStepwise());
     EXPECT_TRUE(missions.manifestJobContext().isEmpty());
     EXPECT_FALSE(missions.queueDrainContext().has_value());
-    EXPECT_TRUE(state.fulfilledOnComplete.empty());
+    EXPECT_TRUE(runs.fulfilledOnComplete().empty());
     EXPECT_FALSE(engine.progressPulse().isRunning());
     EXPECT_TRUE(engine.live().hyperMissionLog().isEmpty());
     EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
@@ -574,7 +573,7 @@ protected:
     QCoro::Task<bool> endsCancelled(QString prompt)
     {
         try {
-            QString answer = co_await engine->runLoop(prompt, projects, AgentMode::fast, model.profile());
+            QString answer = co_await engine->agentLoop().runLoop(prompt, projects, AgentMode::fast, model.profile());
             Q_UNUSED(answer);
         } catch (const AgentRunCancelled&) {
             co_return true;

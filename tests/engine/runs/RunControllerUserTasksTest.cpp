@@ -167,7 +167,7 @@ TEST_F(RunControllerUserTasksTest, CancellingOrDeletingTheActiveToDoStopsItsRunA
 TEST_F(RunControllerUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
 {
     freeForeground();
-    engine.runState().registry = nullptr;
+    engine.setRegistry(nullptr);
     engine.runs().addUserTask(runTitle, Priority::normal);
     EXPECT_EQ(statusOf(runTitle), Status::failed);
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart "

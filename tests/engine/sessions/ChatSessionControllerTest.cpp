@@ -510,16 +510,19 @@ TEST_F(ChatSessionControllerTest, ClearedChatKeepsItsSessionUntilTheUserMovesOn)
 
 TEST_F(ChatSessionControllerTest, SummaryIsWrittenOnlyAfterFilesSearchesOrCommands)
 {
-    engine->runState().sessionStats.browserActions = 3;
+    AgentSessionStats stats;
+    stats.browserActions = 3;
+    engine->runs().setSessionStats(stats);
     sessions().appendSessionSummary(true);
     EXPECT_TRUE(engine->live().messages().isEmpty());
     EXPECT_TRUE(engine->live().activities().isEmpty());
 
-    engine->runState().sessionStats.filesRead = 2;
+    stats.filesRead = 2;
+    engine->runs().setSessionStats(stats);
     sessions().appendSessionSummary(true);
     ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::toolLog);
-    EXPECT_EQ(engine->live().messages().first().text, engine->state().sessionStats.summaryLine());
+    EXPECT_EQ(engine->live().messages().first().text, engine->runs().sessionStats().summaryLine());
     ASSERT_FALSE(engine->live().activities().isEmpty());
     EXPECT_EQ(engine->live().activities().first().title, QStringLiteral("Session summary"));
 }

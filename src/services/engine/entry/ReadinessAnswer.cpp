@@ -7,6 +7,8 @@
 #include "services/projects/ProjectReadiness.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/PostBuildRepairs.h"
 
 namespace {
 
@@ -111,7 +113,7 @@ QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::R
     const QJsonObject args{{QStringLiteral("path"), path}, {QStringLiteral("query"), name}};
     // Runs on the pool, guarded by the engine that owns this part: when the engine goes
     // meanwhile, this task ends at the await and touches nothing of either.
-    const QString opened = co_await m_engine.runFollowUpTool(QStringLiteral("open_xcode"), args, path);
+    const QString opened = co_await m_engine.agentLoop().postBuild().runFollowUpTool(QStringLiteral("open_xcode"), args, path);
     const QString result = SecretRedactor::redact(opened);
 
     m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,

@@ -26,6 +26,8 @@
 #include "services/understanding/ProjectTaskResolver.h"
 #include "services/understanding/UnderstandingHooks.h"
 #include "services/understanding/UserInputCorrector.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ToolLiveStatus.h"
 
 #include <array>
 
@@ -172,7 +174,7 @@ bool RequestEntry::clearStuckRunAndInvalidLock(EntryRequest&)
 // Without models nothing can run; the composer keeps its attachments.
 bool RequestEntry::answerWithoutModels(EntryRequest&)
 {
-    if (m_engine.state().registry)
+    if (m_engine.registry())
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
     m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
@@ -182,7 +184,7 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
 // The latest send, kept for the to-do queue; the composer's attachments join the request.
 bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
 {
-    const ModelRegistry& registry = *m_engine.state().registry;
+    const ModelRegistry& registry = *m_engine.registry();
     std::optional<QString> root = request.projectRoot;
     if (!root)
         root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
@@ -318,7 +320,7 @@ bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
         QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host
             + QStringLiteral(" when local RAM is tight. Your Mac stays smooth; GPUs on the server handle AI when "
                              "needed."));
-    m_engine.appendRouteThought(QStringLiteral("☁️ Heavy step on ") + host
+    m_engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + host
                                 + QStringLiteral(" — keeping your Mac responsive"));
     m_engine.live().setStatusLine(QStringLiteral("Offload enabled · ") + host);
     finish();
@@ -431,7 +433,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
     m_engine.live().setStatusLine(QStringLiteral("Resuming last task…"));
     const ModelProfile runProfile = request.profile
         ? *request.profile
-        : m_engine.state().registry->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
+        : m_engine.registry()->profileForTask(task->prompt, StudioPreferences::shared().autoModelRoute(),
                                                     AgentMode::fast);
     m_engine.runNow(task->prompt, m_engine.sessions().projectLock().chatProjectContextBlock(),
                     task->projectPath ? task->projectPath : request.projectRoot, AgentMode::fast, runProfile, {},

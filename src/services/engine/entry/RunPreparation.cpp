@@ -142,7 +142,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     } else {
         reading = co_await readAttachments(request.text, request.attachments);
         // The models may have been unloaded while the files were read.
-        if (!m_engine.state().registry) {
+        if (!m_engine.registry()) {
             m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
             m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
@@ -163,7 +163,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     // Leftover background work of earlier prompts.
     m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(effective);
 
-    const ModelRegistry& registry = *m_engine.state().registry;
+    const ModelRegistry& registry = *m_engine.registry();
     const bool autoRoute = StudioPreferences::shared().autoModelRoute();
 
     // The base mode and the reading of the effective prompt.

@@ -37,7 +37,7 @@ void WorkPresenter::recordWork(const QString& tool, const QString& rawLine, cons
         m_engine.activity().emitTrace(AgentTraceEvent::fromTool(tool, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
     m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
-    m_engine.live().setExploredSummaryLine(m_engine.state().sessionStats.summaryLine());
+    m_engine.live().setExploredSummaryLine(m_engine.runs().sessionStats().summaryLine());
 
     if (logToChat) {
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::workTrace, line);

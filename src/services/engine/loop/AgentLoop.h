@@ -9,6 +9,7 @@
 #include <optional>
 
 class AgentLoopHost;
+struct PlanFulfillment;
 class AgentLoopObserver;
 class ImplementationGate;
 class LocalBuildSupport;

@@ -168,7 +168,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
         co_return false;
 
     bool reachable = false;
-    if (QPointer<ModelRegistry> registry = engine.state().registry)
+    if (QPointer<ModelRegistry> registry = engine.registry())
         reachable = co_await registry->anyOllamaReachable();
     if (!reachable) {
         engine.activity().appendThought(QStringLiteral("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"),

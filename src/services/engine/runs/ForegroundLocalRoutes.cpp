@@ -15,6 +15,8 @@
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterScaffoldPlans.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <QPointer>
 
@@ -54,7 +56,7 @@ QString localRouteRunTarget(const QString& root)
 QCoro::Task<bool> informationReply(AgentEngine* engine, std::shared_ptr<ForegroundRun> run)
 {
     const QPointer<AgentEngine> self(engine);
-    ModelRegistry* registry = engine->state().registry;
+    ModelRegistry* registry = engine->registry();
     if (!registry)
         co_return false;
     const std::optional<QString> reply = co_await InfoQueryRouter::reply(run->prompt, run->profile, registry, run->mode);
@@ -90,7 +92,7 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
 
     const QString target = localRouteRunTarget(run->root);
     const std::optional<QString> summary =
-        co_await engine->executeLocalPlan(run->prompt, target, std::nullopt, true, run->attachments, run->inferred);
+        co_await engine->agentLoop().localPlans().executeLocalPlan(run->prompt, target, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
     if (!summary) {
@@ -136,7 +138,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
                                     AgentThinkingLineKind::action);
 
     const std::optional<QString> summary =
-        co_await engine->executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+        co_await engine->agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
     if (summary) {
@@ -154,7 +156,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
 
     run->failed = true;
     bool ollamaAnswered = false;
-    if (QPointer<ModelRegistry> registry = engine->state().registry) {
+    if (QPointer<ModelRegistry> registry = engine->registry()) {
         ollamaAnswered = co_await registry->anyOllamaReachable();
         if (!self)
             co_return;

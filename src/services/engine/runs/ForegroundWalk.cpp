@@ -102,7 +102,7 @@ QCoro::Task<void> ForegroundWalk::walkRoutes(std::shared_ptr<ForegroundRun> run)
     const QPointer<AgentEngine> self(engine);
     using Tag = MasterTaskIntent::KindTag;
     const QString& lower = run->lower;
-    const bool hasRegistry = !engine->state().registry.isNull();
+    const bool hasRegistry = engine->registry() != nullptr;
 
     run->resultText.reset();
     run->failed = false;

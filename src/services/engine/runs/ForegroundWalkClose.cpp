@@ -12,6 +12,9 @@
 #include "services/jobs/UserTaskQueue.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ImplementationGate.h"
+#include "services/engine/loop/OnCompleteActions.h"
 
 #include <functional>
 #include <QFileInfo>
@@ -44,7 +47,7 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
     const bool buildLike = closeIsBuildLike(*run);
     const QString root = run->root;
     if (buildLike && !root.isEmpty() && QFileInfo(PathText::join(root, QStringLiteral("project.yml"))).isFile()) {
-        const bool functional = co_await m_engine.ensureProjectFunctionalGate(root, run->prompt, run->profile);
+        const bool functional = co_await m_engine.agentLoop().implementationGate().ensureProjectFunctionalGate(root, run->prompt, run->profile);
         if (!self)
             co_return;
         if (!functional) {
@@ -70,7 +73,7 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
     if (!buildLike)
         co_return;
 
-    const OnCompleteOutcome outcome = co_await m_engine.fulfillOnCompleteActions(root, true);
+    const OnCompleteOutcome outcome = co_await m_engine.agentLoop().onComplete().fulfillOnCompleteActions(root, true);
     if (!self)
         co_return;
     if (!outcome.summary.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/engine/AgentSessionStats.h"
 #include "services/engine/entry/PreparedRequest.h"
 #include "models/AgentJob.h"
 #include "models/PlanOption.h"
@@ -26,6 +27,7 @@
 #include <QUuid>
 #include <memory>
 #include <optional>
+#include <set>
 
 class AgentEngine;
 class CancelToken;
@@ -74,6 +76,18 @@ public:
     // The foreground request's parsed job, read by the live lines and the on-complete
     // actions.
     const std::optional<ParsedUserJob>& activeParsedJob() const { return m_activeParsedJob; }
+    // What the foreground run has done so far: its counters, the on-complete actions done
+    // for its request, and the Xcode build attempt and last build error its live status
+    // words. The loop reports them; a new live panel starts them afresh.
+    const AgentSessionStats& sessionStats() const { return m_sessionStats; }
+    void setSessionStats(const AgentSessionStats& stats) { m_sessionStats = stats; }
+    const std::set<ParsedUserJob::OnCompleteAction>& fulfilledOnComplete() const { return m_fulfilledOnComplete; }
+    void markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction action) { m_fulfilledOnComplete.insert(action); }
+    void clearFulfilledOnComplete() { m_fulfilledOnComplete.clear(); }
+    qint64 xcodeBuildAttempt() const { return m_xcodeBuildAttempt; }
+    void setXcodeBuildAttempt(qint64 attempt) { m_xcodeBuildAttempt = attempt; }
+    const std::optional<QString>& lastBuildError() const { return m_lastBuildError; }
+    void setLastBuildError(const std::optional<QString>& error) { m_lastBuildError = error; }
     // The mode of the latest dispatched request; the idle bar and the watchdogs read it.
     AgentMode lastRunMode() const { return m_lastRunMode; }
     // True when a run holding `token` may still close the foreground: it is the current
@@ -302,6 +316,10 @@ private:
     std::optional<QUuid> m_foregroundTaskID;
     std::optional<QUuid> m_concurrentTaskContext;
     std::optional<ParsedUserJob> m_activeParsedJob;
+    AgentSessionStats m_sessionStats;
+    std::set<ParsedUserJob::OnCompleteAction> m_fulfilledOnComplete;
+    qint64 m_xcodeBuildAttempt = 0;
+    std::optional<QString> m_lastBuildError;
     AgentMode m_lastRunMode = AgentMode::fast;
 
     // The user's to-do queue: the to-do in progress, the queue (null: the shared one)

@@ -114,12 +114,12 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
 void RunController::startBackgroundJob(const AgentJob& job, const QString& context,
                                      const std::optional<QString>& projectRoot)
 {
-    if (!m_engine.state().registry)
+    if (!m_engine.registry())
         return;
     const auto found = backgroundFindJob(m_engine.live().jobs(), job.id);
     if (!found || (*found)->status != JobStatus::queued)
         return;
-    const QList<ModelProfile> profiles = m_engine.state().registry->profiles();
+    const QList<ModelProfile> profiles = m_engine.registry()->profiles();
     const auto profile = std::find_if(profiles.cbegin(), profiles.cend(),
                                       [&job](const ModelProfile& candidate) { return candidate.id == job.profileID; });
     // The profile was deleted while the job waited: it stays queued.

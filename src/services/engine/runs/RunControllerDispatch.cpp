@@ -56,7 +56,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         return;
     }
 
-    if (request.mode == AgentMode::max && m_engine.state().registry && profile.id != m_engine.state().registry->activeProfile().id)
+    if (request.mode == AgentMode::max && m_engine.registry() && profile.id != m_engine.registry()->activeProfile().id)
         m_engine.activity().logActivity(QStringLiteral("cpu"), QStringLiteral("Max auto model"), profile.name);
 
     const QString preview = Text::prefix(prompt, kDispatchJobPreview);

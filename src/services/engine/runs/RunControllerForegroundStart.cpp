@@ -26,6 +26,7 @@
 #include "services/jobs/CrashResumeRouter.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/VaultUpdater.h"
+#include "services/engine/loop/AgentLoop.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -231,7 +232,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     m_foregroundStartedAt = Clock::shared().now();
     m_engine.live().setIsRunning(true);
 
-    m_engine.runState().sessionStats = AgentSessionStats();
+    m_engine.runs().setSessionStats(AgentSessionStats());
     m_engine.live().setWorkTrace({});
     m_engine.live().setThoughtLog({});
     m_engine.live().setTraceEvents({});
@@ -287,7 +288,7 @@ QCoro::Task<DispatchedRunEnd> RunController::awaitDispatchedRun(
     using Kind = DispatchedRunEnd::Kind;
     DispatchedRunEnd end;
     try {
-        QString answer = co_await m_engine.runLoop(prompt, projectRoot, mode, profile, jobID, attachments, inferred);
+        QString answer = co_await m_engine.agentLoop().runLoop(prompt, projectRoot, mode, profile, jobID, attachments, inferred);
         end = {Kind::answered, answer};
     } catch (const AwaitingObjectGone&) {
         end = {Kind::engineGone, QString()};

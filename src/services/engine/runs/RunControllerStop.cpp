@@ -78,7 +78,7 @@ void RunController::stop()
     m_engine.live().setWorkTrace({});
 
     m_activeParsedJob.reset();
-    m_engine.runState().fulfilledOnComplete.clear();
+    m_engine.runs().clearFulfilledOnComplete();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(m_engine);

@@ -93,14 +93,14 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_engine.live().setThinkingLines({});
     m_engine.live().setThinkingExpanded(true);
     m_engine.reasoningStream().reset();
-    m_engine.runState().fulfilledOnComplete.clear();
+    m_engine.runs().clearFulfilledOnComplete();
     const QUuid taskID = QUuid::createUuid();
     m_foregroundTaskID = taskID;
     m_engine.live().setCompactLiveStatus(QStringLiteral("Starting up…"));
-    m_engine.live().setLiveActiveModelName(m_engine.state().registry ? m_engine.state().registry->activeProfile().name
+    m_engine.live().setLiveActiveModelName(m_engine.registry() ? m_engine.registry()->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
-    m_engine.runState().xcodeBuildAttempt = 0;
-    m_engine.runState().lastBuildError.reset();
+    m_engine.runs().setXcodeBuildAttempt(0);
+    m_engine.runs().setLastBuildError(std::nullopt);
 
     const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
     m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());
@@ -125,7 +125,7 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     row.prompt = trimmed;
     row.context = m_engine.sessions().projectLock().chatProjectContextBlock();
     row.projectRoot = root;
-    row.profileID = m_engine.state().registry ? m_engine.state().registry->activeProfile().id : QUuid::createUuid();
+    row.profileID = m_engine.registry() ? m_engine.registry()->activeProfile().id : QUuid::createUuid();
     row.mode = m_lastRunMode;
     // Parsing is pure: the job read above is the one the row would read again.
     row.parsedJob = job;

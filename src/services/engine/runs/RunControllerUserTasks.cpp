@@ -103,7 +103,7 @@ void RunController::startNextUserTaskOnce()
     if (!next)
         return;
 
-    if (!m_engine.state().registry) {
+    if (!m_engine.registry()) {
         queue.markFailed(next->id);
         m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                           QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart DUZIVE, "
@@ -119,7 +119,7 @@ void RunController::startNextUserTaskOnce()
     const QString context =
         m_lastSendContext.isEmpty() ? m_engine.sessions().projectLock().chatProjectContextBlock() : m_lastSendContext;
     const ModelProfile profile =
-        m_lastSendProfile ? *m_lastSendProfile : m_engine.state().registry->activeProfile();
+        m_lastSendProfile ? *m_lastSendProfile : m_engine.registry()->activeProfile();
     const AgentMode mode = m_lastSendMode;
 
     queue.markRunning(next->id);
@@ -237,7 +237,7 @@ void RunController::finishUserTaskQueueIfSendReturnedSync()
         m_lastSendProjectRoot ? m_lastSendProjectRoot : ToolExecutor::defaultProjectsRoot();
     const AgentMode mode = m_lastSendMode;
     const ModelProfile profile = m_lastSendProfile ? *m_lastSendProfile
-        : m_engine.state().registry                              ? m_engine.state().registry->activeProfile()
+        : m_engine.registry()                              ? m_engine.registry()->activeProfile()
                                                         : ModelProfile::composerFast();
 
     const QUuid id = *m_activeUserTaskID;

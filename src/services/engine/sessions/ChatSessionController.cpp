@@ -410,7 +410,7 @@ void ChatSessionController::discardEmptyCurrentSessionIfNeeded()
 
 void ChatSessionController::appendSessionSummary(bool toChat)
 {
-    const AgentSessionStats& stats = m_engine.state().sessionStats;
+    const AgentSessionStats& stats = m_engine.runs().sessionStats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten <= 0 && stats.searches <= 0
         && stats.terminalRuns <= 0)
         return;

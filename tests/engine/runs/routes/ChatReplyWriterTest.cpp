@@ -57,7 +57,7 @@ protected:
 
         engine = std::make_unique<AgentEngine>();
         // Bound directly: binding also pings the server, which would add a request.
-        engine->runState().registry = registry.get();
+        engine->setRegistry(registry.get());
     }
 
     void TearDown() override
@@ -162,7 +162,7 @@ TEST_F(ChatReplyWriterTest, TooLongPromptIsRefusedBeforeAnyWork)
     EXPECT_EQ(converse(QStringLiteral("😀").repeated(1200), beta), QStringLiteral("hi"));
 
     // Without a registry nothing is asked either.
-    engine->runState().registry = nullptr;
+    engine->setRegistry(nullptr);
     local.clearRequests();
     EXPECT_EQ(converse(QStringLiteral("hello there"), beta), std::nullopt);
     EXPECT_TRUE(local.requests().isEmpty());

@@ -14,6 +14,8 @@
 #include "services/understanding/PromptIntentRouter.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/ScriptedModelServer.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <map>
 
@@ -46,12 +48,12 @@ protected:
         // A cache of its own: the shared one may still hold an earlier test's answers.
         registry.setAvailabilityCache(&availability);
         // Set directly: binding would also ping the server.
-        engine->runState().registry = &registry;
+        engine->setRegistry(&registry);
         QObject::connect(&engine->live(), &LiveState::jobProgressChanged, engine.get(), [this] {
             const JobProgressSnapshot& bar = engine->live().jobProgress();
             progressSeen.append({bar.fraction, bar.phase, bar.detail});
         });
-        engine->setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
+        engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
             plannedFor.append(prompt);
             const auto found = plans.find(prompt);
             return found == plans.end() ? std::nullopt : std::optional<LocalIntentRouter::Plan>(found->second);

@@ -21,7 +21,7 @@ protected:
         model.replyText(kArchitectReply);
         registry.setProfiles({model.profile("Architect")});
         // Bound directly: binding also pings the server.
-        engine->runState().registry = &registry;
+        engine->setRegistry(&registry);
         run = makeRun("build a notes app with sync", projects + "/Notes");
         run->profile = model.profile("Architect");
         run->mode = AgentMode::fast;
@@ -137,7 +137,7 @@ TEST_F(PlanOptionsRouteTest, StopDuringTheWaitEndsTheRunWithoutStartingWork)
 
 TEST_F(PlanOptionsRouteTest, NoPlansWithoutARegistryOrWithTheHyperArmy)
 {
-    engine->runState().registry = nullptr;
+    engine->setRegistry(nullptr);
     EXPECT_FALSE(QCoro::waitFor(engine->foregroundWalk().planOptions().run(run)));
     EXPECT_TRUE(thinkingTexts().contains("Generating 3 plans — pick one or run all"));
     EXPECT_FALSE(engine->live().pendingPlanChoice());
@@ -147,7 +147,7 @@ TEST_F(PlanOptionsRouteTest, NoPlansWithoutARegistryOrWithTheHyperArmy)
     clockScope.clock().advance(std::chrono::seconds(5));
     EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, fraction);
 
-    engine->runState().registry = &registry;
+    engine->setRegistry(&registry);
     StudioPreferences::shared().setHyperArmyEnabled(true);
     const qsizetype lines = engine->live().thinkingLines().size();
     EXPECT_FALSE(QCoro::waitFor(engine->foregroundWalk().planOptions().run(run)));

@@ -15,6 +15,8 @@
 #include "support/ClosedModelRoutes.h"
 #include "support/EventLoopWait.h"
 #include "support/ScriptedModelServer.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <functional>
 #include <map>
@@ -44,13 +46,13 @@ protected:
 
         // A plan is a marker whose built-in action answers with the text scripted for
         // the prompt it was asked for.
-        engine->setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
+        engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
             planAsked.append(prompt);
             if (localAnswers.find(prompt) == localAnswers.end())
                 return std::optional<LocalIntentRouter::Plan>();
             return std::optional<LocalIntentRouter::Plan>(LocalIntentRouter::Plan{{}, "Show audit log"});
         });
-        engine->localPlanActions().install("Show audit log",
+        engine->agentLoop().localPlans().localPlanActions().install("Show audit log",
                                            [this](const LocalPlanActions::Request& request, const CancelToken&) {
                                                const auto found = localAnswers.find(request.prompt);
                                                return found == localAnswers.end() ? QString() : found->second;
@@ -74,7 +76,7 @@ protected:
     // Models answer through the registry, and the Ollama check finds the scripted server.
     void bindModel()
     {
-        engine->runState().registry = &registry;
+        engine->setRegistry(&registry);
         UserDefaults::standard().setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort),
                                             model.http().port());
         AIClient::installPresetEndpoints();

@@ -4,6 +4,8 @@
 #include "services/engine/loop/ModelFailure.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/resources/ResourceStabilityMonitor.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -142,7 +144,7 @@ TEST_F(WorkerRoutesTest, TheLoopsAnswerGoesToTheAnswerHandling)
 TEST_F(WorkerRoutesTest, ThrowingLoopEndsInTheLocalFallbackMarkedFailed)
 {
     // A model on a closed port: every route fails and the loop throws.
-    engine->runState().registry = &registry;
+    engine->setRegistry(&registry);
     auto run = makeRun("write the release notes");
     run->profile.baseURL = "http://127.0.0.1:9";
     QCoro::waitFor(engine->foregroundWalk().agentLoop().run(run));
@@ -310,7 +312,7 @@ TEST_F(WorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
         run->singleCoderBuild = true; // keeps the parallel workers and the loop out of the way
         c.change(*run);
         // What follows the army is not under test: no worker may start, no model answers.
-        engine->runState().registry = nullptr;
+        engine->setRegistry(nullptr);
         missionAndAfter(run);
         EXPECT_EQ(jobsTitled("Army "), c.deployed);
         EXPECT_EQ(engine->missions().armyMission().has_value(), c.deployed);
@@ -336,7 +338,7 @@ TEST_F(WorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
     auto run = makeRun("tidy the Demo folder", AgentMode::max);
     // The chat-logged plan has nothing; the silent one in max mode answers.
     int calls = 0;
-    engine->setLocalPlanSource([&calls](QString, QString, QList<ChatAttachment>, bool) {
+    engine->agentLoop().localPlans().setLocalPlanSource([&calls](QString, QString, QList<ChatAttachment>, bool) {
         return ++calls == 1 ? std::optional<LocalIntentRouter::Plan>()
                             : std::optional<LocalIntentRouter::Plan>(LocalIntentRouter::Plan{{}, "Show audit log"});
     });
@@ -370,7 +372,7 @@ TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveAndPlanMode
         engine->live().setMessages({});
         planAsked.clear();
         StudioPreferences::shared().setWorkerCount(c.workerCount);
-        engine->runState().registry = nullptr; // queued workers stay queued; the loop fails fast
+        engine->setRegistry(nullptr); // queued workers stay queued; the loop fails fast
         auto run = makeRun(longBuild, c.mode);
         run->chatMode = c.chatMode;
         missionAndAfter(run);

@@ -12,6 +12,9 @@
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailureRecovery.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -23,7 +26,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
     // A single-coder build is the model's to write: a canned plan would only scaffold it.
     if (!run->singleCoderBuild) {
         const std::optional<QString> summary =
-            co_await engine.executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
+            co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
             LocalPlanAnswer::show(engine, *summary);
             co_return;
@@ -46,7 +49,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
     std::optional<ModelFailure> failure;
     QString answer;
     try {
-        answer = co_await engine.runLoop(run->composedPrompt, run->root, loopMode, run->profile, std::nullopt,
+        answer = co_await engine.agentLoop().runLoop(run->composedPrompt, run->root, loopMode, run->profile, std::nullopt,
                                   run->attachments, run->inferred);
     } catch (const AwaitingObjectGone&) {
         throw;
@@ -86,7 +89,7 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
     }
 
     const std::optional<QString> recovered =
-        co_await engine.recoverFromModelFailure(failure, task, run->root, run->attachments, run->inferred, 1, std::nullopt);
+        co_await engine.agentLoop().recovery().recoverFromModelFailure(failure, task, run->root, run->attachments, run->inferred, 1, std::nullopt);
     if (recovered) {
         run->resultText = *recovered;
         run->failed = !recovered->startsWith(QStringLiteral("✅"));

@@ -77,11 +77,11 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::conversationalReply(QString
 {
     AgentEngine& engine = m_engine;
     // The cheap refusal first: a long prompt costs no registry, network or progress work.
-    if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !engine.state().registry)
+    if (Text::length(prompt) > ChatReplyWording::kConversationalPromptLimit || !engine.registry())
         co_return std::nullopt;
     const QPointer<AgentEngine> self(&engine);
 
-    ModelRegistry* registry = engine.state().registry;
+    ModelRegistry* registry = engine.registry();
     const std::optional<ModelProfile> asked = profile;
     const ModelProfile preferred = co_await registry->resolveUsableProfile(asked);
     if (!self)
@@ -161,10 +161,10 @@ QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile p
     const QPointer<AgentEngine> self(&engine);
     QList<ModelProfile> candidates{preferred};
     const StudioPreferences& preferences = StudioPreferences::shared();
-    if (!(preferences.autoModelRoute() || preferences.useAllModelsEnabled()) || !engine.state().registry)
+    if (!(preferences.autoModelRoute() || preferences.useAllModelsEnabled()) || !engine.registry())
         co_return candidates;
 
-    ModelRegistry* registry = engine.state().registry;
+    ModelRegistry* registry = engine.registry();
     // One refresh serves the whole list: it would answer the same for each profile.
     const QSet<QUuid> online = co_await registry->availabilityCache().refresh(registry);
     if (!self)
@@ -173,9 +173,9 @@ QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile p
     const QList<ModelProfile> listed = registry->profiles();
     for (qsizetype i = 0; i < listed.size(); ++i) {
         const ModelProfile candidate = listed[i];
-        if (!online.contains(candidate.id) || !engine.state().registry)
+        if (!online.contains(candidate.id) || !engine.registry())
             continue;
-        const ModelProfile resolved = co_await engine.state().registry->resolvedProfile(candidate);
+        const ModelProfile resolved = co_await engine.registry()->resolvedProfile(candidate);
         if (!self)
             throw AwaitingObjectGone{};
         kept.append(resolved);
@@ -192,11 +192,11 @@ QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile p
 QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QString prompt, ModelProfile profile)
 {
     AgentEngine& engine = m_engine;
-    if (!engine.state().registry)
+    if (!engine.registry())
         co_return std::nullopt;
     const QPointer<AgentEngine> self(&engine);
 
-    const ModelProfile resolved = co_await engine.state().registry->resolvedProfile(profile);
+    const ModelProfile resolved = co_await engine.registry()->resolvedProfile(profile);
     if (!self)
         throw AwaitingObjectGone{};
     engine.activity().pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
@@ -210,7 +210,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
                                   context->agentLoop().modelStep().aiRouteLogger(), std::move(token));
     };
     const ModelStepOutcome outcome
-        = co_await engine.withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);
+        = co_await engine.agentLoop().modelStep().withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);
     if (!self)
         throw AwaitingObjectGone{};
 

@@ -13,6 +13,8 @@
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/understanding/IntentRouteLog.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/OnCompleteActions.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -112,15 +114,15 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     const QString finalText = end.text;
     engine.reasoningStream().finalizeStreamingChat(finalText);
     if (run->cancelled()) {
-        const bool fulfilled = engine.codeEditPlanFulfilled(run->prompt, root, engine.state().sessionStats).fulfilled;
+        const bool fulfilled = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().sessionStats()).fulfilled;
         engine.progress().apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                       QStringLiteral("Edit finished"), model);
         co_return;
     }
 
     engine.sessions().appendSessionSummary(true);
-    const PlanFulfillment plan = engine.codeEditPlanFulfilled(run->prompt, root, engine.state().sessionStats);
-    const OnCompleteOutcome onComplete = co_await engine.fulfillOnCompleteActions(run->root, true);
+    const PlanFulfillment plan = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().sessionStats());
+    const OnCompleteOutcome onComplete = co_await engine.agentLoop().onComplete().fulfillOnCompleteActions(run->root, true);
     if (!self)
         co_return;
 
@@ -143,7 +145,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
             engine.activity().logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
-    const bool fulfilledNow = engine.codeEditPlanFulfilled(run->prompt, root, engine.state().sessionStats).fulfilled;
+    const bool fulfilledNow = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().sessionStats()).fulfilled;
     engine.progress().apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   QStringLiteral("Edit finished"), model);
 }

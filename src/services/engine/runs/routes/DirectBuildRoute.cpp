@@ -13,6 +13,8 @@
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/prompts/AppConfig.h"
 #include "services/understanding/IntentRouteLog.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalBuildSupport.h"
 
 #include <QPointer>
 
@@ -42,7 +44,7 @@ QCoro::Task<void> DirectBuildRoute::run(std::shared_ptr<ForegroundRun> run)
     }
 
     run->rootSnapshot = run->root;
-    const QString root = co_await engine.ensureMacAppFolderForDerozuBuild(run->root, run->prompt);
+    const QString root = co_await engine.agentLoop().buildSupport().ensureMacAppFolderForDerozuBuild(run->root, run->prompt);
     if (!self)
         throw AwaitingObjectGone{};
     run->root = root;

@@ -9,6 +9,8 @@
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/media/MediaConfig.h"
 #include "services/understanding/IntentRouteLog.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
 
 #include <QPointer>
 
@@ -35,7 +37,7 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
     engine.activity().pushThinking(QStringLiteral("Image task — SD WebUI (one job at a time)"), AgentThinkingLineKind::action);
 
     const std::optional<QString> summary
-        = co_await engine.executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+        = co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return;
     // The plan has shown its own steps and summary, a failed one included.
@@ -80,7 +82,7 @@ QCoro::Task<bool> ImageWritingRoutes::lateImage(std::shared_ptr<ForegroundRun> r
                              AgentThinkingLineKind::action);
 
     const std::optional<QString> summary
-        = co_await engine.executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
+        = co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
     if (!self)
         co_return true;
     if (!summary)

@@ -62,7 +62,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.progressPulse().stop();
     engine.progressPulse().start(0.08, 0.16, QStringLiteral("Planning"), QStringLiteral("Calling architect model…"), model);
 
-    const QPointer<ModelRegistry> registry = engine.state().registry;
+    const QPointer<ModelRegistry> registry = engine.registry();
     if (!registry) {
         // Nothing to wait for: the pulse would otherwise outlive the step it stood for.
         engine.progressPulse().stop();

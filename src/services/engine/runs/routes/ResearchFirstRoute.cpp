@@ -22,6 +22,8 @@
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterScaffoldPlans.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ToolCallRunner.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -108,7 +110,7 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_pt
     QStringList outputs;
     for (const LocalIntentRouter::Plan::Step& step : plan->steps) {
         const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
-        const QString output = co_await engine.runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
+        const QString output = co_await engine.agentLoop().tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
                                                           messages, true, std::nullopt, *tools);
         if (!self)
             throw AwaitingObjectGone{};
@@ -171,7 +173,7 @@ QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> ru
     // Built outside the co_await: g++ 12 cannot keep an initializer list's array in the
     // coroutine frame.
     const QJsonObject docsArgs{{QStringLiteral("path"), docsFolder}};
-    const QString docs = co_await engine.runOneTool(QStringLiteral("generate_project_docs"), docsArgs, docsFolder,
+    const QString docs = co_await engine.agentLoop().tools().runOneTool(QStringLiteral("generate_project_docs"), docsArgs, docsFolder,
                                                     docsMessages, true, std::nullopt, *tools);
     if (!self)
         throw AwaitingObjectGone{};

@@ -14,13 +14,16 @@
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ToolLiveStatus.h"
 
 QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> run)
 {
     AgentEngine& engine = m_engine;
     const bool missionHandled = co_await engine.missionLaunch().handleMissionOrchestration(
         run->prompt, run->context, run->root, run->mode, run->profile, run->chatMode, run->promptKind,
-        engine.state().registry);
+        engine.registry());
     if (missionHandled) {
         // Only a loaded mission keeps working after the run; a plan or a discovery is done.
         run->handedOff = engine.missions().manifestScheduler() != nullptr;
@@ -30,7 +33,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
         co_return;
 
     if (!run->singleCoderBuild) {
-        const std::optional<QString> summary = co_await engine.executeLocalPlan(
+        const std::optional<QString> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
             run->prompt, run->root, std::nullopt, true, run->attachments, run->inferred);
         if (summary) {
             run->resultText = *summary;
@@ -56,7 +59,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
         if (planEnded || run->cancelled())
             co_return;
     } else if (run->promptKind == PromptIntentRouter::Kind::action && run->mode == AgentMode::max) {
-        const std::optional<QString> summary = co_await engine.executeLocalPlan(
+        const std::optional<QString> summary = co_await engine.agentLoop().localPlans().executeLocalPlan(
             run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
             LocalPlanAnswer::show(engine, *summary);
@@ -85,9 +88,9 @@ QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
     const ResourceStabilityMonitor::HeavyTaskGate gate =
         stability.gateBeforeHeavyTask(run->prompt, engine.runs().workerLimit(run->mode, run->prompt));
     if (gate.note && !gate.note->isEmpty())
-        engine.appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
+        engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
     if (stability.shouldOffloadToServer(run->prompt))
-        engine.appendRouteThought(QStringLiteral("🛡 Remote server has headroom — heavy steps may run on ")
+        engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("🛡 Remote server has headroom — heavy steps may run on ")
                                   + stability.bestRemoteHost());
 
     const int workers = gate.adjustedWorkers;
