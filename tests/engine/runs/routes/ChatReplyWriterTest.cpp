@@ -365,3 +365,23 @@ TEST_F(ChatReplyWriterTest, WritingReplyGivesUpAfterItsTimeOut)
     EXPECT_TRUE(engine->live().terminalLog().contains("Writing reply failed: The model timed out after 45 s"));
     EXPECT_LT(waited.elapsed(), 30'000);
 }
+
+TEST_F(ChatReplyWriterTest, StoppingTheRunEndsTheWritingCallAtOnce)
+{
+    TestClock::Scope time;
+    scripts["alpha:1b"] = {ChatScript::Mode::hold, {}};
+    CancelToken stop;
+    QCoro::Task<std::optional<QString>> writing = engine->foregroundWalk().replyWriter().creativeWritingReply(
+        QStringLiteral("write a long essay"), alpha, stop);
+    QElapsedTimer waited;
+    waited.start();
+    while (chats().isEmpty() && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(chats().size(), 1);
+
+    // No time passes on the shared clock: only the stop can end the held call.
+    stop.cancel();
+    EXPECT_EQ(QCoro::waitFor(std::move(writing)), std::nullopt);
+    EXPECT_FALSE(engine->live().terminalLog().contains("timed out"));
+    EXPECT_LT(waited.elapsed(), 30'000);
+}

@@ -189,7 +189,8 @@ QCoro::Task<QList<ModelProfile>> ChatReplyWriter::replyCandidates(ModelProfile p
     co_return candidates;
 }
 
-QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QString prompt, ModelProfile profile)
+QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QString prompt, ModelProfile profile,
+                                                                      CancelToken stop)
 {
     AgentEngine& engine = m_engine;
     if (!engine.registry())
@@ -210,7 +211,8 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
                                   context->agentLoop().modelStep().aiRouteLogger(), std::move(token));
     };
     const ModelStepOutcome outcome
-        = co_await engine.agentLoop().modelStep().withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn);
+        = co_await engine.agentLoop().modelStep().withStepTimeout(ChatReplyWording::kWritingReplyTimeoutSeconds, turn,
+                                                                  std::move(stop));
     if (!self)
         throw AwaitingObjectGone{};
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ModelProfile.h"
+#include "platform/CancelToken.h"
 #include "services/ai/AIChatResult.h"
 #include "services/understanding/MasterTaskIntent.h"
 
@@ -27,8 +28,10 @@ public:
     QCoro::Task<std::optional<QString>> conversationalReply(QString prompt, ModelProfile profile,
                                                             MasterTaskIntent::Kind masterKind);
     // A story, poem or essay from one model call bounded by the writing time-out. None
-    // without a registry, on any failure (logged) or for an empty answer.
-    QCoro::Task<std::optional<QString>> creativeWritingReply(QString prompt, ModelProfile profile);
+    // without a registry, on any failure (logged) or for an empty answer. `stop` (the
+    // run's token) ends the call at once.
+    QCoro::Task<std::optional<QString>> creativeWritingReply(QString prompt, ModelProfile profile,
+                                                             CancelToken stop = CancelToken());
 
 private:
     // The conversation of a chat reply: the persona with the learned hints (and the code

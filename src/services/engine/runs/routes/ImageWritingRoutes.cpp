@@ -59,7 +59,9 @@ QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run
     engine.progress().apply(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
     engine.activity().pushThinking(QStringLiteral("Writing task — one AI call (no Ruvev Odiz)"), AgentThinkingLineKind::planning);
 
-    const std::optional<QString> reply = co_await engine.foregroundWalk().replyWriter().creativeWritingReply(run->prompt, run->profile);
+    // Stop ends the model call with the run, instead of leaving it to its time-out.
+    const std::optional<QString> reply = co_await engine.foregroundWalk().replyWriter().creativeWritingReply(
+        run->prompt, run->profile, run->token ? *run->token : CancelToken());
     if (!self)
         co_return true;
     // Only a missing reply passes the request on; whatever text came back is the answer.
