@@ -61,7 +61,8 @@ void AgentEngine::send(const QString& prompt, const QString& context, const std:
 void AgentEngine::bindRegistry(ModelRegistry* registry)
 {
     m_registry = registry;
-    m_connectionCheck->pingServer(); // runs on by itself; the task ends when the test has answered
+    // Runs on, kept by the runs; it ends when the test has answered.
+    m_runs.startTask(RunTaskKind::followUp, std::nullopt, nullptr, m_connectionCheck->pingServer());
 }
 
 void AgentEngine::setRegistry(ModelRegistry* registry)

@@ -9,6 +9,7 @@
 #include "services/understanding/UserInputCorrector.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/PostBuildRepairs.h"
+#include "services/engine/runs/RunController.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ void ReadinessAnswer::handleProjectReadinessQuestion(const QString& prompt, cons
     if (wantsOpen && readiness.kind == Kind::ready) {
         m_engine.live().setStatusLine(QStringLiteral("Opening ") + readiness.name + QStringLiteral(" in Xcode…"));
         m_engine.sessions().persistCurrentSession(root);
-        openReadyProjectInXcode(readiness); // runs on by itself; it answers when the open returns
+        // Runs on, kept by the runs; it answers when the open returns.
+        m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, openReadyProjectInXcode(readiness));
         return;
     }
     answerFromDisk(readiness, wantsOpen, root);

@@ -28,6 +28,7 @@
 #include "services/understanding/UserInputCorrector.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ToolLiveStatus.h"
+#include "services/engine/runs/RunController.h"
 
 #include <array>
 
@@ -137,7 +138,9 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
         if ((this->*check.answer)(request))
             return;
     }
-    m_preparation.prepareAndDispatch(std::move(request)); // runs on by itself; it dispatches when ready
+    // Runs on, kept by the runs; it dispatches when ready.
+    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
+                              m_preparation.prepareAndDispatch(std::move(request)));
 }
 
 void RequestEntry::finish()
@@ -303,7 +306,9 @@ bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
     m_engine.live().setStatusLine(QStringLiteral("Memory relief"));
-    entryApplySwap(&m_engine, ResourceStabilityMonitor::shared().bestRemoteHost()); // finishes when the swap returns
+    // Runs on, kept by the runs; it finishes when the swap returns.
+    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
+                              entryApplySwap(&m_engine, ResourceStabilityMonitor::shared().bestRemoteHost()));
     return true;
 }
 

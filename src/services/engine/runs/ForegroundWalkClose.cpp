@@ -143,7 +143,11 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     engine.runs().maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
-        &engine, [&engine] { engine.connectionCheck().pingServer(); }, Qt::QueuedConnection);
+        &engine,
+        [&engine] {
+            engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, engine.connectionCheck().pingServer());
+        },
+        Qt::QueuedConnection);
     if (!remainingWork())
         engine.runs().notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
 }

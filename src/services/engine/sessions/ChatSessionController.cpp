@@ -17,6 +17,7 @@
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/engine/runs/RunController.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -225,7 +226,9 @@ void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::o
     restoreMissionState(project);
     StudioLog::info(QStringLiteral("Loaded chat session ") + RecordJson::uuidText(sessionID));
 
-    applyServerCopy(sessionID, project.value_or(QString())); // runs on by itself
+    // Runs on by itself, kept by the runs until the server has answered.
+    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
+                              applyServerCopy(sessionID, project.value_or(QString())));
 }
 
 QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QString projectKey)
