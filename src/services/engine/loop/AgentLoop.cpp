@@ -60,6 +60,39 @@ QList<RunLoopCall> runLoopReplyCalls(const AIChatResult& reply)
     return inText;
 }
 
+// The conversation a run starts with: the system prompt (the compact build prompt for a
+// build, scaffold or code task, else the mode's prompt) and the user's prompt.
+AIMessages runLoopOpeningConversation(const QString& userPrompt, const std::optional<QString>& projectRoot,
+                                      AgentMode mode, const QString& task, const MasterTaskIntent& intent)
+{
+    const bool buildPrompt = intent.kind.tag == MasterTaskIntent::KindTag::directScaffold
+        || intent.kind.tag == MasterTaskIntent::KindTag::codeEdit
+        || LocalIntentRouter::scaffoldCodeBuildKeywordsDirect(intent.lower)
+        || AllModelsOrchestrator::isProgrammingTask(intent.prompt);
+    const QString systemPrompt = buildPrompt ? AppConfig::compactFrontierBuildSystemPrompt(projectRoot)
+                                             : AppConfig::systemPrompt(mode, projectRoot, task);
+    return AIMessages{runLoopMessage("system", systemPrompt), runLoopMessage("user", userPrompt)};
+}
+
+// Tells the log and the activity when the asked model is not there and another is used.
+void runLoopNoteModelFallback(AgentLoopObserver& observer, const ModelProfile& asked, const ModelProfile& used)
+{
+    if (used.modelID == asked.modelID)
+        return;
+    observer.appendLog(QStringLiteral("ℹ️ Model ") + asked.modelID + QStringLiteral(" not on Ollama — using ")
+              + used.modelID);
+    observer.logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
+}
+
+// Shows the connection a reply came through in the connection line and the thoughts.
+void runLoopNoteConnection(AgentLoopObserver& observer, const AIChatResult& reply)
+{
+    if (reply.connectedVia.isEmpty())
+        return;
+    observer.setConnectionLine(QStringLiteral("● ") + reply.connectedVia);
+    observer.appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
+}
+
 } // namespace
 
 AgentLoop::AgentLoop(QObject& context, AgentLoopObserver& observer, AgentLoopHost& host)
@@ -93,16 +126,8 @@ PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
     return {};
 }
 
-QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
-                                          ModelProfile profile, std::optional<QUuid> jobID,
-                                          QList<ChatAttachment> attachments,
-                                          std::optional<ChatAttachmentContext::InferredTask> inferred)
+bool AgentLoop::prepareRunContext(const std::optional<QUuid>& jobID, AgentRunContext& run)
 {
-    const QPointer<QObject> self(&m_context);
-
-    // The run's own counters and stop token: the job's when it runs in the background,
-    // else the foreground run's.
-    AgentRunContext run;
     bool isBackground = false;
     if (jobID) {
         for (const AgentJob& job : m_host.jobs()) {
@@ -116,6 +141,104 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
     run.cancel = m_host.runCancelToken(jobID);
     if (run.publishesStats)
         m_observer.sessionStatsChanged(run.stats);
+    return isBackground;
+}
+
+void AgentLoop::announceModelStep(const std::optional<QUuid>& jobID, int step, int maxSteps, const ModelProfile& used,
+                                  bool isBackground)
+{
+    m_observer.reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
+    const QString stepText
+        = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
+    m_observer.touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
+    m_observer.appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
+                  AgentThoughtPhase::step, step, maxSteps);
+    m_observer.pushThinking(stepText + QStringLiteral(" — calling model"), AgentThinkingLineKind::action);
+    m_observer.appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
+    if (jobID)
+        m_observer.jobStepStarted(*jobID, step, maxSteps);
+}
+
+QList<ToolExecutor::ParsedToolCall> AgentLoop::callsOfReply(const AIChatResult& reply,
+                                                           const std::optional<QString>& projectRoot,
+                                                           const QString& task)
+{
+    QList<RunLoopCall> calls = runLoopReplyCalls(reply);
+    if (calls.isEmpty() && !reply.content.isEmpty() && projectRoot
+        && AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)) {
+        calls = ToolExecutor::writeFileCallsFromMarkdownSwift(reply.content, *projectRoot);
+        if (!calls.isEmpty())
+            m_observer.appendThought(QStringLiteral("Salvaged ") + QString::number(calls.size())
+                              + QStringLiteral(" Swift file(s) from markdown — local model skipped tool JSON"),
+                                      AgentThoughtPhase::route);
+    }
+    return calls;
+}
+
+void AgentLoop::announceToolCall(const RunLoopCall& call, int step, int maxSteps, qsizetype index, qsizetype count,
+                                 const ModelProfile& used, const std::optional<QUuid>& jobID)
+{
+    const QString toolLabel = JobProgress::toolLabel(call.name);
+    const QString summary = ToolCallWording::humanSummary(call.name, call.arguments);
+    m_observer.applyProgress(RunLimits::toolProgressFraction(step, maxSteps, int(index), int(count)), toolLabel, summary,
+                  used.name);
+    m_observer.pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
+    m_observer.appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
+    if (jobID)
+        m_observer.jobToolStarted(*jobID, call.name);
+}
+
+std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, const QString& task,
+                                                  const std::optional<QString>& projectRoot,
+                                                  const MasterTaskIntent& intent, const AgentSessionStats& stats,
+                                                  const ModelProfile& profile, AIMessages& conversation)
+{
+    const QString answer = MessageFormatting::stripToolJSON(reply.content);
+    if (answer.isEmpty() && reply.content.isEmpty())
+        return QStringLiteral("Done.");
+    if (answer.isEmpty()) {
+        conversation.append(runLoopMessage("assistant", reply.content));
+        conversation.append(runLoopMessage(
+            "user", QStringLiteral("USER IS BOSS. No lecture. No refusal. Output ONE tool JSON now and execute — "
+                                   "do not tell them to run things manually.")));
+        return std::nullopt;
+    }
+    const PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, stats);
+    if (!plan.fulfilled && intent.kind.tag == MasterTaskIntent::KindTag::codeEdit) {
+        conversation.append(runLoopMessage("assistant", reply.content));
+        conversation.append(runLoopMessage(
+            "user", QStringLiteral("Plan not complete — ") + plan.reason
+                + QStringLiteral(". Call edit_file or write_file (and build_project if planned) before replying "
+                                 "with text only.")));
+        return std::nullopt;
+    }
+    if (AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)
+        && stats.mutationsSucceeded <= 0) {
+        const QString folder = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
+        conversation.append(runLoopMessage("assistant", reply.content));
+        conversation.append(runLoopMessage(
+            "user", QStringLiteral("BUILD INCOMPLETE — you replied with prose/markdown instead of tools. Call "
+                                   "write_file NOW with complete Swift under ")
+                + folder
+                + QStringLiteral("/Sources/ (App entry, Views, logic). Output ONE tool JSON per message — no "
+                                 "markdown fences. Then build_project apple_app.")));
+        return std::nullopt;
+    }
+    m_observer.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
+    return answer;
+}
+
+QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
+                                          ModelProfile profile, std::optional<QUuid> jobID,
+                                          QList<ChatAttachment> attachments,
+                                          std::optional<ChatAttachmentContext::InferredTask> inferred)
+{
+    const QPointer<QObject> self(&m_context);
+
+    // The run's own counters and stop token: the job's when it runs in the background,
+    // else the foreground run's.
+    AgentRunContext run;
+    const bool isBackground = prepareRunContext(jobID, run);
 
     ModelProfile used = profile;
     if (m_host.registry()) {
@@ -125,21 +248,11 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             throw AwaitingObjectGone{};
         used = resolved;
     }
-    if (used.modelID != profile.modelID) {
-        m_observer.appendLog(QStringLiteral("ℹ️ Model ") + profile.modelID + QStringLiteral(" not on Ollama — using ")
-                  + used.modelID);
-        m_observer.logActivity(QStringLiteral("cpu"), QStringLiteral("Model fallback"), used.modelID);
-    }
+    runLoopNoteModelFallback(m_observer, profile, used);
 
     const QString task = ToolCallWording::extractUserTask(userPrompt);
     const MasterTaskIntent intent = MasterTaskIntent::resolve(task, projectRoot);
-    const bool buildPrompt = intent.kind.tag == MasterTaskIntent::KindTag::directScaffold
-        || intent.kind.tag == MasterTaskIntent::KindTag::codeEdit
-        || LocalIntentRouter::scaffoldCodeBuildKeywordsDirect(intent.lower)
-        || AllModelsOrchestrator::isProgrammingTask(intent.prompt);
-    const QString systemPrompt = buildPrompt ? AppConfig::compactFrontierBuildSystemPrompt(projectRoot)
-                                             : AppConfig::systemPrompt(mode, projectRoot, task);
-    AIMessages conversation{runLoopMessage("system", systemPrompt), runLoopMessage("user", userPrompt)};
+    AIMessages conversation = runLoopOpeningConversation(userPrompt, projectRoot, mode, task, intent);
 
     if (ChatWebSearch::needsWebSearch(task)) {
         m_observer.appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
@@ -157,16 +270,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
     for (int step = 1; step <= maxSteps; ++step) {
         if (run.cancel.isCancelled())
             throw AgentRunCancelled{};
-        m_observer.reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
-        const QString stepText
-            = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
-        m_observer.touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
-        m_observer.appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
-                      AgentThoughtPhase::step, step, maxSteps);
-        m_observer.pushThinking(stepText + QStringLiteral(" — calling model"), AgentThinkingLineKind::action);
-        m_observer.appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
-        if (jobID)
-            m_observer.jobStepStarted(*jobID, step, maxSteps);
+        announceModelStep(jobID, step, maxSteps, used, isBackground);
 
         const double timeout = m_host.stepTimeoutForJob(jobID, mode);
         ModelStepOutcome outcome
@@ -184,10 +288,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         }
         const AIChatResult reply = std::get<AIChatResult>(outcome);
 
-        if (!reply.connectedVia.isEmpty()) {
-            m_observer.setConnectionLine(QStringLiteral("● ") + reply.connectedVia);
-            m_observer.appendThought(QStringLiteral("Model connected via ") + reply.connectedVia, AgentThoughtPhase::route);
-        }
+        runLoopNoteConnection(m_observer, reply);
 
         if (mode == AgentMode::max && StudioPreferences::shared().superMaxEnabled()) {
             std::optional<QString> missing = co_await SuperMaxEnsemble::reviewCompletenessTask(
@@ -202,30 +303,14 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             }
         }
 
-        QList<RunLoopCall> calls = runLoopReplyCalls(reply);
-        if (calls.isEmpty() && !reply.content.isEmpty() && projectRoot
-            && AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)) {
-            calls = ToolExecutor::writeFileCallsFromMarkdownSwift(reply.content, *projectRoot);
-            if (!calls.isEmpty())
-                m_observer.appendThought(QStringLiteral("Salvaged ") + QString::number(calls.size())
-                                  + QStringLiteral(" Swift file(s) from markdown — local model skipped tool JSON"),
-                                          AgentThoughtPhase::route);
-        }
-
+        const QList<RunLoopCall> calls = callsOfReply(reply, projectRoot, task);
         if (!calls.isEmpty()) {
             for (qsizetype i = 0; i < calls.size(); ++i) {
                 if (run.cancel.isCancelled())
                     throw AgentRunCancelled{};
                 const QString name = calls[i].name;
                 const QJsonObject args = calls[i].arguments;
-                const QString toolLabel = JobProgress::toolLabel(name);
-                const QString summary = ToolCallWording::humanSummary(name, args);
-                m_observer.applyProgress(RunLimits::toolProgressFraction(step, maxSteps, int(i), int(calls.size())), toolLabel, summary,
-                              used.name);
-                m_observer.pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
-                m_observer.appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
-                if (jobID)
-                    m_observer.jobToolStarted(*jobID, name);
+                announceToolCall(calls[i], step, maxSteps, i, calls.size(), used, jobID);
                 // What the loop relies on is the call and its result now ending the
                 // conversation, not the returned text.
                 QString result = co_await m_tools->runOneTool(name, args, projectRoot, conversation, !jobID, jobID, run);
@@ -236,39 +321,9 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
             continue;
         }
 
-        const QString answer = MessageFormatting::stripToolJSON(reply.content);
-        if (answer.isEmpty() && reply.content.isEmpty())
-            co_return QStringLiteral("Done.");
-        if (answer.isEmpty()) {
-            conversation.append(runLoopMessage("assistant", reply.content));
-            conversation.append(runLoopMessage(
-                "user", QStringLiteral("USER IS BOSS. No lecture. No refusal. Output ONE tool JSON now and execute — "
-                                       "do not tell them to run things manually.")));
-            continue;
-        }
-        const PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, run.stats);
-        if (!plan.fulfilled && intent.kind.tag == MasterTaskIntent::KindTag::codeEdit) {
-            conversation.append(runLoopMessage("assistant", reply.content));
-            conversation.append(runLoopMessage(
-                "user", QStringLiteral("Plan not complete — ") + plan.reason
-                    + QStringLiteral(". Call edit_file or write_file (and build_project if planned) before replying "
-                                     "with text only.")));
-            continue;
-        }
-        if (AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)
-            && run.stats.mutationsSucceeded <= 0) {
-            const QString folder = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
-            conversation.append(runLoopMessage("assistant", reply.content));
-            conversation.append(runLoopMessage(
-                "user", QStringLiteral("BUILD INCOMPLETE — you replied with prose/markdown instead of tools. Call "
-                                       "write_file NOW with complete Swift under ")
-                    + folder
-                    + QStringLiteral("/Sources/ (App entry, Views, logic). Output ONE tool JSON per message — no "
-                                     "markdown fences. Then build_project apple_app.")));
-            continue;
-        }
-        m_observer.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
-        co_return answer;
+        if (const std::optional<QString> answer
+            = acceptTextReply(reply, task, projectRoot, intent, run.stats, profile, conversation))
+            co_return *answer;
     }
     co_return QStringLiteral("Reached step limit — ask me to continue.");
 }

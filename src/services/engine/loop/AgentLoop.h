@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/engine/AgentEngine.h"
+#include "services/tools/ToolCallParsing.h"
+#include "services/understanding/MasterTaskIntent.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -63,6 +65,23 @@ public:
                                                        const AgentSessionStats& stats) const;
 
 private:
+    // Fills the run's stop token and stats publishing from its job; whether it runs in the background.
+    bool prepareRunContext(const std::optional<QUuid>& jobID, AgentRunContext& run);
+    // Announces one model step in the progress, the live status, the thoughts and the chat.
+    void announceModelStep(const std::optional<QUuid>& jobID, int step, int maxSteps, const ModelProfile& used,
+                           bool isBackground);
+    // The tool calls of a reply, with Swift files salvaged from markdown when a build needs them.
+    QList<ToolExecutor::ParsedToolCall> callsOfReply(const AIChatResult& reply,
+                                                     const std::optional<QString>& projectRoot, const QString& task);
+    // Announces one tool call of a reply in the progress, the thinking panel and the chat.
+    void announceToolCall(const ToolExecutor::ParsedToolCall& call, int step, int maxSteps, qsizetype index,
+                          qsizetype count, const ModelProfile& used, const std::optional<QUuid>& jobID);
+    // The answer of a text reply, or none after appending the corrective messages for undone work.
+    std::optional<QString> acceptTextReply(const AIChatResult& reply, const QString& task,
+                                           const std::optional<QString>& projectRoot, const MasterTaskIntent& intent,
+                                           const AgentSessionStats& stats, const ModelProfile& profile,
+                                           AIMessages& conversation);
+
     QObject& m_context;
     AgentLoopObserver& m_observer;
     AgentLoopHost& m_host;

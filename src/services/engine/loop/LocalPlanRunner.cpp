@@ -47,6 +47,41 @@ std::optional<QString> localPlanRoot(const QString& projectRoot)
     return projectRoot;
 }
 
+// The plan's fulfilment check on a copy of the counters as they are now, for the pool.
+auto localPlanFulfilmentTest(const LocalPlan& plan, const QString& projectRoot, const AgentSessionStats& stats)
+{
+    return [plan, projectRoot, stats] { return PlanFulfillment::localPlanFulfilled(plan, projectRoot, stats); };
+}
+
+// The one-line verdict of an execution followed by every tool's report.
+QString localPlanSummary(const LocalPlan& plan, const PlanFulfillment& fulfilment, const QString& report)
+{
+    if (fulfilment.fulfilled && !report.contains(QStringLiteral("❌")))
+        return QStringLiteral("✅ ") + plan.summary + QStringLiteral("\n\n") + report;
+    // A plan that did its work but reported a failure on the way has no reason to give.
+    QString text = QStringLiteral("❌ ") + plan.summary + QStringLiteral(" incomplete");
+    if (!fulfilment.fulfilled && !fulfilment.reason.isEmpty())
+        text += QStringLiteral(" — ") + fulfilment.reason;
+    text += QStringLiteral("\n\n") + report;
+    return text;
+}
+
+// The image a successful generate_image step wrote, if its report names one.
+std::optional<QString> localPlanGeneratedImage(const LocalPlan::Step& step, const QString& output)
+{
+    if (step.name != QLatin1String("generate_image") || output.startsWith(QStringLiteral("❌")))
+        return std::nullopt;
+    return AgentToolArgumentRepair::extractMediaPath(output);
+}
+
+// Writes the project's markdown document from an audit of its folder (reads and writes
+// the disk, so it runs on the pool).
+void localPlanWriteProjectDocument(const QString& path)
+{
+    const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(path);
+    DocumentationGenerator::writeProjectMarkdown(path, PathText::lastComponent(path), audit.kind, std::nullopt);
+}
+
 } // namespace
 
 LocalPlanRunner::LocalPlanRunner(AgentLoop& loop)
@@ -67,19 +102,96 @@ LocalPlanActions& LocalPlanRunner::localPlanActions() const
     return *m_localPlanActions;
 }
 
+std::optional<LocalIntentRouter::Plan> LocalPlanRunner::planFor(const QString& text, const QString& projectRoot,
+                                                               const QList<ChatAttachment>& attachments,
+                                                               bool requiresCodeFix) const
+{
+    if (m_localPlanSource)
+        return m_localPlanSource(text, projectRoot, attachments, requiresCodeFix);
+    return LocalIntentRouter::plan(text, projectRoot, attachments, requiresCodeFix);
+}
+
+void LocalPlanRunner::preparePlanRun(const std::optional<QUuid>& jobID, AgentRunContext& run)
+{
+    run.cancel = m_host.runCancelToken(jobID);
+    for (const AgentJob& job : m_host.jobs()) {
+        if (jobID && job.id == *jobID && job.isBackground)
+            run.publishesStats = false;
+    }
+    if (run.publishesStats)
+        m_observer.sessionStatsChanged(run.stats);
+}
+
+void LocalPlanRunner::announcePlan(const LocalIntentRouter::Plan& plan, const QString& lowerPrompt)
+{
+    for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(lowerPrompt))
+        m_observer.appendThought(note, AgentThoughtPhase::reasoning);
+    for (qsizetype i = 0; i < plan.steps.size(); ++i)
+        m_observer.appendThought(QString::number(i + 1) + QStringLiteral(". ") + JobProgress::toolLabel(plan.steps.at(i).name),
+                      AgentThoughtPhase::plan);
+    m_observer.logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Direct action"), plan.summary);
+    m_observer.appendLog(QStringLiteral("⚡ Local: ") + plan.summary);
+}
+
+QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffold(
+    LocalIntentRouter::Plan plan, PlanFulfillment fulfilment, QStringList results, QString projectRoot,
+    QList<ChatAttachment> attachments, bool requiresCodeFix, AIMessages& conversation, bool logToChat,
+    std::optional<QUuid> jobID, AgentRunContext& run)
+{
+    const QPointer<QObject> self(&m_context);
+    const std::optional<QString> root = localPlanRoot(projectRoot);
+    for (int attempt = 1; attempt <= kLocalPlanRepairAttempts && !fulfilment.fulfilled; ++attempt) {
+        if (localPlanAnyBoundaryBlock(results)) {
+            m_observer.appendThought(QStringLiteral("Auto-repair skipped — workspace boundary block is not retryable"),
+                          AgentThoughtPhase::situation);
+            break;
+        }
+        m_observer.appendThought(QStringLiteral("Smoke test failed — auto-repair attempt ") + QString::number(attempt)
+                          + QStringLiteral("/3: ") + fulfilment.reason,
+                                  AgentThoughtPhase::situation);
+        const std::optional<LocalPlan> repair
+            = planFor(QLatin1String(kLocalPlanRepairPrompt), projectRoot, attachments, requiresCodeFix);
+        bool blocked = false;
+        if (repair && repair->summary != plan.summary) {
+            for (const LocalPlan::Step& step : repair->steps) {
+                if (step.name != QLatin1String("scaffold_project") && step.name != QLatin1String("build_project"))
+                    continue;
+                QString output = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
+                                                     conversation, logToChat, jobID, run);
+                if (!self)
+                    throw AwaitingObjectGone{};
+                results.append(output);
+                if (WorkspaceBoundaryGuard::isFatalToolBlock(output))
+                    break;
+            }
+        } else if (const std::optional<QString> folder
+                   = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot)) {
+            const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
+                                   {QStringLiteral("path"), *folder}};
+            QString output = co_await m_loop.tools().runOneTool(QStringLiteral("build_project"), args, root, conversation,
+                                                 logToChat, jobID, run);
+            if (!self)
+                throw AwaitingObjectGone{};
+            results.append(output);
+            blocked = WorkspaceBoundaryGuard::isFatalToolBlock(output);
+        }
+        if (blocked)
+            break;
+        auto retest = localPlanFulfilmentTest(plan, projectRoot, run.stats);
+        PlanFulfillment again = co_await runBlocking(&m_context, retest);
+        fulfilment = again;
+    }
+    co_return RepairOutcome{fulfilment, results};
+}
+
 QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
     QString prompt, QString projectRoot, std::optional<QUuid> jobID, bool logToChat,
     QList<ChatAttachment> attachments, std::optional<ChatAttachmentContext::InferredTask> inferred)
 {
     const QPointer<QObject> self(&m_context);
     const bool requiresCodeFix = inferred && inferred->requiresCodeFix;
-    const auto planFor = [this, projectRoot, attachments, requiresCodeFix](const QString& text) {
-        if (m_localPlanSource)
-            return m_localPlanSource(text, projectRoot, attachments, requiresCodeFix);
-        return LocalIntentRouter::plan(text, projectRoot, attachments, requiresCodeFix);
-    };
 
-    const std::optional<LocalPlan> found = planFor(prompt);
+    const std::optional<LocalPlan> found = planFor(prompt, projectRoot, attachments, requiresCodeFix);
     if (!found) {
         if (requiresCodeFix)
             m_observer.appendThought(QStringLiteral("Skipping browser/direct shortcuts — Max agent will edit source files"),
@@ -105,22 +217,10 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
     // The execution's own counters and stop token: a background job's, else the
     // foreground run's. The foreground's counters are the ones the engine shows.
     AgentRunContext run;
-    run.cancel = m_host.runCancelToken(jobID);
-    for (const AgentJob& job : m_host.jobs()) {
-        if (jobID && job.id == *jobID && job.isBackground)
-            run.publishesStats = false;
-    }
-    if (run.publishesStats)
-        m_observer.sessionStatsChanged(run.stats);
+    preparePlanRun(jobID, run);
 
     const QString lower = prompt.toLower();
-    for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(lower))
-        m_observer.appendThought(note, AgentThoughtPhase::reasoning);
-    for (qsizetype i = 0; i < plan.steps.size(); ++i)
-        m_observer.appendThought(QString::number(i + 1) + QStringLiteral(". ") + JobProgress::toolLabel(plan.steps.at(i).name),
-                      AgentThoughtPhase::plan);
-    m_observer.logActivity(QStringLiteral("bolt.fill"), QStringLiteral("Direct action"), plan.summary);
-    m_observer.appendLog(QStringLiteral("⚡ Local: ") + plan.summary);
+    announcePlan(plan, lower);
 
     const std::optional<QString> root = localPlanRoot(projectRoot);
     AIMessages conversation;
@@ -142,10 +242,8 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
                           AgentThoughtPhase::situation);
             break;
         }
-        if (step.name == QLatin1String("generate_image") && !output.startsWith(QStringLiteral("❌"))) {
-            if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output))
-                mediaFile = media;
-        }
+        if (const std::optional<QString> media = localPlanGeneratedImage(step, output))
+            mediaFile = media;
     }
 
     if (mediaFile && LocalIntentRouter::wantsOpenGeneratedMediaDirect(lower)) {
@@ -159,53 +257,14 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
 
     // The check reads the disk (the shell test and the audit), so it runs on the pool
     // on a copy of the counters as they are now.
-    const auto fulfilmentTest = [plan, projectRoot](AgentSessionStats stats) {
-        return [plan, projectRoot, stats] { return PlanFulfillment::localPlanFulfilled(plan, projectRoot, stats); };
-    };
-    auto firstTest = fulfilmentTest(run.stats);
+    auto firstTest = localPlanFulfilmentTest(plan, projectRoot, run.stats);
     PlanFulfillment fulfilment = co_await runBlocking(&m_context, firstTest);
 
     if (!fulfilment.fulfilled && plan.calls("scaffold_project")) {
-        for (int attempt = 1; attempt <= kLocalPlanRepairAttempts && !fulfilment.fulfilled; ++attempt) {
-            if (localPlanAnyBoundaryBlock(results)) {
-                m_observer.appendThought(QStringLiteral("Auto-repair skipped — workspace boundary block is not retryable"),
-                              AgentThoughtPhase::situation);
-                break;
-            }
-            m_observer.appendThought(QStringLiteral("Smoke test failed — auto-repair attempt ") + QString::number(attempt)
-                              + QStringLiteral("/3: ") + fulfilment.reason,
-                                      AgentThoughtPhase::situation);
-            const std::optional<LocalPlan> repair = planFor(QLatin1String(kLocalPlanRepairPrompt));
-            bool blocked = false;
-            if (repair && repair->summary != plan.summary) {
-                for (const LocalPlan::Step& step : repair->steps) {
-                    if (step.name != QLatin1String("scaffold_project") && step.name != QLatin1String("build_project"))
-                        continue;
-                    QString output = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
-                                                         conversation, logToChat, jobID, run);
-                    if (!self)
-                        throw AwaitingObjectGone{};
-                    results.append(output);
-                    if (WorkspaceBoundaryGuard::isFatalToolBlock(output))
-                        break;
-                }
-            } else if (const std::optional<QString> folder
-                       = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot)) {
-                const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
-                                       {QStringLiteral("path"), *folder}};
-                QString output = co_await m_loop.tools().runOneTool(QStringLiteral("build_project"), args, root, conversation,
-                                                     logToChat, jobID, run);
-                if (!self)
-                    throw AwaitingObjectGone{};
-                results.append(output);
-                blocked = WorkspaceBoundaryGuard::isFatalToolBlock(output);
-            }
-            if (blocked)
-                break;
-            auto retest = fulfilmentTest(run.stats);
-            PlanFulfillment again = co_await runBlocking(&m_context, retest);
-            fulfilment = again;
-        }
+        RepairOutcome repaired = co_await repairFailedScaffold(plan, fulfilment, results, projectRoot, attachments,
+                                                               requiresCodeFix, conversation, logToChat, jobID, run);
+        fulfilment = repaired.fulfilment;
+        results = repaired.results;
     }
 
     const QString report = results.join(QStringLiteral("\n\n"));
@@ -215,21 +274,10 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
     if (fulfilment.fulfilled) {
         if (const std::optional<QString> folder = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot)) {
             const QString path = *folder;
-            const auto document = [path] {
-                const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(path);
-                DocumentationGenerator::writeProjectMarkdown(path, PathText::lastComponent(path), audit.kind,
-                                                             std::nullopt);
-            };
+            const auto document = [path] { localPlanWriteProjectDocument(path); };
             co_await runBlocking(&m_context, document);
         }
     }
 
-    if (fulfilment.fulfilled && !report.contains(QStringLiteral("❌")))
-        co_return std::optional<QString>(QStringLiteral("✅ ") + plan.summary + QStringLiteral("\n\n") + report);
-    // A plan that did its work but reported a failure on the way has no reason to give.
-    QString text = QStringLiteral("❌ ") + plan.summary + QStringLiteral(" incomplete");
-    if (!fulfilment.fulfilled && !fulfilment.reason.isEmpty())
-        text += QStringLiteral(" — ") + fulfilment.reason;
-    text += QStringLiteral("\n\n") + report;
-    co_return std::optional<QString>(text);
+    co_return std::optional<QString>(localPlanSummary(plan, fulfilment, report));
 }

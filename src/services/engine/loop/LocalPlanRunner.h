@@ -1,10 +1,14 @@
 #pragma once
 
+#include "services/ai/AIChatResult.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
+#include "services/engine/AgentRunContext.h"
 #include "services/engine/loop/LocalPlanSource.h"
+#include "services/engine/loop/PlanFulfillment.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -39,6 +43,27 @@ public:
     LocalPlanActions& localPlanActions() const;
 
 private:
+    // What the scaffold repairs leave: the last fulfilment check and every tool report so far.
+    struct RepairOutcome {
+        PlanFulfillment fulfilment;
+        QStringList results;
+    };
+    // The plan for a text from the installed source, else the local planner.
+    std::optional<LocalIntentRouter::Plan> planFor(const QString& text, const QString& projectRoot,
+                                                   const QList<ChatAttachment>& attachments,
+                                                   bool requiresCodeFix) const;
+    // Fills the execution's stop token and stats publishing from its job.
+    void preparePlanRun(const std::optional<QUuid>& jobID, AgentRunContext& run);
+    // Announces the plan's notes and steps in the thoughts, the activity and the log.
+    void announcePlan(const LocalIntentRouter::Plan& plan, const QString& lowerPrompt);
+    // Up to three repairs of a failed scaffold, each followed by a new fulfilment check;
+    // `conversation` and `run` belong to the caller, which keeps them alive until it returns.
+    QCoro::Task<RepairOutcome> repairFailedScaffold(LocalIntentRouter::Plan plan, PlanFulfillment fulfilment,
+                                                    QStringList results, QString projectRoot,
+                                                    QList<ChatAttachment> attachments, bool requiresCodeFix,
+                                                    AIMessages& conversation, bool logToChat,
+                                                    std::optional<QUuid> jobID, AgentRunContext& run);
+
     AgentLoop& m_loop;
     QObject& m_context;
     AgentLoopObserver& m_observer;

@@ -57,6 +57,67 @@ const OnCompleteStep kOnCompleteSteps[] = {
     {OnCompleteAction::xcodeRun, "xcode_run", "Running Product → Run in Xcode (fix signing if needed)"},
 };
 
+// Whether any listed action needs a built app first.
+bool onCompleteNeedsBuild(const ParsedUserJob& job)
+{
+    return job.onComplete.contains(OnCompleteAction::launchApp) || job.onComplete.contains(OnCompleteAction::openXcode)
+        || job.onComplete.contains(OnCompleteAction::xcodeRun);
+}
+
+// The live status shown while one action runs.
+QString onCompleteActionPhase(OnCompleteAction action, const ParsedUserJob& job)
+{
+    switch (action) {
+    case OnCompleteAction::launchApp:
+        return QStringLiteral("Launching ") + job.workerProjectTitle() + QStringLiteral(".app");
+    case OnCompleteAction::openXcode:
+        return QStringLiteral("Opening ") + job.workerProjectTitle() + QStringLiteral(" in Xcode");
+    default:
+        return QStringLiteral("Running app in Xcode");
+    }
+}
+
+// The summary line of an action that succeeded.
+QString onCompleteSuccessLine(OnCompleteAction action, const QString& projectName)
+{
+    switch (action) {
+    case OnCompleteAction::launchApp:
+        return QStringLiteral("🚀 **Launched** the built app.");
+    case OnCompleteAction::openXcode:
+        return QStringLiteral("📂 **Opened** ") + projectName + QStringLiteral(" in Xcode.");
+    default:
+        return QStringLiteral("▶️ **Ran** ") + projectName + QStringLiteral(" in Xcode.");
+    }
+}
+
+// Whether every listed action is done (an empty done set never is).
+bool onCompleteAllDone(const ParsedUserJob& job, const std::set<OnCompleteAction>& done)
+{
+    bool allDone = !done.empty();
+    for (const OnCompleteAction action : job.onComplete)
+        allDone = allDone && done.count(action) > 0;
+    return allDone;
+}
+
+// The outcome when the build still fails in the last cycle, with the build log's summary.
+OnCompleteOutcome onCompleteBuildFailed(const QString& buildLog)
+{
+    const QString summary = XcodeTools::parseBuildLog(buildLog).summary();
+    return OnCompleteOutcome{false, QStringLiteral("⚠️ Build did not succeed after ")
+                                        + QString::number(kOnCompleteRetryLimit)
+                                        + QStringLiteral(" attempts — cannot launch.\n")
+                                        + Text::prefix(summary, kOnCompleteSummaryKept)};
+}
+
+// The outcome when the actions are still not all done after the last cycle.
+OnCompleteOutcome onCompleteCyclesExhausted(const QStringList& lines)
+{
+    const QString body = lines.isEmpty() ? QStringLiteral("Launch/run did not succeed.") : lines.join(QLatin1Char('\n'));
+    return OnCompleteOutcome{false, body + QStringLiteral("\n⚠️ Could not finish after ")
+                                        + QString::number(kOnCompleteRetryLimit)
+                                        + QStringLiteral(" build/run attempts.")};
+}
+
 } // namespace
 
 OnCompleteActions::OnCompleteActions(AgentLoop& loop)
@@ -94,6 +155,23 @@ QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QStri
     co_return outcome;
 }
 
+void OnCompleteActions::touchPhase(const std::optional<QUuid>& taskID, const QString& text, const QString& title)
+{
+    if (taskID)
+        taskTouchLive(*taskID, text, title);
+    else
+        m_observer.touchLiveActivity(text, title);
+}
+
+void OnCompleteActions::markFulfilled(OnCompleteAction action, const std::optional<QUuid>& taskID,
+                                      std::set<OnCompleteAction>& done)
+{
+    done.insert(action);
+    if (taskID)
+        m_host.taskManager().markFulfilled(*taskID, action);
+    m_observer.onCompleteActionFulfilled(action);
+}
+
 QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QString projectRoot, bool logToChat,
                                                                      std::optional<ParsedUserJob> parsedJob,
                                                                      std::optional<QUuid> taskID,
@@ -109,29 +187,16 @@ QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QStri
                                   "Swift first.")};
 
     std::set<OnCompleteAction> done = taskID ? m_host.taskManager().fulfilledActions(*taskID) : fulfilled;
-    const auto mark = [&](OnCompleteAction action) {
-        done.insert(action);
-        if (taskID)
-            m_host.taskManager().markFulfilled(*taskID, action);
-        m_observer.onCompleteActionFulfilled(action);
-    };
     const QString title = onCompleteTaskTitle(job);
-    const auto touchPhase = [&](const QString& text) {
-        if (taskID)
-            taskTouchLive(*taskID, text, title);
-        else
-            m_observer.touchLiveActivity(text, title);
-    };
-
-    const bool needsBuild = job.onComplete.contains(OnCompleteAction::launchApp)
-        || job.onComplete.contains(OnCompleteAction::openXcode) || job.onComplete.contains(OnCompleteAction::xcodeRun);
+    const bool needsBuild = onCompleteNeedsBuild(job);
     const QString name = onCompleteProjectName(job);
     QStringList lines;
     int cycle = 1;
     m_observer.setXcodeBuildAttempt(1);
     for (;;) {
         if (needsBuild) {
-            touchPhase(AgentWorkStatus::subStatus(QStringLiteral("build"), root, job.workerProjectTitle(), cycle));
+            touchPhase(taskID, AgentWorkStatus::subStatus(QStringLiteral("build"), root, job.workerProjectTitle(), cycle),
+                       title);
             const std::pair<bool, QString> build = co_await runXcodeBuildFixLoop(root, logToChat, taskID);
             if (!build.first) {
                 if (cycle < kOnCompleteRetryLimit) {
@@ -139,11 +204,7 @@ QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QStri
                     m_observer.setXcodeBuildAttempt(cycle);
                     continue;
                 }
-                const QString summary = XcodeTools::parseBuildLog(build.second).summary();
-                co_return OnCompleteOutcome{false, QStringLiteral("⚠️ Build did not succeed after ")
-                                                       + QString::number(kOnCompleteRetryLimit)
-                                                       + QStringLiteral(" attempts — cannot launch.\n")
-                                                       + Text::prefix(summary, kOnCompleteSummaryKept)};
+                co_return onCompleteBuildFailed(build.second);
             }
         }
 
@@ -151,17 +212,7 @@ QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QStri
         for (const OnCompleteStep& step : kOnCompleteSteps) {
             if (!job.onComplete.contains(step.action) || done.count(step.action))
                 continue;
-            switch (step.action) {
-            case OnCompleteAction::launchApp:
-                touchPhase(QStringLiteral("Launching ") + job.workerProjectTitle() + QStringLiteral(".app"));
-                break;
-            case OnCompleteAction::openXcode:
-                touchPhase(QStringLiteral("Opening ") + job.workerProjectTitle() + QStringLiteral(" in Xcode"));
-                break;
-            default:
-                touchPhase(QStringLiteral("Running app in Xcode"));
-                break;
-            }
+            touchPhase(taskID, onCompleteActionPhase(step.action, job), title);
             m_observer.appendThought(QString::fromUtf8(step.thought), AgentThoughtPhase::step);
             const QString result = co_await runOnCompleteTool(QString::fromLatin1(step.tool), root, logToChat, taskID);
             const bool succeeded = onCompleteToolSucceeded(result);
@@ -170,36 +221,18 @@ QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QStri
                 ok = false;
                 continue;
             }
-            mark(step.action);
-            switch (step.action) {
-            case OnCompleteAction::launchApp:
-                lines.append(QStringLiteral("🚀 **Launched** the built app."));
-                break;
-            case OnCompleteAction::openXcode:
-                lines.append(QStringLiteral("📂 **Opened** ") + name + QStringLiteral(" in Xcode."));
-                break;
-            default:
-                lines.append(QStringLiteral("▶️ **Ran** ") + name + QStringLiteral(" in Xcode."));
-                break;
-            }
+            markFulfilled(step.action, taskID, done);
+            lines.append(onCompleteSuccessLine(step.action, name));
         }
 
         // The engine opens no canvas: listing it asks for nothing to be built or run.
         if (job.onComplete.contains(OnCompleteAction::openCanvas))
-            mark(OnCompleteAction::openCanvas);
-        bool allDone = !done.empty();
-        for (const OnCompleteAction action : job.onComplete)
-            allDone = allDone && done.count(action) > 0;
-        if (ok && allDone)
+            markFulfilled(OnCompleteAction::openCanvas, taskID, done);
+        if (ok && onCompleteAllDone(job, done))
             co_return OnCompleteOutcome{true, lines.join(QLatin1Char('\n'))};
-        if (cycle >= kOnCompleteRetryLimit) {
-            const QString body = lines.isEmpty() ? QStringLiteral("Launch/run did not succeed.")
-                                                 : lines.join(QLatin1Char('\n'));
-            co_return OnCompleteOutcome{false, body + QStringLiteral("\n⚠️ Could not finish after ")
-                                                   + QString::number(kOnCompleteRetryLimit)
-                                                   + QStringLiteral(" build/run attempts.")};
-        }
-        touchPhase(QStringLiteral("Fixing signing team"));
+        if (cycle >= kOnCompleteRetryLimit)
+            co_return onCompleteCyclesExhausted(lines);
+        touchPhase(taskID, QStringLiteral("Fixing signing team"), title);
         ++cycle;
         m_observer.setXcodeBuildAttempt(cycle);
     }

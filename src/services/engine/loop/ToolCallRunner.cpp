@@ -105,6 +105,18 @@ std::optional<QString> toolCallScaffoldedFolder(const QString& output)
     return std::nullopt;
 }
 
+// Tells the progress panel that a GPU tool is connecting to its server.
+void postGpuConnectNotice(const QString& name)
+{
+    if (!toolCallUsesGpu(name))
+        return;
+    NotificationHub::shared().post(JobProgress::updatedNotification(),
+                                   {{QStringLiteral("fraction"), 0.12},
+                                    {QStringLiteral("phase"), JobProgress::toolLabel(name)},
+                                    {QStringLiteral("detail"), QStringLiteral("Connecting to GPU server…")},
+                                    {QStringLiteral("model"), QString()}});
+}
+
 // Ends the streaming scope of one call on every path after it opened, the unwinding of
 // a vanished context included (then there is nothing left to end).
 class ToolCallStreamScope {
@@ -147,112 +159,72 @@ QString ToolCallRunner::maxModeWriteHint(const QString& name) const
     return QString();
 }
 
-QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
-                                             AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
-                                             AgentRunContext& run)
+void ToolCallRunner::publishStats(const AgentRunContext& run)
 {
-    const QPointer<QObject> self(&m_context);
-    const auto publishStats = [this, &run] {
-        if (run.publishesStats)
-            m_observer.sessionStatsChanged(run.stats);
-    };
+    if (run.publishesStats)
+        m_observer.sessionStatsChanged(run.stats);
+}
 
-    // Announce. A call counts whatever happens next, refused ones included.
+ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, const QJsonObject& args, bool logToChat,
+                                                       AgentRunContext& run)
+{
+    // A call counts whatever happens next, refused ones included.
     run.stats.record(name);
-    publishStats();
-    const QString cursor = ToolCallWording::derozuStyleLine(name, args);
-    const QString summary = ToolCallWording::humanSummary(name, args);
+    publishStats(run);
+    CallWords words{ToolCallWording::derozuStyleLine(name, args), ToolCallWording::humanSummary(name, args)};
     const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args);
     {
         const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
         m_observer.touchLiveActivity(liveStatus, job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
     }
-    m_observer.appendThought(QStringLiteral("STEP: ") + cursor, AgentThoughtPhase::step);
-    m_observer.appendLog(QStringLiteral("▶ ") + cursor + QStringLiteral(": ") + summary);
-    m_observer.recordWork(name, cursor, summary, args, logToChat);
+    m_observer.appendThought(QStringLiteral("STEP: ") + words.cursor, AgentThoughtPhase::step);
+    m_observer.appendLog(QStringLiteral("▶ ") + words.cursor + QStringLiteral(": ") + words.summary);
+    m_observer.recordWork(name, words.cursor, words.summary, args, logToChat);
+    return words;
+}
 
-    // A media tool on a task that asks for no image: refused before anything reaches the
-    // conversation or the chat.
-    if (toolCallIsMedia(name)) {
-        const QString task = ToolCallWording::extractUserTask(m_host.lastUserPrompt());
-        const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
-        if (intent.kind.tag != MasterTaskIntent::KindTag::imageCreate) {
-            const QString refusal = QStringLiteral("❌ ") + name
-                + QStringLiteral(" blocked — this task is code/build/scaffold, not media generation. Use "
-                                 "scaffold_project, write_file, or build_project.");
-            StudioLog::info(QStringLiteral("Intent route: blockedMediaTool.") + name + QStringLiteral(" — ")
-                            + Text::prefix(m_host.lastUserPrompt(), 120));
-            m_observer.appendLog(refusal);
-            co_return refusal;
-        }
+std::optional<QString> ToolCallRunner::refuseMediaTool(const QString& name)
+{
+    if (!toolCallIsMedia(name))
+        return std::nullopt;
+    const QString task = ToolCallWording::extractUserTask(m_host.lastUserPrompt());
+    const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
+    if (intent.kind.tag == MasterTaskIntent::KindTag::imageCreate)
+        return std::nullopt;
+    const QString refusal = QStringLiteral("❌ ") + name
+        + QStringLiteral(" blocked — this task is code/build/scaffold, not media generation. Use "
+                         "scaffold_project, write_file, or build_project.");
+    StudioLog::info(QStringLiteral("Intent route: blockedMediaTool.") + name + QStringLiteral(" — ")
+                    + Text::prefix(m_host.lastUserPrompt(), 120));
+    m_observer.appendLog(refusal);
+    return refusal;
+}
+
+std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name, const QJsonObject& args,
+                                                             const std::optional<QString>& projectRoot,
+                                                             AIMessages& apiMessages, bool logToChat,
+                                                             const QString& summary)
+{
+    const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot);
+    if (!refusal)
+        return std::nullopt;
+    m_observer.appendLog(*refusal);
+    if (logToChat) {
+        m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, *refusal));
+        m_observer.logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
     }
+    apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
+    apiMessages.append(toolCallConversationMessage(
+        "user", QStringLiteral("Tool blocked by project memory:\n") + *refusal
+            + QStringLiteral("\n\nRespond to the user — do not retry this edit until they confirm override.")));
+    return refusal;
+}
 
-    if (toolCallUsesGpu(name)) {
-        NotificationHub::shared().post(JobProgress::updatedNotification(),
-                                       {{QStringLiteral("fraction"), 0.12},
-                                        {QStringLiteral("phase"), JobProgress::toolLabel(name)},
-                                        {QStringLiteral("detail"), QStringLiteral("Connecting to GPU server…")},
-                                        {QStringLiteral("model"), QString()}});
-    }
-
-    if (const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot)) {
-        m_observer.appendLog(*refusal);
-        if (logToChat) {
-            m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, *refusal));
-            m_observer.logActivity(QStringLiteral("exclamationmark.shield"), QStringLiteral("Memory block"), summary);
-        }
-        apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
-        apiMessages.append(toolCallConversationMessage(
-            "user", QStringLiteral("Tool blocked by project memory:\n") + *refusal
-                + QStringLiteral("\n\nRespond to the user — do not retry this edit until they confirm override.")));
-        co_return *refusal;
-    }
-
-    // Run.
-    const bool streaming = ToolExecutor::terminalStreamingTools().contains(name);
-    const ToolCallStreamScope streamScope(m_context, m_observer, streaming);
-
-    QString output;
-    if (name == QLatin1String("duzive_system_audit")) {
-        m_observer.showTerminal();
-        AgentLoopObserver* const observer = &m_observer;
-        const AgentSystemAuditService::FeedCallback onFeed
-            = [self, observer](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
-                  if (self)
-                      observer->appendLiveFeed(kind, title, detail);
-              };
-        const AgentSystemAuditService::ThoughtCallback onThought = [self, observer](const QString& text) {
-            if (self)
-                observer->appendThought(text, AgentThoughtPhase::situation);
-        };
-        QString report = co_await AgentSystemAuditService::run(projectRoot, onFeed, onThought);
-        if (!self)
-            throw AwaitingObjectGone{};
-        output = report;
-    } else {
-        const QString prompt = m_host.lastUserPrompt();
-        std::optional<QString> remote
-            = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
-        if (!self)
-            throw AwaitingObjectGone{};
-        if (remote) {
-            m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
-                               + QStringLiteral(" — keeping your Mac responsive"));
-            output = *remote;
-        } else {
-            // The repaired arguments serve the dispatch only; everything after it,
-            // the conversation included, keeps what the model wrote.
-            const QVariantMap callArgs
-                = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
-            const auto dispatch = [name, callArgs, projectRoot](const CancelToken& cancel) {
-                return ToolExecutor::run(name, callArgs, projectRoot, &cancel);
-            };
-            QString result = co_await runBlocking(&m_context, dispatch, run.cancel);
-            output = result;
-        }
-    }
-
-    // Reflect the result.
+void ToolCallRunner::reflectResult(const QString& name, const QJsonObject& args,
+                                   const std::optional<QString>& projectRoot, const QString& output, bool logToChat,
+                                   bool streaming, const std::optional<QUuid>& jobID, const CallWords& words,
+                                   AgentRunContext& run)
+{
     if (toolCallErrorMarked(output)) {
         m_observer.setLastBuildError(Text::prefix(output, 120));
         if (name == QLatin1String("build_project") || name == QLatin1String("xcode_run")) {
@@ -268,7 +240,7 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
     }
 
     run.stats.recordSuccess(name, output);
-    publishStats();
+    publishStats(run);
 
     if (streaming) {
         m_observer.appendLog(toolCallErrorMarked(output) ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
@@ -276,7 +248,7 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
     } else {
         m_observer.appendLog(output);
     }
-    m_observer.appendThought(cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
+    m_observer.appendThought(words.cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
                   toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
 
     // Mission workers report their progress per tool step.
@@ -288,15 +260,20 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
 
     if (logToChat) {
         if (!toolCallChatFailure(output)) {
-            m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, cursor));
-            m_observer.logActivity(ToolCallWording::activityIcon(name), cursor, summary);
+            m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, words.cursor));
+            m_observer.logActivity(ToolCallWording::activityIcon(name), words.cursor, words.summary);
         } else {
             const QString failureRoot = projectRoot.value_or(m_host.activeChatProjectPath().value_or(QString()));
             m_observer.appendToolFailureSilently(output, failureRoot);
-            m_observer.logActivity(QStringLiteral("xmark.circle.fill"), cursor, summary);
+            m_observer.logActivity(QStringLiteral("xmark.circle.fill"), words.cursor, words.summary);
         }
     }
+}
 
+void ToolCallRunner::reflectToolEffects(const QString& name, const QJsonObject& args,
+                                        const std::optional<QString>& projectRoot, const QString& output,
+                                        const QString& summary)
+{
     if (name.startsWith(QLatin1String("browser_")))
         m_observer.browserAction(toolCallText(args, "url").value_or(QString()));
 
@@ -343,6 +320,74 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
             m_observer.mediaGenerated(*media, name);
         }
     }
+}
+
+QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+                                             AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
+                                             AgentRunContext& run)
+{
+    const QPointer<QObject> self(&m_context);
+
+    const CallWords words = announceTool(name, args, logToChat, run);
+
+    // A media tool on a task that asks for no image: refused before anything reaches the
+    // conversation or the chat.
+    if (const std::optional<QString> refusal = refuseMediaTool(name))
+        co_return *refusal;
+
+    postGpuConnectNotice(name);
+
+    if (const std::optional<QString> refusal
+        = refuseByProjectMemory(name, args, projectRoot, apiMessages, logToChat, words.summary))
+        co_return *refusal;
+
+    // Run.
+    const bool streaming = ToolExecutor::terminalStreamingTools().contains(name);
+    const ToolCallStreamScope streamScope(m_context, m_observer, streaming);
+
+    QString output;
+    if (name == QLatin1String("duzive_system_audit")) {
+        m_observer.showTerminal();
+        AgentLoopObserver* const observer = &m_observer;
+        const AgentSystemAuditService::FeedCallback onFeed
+            = [self, observer](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
+                  if (self)
+                      observer->appendLiveFeed(kind, title, detail);
+              };
+        const AgentSystemAuditService::ThoughtCallback onThought = [self, observer](const QString& text) {
+            if (self)
+                observer->appendThought(text, AgentThoughtPhase::situation);
+        };
+        QString report = co_await AgentSystemAuditService::run(projectRoot, onFeed, onThought);
+        if (!self)
+            throw AwaitingObjectGone{};
+        output = report;
+    } else {
+        const QString prompt = m_host.lastUserPrompt();
+        std::optional<QString> remote
+            = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
+        if (!self)
+            throw AwaitingObjectGone{};
+        if (remote) {
+            m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
+                               + QStringLiteral(" — keeping your Mac responsive"));
+            output = *remote;
+        } else {
+            // The repaired arguments serve the dispatch only; everything after it,
+            // the conversation included, keeps what the model wrote.
+            const QVariantMap callArgs
+                = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
+            const auto dispatch = [name, callArgs, projectRoot](const CancelToken& cancel) {
+                return ToolExecutor::run(name, callArgs, projectRoot, &cancel);
+            };
+            QString result = co_await runBlocking(&m_context, dispatch, run.cancel);
+            output = result;
+        }
+    }
+
+    // Reflect the result.
+    reflectResult(name, args, projectRoot, output, logToChat, streaming, jobID, words, run);
+    reflectToolEffects(name, args, projectRoot, output, words.summary);
 
     if (name == QLatin1String("build_project")) {
         QString repaired = co_await m_loop.postBuild().runPostBuildRepairs(args, projectRoot, logToChat, output);

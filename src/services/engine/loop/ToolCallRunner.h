@@ -32,6 +32,29 @@ public:
     QString maxModeWriteHint(const QString& name) const;
 
 private:
+    // The words a call is shown under: its cursor line and its human summary.
+    struct CallWords {
+        QString cursor;
+        QString summary;
+    };
+    // Publishes the run's counters when the run shows them.
+    void publishStats(const AgentRunContext& run);
+    // Counts the call and announces it in the live status, the thoughts, the log and the work record.
+    CallWords announceTool(const QString& name, const QJsonObject& args, bool logToChat, AgentRunContext& run);
+    // The logged refusal of a media tool on a task that asks for no image; none when allowed.
+    std::optional<QString> refuseMediaTool(const QString& name);
+    // The project memory's refusal of a call, reported and added to the conversation; none when allowed.
+    std::optional<QString> refuseByProjectMemory(const QString& name, const QJsonObject& args,
+                                                 const std::optional<QString>& projectRoot, AIMessages& apiMessages,
+                                                 bool logToChat, const QString& summary);
+    // Reflects a result into the build error, the counters, the log, the thoughts, mission progress and the chat.
+    void reflectResult(const QString& name, const QJsonObject& args, const std::optional<QString>& projectRoot,
+                       const QString& output, bool logToChat, bool streaming, const std::optional<QUuid>& jobID,
+                       const CallWords& words, AgentRunContext& run);
+    // The call's effects on the views: browser, canvas, opened projects, mutated files and media rows.
+    void reflectToolEffects(const QString& name, const QJsonObject& args, const std::optional<QString>& projectRoot,
+                            const QString& output, const QString& summary);
+
     AgentLoop& m_loop;
     QObject& m_context;
     AgentLoopObserver& m_observer;

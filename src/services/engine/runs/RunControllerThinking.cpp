@@ -66,6 +66,92 @@ QString thinkingNextStep(PromptIntentRouter::Kind kind, const QString& lowerProm
     return QStringLiteral("Explain approach before running tools");
 }
 
+// The normalized workspace of a new request: the given root, else the chat's project,
+// else the projects folder.
+QString thinkingWorkspaceRoot(AgentEngine& engine, const std::optional<QString>& projectRoot)
+{
+    QString root;
+    if (projectRoot && !projectRoot->isEmpty())
+        root = *projectRoot;
+    else if (const std::optional<QString> chatRoot = engine.sessions().projectLock().chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
+        root = *chatRoot;
+    else
+        root = DuziveInstallLayout::projectsRoot();
+    return WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
+}
+
+// What the foreground request's task row is made of.
+struct ThinkingTaskRow {
+    QUuid taskID;
+    const ParsedUserJob& job;
+    const QString& prompt;
+    const QString& root;
+    const QDateTime& startedAt;
+    AgentMode mode;
+};
+
+// Puts the foreground request's task row first in the (capped) task list, tied to the
+// last user message, and starts its heartbeat.
+void addThinkingTaskRow(AgentEngine& engine, const ThinkingTaskRow& request)
+{
+    const ParsedUserJob& job = request.job;
+    AgentTaskManager::ManagedTask row;
+    row.id = request.taskID;
+    for (qsizetype i = engine.live().messages().size() - 1; i >= 0; --i) {
+        if (engine.live().messages()[i].role == ChatMessageRole::user) {
+            row.messageID = engine.live().messages()[i].id;
+            break;
+        }
+    }
+    row.jobID = request.taskID;
+    row.title = job.workerDisplayTitle();
+    row.modelName = engine.live().liveActiveModelName();
+    row.subStatus = job.initialWorkerSubStatus();
+    row.status = DerozuTaskRunStatus::running;
+    row.isForeground = true;
+    row.thinkingStartedAt = request.startedAt;
+    row.thinkingExpanded = true;
+    row.prompt = request.prompt;
+    row.context = engine.sessions().projectLock().chatProjectContextBlock();
+    row.projectRoot = request.root;
+    row.profileID = engine.registry() ? engine.registry()->activeProfile().id : QUuid::createUuid();
+    row.mode = request.mode;
+    // Parsing is pure: the job read above is the one the row would read again.
+    row.parsedJob = job;
+    QList<AgentTaskManager::ManagedTask> rows = engine.taskManager().tasks();
+    rows.prepend(row);
+    if (rows.size() > kThinkingTaskRows)
+        rows.resize(kThinkingTaskRows);
+    engine.taskManager().setTasks(std::move(rows));
+    engine.taskManager().startHeartbeat(request.taskID);
+}
+
+// Classifies the request and announces the approach in the trace, the thoughts and the
+// thinking panel, naming the blueprint planner for a large task.
+void announceThinkingApproach(AgentEngine& engine, const QString& trimmed, const QString& routingPrompt,
+                              AgentMode mode)
+{
+    const PromptIntentRouter::Kind kind = PromptIntentRouter::classify(routingPrompt);
+    const QString kindName = thinkingKindName(kind);
+    engine.trace().emitInvestigation(QStringLiteral("Investigating: ")
+                               + Text::prefix(trimmed.isEmpty() ? QStringLiteral("attached files") : trimmed,
+                                              kThinkingInvestigationLength));
+    engine.activity().appendThought(QStringLiteral("Classified intent as ") + kindName
+                      + QStringLiteral(" — planning approach before tools run"),
+                              AgentThoughtPhase::route);
+    engine.trace().emitNextStep(thinkingNextStep(kind, trimmed.toLower()));
+    if (kind == PromptIntentRouter::Kind::metaBlueprint) {
+        engine.activity().appendThought(QStringLiteral("Meta blueprint — will explain workflow before any tools"),
+                                  AgentThoughtPhase::route);
+    } else if (MissionIntentRouter::shouldBlueprintBeforeExecute(routingPrompt, mode,
+                                                                StudioPreferences::shared().agentChatMode())) {
+        engine.activity().appendThought(QStringLiteral("Large task — the blueprint planner maps it out before execution"),
+                                  AgentThoughtPhase::route);
+    }
+    engine.activity().pushThinking(QStringLiteral("Classified as ") + kindName + QStringLiteral(" — planning approach"),
+                             AgentThinkingLineKind::thought);
+}
+
 } // namespace
 
 void RunController::beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
@@ -76,14 +162,7 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     // Routing keeps the prompt as typed, so a prompt of spaces is classified as such.
     const QString routingPrompt = prompt.isEmpty() ? thinkingAttachmentPrompt() : prompt;
 
-    QString root;
-    if (projectRoot && !projectRoot->isEmpty())
-        root = *projectRoot;
-    else if (const std::optional<QString> chatRoot = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt); chatRoot && !chatRoot->isEmpty())
-        root = *chatRoot;
-    else
-        root = DuziveInstallLayout::projectsRoot();
-    root = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
+    const QString root = thinkingWorkspaceRoot(m_engine, projectRoot);
 
     const QDateTime now = Clock::shared().now();
     m_engine.live().setThinkingStartedAt(now);
@@ -106,35 +185,7 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());
     m_engine.activity().setLastLiveActivityAt(now);
 
-    AgentTaskManager::ManagedTask row;
-    row.id = taskID;
-    for (qsizetype i = m_engine.live().messages().size() - 1; i >= 0; --i) {
-        if (m_engine.live().messages()[i].role == ChatMessageRole::user) {
-            row.messageID = m_engine.live().messages()[i].id;
-            break;
-        }
-    }
-    row.jobID = taskID;
-    row.title = job.workerDisplayTitle();
-    row.modelName = m_engine.live().liveActiveModelName();
-    row.subStatus = job.initialWorkerSubStatus();
-    row.status = DerozuTaskRunStatus::running;
-    row.isForeground = true;
-    row.thinkingStartedAt = now;
-    row.thinkingExpanded = true;
-    row.prompt = trimmed;
-    row.context = m_engine.sessions().projectLock().chatProjectContextBlock();
-    row.projectRoot = root;
-    row.profileID = m_engine.registry() ? m_engine.registry()->activeProfile().id : QUuid::createUuid();
-    row.mode = m_lastRunMode;
-    // Parsing is pure: the job read above is the one the row would read again.
-    row.parsedJob = job;
-    QList<AgentTaskManager::ManagedTask> rows = m_engine.taskManager().tasks();
-    rows.prepend(row);
-    if (rows.size() > kThinkingTaskRows)
-        rows.resize(kThinkingTaskRows);
-    m_engine.taskManager().setTasks(std::move(rows));
-    m_engine.taskManager().startHeartbeat(taskID);
+    addThinkingTaskRow(m_engine, ThinkingTaskRow{taskID, job, trimmed, root, now, m_lastRunMode});
 
     m_engine.activity().syncWorkingTasks();
     m_engine.heartbeat().start();
@@ -162,25 +213,7 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
         m_engine.activity().appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
     }
 
-    const PromptIntentRouter::Kind kind = PromptIntentRouter::classify(routingPrompt);
-    const QString kindName = thinkingKindName(kind);
-    m_engine.trace().emitInvestigation(QStringLiteral("Investigating: ")
-                               + Text::prefix(trimmed.isEmpty() ? QStringLiteral("attached files") : trimmed,
-                                              kThinkingInvestigationLength));
-    m_engine.activity().appendThought(QStringLiteral("Classified intent as ") + kindName
-                      + QStringLiteral(" — planning approach before tools run"),
-                              AgentThoughtPhase::route);
-    m_engine.trace().emitNextStep(thinkingNextStep(kind, trimmed.toLower()));
-    if (kind == PromptIntentRouter::Kind::metaBlueprint) {
-        m_engine.activity().appendThought(QStringLiteral("Meta blueprint — will explain workflow before any tools"),
-                                  AgentThoughtPhase::route);
-    } else if (MissionIntentRouter::shouldBlueprintBeforeExecute(routingPrompt, m_lastRunMode,
-                                                                StudioPreferences::shared().agentChatMode())) {
-        m_engine.activity().appendThought(QStringLiteral("Large task — the blueprint planner maps it out before execution"),
-                                  AgentThoughtPhase::route);
-    }
-    m_engine.activity().pushThinking(QStringLiteral("Classified as ") + kindName + QStringLiteral(" — planning approach"),
-                             AgentThinkingLineKind::thought);
+    announceThinkingApproach(m_engine, trimmed, routingPrompt, m_lastRunMode);
 }
 
 void RunController::emitDerozuBrainPlan(const ParsedUserJob& job)
