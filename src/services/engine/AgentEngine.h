@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/engine/OnCompleteOutcome.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/ConnectionCheck.h"
@@ -17,34 +16,17 @@
 #include "services/engine/live/TerminalStreamRelay.h"
 #include "services/engine/live/WorkPresenter.h"
 
-#include "models/AgentChatMode.h"
-#include "platform/CancelToken.h"
-#include "services/ai/AIChatResult.h"
-#include "services/ai/AIClientError.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
-#include "services/engine/AgentRunContext.h"
 #include "services/engine/EngineHostServices.h"
 #include "services/engine/EngineWorkspaceActions.h"
 #include "services/engine/entry/PreparedRequest.h"
-#include "services/engine/loop/LocalPlanSource.h"
-#include "services/engine/loop/ModelStepOutcome.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
-#include "services/understanding/LocalIntentRouterPlan.h"
-#include "services/understanding/MasterTaskIntent.h"
-#include "services/understanding/PromptIntentRouter.h"
-#include "services/gates/SmokeTestProtocol.h"
-#include "services/jobs/TaskOrchestrator.h"
-#include "services/jobs/TaskQueueIntent.h"
-#include "services/jobs/UserTaskItem.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
-#include <QVariantMap>
 
 class AgentEngineLoopObserver;
 class AgentLoop;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "services/ai/AIChatResult.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/AgentRunContext.h"
 #include "services/tools/ToolCallParsing.h"
 #include "services/understanding/MasterTaskIntent.h"
 

@@ -7,6 +7,7 @@
 #include "services/engine/runs/RunController.h"
 
 #include "services/engine/AgentEngine.h"
+#include "services/engine/AgentRunContext.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
