@@ -56,7 +56,7 @@ TEST_F(MessageFeedbackBarTest, StoredValuesOtherThanARatingShowUnrated)
     const QUuid id = QUuid::createUuid();
     for (qint64 stored : {0, 2}) {
         engine.live().setMessageFeedback({{id, stored}});
-        MessageFeedbackBar bar(engine, id);
+        MessageFeedbackBar bar(engine.live(), engine.chatPanel(), id);
         EXPECT_EQ(symbolOf(bar.thumbsUpButton()), QStringLiteral("hand.thumbsup")) << stored;
         EXPECT_EQ(symbolOf(bar.thumbsDownButton()), QStringLiteral("hand.thumbsdown")) << stored;
         EXPECT_EQ(tintOf(bar.thumbsUpButton()), StudioTheme::muted());
@@ -68,9 +68,9 @@ TEST_F(MessageFeedbackBarTest, ClicksWriteTheirValueAndTwoBarsKeepTheirOwnRating
 {
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
-    MessageFeedbackBar a(engine, first);
-    MessageFeedbackBar b(engine, second);
-    MessageFeedbackBar again(engine, first); // the same reply drawn a second time
+    MessageFeedbackBar a(engine.live(), engine.chatPanel(), first);
+    MessageFeedbackBar b(engine.live(), engine.chatPanel(), second);
+    MessageFeedbackBar again(engine.live(), engine.chatPanel(), first); // the same reply drawn a second time
     a.show();
     b.show();
 

@@ -1,6 +1,7 @@
 #include "views/agent/MessageFeedbackBar.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveState.h"
 #include "theme/StudioIcons.h"
 #include "views/agent/MessageFeedbackBarModel.h"
 
@@ -34,9 +35,11 @@ void showThumb(QAbstractButton* button, const MessageFeedbackBarModel::Thumb& th
 
 } // namespace
 
-MessageFeedbackBar::MessageFeedbackBar(AgentEngine& engine, const QUuid& messageID, QWidget* parent)
+MessageFeedbackBar::MessageFeedbackBar(const LiveState& live, ChatPanelActions& chatPanel, const QUuid& messageID,
+                                       QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
+    , m_chatPanel(chatPanel)
     , m_messageID(messageID)
 {
     auto* row = new QHBoxLayout(this);
@@ -50,19 +53,19 @@ MessageFeedbackBar::MessageFeedbackBar(AgentEngine& engine, const QUuid& message
 
     connect(m_up, &QAbstractButton::clicked, this, [this] { rate(MessageFeedbackBarModel::thumbsUpValue); });
     connect(m_down, &QAbstractButton::clicked, this, [this] { rate(MessageFeedbackBarModel::thumbsDownValue); });
-    connect(&m_engine.live(), &LiveState::messageFeedbackChanged, this, &MessageFeedbackBar::refresh);
+    connect(&m_live, &LiveState::messageFeedbackChanged, this, &MessageFeedbackBar::refresh);
     refresh();
 }
 
 void MessageFeedbackBar::rate(qint64 value)
 {
-    m_engine.chatPanel().rateMessage(m_messageID, value);
+    m_chatPanel.rateMessage(m_messageID, value);
 }
 
 void MessageFeedbackBar::refresh()
 {
     namespace Model = MessageFeedbackBarModel;
-    const Model::Rating rating = Model::ratingOf(m_engine.live().messageFeedback(), m_messageID);
+    const Model::Rating rating = Model::ratingOf(m_live.messageFeedback(), m_messageID);
     showThumb(m_up, Model::thumbsUp(rating));
     showThumb(m_down, Model::thumbsDown(rating));
 }

@@ -3,7 +3,8 @@
 #include <QUuid>
 #include <QWidget>
 
-class AgentEngine;
+class ChatPanelActions;
+class LiveState;
 class QAbstractButton;
 
 // Thumbs up and thumbs down under one agent reply. The rating lives only in the engine's
@@ -13,7 +14,7 @@ class MessageFeedbackBar : public QWidget {
     Q_OBJECT
 
 public:
-    MessageFeedbackBar(AgentEngine& engine, const QUuid& messageID, QWidget* parent = nullptr);
+    MessageFeedbackBar(const LiveState& live, ChatPanelActions& chatPanel, const QUuid& messageID, QWidget* parent = nullptr);
 
     const QUuid& messageID() const { return m_messageID; }
 
@@ -24,7 +25,8 @@ private:
     void rate(qint64 value);
     void refresh();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    ChatPanelActions& m_chatPanel;
     QUuid m_messageID;
     QAbstractButton* m_up = nullptr;
     QAbstractButton* m_down = nullptr;
