@@ -75,7 +75,7 @@ protected:
 
     PlanChoiceView& showCard(bool resolved = false, std::optional<QString> label = std::nullopt)
     {
-        card = std::make_unique<PlanChoiceView>(engine, payload, resolved, std::move(label));
+        card = std::make_unique<PlanChoiceView>(engine.runs(), payload, resolved, std::move(label));
         card->resize(420, card->heightForWidth(420) > 0 ? card->heightForWidth(420) : 400);
         card->show();
         QCoreApplication::processEvents();
@@ -274,9 +274,9 @@ TEST_F(PlanChoiceViewTest, Screenshot)
     palette.setColor(QPalette::Window, StudioTheme::sidebar());
     transcript.setPalette(palette);
     auto* column = new QVBoxLayout(&transcript);
-    auto* open = new PlanChoiceView(engine, payload, false, std::nullopt);
-    auto* answered = new PlanChoiceView(engine, payload, true, QStringLiteral("Plan 2 selected"));
-    auto* folded = new PlanChoiceView(engine, payload, true, std::nullopt);
+    auto* open = new PlanChoiceView(engine.runs(), payload, false, std::nullopt);
+    auto* answered = new PlanChoiceView(engine.runs(), payload, true, QStringLiteral("Plan 2 selected"));
+    auto* folded = new PlanChoiceView(engine.runs(), payload, true, std::nullopt);
     column->addWidget(open);
     column->addWidget(answered);
     column->addWidget(folded);

@@ -1,6 +1,6 @@
 #include "views/agent/PlanChoiceView.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunController.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
@@ -122,10 +122,10 @@ protected:
 
 } // namespace
 
-PlanChoiceView::PlanChoiceView(AgentEngine& engine, PlanChoicePayload payload, bool resolved,
+PlanChoiceView::PlanChoiceView(RunController& runs, PlanChoicePayload payload, bool resolved,
                                std::optional<QString> selectionLabel, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_runs(runs)
     , m_payload(std::move(payload))
     , m_resolved(resolved)
     , m_selectionLabel(std::move(selectionLabel))
@@ -274,7 +274,7 @@ void PlanChoiceView::answer(const TaskOrchestrator::PlanSelection& selection)
     // A request that is no longer waiting is the engine's to ignore; the card itself
     // changes only when its message does.
     const QUuid requestID = m_payload.requestID;
-    m_engine.runs().resolvePlanChoice(requestID, selection);
+    m_runs.resolvePlanChoice(requestID, selection);
 }
 
 void PlanChoiceView::showChevron()

@@ -1,5 +1,6 @@
 #include "views/chat/ChatBubbleRows.h"
 
+#include "services/engine/AgentEngine.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
@@ -86,7 +87,7 @@ QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* 
 
 QWidget* planChoice(AgentEngine& engine, const ChatMessage& message, QWidget* parent)
 {
-    return new PlanChoiceView(engine, *message.planChoice, message.planChoiceResolved,
+    return new PlanChoiceView(engine.runs(), *message.planChoice, message.planChoiceResolved,
                               message.planChoiceSelectionLabel, parent);
 }
 
