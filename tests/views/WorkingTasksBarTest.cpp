@@ -140,7 +140,7 @@ class WorkingTasksBarTest : public TestHomeFixture {
 protected:
     AgentEngine engine;
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    WorkingTasksBar* bar = new WorkingTasksBar(engine, host.get());
+    WorkingTasksBar* bar = new WorkingTasksBar(engine.live(), engine.runs(), host.get());
 
     void SetUp() override
     {

@@ -1,6 +1,7 @@
 #include "views/agent/WorkingTasksBar.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"
@@ -149,8 +150,8 @@ QLabel* workingTasksCountLabel(QFont::Weight weight, QWidget* parent)
 
 } // namespace
 
-WorkingTasksBar::WorkingTasksBar(AgentEngine& engine, QWidget* host)
-    : QWidget(host), m_engine(engine), m_host(host)
+WorkingTasksBar::WorkingTasksBar(const LiveState& live, RunController& runs, QWidget* host)
+    : QWidget(host), m_live(live), m_runs(runs), m_host(host)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_shadow = new WorkingTasksShadow(host);
@@ -187,7 +188,7 @@ WorkingTasksBar::WorkingTasksBar(AgentEngine& engine, QWidget* host)
     header->addWidget(m_headerCount, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_stopAll = workingTasksTextButton(QStringLiteral("Stop All"), m_card);
-    connect(m_stopAll, &QAbstractButton::clicked, this, [this] { m_engine.stop(); });
+    connect(m_stopAll, &QAbstractButton::clicked, this, [this] { m_runs.stop(); });
     header->addWidget(m_stopAll, 0, Qt::AlignVCenter);
     m_collapse = workingTasksCollapseButton(m_card);
     connect(m_collapse, &QAbstractButton::clicked, this, [this] { setExpanded(false); });
@@ -208,8 +209,8 @@ WorkingTasksBar::WorkingTasksBar(AgentEngine& engine, QWidget* host)
     cardStack->addLayout(m_rowsLayout);
     stack->addWidget(m_card, 0, Qt::AlignRight);
 
-    connect(&m_engine.live(), &LiveState::workingTasksChanged, this, &WorkingTasksBar::rebuild);
-    connect(&m_engine.live(), &LiveState::jobProgressChanged, this, &WorkingTasksBar::rebuild);
+    connect(&m_live, &LiveState::workingTasksChanged, this, &WorkingTasksBar::rebuild);
+    connect(&m_live, &LiveState::jobProgressChanged, this, &WorkingTasksBar::rebuild);
     if (host)
         host->installEventFilter(this);
     rebuild();
@@ -243,15 +244,15 @@ void WorkingTasksBar::setExpanded(bool expanded)
 void WorkingTasksBar::stopRow(const QUuid& rowID)
 {
     // Judged against the engine's tasks of this moment: the row may be older than them.
-    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.live().workingTasks());
+    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_live.workingTasks());
     if (const std::optional<QUuid> target = WorkingTasksBarModel::stopTarget(rowID, tasks))
-        m_engine.stopTask(*target);
+        m_runs.stopTask(*target);
 }
 
 void WorkingTasksBar::rebuild()
 {
-    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_engine.live().workingTasks());
-    const JobProgressSnapshot& progress = m_engine.live().jobProgress();
+    const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_live.workingTasks());
+    const JobProgressSnapshot& progress = m_live.jobProgress();
     m_workingCount = WorkingTasksBarModel::workingCount(tasks, progress);
     m_rows = WorkingTasksBarModel::displayRows(tasks, progress);
 

@@ -7,11 +7,12 @@
 #include <QUuid>
 #include <QWidget>
 
-class AgentEngine;
 class DerozuTaskRowView;
+class LiveState;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
+class RunController;
 
 // The floating strip over the agent column's bottom-trailing corner that tells how much
 // agent work is going on and stops it: a pill with the count, or a card with Stop All
@@ -28,7 +29,7 @@ public:
     static constexpr int kTrailingInset = 14;
     static constexpr int kBottomInset = 12;
 
-    WorkingTasksBar(AgentEngine& engine, QWidget* host);
+    WorkingTasksBar(const LiveState& live, RunController& runs, QWidget* host);
     ~WorkingTasksBar() override;
 
     bool isExpanded() const { return m_expanded; }
@@ -57,7 +58,8 @@ private:
     void applyForm();
     void reposition();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    RunController& m_runs;
     QPointer<QWidget> m_host;
     bool m_expanded = true;
     int m_workingCount = 0;

@@ -86,7 +86,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     row->addWidget(m_chatColumn, 1);
     frame->addLayout(row, 1);
 
-    m_workingTasks = new WorkingTasksBar(engine, m_chatColumn);
+    m_workingTasks = new WorkingTasksBar(engine.live(), engine.runs(), m_chatColumn);
 
     connect(&m_prefs, &StudioPreferences::agentStatusColumnWidthChanged, this,
             &AgentCenterView::applyStatusColumnWidth);
