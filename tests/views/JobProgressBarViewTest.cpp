@@ -299,7 +299,7 @@ TEST_F(JobProgressBarViewTest, FollowsTheEngine)
 {
     AgentEngine engine;
     JobProgressBarView view(prefs, true);
-    view.follow(engine);
+    view.follow(engine.live());
     view.show();
     EXPECT_FALSE(view.progressBar()->isVisible());
 

@@ -1,6 +1,6 @@
 #include "views/agent/JobProgressBarView.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "services/foundation/StudioPreferences.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
@@ -227,11 +227,11 @@ void JobProgressBarView::setState(const JobProgressSnapshot& progress, bool isRu
     render();
 }
 
-void JobProgressBarView::follow(AgentEngine& engine)
+void JobProgressBarView::follow(const LiveState& live)
 {
-    const auto redraw = [this, &engine] { setState(engine.live().jobProgress(), engine.live().isRunning()); };
-    connect(&engine.live(), &LiveState::jobProgressChanged, this, redraw);
-    connect(&engine.live(), &LiveState::isRunningChanged, this, redraw);
+    const auto redraw = [this, &live] { setState(live.jobProgress(), live.isRunning()); };
+    connect(&live, &LiveState::jobProgressChanged, this, redraw);
+    connect(&live, &LiveState::isRunningChanged, this, redraw);
     redraw();
 }
 

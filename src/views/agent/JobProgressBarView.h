@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-class AgentEngine;
+class LiveState;
 class LinearProgressBar;
 class LineClampedLabel;
 class QHBoxLayout;
@@ -33,7 +33,7 @@ public:
 
     void setState(const JobProgressSnapshot& progress, bool isRunning);
     // Draws the engine's job progress and running flag now and on each of their changes.
-    void follow(AgentEngine& engine);
+    void follow(const LiveState& live);
     // Absent: picks are not reported (the picker still opens and closes).
     void setOnWorkerCountChange(std::function<void(int)> onChange);
 

@@ -80,7 +80,7 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     m_progressView = new JobProgressBarView(prefs, true);
     StudioPreferences* preferences = &prefs;
     m_progressView->setOnWorkerCountChange([preferences](int count) { preferences->setWorkerCount(count); });
-    m_progressView->follow(engine);
+    m_progressView->follow(engine.live());
     m_progress = new ChatStatusCardBody(QStringLiteral("Ready"), m_progressView);
     addCard(QStringLiteral("Progress"), QStringLiteral("chart.bar.fill"), StudioTheme::accent(), m_progress);
 
