@@ -212,7 +212,7 @@ TEST(HyperNodeProgressFollowTest, FollowsTheEngineWithItsRunningBackgroundJobs)
     auto* view = new HyperNodeProgressView(true, &host);
     host.layout()->addWidget(view);
     host.show();
-    view->follow(engine);
+    view->follow(engine.live(), engine.missions());
     EXPECT_FALSE(view->hasContent());
 
     QList<AgentJob> jobs = hyperJobs(4);

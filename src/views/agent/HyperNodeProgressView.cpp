@@ -1,6 +1,7 @@
 #include "views/agent/HyperNodeProgressView.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
 #include "services/resources/WorkerPlatformLimits.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
@@ -129,14 +130,14 @@ void HyperNodeProgressView::setState(const JobProgressSnapshot& progress, const 
     update();
 }
 
-void HyperNodeProgressView::follow(AgentEngine& engine)
+void HyperNodeProgressView::follow(const LiveState& live, const MissionCoordinator& missions)
 {
-    const auto redraw = [this, &engine] {
-        setState(engine.live().jobProgress(), engine.hyperMission(),
-                 HyperNodeProgressViewModel::runningBackgroundJobs(engine.live().jobs()));
+    const auto redraw = [this, &live, &missions] {
+        setState(live.jobProgress(), missions.hyperMission(),
+                 HyperNodeProgressViewModel::runningBackgroundJobs(live.jobs()));
     };
-    connect(&engine.live(), &LiveState::jobProgressChanged, this, redraw);
-    connect(&engine.live(), &LiveState::jobsChanged, this, redraw);
+    connect(&live, &LiveState::jobProgressChanged, this, redraw);
+    connect(&live, &LiveState::jobsChanged, this, redraw);
     redraw();
 }
 

@@ -8,7 +8,8 @@
 #include <QWidget>
 #include <optional>
 
-class AgentEngine;
+class LiveState;
+class MissionCoordinator;
 class LineClampedLabel;
 class LinearProgressBar;
 class QLabel;
@@ -29,7 +30,7 @@ public:
                   const QList<AgentJob>& runningJobs);
     // Draws the engine's job progress, mission and running background jobs now and on
     // each change of its progress or jobs.
-    void follow(AgentEngine& engine);
+    void follow(const LiveState& live, const MissionCoordinator& missions);
 
     bool isEmbedded() const { return m_embedded; }
     // False while there is nothing to show.

@@ -89,7 +89,7 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     addCard(QStringLiteral("Jobs"), QStringLiteral("tray.full.fill"), StudioTheme::systemCyan(), m_jobs);
 
     m_armyView = new HyperNodeProgressView(true);
-    m_armyView->follow(engine);
+    m_armyView->follow(engine.live(), engine.missions());
     m_army = new ChatStatusCardBody(idle, m_armyView);
     addCard(QStringLiteral("Army"), QStringLiteral("point.3.connected.trianglepath.dotted"), StudioTheme::accent(),
             m_army);
