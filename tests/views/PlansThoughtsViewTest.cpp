@@ -322,7 +322,7 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     AgentEngine engine;
     engine.live().setThoughtLog({thought(AgentThoughtPhase::situation, QStringLiteral("Asked for a CLI"))});
     PlansThoughtsView view({}, false, std::nullopt, QString());
-    feedPlansThoughts(view, engine);
+    feedPlansThoughts(view, engine.live());
     view.show();
     thoughtsSettle();
     EXPECT_EQ(view.list()->cards().size(), 1);

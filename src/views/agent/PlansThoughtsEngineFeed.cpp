@@ -1,18 +1,18 @@
 #include "views/agent/PlansThoughtsEngineFeed.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "views/agent/PlansThoughtsView.h"
 
-void feedPlansThoughts(PlansThoughtsView& view, AgentEngine& engine)
+void feedPlansThoughts(PlansThoughtsView& view, const LiveState& live)
 {
-    view.setEntries(engine.live().thoughtLog());
-    view.setRunning(engine.live().isRunning());
-    view.setStartedAt(engine.live().thinkingStartedAt());
-    view.setLiveStatus(engine.live().compactLiveStatus());
+    view.setEntries(live.thoughtLog());
+    view.setRunning(live.isRunning());
+    view.setStartedAt(live.thinkingStartedAt());
+    view.setLiveStatus(live.compactLiveStatus());
 
     // Each connection ends when either side goes: the engine's live state is the sender,
     // the view the context.
-    LiveState* source = &engine.live();
+    const LiveState* source = &live;
     PlansThoughtsView* target = &view;
     QObject::connect(source, &LiveState::thoughtLogChanged, target,
                      [source, target] { target->setEntries(source->thoughtLog()); });

@@ -64,7 +64,7 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
 
     m_plans = new PlansThoughtsView(engine.live().thoughtLog(), engine.live().isRunning(), engine.live().thinkingStartedAt(),
                                     engine.live().compactLiveStatus());
-    feedPlansThoughts(*m_plans, engine);
+    feedPlansThoughts(*m_plans, engine.live());
     addCard(QStringLiteral("Plans & Thoughts"), QStringLiteral("brain.head.profile"), StudioTheme::systemPurple(),
             m_plans);
 
