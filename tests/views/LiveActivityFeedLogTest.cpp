@@ -164,7 +164,7 @@ protected:
 
     void makeLog(bool show = true)
     {
-        log = std::make_unique<LiveActivityFeedLog>(engine, state);
+        log = std::make_unique<LiveActivityFeedLog>(engine.live(), state);
         spy = std::make_unique<QSignalSpy>(log.get(), &LiveActivityFeedLog::followed);
         log->resize(520, 200);
         if (show) {

@@ -1,6 +1,6 @@
 #include "views/agent/LiveActivityFeedLog.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
@@ -45,9 +45,9 @@ QIcon feedLogChevron(bool expanded)
 
 } // namespace
 
-LiveActivityFeedLog::LiveActivityFeedLog(AgentEngine& engine, LiveActivityPanelState& state, QWidget* parent)
+LiveActivityFeedLog::LiveActivityFeedLog(const LiveState& live, LiveActivityPanelState& state, QWidget* parent)
     : QScrollArea(parent)
-    , m_engine(&engine)
+    , m_live(&live)
     , m_state(state)
 {
     setWidgetResizable(true);
@@ -123,24 +123,24 @@ LiveActivityFeedLog::LiveActivityFeedLog(AgentEngine& engine, LiveActivityPanelS
     watchDrags(viewport());
     watchDrags(m_content);
 
-    connect(&engine.live(), &LiveState::liveActivityFeedChanged, this, [this] {
+    connect(&live, &LiveState::liveActivityFeedChanged, this, [this] {
         syncRows();
         refreshBanner();
         onWatchedChange();
     });
-    connect(&engine.live(), &LiveState::terminalLogChanged, this, [this] {
+    connect(&live, &LiveState::terminalLogChanged, this, [this] {
         syncTerminal();
         refreshBanner();
         onWatchedChange();
     });
-    connect(&engine.live(), &LiveState::isRunningChanged, this, &LiveActivityFeedLog::onWatchedChange);
-    connect(&engine.live(), &LiveState::traceEventsChanged, this, &LiveActivityFeedLog::onWatchedChange);
-    connect(&engine.live(), &LiveState::compactLiveStatusChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&live, &LiveState::isRunningChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&live, &LiveState::traceEventsChanged, this, &LiveActivityFeedLog::onWatchedChange);
+    connect(&live, &LiveState::compactLiveStatusChanged, this, &LiveActivityFeedLog::onWatchedChange);
 
     syncRows();
     syncTerminal();
     refreshBanner();
-    m_observed = FeedModel::observe(engine);
+    m_observed = FeedModel::observe(live);
 }
 
 LiveActivityFeedLog::~LiveActivityFeedLog() = default;
@@ -148,19 +148,19 @@ LiveActivityFeedLog::~LiveActivityFeedLog() = default;
 void LiveActivityFeedLog::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
-    if (m_shownOnce || !m_engine)
+    if (m_shownOnce || !m_live)
         return;
     m_shownOnce = true;
     // What the log finds when it first appears moves nothing later on.
-    m_observed = FeedModel::observe(*m_engine);
+    m_observed = FeedModel::observe(*m_live);
     scrollFeedToBottom(false);
 }
 
 void LiveActivityFeedLog::onWatchedChange()
 {
-    if (!m_engine)
+    if (!m_live)
         return;
-    FeedModel::Observed now = FeedModel::observe(*m_engine);
+    FeedModel::Observed now = FeedModel::observe(*m_live);
     if (!m_shownOnce) {
         m_observed = std::move(now);
         return;
@@ -247,26 +247,26 @@ bool LiveActivityFeedLog::eventFilter(QObject* watched, QEvent* event)
 
 void LiveActivityFeedLog::refreshBanner()
 {
-    if (!m_engine)
+    if (!m_live)
         return;
-    m_banner->setVisible(FeedModel::showsBanner(m_engine->live().liveActivityFeed(), m_engine->live().terminalLog()));
+    m_banner->setVisible(FeedModel::showsBanner(m_live->liveActivityFeed(), m_live->terminalLog()));
     m_rowsBox->setVisible(!m_rows.isEmpty());
 }
 
 void LiveActivityFeedLog::syncTerminal()
 {
-    if (!m_engine)
+    if (!m_live)
         return;
-    const QString& log = m_engine->live().terminalLog();
+    const QString& log = m_live->terminalLog();
     m_terminal->setVisible(!log.isEmpty());
     m_terminal->showLog(log);
 }
 
 void LiveActivityFeedLog::syncRows()
 {
-    if (!m_engine)
+    if (!m_live)
         return;
-    const QList<LiveActivityFeedEntry>& feed = m_engine->live().liveActivityFeed();
+    const QList<LiveActivityFeedEntry>& feed = m_live->liveActivityFeed();
     QSet<QUuid> present;
     present.reserve(feed.size());
     for (const LiveActivityFeedEntry& entry : feed)

@@ -10,8 +10,8 @@
 #include <QUuid>
 #include <optional>
 
-class AgentEngine;
 class LiveActivityFeedLogTerminalBlock;
+class LiveState;
 class QAbstractButton;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -36,7 +36,7 @@ class LiveActivityFeedLog : public QScrollArea {
 public:
     using Scroll = LiveActivityFeedLogModel::Scroll;
 
-    LiveActivityFeedLog(AgentEngine& engine, LiveActivityPanelState& state, QWidget* parent = nullptr);
+    LiveActivityFeedLog(const LiveState& live, LiveActivityPanelState& state, QWidget* parent = nullptr);
     ~LiveActivityFeedLog() override;
 
     // Brings "live-bottom" to the bottom edge of the visible area, gliding with an
@@ -82,7 +82,7 @@ private:
     FeedRow makeRow(const LiveActivityFeedEntry& entry);
     QWidget* makeRowLine(const LiveActivityFeedEntry& entry, QWidget* parent);
 
-    QPointer<AgentEngine> m_engine;
+    QPointer<const LiveState> m_live;
     LiveActivityPanelState& m_state;
     LiveActivityFeedLogModel::Observed m_observed;
     bool m_shownOnce = false;

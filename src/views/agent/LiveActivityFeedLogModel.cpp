@@ -1,6 +1,6 @@
 #include "views/agent/LiveActivityFeedLogModel.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "theme/StudioTheme.h"
 
 #include <cmath>
@@ -62,19 +62,19 @@ bool showsBanner(const QList<LiveActivityFeedEntry>& feed, const QString& termin
     return feed.isEmpty() && terminalLog.isEmpty();
 }
 
-Observed observe(const AgentEngine& engine)
+Observed observe(const LiveState& live)
 {
     Observed observed;
-    const QList<LiveActivityFeedEntry>& feed = engine.live().liveActivityFeed();
+    const QList<LiveActivityFeedEntry>& feed = live.liveActivityFeed();
     observed.feedCount = feed.size();
     if (!feed.isEmpty()) {
         observed.lastID = feed.last().id;
         observed.lastTitle = feed.last().title;
     }
-    observed.traceCount = engine.live().traceEvents().size();
-    observed.terminalLog = engine.live().terminalLog();
-    observed.liveStatus = engine.live().compactLiveStatus();
-    observed.isRunning = engine.live().isRunning();
+    observed.traceCount = live.traceEvents().size();
+    observed.terminalLog = live.terminalLog();
+    observed.liveStatus = live.compactLiveStatus();
+    observed.isRunning = live.isRunning();
     return observed;
 }
 

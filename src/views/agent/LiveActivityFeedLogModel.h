@@ -8,7 +8,7 @@
 #include <QUuid>
 #include <optional>
 
-class AgentEngine;
+class LiveState;
 
 // The rules of the live activity console, free of pixels: how a feed row reads and
 // when the console scrolls itself to its newest line.
@@ -49,7 +49,7 @@ struct Observed {
 
     bool operator==(const Observed&) const = default;
 };
-Observed observe(const AgentEngine& engine);
+Observed observe(const LiveState& live);
 
 enum class Scroll { none, atOnce, animated };
 

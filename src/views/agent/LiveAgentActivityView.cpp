@@ -201,7 +201,7 @@ LiveAgentActivityView::LiveAgentActivityView(AgentEngine& engine, UserTaskQueue&
     column->addWidget(m_strip);
 
     column->addWidget(activityDivider(this));
-    m_feed = new LiveActivityFeedLog(engine, m_state, this);
+    m_feed = new LiveActivityFeedLog(engine.live(), m_state, this);
     column->addWidget(m_feed, 1);
 
     connect(&engine.live(), &LiveState::isRunningChanged, this, [this] {
