@@ -71,7 +71,8 @@ protected:
 
     void makeView()
     {
-        view = std::make_unique<LiveAgentActivityView>(engine, todos);
+        view = std::make_unique<LiveAgentActivityView>(engine.live(), engine.runs(), engine.chatPanel(),
+                                                       engine.taskManager(), todos);
         view->resize(560, 640);
         view->show();
         settle();

@@ -1,6 +1,8 @@
 #include "views/agent/LiveAgentActivityView.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
@@ -111,9 +113,13 @@ QWidget* activityDivider(QWidget* parent)
 
 } // namespace
 
-LiveAgentActivityView::LiveAgentActivityView(AgentEngine& engine, UserTaskQueue& todos, QWidget* parent)
+LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunController& runs, ChatPanelActions& chatPanel,
+                                             const AgentTaskManager& tasks, UserTaskQueue& todos, QWidget* parent)
     : QWidget(parent)
-    , m_engine(&engine)
+    , m_live(&live)
+    , m_runs(runs)
+    , m_chatPanel(chatPanel)
+    , m_tasks(&tasks)
     , m_todos(&todos)
 {
     // A console of the dark studio, whatever the platform's window colour.
@@ -159,14 +165,14 @@ LiveAgentActivityView::LiveAgentActivityView(AgentEngine& engine, UserTaskQueue&
 
     m_stopAll = new ActivityStopBadge(ActivityModel::headerStopBadge, QString::fromUtf16(ActivityModel::stopAllHelp), header);
     connect(m_stopAll, &QAbstractButton::clicked, this, [this] {
-        if (m_engine)
-            m_engine->stop();
+        if (m_live)
+            m_runs.stop();
     });
     headerRow->addWidget(m_stopAll, 0, Qt::AlignVCenter);
 
     m_copy = new CopyToolbarButton(QStringLiteral("Copy"), [this] {
-        if (m_engine)
-            m_engine->chatPanel().copyLiveActivityToPasteboard();
+        if (m_live)
+            m_chatPanel.copyLiveActivityToPasteboard();
     }, header);
     headerRow->addWidget(m_copy, 0, Qt::AlignVCenter);
     column->addWidget(header);
@@ -180,7 +186,7 @@ LiveAgentActivityView::LiveAgentActivityView(AgentEngine& engine, UserTaskQueue&
     auto* timelinePadding = new QVBoxLayout(timelineBox);
     timelinePadding->setContentsMargins(12, 12, 12, 12);
     m_timeline = new DeepReasoningTimelineView(
-        ActivityModel::timelineInputs(engine, todos.displayItems()),
+        ActivityModel::timelineInputs(live, todos.displayItems()),
         DeepReasoningTimelineView::Binding{[] { return true; }, [](bool) {}}, timelineBox);
     timelinePadding->addWidget(m_timeline);
     reasoningColumn->addWidget(timelineBox);
@@ -201,26 +207,26 @@ LiveAgentActivityView::LiveAgentActivityView(AgentEngine& engine, UserTaskQueue&
     column->addWidget(m_strip);
 
     column->addWidget(activityDivider(this));
-    m_feed = new LiveActivityFeedLog(engine.live(), m_state, this);
+    m_feed = new LiveActivityFeedLog(live, m_state, this);
     column->addWidget(m_feed, 1);
 
-    connect(&engine.live(), &LiveState::isRunningChanged, this, [this] {
+    connect(&live, &LiveState::isRunningChanged, this, [this] {
         refreshHeader();
         refreshReasoning();
     });
-    connect(&engine.live(), &LiveState::compactLiveStatusChanged, this, [this] {
+    connect(&live, &LiveState::compactLiveStatusChanged, this, [this] {
         refreshHeader();
         refreshReasoning();
     });
-    connect(&engine.live(), &LiveState::workingTasksChanged, this, [this] {
+    connect(&live, &LiveState::workingTasksChanged, this, [this] {
         refreshHeader();
         rebuildStrip();
     });
-    connect(&engine.taskManager(), &AgentTaskManager::tasksChanged, this, &LiveAgentActivityView::refreshHeader);
+    connect(&tasks, &AgentTaskManager::tasksChanged, this, &LiveAgentActivityView::refreshHeader);
     for (auto signal : {&LiveState::traceEventsChanged, &LiveState::thoughtHeaderSecondsChanged,
                         &LiveState::plannedNextStepChanged, &LiveState::researchPreviewChanged,
                         &LiveState::exploredSummaryLineChanged})
-        connect(&engine.live(), signal, this, &LiveAgentActivityView::refreshReasoning);
+        connect(&live, signal, this, &LiveAgentActivityView::refreshReasoning);
     connect(&todos, &UserTaskQueue::itemsChanged, this, &LiveAgentActivityView::refreshReasoning);
 
     refreshHeader();
@@ -232,32 +238,32 @@ LiveAgentActivityView::~LiveAgentActivityView() = default;
 
 void LiveAgentActivityView::refreshHeader()
 {
-    if (!m_engine)
+    if (!m_live || !m_tasks)
         return;
-    const bool running = m_engine->live().isRunning();
+    const bool running = m_live->isRunning();
     m_dots->setVisible(running);
     m_idleSymbol->setVisible(!running);
     m_stopAll->setVisible(running);
-    m_status->setText(ActivityModel::statusText(m_engine->live().compactLiveStatus()));
+    m_status->setText(ActivityModel::statusText(m_live->compactLiveStatus()));
     // The registry's own count: concurrent tasks keep it up when no run is in front.
-    const std::optional<QString> badge = ActivityModel::workingBadgeText(m_engine->taskManager().runningCount());
+    const std::optional<QString> badge = ActivityModel::workingBadgeText(m_tasks->runningCount());
     m_badge->setVisible(badge.has_value());
     m_badge->setText(badge.value_or(QString()));
 }
 
 void LiveAgentActivityView::refreshReasoning()
 {
-    if (!m_engine || !m_todos)
+    if (!m_live || !m_todos)
         return;
-    const bool shown = ActivityModel::showsReasoningPanel(m_engine->live().isRunning(), m_engine->live().traceEvents().size(),
-                                                          m_engine->live().plannedNextStep());
+    const bool shown = ActivityModel::showsReasoningPanel(m_live->isRunning(), m_live->traceEvents().size(),
+                                                          m_live->plannedNextStep());
     m_reasoning->setVisible(shown);
-    m_timeline->setInputs(ActivityModel::timelineInputs(*m_engine, m_todos->displayItems()));
+    m_timeline->setInputs(ActivityModel::timelineInputs(*m_live, m_todos->displayItems()));
 }
 
 void LiveAgentActivityView::rebuildStrip()
 {
-    if (!m_engine)
+    if (!m_live)
         return;
     // The old rows go later: a row's own stop badge may be what made the engine publish.
     for (const QPointer<QWidget>& row : std::as_const(m_stripRowWidgets)) {
@@ -272,7 +278,7 @@ void LiveAgentActivityView::rebuildStrip()
     m_stripStops.clear();
 
     // Running and queued tasks only, uncapped: ended work never shows here.
-    const QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_engine->live().workingTasks());
+    const QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_live->workingTasks());
     m_stripDivider->setVisible(!active.isEmpty());
     m_strip->setVisible(!active.isEmpty());
     m_stripLabel->setText(ActivityModel::activeAgentsLabel(active.size()));
@@ -286,8 +292,8 @@ void LiveAgentActivityView::rebuildStrip()
         auto* stop = new ActivityStopBadge(ActivityModel::rowStopBadge, QString::fromUtf16(ActivityModel::stopTaskHelp), row);
         const QUuid id = task.id;
         connect(stop, &QAbstractButton::clicked, this, [this, id] {
-            if (m_engine)
-                m_engine->stopTask(id);
+            if (m_live)
+                m_runs.stopTask(id);
         });
         line->addWidget(stop, 0, Qt::AlignVCenter);
         m_stripRows->addWidget(row);

@@ -6,13 +6,16 @@
 #include <QPointer>
 #include <QWidget>
 
-class AgentEngine;
+class AgentTaskManager;
+class ChatPanelActions;
 class CopyToolbarButton;
 class DeepReasoningTimelineView;
 class DerozuTaskRowView;
+class LiveState;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
+class RunController;
 class UserTaskQueue;
 
 // The "Live Agent Activity" console: a header with the run mark, the live status, the
@@ -24,7 +27,10 @@ class LiveAgentActivityView : public QWidget {
     Q_OBJECT
 
 public:
-    LiveAgentActivityView(AgentEngine& engine, UserTaskQueue& todos, QWidget* parent = nullptr);
+    // `live`, `runs`, `chatPanel` and `tasks` are the engine's parts; the view stops asking
+    // them once the live state is gone.
+    LiveAgentActivityView(const LiveState& live, RunController& runs, ChatPanelActions& chatPanel,
+                          const AgentTaskManager& tasks, UserTaskQueue& todos, QWidget* parent = nullptr);
     ~LiveAgentActivityView() override;
 
     const LiveActivityPanelState& panelState() const { return m_state; }
@@ -49,7 +55,10 @@ private:
     void refreshReasoning();
     void rebuildStrip();
 
-    QPointer<AgentEngine> m_engine;
+    QPointer<const LiveState> m_live;
+    RunController& m_runs;
+    ChatPanelActions& m_chatPanel;
+    QPointer<const AgentTaskManager> m_tasks;
     QPointer<UserTaskQueue> m_todos;
     LiveActivityPanelState m_state;
 

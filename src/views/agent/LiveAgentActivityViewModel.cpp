@@ -1,7 +1,7 @@
 #include "views/agent/LiveAgentActivityViewModel.h"
 
 #include "models/RecordJson.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 
 namespace LiveAgentActivityViewModel {
 
@@ -32,18 +32,18 @@ AgentTodoSnapshot todoSnapshot(const UserTaskItem& item)
     return {RecordJson::uuidText(item.id), item.title, toRaw(item.status), toRaw(item.priority)};
 }
 
-DeepReasoningTimelineInputs timelineInputs(const AgentEngine& engine, const QList<UserTaskItem>& displayItems)
+DeepReasoningTimelineInputs timelineInputs(const LiveState& live, const QList<UserTaskItem>& displayItems)
 {
     DeepReasoningTimelineInputs inputs;
-    inputs.events = engine.live().traceEvents();
-    inputs.thoughtHeaderSeconds = int(engine.live().thoughtHeaderSeconds());
-    inputs.plannedNextStep = engine.live().plannedNextStep().isEmpty() ? engine.live().compactLiveStatus() : engine.live().plannedNextStep();
+    inputs.events = live.traceEvents();
+    inputs.thoughtHeaderSeconds = int(live.thoughtHeaderSeconds());
+    inputs.plannedNextStep = live.plannedNextStep().isEmpty() ? live.compactLiveStatus() : live.plannedNextStep();
     inputs.todos.reserve(displayItems.size());
     for (const UserTaskItem& item : displayItems)
         inputs.todos.append(todoSnapshot(item));
-    inputs.researchPreview = engine.live().researchPreview();
-    inputs.exploredSummary = engine.live().exploredSummaryLine();
-    inputs.isRunning = engine.live().isRunning();
+    inputs.researchPreview = live.researchPreview();
+    inputs.exploredSummary = live.exploredSummaryLine();
+    inputs.isRunning = live.isRunning();
     return inputs;
 }
 

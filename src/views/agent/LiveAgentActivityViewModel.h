@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-class AgentEngine;
+class LiveState;
 
 // The rules of the "Live Agent Activity" panel, free of pixels.
 namespace LiveAgentActivityViewModel {
@@ -40,6 +40,6 @@ bool showsReasoningPanel(bool isRunning, qsizetype traceEventCount, const QStrin
 AgentTodoSnapshot todoSnapshot(const UserTaskItem& item);
 // What the always-unfolded timeline is given: the engine's trace state, the live status
 // standing in for an empty next step, and the to-dos in display order.
-DeepReasoningTimelineInputs timelineInputs(const AgentEngine& engine, const QList<UserTaskItem>& displayItems);
+DeepReasoningTimelineInputs timelineInputs(const LiveState& live, const QList<UserTaskItem>& displayItems);
 
 } // namespace LiveAgentActivityViewModel

@@ -1,5 +1,6 @@
 #include "views/workspace/CenterPanelFactory.h"
 
+#include "services/engine/AgentEngine.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
@@ -51,7 +52,8 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
                                : new EditorAreaView(workspace, parent);
     // The terminal panel shows the live agent activity console (its default view).
     if (request.panel == MainPanel::terminal)
-        return new LiveAgentActivityView(engine, UserTaskQueue::shared(), parent);
+        return new LiveAgentActivityView(engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(),
+                                         UserTaskQueue::shared(), parent);
     return centerNotAvailablePanel(panelName(request.panel), parent);
 }
 
