@@ -112,7 +112,6 @@ public:
     void setForegroundTaskID(const std::optional<QUuid>& taskID) { m_foregroundTaskID = taskID; }
     // The foreground request's parsed job, as the live panel's opening sets it.
     void setActiveParsedJob(const std::optional<ParsedUserJob>& job) { m_activeParsedJob = job; }
-    void setLastRunMode(AgentMode mode) { m_lastRunMode = mode; }
 
     // ---- dispatch ----
     // Decides where a prepared request runs: the foreground, beside it as a concurrent
