@@ -56,7 +56,7 @@ protected:
 TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 {
     engine.live().setTerminalLog(longLog(400));
-    CenterRunOutputView view(engine, workspace, prefs);
+    CenterRunOutputView view(engine.live(), workspace, prefs);
     view.resize(500, 180);
     view.show();
     QCoreApplication::processEvents();
@@ -91,7 +91,7 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
 TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunning)
 {
     engine.live().setStatusLine(QStringLiteral("Compiling main.swift"));
-    CenterRunOutputView view(engine, workspace, prefs);
+    CenterRunOutputView view(engine.live(), workspace, prefs);
     view.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.spinner()->isVisible());
@@ -111,7 +111,7 @@ TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunnin
 
 TEST_F(CenterRunOutputViewTest, TheHideButtonStoresThePanelHidden)
 {
-    CenterRunOutputView view(engine, workspace, prefs);
+    CenterRunOutputView view(engine.live(), workspace, prefs);
     EXPECT_EQ(view.hideButton()->toolTip(), QStringLiteral("Hide output panel"));
     view.hideButton()->click();
     EXPECT_FALSE(prefs.centerOutputPanelVisible());

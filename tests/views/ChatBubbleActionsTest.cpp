@@ -38,14 +38,14 @@ TEST(ChatBubbleActions, DeleteRemovesEveryMessageWithTheIdInOrderAndLogs)
     engine.live().setMessages(chat);
 
     // The row's own copy of the message, as a bubble holds it.
-    ChatBubbleActions::deleteMessage(engine, engine.live().messages().at(1));
+    ChatBubbleActions::deleteMessage(engine.live(), engine.chatPanel(), engine.live().messages().at(1));
     EXPECT_EQ(bubbleActionTexts(engine.live().messages()), (QStringList{"a", "b", "c"}));
     const StudioLogEntry newest = StudioLog::entries().first();
     EXPECT_EQ(newest.level, QStringLiteral("INFO"));
     EXPECT_EQ(newest.message, QStringLiteral("Deleted chat message"));
 
     // An id that is gone changes nothing.
-    ChatBubbleActions::deleteMessage(engine, twin);
+    ChatBubbleActions::deleteMessage(engine.live(), engine.chatPanel(), twin);
     EXPECT_EQ(bubbleActionTexts(engine.live().messages()), (QStringList{"a", "b", "c"}));
 }
 
@@ -54,7 +54,7 @@ TEST(ChatBubbleActions, DeleteSoonWaitsForTheNextTurn)
     AgentEngine engine;
     const ChatMessage message = testChatMessage(ChatMessageRole::user, QStringLiteral("bye"));
     engine.live().setMessages({message});
-    ChatBubbleActions::deleteMessageSoon(engine, message);
+    ChatBubbleActions::deleteMessageSoon(engine.live(), engine.chatPanel(), message);
     EXPECT_EQ(engine.live().messages().size(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(engine.live().messages().isEmpty());

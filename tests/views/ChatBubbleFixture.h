@@ -34,7 +34,7 @@ protected:
 
     ChatBubbleContext context()
     {
-        return {engine, workspace, *controller, [this](const QUuid& id, bool fallback) {
+        return {engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(), workspace, *controller, [this](const QUuid& id, bool fallback) {
                     bindingRequests.append({id, fallback});
                     return DerozuLiveChatPanel::Binding{[this, id, fallback] { return expanded.value(id, fallback); },
                                                         [this, id](bool value) { expanded.insert(id, value); }};

@@ -33,7 +33,7 @@ protected:
         controller = std::make_unique<ChatPanelController>(std::make_unique<AgentEngineChatGateway>(engine), workspace,
                                                            registry, prefs);
         composer =
-            std::make_unique<ChatComposer>(engine, registry, prefs, *controller, speech.makeService());
+            std::make_unique<ChatComposer>(engine.live(), engine.runs(), engine.sessions(), engine.chatPanel(), registry, prefs, *controller, speech.makeService());
         composer->show();
         fitComposer();
     }

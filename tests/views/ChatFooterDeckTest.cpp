@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ChatFooterTest, IdleEngineShowsTheLiveFormTheProfileAndNoRunningCount)
 {
-    AgentWorkerStatsBar bar(engine, registry, prefs);
+    AgentWorkerStatsBar bar(engine.live(), registry, prefs);
     bar.show();
     EXPECT_EQ(bar.armyLabel()->text(), QStringLiteral("0 live · 2 AI · 0/1 workers"));
     EXPECT_FALSE(bar.runningLabel()->isVisible());
@@ -77,7 +77,7 @@ TEST_F(ChatFooterTest, IdleEngineShowsTheLiveFormTheProfileAndNoRunningCount)
 
 TEST_F(ChatFooterTest, ArmyLabelFollowsTheJobProgress)
 {
-    AgentWorkerStatsBar bar(engine, registry, prefs);
+    AgentWorkerStatsBar bar(engine.live(), registry, prefs);
     struct Case {
         const char* name;
         bool hyper;
@@ -114,7 +114,7 @@ TEST_F(ChatFooterTest, ArmyLabelFollowsTheJobProgress)
 TEST_F(ChatFooterTest, RunningCountModelTextAndConnectionColours)
 {
     QWidget host;
-    auto* bar = new AgentWorkerStatsBar(engine, registry, prefs, &host);
+    auto* bar = new AgentWorkerStatsBar(engine.live(), registry, prefs, &host);
     host.show();
 
     engine.live().setJobs({footerJob(JobStatus::running, true), footerJob(JobStatus::running, false),
@@ -148,7 +148,7 @@ TEST_F(ChatFooterTest, RunningCountModelTextAndConnectionColours)
 
 TEST_F(ChatFooterTest, StatsBarIsARoundedPanelCard)
 {
-    AgentWorkerStatsBar bar(engine, registry, prefs);
+    AgentWorkerStatsBar bar(engine.live(), registry, prefs);
     bar.resize(420, 36);
     const QImage image = bar.grab().toImage();
     // Inside: the panel colour; the corner itself lies outside the rounded edge.
@@ -160,7 +160,7 @@ TEST_F(ChatFooterTest, StatsBarIsARoundedPanelCard)
 TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 {
     QPointer<QWidget> composer = new QWidget;
-    auto deck = std::make_unique<ChatFooterDeck>(engine, registry, prefs, engine.runs().userTaskQueue(), controller,
+    auto deck = std::make_unique<ChatFooterDeck>(engine.live(), engine.runs(), registry, prefs, engine.runs().userTaskQueue(), controller,
                                                  composer.data());
     QLayout* rows = deck->layout();
     EXPECT_EQ(rows->contentsMargins(), QMargins());
@@ -185,7 +185,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
     deck.reset();
     EXPECT_TRUE(composer.isNull());
 
-    ChatFooterDeck bare(engine, registry, prefs, engine.runs().userTaskQueue(), controller, nullptr);
+    ChatFooterDeck bare(engine.live(), engine.runs(), registry, prefs, engine.runs().userTaskQueue(), controller, nullptr);
     EXPECT_EQ(bare.layout()->count(), 3);
     EXPECT_EQ(bare.composer(), nullptr);
 }
@@ -195,8 +195,8 @@ TEST_F(ChatFooterTest, DeckToDosAndTheStatusColumnCardShowTheSameQueue)
     // The process's one to-do queue: other tests may have left items in it.
     UserTaskQueue& queue = engine.runs().userTaskQueue();
     queue.setItems({});
-    ChatFooterDeck deck(engine, registry, prefs, queue, controller, nullptr);
-    ChatStatusColumn column(engine, prefs, queue);
+    ChatFooterDeck deck(engine.live(), engine.runs(), registry, prefs, queue, controller, nullptr);
+    ChatStatusColumn column(engine.live(), engine.runs(), engine.missions(), prefs, queue);
     deck.show();
     // Busy, so an added to-do waits in the queue instead of starting a run.
     engine.live().setIsRunning(true);

@@ -75,7 +75,7 @@ protected:
     ChatQueueBar& showBar(ChatPanelController& owner)
     {
         auto* column = new QVBoxLayout(&host);
-        bar = new ChatQueueBar(engine, prefs, owner, &host);
+        bar = new ChatQueueBar(engine.live(), engine.runs(), prefs, owner, &host);
         column->addWidget(bar);
         column->addStretch(1);
         host.resize(560, 260);

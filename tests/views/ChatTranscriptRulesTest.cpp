@@ -93,53 +93,53 @@ protected:
 
 TEST_F(ChatTranscriptEngineRules, WatchSeesOnlyCountsAndTheLastText)
 {
-    const ChatTranscriptWatch empty = ChatTranscriptWatch::of(engine);
+    const ChatTranscriptWatch empty = ChatTranscriptWatch::of(engine.live());
     EXPECT_EQ(empty.messageCount, 0);
     EXPECT_FALSE(empty.lastMessageText.has_value());
 
     QList<ChatMessage> messages = {transcriptRuleMessage("first"), transcriptRuleMessage("")};
     engine.live().setMessages(messages);
-    const ChatTranscriptWatch two = ChatTranscriptWatch::of(engine);
+    const ChatTranscriptWatch two = ChatTranscriptWatch::of(engine.live());
     // An empty last text is a value, not the absence of a last message.
     EXPECT_EQ(two.lastMessageText, std::optional<QString>(QString()));
     EXPECT_EQ(ChatTranscriptTriggers::scrollFor(empty, two), TranscriptScrollKind::animated);
 
     messages[0].text = QStringLiteral("first, edited");
     engine.live().setMessages(messages);
-    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(two, ChatTranscriptWatch::of(engine)), TranscriptScrollKind::none);
+    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(two, ChatTranscriptWatch::of(engine.live())), TranscriptScrollKind::none);
 
     engine.live().setTraceEvents({transcriptRuleEvent()});
     engine.live().setThinkingLines({transcriptRuleLine()});
-    const ChatTranscriptWatch live = ChatTranscriptWatch::of(engine);
+    const ChatTranscriptWatch live = ChatTranscriptWatch::of(engine.live());
     EXPECT_EQ(live.traceEventCount, 1);
     EXPECT_EQ(live.thinkingLineCount, 1);
 }
 
 TEST_F(ChatTranscriptEngineRules, LivePanelShownWhileRunningOrWhileItsLinesRemain)
 {
-    EXPECT_FALSE(ChatLiveRunInputs::isShown(engine));
+    EXPECT_FALSE(ChatLiveRunInputs::isShown(engine.live()));
     engine.live().setIsRunning(true);
-    EXPECT_TRUE(ChatLiveRunInputs::isShown(engine));
+    EXPECT_TRUE(ChatLiveRunInputs::isShown(engine.live()));
     engine.live().setThinkingLines({transcriptRuleLine()});
     engine.live().setIsRunning(false);
-    EXPECT_TRUE(ChatLiveRunInputs::isShown(engine));
+    EXPECT_TRUE(ChatLiveRunInputs::isShown(engine.live()));
     engine.live().setThinkingLines({});
     engine.live().setTraceEvents({transcriptRuleEvent()});
-    EXPECT_TRUE(ChatLiveRunInputs::isShown(engine));
+    EXPECT_TRUE(ChatLiveRunInputs::isShown(engine.live()));
     engine.live().setTraceEvents({});
-    EXPECT_FALSE(ChatLiveRunInputs::isShown(engine));
+    EXPECT_FALSE(ChatLiveRunInputs::isShown(engine.live()));
 }
 
 TEST_F(ChatTranscriptEngineRules, RunningFlagNeedsTheForegroundRun)
 {
     engine.live().setIsRunning(true);
     engine.runs().setForegroundBusyForTest(false);
-    EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine)) << "only concurrent tasks run";
-    EXPECT_FALSE(ChatLiveRunInputs::inputs(engine, queue).isRunning);
+    EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs())) << "only concurrent tasks run";
+    EXPECT_FALSE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
     engine.runs().setForegroundBusyForTest(true);
-    EXPECT_TRUE(ChatLiveRunInputs::inputs(engine, queue).isRunning);
+    EXPECT_TRUE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
     engine.live().setIsRunning(false);
-    EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine));
+    EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs()));
 }
 
 TEST_F(ChatTranscriptEngineRules, InputsCopyTheLiveStateAndTheToDos)
@@ -158,7 +158,7 @@ TEST_F(ChatTranscriptEngineRules, InputsCopyTheLiveStateAndTheToDos)
     engine.live().setCompactLiveStatus(QStringLiteral("Writing"));
     engine.live().setThinkingStartedAt(started);
 
-    const DerozuLiveChatPanelInputs inputs = ChatLiveRunInputs::inputs(engine, queue);
+    const DerozuLiveChatPanelInputs inputs = ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue);
     EXPECT_EQ(inputs.traceEvents, engine.live().traceEvents());
     EXPECT_EQ(inputs.exploredSummary, QStringLiteral("Explored 2 files"));
     EXPECT_EQ(inputs.thoughtHeaderSeconds, 12);

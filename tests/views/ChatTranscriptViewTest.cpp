@@ -92,7 +92,7 @@ protected:
     {
         DerozuLiveChatPanel::Binding expanded{[this] { return engine.live().thinkingExpanded(); },
                                               [this](bool value) { engine.live().setThinkingExpanded(value); }};
-        view = std::make_unique<ChatTranscriptView>(engine, queue, rows(), expanded);
+        view = std::make_unique<ChatTranscriptView>(engine.live(), engine.runs(), queue, rows(), expanded);
         QObject::connect(view.get(), &ChatTranscriptView::scrolledToBottom,
                          [this](TranscriptScrollKind kind) { scrolls.append(kind); });
         view->resize(width, height);

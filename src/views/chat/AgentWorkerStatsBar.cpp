@@ -1,6 +1,6 @@
 #include "views/chat/AgentWorkerStatsBar.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "theme/StudioFonts.h"
@@ -26,10 +26,10 @@ constexpr int kStatsBarSymbol = 12;
 
 } // namespace
 
-AgentWorkerStatsBar::AgentWorkerStatsBar(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs,
+AgentWorkerStatsBar::AgentWorkerStatsBar(const LiveState& live, ModelRegistry& registry, StudioPreferences& prefs,
                                          QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
     , m_registry(registry)
     , m_prefs(prefs)
 {
@@ -54,9 +54,9 @@ AgentWorkerStatsBar::AgentWorkerStatsBar(AgentEngine& engine, ModelRegistry& reg
                                           StudioTheme::systemOrange(), this);
     row->addWidget(m_connection, 0, Qt::AlignVCenter);
 
-    connect(&m_engine.live(), &LiveState::jobProgressChanged, this, &AgentWorkerStatsBar::refreshArmy);
-    connect(&m_engine.live(), &LiveState::jobsChanged, this, &AgentWorkerStatsBar::refreshRunning);
-    connect(&m_engine.live(), &LiveState::connectionLineChanged, this, &AgentWorkerStatsBar::refreshConnection);
+    connect(&m_live, &LiveState::jobProgressChanged, this, &AgentWorkerStatsBar::refreshArmy);
+    connect(&m_live, &LiveState::jobsChanged, this, &AgentWorkerStatsBar::refreshRunning);
+    connect(&m_live, &LiveState::connectionLineChanged, this, &AgentWorkerStatsBar::refreshConnection);
     connect(&m_prefs, &StudioPreferences::useAllModelsEnabledChanged, this, &AgentWorkerStatsBar::refreshModel);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &AgentWorkerStatsBar::refreshModel);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &AgentWorkerStatsBar::refreshModel);
@@ -80,12 +80,12 @@ void AgentWorkerStatsBar::paintEvent(QPaintEvent*)
 
 void AgentWorkerStatsBar::refreshArmy()
 {
-    m_army->setText(JobProgressBarViewModel::workerArmyLabel(m_engine.live().jobProgress()));
+    m_army->setText(JobProgressBarViewModel::workerArmyLabel(m_live.jobProgress()));
 }
 
 void AgentWorkerStatsBar::refreshRunning()
 {
-    const int running = runningJobsCount(m_engine.live().jobs());
+    const int running = runningJobsCount(m_live.jobs());
     m_running->setText(tr("%1 running").arg(running));
     m_running->setVisible(running >= 1);
 }
@@ -97,7 +97,7 @@ void AgentWorkerStatsBar::refreshModel()
 
 void AgentWorkerStatsBar::refreshConnection()
 {
-    const QString& line = m_engine.live().connectionLine();
+    const QString& line = m_live.connectionLine();
     m_connection->setText(line);
     m_connection->setColor(ChatPanelHeader::connectionColor(line));
     m_connection->setVisible(!line.isEmpty());

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-class AgentEngine;
+class LiveState;
 class LineClampedLabel;
 class ModelRegistry;
 class QLabel;
@@ -18,7 +18,7 @@ class AgentWorkerStatsBar : public QWidget {
     Q_OBJECT
 
 public:
-    AgentWorkerStatsBar(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs,
+    AgentWorkerStatsBar(const LiveState& live, ModelRegistry& registry, StudioPreferences& prefs,
                         QWidget* parent = nullptr);
 
     // Jobs running now, foreground and background alike; queued and ended ones are not.
@@ -41,7 +41,7 @@ private:
     void refreshModel();
     void refreshConnection();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
     ModelRegistry& m_registry;
     StudioPreferences& m_prefs;
     QLabel* m_icon = nullptr;

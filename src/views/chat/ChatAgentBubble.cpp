@@ -1,6 +1,6 @@
 #include "views/chat/ChatAgentBubble.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuSpinningDots.h"
@@ -45,7 +45,7 @@ ChatAgentBubble::ChatAgentBubble(ChatBubbleContext context, const ChatMessage& m
     column->addWidget(m_formatted);
 
     if (!streaming) {
-        m_feedback = new MessageFeedbackBar(m_context.engine.live(), m_context.engine.chatPanel(), m_message.id, this);
+        m_feedback = new MessageFeedbackBar(m_context.live, m_context.chatPanel, m_message.id, this);
         column->addWidget(m_feedback, 0, Qt::AlignLeading);
 
         ChatBubbleActionBar::Actions actions;
@@ -85,7 +85,7 @@ bool ChatAgentBubble::setMessage(const ChatMessage& message)
 }
 
 void ChatAgentBubble::copy() { ChatBubbleActions::copyMessage(m_message); }
-void ChatAgentBubble::remove() { ChatBubbleActions::deleteMessageSoon(m_context.engine, m_message); }
+void ChatAgentBubble::remove() { ChatBubbleActions::deleteMessageSoon(m_context.live, m_context.chatPanel, m_message); }
 
 void ChatAgentBubble::resizeEvent(QResizeEvent* event)
 {

@@ -2,7 +2,8 @@
 
 #include "models/ChatMessage.h"
 #include "platform/Clipboard.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveState.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QTimer>
@@ -14,19 +15,20 @@ void copyMessage(const ChatMessage& message)
     Clipboard::copyPlainText(message.text);
 }
 
-void deleteMessage(AgentEngine& engine, const ChatMessage& message)
+void deleteMessage(const LiveState& live, ChatPanelActions& chatPanel, const ChatMessage& message)
 {
     // A copy of the id: `message` may be one of the rows about to go.
     const QUuid id = message.id;
-    QList<ChatMessage> kept = engine.live().messages();
+    QList<ChatMessage> kept = live.messages();
     kept.removeIf([&id](const ChatMessage& row) { return row.id == id; });
-    engine.chatPanel().replaceTranscript(kept);
+    chatPanel.replaceTranscript(kept);
     StudioLog::info(QStringLiteral("Deleted chat message"));
 }
 
-void deleteMessageSoon(AgentEngine& engine, const ChatMessage& message)
+void deleteMessageSoon(const LiveState& live, ChatPanelActions& chatPanel, const ChatMessage& message)
 {
-    QTimer::singleShot(0, &engine, [engine = &engine, message] { deleteMessage(*engine, message); });
+    // The panel actions live as long as the live state: both are the engine's.
+    QTimer::singleShot(0, &live, [live = &live, chatPanel = &chatPanel, message] { deleteMessage(*live, *chatPanel, message); });
 }
 
 } // namespace ChatBubbleActions

@@ -5,14 +5,20 @@
 #include <QUuid>
 #include <functional>
 
-class AgentEngine;
+class AgentTaskManager;
+class ChatPanelActions;
 class ChatPanelController;
+class LiveState;
+class RunController;
 class WorkspaceStore;
 
-// What the chat rows act on: the engine's transcript and tasks, the workspace's canvas
-// and panels, and the panel's controller for editing and resending.
+// What the chat rows act on: the engine's transcript, runs and tasks, the workspace's
+// canvas and panels, and the panel's controller for editing and resending.
 struct ChatBubbleContext {
-    AgentEngine& engine;
+    const LiveState& live;
+    RunController& runs;
+    ChatPanelActions& chatPanel;
+    const AgentTaskManager& tasks;
     WorkspaceStore& workspace;
     ChatPanelController& controller;
     // The panel's remembered expansion of task rows (AgentCenterView::taskExpandedBinding).

@@ -65,7 +65,7 @@ QWidget* ChatBubbleFactory::makeShown(const ChatMessage& message, QWidget* paren
     case ChatMessageRole::jobProgress:
         return ChatBubbleRows::jobProgress(message, parent);
     case ChatMessageRole::planChoice:
-        return ChatBubbleRows::planChoice(m_context.engine, message, parent);
+        return ChatBubbleRows::planChoice(m_context.runs, message, parent);
     }
     return new QWidget(parent);
 }

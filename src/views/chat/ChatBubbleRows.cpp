@@ -1,6 +1,6 @@
 #include "views/chat/ChatBubbleRows.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/runs/RunController.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
@@ -85,9 +85,9 @@ QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* 
     return chip;
 }
 
-QWidget* planChoice(AgentEngine& engine, const ChatMessage& message, QWidget* parent)
+QWidget* planChoice(RunController& runs, const ChatMessage& message, QWidget* parent)
 {
-    return new PlanChoiceView(engine.runs(), *message.planChoice, message.planChoiceResolved,
+    return new PlanChoiceView(runs, *message.planChoice, message.planChoiceResolved,
                               message.planChoiceSelectionLabel, parent);
 }
 

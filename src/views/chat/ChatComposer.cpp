@@ -4,7 +4,10 @@
 #include "services/chat/ChatAttachmentContext.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/dictation/SpeechRecognitionService.h"
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/ChatPanelActions.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/routing/ModelRegistry.h"
@@ -46,18 +49,22 @@ constexpr int kComposerSendSymbol = 26;
 
 } // namespace
 
-ChatComposer::ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs,
+ChatComposer::ChatComposer(const LiveState& live, RunController& runs, ChatSessionController& sessions,
+                           ChatPanelActions& chatPanel, ModelRegistry& registry, StudioPreferences& prefs,
                            ChatPanelController& controller,
                            std::unique_ptr<SpeechRecognitionService> speech, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
+    , m_runs(runs)
+    , m_sessions(sessions)
+    , m_chatPanel(chatPanel)
     , m_registry(registry)
     , m_prefs(prefs)
     , m_controller(controller)
     , m_speech(speech ? std::move(speech) : std::make_unique<SpeechRecognitionService>())
 {
     m_dictation = new ComposerDictation(*m_speech, m_controller,
-                                        [this](const QString& line) { m_engine.chatPanel().showComposerStatus(line); }, this);
+                                        [this](const QString& line) { m_chatPanel.showComposerStatus(line); }, this);
 
     // As tall as its content: the deck above it takes the rest of the column.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -77,8 +84,8 @@ ChatComposer::ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioP
         refreshSendButton();
     });
     connect(&m_controller, &ChatPanelController::editingMessageIDChanged, this, &ChatComposer::refreshPlaceholder);
-    connect(&m_engine.live(), &LiveState::isRunningChanged, this, &ChatComposer::refreshRunning);
-    connect(&m_engine.live(), &LiveState::pendingAttachmentsChanged, this, &ChatComposer::refreshAttachments);
+    connect(&m_live, &LiveState::isRunningChanged, this, &ChatComposer::refreshRunning);
+    connect(&m_live, &LiveState::pendingAttachmentsChanged, this, &ChatComposer::refreshAttachments);
     connect(m_speech.get(), &SpeechRecognitionService::isListeningChanged, this, &ChatComposer::refreshMic);
 
     m_input->setText(m_controller.input());
@@ -168,7 +175,7 @@ QWidget* ChatComposer::buildToolbar()
     auto* stopMark = new QLabel(m_stop);
     stopMark->setPixmap(ChatStopIcon::pixmap(ChatStopIcon::chatInput));
     stopLayout->addWidget(stopMark);
-    connect(m_stop, &PlainButton::clicked, this, [this] { m_engine.stop(); });
+    connect(m_stop, &PlainButton::clicked, this, [this] { m_runs.stop(); });
     row->addWidget(m_stop, 0, Qt::AlignVCenter);
 
     m_send = new ComposerSymbolButton(kComposerSendSide, kComposerSendSymbol, toolbar);
@@ -186,7 +193,7 @@ void ChatComposer::wireAddMenu()
     actions.onAddFiles = [this, ingest] { ChatAttachmentContext::pickFiles(this, ingest); };
     actions.onOpenSettings = [](const QString& section) { DuziveSettingsOpener::open(section); };
     actions.onClearChat = [this] { clearChat(); };
-    actions.onClearAllChats = [this] { m_engine.sessions().clearAllChats(); };
+    actions.onClearAllChats = [this] { m_sessions.clearAllChats(); };
     m_addMenu = new ChatAddMenu(std::move(actions), this);
 
     // The menu shows the preferences and the registry, and writes back what is picked.
@@ -208,17 +215,17 @@ void ChatComposer::wireAddMenu()
 
 void ChatComposer::clearChat()
 {
-    m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
-    m_engine.sessions().clearChat();
-    if (const std::optional<QUuid> session = m_engine.live().currentSessionID())
-        m_engine.sessions().sessionStore().saveMessages({}, *session, std::nullopt, std::nullopt);
+    m_sessions.persistCurrentSession(m_sessions.lastSessionProjectPath());
+    m_sessions.clearChat();
+    if (const std::optional<QUuid> session = m_live.currentSessionID())
+        m_sessions.sessionStore().saveMessages({}, *session, std::nullopt, std::nullopt);
 }
 
 QString ChatComposer::placeholder() const
 {
     if (m_controller.editingMessageID())
         return tr("Edit message \u2014 \u21a9 to resend from here");
-    if (m_engine.live().isRunning())
+    if (m_live.isRunning())
         return tr("Queue next task \u2014 \u21a9 to send");
     return tr("Plan, search, build anything\u2026");
 }
@@ -235,13 +242,13 @@ void ChatComposer::refreshPlaceholder()
 
 void ChatComposer::refreshRunning()
 {
-    m_stop->setVisible(m_engine.live().isRunning());
+    m_stop->setVisible(m_live.isRunning());
     refreshPlaceholder();
 }
 
 void ChatComposer::refreshAttachments()
 {
-    const QList<ChatAttachment>& pending = m_engine.live().pendingAttachments();
+    const QList<ChatAttachment>& pending = m_live.pendingAttachments();
     m_attachmentTiles->setAttachments(pending);
     m_attachmentTiles->adjustSize();
     m_attachmentScroll->setFixedHeight(std::min(kAttachmentRowMaxHeight, m_attachmentTiles->sizeHint().height()));
@@ -272,7 +279,7 @@ void ChatComposer::refreshMic()
 
 void ChatComposer::fitInputHeight()
 {
-    const int minimum = m_engine.live().pendingAttachments().isEmpty() ? kTextMinHeight : kTextMinHeightWithAttachments;
+    const int minimum = m_live.pendingAttachments().isEmpty() ? kTextMinHeight : kTextMinHeightWithAttachments;
     // The plain-text layout measures the document in lines.
     const qreal lines = m_input->document()->documentLayout()->documentSize().height();
     const QMargins frame = m_input->contentsMargins();

@@ -4,19 +4,22 @@
 #include <QWidget>
 #include <memory>
 
-class AgentEngine;
 class ChatAddMenu;
 class ChatMultilineInput;
+class ChatPanelActions;
 class ChatPanelController;
+class ChatSessionController;
 class ComposerAttachmentTiles;
 class ComposerDictation;
 class ComposerInputBox;
+class LiveState;
 class ComposerSymbolButton;
 class ModelPickerMenu;
 class ModelRegistry;
 class PlainButton;
 class QScrollArea;
 class QVBoxLayout;
+class RunController;
 class SpeechRecognitionService;
 class StudioPreferences;
 
@@ -36,7 +39,8 @@ public:
     static constexpr int kAttachmentRowMaxHeight = 78;
 
     // Null `speech` dictates through the real recogniser.
-    ChatComposer(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs,
+    ChatComposer(const LiveState& live, RunController& runs, ChatSessionController& sessions, ChatPanelActions& chatPanel,
+                 ModelRegistry& registry, StudioPreferences& prefs,
                  ChatPanelController& controller, std::unique_ptr<SpeechRecognitionService> speech = {},
                  QWidget* parent = nullptr);
     ~ChatComposer() override;
@@ -75,7 +79,10 @@ private:
     // The text grows with its lines between its minimum and 320 points.
     void fitInputHeight();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    RunController& m_runs;
+    ChatSessionController& m_sessions;
+    ChatPanelActions& m_chatPanel;
     ModelRegistry& m_registry;
     StudioPreferences& m_prefs;
     ChatPanelController& m_controller;

@@ -8,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ChatFooterDeck::ChatFooterDeck(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs,
-                               UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer,
+ChatFooterDeck::ChatFooterDeck(const LiveState& live, RunController& runs, ModelRegistry& registry,
+                               StudioPreferences& prefs, UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer,
                                QWidget* parent)
     : QWidget(parent)
 {
@@ -17,17 +17,17 @@ ChatFooterDeck::ChatFooterDeck(AgentEngine& engine, ModelRegistry& registry, Stu
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(kRowSpacing);
 
-    m_statsBar = new AgentWorkerStatsBar(engine, registry, prefs, this);
+    m_statsBar = new AgentWorkerStatsBar(live, registry, prefs, this);
     rows->addWidget(m_statsBar);
 
     auto* todoInset = new QWidget(this);
     auto* todoRow = new QHBoxLayout(todoInset);
     todoRow->setContentsMargins(kTodoSideInset, 0, kTodoSideInset, 0);
-    m_todos = ChatTodoPanel::make(engine, queue, false, todoInset);
+    m_todos = ChatTodoPanel::make(runs, queue, false, todoInset);
     todoRow->addWidget(m_todos);
     rows->addWidget(todoInset);
 
-    m_queueBar = new ChatQueueBar(engine, prefs, controller, this);
+    m_queueBar = new ChatQueueBar(live, runs, prefs, controller, this);
     rows->addWidget(m_queueBar);
 
     if (composer) {

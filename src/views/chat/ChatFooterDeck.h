@@ -3,11 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class AgentEngine;
 class AgentWorkerStatsBar;
 class ChatPanelController;
 class ChatQueueBar;
+class LiveState;
 class ModelRegistry;
+class RunController;
 class StudioPreferences;
 class TaskQueuePanelView;
 class UserTaskQueue;
@@ -23,8 +24,8 @@ public:
     static constexpr int kTodoSideInset = 16;
 
     // The deck takes ownership of `composer`, which may be null.
-    ChatFooterDeck(AgentEngine& engine, ModelRegistry& registry, StudioPreferences& prefs, UserTaskQueue& queue,
-                   ChatPanelController& controller, QWidget* composer, QWidget* parent = nullptr);
+    ChatFooterDeck(const LiveState& live, RunController& runs, ModelRegistry& registry, StudioPreferences& prefs,
+                   UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer, QWidget* parent = nullptr);
 
     AgentWorkerStatsBar* statsBar() const { return m_statsBar; }
     TaskQueuePanelView* todoPanel() const { return m_todos; }

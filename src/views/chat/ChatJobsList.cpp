@@ -1,6 +1,7 @@
 #include "views/chat/ChatJobsList.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatJobsListModel.h"
@@ -84,9 +85,10 @@ void ChatJobRow::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kJobRowRadius, kJobRowRadius);
 }
 
-ChatJobsList::ChatJobsList(AgentEngine& engine, QWidget* parent)
+ChatJobsList::ChatJobsList(const LiveState& live, RunController& runs, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
+    , m_runs(runs)
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -97,10 +99,10 @@ ChatJobsList::ChatJobsList(AgentEngine& engine, QWidget* parent)
 
     m_clear = new QPushButton(tr("Clear finished"), this);
     m_clear->setFont(StudioFonts::system(12.5));
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_engine.runs().clearDoneJobs(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_runs.clearDoneJobs(); });
     stack->addWidget(m_clear, 0, Qt::AlignLeft);
 
-    connect(&m_engine.live(), &LiveState::jobsChanged, this, &ChatJobsList::rebuild);
+    connect(&m_live, &LiveState::jobsChanged, this, &ChatJobsList::rebuild);
     rebuild();
 }
 
@@ -109,7 +111,7 @@ void ChatJobsList::rebuild()
     for (ChatJobRow* row : std::as_const(m_rows))
         delete row;
     m_rows.clear();
-    for (const AgentJob& job : ChatJobsListModel::visibleJobs(m_engine.live().jobs())) {
+    for (const AgentJob& job : ChatJobsListModel::visibleJobs(m_live.jobs())) {
         auto* row = new ChatJobRow(job, this);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);

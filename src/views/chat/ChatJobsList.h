@@ -5,7 +5,8 @@
 #include <QList>
 #include <QWidget>
 
-class AgentEngine;
+class LiveState;
+class RunController;
 class LineClampedLabel;
 class QLabel;
 class QPushButton;
@@ -41,7 +42,7 @@ private:
 class ChatJobsList : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatJobsList(AgentEngine& engine, QWidget* parent = nullptr);
+    ChatJobsList(const LiveState& live, RunController& runs, QWidget* parent = nullptr);
 
     QList<ChatJobRow*> rows() const { return m_rows; }
     QPushButton* clearFinishedButton() const { return m_clear; }
@@ -49,7 +50,8 @@ public:
 private:
     void rebuild();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    RunController& m_runs;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<ChatJobRow*> m_rows;
     QPushButton* m_clear = nullptr;

@@ -1,19 +1,20 @@
 #include "views/chat/ChatLiveRunInputs.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "views/agent/LiveAgentActivityViewModel.h"
 
 namespace ChatLiveRunInputs {
 
-bool isShown(const AgentEngine& engine)
+bool isShown(const LiveState& live)
 {
-    return engine.live().isRunning() || !engine.live().thinkingLines().isEmpty() || !engine.live().traceEvents().isEmpty();
+    return live.isRunning() || !live.thinkingLines().isEmpty() || !live.traceEvents().isEmpty();
 }
 
-bool runningFlag(const AgentEngine& engine)
+bool runningFlag(const LiveState& live, const RunController& runs)
 {
-    return engine.live().isRunning() && engine.runs().foregroundBusy();
+    return live.isRunning() && runs.foregroundBusy();
 }
 
 QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems)
@@ -25,20 +26,20 @@ QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems)
     return todos;
 }
 
-DerozuLiveChatPanelInputs inputs(const AgentEngine& engine, const UserTaskQueue& queue)
+DerozuLiveChatPanelInputs inputs(const LiveState& live, const RunController& runs, const UserTaskQueue& queue)
 {
     DerozuLiveChatPanelInputs inputs;
-    inputs.traceEvents = engine.live().traceEvents();
-    inputs.exploredSummary = engine.live().exploredSummaryLine();
-    inputs.thoughtHeaderSeconds = int(engine.live().thoughtHeaderSeconds());
-    inputs.plannedNextStep = engine.live().plannedNextStep();
+    inputs.traceEvents = live.traceEvents();
+    inputs.exploredSummary = live.exploredSummaryLine();
+    inputs.thoughtHeaderSeconds = int(live.thoughtHeaderSeconds());
+    inputs.plannedNextStep = live.plannedNextStep();
     inputs.todos = todoSnapshots(queue.displayItems());
-    inputs.researchPreview = engine.live().researchPreview();
-    inputs.lines = engine.live().thinkingLines();
-    inputs.tasks = engine.live().workingTasks();
-    inputs.compactStatus = engine.live().compactLiveStatus();
-    inputs.isRunning = runningFlag(engine);
-    inputs.startedAt = engine.live().thinkingStartedAt();
+    inputs.researchPreview = live.researchPreview();
+    inputs.lines = live.thinkingLines();
+    inputs.tasks = live.workingTasks();
+    inputs.compactStatus = live.compactLiveStatus();
+    inputs.isRunning = runningFlag(live, runs);
+    inputs.startedAt = live.thinkingStartedAt();
     return inputs;
 }
 

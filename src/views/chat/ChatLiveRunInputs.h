@@ -5,7 +5,8 @@
 
 #include <QList>
 
-class AgentEngine;
+class LiveState;
+class RunController;
 class UserTaskQueue;
 struct UserTaskItem;
 
@@ -14,11 +15,11 @@ struct UserTaskItem;
 namespace ChatLiveRunInputs {
 
 // A run in progress, or thinking lines or trace events that outlive it.
-bool isShown(const AgentEngine& engine);
+bool isShown(const LiveState& live);
 // Only the foreground run counts as running: concurrent tasks alone do not spin the block.
-bool runningFlag(const AgentEngine& engine);
+bool runningFlag(const LiveState& live, const RunController& runs);
 // One snapshot per item, same order: upper-case UUID text, raw status and priority words.
 QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems);
-DerozuLiveChatPanelInputs inputs(const AgentEngine& engine, const UserTaskQueue& queue);
+DerozuLiveChatPanelInputs inputs(const LiveState& live, const RunController& runs, const UserTaskQueue& queue);
 
 } // namespace ChatLiveRunInputs

@@ -1,6 +1,8 @@
 #include "views/chat/ChatPanelHeader.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
+#include "services/engine/sessions/ChatSessionController.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
@@ -24,10 +26,13 @@ constexpr qreal kChatHeaderTextPoints = 12.5;
 
 } // namespace
 
-ChatPanelHeader::ChatPanelHeader(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
+ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunController& runs, ChatSessionController& sessions,
+                                 WorkspaceStore& workspace, ModelRegistry& registry,
                                  QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
+    , m_runs(runs)
+    , m_sessions(sessions)
     , m_workspace(workspace)
     , m_registry(registry)
 {
@@ -50,7 +55,7 @@ ChatPanelHeader::ChatPanelHeader(AgentEngine& engine, WorkspaceStore& workspace,
     auto* stopMark = new QLabel(m_stop);
     stopMark->setPixmap(ChatStopIcon::pixmap(ChatStopIcon::header));
     stopLayout->addWidget(stopMark);
-    connect(m_stop, &PlainButton::clicked, this, [this] { m_engine.stop(); });
+    connect(m_stop, &PlainButton::clicked, this, [this] { m_runs.stop(); });
     top->addWidget(m_stop, 0, Qt::AlignVCenter);
 
     m_menu = new QToolButton(this);
@@ -80,9 +85,9 @@ ChatPanelHeader::ChatPanelHeader(AgentEngine& engine, WorkspaceStore& workspace,
                                           StudioTheme::systemOrange(), this);
     rows->addWidget(m_connection);
 
-    connect(&m_engine.live(), &LiveState::isRunningChanged, this, &ChatPanelHeader::refreshRunning);
-    connect(&m_engine.live(), &LiveState::statusLineChanged, this, &ChatPanelHeader::refreshStatus);
-    connect(&m_engine.live(), &LiveState::connectionLineChanged, this, &ChatPanelHeader::refreshConnection);
+    connect(&m_live, &LiveState::isRunningChanged, this, &ChatPanelHeader::refreshRunning);
+    connect(&m_live, &LiveState::statusLineChanged, this, &ChatPanelHeader::refreshStatus);
+    connect(&m_live, &LiveState::connectionLineChanged, this, &ChatPanelHeader::refreshConnection);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &ChatPanelHeader::refreshSubtitle);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &ChatPanelHeader::refreshSubtitle);
     refreshRunning();
@@ -111,12 +116,12 @@ QColor ChatPanelHeader::connectionColor(const QString& line)
 
 void ChatPanelHeader::startNewChat()
 {
-    m_engine.sessions().startNewChat(newChatProjectPath(m_engine.live().activeChatProjectPath(), m_workspace.rootURL()));
+    m_sessions.startNewChat(newChatProjectPath(m_live.activeChatProjectPath(), m_workspace.rootURL()));
 }
 
 void ChatPanelHeader::refreshRunning()
 {
-    m_stop->setVisible(m_engine.live().isRunning());
+    m_stop->setVisible(m_live.isRunning());
 }
 
 void ChatPanelHeader::refreshSubtitle()
@@ -126,12 +131,12 @@ void ChatPanelHeader::refreshSubtitle()
 
 void ChatPanelHeader::refreshStatus()
 {
-    m_status->setText(m_engine.live().statusLine());
+    m_status->setText(m_live.statusLine());
 }
 
 void ChatPanelHeader::refreshConnection()
 {
-    const QString& line = m_engine.live().connectionLine();
+    const QString& line = m_live.connectionLine();
     m_connection->setText(line);
     m_connection->setColor(connectionColor(line));
     m_connection->setVisible(!line.isEmpty());

@@ -6,13 +6,15 @@
 #include <QWidget>
 #include <optional>
 
-class AgentEngine;
+class ChatSessionController;
 class LineClampedLabel;
+class LiveState;
 class ModelRegistry;
 class PlainButton;
 class QAction;
 class QLabel;
 class QToolButton;
+class RunController;
 class WorkspaceStore;
 
 // The top band of the agent chat panel: the title "Agent" with Stop (while the agent
@@ -22,8 +24,8 @@ class WorkspaceStore;
 class ChatPanelHeader : public QWidget {
     Q_OBJECT
 public:
-    ChatPanelHeader(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
-                    QWidget* parent = nullptr);
+    ChatPanelHeader(const LiveState& live, RunController& runs, ChatSessionController& sessions, WorkspaceStore& workspace,
+                    ModelRegistry& registry, QWidget* parent = nullptr);
 
     // The project a new chat is bound to: the chat's lock, else the open folder, else none.
     static std::optional<QString> newChatProjectPath(const std::optional<QString>& chatLock,
@@ -48,7 +50,9 @@ private:
     void refreshStatus();
     void refreshConnection();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    RunController& m_runs;
+    ChatSessionController& m_sessions;
     WorkspaceStore& m_workspace;
     ModelRegistry& m_registry;
     QLabel* m_title = nullptr;

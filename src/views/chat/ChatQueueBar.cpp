@@ -1,6 +1,7 @@
 #include "views/chat/ChatQueueBar.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
 #include "services/foundation/StudioPreferences.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
@@ -138,10 +139,11 @@ QPushButton* queueBarButton(const QString& text, QFont::Weight weight, QWidget* 
 
 } // namespace
 
-ChatQueueBar::ChatQueueBar(AgentEngine& engine, StudioPreferences& prefs, ChatPanelController& controller,
+ChatQueueBar::ChatQueueBar(const LiveState& live, RunController& runs, StudioPreferences& prefs, ChatPanelController& controller,
                            QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
+    , m_runs(runs)
     , m_prefs(prefs)
     , m_controller(controller)
 {
@@ -161,9 +163,9 @@ ChatQueueBar::ChatQueueBar(AgentEngine& engine, StudioPreferences& prefs, ChatPa
     stack->addWidget(m_card);
     outer->addWidget(frame);
 
-    connect(&m_engine.live(), &LiveState::queuedPromptChanged, this, &ChatQueueBar::refresh);
-    connect(&m_engine.live(), &LiveState::queuedAttachmentsChanged, this, &ChatQueueBar::refresh);
-    connect(&m_engine.live(), &LiveState::isEditingQueueChanged, this, &ChatQueueBar::refresh);
+    connect(&m_live, &LiveState::queuedPromptChanged, this, &ChatQueueBar::refresh);
+    connect(&m_live, &LiveState::queuedAttachmentsChanged, this, &ChatQueueBar::refresh);
+    connect(&m_live, &LiveState::isEditingQueueChanged, this, &ChatQueueBar::refresh);
     connect(&m_controller, &ChatPanelController::editingMessageIDChanged, this, &ChatQueueBar::refresh);
     connect(&m_prefs, &StudioPreferences::queueModeChanged, this, &ChatQueueBar::refresh);
     refresh();
@@ -221,7 +223,7 @@ void ChatQueueBar::buildCard(QWidget* frame)
     header->addWidget(m_editQueued, 0, Qt::AlignVCenter);
     m_delete = queueBarButton(tr("Delete"), QFont::Normal, m_card);
     StudioStyle::setForeground(m_delete, StudioTheme::systemRed());
-    connect(m_delete, &QPushButton::clicked, this, [this] { m_engine.runs().deleteQueued(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_runs.deleteQueued(); });
     header->addWidget(m_delete, 0, Qt::AlignVCenter);
     m_sendNow = queueBarButton(tr("Send now"), QFont::DemiBold, m_card);
     connect(m_sendNow, &QPushButton::clicked, this, [this] { m_controller.sendQueued(); });
@@ -276,10 +278,10 @@ void ChatQueueBar::refresh()
 {
     ChatQueueBarState::Inputs inputs;
     inputs.editingMessage = m_controller.editingMessageID().has_value();
-    inputs.hasQueuedPrompt = m_engine.runs().hasQueuedPrompt();
-    inputs.isEditingQueue = m_engine.live().isEditingQueue();
-    inputs.queuedPrompt = m_engine.live().queuedPrompt();
-    inputs.hasQueuedAttachments = !m_engine.live().queuedAttachments().isEmpty();
+    inputs.hasQueuedPrompt = m_runs.hasQueuedPrompt();
+    inputs.isEditingQueue = m_live.isEditingQueue();
+    inputs.queuedPrompt = m_live.queuedPrompt();
+    inputs.hasQueuedAttachments = !m_live.queuedAttachments().isEmpty();
     inputs.multitask = m_prefs.queueMode() == QueueSendMode::multitask;
     m_state = ChatQueueBarState::from(inputs);
 
@@ -295,7 +297,7 @@ void ChatQueueBar::refresh()
     m_editQueued->setVisible(m_state.editQueued);
     m_delete->setVisible(m_state.deleteQueued);
     m_sendNow->setVisible(m_state.sendNow);
-    m_preview->setText(m_state.preview ? m_engine.live().queuedPrompt() : QString());
+    m_preview->setText(m_state.preview ? m_live.queuedPrompt() : QString());
     m_preview->setVisible(m_state.preview);
     rebuildStrip();
 
@@ -308,7 +310,7 @@ void ChatQueueBar::refresh()
 
 void ChatQueueBar::rebuildStrip()
 {
-    const QList<ChatAttachment> wanted = m_state.attachmentStrip ? m_engine.live().queuedAttachments() : QList<ChatAttachment>();
+    const QList<ChatAttachment> wanted = m_state.attachmentStrip ? m_live.queuedAttachments() : QList<ChatAttachment>();
     m_strip->setVisible(m_state.attachmentStrip);
     if (wanted == m_stripAttachments)
         return;

@@ -7,13 +7,14 @@
 #include <QList>
 #include <QWidget>
 
-class AgentEngine;
 class ChatPanelController;
 class ChatRoundedCard;
 class LineClampedLabel;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class LiveState;
+class RunController;
 class StudioPreferences;
 
 // The card above the composer: while a sent message is being edited, a banner that says
@@ -25,7 +26,7 @@ class ChatQueueBar : public QWidget {
     Q_OBJECT
 
 public:
-    ChatQueueBar(AgentEngine& engine, StudioPreferences& prefs, ChatPanelController& controller,
+    ChatQueueBar(const LiveState& live, RunController& runs, StudioPreferences& prefs, ChatPanelController& controller,
                  QWidget* parent = nullptr);
 
     static constexpr int kImageThumbSize = 36;
@@ -65,7 +66,8 @@ private:
     void refresh();
     void rebuildStrip();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    RunController& m_runs;
     StudioPreferences& m_prefs;
     ChatPanelController& m_controller;
     ChatQueueBarState m_state;

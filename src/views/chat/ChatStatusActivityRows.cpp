@@ -1,6 +1,6 @@
 #include "views/chat/ChatStatusActivityRows.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"
@@ -49,14 +49,14 @@ QWidget* chatActivityRow(const AgentActivity& activity, QWidget* parent)
 
 } // namespace
 
-ChatStatusActivityRows::ChatStatusActivityRows(AgentEngine& engine, QWidget* parent)
+ChatStatusActivityRows::ChatStatusActivityRows(const LiveState& live, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
 {
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(8);
-    connect(&m_engine.live(), &LiveState::activitiesChanged, this, &ChatStatusActivityRows::rebuild);
+    connect(&m_live, &LiveState::activitiesChanged, this, &ChatStatusActivityRows::rebuild);
     rebuild();
 }
 
@@ -65,7 +65,7 @@ void ChatStatusActivityRows::rebuild()
     for (QWidget* row : std::as_const(m_rows))
         delete row;
     m_rows.clear();
-    for (const AgentActivity& activity : ChatStatusRules::visibleActivities(m_engine.live().activities())) {
+    for (const AgentActivity& activity : ChatStatusRules::visibleActivities(m_live.activities())) {
         QWidget* row = chatActivityRow(activity, this);
         m_stack->addWidget(row);
         m_rows.append(row);

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-class AgentEngine;
+class LiveState;
 class QVBoxLayout;
 
 // The rows of the "Activity" card: the engine's twelve newest activities, each its
@@ -12,14 +12,14 @@ class QVBoxLayout;
 class ChatStatusActivityRows : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatStatusActivityRows(AgentEngine& engine, QWidget* parent = nullptr);
+    explicit ChatStatusActivityRows(const LiveState& live, QWidget* parent = nullptr);
 
     QList<QWidget*> rows() const { return m_rows; }
 
 private:
     void rebuild();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
     QVBoxLayout* m_stack = nullptr;
     QList<QWidget*> m_rows;
 };

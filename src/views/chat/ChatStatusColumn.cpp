@@ -1,6 +1,8 @@
 #include "views/chat/ChatStatusColumn.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/missions/MissionCoordinator.h"
+#include "services/engine/runs/RunController.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
@@ -26,10 +28,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs, UserTaskQueue& queue,
-                                   QWidget* parent)
+ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunController& runs, const MissionCoordinator& missions,
+                                   StudioPreferences& prefs, UserTaskQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
+    , m_missions(missions)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,48 +62,48 @@ ChatStatusColumn::ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs
     column->addWidget(m_scroll, 1);
 
     const QString idle = QStringLiteral("Idle");
-    m_workers = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(engine));
+    m_workers = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(live, runs));
     addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemGreen(), m_workers);
 
-    m_plans = new PlansThoughtsView(engine.live().thoughtLog(), engine.live().isRunning(), engine.live().thinkingStartedAt(),
-                                    engine.live().compactLiveStatus());
-    feedPlansThoughts(*m_plans, engine.live());
+    m_plans = new PlansThoughtsView(live.thoughtLog(), live.isRunning(), live.thinkingStartedAt(),
+                                    live.compactLiveStatus());
+    feedPlansThoughts(*m_plans, live);
     addCard(QStringLiteral("Plans & Thoughts"), QStringLiteral("brain.head.profile"), StudioTheme::systemPurple(),
             m_plans);
 
-    m_todos = ChatTodoPanel::make(engine, queue, true);
+    m_todos = ChatTodoPanel::make(runs, queue, true);
     addCard(QStringLiteral("To-dos"), QStringLiteral("checklist"), StudioTheme::accent(), m_todos);
 
-    m_activity = new ChatStatusCardBody(idle, new ChatStatusActivityRows(engine));
+    m_activity = new ChatStatusCardBody(idle, new ChatStatusActivityRows(live));
     addCard(QStringLiteral("Activity"), QStringLiteral("bolt.fill"), StudioTheme::systemOrange(), m_activity);
 
-    m_workersAgain = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(engine));
+    m_workersAgain = new ChatStatusCardBody(idle, new ChatStatusWorkerRows(live, runs));
     addCard(QStringLiteral("Workers"), QStringLiteral("person.3.fill"), StudioTheme::systemMint(), m_workersAgain);
 
     m_progressView = new JobProgressBarView(prefs, true);
     StudioPreferences* preferences = &prefs;
     m_progressView->setOnWorkerCountChange([preferences](int count) { preferences->setWorkerCount(count); });
-    m_progressView->follow(engine.live());
+    m_progressView->follow(live);
     m_progress = new ChatStatusCardBody(QStringLiteral("Ready"), m_progressView);
     addCard(QStringLiteral("Progress"), QStringLiteral("chart.bar.fill"), StudioTheme::accent(), m_progress);
 
-    m_jobsList = new ChatJobsList(engine);
+    m_jobsList = new ChatJobsList(live, runs);
     m_jobs = new ChatStatusCardBody(QStringLiteral("None"), m_jobsList);
     addCard(QStringLiteral("Jobs"), QStringLiteral("tray.full.fill"), StudioTheme::systemCyan(), m_jobs);
 
     m_armyView = new HyperNodeProgressView(true);
-    m_armyView->follow(engine.live(), engine.missions());
+    m_armyView->follow(live, missions);
     m_army = new ChatStatusCardBody(idle, m_armyView);
     addCard(QStringLiteral("Army"), QStringLiteral("point.3.connected.trianglepath.dotted"), StudioTheme::accent(),
             m_army);
 
-    m_toolLog = new ChatStatusToolLog(engine);
+    m_toolLog = new ChatStatusToolLog(live);
     addCard(QStringLiteral("Tools log"), QStringLiteral("terminal"), StudioTheme::accent(), m_toolLog);
     cards->addStretch(1);
 
     for (auto signal : {&LiveState::workerTabTasksChanged, &LiveState::activitiesChanged,
                         &LiveState::isRunningChanged, &LiveState::jobProgressChanged, &LiveState::jobsChanged})
-        connect(&m_engine.live(), signal, this, &ChatStatusColumn::refreshIdleStates);
+        connect(&m_live, signal, this, &ChatStatusColumn::refreshIdleStates);
     refreshIdleStates();
 }
 
@@ -113,12 +116,12 @@ void ChatStatusColumn::addCard(const QString& title, const QString& icon, const 
 
 void ChatStatusColumn::refreshIdleStates()
 {
-    const bool noWorkers = m_engine.live().workerTabTasks().isEmpty();
+    const bool noWorkers = m_live.workerTabTasks().isEmpty();
     m_workers->setIdle(noWorkers);
     m_workersAgain->setIdle(noWorkers);
-    m_activity->setIdle(m_engine.live().activities().isEmpty());
-    m_progress->setIdle(!ChatStatusRules::showsProgress(m_engine.live().isRunning(), m_engine.live().jobProgress()));
-    m_jobs->setIdle(m_engine.live().jobs().isEmpty());
+    m_activity->setIdle(m_live.activities().isEmpty());
+    m_progress->setIdle(!ChatStatusRules::showsProgress(m_live.isRunning(), m_live.jobProgress()));
+    m_jobs->setIdle(m_live.jobs().isEmpty());
     // The mission is not published on its own: it changes together with the progress.
-    m_army->setIdle(!ChatStatusRules::showsArmy(m_engine.live().jobProgress(), m_engine.hyperMission()));
+    m_army->setIdle(!ChatStatusRules::showsArmy(m_live.jobProgress(), m_missions.hyperMission()));
 }

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QWidget>
 
-class AgentEngine;
+class LiveState;
+class MissionCoordinator;
+class RunController;
 class AgentSectionCard;
 class ChatJobsList;
 class ChatStatusActivityRows;
@@ -28,7 +30,8 @@ class UserTaskQueue;
 class ChatStatusColumn : public QWidget {
     Q_OBJECT
 public:
-    ChatStatusColumn(AgentEngine& engine, StudioPreferences& prefs, UserTaskQueue& queue, QWidget* parent = nullptr);
+    ChatStatusColumn(const LiveState& live, RunController& runs, const MissionCoordinator& missions, StudioPreferences& prefs,
+                     UserTaskQueue& queue, QWidget* parent = nullptr);
 
     QLabel* headerLabel() const { return m_header; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -52,7 +55,8 @@ private:
     void addCard(const QString& title, const QString& icon, const QColor& tint, QWidget* content);
     void refreshIdleStates();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    const MissionCoordinator& m_missions;
     QLabel* m_header = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_stack = nullptr;

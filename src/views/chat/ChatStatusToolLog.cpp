@@ -1,6 +1,6 @@
 #include "views/chat/ChatStatusToolLog.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatStatusRules.h"
@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ChatStatusToolLog::ChatStatusToolLog(AgentEngine& engine, QWidget* parent)
+ChatStatusToolLog::ChatStatusToolLog(const LiveState& live, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -27,7 +27,7 @@ ChatStatusToolLog::ChatStatusToolLog(AgentEngine& engine, QWidget* parent)
     m_pending->setSingleShot(true);
     m_pending->setInterval(kRefreshMs);
     connect(m_pending, &QTimer::timeout, this, &ChatStatusToolLog::refresh);
-    connect(&m_engine.live(), &LiveState::terminalLogChanged, this, [this] {
+    connect(&m_live, &LiveState::terminalLogChanged, this, [this] {
         if (!m_pending->isActive())
             m_pending->start();
     });
@@ -37,7 +37,7 @@ ChatStatusToolLog::ChatStatusToolLog(AgentEngine& engine, QWidget* parent)
 void ChatStatusToolLog::refresh()
 {
     m_pending->stop();
-    const QString text = ChatStatusRules::toolLogText(m_engine.live().terminalLog());
+    const QString text = ChatStatusRules::toolLogText(m_live.terminalLog());
     if (m_text->content() != text)
         m_text->setContent(text);
 }

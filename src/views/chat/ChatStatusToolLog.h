@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AgentEngine;
+class LiveState;
 class QTimer;
 class SelectableTextView;
 
@@ -14,14 +14,14 @@ class ChatStatusToolLog : public QWidget {
 public:
     static constexpr int kRefreshMs = 150;
 
-    explicit ChatStatusToolLog(AgentEngine& engine, QWidget* parent = nullptr);
+    explicit ChatStatusToolLog(const LiveState& live, QWidget* parent = nullptr);
 
     SelectableTextView* textView() const { return m_text; }
     // Shows the engine's log now (tests, and the coalescing timer).
     void refresh();
 
 private:
-    AgentEngine& m_engine;
+    const LiveState& m_live;
     SelectableTextView* m_text = nullptr;
     QTimer* m_pending = nullptr;
 };

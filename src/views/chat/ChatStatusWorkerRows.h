@@ -5,9 +5,10 @@
 #include <QList>
 #include <QWidget>
 
-class AgentEngine;
+class LiveState;
 class DerozuTaskRowView;
 class QVBoxLayout;
+class RunController;
 
 // The worker rows of a "Workers" card: one compact task row per worker tab task, each
 // with a Stop that ends that task while it still runs or waits. Rebuilt whenever the
@@ -15,7 +16,7 @@ class QVBoxLayout;
 class ChatStatusWorkerRows : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatStatusWorkerRows(AgentEngine& engine, QWidget* parent = nullptr);
+    ChatStatusWorkerRows(const LiveState& live, RunController& runs, QWidget* parent = nullptr);
 
     QList<DerozuTaskRowView*> rows() const { return m_rows; }
     // A row's Stop.
@@ -24,7 +25,8 @@ public:
 private:
     void rebuild();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    RunController& m_runs;
     QVBoxLayout* m_stack = nullptr;
     QList<DerozuTaskRowView*> m_rows;
 };

@@ -1,20 +1,20 @@
 #include "views/chat/ChatTranscriptTriggers.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 
-ChatTranscriptWatch ChatTranscriptWatch::of(const AgentEngine& engine)
+ChatTranscriptWatch ChatTranscriptWatch::of(const LiveState& live)
 {
     ChatTranscriptWatch watch;
-    const QList<ChatMessage>& messages = engine.live().messages();
+    const QList<ChatMessage>& messages = live.messages();
     watch.messageCount = messages.size();
     if (!messages.isEmpty())
         watch.lastMessageText = messages.last().text;
-    watch.chatScrollTick = engine.live().chatScrollTick();
-    watch.thinkingLineCount = engine.live().thinkingLines().size();
-    watch.compactLiveStatus = engine.live().compactLiveStatus();
-    watch.traceEventCount = engine.live().traceEvents().size();
-    watch.exploredSummaryLine = engine.live().exploredSummaryLine();
-    watch.isRunning = engine.live().isRunning();
+    watch.chatScrollTick = live.chatScrollTick();
+    watch.thinkingLineCount = live.thinkingLines().size();
+    watch.compactLiveStatus = live.compactLiveStatus();
+    watch.traceEventCount = live.traceEvents().size();
+    watch.exploredSummaryLine = live.exploredSummaryLine();
+    watch.isRunning = live.isRunning();
     return watch;
 }
 

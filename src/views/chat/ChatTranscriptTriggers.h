@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <optional>
 
-class AgentEngine;
+class LiveState;
 
 // How the transcript moves to its bottom anchor after a change it watches.
 enum class ChatTranscriptScroll { none, instant, animated };
@@ -24,7 +24,7 @@ struct ChatTranscriptWatch {
 
     bool operator==(const ChatTranscriptWatch&) const = default;
 
-    static ChatTranscriptWatch of(const AgentEngine& engine);
+    static ChatTranscriptWatch of(const LiveState& live);
 };
 
 namespace ChatTranscriptTriggers {

@@ -1,6 +1,7 @@
 #include "views/chat/ChatTranscriptView.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/runs/RunController.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatLiveRunInputs.h"
@@ -35,10 +36,11 @@ protected:
 
 } // namespace
 
-ChatTranscriptView::ChatTranscriptView(AgentEngine& engine, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
+ChatTranscriptView::ChatTranscriptView(const LiveState& live, const RunController& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
                                        DerozuLiveChatPanel::Binding thinkingExpanded, QWidget* parent)
     : QWidget(parent)
-    , m_engine(engine)
+    , m_live(live)
+    , m_runs(runs)
     , m_queue(queue)
     , m_thinkingExpanded(std::move(thinkingExpanded))
 {
@@ -64,11 +66,11 @@ ChatTranscriptView::ChatTranscriptView(AgentEngine& engine, UserTaskQueue& queue
     m_topEdge = new TranscriptEdgeLine(this);
     m_bottomEdge = new TranscriptEdgeLine(this);
 
-    m_watched = ChatTranscriptWatch::of(engine);
-    m_stack->setMessages(engine.live().messages());
+    m_watched = ChatTranscriptWatch::of(live);
+    m_stack->setMessages(live.messages());
     updateLivePanel();
 
-    connect(&engine.live(), &LiveState::messagesChanged, this, [this] {
+    connect(&live, &LiveState::messagesChanged, this, [this] {
         m_messagesDirty = true;
         scheduleSync();
     });
@@ -78,9 +80,9 @@ ChatTranscriptView::ChatTranscriptView(AgentEngine& engine, UserTaskQueue& queue
                         &LiveState::researchPreviewChanged, &LiveState::workingTasksChanged,
                         &LiveState::compactLiveStatusChanged, &LiveState::thinkingStartedAtChanged,
                         &LiveState::chatScrollTickChanged})
-        connect(&engine.live(), signal, this, &ChatTranscriptView::scheduleSync);
+        connect(&live, signal, this, &ChatTranscriptView::scheduleSync);
     connect(&queue, &UserTaskQueue::itemsChanged, this, &ChatTranscriptView::scheduleSync);
-    connect(&engine.live(), &LiveState::thinkingExpandedChanged, this, [this] {
+    connect(&live, &LiveState::thinkingExpandedChanged, this, [this] {
         if (DerozuLiveChatPanel* panel = liveRunPanel())
             panel->refreshExpanded();
     });
@@ -154,11 +156,11 @@ void ChatTranscriptView::sync()
     m_syncQueued = false;
     if (m_messagesDirty) {
         m_messagesDirty = false;
-        m_stack->setMessages(m_engine.live().messages());
+        m_stack->setMessages(m_live.messages());
     }
     updateLivePanel();
 
-    const ChatTranscriptWatch now = ChatTranscriptWatch::of(m_engine);
+    const ChatTranscriptWatch now = ChatTranscriptWatch::of(m_live);
     const ChatTranscriptScroll due = ChatTranscriptTriggers::scrollFor(m_watched, now);
     m_watched = now;
     if (due != ChatTranscriptScroll::none)
@@ -168,12 +170,12 @@ void ChatTranscriptView::sync()
 void ChatTranscriptView::updateLivePanel()
 {
     DerozuLiveChatPanel* panel = liveRunPanel();
-    if (!ChatLiveRunInputs::isShown(m_engine)) {
+    if (!ChatLiveRunInputs::isShown(m_live)) {
         if (panel)
             m_stack->setLiveRow(nullptr);
         return;
     }
-    const DerozuLiveChatPanelInputs inputs = ChatLiveRunInputs::inputs(m_engine, m_queue);
+    const DerozuLiveChatPanelInputs inputs = ChatLiveRunInputs::inputs(m_live, m_runs, m_queue);
     if (!panel) {
         panel = new DerozuLiveChatPanel(inputs, m_thinkingExpanded);
         panel->setObjectName(QStringLiteral("derozu-live-thought"));

@@ -10,10 +10,11 @@
 #include <QWidget>
 #include <functional>
 
-class AgentEngine;
 class ChatTranscriptRowStack;
+class LiveState;
 class QPropertyAnimation;
 class QScrollArea;
+class RunController;
 class UserTaskQueue;
 
 // Makes the widget of one message row. `make` is never null; `update` brings an existing
@@ -35,7 +36,7 @@ public:
     // Easing and length of a gliding scroll to the bottom.
     static constexpr int scrollAnimationMs = 220;
 
-    ChatTranscriptView(AgentEngine& engine, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
+    ChatTranscriptView(const LiveState& live, const RunController& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
                        DerozuLiveChatPanel::Binding thinkingExpanded, QWidget* parent = nullptr);
     ~ChatTranscriptView() override;
 
@@ -67,7 +68,8 @@ private:
     void sync();
     void updateLivePanel();
 
-    AgentEngine& m_engine;
+    const LiveState& m_live;
+    const RunController& m_runs;
     UserTaskQueue& m_queue;
     DerozuLiveChatPanel::Binding m_thinkingExpanded;
     QScrollArea* m_scroll = nullptr;

@@ -1,6 +1,5 @@
 #include "views/chat/ChatUserBubble.h"
 
-#include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
@@ -53,7 +52,7 @@ ChatUserBubble::ChatUserBubble(ChatBubbleContext context, const ChatMessage& mes
     column->addWidget(m_text);
     applyText();
 
-    connect(&m_context.engine.taskManager(), &AgentTaskManager::tasksChanged, this, &ChatUserBubble::refreshTask);
+    connect(&m_context.tasks, &AgentTaskManager::tasksChanged, this, &ChatUserBubble::refreshTask);
     refreshTask();
 
     ChatBubbleActionBar::Actions actions;
@@ -98,7 +97,7 @@ void ChatUserBubble::buildContextMenu()
 void ChatUserBubble::copy() { ChatBubbleActions::copyMessage(m_message); }
 void ChatUserBubble::edit() { m_context.controller.startEditingMessage(m_message); }
 void ChatUserBubble::reapply() { m_context.controller.reapplyUserMessage(m_message.id); }
-void ChatUserBubble::remove() { ChatBubbleActions::deleteMessageSoon(m_context.engine, m_message); }
+void ChatUserBubble::remove() { ChatBubbleActions::deleteMessageSoon(m_context.live, m_context.chatPanel, m_message); }
 
 void ChatUserBubble::applyText()
 {
@@ -109,7 +108,7 @@ void ChatUserBubble::applyText()
 void ChatUserBubble::refreshTask()
 {
     const std::optional<AgentTaskManager::ManagedTask> task =
-        ChatBubbleRules::linkedTask(m_context.engine.taskManager(), m_message);
+        ChatBubbleRules::linkedTask(m_context.tasks, m_message);
     if (m_taskPanel && (!task || task->id != m_taskID)) {
         // Later: this may run inside a signal the panel's own rows sent.
         m_taskPanel->hide();

@@ -64,7 +64,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
 
-    m_header = new ChatPanelHeader(engine, workspace, registry, this);
+    m_header = new ChatPanelHeader(engine.live(), engine.runs(), engine.sessions(), workspace, registry, this);
     frame->addWidget(m_header);
     frame->addWidget(ChatPanelText::divider(Qt::Horizontal, this));
 
@@ -75,7 +75,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    m_statusColumn = new ChatStatusColumn(engine, prefs, engine.runs().userTaskQueue(), this);
+    m_statusColumn = new ChatStatusColumn(engine.live(), engine.runs(), engine.missions(), prefs, engine.runs().userTaskQueue(), this);
     row->addWidget(m_statusColumn);
     m_statusDivider = new PanelResizeHandle(
         PanelResizeHandle::Edge::leading,
@@ -101,8 +101,8 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
                                            prefs, this);
     connect(this, &AgentCenterView::messagesRendered, m_controller, &ChatPanelController::watchForFailuresSoon);
     setTranscriptWidget(buildTranscript(engine, workspace));
-    m_composer = new ChatComposer(engine, registry, prefs, *m_controller);
-    setFooterWidget(new ChatFooterDeck(engine, registry, prefs, engine.runs().userTaskQueue(), *m_controller, m_composer));
+    m_composer = new ChatComposer(engine.live(), engine.runs(), engine.sessions(), engine.chatPanel(), registry, prefs, *m_controller);
+    setFooterWidget(new ChatFooterDeck(engine.live(), engine.runs(), registry, prefs, engine.runs().userTaskQueue(), *m_controller, m_composer));
     applyStatusColumnWidth();
     refreshContextBar();
 }
@@ -127,7 +127,7 @@ ComposerAttachmentTiles* AgentCenterView::attachmentTiles() const
 QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& workspace)
 {
     auto bubbles = std::make_shared<const ChatBubbleFactory>(ChatBubbleContext{
-        engine, workspace, *m_controller, [this](const QUuid& taskID, bool fallback) {
+        engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(), workspace, *m_controller, [this](const QUuid& taskID, bool fallback) {
             const BoolBinding binding = taskExpandedBinding(taskID, fallback);
             return DerozuLiveChatPanel::Binding{binding.get, binding.set};
         }});
@@ -137,7 +137,7 @@ QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& w
     AgentEngine* agent = &engine;
     DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->live().thinkingExpanded(); },
                                                   [agent](bool expanded) { agent->chatPanel().expandThinking(expanded); }};
-    m_transcriptView = new ChatTranscriptView(engine, engine.runs().userTaskQueue(), std::move(rows),
+    m_transcriptView = new ChatTranscriptView(engine.live(), engine.runs(), engine.runs().userTaskQueue(), std::move(rows),
                                               std::move(thinkingExpanded));
     return m_transcriptView;
 }

@@ -1,6 +1,6 @@
 #include "views/workspace/CenterRunOutputView.h"
 
-#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
@@ -30,10 +30,10 @@ void runOutputFill(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 
 } // namespace
 
-CenterRunOutputView::CenterRunOutputView(AgentEngine& engine, WorkspaceStore& workspace,
+CenterRunOutputView::CenterRunOutputView(const LiveState& live, WorkspaceStore& workspace,
                                          StudioPreferences& preferences, QWidget* parent)
     : QWidget(parent)
-    , m_engine(&engine)
+    , m_live(&live)
     , m_workspace(&workspace)
 {
     auto* column = new QVBoxLayout(this);
@@ -93,15 +93,15 @@ CenterRunOutputView::CenterRunOutputView(AgentEngine& engine, WorkspaceStore& wo
         if (prefs)
             prefs->setCenterOutputPanelVisible(false);
     });
-    connect(&engine.live(), &LiveState::isRunningChanged, this, &CenterRunOutputView::refreshHeader);
-    connect(&engine.live(), &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshHeader);
-    connect(&engine.live(), &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshOutput);
-    connect(&engine.live(), &LiveState::terminalLogChanged, this, &CenterRunOutputView::refreshOutput);
+    connect(&live, &LiveState::isRunningChanged, this, &CenterRunOutputView::refreshHeader);
+    connect(&live, &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshHeader);
+    connect(&live, &LiveState::statusLineChanged, this, &CenterRunOutputView::refreshOutput);
+    connect(&live, &LiveState::terminalLogChanged, this, &CenterRunOutputView::refreshOutput);
     connect(&workspace, &WorkspaceStore::rootURLChanged, this, &CenterRunOutputView::refreshOutput);
 
     refreshHeader();
     // The first text opens at its beginning; only later changes follow the end.
-    m_shown = outputText(engine.live().statusLine(), engine.live().terminalLog(), workspace.rootURL().has_value());
+    m_shown = outputText(live.statusLine(), live.terminalLog(), workspace.rootURL().has_value());
     m_output->setPlainText(m_shown);
 }
 
@@ -122,19 +122,19 @@ QString CenterRunOutputView::outputText(const QString& statusLine, const QString
 
 void CenterRunOutputView::refreshHeader()
 {
-    if (!m_engine)
+    if (!m_live)
         return;
-    const bool running = m_engine->live().isRunning();
+    const bool running = m_live->isRunning();
     m_spinner->setVisible(running);
     m_headerStatus->setVisible(running);
-    m_headerStatus->setText(m_engine->live().statusLine());
+    m_headerStatus->setText(m_live->statusLine());
 }
 
 void CenterRunOutputView::refreshOutput()
 {
-    if (!m_engine || !m_workspace)
+    if (!m_live || !m_workspace)
         return;
-    const QString text = outputText(m_engine->live().statusLine(), m_engine->live().terminalLog(), m_workspace->rootURL().has_value());
+    const QString text = outputText(m_live->statusLine(), m_live->terminalLog(), m_workspace->rootURL().has_value());
     if (text == m_shown)
         return;
     // A log that grew keeps what is already laid out and adds only the new tail.

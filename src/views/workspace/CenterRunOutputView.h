@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class AgentEngine;
+class LiveState;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -18,7 +18,7 @@ class CenterRunOutputView : public QWidget {
     Q_OBJECT
 
 public:
-    CenterRunOutputView(AgentEngine& engine, WorkspaceStore& workspace, StudioPreferences& preferences,
+    CenterRunOutputView(const LiveState& live, WorkspaceStore& workspace, StudioPreferences& preferences,
                         QWidget* parent = nullptr);
 
     // What the output area shows for this state.
@@ -33,7 +33,7 @@ private:
     void refreshHeader();
     void refreshOutput();
 
-    QPointer<AgentEngine> m_engine;
+    QPointer<const LiveState> m_live;
     QPointer<WorkspaceStore> m_workspace;
     QLabel* m_headerStatus = nullptr;
     QProgressBar* m_spinner = nullptr;

@@ -152,7 +152,7 @@ void CenterWorkspaceColumn::showOutput()
     binding.minimum = kOutputHeightMinimum;
     binding.maximum = [column] { return outputHeightMaximum(column ? column->height() : 0); };
     m_divider = m_dividerFactory ? m_dividerFactory(binding, this) : centerPlainDivider(this);
-    m_output = new CenterRunOutputView(m_engine, m_workspace, m_preferences, this);
+    m_output = new CenterRunOutputView(m_engine.live(), m_workspace, m_preferences, this);
     m_output->setFixedHeight(qRound(m_preferences.centerOutputPanelHeight()));
     m_layout->addWidget(m_divider);
     m_layout->addWidget(m_output);
