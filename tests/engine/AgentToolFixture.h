@@ -19,7 +19,7 @@
 // Puts a scripted handler behind a tool name for one test and takes it away again.
 class ScriptedTool {
 public:
-    ScriptedTool(const QString& name, ToolExecutor::ToolHandler handler) : m_name(name)
+    ScriptedTool(const QString& name, ToolRegistry::TextHandler handler) : m_name(name)
     {
         EXPECT_TRUE(ToolRegistry::shared().add(name, std::move(handler))) << name.toStdString();
     }

@@ -6,7 +6,7 @@ ScriptedToolHandlers::~ScriptedToolHandlers()
 {
     for (auto it = m_previous.cbegin(); it != m_previous.cend(); ++it) {
         if (it.value())
-            ToolRegistry::shared().add(it.key(), it.value());
+            ToolRegistry::shared().setHandler(it.key(), it.value());
         else
             ToolRegistry::shared().remove(it.key());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolSpec.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -8,10 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-
-namespace ToolExecutor {
-struct ToolCall;
-}
 
 // Scripted tools behind the shared tool registry for one test: each registered name
 // records its calls (in one log shared by all of them, so their order shows) and
@@ -43,5 +41,5 @@ public:
 private:
     mutable std::mutex m_mutex;
     QList<Call> m_calls;
-    QHash<QString, std::function<QString(const ToolExecutor::ToolCall&)>> m_previous;
+    QHash<QString, ToolExecutor::ToolHandler> m_previous;
 };

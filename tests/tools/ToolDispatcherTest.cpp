@@ -36,7 +36,7 @@ public:
             return answer;
         });
     }
-    ~HandlerScope() { ToolRegistry::shared().add(m_name, m_previous); }
+    ~HandlerScope() { ToolRegistry::shared().setHandler(m_name, m_previous); }
 
     QList<ToolExecutor::ToolCall> calls;
 

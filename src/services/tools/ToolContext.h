@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
 #include "services/tools/TerminalStream.h"
 
@@ -14,6 +15,9 @@ struct ToolContext {
     CancelToken cancel;
     // Absent: the process-wide handler (ToolExecutor::setTerminalStreamHandler).
     ToolExecutor::TerminalStreamHandler sink;
+    // Whom the call acts for; a call from another device is confirmed here first where
+    // the tool asks for it.
+    RequestOrigin origin = RequestOrigin::typed;
 
     // The context of the tool call running on this thread, or none. Services that a
     // handler calls run commands on the same thread, so the call's output reaches its

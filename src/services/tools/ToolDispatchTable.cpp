@@ -79,6 +79,11 @@ std::optional<QString> mainToolName(const QString& name)
     return it == mainNames().constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
 
+const QList<QStringList>& acceptedNameRows()
+{
+    return table();
+}
+
 QStringList acceptedToolNames()
 {
     QStringList names;

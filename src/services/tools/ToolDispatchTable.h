@@ -15,4 +15,7 @@ std::optional<QString> mainToolName(const QString& name);
 // Every accepted name, in the order of the table.
 QStringList acceptedToolNames();
 
+// The table's rows: each main name followed by its alternative names.
+const QList<QStringList>& acceptedNameRows();
+
 } // namespace ToolExecutor

@@ -115,24 +115,30 @@ bool browserAutoRunEnabled()
     return StudioSettings::browserAutoRun.value();
 }
 
-QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
-            const ToolContext& context)
+ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+                const ToolContext& context)
 {
     const std::optional<QString> mainName = mainToolName(name);
     if (!mainName)
-        return QStringLiteral("Error: unknown tool ") + name;
+        return ToolResult::failure(QStringLiteral("Error: unknown tool ") + name);
 
     const ToolCall call{*mainName, rewriteEntry(args), projectRoot, &context, &context.cancel};
     if (auto refusal = guard(call))
-        return *refusal;
+        return ToolResult::failure(*refusal);
 
     const ToolHandler handler = ToolRegistry::shared().handler(call.name);
     if (!handler)
-        return QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet");
+        return ToolResult::failure(QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
     const ToolContextScope scope(context);
-    const QString result = handler(call);
-    auditAfter(call, result);
+    ToolResult result = handler(call);
+    auditAfter(call, result.text);
     return result;
+}
+
+QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+            const ToolContext& context)
+{
+    return call(name, args, projectRoot, context).text;
 }
 
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolResult.h"
 
 #include <QString>
 #include <optional>
@@ -19,6 +20,10 @@ namespace ToolExecutor {
 // "Error: <name> is not available in this build yet".
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
             const ToolContext& context);
+// The same with the whole outcome: the text above, whether the tool did what it was
+// asked, and its effects. Refusals and unknown names are failures without effects.
+ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+                const ToolContext& context);
 // The same inside the current tool call's context (outside one: no run id, the
 // process-wide sink), with `cancel` as its token when given.
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,

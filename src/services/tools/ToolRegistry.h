@@ -1,49 +1,49 @@
 #pragma once
 
-#include "services/tools/ToolArguments.h"
+#include "services/tools/ToolSpec.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <mutex>
 #include <optional>
 
-class CancelToken;
-struct ToolContext;
-
-namespace ToolExecutor {
-
-// One call as a handler receives it.
-struct ToolCall {
-    QString name;       // the main name of the handler
-    ToolArgs args;      // the call's own copy, after the entry rewrite
-    std::optional<QString> projectRoot;
-    const ToolContext* context = nullptr; // never null in a dispatched call
-    const CancelToken* cancel = nullptr;  // the context's token
-};
-
-using ToolHandler = std::function<QString(const ToolCall& call)>;
-
-} // namespace ToolExecutor
-
-// The handlers behind the accepted tool names, filled by each area at start-up through
-// its registration function; the dispatcher knows no area. A name whose handler is not
-// registered keeps answering its "not available in this build yet" text. Safe to read
-// from any thread while another registers.
+// The declared tools, filled by each area at start-up through its registration function;
+// the dispatcher and the catalogue know no area. Safe to read from any thread while
+// another declares.
 class ToolRegistry {
 public:
     // The registry the dispatcher uses.
     static ToolRegistry& shared();
 
-    // Registers under a main name of the dispatch table; a later registration replaces
-    // an earlier one (tests put scripted implementations in this way). A name that is
-    // not a main name is refused: false.
-    bool add(const QString& mainName, ToolExecutor::ToolHandler handler);
+    ToolRegistry();
+
+    // Declares a tool; a later declaration under the same main name replaces the earlier
+    // one. Refused (false) when one of its names already belongs to another tool.
+    bool add(ToolSpec spec);
+    // Replaces the handler of a declared tool (tests put scripted implementations in
+    // this way); an empty handler makes it "not available" again. False for a name that
+    // is not a main name.
+    bool setHandler(const QString& mainName, ToolExecutor::ToolHandler handler);
+    // Until every area declares its tools whole: sets the handler of a tool of the
+    // accepted names from a handler that answers text only.
+    using TextHandler = std::function<QString(const ToolExecutor::ToolCall& call)>;
+    bool add(const QString& mainName, TextHandler handler);
     void remove(const QString& mainName);
     // The handler of a main name, or an empty function.
     ToolExecutor::ToolHandler handler(const QString& mainName) const;
 
+    // The tool answering to an accepted name (main name or alias), or none.
+    std::optional<ToolSpec> spec(const QString& name) const;
+    // Every declared tool, in declaration order.
+    QList<ToolSpec> specs() const;
+    // Grows with every change, so that what is built from the specs knows to rebuild.
+    quint64 generation() const;
+
 private:
     mutable std::mutex m_mutex;
-    QHash<QString, ToolExecutor::ToolHandler> m_handlers;
+    QList<ToolSpec> m_specs;
+    QHash<QString, qsizetype> m_byName; // every accepted name → index in m_specs
+    quint64 m_generation = 0;
 };

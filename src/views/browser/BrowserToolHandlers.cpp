@@ -48,7 +48,7 @@ QString awaitOnMainThread(const ToolCall& call, Operation operation)
     return answer.get();
 }
 
-ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
+ToolRegistry::TextHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
 {
     return [bind = std::move(bind)](const ToolCall& call) { return awaitOnMainThread(call, bind(call.args)); };
 }

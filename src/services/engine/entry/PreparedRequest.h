@@ -3,6 +3,7 @@
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
+#include "models/RequestOrigin.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/understanding/MasterTaskIntent.h"
 
@@ -29,7 +30,3 @@ struct PreparedRequest {
     bool queueJob = false;
 };
 
-// Who sent a request: the user typing (or the views acting for the user), or a task that
-// the cloud chat sync pulled from the server. Remote tasks never confirm a relief plan
-// and never delete anything.
-enum class RequestOrigin { typed, remoteTask };

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "services/tools/ToolArguments.h"
+#include "services/tools/ToolResult.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class CancelToken;
+struct ToolContext;
+
+namespace ToolExecutor {
+
+// One call as a handler receives it.
+struct ToolCall {
+    QString name;       // the main name of the handler
+    ToolArgs args;      // the call's own copy, after the entry rewrite
+    std::optional<QString> projectRoot;
+    const ToolContext* context = nullptr; // never null in a dispatched call
+    const CancelToken* cancel = nullptr;  // the context's token
+};
+
+using ToolHandler = std::function<ToolResult(const ToolCall& call)>;
+
+} // namespace ToolExecutor
+
+// What the dispatcher checks before a tool's handler runs.
+enum class ToolGuard {
+    none,         // reads only, or the implementation checks for itself
+    writeFile,    // cloud-first test, then the write assessment of "path"
+    createFolder, // the write assessment of "path" (no cloud-first test)
+    deletePath,   // the delete gate on "path", audited
+    shell,        // the terminal gate on "command" in "cwd", audited
+    browser,      // the browser switch (opening a local path is not automation)
+};
+
+// One argument of a catalogue entry: a text, or an integer.
+struct ToolParameter {
+    QString key;
+    bool integer = false;
+};
+
+// A function-tool schema offered to models under one of the tool's names. `rank` places
+// it in the catalogue; ranks are unique across all tools.
+struct ToolCatalogueEntry {
+    int rank = 0;
+    QString name;
+    QString description;
+    QList<ToolParameter> parameters;
+    QStringList required;
+};
+
+// Everything the application knows about one tool, declared once by the area that
+// implements it: the names it answers to, what models are told of it, how it is guarded,
+// and the handler. A tool whose implementation has not landed has no handler and answers
+// that it is not available in this build yet.
+struct ToolSpec {
+    QString name;        // the main name
+    QStringList aliases; // further accepted names, exact and case-sensitive
+    QList<ToolCatalogueEntry> catalogue;
+    // Offered to a programming task's smaller tool set.
+    bool offeredForProgramming = false;
+    ToolGuard guard = ToolGuard::none;
+    // When the request came from another device, the user here confirms first.
+    bool confirmWhenRemote = false;
+    // The call's command output streams to the terminal view as it runs.
+    bool streamsTerminal = false;
+    ToolExecutor::ToolHandler handler;
+
+    QStringList names() const { return QStringList{name} + aliases; }
+};
