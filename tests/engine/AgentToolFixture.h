@@ -23,6 +23,11 @@ public:
     {
         EXPECT_TRUE(ToolRegistry::shared().add(name, std::move(handler))) << name.toStdString();
     }
+    // A scripted tool that reports its own verdict and effects.
+    ScriptedTool(const QString& name, ToolExecutor::ToolHandler handler) : m_name(name)
+    {
+        EXPECT_TRUE(ToolRegistry::shared().setHandler(name, std::move(handler))) << name.toStdString();
+    }
     ~ScriptedTool() { ToolRegistry::shared().remove(m_name); }
     ScriptedTool(const ScriptedTool&) = delete;
     ScriptedTool& operator=(const ScriptedTool&) = delete;
@@ -51,7 +56,8 @@ protected:
     QString runTool(const QString& name, const QJsonObject& args, AIMessages& conversation, bool logToChat = true,
                     std::optional<QString> projectRoot = std::nullopt, std::optional<QUuid> jobID = std::nullopt)
     {
-        return QCoro::waitFor(engine->agentLoop().tools().runOneTool(name, args, projectRoot, conversation, logToChat, jobID, run));
+        return QCoro::waitFor(engine->agentLoop().tools().runOneTool(name, args, projectRoot, conversation, logToChat, jobID, run))
+            .text;
     }
 
     QList<ChatMessage> rowsOf(ChatMessageRole role) const

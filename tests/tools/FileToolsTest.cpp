@@ -93,28 +93,28 @@ TEST_F(FileToolsTest, ReadFileCapsLongText)
 
 TEST_F(FileToolsTest, WriteFileCreatesFoldersAndCountsBytes)
 {
-    EXPECT_EQ(writeFile(at("a/b/c/é.txt"), "é"), "Wrote 2 bytes → " + at("a/b/c/é.txt"));
+    EXPECT_EQ(writeFile(at("a/b/c/é.txt"), "é").text, "Wrote 2 bytes → " + at("a/b/c/é.txt"));
     EXPECT_EQ(contents(at("a/b/c/é.txt")), "é");
     // Replacing keeps the mode of the file it replaces.
     ASSERT_TRUE(writeTestFile(at("run.sh"), "old"));
     ASSERT_TRUE(QFile::setPermissions(at("run.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    EXPECT_EQ(writeFile(at("run.sh"), ""), "Wrote 0 bytes → " + at("run.sh"));
+    EXPECT_EQ(writeFile(at("run.sh"), "").text, "Wrote 0 bytes → " + at("run.sh"));
     EXPECT_EQ(contents(at("run.sh")), "");
     EXPECT_EQ(fileMode(at("run.sh")), 0700);
 
-    EXPECT_TRUE(writeFile(project, "x").startsWith("Error: ")); // a folder is in the way
+    EXPECT_TRUE(writeFile(project, "x").text.startsWith("Error: ")); // a folder is in the way
     ASSERT_TRUE(writeTestFile(at("plain"), "file"));
-    EXPECT_TRUE(writeFile(at("plain/inner.txt"), "x").startsWith("Error: "));
+    EXPECT_TRUE(writeFile(at("plain/inner.txt"), "x").text.startsWith("Error: "));
     EXPECT_EQ(contents(at("plain")), "file");
 }
 
 TEST_F(FileToolsTest, CreateAndDeletePaths)
 {
-    EXPECT_EQ(createDirectory(at("x/y/z")), "Created " + at("x/y/z"));
-    EXPECT_EQ(createDirectory(at("x/y/z")), "Created " + at("x/y/z"));
+    EXPECT_EQ(createDirectory(at("x/y/z")).text, "Created " + at("x/y/z"));
+    EXPECT_EQ(createDirectory(at("x/y/z")).text, "Created " + at("x/y/z"));
     EXPECT_TRUE(QFileInfo(at("x/y/z")).isDir());
     ASSERT_TRUE(writeTestFile(at("file"), "f"));
-    EXPECT_TRUE(createDirectory(at("file/sub")).startsWith("Error: "));
+    EXPECT_TRUE(createDirectory(at("file/sub")).text.startsWith("Error: "));
 
     ASSERT_TRUE(writeTestFile(at("x/y/z/deep.txt"), "d"));
     EXPECT_EQ(deletePath(at("x")), "Deleted " + at("x"));
@@ -132,26 +132,56 @@ TEST_F(FileToolsTest, CreateAndDeletePaths)
 TEST_F(FileToolsTest, EditFileExactTolerantAndNotFound)
 {
     ASSERT_TRUE(writeTestFile(at("three.txt"), "foo bar foo\nfoo\n"));
-    EXPECT_EQ(editFile(at("three.txt"), "foo", "qux"), "Edited " + at("three.txt"));
+    EXPECT_EQ(editFile(at("three.txt"), "foo", "qux").text, "Edited " + at("three.txt"));
     EXPECT_EQ(contents(at("three.txt")), "qux bar qux\nqux\n");
 
     // Found only with its indentation changed: replaced once, the result names how.
     const QByteArray swift = "struct A {\n    func run() {\n        go()\n    }\n}\n";
     ASSERT_TRUE(writeTestFile(at("A.swift"), swift));
-    const QString result = editFile(at("A.swift"), "func run() {\n  go()\n}", "func run() { stop() }");
+    const QString result = editFile(at("A.swift"), "func run() {\n  go()\n}", "func run() { stop() }").text;
     EXPECT_TRUE(result.startsWith("Edited " + at("A.swift") + " (fuzzy ")) << result.toStdString();
     EXPECT_TRUE(QRegularExpression(R"(, score [01]\.\d\d\)$)").match(result).hasMatch()) << result.toStdString();
     EXPECT_TRUE(contents(at("A.swift")).contains("stop()"));
     EXPECT_FALSE(contents(at("A.swift")).contains("go()"));
 
     const QString notFound = "Error: old_string not found in " + at("three.txt") + " (exact + fuzzy patch failed)";
-    EXPECT_EQ(editFile(at("three.txt"), "nothing like it at all, really", "x"), notFound);
+    EXPECT_EQ(editFile(at("three.txt"), "nothing like it at all, really", "x").text, notFound);
     // An empty old text would match between every two characters: it is not found.
-    EXPECT_EQ(editFile(at("three.txt"), "", "x"), notFound);
+    EXPECT_EQ(editFile(at("three.txt"), "", "x").text, notFound);
     EXPECT_EQ(contents(at("three.txt")), "qux bar qux\nqux\n");
 
-    EXPECT_EQ(editFile(at("missing.txt"), "a", "b"), "Error: cannot read " + at("missing.txt"));
-    EXPECT_TRUE(editFile("<path>", "a", "b").startsWith("Error: invalid path"));
+    EXPECT_EQ(editFile(at("missing.txt"), "a", "b").text, "Error: cannot read " + at("missing.txt"));
+    EXPECT_TRUE(editFile("<path>", "a", "b").text.startsWith("Error: invalid path"));
+}
+
+// What the run shows rests on the verdict and the effects, never on the wording: a
+// failed write or edit reports nothing written.
+TEST_F(FileToolsTest, WritesReportWhatTheyChangedAndFailuresReportNothing)
+{
+    const ToolResult written = writeFile(at("w/one.txt"), "hi");
+    EXPECT_TRUE(written.ok);
+    ASSERT_EQ(written.effects.size(), 1);
+    const auto* file = std::get_if<ToolEffects::FileWritten>(&written.effects.first());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->path, at("w/one.txt"));
+    EXPECT_EQ(file->content, "hi");
+
+    const ToolResult edited = editFile(at("w/one.txt"), "hi", "ho");
+    EXPECT_TRUE(edited.ok);
+    ASSERT_EQ(edited.effects.size(), 1);
+    EXPECT_EQ(std::get<ToolEffects::FileChanged>(edited.effects.first()).path, at("w/one.txt"));
+
+    const ToolResult created = createDirectory(at("w/sub"));
+    EXPECT_TRUE(created.ok);
+    ASSERT_EQ(created.effects.size(), 1);
+    EXPECT_EQ(std::get<ToolEffects::FileChanged>(created.effects.first()).path, at("w/sub"));
+
+    ASSERT_TRUE(writeTestFile(at("plain"), "file"));
+    for (const ToolResult& failed : {writeFile(at("plain/inner.txt"), "x"), editFile(at("w/one.txt"), "absent", "x"),
+                                     editFile(at("missing.txt"), "a", "b"), createDirectory(at("plain/sub"))}) {
+        EXPECT_FALSE(failed.ok) << failed.text.toStdString();
+        EXPECT_TRUE(failed.effects.isEmpty()) << failed.text.toStdString();
+    }
 }
 
 TEST_F(FileToolsTest, ChangesAreNotedOnTheMainThread)

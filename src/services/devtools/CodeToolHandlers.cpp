@@ -5,6 +5,7 @@
 #include "services/devtools/PathOpener.h"
 #include "services/devtools/RepoFileIndex.h"
 #include "services/devtools/SemanticCodeSearch.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/FuzzyPatch.h"
 #include "services/tools/EditFile.h"
 #include "services/tools/FileSearch.h"
@@ -70,9 +71,15 @@ void registerCodeToolHandlers(ToolRegistry& registry)
         return FileOperations::rename(str(call.args, QStringLiteral("path")),
                                       strElse(call.args, QStringLiteral("new_name"), QStringLiteral("name")));
     });
-    registry.add(QStringLiteral("open_item"), [](const ToolCall& call) {
-        return PathOpener::open(str(call.args, QStringLiteral("path")),
-                                nilIfEmpty(str(call.args, QStringLiteral("application"))));
+    // What was opened becomes the workspace's project: a folder itself, a file its folder.
+    registry.setHandler(QStringLiteral("open_item"), [](const ToolCall& call) {
+        const QString path = str(call.args, QStringLiteral("path"));
+        const QString text = PathOpener::open(path, nilIfEmpty(str(call.args, QStringLiteral("application"))));
+        // The opener answers "✅ Opened …" only when it opened the path.
+        if (!text.startsWith(QStringLiteral("✅")))
+            return ToolResult::failure(text);
+        return ToolResult::success(text, {ToolEffects::ProjectOpened{
+                                             PathOpener::workspaceFolder(WorkspaceBoundaryGuard::normalizeWorkspacePath(path))}});
     });
     // Only the exact mode "keyword" is the text search; every other mode asks by meaning.
     registry.add(QStringLiteral("search_files"), [](const ToolCall& call) {

@@ -1,7 +1,6 @@
 #include "services/engine/AgentToolArgumentRepair.h"
 
 #include "platform/PathText.h"
-#include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
@@ -12,16 +11,11 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace AgentToolArgumentRepair {
 
 namespace {
-
-const QString kArrow = QStringLiteral("→");
-const QString kArrowSpace = QStringLiteral("→ ");
 
 std::optional<QString> argumentRepairText(const QJsonObject& args, const QString& key)
 {
@@ -40,37 +34,6 @@ bool argumentRepairHasNonEmptyText(const QJsonObject& args, const QString& key)
 QString argumentRepairNormalized(const QString& path)
 {
     return WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-}
-
-// The non-empty lines of a tool result.
-QStringList argumentRepairLines(const QString& text)
-{
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The text after the first "→ ", trimmed; none without one.
-std::optional<QString> argumentRepairAfterArrow(const QString& text)
-{
-    const qsizetype at = text.indexOf(kArrowSpace);
-    if (at < 0)
-        return std::nullopt;
-    return Text::trimmed(text.mid(at + kArrowSpace.size()), Text::CharacterSet::Whitespaces);
-}
-
-QString argumentRepairFirstWord(const QString& text)
-{
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    return space < 0 ? text : text.left(space);
-}
-
-bool argumentRepairExists(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo::exists(path);
-}
-
-QString argumentRepairProjectFolderOf(const QString& path)
-{
-    return path.endsWith(QLatin1String(".xcodeproj")) ? PathText::parent(path) : path;
 }
 
 // The project name a prompt gives when the model left it out, from the first source
@@ -185,61 +148,6 @@ QJsonObject repairedToolArgs(const QString& name, const QJsonObject& args,
     if (name == QLatin1String("build_project"))
         return enrichBuildProjectArgs(args, projectRoot, prompt);
     return args;
-}
-
-std::optional<QString> extractProjectDir(const QString& output)
-{
-    for (const QString& line : argumentRepairLines(output)) {
-        if (!line.contains(kArrow))
-            continue;
-        if (!line.contains(QLatin1String("Opened in Xcode")) && !line.contains(QLatin1String("Scaffolded")))
-            continue;
-        const auto candidate = argumentRepairAfterArrow(line);
-        if (candidate && argumentRepairExists(*candidate))
-            return argumentRepairProjectFolderOf(*candidate);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> extractXcodeDirFromTerminal(const QString& command)
-{
-    static const QRegularExpression singleQuoted(QStringLiteral("open -a Xcode\\s+'([^']+)'"));
-    static const QRegularExpression doubleQuoted(QStringLiteral("open -a Xcode\\s+\"([^\"]+)"));
-    for (const QRegularExpression* pattern : {&singleQuoted, &doubleQuoted}) {
-        const QRegularExpressionMatch match = pattern->match(command);
-        if (match.hasMatch())
-            return argumentRepairProjectFolderOf(argumentRepairNormalized(match.captured(1)));
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> extractMediaPath(const QString& output)
-{
-    static const QStringList extensions = {QStringLiteral(".png"), QStringLiteral(".jpg"),  QStringLiteral(".jpeg"),
-                                           QStringLiteral(".webp"), QStringLiteral(".mp4"), QStringLiteral(".mov"),
-                                           QStringLiteral(".glb")};
-    const auto namesMedia = [](const QString& line) {
-        for (const QString& extension : extensions) {
-            if (line.contains(extension, Qt::CaseInsensitive))
-                return true;
-        }
-        return false;
-    };
-    for (const QString& line : argumentRepairLines(output)) {
-        if (!line.contains(kArrow) || !namesMedia(line))
-            continue;
-        if (const auto after = argumentRepairAfterArrow(line)) {
-            const QString candidate = argumentRepairFirstWord(*after);
-            if (argumentRepairExists(candidate))
-                return candidate;
-        }
-    }
-    if (const auto after = argumentRepairAfterArrow(output)) {
-        const QString candidate = argumentRepairFirstWord(*after);
-        if (argumentRepairExists(candidate))
-            return candidate;
-    }
-    return std::nullopt;
 }
 
 std::optional<QString> scaffoldOutputPath(const LocalIntentRouter::Plan& plan, const QString& projectRoot)

@@ -38,14 +38,6 @@ QJsonObject enrichBuildProjectArgs(const QJsonObject& args, const std::optional<
 QJsonObject repairedToolArgs(const QString& name, const QJsonObject& args,
                              const std::optional<QString>& projectRoot, const QString& prompt);
 
-// The existing project folder that a tool result announces ("Scaffolded … → path",
-// "Opened in Xcode → path"); an ".xcodeproj" bundle gives its parent folder.
-std::optional<QString> extractProjectDir(const QString& output);
-// The folder that an `open -a Xcode '…'` (or double-quoted) shell command opens; it
-// need not exist.
-std::optional<QString> extractXcodeDirFromTerminal(const QString& command);
-// The existing media file that a tool result announces after "→ ".
-std::optional<QString> extractMediaPath(const QString& output);
 // The folder the first "scaffold_project" step of a local plan creates.
 std::optional<QString> scaffoldOutputPath(const LocalIntentRouter::Plan& plan, const QString& projectRoot);
 

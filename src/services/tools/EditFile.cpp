@@ -49,14 +49,14 @@ void setTolerantMatcher(TolerantMatcher matcher)
     slot.matcher = std::move(matcher);
 }
 
-QString editFile(const QString& path, const QString& oldText, const QString& newText)
+ToolResult editFile(const QString& path, const QString& oldText, const QString& newText)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (auto refusal = validateFilePath(target, QStringLiteral("edit_file")))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     const std::optional<QString> original = Utf8File::read(target);
     if (!original)
-        return QStringLiteral("Error: cannot read ") + target;
+        return ToolResult::failure(QStringLiteral("Error: cannot read ") + target);
 
     // An empty needle matches everywhere: replacing "every occurrence" of it would put
     // the new text between every two characters of the file.
@@ -69,8 +69,8 @@ QString editFile(const QString& path, const QString& oldText, const QString& new
         const std::optional<TolerantMatch> match =
             oldText.isEmpty() ? std::nullopt : findTolerantly(*original, oldText);
         if (!match)
-            return QStringLiteral("Error: old_string not found in ") + target
-                + QStringLiteral(" (exact + fuzzy patch failed)");
+            return ToolResult::failure(QStringLiteral("Error: old_string not found in ") + target
+                                       + QStringLiteral(" (exact + fuzzy patch failed)"));
         edited = *original;
         edited.replace(match->start, match->end - match->start, newText);
         fuzzyNote = QStringLiteral(" (fuzzy ") + match->mode + QStringLiteral(", score ")
@@ -78,9 +78,9 @@ QString editFile(const QString& path, const QString& oldText, const QString& new
     }
 
     if (auto why = replaceFileText(target, edited))
-        return QStringLiteral("Error: ") + *why;
+        return ToolResult::failure(QStringLiteral("Error: ") + *why);
     noteLocalChange(target, edited, false);
-    return QStringLiteral("Edited ") + target + fuzzyNote;
+    return ToolResult::success(QStringLiteral("Edited ") + target + fuzzyNote, {ToolEffects::FileChanged{target}});
 }
 
 } // namespace ToolExecutor

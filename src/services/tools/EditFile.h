@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -26,7 +28,7 @@ void setTolerantMatcher(TolerantMatcher matcher);
 // "Edited PATH (fuzzy MODE, score 0.NN)". An empty `oldText` is never searched for:
 // like a text not found, it answers "Error: old_string not found in PATH (exact + fuzzy
 // patch failed)" and writes nothing. A written file is noted to the local-change
-// observer.
-QString editFile(const QString& path, const QString& oldText, const QString& newText);
+// observer and reported as changed.
+ToolResult editFile(const QString& path, const QString& oldText, const QString& newText);
 
 } // namespace ToolExecutor

@@ -19,17 +19,17 @@ void registerFileToolHandlers(ToolRegistry& registry)
     });
     // The dispatcher's guards have passed before a handler runs, so the content is
     // only read for a write that may go ahead.
-    registry.add(QStringLiteral("write_file"), [path](const ToolCall& call) {
+    registry.setHandler(QStringLiteral("write_file"), [path](const ToolCall& call) {
         return writeFile(str(call.args, path), str(call.args, QStringLiteral("content")));
     });
-    registry.add(QStringLiteral("edit_file"), [path](const ToolCall& call) {
+    registry.setHandler(QStringLiteral("edit_file"), [path](const ToolCall& call) {
         return editFile(str(call.args, path), str(call.args, QStringLiteral("old_string")),
                         str(call.args, QStringLiteral("new_string")));
     });
     registry.add(QStringLiteral("list_directory"), [](const ToolCall& call) {
         return listDirectory(workingPath(call.args, call.projectRoot));
     });
-    registry.add(QStringLiteral("create_directory"), [path](const ToolCall& call) {
+    registry.setHandler(QStringLiteral("create_directory"), [path](const ToolCall& call) {
         return createDirectory(str(call.args, path));
     });
     registry.add(QStringLiteral("delete_path"), [path](const ToolCall& call) {

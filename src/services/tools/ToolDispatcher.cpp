@@ -141,14 +141,20 @@ QString run(const QString& name, const ToolArgs& args, const std::optional<QStri
     return call(name, args, projectRoot, context).text;
 }
 
-QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
-            const CancelToken* cancel)
+ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+                const CancelToken* cancel)
 {
     // A call made inside another tool call stays part of its run.
     ToolContext context = ToolContext::current() ? *ToolContext::current() : ToolContext();
     if (cancel)
         context.cancel = *cancel;
-    return run(name, args, projectRoot, context);
+    return call(name, args, projectRoot, context);
+}
+
+QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+            const CancelToken* cancel)
+{
+    return call(name, args, projectRoot, cancel).text;
 }
 
 } // namespace ToolExecutor

@@ -29,6 +29,10 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
 QString run(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
             const CancelToken* cancel = nullptr);
 
+// The whole outcome inside the current tool call's context, as `run` above.
+ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
+                const CancelToken* cancel);
+
 // True when `name` is one of the accepted tool names.
 bool isKnownTool(const QString& name);
 

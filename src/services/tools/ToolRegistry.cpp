@@ -60,8 +60,7 @@ bool ToolRegistry::add(const QString& mainName, TextHandler handler)
     if (!handler)
         return setHandler(mainName, {});
     return setHandler(mainName, [handler = std::move(handler)](const ToolExecutor::ToolCall& call) {
-        const QString text = handler(call);
-        return ToolResult{!text.startsWith(QLatin1String("Error")), text, {}};
+        return ToolResult::fromText(handler(call));
     });
 }
 

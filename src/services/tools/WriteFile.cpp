@@ -41,23 +41,25 @@ std::optional<QString> replaceFileText(const QString& target, const QString& con
     return std::nullopt;
 }
 
-QString writeFile(const QString& path, const QString& content)
+ToolResult writeFile(const QString& path, const QString& content)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (auto why = replaceFileText(target, content))
-        return QStringLiteral("Error: ") + *why;
+        return ToolResult::failure(QStringLiteral("Error: ") + *why);
     noteLocalChange(target, content, false);
-    return QStringLiteral("Wrote ") + QString::number(content.toUtf8().size()) + QStringLiteral(" bytes → ") + target;
+    return ToolResult::success(QStringLiteral("Wrote ") + QString::number(content.toUtf8().size())
+                                   + QStringLiteral(" bytes → ") + target,
+                               {ToolEffects::FileWritten{target, content}});
 }
 
-QString createDirectory(const QString& path)
+ToolResult createDirectory(const QString& path)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (target.isEmpty())
-        return QStringLiteral("Error: no folder path given");
+        return ToolResult::failure(QStringLiteral("Error: no folder path given"));
     if (auto why = makeFolder(target))
-        return QStringLiteral("Error: ") + *why;
-    return QStringLiteral("Created ") + target;
+        return ToolResult::failure(QStringLiteral("Error: ") + *why);
+    return ToolResult::success(QStringLiteral("Created ") + target, {ToolEffects::FileChanged{target}});
 }
 
 } // namespace ToolExecutor

@@ -48,9 +48,18 @@ QString awaitOnMainThread(const ToolCall& call, Operation operation)
     return answer.get();
 }
 
-ToolRegistry::TextHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
+// Every browser call brings the browser forward, at the address it was given when it
+// names one.
+ToolResult browserResult(const ToolCall& call, const QString& text)
 {
-    return [bind = std::move(bind)](const ToolCall& call) { return awaitOnMainThread(call, bind(call.args)); };
+    return ToolResult::fromText(text, {ToolEffects::BrowserNavigated{str(call.args, QStringLiteral("url"))}});
+}
+
+ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
+{
+    return [bind = std::move(bind)](const ToolCall& call) {
+        return browserResult(call, awaitOnMainThread(call, bind(call.args)));
+    };
 }
 
 // A local file or folder given as the address is opened with the system instead.
@@ -68,12 +77,13 @@ std::optional<QString> localPath(const QString& url)
     return std::nullopt;
 }
 
-QString navigate(const ToolCall& call)
+ToolResult navigate(const ToolCall& call)
 {
     const QString url = str(call.args, QStringLiteral("url"));
     if (const auto path = localPath(url))
-        return PathOpener::open(*path, nilIfEmpty(str(call.args, QStringLiteral("application"))));
-    return awaitOnMainThread(call, [url](BrowserController& browser) { return browser.navigate(url, 45.0); });
+        return browserResult(call, PathOpener::open(*path, nilIfEmpty(str(call.args, QStringLiteral("application")))));
+    return browserResult(
+        call, awaitOnMainThread(call, [url](BrowserController& browser) { return browser.navigate(url, 45.0); }));
 }
 
 QString arg(const ToolArgs& args, const char* key, const QString& fallback = {})
@@ -85,44 +95,44 @@ QString arg(const ToolArgs& args, const char* key, const QString& fallback = {})
 
 void registerBrowserToolHandlers(ToolRegistry& registry)
 {
-    registry.add(QStringLiteral("browser_navigate"), navigate);
-    registry.add(QStringLiteral("browser_snapshot"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QStringLiteral("browser_navigate"), navigate);
+    registry.setHandler(QStringLiteral("browser_snapshot"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.snapshot(); };
                  }));
-    registry.add(QStringLiteral("browser_click"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_click"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.click(s, t);
                      };
                  }));
-    registry.add(QStringLiteral("browser_fill"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_fill"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), v = arg(args, "value")](BrowserController& b) {
                          return b.fill(s, v);
                      };
                  }));
-    registry.add(QStringLiteral("browser_press"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_press"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [k = arg(args, "key", QStringLiteral("enter"))](BrowserController& b) { return b.press(k); };
                  }));
-    registry.add(QStringLiteral("browser_wait"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_wait"), controllerCall([](const ToolArgs& args) -> Operation {
                      const double seconds = static_cast<double>(integer(args, QStringLiteral("seconds"), 2));
                      return [seconds](BrowserController& b) { return b.wait(seconds); };
                  }));
-    registry.add(QStringLiteral("browser_inspect"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_inspect"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.inspectElement(s, t);
                      };
                  }));
-    registry.add(QStringLiteral("browser_audit"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QStringLiteral("browser_audit"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.auditPage(); };
                  }));
-    registry.add(QStringLiteral("browser_query"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_query"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector", QStringLiteral("*"))](BrowserController& b) {
                          return b.queryDOM(s);
                      };
                  }));
-    registry.add(QStringLiteral("browser_measure"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QStringLiteral("browser_measure"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.measurePage(); };
                  }));
-    registry.add(QStringLiteral("browser_fix_suggest"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QStringLiteral("browser_fix_suggest"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.suggestRepairs(); };
                  }));
 }

@@ -369,7 +369,8 @@ TEST_F(AgentEngineLocalPlansTest, OpensTheLastGeneratedImageWhenAsked)
     int call = 0;
     ScriptedTool image("generate_image", [&call, first, second](const ToolExecutor::ToolCall&) {
         ++call;
-        return "✅ Image saved → " + (call == 1 ? first : second);
+        const QString saved = call == 1 ? first : second;
+        return ToolResult::success("✅ Image saved", {ToolEffects::MediaCreated{saved}});
     });
     plans["generate an image of a cat and open it"] = Plan{
         {Step{"generate_image", {{"prompt", "cat"}}}, Step{"generate_image", {{"prompt", "cat"}}}}, "Draw a cat"};

@@ -200,30 +200,64 @@ TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)
     EXPECT_TRUE(engine->live().terminalLog().contains("line one\nline two"));
 }
 
-TEST_F(AgentEngineToolCallTest, CallbacksOfOpenScaffoldAndBrowserTools)
+// The views follow what a tool reports it did, whatever its text says.
+TEST_F(AgentEngineToolCallTest, ReportedEffectsOpenProjectsAndTheBrowser)
 {
     AIMessages conversation;
 
-    QString scaffoldOutput = "Scaffolded apple_app\n✅ Created → " + projects + "/Fox  \n";
-    ScriptedTool scaffold("scaffold_project", [&scaffoldOutput](const ToolExecutor::ToolCall&) { return scaffoldOutput; });
+    ScriptedTool scaffold("scaffold_project", [this](const ToolExecutor::ToolCall&) {
+        return ToolResult::success("All set, have fun", {ToolEffects::ProjectScaffolded{projects + "/Fox"}});
+    });
     runTool("scaffold_project", {{"name", "Fox"}}, conversation, true, projects);
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{projects + "/Fox", true}}));
     EXPECT_EQ(workspaceActions.mutated, QStringList{projects});
 
-    // No arrow: nothing opens, the (absent) root is still reported.
-    scaffoldOutput = "Scaffolded nothing";
-    runTool("scaffold_project", {{"name", "Fox"}}, conversation);
+    // A text that names a folder opens nothing when the tool reports no effect.
+    ScriptedTool terminal("run_terminal", [this](const ToolExecutor::ToolCall&) {
+        return QString("Scaffolded apple_app\n✅ Created → " + projects + "/Fox\nOpened in Xcode → " + projects + "/Fox");
+    });
+    runTool("run_terminal", {{"command", "echo hi"}}, conversation);
     EXPECT_EQ(workspaceActions.opened.size(), 1);
-    EXPECT_EQ(workspaceActions.mutated.last(), "");
 
-    // A terminal command that opens Xcode opens its folder.
-    ScriptedTool terminal("run_terminal", [](const ToolExecutor::ToolCall&) { return QString("opened"); });
-    runTool("run_terminal", {{"command", "open -a Xcode '" + projects + "/Fox/Fox.xcodeproj'"}}, conversation);
-    EXPECT_EQ(workspaceActions.opened.last(), std::make_pair(projects + "/Fox", false));
-
-    runTool("browser_navigate", {}, conversation);
+    ScriptedTool browser("browser_click", [](const ToolExecutor::ToolCall&) {
+        return ToolResult::success("clicked", {ToolEffects::BrowserNavigated{}});
+    });
+    ScriptedTool navigate("browser_navigate", [](const ToolExecutor::ToolCall& call) {
+        return ToolResult::success("loaded", {ToolEffects::BrowserNavigated{call.args.value("url").toString()}});
+    });
+    runTool("browser_click", {{"text", "OK"}}, conversation);
     runTool("browser_navigate", {{"url", "http://127.0.0.1:1/"}}, conversation);
     EXPECT_EQ(workspaceActions.browsed, (QStringList{"", "http://127.0.0.1:1/"}));
+}
+
+// The real terminal tool reports the project a command opened in Xcode.
+TEST_F(AgentEngineToolCallTest, TerminalCommandThatOpensXcodeOpensItsFolder)
+{
+    AIMessages conversation;
+    runTool("run_terminal", {{"command", "echo open -a Xcode '" + projects + "/Fox/Fox.xcodeproj'"}}, conversation);
+    EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{projects + "/Fox", false}}));
+}
+
+// A write that was refused or failed shows no canvas and reports no changed file.
+TEST_F(AgentEngineToolCallTest, RefusedOrFailedWritesShowNothing)
+{
+    ASSERT_TRUE(writeTestFile(projects + "/Demo/plain", "a file, not a folder"));
+    const struct {
+        const char* label;
+        QString path;
+    } cases[] = {
+        {"outside the workspace", QStringLiteral("/etc/duzive-test.txt")},
+        {"a file in the way", projects + "/Demo/plain/inner.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        AIMessages conversation;
+        const QString output = runTool("write_file", {{"path", c.path}, {"content", "hello"}}, conversation);
+        EXPECT_FALSE(output.startsWith("Wrote")) << output.toStdString();
+        EXPECT_TRUE(workspaceActions.canvases.isEmpty());
+        EXPECT_TRUE(workspaceActions.mutated.isEmpty());
+        EXPECT_TRUE(rowsOf(ChatMessageRole::canvas).isEmpty());
+    }
 }
 
 TEST_F(AgentEngineToolCallTest, MaxModeHintOnlyForWritesAndBuildsInMaxMode)

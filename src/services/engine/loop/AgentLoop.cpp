@@ -313,7 +313,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
                 announceToolCall(calls[i], step, maxSteps, i, calls.size(), used, jobID);
                 // What the loop relies on is the call and its result now ending the
                 // conversation, not the returned text.
-                QString result = co_await m_tools->runOneTool(name, args, projectRoot, conversation, !jobID, jobID, run);
+                ToolResult result = co_await m_tools->runOneTool(name, args, projectRoot, conversation, !jobID, jobID, run);
                 Q_UNUSED(result);
                 if (!self)
                     throw AwaitingObjectGone{};

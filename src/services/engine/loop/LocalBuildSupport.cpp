@@ -89,7 +89,7 @@ QCoro::Task<QString> LocalBuildSupport::ensureMacAppFolderForDerozuBuild(QString
         run.publishesStats = false;
         run.cancel = m_host.runCancelToken(std::nullopt);
         // A failed scaffold is not detected here: the build that follows meets it.
-        QString ignored = co_await m_loop.tools().runOneTool(QStringLiteral("scaffold_project"), args, parent, conversation, false,
+        ToolResult ignored = co_await m_loop.tools().runOneTool(QStringLiteral("scaffold_project"), args, parent, conversation, false,
                                               std::nullopt, run);
         Q_UNUSED(ignored);
         if (!self)

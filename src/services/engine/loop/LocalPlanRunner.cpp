@@ -66,12 +66,14 @@ QString localPlanSummary(const LocalPlan& plan, const PlanFulfillment& fulfilmen
     return text;
 }
 
-// The image a successful generate_image step wrote, if its report names one.
-std::optional<QString> localPlanGeneratedImage(const LocalPlan::Step& step, const QString& output)
+// The media file a step created, when it reports one.
+std::optional<QString> localPlanCreatedMedia(const ToolResult& outcome)
 {
-    if (step.name != QLatin1String("generate_image") || output.startsWith(QStringLiteral("❌")))
-        return std::nullopt;
-    return AgentToolArgumentRepair::extractMediaPath(output);
+    for (const ToolEffect& effect : outcome.effects) {
+        if (const auto* media = std::get_if<ToolEffects::MediaCreated>(&effect))
+            return media->path;
+    }
+    return std::nullopt;
 }
 
 // Writes the project's markdown document from an audit of its folder (reads and writes
@@ -156,8 +158,9 @@ QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffol
             for (const LocalPlan::Step& step : repair->steps) {
                 if (step.name != QLatin1String("scaffold_project") && step.name != QLatin1String("build_project"))
                     continue;
-                QString output = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
-                                                     conversation, logToChat, jobID, run);
+                QString output = (co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args),
+                                                                     root, conversation, logToChat, jobID, run))
+                                     .text;
                 if (!self)
                     throw AwaitingObjectGone{};
                 results.append(output);
@@ -168,8 +171,9 @@ QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffol
                    = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot)) {
             const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                    {QStringLiteral("path"), *folder}};
-            QString output = co_await m_loop.tools().runOneTool(QStringLiteral("build_project"), args, root, conversation,
-                                                 logToChat, jobID, run);
+            QString output = (co_await m_loop.tools().runOneTool(QStringLiteral("build_project"), args, root,
+                                                                 conversation, logToChat, jobID, run))
+                                 .text;
             if (!self)
                 throw AwaitingObjectGone{};
             results.append(output);
@@ -232,17 +236,18 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
         m_observer.applyProgress(double(i) / double(total), JobProgress::toolLabel(step.name),
                       QStringLiteral("Step ") + QString::number(i + 1) + QLatin1Char('/') + QString::number(total)
                           + QStringLiteral(" · ") + plan.summary);
-        QString output = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root, conversation,
-                                             logToChat, jobID, run);
+        const ToolResult outcome = co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args),
+                                                                      root, conversation, logToChat, jobID, run);
         if (!self)
             throw AwaitingObjectGone{};
+        const QString& output = outcome.text;
         results.append(output);
         if (WorkspaceBoundaryGuard::isFatalToolBlock(output)) {
             m_observer.appendThought(QStringLiteral("Stopped — path blocked by workspace boundary (not retrying)"),
                           AgentThoughtPhase::situation);
             break;
         }
-        if (const std::optional<QString> media = localPlanGeneratedImage(step, output))
+        if (const std::optional<QString> media = localPlanCreatedMedia(outcome))
             mediaFile = media;
     }
 

@@ -140,8 +140,8 @@ QCoro::Task<QString> OnCompleteActions::runOnCompleteTool(QString name, QString 
     run.cancel = m_host.runCancelToken(std::nullopt);
     AIMessages conversation;
     const QJsonObject args{{QStringLiteral("path"), root}};
-    QString result = co_await m_loop.tools().runOneTool(name, args, root, conversation, logToChat, taskID, run);
-    co_return result;
+    ToolResult result = co_await m_loop.tools().runOneTool(name, args, root, conversation, logToChat, taskID, run);
+    co_return result.text;
 }
 
 QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QString projectRoot, bool logToChat)

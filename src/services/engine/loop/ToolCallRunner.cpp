@@ -90,21 +90,6 @@ QMap<QString, QString> toolCallConversationMessage(const char* role, const QStri
     return {{QStringLiteral("role"), QLatin1String(role)}, {QStringLiteral("content"), content}};
 }
 
-// The folder named by the last "→" of the first scaffold line that has one.
-std::optional<QString> toolCallScaffoldedFolder(const QString& output)
-{
-    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        if (!line.contains(QStringLiteral("→")))
-            continue;
-        const QStringList pieces = line.split(QStringLiteral("→"), Qt::SkipEmptyParts);
-        if (pieces.isEmpty())
-            return std::nullopt;
-        return Text::trimmed(pieces.last(), Text::CharacterSet::Whitespaces);
-    }
-    return std::nullopt;
-}
-
 // Tells the progress panel that a GPU tool is connecting to its server.
 void postGpuConnectNotice(const QString& name)
 {
@@ -270,59 +255,39 @@ void ToolCallRunner::reflectResult(const QString& name, const QJsonObject& args,
     }
 }
 
-void ToolCallRunner::reflectToolEffects(const QString& name, const QJsonObject& args,
-                                        const std::optional<QString>& projectRoot, const QString& output,
-                                        const QString& summary)
+void ToolCallRunner::reflectToolEffects(const QString& name, const QList<ToolEffect>& effects,
+                                        const std::optional<QString>& projectRoot, const QString& summary)
 {
-    if (name.startsWith(QLatin1String("browser_")))
-        m_observer.browserAction(toolCallText(args, "url").value_or(QString()));
-
-    const std::optional<QString> path = toolCallText(args, "path");
-    if (name == QLatin1String("write_file")) {
-        if (path) {
-            const QString content = toolCallText(args, "content").value_or(QString());
-            if (!content.isEmpty()) {
-                ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::canvas, *path);
-                row.canvasPath = *path;
-                row.canvasContent = content;
+    for (const ToolEffect& effect : effects) {
+        if (const auto* written = std::get_if<ToolEffects::FileWritten>(&effect)) {
+            // An empty file has nothing to show.
+            if (!written->content.isEmpty()) {
+                ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::canvas, written->path);
+                row.canvasPath = written->path;
+                row.canvasContent = written->content;
                 m_observer.appendMessage(row);
-                m_observer.showCanvas(*path, content, label(syntaxLanguageFrom(*path)));
+                m_observer.showCanvas(written->path, written->content, label(syntaxLanguageFrom(written->path)));
             }
-            m_observer.fileMutated(*path);
-        }
-    } else if (name == QLatin1String("edit_file") || name == QLatin1String("create_directory")) {
-        if (path)
-            m_observer.fileMutated(*path);
-    } else if (name == QLatin1String("open_xcode") || name == QLatin1String("open_item")
-               || name == QLatin1String("open_path")) {
-        if (const std::optional<QString> folder = AgentToolArgumentRepair::extractProjectDir(output))
-            m_observer.openProject(*folder, false);
-        else if (path)
-            m_observer.openProject(PathOpener::workspaceFolder(*path), false);
-    } else if (name == QLatin1String("run_terminal")) {
-        const std::optional<QString> command = toolCallText(args, "command");
-        if (command
-            && (command->contains(QLatin1String("open -a Xcode"))
-                || command->contains(QLatin1String("open -a \"Xcode\"")))) {
-            const std::optional<QString> folder = AgentToolArgumentRepair::extractXcodeDirFromTerminal(*command);
-            if (folder)
-                m_observer.openProject(*folder, false);
-        }
-    } else if (name == QLatin1String("scaffold_project") || name == QLatin1String("scaffold_3d_game")) {
-        if (const std::optional<QString> folder = toolCallScaffoldedFolder(output))
-            m_observer.openProject(*folder, true);
-        m_observer.fileMutated(projectRoot.value_or(QString()));
-    } else if (toolCallIsMedia(name) && output.contains(QStringLiteral("✅"))) {
-        if (const std::optional<QString> media = AgentToolArgumentRepair::extractMediaPath(output)) {
+            m_observer.fileMutated(written->path);
+        } else if (const auto* changed = std::get_if<ToolEffects::FileChanged>(&effect)) {
+            m_observer.fileMutated(changed->path);
+        } else if (const auto* opened = std::get_if<ToolEffects::ProjectOpened>(&effect)) {
+            m_observer.openProject(opened->folder, false);
+        } else if (const auto* scaffolded = std::get_if<ToolEffects::ProjectScaffolded>(&effect)) {
+            m_observer.openProject(scaffolded->folder, true);
+            m_observer.fileMutated(projectRoot.value_or(QString()));
+        } else if (const auto* media = std::get_if<ToolEffects::MediaCreated>(&effect)) {
             ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::media, summary);
-            row.mediaPath = *media;
+            row.mediaPath = media->path;
             m_observer.appendMessage(row);
-            m_observer.mediaGenerated(*media, name);
+            m_observer.mediaGenerated(media->path, name);
+        } else if (const auto* browsed = std::get_if<ToolEffects::BrowserNavigated>(&effect)) {
+            m_observer.browserAction(browsed->url);
         }
     }
 }
 
-QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                              AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                              AgentRunContext& run)
 {
@@ -333,19 +298,19 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
     if (const std::optional<QString> refusal = refuseMediaTool(name))
-        co_return *refusal;
+        co_return ToolResult::failure(*refusal);
 
     postGpuConnectNotice(name);
 
     if (const std::optional<QString> refusal
         = refuseByProjectMemory(name, args, projectRoot, apiMessages, logToChat, words.summary))
-        co_return *refusal;
+        co_return ToolResult::failure(*refusal);
 
     // Run.
     const bool streaming = ToolExecutor::terminalStreamingTools().contains(name);
     const ToolCallStreamScope streamScope(m_context, m_observer, streaming);
 
-    QString output;
+    ToolResult result;
     if (name == QLatin1String("duzive_system_audit")) {
         m_observer.showTerminal();
         AgentLoopObserver* const observer = &m_observer;
@@ -361,7 +326,7 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
         QString report = co_await AgentSystemAuditService::run(projectRoot, onFeed, onThought);
         if (!self)
             throw AwaitingObjectGone{};
-        output = report;
+        result = ToolResult::success(report);
     } else {
         const QString prompt = m_host.lastUserPrompt();
         std::optional<QString> remote
@@ -371,36 +336,37 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
         if (remote) {
             m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
                                + QStringLiteral(" — keeping your Mac responsive"));
-            output = *remote;
+            // The other machine answers in text only: a step there changes nothing here.
+            result = ToolResult::fromText(*remote);
         } else {
             // The repaired arguments serve the dispatch only; everything after it,
             // the conversation included, keeps what the model wrote.
             const QVariantMap callArgs
                 = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
             const auto dispatch = [name, callArgs, projectRoot](const CancelToken& cancel) {
-                return ToolExecutor::run(name, callArgs, projectRoot, &cancel);
+                return ToolExecutor::call(name, callArgs, projectRoot, &cancel);
             };
-            QString result = co_await runBlocking(&m_context, dispatch, run.cancel);
-            output = result;
+            ToolResult dispatched = co_await runBlocking(&m_context, dispatch, run.cancel);
+            result = std::move(dispatched);
         }
     }
 
     // Reflect the result.
-    reflectResult(name, args, projectRoot, output, logToChat, streaming, jobID, words, run);
-    reflectToolEffects(name, args, projectRoot, output, words.summary);
+    reflectResult(name, args, projectRoot, result.text, logToChat, streaming, jobID, words, run);
+    reflectToolEffects(name, result.effects, projectRoot, words.summary);
 
     if (name == QLatin1String("build_project")) {
-        QString repaired = co_await m_loop.postBuild().runPostBuildRepairs(args, projectRoot, logToChat, output);
+        QString repaired = co_await m_loop.postBuild().runPostBuildRepairs(args, projectRoot, logToChat, result.text);
         if (!self)
             throw AwaitingObjectGone{};
-        output = repaired;
+        result.text = repaired;
     }
 
     apiMessages.append(toolCallConversationMessage("assistant", toolCallMessage(name, args)));
     apiMessages.append(toolCallConversationMessage(
-        "user", QStringLiteral("Tool result:\n") + output
+        "user", QStringLiteral("Tool result:\n") + result.text
             + QStringLiteral("\n\nKeep going — run more tools until DONE, then short plain-English summary for the "
                              "user (no JSON).")
             + maxModeWriteHint(name)));
-    co_return output;
+    co_return result;
 }

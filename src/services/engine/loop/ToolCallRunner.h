@@ -2,6 +2,7 @@
 
 #include "services/ai/AIChatResult.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/tools/ToolResult.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -23,9 +24,9 @@ public:
 
     // The one road of every agent tool call: announce, guard, run, reflect the result
     // and append the call and its result to `apiMessages`. Never fails: every failure is
-    // the returned text. `apiMessages` and `run` belong to the caller, which keeps them
+    // the returned result's text. `apiMessages` and `run` belong to the caller, which keeps them
     // alive until the call returns.
-    QCoro::Task<QString> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
+    QCoro::Task<ToolResult> runOneTool(QString name, QJsonObject args, std::optional<QString> projectRoot,
                                     AIMessages& apiMessages, bool logToChat, std::optional<QUuid> jobID,
                                     AgentRunContext& run);
     // The max-mode reminder added to the result of a write, edit or build.
@@ -51,9 +52,10 @@ private:
     void reflectResult(const QString& name, const QJsonObject& args, const std::optional<QString>& projectRoot,
                        const QString& output, bool logToChat, bool streaming, const std::optional<QUuid>& jobID,
                        const CallWords& words, AgentRunContext& run);
-    // The call's effects on the views: browser, canvas, opened projects, mutated files and media rows.
-    void reflectToolEffects(const QString& name, const QJsonObject& args, const std::optional<QString>& projectRoot,
-                            const QString& output, const QString& summary);
+    // What the tool reported it did, shown in the views: canvas, changed files, opened
+    // projects, media rows and the browser. Nothing is read from the result's text.
+    void reflectToolEffects(const QString& name, const QList<ToolEffect>& effects,
+                            const std::optional<QString>& projectRoot, const QString& summary);
 
     AgentLoop& m_loop;
     QObject& m_context;

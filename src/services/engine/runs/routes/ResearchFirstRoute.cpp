@@ -110,8 +110,9 @@ QCoro::Task<std::optional<QString>> ResearchFirstRoute::bootstrap(std::shared_pt
     QStringList outputs;
     for (const LocalIntentRouter::Plan::Step& step : plan->steps) {
         const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
-        const QString output = co_await engine.agentLoop().tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args), root,
-                                                          messages, true, std::nullopt, *tools);
+        const QString output = (co_await engine.agentLoop().tools().runOneTool(
+                                    step.name, QJsonObject::fromVariantMap(step.args), root, messages, true, std::nullopt, *tools))
+                                   .text;
         if (!self)
             throw AwaitingObjectGone{};
         outputs.append(output);
@@ -173,8 +174,9 @@ QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> ru
     // Built outside the co_await: g++ 12 cannot keep an initializer list's array in the
     // coroutine frame.
     const QJsonObject docsArgs{{QStringLiteral("path"), docsFolder}};
-    const QString docs = co_await engine.agentLoop().tools().runOneTool(QStringLiteral("generate_project_docs"), docsArgs, docsFolder,
-                                                    docsMessages, true, std::nullopt, *tools);
+    const QString docs = (co_await engine.agentLoop().tools().runOneTool(QStringLiteral("generate_project_docs"), docsArgs,
+                                                                         docsFolder, docsMessages, true, std::nullopt, *tools))
+                             .text;
     if (!self)
         throw AwaitingObjectGone{};
     if (!docs.isEmpty())
