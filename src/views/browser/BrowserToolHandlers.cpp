@@ -3,9 +3,11 @@
 #include "platform/CancelToken.h"
 #include "services/devtools/PathOpener.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/browser/BrowserController.h"
+#include "views/browser/BrowserToolSpecs.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -48,9 +50,9 @@ QString awaitOnMainThread(const ToolCall& call, Operation operation)
     return answer.get();
 }
 
-ToolRegistry::TextHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
+ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
 {
-    return [bind = std::move(bind)](const ToolCall& call) { return awaitOnMainThread(call, bind(call.args)); };
+    return textHandler([bind = std::move(bind)](const ToolCall& call) { return awaitOnMainThread(call, bind(call.args)); });
 }
 
 // A local file or folder given as the address is opened with the system instead.
@@ -85,44 +87,45 @@ QString arg(const ToolArgs& args, const char* key, const QString& fallback = {})
 
 void registerBrowserToolHandlers(ToolRegistry& registry)
 {
-    registry.add(QStringLiteral("browser_navigate"), navigate);
-    registry.add(QStringLiteral("browser_snapshot"), controllerCall([](const ToolArgs&) -> Operation {
+    declareBrowserTools(registry);
+    registry.setHandler(QStringLiteral("browser_navigate"), textHandler(navigate));
+    registry.setHandler(QStringLiteral("browser_snapshot"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.snapshot(); };
                  }));
-    registry.add(QStringLiteral("browser_click"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_click"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.click(s, t);
                      };
                  }));
-    registry.add(QStringLiteral("browser_fill"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_fill"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), v = arg(args, "value")](BrowserController& b) {
                          return b.fill(s, v);
                      };
                  }));
-    registry.add(QStringLiteral("browser_press"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_press"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [k = arg(args, "key", QStringLiteral("enter"))](BrowserController& b) { return b.press(k); };
                  }));
-    registry.add(QStringLiteral("browser_wait"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_wait"), controllerCall([](const ToolArgs& args) -> Operation {
                      const double seconds = static_cast<double>(integer(args, QStringLiteral("seconds"), 2));
                      return [seconds](BrowserController& b) { return b.wait(seconds); };
                  }));
-    registry.add(QStringLiteral("browser_inspect"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_inspect"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.inspectElement(s, t);
                      };
                  }));
-    registry.add(QStringLiteral("browser_audit"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QStringLiteral("browser_audit"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.auditPage(); };
                  }));
-    registry.add(QStringLiteral("browser_query"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QStringLiteral("browser_query"), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector", QStringLiteral("*"))](BrowserController& b) {
                          return b.queryDOM(s);
                      };
                  }));
-    registry.add(QStringLiteral("browser_measure"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QStringLiteral("browser_measure"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.measurePage(); };
                  }));
-    registry.add(QStringLiteral("browser_fix_suggest"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QStringLiteral("browser_fix_suggest"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.suggestRepairs(); };
                  }));
 }
