@@ -11,10 +11,8 @@
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/CloudProjectSync.h"
-#include "services/chat/ChatToolHandlers.h"
 #include "services/chat/CrashResumeChatReader.h"
 #include "services/chat/GeminiVisionService.h"
-#include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
 #include "services/engine/AgentEngine.h"
@@ -32,12 +30,12 @@
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/tools/LocalChangeNote.h"
 #include "services/tools/ToolRegistry.h"
-#include "services/tools/ToolsAreaHandlers.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/understanding/PathOpenerRequestRules.h"
 #include "services/understanding/UnderstandingHooks.h"
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
+#include "views/app/ToolDeclarations.h"
 #include "views/browser/BrowserToolHandlers.h"
 #include "views/browser/BrowserView.h"
 #include "views/workspace/CenterPanelFactory.h"
@@ -72,10 +70,8 @@ void install()
     // The keys the first views ask about are read from the keyring on the pool now, so
     // that the window never waits for it.
     SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
-    // Each area hands its tool handlers to the dispatcher before any agent can call one.
-    ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
-    ToolExecutor::registerChatToolHandlers(ToolRegistry::shared());
-    ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
+    // Each area declares its tools to the dispatcher before any agent can call one.
+    ToolDeclarations::declareAll(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
     ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
     // The job parser sits below request understanding and reads the intent through it.
     MasterTaskIntent::installJobIntentReader();

@@ -6,8 +6,8 @@ class DuziveQuitCoordinator;
 class WorkspaceStore;
 
 // Start-up wiring of the services: lower layers reach what lies above them only through
-// callbacks, and each area registers its tool handlers; this is where the application
-// hands those over.
+// callbacks, and each area declares its tools; this is where the application hands those
+// over.
 namespace ServiceWiring {
 
 // At start-up, before any service runs.

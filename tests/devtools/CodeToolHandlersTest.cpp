@@ -1,12 +1,11 @@
 #include "ai/OllamaServers.h"
 #include "tools/EnvironmentScope.h"
 
-#include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/devtools/PathOpener.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
-#include "services/tools/ToolsAreaHandlers.h"
+#include "support/DeclaredTools.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -33,8 +32,7 @@ protected:
             });
         DuziveInstallLayout::resetForTesting();
         dialogs->setDefaultQuestionAnswer(true);
-        ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
-        ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return QStringLiteral("127.0.0.2"); });
+        declareAllTools(QStringLiteral("127.0.0.2"));
 
         project = testHome.home() + QStringLiteral("/DUZIVE/Projects/Demo");
         const QString bin = testHome.path(QStringLiteral("bin"));

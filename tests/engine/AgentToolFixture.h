@@ -3,10 +3,11 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ToolCallRunner.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
-#include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/MasterTaskIntent.h"
+#include "support/DeclaredTools.h"
 #include "support/RecordingHostServices.h"
 #include "support/RecordingWorkspaceActions.h"
 #include "support/TestHome.h"
@@ -19,9 +20,9 @@
 // Puts a scripted handler behind a tool name for one test and takes it away again.
 class ScriptedTool {
 public:
-    ScriptedTool(const QString& name, ToolRegistry::TextHandler handler) : m_name(name)
+    ScriptedTool(const QString& name, ToolExecutor::TextToolBody handler) : m_name(name)
     {
-        EXPECT_TRUE(ToolRegistry::shared().add(name, std::move(handler))) << name.toStdString();
+        EXPECT_TRUE(ToolRegistry::shared().setHandler(name, ToolExecutor::textHandler(std::move(handler)))) << name.toStdString();
     }
     // A scripted tool that reports its own verdict and effects.
     ScriptedTool(const QString& name, ToolExecutor::ToolHandler handler) : m_name(name)
@@ -36,13 +37,13 @@ private:
     QString m_name;
 };
 
-// An engine in a private home with the real file and shell tools behind the dispatcher,
+// An engine in a private home with every area's tools declared behind the dispatcher,
 // recording workspace actions and every tool kept here.
 class AgentToolFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
+        declareAllTools();
         MasterTaskIntent::installJobIntentReader();
         // No model server elsewhere than the test's own answers.
         hostServices.offload = &RecordingHostServices::keepLocal;

@@ -1,6 +1,9 @@
 #include "support/ScriptedToolHandlers.h"
 
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
+
+#include <gtest/gtest.h>
 
 ScriptedToolHandlers::~ScriptedToolHandlers()
 {
@@ -28,12 +31,14 @@ void ScriptedToolHandlers::registerToolHandler(const QString& mainName, std::fun
 {
     if (!m_previous.contains(mainName))
         m_previous.insert(mainName, ToolRegistry::shared().handler(mainName));
-    ToolRegistry::shared().add(mainName, [this, answer](const ToolExecutor::ToolCall& toolCall) {
-        const Call call{toolCall.name, toolCall.args, toolCall.projectRoot};
-        std::lock_guard lock(m_mutex);
-        m_calls.append(call);
-        return answer(call);
-    });
+    const bool declared = ToolRegistry::shared().setHandler(
+        mainName, ToolExecutor::textHandler([this, answer](const ToolExecutor::ToolCall& toolCall) {
+            const Call call{toolCall.name, toolCall.args, toolCall.projectRoot};
+            std::lock_guard lock(m_mutex);
+            m_calls.append(call);
+            return answer(call);
+        }));
+    EXPECT_TRUE(declared) << "not a declared main name: " << mainName.toStdString();
 }
 
 QList<ScriptedToolHandlers::Call> ScriptedToolHandlers::calls() const

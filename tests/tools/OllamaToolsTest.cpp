@@ -1,4 +1,5 @@
 #include "services/tools/OllamaTools.h"
+#include "support/DeclaredTools.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,14 @@ struct ProgrammingTaskTestScope {
     ~ProgrammingTaskTestScope() { OllamaTools::setProgrammingTaskTest({}); }
 };
 
+// The catalogue as the application builds it from every area's declarations.
+class OllamaToolsTest : public DeclaredToolsTest {};
+
 } // namespace
 
 // The catalogue as the model receives it: dumped to JSON and read back, so the counts
 // are those of the wire form.
-TEST(OllamaTools, CatalogueShapeAndCounts)
+TEST_F(OllamaToolsTest, CatalogueShapeAndCounts)
 {
     const QJsonArray catalogue =
         QJsonDocument::fromJson(QJsonDocument(OllamaTools::definitions()).toJson(QJsonDocument::Compact)).array();
@@ -108,7 +112,7 @@ TEST(OllamaTools, CatalogueShapeAndCounts)
                                          "browser_audit", "browser_measure", "browser_fix_suggest", "list_cron"}));
 }
 
-TEST(OllamaTools, PropertiesSharedAndDifferingBetweenTools)
+TEST_F(OllamaToolsTest, PropertiesSharedAndDifferingBetweenTools)
 {
     EXPECT_EQ(tool("codebase_search").value("parameters"), tool("semantic_search").value("parameters"));
     EXPECT_TRUE(tool("codebase_search").value("description").toString().contains("Alias"));
@@ -126,7 +130,7 @@ TEST(OllamaTools, PropertiesSharedAndDifferingBetweenTools)
 }
 
 // The descriptions travel as UTF-8, their dashes and arrow intact.
-TEST(OllamaTools, DescriptionsKeepTheirPunctuation)
+TEST_F(OllamaToolsTest, DescriptionsKeepTheirPunctuation)
 {
     for (const char* name : {"search_files", "xcode_fix_signing", "fix_web_browser", "analyze_image"})
         EXPECT_TRUE(tool(name).value("description").toString().contains(QChar(0x2014))) << name;
@@ -137,9 +141,9 @@ TEST(OllamaTools, DescriptionsKeepTheirPunctuation)
     EXPECT_TRUE(tool("generate_image").value("description").toString().startsWith("AI image via SD WebUI. Args: size_preset"));
 }
 
-TEST(OllamaTools, BuildToolsOfferedToProgrammingTasksInCatalogueOrder)
+TEST_F(OllamaToolsTest, BuildToolsOfferedToProgrammingTasksInCatalogueOrder)
 {
-    const QSet<QString>& build = OllamaTools::buildToolNames();
+    const QSet<QString> build = OllamaTools::buildToolNames();
     EXPECT_EQ(build.size(), 15);
     const QStringList all = namesOf(OllamaTools::definitions());
     for (const QString& name : build)

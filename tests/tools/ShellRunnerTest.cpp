@@ -5,6 +5,7 @@
 #include "services/tools/LoginShell.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/TerminalStream.h"
+#include "support/DeclaredTools.h"
 #include "ToolLayerFixture.h"
 
 #include <QElapsedTimer>
@@ -194,13 +195,19 @@ TEST_F(ShellRunnerTest, LoginShellKeepsTheApplicationsSearchPath)
               QStringLiteral("found-it\n"));
 }
 
-TEST(TerminalStreamingTools, FixedListInOrder)
+// The streamed tools are the ones declared with `streamsTerminal`, under all their names.
+class TerminalStreamingTools : public DeclaredToolsTest {};
+
+TEST_F(TerminalStreamingTools, EveryNameOfTheStreamingToolsInDeclarationOrder)
 {
-    const QStringList& tools = ToolExecutor::terminalStreamingTools();
-    EXPECT_EQ(tools.size(), 23);
+    QStringList tools = ToolExecutor::terminalStreamingTools();
     EXPECT_EQ(tools.first(), QStringLiteral("run_terminal"));
-    EXPECT_EQ(tools.last(), QStringLiteral("scaffold_rom_studio"));
-    EXPECT_TRUE(tools.contains(QStringLiteral("ssh_run")));
+    tools.sort();
+    EXPECT_EQ(tools, QStringList({"build_game", "build_project", "build_rom", "build_windows_project", "build_windows_setup",
+                                  "debug_rom", "deploy_web_fix", "import_rom", "install_cron", "launch_mac_app", "open_xcode",
+                                  "run_project_tests", "run_rom", "run_terminal", "run_windows_project", "scaffold_project",
+                                  "scaffold_rom_studio", "server_clone_ops", "ssh_run", "test_project", "vadudev_ozu",
+                                  "xcode_fix_signing", "xcode_run"}));
 }
 
 TEST_F(ShellRunnerTest, DirectRunsSendNoBeginAndHandlerRemovalStopsEvents)

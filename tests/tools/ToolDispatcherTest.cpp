@@ -3,8 +3,8 @@
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/CloudFirstPolicy.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolArguments.h"
-#include "services/tools/ToolDispatchTable.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ShellRunner.h"
@@ -31,10 +31,10 @@ public:
     explicit HandlerScope(const QString& mainName, QString answer = QStringLiteral("done"))
         : m_name(mainName), m_previous(ToolRegistry::shared().handler(mainName))
     {
-        ToolRegistry::shared().add(mainName, [this, answer](const ToolExecutor::ToolCall& call) {
+        ToolRegistry::shared().setHandler(mainName, ToolExecutor::textHandler([this, answer](const ToolExecutor::ToolCall& call) {
             calls.append(call);
             return answer;
-        });
+        }));
     }
     ~HandlerScope() { ToolRegistry::shared().setHandler(m_name, m_previous); }
 
@@ -328,9 +328,11 @@ TEST_F(ToolDispatcherTest, AreasRegisterTheirHandlersAndTheRestKeepTheirPlacehol
 
     // Only main names take a handler.
     ToolRegistry registry;
-    EXPECT_FALSE(registry.add(QStringLiteral("codebase_search"), [](const ToolExecutor::ToolCall&) { return QString(); }));
-    EXPECT_FALSE(registry.add(QStringLiteral("no_such_tool"), [](const ToolExecutor::ToolCall&) { return QString(); }));
-    EXPECT_TRUE(registry.add(QStringLiteral("semantic_search"), [](const ToolExecutor::ToolCall&) { return QString(); }));
+    ASSERT_TRUE(registry.add({.name = QStringLiteral("semantic_search"), .aliases = {QStringLiteral("codebase_search")}}));
+    const auto answer = ToolExecutor::textHandler([](const ToolExecutor::ToolCall&) { return QString(); });
+    EXPECT_FALSE(registry.setHandler(QStringLiteral("codebase_search"), answer));
+    EXPECT_FALSE(registry.setHandler(QStringLiteral("no_such_tool"), answer));
+    EXPECT_TRUE(registry.setHandler(QStringLiteral("semantic_search"), answer));
 }
 
 TEST_F(ToolDispatcherTest, ConcurrentRunsStreamToTheirOwnRunIds)
@@ -375,10 +377,10 @@ TEST_F(ToolDispatcherTest, ARunsOwnSinkAndTokenReachCommandsStartedDeepInside)
     context.runId = QStringLiteral("R");
     context.sink = [&](const TerminalStreamEvent& event) { events.append(event); };
     HandlerScope nested(QStringLiteral("build_project")); // replaced below
-    ToolRegistry::shared().add(QStringLiteral("build_project"), [](const ToolExecutor::ToolCall&) {
+    ToolRegistry::shared().setHandler(QStringLiteral("build_project"), ToolExecutor::textHandler([](const ToolExecutor::ToolCall&) {
         // A service that passes no token and knows no run still belongs to the call.
         return ToolExecutor::runTerminal(QStringLiteral("echo deep; sleep 30"));
-    });
+    }));
     std::thread canceller([token = context.cancel] {
         std::this_thread::sleep_for(200ms);
         token.cancel();

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "services/devtools/DevtoolsToolHandlers.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/tools/ToolRegistry.h"
-#include "services/tools/ToolsAreaHandlers.h"
+#include "support/DeclaredTools.h"
 #include "support/TestHome.h"
 
 // A test home whose install layout (and the workspace roots built on it) is read afresh,
-// with the tool handlers of the areas registered as the application registers them.
+// with every area's tools declared as the application declares them.
 class ToolLayerFixture : public TestHomeFixture {
 protected:
     ToolLayerFixture()
     {
         DuziveInstallLayout::resetForTesting();
-        ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
-        ToolExecutor::registerDevtoolsToolHandlers(ToolRegistry::shared(), [] { return QStringLiteral("127.0.0.1"); });
+        declareAllTools();
     }
     ~ToolLayerFixture() override { DuziveInstallLayout::resetForTesting(); }
 };

@@ -2,6 +2,7 @@
 #include "services/engine/ToolSelection.h"
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/tools/OllamaTools.h"
+#include "support/DeclaredTools.h"
 #include "support/TestHome.h"
 
 #include <QJsonArray>
@@ -24,6 +25,7 @@ protected:
     void SetUp() override
     {
         LocalOllamaStore::Settings::aiDirectBuild.set(false);
+        declareAllTools();
         ToolSelection::install();
     }
     void TearDown() override { OllamaTools::setProgrammingTaskTest({}); }

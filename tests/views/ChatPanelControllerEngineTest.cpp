@@ -1,4 +1,5 @@
 #include "support/ClosedModelRoutes.h"
+#include "support/DeclaredTools.h"
 #include "support/RecordingHostServices.h"
 #include "support/ScriptedModelServer.h"
 #include "support/TestHome.h"
@@ -8,8 +9,6 @@
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
-#include "services/tools/ToolRegistry.h"
-#include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -29,7 +28,7 @@ protected:
     void SetUp() override
     {
         closeModelRoutes();
-        ToolExecutor::registerToolsAreaHandlers(ToolRegistry::shared());
+        declareAllTools();
         MasterTaskIntent::installJobIntentReader();
         // No model server elsewhere than the test's own.
         hostServices.offload = &RecordingHostServices::keepLocal;

@@ -2,15 +2,23 @@
 
 #include "services/devtools/MacAppLaunch.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
 
 void registerAppLaunchToolHandlers(ToolRegistry& registry)
 {
-    registry.add(QStringLiteral("launch_mac_app"), [](const ToolCall& call) {
-        return launchMacApp(workingPath(call.args, call.projectRoot), call.cancel);
-    });
+    registry.add({.name = "launch_mac_app",
+                  .catalogue = {{270, "launch_mac_app",
+                                  "Launch the built macOS .app after build_project (DerivedData Release/Debug). User asked open app when done.",
+                                  {{"path"}},
+                                  {"path"}}},
+                  .offeredForProgramming = true,
+                  .streamsTerminal = true,
+                  .handler = textHandler([](const ToolCall& call) {
+                      return launchMacApp(workingPath(call.args, call.projectRoot), call.cancel);
+                  })});
 }
 
 } // namespace ToolExecutor

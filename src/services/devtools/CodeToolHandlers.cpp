@@ -10,6 +10,7 @@
 #include "services/tools/EditFile.h"
 #include "services/tools/FileSearch.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 #include <algorithm>
@@ -61,51 +62,93 @@ void registerCodeToolHandlers(ToolRegistry& registry)
 {
     setTolerantMatcher(&fuzzyPatchMatch);
 
-    registry.add(QStringLiteral("copy_file"), [](const ToolCall& call) {
-        return FileOperations::copy(codeToolSource(call), codeToolDestination(call));
-    });
-    registry.add(QStringLiteral("move_file"), [](const ToolCall& call) {
-        return FileOperations::move(codeToolSource(call), codeToolDestination(call));
-    });
-    registry.add(QStringLiteral("rename_file"), [](const ToolCall& call) {
-        return FileOperations::rename(str(call.args, QStringLiteral("path")),
-                                      strElse(call.args, QStringLiteral("new_name"), QStringLiteral("name")));
-    });
-    // What was opened becomes the workspace's project: a folder itself, a file its folder.
-    registry.setHandler(QStringLiteral("open_item"), [](const ToolCall& call) {
-        const QString path = str(call.args, QStringLiteral("path"));
-        const QString text = PathOpener::open(path, nilIfEmpty(str(call.args, QStringLiteral("application"))));
-        // The opener answers "✅ Opened …" only when it opened the path.
-        if (!text.startsWith(QStringLiteral("✅")))
-            return ToolResult::failure(text);
-        return ToolResult::success(text, {ToolEffects::ProjectOpened{
-                                             PathOpener::workspaceFolder(WorkspaceBoundaryGuard::normalizeWorkspacePath(path))}});
-    });
+    registry.add({.name = "copy_file",
+                  .aliases = {"copy_path"},
+                  .handler = textHandler([](const ToolCall& call) {
+                      return FileOperations::copy(codeToolSource(call), codeToolDestination(call));
+                  })});
+    registry.add({.name = "move_file",
+                  .aliases = {"move_path"},
+                  .handler = textHandler([](const ToolCall& call) {
+                      return FileOperations::move(codeToolSource(call), codeToolDestination(call));
+                  })});
+    registry.add({.name = "rename_file",
+                  .aliases = {"rename_path"},
+                  .handler = textHandler([](const ToolCall& call) {
+                      return FileOperations::rename(str(call.args, QStringLiteral("path")),
+                                                    strElse(call.args, QStringLiteral("new_name"), QStringLiteral("name")));
+                  })});
+    registry.add({.name = "open_item",
+                  .aliases = {"open_path"},
+                  .catalogue = {{210, "open_item",
+                                  "Open any local file/folder/app/archive (.app .dmg .tar.gz .zip .ino .xcodeproj etc) with macOS open. Optional application name.",
+                                  {{"path"}, {"application"}},
+                                  {"path"}}},
+                  // What was opened becomes the workspace's project: a folder itself, a file its folder.
+                  .handler = [](const ToolCall& call) {
+                      const QString path = str(call.args, QStringLiteral("path"));
+                      const QString text = PathOpener::open(path, nilIfEmpty(str(call.args, QStringLiteral("application"))));
+                      // The opener answers "✅ Opened …" only when it opened the path.
+                      if (!text.startsWith(QStringLiteral("✅")))
+                          return ToolResult::failure(text);
+                      const QString folder = PathOpener::workspaceFolder(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
+                      return ToolResult::success(text, {ToolEffects::ProjectOpened{folder}});
+                  }});
     // Only the exact mode "keyword" is the text search; every other mode asks by meaning.
-    registry.add(QStringLiteral("search_files"), [](const ToolCall& call) {
-        const QString root = workingPath(call.args, call.projectRoot);
-        if (str(call.args, QStringLiteral("mode"), QStringLiteral("auto")) == QLatin1String("keyword"))
-            return searchFiles(str(call.args, kCodeToolQuery), root, integer(call.args, kCodeToolMaxResults, 40),
-                               call.cancel);
-        return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), root,
-                                          codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
-    });
-    registry.add(QStringLiteral("semantic_search"), [](const ToolCall& call) {
-        return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), workingPath(call.args, call.projectRoot),
-                                          codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
-    });
-    registry.add(QStringLiteral("reindex_codebase"), [](const ToolCall& call) {
-        return SemanticCodeSearch::rebuildIndex(workingPath(call.args, call.projectRoot), call.cancel);
-    });
-    registry.add(QStringLiteral("index_repo"), [](const ToolCall& call) {
-        return RepoFileIndex::markdown(workingPath(call.args, call.projectRoot),
-                                       codeToolCount(call, QStringLiteral("max_files"), 80));
-    });
-    registry.add(QStringLiteral("review_pull_request"), [](const ToolCall& call) {
-        const QString path = str(call.args, QStringLiteral("path"));
-        return PRReviewTool::review(pullRequestReference(call.args),
-                                    path.isEmpty() ? call.projectRoot : std::optional<QString>(path), call.cancel);
-    });
+    registry.add({.name = "search_files",
+                  .catalogue = {{80, "search_files",
+                                  "Search codebase — semantic (Ollama embeddings) with grep fallback; mode=keyword for grep only",
+                                  {{"query"}, {"path"}, {"max_results", true}, {"mode"}},
+                                  {"query"}}},
+                  .offeredForProgramming = true,
+                  .handler = textHandler([](const ToolCall& call) {
+                      const QString root = workingPath(call.args, call.projectRoot);
+                      if (str(call.args, QStringLiteral("mode"), QStringLiteral("auto")) == QLatin1String("keyword"))
+                          return searchFiles(str(call.args, kCodeToolQuery), root, integer(call.args, kCodeToolMaxResults, 40),
+                                             call.cancel);
+                      return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), root,
+                                                        codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
+                  })});
+    registry.add({.name = "semantic_search",
+                  .aliases = {"codebase_search"},
+                  .catalogue = {{90, "semantic_search",
+                                  "Vector/semantic codebase search (Ollama embeddings)",
+                                  {{"query"}, {"path"}, {"max_results", true}},
+                                  {"query"}},
+                                 {100, "codebase_search",
+                                  "Alias for semantic_search",
+                                  {{"query"}, {"path"}, {"max_results", true}},
+                                  {"query"}}},
+                  .handler = textHandler([](const ToolCall& call) {
+                      return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), workingPath(call.args, call.projectRoot),
+                                                        codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
+                  })});
+    registry.add({.name = "reindex_codebase",
+                  .catalogue = {{110, "reindex_codebase", "Rebuild semantic embedding index for project folder", {{"path"}}, {}}},
+                  .handler = textHandler([](const ToolCall& call) {
+                      return SemanticCodeSearch::rebuildIndex(workingPath(call.args, call.projectRoot), call.cancel);
+                  })});
+    registry.add({.name = "index_repo",
+                  .aliases = {"repo_index"},
+                  .catalogue = {{170, "index_repo",
+                                  "Structured repo file index: extensions, key paths, project signals (discovery)",
+                                  {{"path"}, {"max_files", true}},
+                                  {}}},
+                  .handler = textHandler([](const ToolCall& call) {
+                      return RepoFileIndex::markdown(workingPath(call.args, call.projectRoot),
+                                                     codeToolCount(call, QStringLiteral("max_files"), 80));
+                  })});
+    registry.add({.name = "review_pull_request",
+                  .aliases = {"bugbot_review"},
+                  .catalogue = {{140, "review_pull_request",
+                                  "Automated pull request review in the manner of a code-review bot, through the GitHub CLI (gh)",
+                                  {{"pull_request"}, {"pr"}, {"number"}, {"path"}},
+                                  {}}},
+                  .handler = textHandler([](const ToolCall& call) {
+                      const QString path = str(call.args, QStringLiteral("path"));
+                      return PRReviewTool::review(pullRequestReference(call.args),
+                                                  path.isEmpty() ? call.projectRoot : std::optional<QString>(path), call.cancel);
+                  })});
 }
 
 } // namespace ToolExecutor

@@ -2,8 +2,10 @@
 
 #include "services/devtools/AppLaunchToolHandlers.h"
 #include "services/devtools/CodeToolHandlers.h"
+#include "services/devtools/DeviceToolSpecs.h"
 #include "services/devtools/RemoteToolHandlers.h"
 #include "services/devtools/ScienceToolHandlers.h"
+#include "services/devtools/WindowsPortToolSpecs.h"
 #include "services/devtools/XcodeCommandRepair.h"
 
 namespace ToolExecutor {
@@ -14,6 +16,8 @@ void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost default
     registerAppLaunchToolHandlers(registry);
     registerScienceToolHandlers(registry);
     registerCodeToolHandlers(registry);
+    declareWindowsPortTools(registry);
+    declareDeviceTools(registry);
     installXcodeCommandRepair();
 }
 

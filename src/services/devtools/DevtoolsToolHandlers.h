@@ -11,8 +11,10 @@ namespace ToolExecutor {
 // inference host, which the model client knows.
 using DefaultSshHost = std::function<QString()>;
 
-// Registers the handlers of the developer tools (SSH, launching built apps) and
-// installs the Xcode command repair into the shell runner; called once at start-up.
+// Declares the developer tools (code search and file operations, SSH, launching built
+// apps, calculation, the Windows port, devices and servers) with their handlers where
+// they have landed, and installs the Xcode command repair into the shell runner; called
+// once at start-up.
 void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost);
 
 } // namespace ToolExecutor

@@ -3,22 +3,31 @@
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
 
 void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost)
 {
-    registry.add(QStringLiteral("ssh_run"), [](const ToolCall& call) {
-        return sshRun(str(call.args, QStringLiteral("host")), str(call.args, QStringLiteral("user")),
-                      str(call.args, QStringLiteral("command")), str(call.args, QStringLiteral("identity_file")),
-                      call.projectRoot, call.cancel);
-    });
-    registry.add(QStringLiteral("resolve_ssh_profile"), [defaultSshHost](const ToolCall& call) {
-        const QString fallback = defaultSshHost ? defaultSshHost() : QString();
-        const QString host = str(call.args, QStringLiteral("host"), str(call.args, QStringLiteral("host_or_alias"), fallback));
-        return SSHHostRegistry::describe(host);
-    });
+    registry.add({.name = "ssh_run",
+                  .catalogue = {{150, "ssh_run",
+                                  "Run command over SSH",
+                                  {{"host"}, {"user"}, {"command"}, {"identity_file"}},
+                                  {"host", "user", "command"}}},
+                  .streamsTerminal = true,
+                  .handler = textHandler([](const ToolCall& call) {
+                      return sshRun(str(call.args, QStringLiteral("host")), str(call.args, QStringLiteral("user")),
+                                    str(call.args, QStringLiteral("command")), str(call.args, QStringLiteral("identity_file")),
+                                    call.projectRoot, call.cancel);
+                  })});
+    registry.add({.name = "resolve_ssh_profile",
+                  .aliases = {"ssh_profile"},
+                  .handler = textHandler([defaultSshHost](const ToolCall& call) {
+                      const QString fallback = defaultSshHost ? defaultSshHost() : QString();
+                      const QString host = str(call.args, QStringLiteral("host"), str(call.args, QStringLiteral("host_or_alias"), fallback));
+                      return SSHHostRegistry::describe(host);
+                  })});
 }
 
 } // namespace ToolExecutor

@@ -2,20 +2,30 @@
 
 #include "services/devtools/ScienceCalculator.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
 
 void registerScienceToolHandlers(ToolRegistry& registry)
 {
-    registry.add(QStringLiteral("compute"), [](const ToolCall& call) {
-        return ScienceCalculator::compute(strElse(call.args, QStringLiteral("expression"), QStringLiteral("query")),
-                                          call.cancel);
-    });
-    registry.add(QStringLiteral("mars_mission_plan"), [](const ToolCall& call) {
-        const qint64 year = integer(call.args, QStringLiteral("year"), 0);
-        return ScienceCalculator::marsMissionPlan(year == 0 ? std::nullopt : std::optional<int>(int(year)));
-    });
+    registry.add({.name = "compute",
+                  .aliases = {"calculate"},
+                  .catalogue = {{520, "compute", "Math/engineering calculation via Python", {{"expression"}}, {"expression"}}},
+                  .handler = textHandler([](const ToolCall& call) {
+                      return ScienceCalculator::compute(strElse(call.args, QStringLiteral("expression"), QStringLiteral("query")),
+                                                        call.cancel);
+                  })});
+    registry.add({.name = "mars_mission_plan",
+                  .aliases = {"compute_mars_transfer"},
+                  .catalogue = {{510, "mars_mission_plan",
+                                  "Mars rover launch windows, Hohmann transfer time, mission timeline",
+                                  {{"year", true}},
+                                  {}}},
+                  .handler = textHandler([](const ToolCall& call) {
+                      const qint64 year = integer(call.args, QStringLiteral("year"), 0);
+                      return ScienceCalculator::marsMissionPlan(year == 0 ? std::nullopt : std::optional<int>(int(year)));
+                  })});
 }
 
 } // namespace ToolExecutor

@@ -6,6 +6,7 @@
 #include "services/tools/ListDirectory.h"
 #include "services/tools/ReadFile.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/WriteFile.h"
 
@@ -14,30 +15,58 @@ namespace ToolExecutor {
 void registerFileToolHandlers(ToolRegistry& registry)
 {
     const QString path = QStringLiteral("path");
-    registry.add(QStringLiteral("read_file"), [path](const ToolCall& call) {
-        return readFile(str(call.args, path), integer(call.args, QStringLiteral("max_lines"), 500));
-    });
+    registry.add({.name = "read_file",
+                  .catalogue = {{20, "read_file", "Read file", {{"path"}, {"max_lines", true}}, {"path"}}},
+                  .offeredForProgramming = true,
+                  .handler = textHandler([path](const ToolCall& call) {
+                      return readFile(str(call.args, path), integer(call.args, QStringLiteral("max_lines"), 500));
+                  })});
     // The dispatcher's guards have passed before a handler runs, so the content is
     // only read for a write that may go ahead.
-    registry.setHandler(QStringLiteral("write_file"), [path](const ToolCall& call) {
-        return writeFile(str(call.args, path), str(call.args, QStringLiteral("content")));
-    });
-    registry.setHandler(QStringLiteral("edit_file"), [path](const ToolCall& call) {
-        return editFile(str(call.args, path), str(call.args, QStringLiteral("old_string")),
-                        str(call.args, QStringLiteral("new_string")));
-    });
-    registry.add(QStringLiteral("list_directory"), [](const ToolCall& call) {
-        return listDirectory(workingPath(call.args, call.projectRoot));
-    });
-    registry.setHandler(QStringLiteral("create_directory"), [path](const ToolCall& call) {
-        return createDirectory(str(call.args, path));
-    });
-    registry.add(QStringLiteral("delete_path"), [path](const ToolCall& call) {
-        return deletePath(str(call.args, path));
-    });
-    registry.add(QStringLiteral("glob_files"), [](const ToolCall& call) {
-        return globFiles(str(call.args, QStringLiteral("pattern")), workingPath(call.args, call.projectRoot), call.cancel);
-    });
+    registry.add({.name = "write_file",
+                  .catalogue = {{30, "write_file", "Write/create file", {{"path"}, {"content"}}, {"path", "content"}}},
+                  .offeredForProgramming = true,
+                  .guard = ToolGuard::writeFile,
+                  .handler = [path](const ToolCall& call) {
+                      return writeFile(str(call.args, path), str(call.args, QStringLiteral("content")));
+                  }});
+    registry.add({.name = "edit_file",
+                  .catalogue = {{40, "edit_file",
+                                  "Replace text in file",
+                                  {{"path"}, {"old_string"}, {"new_string"}},
+                                  {"path", "old_string", "new_string"}}},
+                  .offeredForProgramming = true,
+                  .guard = ToolGuard::writeFile,
+                  .handler = [path](const ToolCall& call) {
+                      return editFile(str(call.args, path), str(call.args, QStringLiteral("old_string")),
+                                      str(call.args, QStringLiteral("new_string")));
+                  }});
+    registry.add({.name = "list_directory",
+                  .catalogue = {{50, "list_directory", "List directory", {{"path"}}, {"path"}}},
+                  .offeredForProgramming = true,
+                  .handler = textHandler([](const ToolCall& call) {
+                      return listDirectory(workingPath(call.args, call.projectRoot));
+                  })});
+    registry.add({.name = "create_directory",
+                  .catalogue = {{60, "create_directory", "Create directory", {{"path"}}, {"path"}}},
+                  .offeredForProgramming = true,
+                  .guard = ToolGuard::createFolder,
+                  .handler = [path](const ToolCall& call) {
+                      return createDirectory(str(call.args, path));
+                  }});
+    registry.add({.name = "delete_path",
+                  .catalogue = {{70, "delete_path", "Delete file or folder", {{"path"}}, {"path"}}},
+                  .offeredForProgramming = true,
+                  .guard = ToolGuard::deletePath,
+                  .handler = textHandler([path](const ToolCall& call) {
+                      return deletePath(str(call.args, path));
+                  })});
+    registry.add({.name = "glob_files",
+                  .catalogue = {{160, "glob_files", "Find files by glob", {{"pattern"}, {"path"}}, {"pattern"}}},
+                  .offeredForProgramming = true,
+                  .handler = textHandler([](const ToolCall& call) {
+                      return globFiles(str(call.args, QStringLiteral("pattern")), workingPath(call.args, call.projectRoot), call.cancel);
+                  })});
 }
 
 } // namespace ToolExecutor

@@ -10,21 +10,21 @@
 // the contract with the dispatcher: every name and argument key in it is one that a
 // handler reads.
 //
-// Everything here is built once, on first use from any thread, and never changes, so
-// any thread may read it without a lock.
+// Everything here is built from the tools the areas declared (ToolRegistry), ordered by
+// catalogue rank, and built again when the declarations change; any thread may read it.
 namespace OllamaTools {
 
-// The whole catalogue, 70 entries in a fixed order: {"type": "function", "function":
+// The whole catalogue, one entry per declared catalogue entry in rank order: {"type": "function", "function":
 // {"name", "description", "parameters": {"type": "object", "properties", "required"}}}.
 // Every property is {"type": "string"} or {"type": "integer"} and nothing more.
-const QJsonArray& definitions();
+QJsonArray definitions();
 
-// The 15 tools offered to a programming task.
-const QSet<QString>& buildToolNames();
+// The tools offered to a programming task (declared `offeredForProgramming`).
+QSet<QString> buildToolNames();
 
 // The tools for a task's prompt: the catalogue entries named in buildToolNames(), in
 // catalogue order, when the prompt reads as a programming task; else the whole
-// catalogue (the shared array itself). Never fails.
+// catalogue. Never fails.
 QJsonArray definitions(const QString& prompt);
 
 // Whether a prompt reads as a programming task. The answer rests on the request's

@@ -1,6 +1,7 @@
 #include "services/tools/TerminalStream.h"
 
 #include "services/tools/ToolContext.h"
+#include "services/tools/ToolRegistry.h"
 
 #include <memory>
 #include <atomic>
@@ -56,23 +57,14 @@ void emitTerminalEvent(TerminalStreamEvent event)
         (*handler)(event);
 }
 
-const QStringList& terminalStreamingTools()
+QStringList terminalStreamingTools()
 {
-    static const QStringList tools{
-        QStringLiteral("run_terminal"),        QStringLiteral("build_project"),
-        QStringLiteral("build_game"),          QStringLiteral("xcode_run"),
-        QStringLiteral("xcode_fix_signing"),   QStringLiteral("run_project_tests"),
-        QStringLiteral("test_project"),        QStringLiteral("ssh_run"),
-        QStringLiteral("scaffold_project"),    QStringLiteral("install_cron"),
-        QStringLiteral("deploy_web_fix"),      QStringLiteral("vadudev_ozu"),
-        QStringLiteral("server_clone_ops"),    QStringLiteral("launch_mac_app"),
-        QStringLiteral("open_xcode"),          QStringLiteral("build_windows_project"),
-        QStringLiteral("run_windows_project"), QStringLiteral("build_windows_setup"),
-        QStringLiteral("build_rom"),           QStringLiteral("run_rom"),
-        QStringLiteral("debug_rom"),           QStringLiteral("import_rom"),
-        QStringLiteral("scaffold_rom_studio"),
-    };
-    return tools;
+    QStringList names;
+    for (const ToolSpec& spec : ToolRegistry::shared().specs()) {
+        if (spec.streamsTerminal)
+            names.append(spec.names());
+    }
+    return names;
 }
 
 } // namespace ToolExecutor

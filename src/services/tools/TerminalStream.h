@@ -22,7 +22,8 @@ bool hasTerminalSink();
 // moment, if any; the event carries the run id of the current tool call.
 void emitTerminalEvent(TerminalStreamEvent event);
 
-// The tools whose runs the engine streams, in their fixed order.
-const QStringList& terminalStreamingTools();
+// The tools whose runs the engine streams: every name of each tool declared with
+// `streamsTerminal`, in declaration order.
+QStringList terminalStreamingTools();
 
 } // namespace ToolExecutor

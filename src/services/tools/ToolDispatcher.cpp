@@ -10,7 +10,6 @@
 #include "services/tools/CloudFirstPolicy.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolContext.h"
-#include "services/tools/ToolDispatchTable.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
@@ -31,36 +30,23 @@ ToolArgs rewriteEntry(const ToolArgs& args)
     return holder;
 }
 
-bool isBrowserTool(const QString& mainName)
+// A "url" naming a local file or folder: such a tool opens it with the system, which is
+// not browser automation, whatever the switch says.
+bool namesLocalPath(const ToolCall& call)
 {
-    return mainName.startsWith(QLatin1String("browser_"));
-}
-
-// "browser_navigate" to a local file or folder opens it with the system, whatever the
-// switch says.
-bool opensLocalPath(const ToolCall& call)
-{
-    if (call.name != QLatin1String("browser_navigate"))
-        return false;
     const QString url = str(call.args, QStringLiteral("url"));
     return url.toLower().startsWith(QLatin1String("file://")) || url.startsWith(QLatin1Char('/'))
         || url.startsWith(QLatin1Char('~'));
 }
 
-QString browserRefusal(const QString& mainName)
-{
-    if (mainName == QLatin1String("browser_navigate"))
-        return QStringLiteral("Error: Browser automation disabled — enable in Settings → Tools & MCPs");
-    if (mainName == QLatin1String("browser_snapshot"))
-        return QStringLiteral("Error: Browser automation disabled — Settings → Tools & MCPs");
-    return QStringLiteral("Error: Browser automation disabled");
-}
-
-// The guards that refuse before the implementation runs; none when it may go ahead.
-std::optional<QString> guard(const ToolCall& call)
+// The guard the tool declares; a refusal, or none when it may go ahead.
+std::optional<QString> guard(const ToolSpec& spec, const ToolCall& call)
 {
     const QString& name = call.name;
-    if (name == QLatin1String("write_file") || name == QLatin1String("edit_file")) {
+    switch (spec.guard) {
+    case ToolGuard::none:
+        return std::nullopt;
+    case ToolGuard::writeFile: {
         const QString path = str(call.args, kPath);
         if (CloudFirstPolicy::isBlockedPath(path))
             return CloudFirstPolicy::blockMessage(path);
@@ -68,21 +54,21 @@ std::optional<QString> guard(const ToolCall& call)
             return WorkspaceBoundaryGuard::blockWriteMessage(path);
         return std::nullopt;
     }
-    if (name == QLatin1String("create_directory")) {
+    case ToolGuard::createFolder: {
         const QString path = str(call.args, kPath);
         if (SafetyGate::assessWrite(path).blocked)
             return WorkspaceBoundaryGuard::blockWriteMessage(path);
         return std::nullopt;
     }
-    if (name == QLatin1String("delete_path")) {
+    case ToolGuard::deletePath: {
         const QString path = str(call.args, kPath);
         auto refusal = SafetyGate::gateDelete(path, boolean(call.args, QStringLiteral("user_confirmed")).value_or(false));
         if (refusal)
             TaskAuditLog::record(name, path, call.projectRoot, false);
         return refusal;
     }
-    if (name == QLatin1String("run_terminal")) {
-        // This tool never takes a confirmation from the model: a high-risk command is
+    case ToolGuard::shell: {
+        // This guard never takes a confirmation from the model: a high-risk command is
         // always put to the user by the gate itself.
         const QString command = str(call.args, QStringLiteral("command"));
         const QString cwd = str(call.args, QStringLiteral("cwd"));
@@ -91,21 +77,23 @@ std::optional<QString> guard(const ToolCall& call)
             TaskAuditLog::record(name, command, call.projectRoot, false);
         return refusal;
     }
-    if (isBrowserTool(name) && !opensLocalPath(call) && !browserAutoRunEnabled())
-        return browserRefusal(name);
+    case ToolGuard::browser:
+        if ((spec.opensLocalPaths && namesLocalPath(call)) || browserAutoRunEnabled())
+            return std::nullopt;
+        return spec.browserRefusal.isEmpty() ? QStringLiteral("Error: Browser automation disabled") : spec.browserRefusal;
+    }
     return std::nullopt;
 }
 
-// The audit record after a terminal run or a delete; no other tool writes one here.
-void auditAfter(const ToolCall& call, const QString& result)
+// The audit record after a guarded terminal run or delete; no other tool writes one here.
+void auditAfter(const ToolSpec& spec, const ToolCall& call, const ToolResult& result)
 {
-    const bool success = !result.startsWith(QLatin1String("Error"));
     // Redacted before the cut, so that a key across the 120th character is not kept in part.
-    if (call.name == QLatin1String("run_terminal"))
+    if (spec.guard == ToolGuard::shell)
         TaskAuditLog::record(call.name, Text::prefix(SecretRedactor::redact(str(call.args, QStringLiteral("command"))), 120),
-                             call.projectRoot, success);
-    else if (call.name == QLatin1String("delete_path"))
-        TaskAuditLog::record(call.name, str(call.args, kPath), call.projectRoot, success);
+                             call.projectRoot, result.ok);
+    else if (spec.guard == ToolGuard::deletePath)
+        TaskAuditLog::record(call.name, str(call.args, kPath), call.projectRoot, result.ok);
 }
 
 } // namespace
@@ -115,23 +103,41 @@ bool browserAutoRunEnabled()
     return StudioSettings::browserAutoRun.value();
 }
 
+std::optional<QString> mainToolName(const QString& name)
+{
+    const std::optional<ToolSpec> spec = ToolRegistry::shared().spec(name);
+    return spec ? std::optional<QString>(spec->name) : std::nullopt;
+}
+
+QStringList acceptedToolNames()
+{
+    QStringList names;
+    for (const ToolSpec& spec : ToolRegistry::shared().specs())
+        names.append(spec.names());
+    return names;
+}
+
+bool isKnownTool(const QString& name)
+{
+    return ToolRegistry::shared().spec(name).has_value();
+}
+
 ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
                 const ToolContext& context)
 {
-    const std::optional<QString> mainName = mainToolName(name);
-    if (!mainName)
+    const std::optional<ToolSpec> spec = ToolRegistry::shared().spec(name);
+    if (!spec)
         return ToolResult::failure(QStringLiteral("Error: unknown tool ") + name);
 
-    const ToolCall call{*mainName, rewriteEntry(args), projectRoot, &context, &context.cancel};
-    if (auto refusal = guard(call))
+    const ToolCall call{spec->name, rewriteEntry(args), projectRoot, &context, &context.cancel};
+    if (auto refusal = guard(*spec, call))
         return ToolResult::failure(*refusal);
 
-    const ToolHandler handler = ToolRegistry::shared().handler(call.name);
-    if (!handler)
+    if (!spec->handler)
         return ToolResult::failure(QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
     const ToolContextScope scope(context);
-    ToolResult result = handler(call);
-    auditAfter(call, result.text);
+    ToolResult result = spec->handler(call);
+    auditAfter(*spec, call, result);
     return result;
 }
 

@@ -4,14 +4,15 @@
 #include "services/tools/ToolResult.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class CancelToken;
 struct ToolContext;
 
-// The dispatcher: runs one tool call by name. It owns the guards, the alternative
-// names, the audit records and the texts common to every tool; the handlers behind the
-// names are registered by their areas (ToolRegistry). Blocks its calling thread and is
+// The dispatcher: runs one tool call by name. It applies the guard each tool declares,
+// writes the audit records and the texts common to every tool; the tools, their names and
+// their handlers are declared by their areas (ToolRegistry). Blocks its calling thread and is
 // meant for worker threads; never throws, every outcome is a text.
 namespace ToolExecutor {
 
@@ -33,8 +34,15 @@ QString run(const QString& name, const ToolArgs& args, const std::optional<QStri
 ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
                 const CancelToken* cancel);
 
-// True when `name` is one of the accepted tool names.
+// True when `name` is one of the accepted tool names: a declared tool's main name or alias.
 bool isKnownTool(const QString& name);
+
+// The main name for an accepted name (exact, case-sensitive), or none.
+std::optional<QString> mainToolName(const QString& name);
+
+// Every accepted name: each declared tool's main name followed by its aliases, in
+// declaration order.
+QStringList acceptedToolNames();
 
 // The browser switch: the user default "ws.browserAutoRun" (absent or not a boolean: on).
 bool browserAutoRunEnabled();

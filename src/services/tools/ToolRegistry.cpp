@@ -1,22 +1,9 @@
 #include "services/tools/ToolRegistry.h"
 
-#include "services/tools/ToolDispatchTable.h"
-
 ToolRegistry& ToolRegistry::shared()
 {
     static ToolRegistry registry;
     return registry;
-}
-
-ToolRegistry::ToolRegistry()
-{
-    // Every accepted name is known from the start; the areas add what each does.
-    for (const QStringList& names : ToolExecutor::acceptedNameRows()) {
-        ToolSpec spec;
-        spec.name = names.first();
-        spec.aliases = names.mid(1);
-        add(std::move(spec));
-    }
 }
 
 bool ToolRegistry::add(ToolSpec spec)
@@ -53,15 +40,6 @@ bool ToolRegistry::setHandler(const QString& mainName, ToolExecutor::ToolHandler
     m_specs[*it].handler = std::move(handler);
     ++m_generation;
     return true;
-}
-
-bool ToolRegistry::add(const QString& mainName, TextHandler handler)
-{
-    if (!handler)
-        return setHandler(mainName, {});
-    return setHandler(mainName, [handler = std::move(handler)](const ToolExecutor::ToolCall& call) {
-        return ToolResult::fromText(handler(call));
-    });
 }
 
 void ToolRegistry::remove(const QString& mainName)

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -17,8 +16,6 @@ public:
     // The registry the dispatcher uses.
     static ToolRegistry& shared();
 
-    ToolRegistry();
-
     // Declares a tool; a later declaration under the same main name replaces the earlier
     // one. Refused (false) when one of its names already belongs to another tool.
     bool add(ToolSpec spec);
@@ -26,10 +23,6 @@ public:
     // this way); an empty handler makes it "not available" again. False for a name that
     // is not a main name.
     bool setHandler(const QString& mainName, ToolExecutor::ToolHandler handler);
-    // Until every area declares its tools whole: sets the handler of a tool of the
-    // accepted names from a handler that answers text only.
-    using TextHandler = std::function<QString(const ToolExecutor::ToolCall& call)>;
-    bool add(const QString& mainName, TextHandler handler);
     void remove(const QString& mainName);
     // The handler of a main name, or an empty function.
     ToolExecutor::ToolHandler handler(const QString& mainName) const;

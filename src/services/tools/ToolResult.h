@@ -58,12 +58,4 @@ struct ToolResult {
         return ToolResult{true, std::move(text), std::move(effects)};
     }
     static ToolResult failure(QString text) { return ToolResult{false, std::move(text), {}}; }
-    // The verdict of an implementation that answers in text only: its failures are the
-    // texts that begin with "Error".
-    static ToolResult fromText(QString text, QList<ToolEffect> effects = {})
-    {
-        if (text.startsWith(QLatin1String("Error")))
-            return failure(std::move(text));
-        return success(std::move(text), std::move(effects));
-    }
 };

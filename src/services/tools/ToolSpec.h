@@ -56,11 +56,12 @@ struct ToolCatalogueEntry {
 // Everything the application knows about one tool, declared once by the area that
 // implements it: the names it answers to, what models are told of it, how it is guarded,
 // and the handler. A tool whose implementation has not landed has no handler and answers
-// that it is not available in this build yet.
+// that it is not available in this build yet. Every member has a default, so that a
+// declaration (designated initialisers) names only what differs.
 struct ToolSpec {
-    QString name;        // the main name
-    QStringList aliases; // further accepted names, exact and case-sensitive
-    QList<ToolCatalogueEntry> catalogue;
+    QString name{};        // the main name
+    QStringList aliases{}; // further accepted names, exact and case-sensitive
+    QList<ToolCatalogueEntry> catalogue{};
     // Offered to a programming task's smaller tool set.
     bool offeredForProgramming = false;
     ToolGuard guard = ToolGuard::none;
@@ -68,7 +69,13 @@ struct ToolSpec {
     bool confirmWhenRemote = false;
     // The call's command output streams to the terminal view as it runs.
     bool streamsTerminal = false;
-    ToolExecutor::ToolHandler handler;
+    ToolExecutor::ToolHandler handler{};
+    // The browser guard's refusal while browser automation is switched off; empty: the
+    // common "Error: Browser automation disabled".
+    QString browserRefusal{};
+    // Under the browser guard: a "url" naming a local file or folder goes ahead whatever
+    // the switch says, since the tool then opens it with the system.
+    bool opensLocalPaths = false;
 
     QStringList names() const { return QStringList{name} + aliases; }
 };

@@ -3,9 +3,11 @@
 #include "platform/CancelToken.h"
 #include "services/devtools/PathOpener.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/browser/BrowserController.h"
+#include "views/browser/BrowserToolSpecs.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -52,7 +54,9 @@ QString awaitOnMainThread(const ToolCall& call, Operation operation)
 // names one.
 ToolResult browserResult(const ToolCall& call, const QString& text)
 {
-    return ToolResult::fromText(text, {ToolEffects::BrowserNavigated{str(call.args, QStringLiteral("url"))}});
+    ToolResult result = resultFromText(text);
+    result.effects.append(ToolEffects::BrowserNavigated{str(call.args, QStringLiteral("url"))});
+    return result;
 }
 
 ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
@@ -95,6 +99,7 @@ QString arg(const ToolArgs& args, const char* key, const QString& fallback = {})
 
 void registerBrowserToolHandlers(ToolRegistry& registry)
 {
+    declareBrowserTools(registry);
     registry.setHandler(QStringLiteral("browser_navigate"), navigate);
     registry.setHandler(QStringLiteral("browser_snapshot"), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.snapshot(); };

@@ -5,9 +5,10 @@ class WorkspaceStore;
 
 namespace ToolExecutor {
 
-// Registers the handlers of the browser tools ("browser_navigate" and the ten others).
-// Each runs on the dispatcher's worker thread and waits there for the browser
-// controller's answer on the main thread. Called once at start-up.
+// Declares the browser tools (declareBrowserTools) and attaches their handlers
+// ("browser_navigate" and the ten others). Each runs on the dispatcher's worker thread and
+// waits there for the browser controller's answer on the main thread. Called once at
+// start-up.
 void registerBrowserToolHandlers(ToolRegistry& registry);
 
 } // namespace ToolExecutor

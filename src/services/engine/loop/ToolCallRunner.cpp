@@ -21,6 +21,7 @@
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TerminalStream.h"
+#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/workspace/ProjectMemoryStore.h"
@@ -337,7 +338,7 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
             m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
                                + QStringLiteral(" — keeping your Mac responsive"));
             // The other machine answers in text only: a step there changes nothing here.
-            result = ToolResult::fromText(*remote);
+            result = ToolExecutor::resultFromText(*remote);
         } else {
             // The repaired arguments serve the dispatch only; everything after it,
             // the conversation included, keeps what the model wrote.

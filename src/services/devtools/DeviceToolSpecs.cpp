@@ -1,0 +1,64 @@
+#include "services/devtools/DeviceToolSpecs.h"
+
+#include "services/tools/ToolRegistry.h"
+
+namespace ToolExecutor {
+
+void declareDeviceTools(ToolRegistry& registry)
+{
+    registry.add({.name = "generate_stl",
+                  .aliases = {"generate_3d_print"},
+                  .catalogue = {{430, "generate_stl",
+                                  "3D printable STL from dimensions (box 20x30x10mm, cylinder radius 5 height 20)",
+                                  {{"description"}, {"save_path"}},
+                                  {"description"}}}});
+    registry.add({.name = "scan_network",
+                  .aliases = {"network_scan"},
+                  .catalogue = {{440, "scan_network", "Scan LAN: ARP, mDNS, ping sweep for ESP/router/devices", {{"subnet"}}, {}}}});
+    registry.add({.name = "list_serial_ports",
+                  .catalogue = {{450, "list_serial_ports", "List USB serial ports for ESP/Arduino", {}, {}}}});
+    registry.add({.name = "serial_write",
+                  .catalogue = {{460, "serial_write",
+                                  "Send command/data over USB serial to ESP/Arduino",
+                                  {{"port"}, {"data"}, {"baud", true}},
+                                  {"port", "data"}}}});
+    registry.add({.name = "serial_read",
+                  .catalogue = {{470, "serial_read", "Read USB serial response", {{"port"}, {"baud", true}, {"seconds", true}}, {"port"}}}});
+    registry.add({.name = "http_device",
+                  .aliases = {"curl_request"},
+                  .catalogue = {{480, "http_device",
+                                  "HTTP GET/POST to ESP/smart device (turn on light, read sensor)",
+                                  {{"url"}, {"method"}, {"body"}},
+                                  {"url"}}}});
+    registry.add({.name = "probe_device",
+                  .aliases = {"probe_esp"},
+                  .catalogue = {{490, "probe_device", "Probe ESP/device common endpoints /status /light/on", {{"host"}}, {"host"}}}});
+    registry.add({.name = "scaffold_mock_server",
+                  .catalogue = {{500, "scaffold_mock_server",
+                                  "Local mock API server to duplicate LAN responses",
+                                  {{"name"}, {"port", true}, {"routes_json"}},
+                                  {}}}});
+    registry.add({.name = "install_cron",
+                  .catalogue = {{640, "install_cron", "Add cron job on Mac", {{"schedule"}, {"command"}, {"label"}}, {"command"}}},
+                  .streamsTerminal = true});
+    registry.add({.name = "list_cron",
+                  .catalogue = {{650, "list_cron", "List crontab", {}, {}}}});
+    registry.add({.name = "scaffold_web_spider",
+                  .aliases = {"web_spider"},
+                  .catalogue = {{660, "scaffold_web_spider", "Python site spider/crawler", {{"name"}, {"url"}, {"max_pages", true}}, {"url"}}}});
+    registry.add({.name = "check_apache",
+                  .catalogue = {{670, "check_apache", "Test Apache config local or via SSH", {{"host"}, {"user"}, {"identity_file"}}, {}}}});
+    registry.add({.name = "firewall_status",
+                  .catalogue = {{680, "firewall_status", "UFW/iptables/pf firewall status", {{"host"}, {"user"}, {"identity_file"}}, {}}}});
+    registry.add({.name = "deploy_web_fix",
+                  .catalogue = {{690, "deploy_web_fix",
+                                  "SCP file to server and reload web server",
+                                  {{"path"}, {"host"}, {"remote_path"}, {"user"}, {"identity_file"}},
+                                  {"path", "host", "remote_path"}}},
+                  .streamsTerminal = true});
+    registry.add({.name = "vadudev_ozu",
+                  .aliases = {"server_clone_ops"},
+                  .streamsTerminal = true});
+}
+
+} // namespace ToolExecutor

@@ -1,0 +1,33 @@
+#include "services/media/MediaToolSpecs.h"
+
+#include "services/tools/ToolRegistry.h"
+
+namespace ToolExecutor {
+
+void declareMediaTools(ToolRegistry& registry)
+{
+    registry.add({.name = "analyze_image",
+                  .aliases = {"read_image", "vision_analyze"},
+                  .catalogue = {{280, "analyze_image",
+                                  "Google Gemini Vision — describe photo, read text/OCR, analyze image",
+                                  {{"path"}, {"question"}, {"prompt"}},
+                                  {"path"}}}});
+    registry.add({.name = "generate_image",
+                  .catalogue = {{290, "generate_image",
+                                  "AI image via SD WebUI. Args: size_preset (small|normal|huge), target_mb, format (jpeg|png|webp), speed (quick|fast|slow)",
+                                  {{"prompt"}, {"style"}, {"checkpoint"}, {"save_path"}, {"width", true}, {"height", true},
+                                   {"size_preset"}, {"target_mb", true}, {"format"}, {"speed"}},
+                                  {"prompt"}}}});
+    registry.add({.name = "generate_video",
+                  .catalogue = {{300, "generate_video", "AI video MP4", {{"prompt"}, {"style"}, {"save_path"}, {"seconds", true}}, {"prompt"}}}});
+    registry.add({.name = "generate_3d",
+                  .catalogue = {{310, "generate_3d", "3D model GLB or reference", {{"prompt"}, {"style"}, {"save_path"}}, {"prompt"}}}});
+    registry.add({.name = "create_story_video",
+                  .catalogue = {{320, "create_story_video",
+                                  "Full story video: AI images + voice narration + subtitles (e.g. the life of Ada Lovelace, documentary)",
+                                  {{"topic"}, {"title"}, {"save_dir"}},
+                                  {"topic"}}}});
+    registry.add({.name = "upload_to_social"});
+}
+
+} // namespace ToolExecutor
