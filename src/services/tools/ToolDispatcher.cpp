@@ -12,6 +12,7 @@
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatchTable.h"
 #include "services/tools/ToolRegistry.h"
+#include "services/tools/ToolRemoteConfirmation.h"
 
 namespace ToolExecutor {
 
@@ -129,6 +130,8 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
     const ToolHandler handler = ToolRegistry::shared().handler(call.name);
     if (!handler)
         return ToolResult::failure(QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
+    if (auto refusal = confirmRemoteCall(call))
+        return ToolResult::failure(*refusal);
     const ToolContextScope scope(context);
     ToolResult result = handler(call);
     auditAfter(call, result.text);
