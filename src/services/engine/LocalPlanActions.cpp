@@ -1,5 +1,6 @@
 #include "services/engine/LocalPlanActions.h"
 
+#include "services/foundation/RemoteWorkConfirmation.h"
 #include "services/foundation/TaskAuditLog.h"
 
 namespace {
@@ -38,6 +39,16 @@ bool LocalPlanActions::isAction(const QString& summary)
     return names().contains(summary);
 }
 
+bool LocalPlanActions::confirmsWhenRemote(const QString& summary)
+{
+    static const QStringList confirmed{
+        QStringLiteral("Apply sandbox to master"),
+        QStringLiteral("Save credential to vault"),
+        QStringLiteral("Deploy DUZIVE Mac Windows website"),
+    };
+    return confirmed.contains(summary);
+}
+
 void LocalPlanActions::install(const QString& summary, Action action)
 {
     if (!isAction(summary))
@@ -60,6 +71,13 @@ QString LocalPlanActions::perform(const QString& summary, const Request& request
     const auto found = m_actions.constFind(summary);
     if (found == m_actions.constEnd())
         return notAvailableText(summary);
+    if (confirmsWhenRemote(summary)) {
+        // The question names the vault's folder, never the credential the prompt carries.
+        const QString subject = summary == QLatin1String("Save credential to vault") ? request.folder : QString();
+        if (const std::optional<QString> refusal
+            = RemoteWorkConfirmation::refusalUnlessAllowed(request.origin, {summary, subject}, &cancel))
+            return *refusal;
+    }
     return (*found)(request, cancel);
 }
 

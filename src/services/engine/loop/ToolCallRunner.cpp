@@ -21,7 +21,9 @@
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TerminalStream.h"
+#include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
+#include "services/tools/ToolRemoteConfirmation.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/SyntaxLanguage.h"
@@ -364,10 +366,14 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
         output = report;
     } else {
         const QString prompt = m_host.lastUserPrompt();
-        std::optional<QString> remote
-            = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
-        if (!self)
-            throw AwaitingObjectGone{};
+        // A call the user here must confirm first is never moved to another host: the
+        // dispatcher asks before it runs.
+        std::optional<QString> remote;
+        if (!ToolExecutor::confirmsHere(name, run.origin)) {
+            remote = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
+            if (!self)
+                throw AwaitingObjectGone{};
+        }
         if (remote) {
             m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
                                + QStringLiteral(" — keeping your Mac responsive"));
@@ -377,8 +383,11 @@ QCoro::Task<QString> ToolCallRunner::runOneTool(QString name, QJsonObject args, 
             // the conversation included, keeps what the model wrote.
             const QVariantMap callArgs
                 = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
-            const auto dispatch = [name, callArgs, projectRoot](const CancelToken& cancel) {
-                return ToolExecutor::run(name, callArgs, projectRoot, &cancel);
+            // The call carries the run's origin: a marked tool asks the user here first
+            // when the run works for another device.
+            const RequestOrigin origin = run.origin;
+            const auto dispatch = [name, callArgs, projectRoot, origin](const CancelToken& cancel) {
+                return ToolExecutor::run(name, callArgs, projectRoot, ToolContext{QString(), cancel, {}, origin});
             };
             QString result = co_await runBlocking(&m_context, dispatch, run.cancel);
             output = result;
