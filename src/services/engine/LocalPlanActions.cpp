@@ -1,6 +1,5 @@
 #include "services/engine/LocalPlanActions.h"
 
-#include "services/foundation/RemoteWorkConfirmation.h"
 #include "services/foundation/TaskAuditLog.h"
 
 namespace {
@@ -39,14 +38,14 @@ bool LocalPlanActions::isAction(const QString& summary)
     return names().contains(summary);
 }
 
-bool LocalPlanActions::confirmsWhenRemote(const QString& summary)
+std::optional<RemoteWorkConfirmation::Work> LocalPlanActions::confirmationFor(const QString& summary,
+                                                                              const QString& folder)
 {
-    static const QStringList confirmed{
-        QStringLiteral("Apply sandbox to master"),
-        QStringLiteral("Save credential to vault"),
-        QStringLiteral("Deploy DUZIVE Mac Windows website"),
-    };
-    return confirmed.contains(summary);
+    if (summary == QLatin1String("Save credential to vault"))
+        return RemoteWorkConfirmation::Work{summary, folder};
+    if (summary == QLatin1String("Apply sandbox to master") || summary == QLatin1String("Deploy DUZIVE Mac Windows website"))
+        return RemoteWorkConfirmation::Work{summary, QString()};
+    return std::nullopt;
 }
 
 void LocalPlanActions::install(const QString& summary, Action action)
@@ -71,11 +70,8 @@ QString LocalPlanActions::perform(const QString& summary, const Request& request
     const auto found = m_actions.constFind(summary);
     if (found == m_actions.constEnd())
         return notAvailableText(summary);
-    if (confirmsWhenRemote(summary)) {
-        // The question names the vault's folder, never the credential the prompt carries.
-        const QString subject = summary == QLatin1String("Save credential to vault") ? request.folder : QString();
-        if (const std::optional<QString> refusal
-            = RemoteWorkConfirmation::refusalUnlessAllowed(request.origin, {summary, subject}, &cancel))
+    if (const std::optional<RemoteWorkConfirmation::Work> work = confirmationFor(summary, request.folder)) {
+        if (const std::optional<QString> refusal = RemoteWorkConfirmation::refusalUnlessAllowed(request.origin, *work, &cancel))
             return *refusal;
     }
     return (*found)(request, cancel);

@@ -2,11 +2,13 @@
 
 #include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
+#include "services/foundation/RemoteWorkConfirmation.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The built-in actions that a local plan without tool calls names by its summary
 // ("Show audit log", "List project vault", …). Each action is a blocking call that the
@@ -32,8 +34,10 @@ public:
     // The exact summaries that name a built-in action.
     static const QStringList& names();
     static bool isAction(const QString& summary);
-    // The actions a task from another device may run only once the user here allows it.
-    static bool confirmsWhenRemote(const QString& summary);
+    // What the user here is asked before the action runs for a task from another device:
+    // the action and its main argument (the vault's folder, never the credential); none
+    // for an action that needs no confirmation.
+    static std::optional<RemoteWorkConfirmation::Work> confirmationFor(const QString& summary, const QString& folder);
 
     // Replaces the action of a known summary; an unknown summary is ignored.
     void install(const QString& summary, Action action);

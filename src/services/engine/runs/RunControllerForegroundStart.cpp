@@ -8,6 +8,7 @@
 
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/engine/LocalPlanActions.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -70,16 +71,15 @@ struct StartAnswerText {
     QString status;
 };
 
-// The direct answers that change something outside the chat: a task from another device
-// runs them only once the user here allows it. The question names the vault's folder,
-// never the credential the prompt carries.
-std::optional<RemoteWorkConfirmation::Work> startConfirmedWork(StartDirectAnswer kind, const QString& root)
+// The built-in action a direct answer carries out, whose confirmation it asks for when
+// the run works for another device; empty for the answers that only read.
+QString startActionSummary(StartDirectAnswer kind)
 {
     if (kind == StartDirectAnswer::applySandbox)
-        return RemoteWorkConfirmation::Work{QStringLiteral("Apply sandbox to master"), QString()};
+        return QStringLiteral("Apply sandbox to master");
     if (kind == StartDirectAnswer::credential)
-        return RemoteWorkConfirmation::Work{QStringLiteral("Save credential to vault"), root};
-    return std::nullopt;
+        return QStringLiteral("Save credential to vault");
+    return QString();
 }
 
 StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& prompt, const QString& root,
@@ -88,7 +88,8 @@ StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& promp
     // The rules this same request states are saved before the answer reads the memory.
     if (captureFirst)
         (void)ProjectMemoryStore::capture(prompt, root);
-    if (const std::optional<RemoteWorkConfirmation::Work> work = startConfirmedWork(kind, root)) {
+    if (const std::optional<RemoteWorkConfirmation::Work> work
+        = LocalPlanActions::confirmationFor(startActionSummary(kind), root)) {
         if (const std::optional<QString> refusal = RemoteWorkConfirmation::refusalUnlessAllowed(origin, *work, &cancel))
             return {*refusal, startDoneStatus()};
     }
