@@ -13,6 +13,7 @@
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/RestartResumeStore.h"
 #include "views/app/InstallAppLauncher.h"
+#include "views/platform/RemoteWorkQuestion.h"
 #include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ int runApplication(int argc, char** argv)
     DuziveAppDelegate::installTerminationSignals();
     startCommon();
     WidgetDialogs::install();
+    RemoteWorkQuestion::install();
     DuziveAppDelegate::willFinishLaunching();
 
     VirovedAruzazApp application([] { return DuziveAppDelegate::shouldTerminate(); });

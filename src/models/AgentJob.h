@@ -2,6 +2,7 @@
 
 #include "models/AgentMode.h"
 #include "models/JobStatus.h"
+#include "models/RequestOrigin.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,6 +24,8 @@ struct AgentJob {
     QString log;
     std::optional<QString> result; // absent until the job ends
     bool isBackground = false;
+    // Whom the job works for: the request that queued it, or the run that started it.
+    RequestOrigin origin = RequestOrigin::typed;
     QDateTime createdAt;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> finishedAt;

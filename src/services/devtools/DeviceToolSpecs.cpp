@@ -40,6 +40,7 @@ void declareDeviceTools(ToolRegistry& registry)
                                   {}}}});
     registry.add({.name = "install_cron",
                   .catalogue = {{640, "install_cron", "Add cron job on Mac", {{"schedule"}, {"command"}, {"label"}}, {"command"}}},
+                  .confirmWhenRemote = true,
                   .streamsTerminal = true});
     registry.add({.name = "list_cron",
                   .catalogue = {{650, "list_cron", "List crontab", {}, {}}}});
@@ -55,9 +56,11 @@ void declareDeviceTools(ToolRegistry& registry)
                                   "SCP file to server and reload web server",
                                   {{"path"}, {"host"}, {"remote_path"}, {"user"}, {"identity_file"}},
                                   {"path", "host", "remote_path"}}},
+                  .confirmWhenRemote = true,
                   .streamsTerminal = true});
     registry.add({.name = "vadudev_ozu",
                   .aliases = {"server_clone_ops"},
+                  .confirmWhenRemote = true,
                   .streamsTerminal = true});
 }
 

@@ -87,7 +87,7 @@ void AgentEngine::stopTask(const QUuid& taskID)
 
 void AgentEngine::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                          AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                         const std::optional<ChatAttachmentContext::InferredTask>& inferred)
+                         const std::optional<ChatAttachmentContext::InferredTask>& inferred, RequestOrigin origin)
 {
-    m_runs.runNow(prompt, context, projectRoot, mode, profile, attachments, inferred);
+    m_runs.runNow(prompt, context, projectRoot, mode, profile, attachments, inferred, origin);
 }

@@ -142,7 +142,8 @@ public:
     // The foreground start; see RunController::runNow.
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                const std::optional<ChatAttachmentContext::InferredTask>& inferred);
+                const std::optional<ChatAttachmentContext::InferredTask>& inferred,
+                RequestOrigin origin = RequestOrigin::typed);
 
 private:
     // What the live writers ask of the engine, which hands itself to them as their host.

@@ -232,6 +232,11 @@ CancelToken AgentEngineLoopObserver::runCancelToken(const std::optional<QUuid>& 
     return CancelToken();
 }
 
+RequestOrigin AgentEngineLoopObserver::runOrigin(const std::optional<QUuid>& jobID) const
+{
+    return m_engine.runs().runOrigin(jobID);
+}
+
 const QList<AgentJob>& AgentEngineLoopObserver::jobs() const
 {
     return m_engine.live().jobs();

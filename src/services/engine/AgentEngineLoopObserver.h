@@ -56,6 +56,7 @@ public:
     ModelRegistry* registry() const override;
     AgentTaskManager& taskManager() const override;
     CancelToken runCancelToken(const std::optional<QUuid>& jobID) const override;
+    RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const override;
     const QList<AgentJob>& jobs() const override;
     int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const override;
     double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
 #include "services/engine/AgentSessionStats.h"
 
@@ -14,6 +15,9 @@ struct AgentRunContext {
     CancelToken cancel;
     // The foreground run's counters are the ones the engine shows.
     bool publishesStats = true;
+    // Whom the run works for; its tool calls carry it, so work from another device is
+    // confirmed here first.
+    RequestOrigin origin = RequestOrigin::typed;
 };
 
 // Thrown out of a run that was stopped at a step boundary. Carries nothing: the stop

@@ -38,6 +38,16 @@ bool LocalPlanActions::isAction(const QString& summary)
     return names().contains(summary);
 }
 
+std::optional<RemoteWorkConfirmation::Work> LocalPlanActions::confirmationFor(const QString& summary,
+                                                                              const QString& folder)
+{
+    if (summary == QLatin1String("Save credential to vault"))
+        return RemoteWorkConfirmation::Work{summary, folder};
+    if (summary == QLatin1String("Apply sandbox to master") || summary == QLatin1String("Deploy DUZIVE Mac Windows website"))
+        return RemoteWorkConfirmation::Work{summary, QString()};
+    return std::nullopt;
+}
+
 void LocalPlanActions::install(const QString& summary, Action action)
 {
     if (!isAction(summary))
@@ -60,6 +70,10 @@ QString LocalPlanActions::perform(const QString& summary, const Request& request
     const auto found = m_actions.constFind(summary);
     if (found == m_actions.constEnd())
         return notAvailableText(summary);
+    if (const std::optional<RemoteWorkConfirmation::Work> work = confirmationFor(summary, request.folder)) {
+        if (const std::optional<QString> refusal = RemoteWorkConfirmation::refusalUnlessAllowed(request.origin, *work, &cancel))
+            return *refusal;
+    }
     return (*found)(request, cancel);
 }
 

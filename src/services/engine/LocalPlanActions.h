@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
+#include "services/foundation/RemoteWorkConfirmation.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The built-in actions that a local plan without tool calls names by its summary
 // ("Show audit log", "List project vault", …). Each action is a blocking call that the
@@ -19,6 +22,9 @@ public:
         QString prompt;
         // The chat's project root, or the projects folder when the chat has none.
         QString folder;
+        // Whom the plan works for; an action that changes DUZIVE, the vault or a live
+        // site asks the user here first when the plan works for another device.
+        RequestOrigin origin = RequestOrigin::typed;
     };
     using Action = std::function<QString(const Request& request, const CancelToken& cancel)>;
 
@@ -28,12 +34,18 @@ public:
     // The exact summaries that name a built-in action.
     static const QStringList& names();
     static bool isAction(const QString& summary);
+    // What the user here is asked before the action runs for a task from another device:
+    // the action and its main argument (the vault's folder, never the credential); none
+    // for an action that needs no confirmation.
+    static std::optional<RemoteWorkConfirmation::Work> confirmationFor(const QString& summary, const QString& folder);
 
     // Replaces the action of a known summary; an unknown summary is ignored.
     void install(const QString& summary, Action action);
     bool isInstalled(const QString& summary) const;
 
-    // Runs the action (blocking). A summary that names no action gives an empty text.
+    // Runs the action (blocking), after the user's confirmation where the request came
+    // from another device and the action asks for it; a refusal answers its text and runs
+    // nothing. A summary that names no action gives an empty text.
     QString perform(const QString& summary, const Request& request, const CancelToken& cancel) const;
 
     // The answer of a known action whose service is not part of this build.

@@ -27,7 +27,7 @@ void declareMediaTools(ToolRegistry& registry)
                                   "Full story video: AI images + voice narration + subtitles (e.g. the life of Ada Lovelace, documentary)",
                                   {{"topic"}, {"title"}, {"save_dir"}},
                                   {"topic"}}}});
-    registry.add({.name = "upload_to_social"});
+    registry.add({.name = "upload_to_social", .confirmWhenRemote = true});
 }
 
 } // namespace ToolExecutor

@@ -66,7 +66,7 @@ void declareProjectTools(ToolRegistry& registry)
     registry.add({.name = "generate_project_docs",
                   .catalogue = {{370, "generate_project_docs", "Generate markdown docs for project tree/features", {{"path"}}, {"path"}}}});
     registry.add({.name = "backup_project"});
-    registry.add({.name = "restore_project_backup"});
+    registry.add({.name = "restore_project_backup", .confirmWhenRemote = true});
 }
 
 } // namespace ToolExecutor

@@ -58,6 +58,7 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .catalogue = {{70, "delete_path", "Delete file or folder", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
                   .guard = ToolGuard::deletePath,
+                  .confirmWhenRemote = true,
                   .handler = textHandler([path](const ToolCall& call) {
                       return deletePath(str(call.args, path));
                   })});

@@ -11,6 +11,7 @@
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolRegistry.h"
+#include "services/tools/ToolRemoteConfirmation.h"
 
 namespace ToolExecutor {
 
@@ -135,6 +136,8 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
 
     if (!spec->handler)
         return ToolResult::failure(QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
+    if (auto refusal = confirmRemoteCall(call))
+        return ToolResult::failure(*refusal);
     const ToolContextScope scope(context);
     ToolResult result = spec->handler(call);
     auditAfter(*spec, call, result);

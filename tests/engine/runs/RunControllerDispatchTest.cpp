@@ -354,3 +354,34 @@ TEST_F(RunControllerDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
 }
 
 } // namespace
+
+TEST_F(RunControllerDispatchTest, ARequestsOriginTravelsWithItsForegroundRunTaskOrJob)
+{
+    // A background job, an agent task beside a busy run, and the foreground run itself.
+    PreparedRequest queued = request("package the release notes", AgentMode::fast, true);
+    queued.origin = RequestOrigin::remoteTask;
+    engine.runs().dispatchPrepared(queued);
+    ASSERT_EQ(engine.live().jobs().size(), 1);
+    const QUuid job = engine.live().jobs().first().id;
+    EXPECT_EQ(engine.live().jobs().first().origin, RequestOrigin::remoteTask);
+    EXPECT_EQ(engine.runs().runOrigin(job), RequestOrigin::remoteTask);
+
+    StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
+    markForegroundBusy();
+    PreparedRequest beside = request("tidy the asset catalog");
+    beside.origin = RequestOrigin::backgroundJob;
+    engine.runs().dispatchPrepared(beside);
+    ASSERT_EQ(engine.live().jobs().size(), 2);
+    EXPECT_EQ(engine.runs().runOrigin(engine.live().jobs().first().id), RequestOrigin::backgroundJob);
+    EXPECT_EQ(engine.runs().runOrigin(job), RequestOrigin::remoteTask);
+    engine.stop();
+
+    StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
+    EXPECT_EQ(engine.runs().runOrigin(std::nullopt), RequestOrigin::typed);
+    PreparedRequest foreground = request("add a dark mode toggle to the settings screen");
+    foreground.origin = RequestOrigin::remoteTask;
+    engine.runs().dispatchPrepared(foreground);
+    EXPECT_EQ(engine.runs().runOrigin(std::nullopt), RequestOrigin::remoteTask);
+    // An unknown job id reads the foreground run's origin.
+    EXPECT_EQ(engine.runs().runOrigin(QUuid::createUuid()), RequestOrigin::remoteTask);
+}

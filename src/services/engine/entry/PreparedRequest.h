@@ -28,5 +28,7 @@ struct PreparedRequest {
     std::optional<ChatAttachmentContext::InferredTask> inferred;
     // The caller asked for a background job instead of a foreground run.
     bool queueJob = false;
+    // Whom the request acts for; every run, job and tool call it leads to carries it.
+    RequestOrigin origin = RequestOrigin::typed;
 };
 

@@ -48,7 +48,7 @@ bool entryDeleteFailed(const QString& result)
 // machine can ask for that.
 bool entryMayDelete(const EntryRequest& request)
 {
-    return !request.attached() && request.origin == RequestOrigin::typed;
+    return !request.attached() && request.origin != RequestOrigin::remoteTask;
 }
 
 // The relief plan for the memory pressure the monitor saw last, when it waits for the
@@ -296,12 +296,12 @@ bool RequestEntry::answerListProjects(EntryRequest& request)
 }
 
 // ---- answers to the memory relief plan ----
-// A "yes" only confirms a plan that is waiting for it, and only when the user typed it
-// here.
+// A "yes" only confirms a plan that is waiting for it, and never when it came from
+// another device.
 
 bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
 {
-    if (!entryReliefAwaitingAnswer() || request.origin != RequestOrigin::typed
+    if (!entryReliefAwaitingAnswer() || request.origin == RequestOrigin::remoteTask
         || !request.lower.contains(QStringLiteral("yes swap")))
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
@@ -314,7 +314,7 @@ bool RequestEntry::answerSwapConfirmation(EntryRequest& request)
 
 bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
 {
-    if (!entryReliefAwaitingAnswer() || request.origin != RequestOrigin::typed
+    if (!entryReliefAwaitingAnswer() || request.origin == RequestOrigin::remoteTask
         || !request.lower.contains(QStringLiteral("yes offload")))
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
@@ -442,7 +442,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
                                                     AgentMode::fast);
     m_engine.runNow(task->prompt, m_engine.sessions().projectLock().chatProjectContextBlock(),
                     task->projectPath ? task->projectPath : request.projectRoot, AgentMode::fast, runProfile, {},
-                    std::nullopt);
+                    std::nullopt, request.origin);
     finish();
     return true;
 }

@@ -207,5 +207,6 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     prepared.attachments = request.attachments;
     prepared.inferred = reading.inferred;
     prepared.queueJob = request.queueJob;
+    prepared.origin = request.origin;
     m_engine.runs().dispatchPrepared(prepared);
 }

@@ -139,6 +139,7 @@ bool AgentLoop::prepareRunContext(const std::optional<QUuid>& jobID, AgentRunCon
     }
     run.publishesStats = !isBackground;
     run.cancel = m_host.runCancelToken(jobID);
+    run.origin = m_host.runOrigin(jobID);
     if (run.publishesStats)
         m_observer.sessionStatsChanged(run.stats);
     return isBackground;

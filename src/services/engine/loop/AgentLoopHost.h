@@ -33,6 +33,8 @@ public:
     // The stop token of the job's run when it has one, else the foreground run's; a fresh
     // token when neither exists.
     virtual CancelToken runCancelToken(const std::optional<QUuid>& jobID) const = 0;
+    // Whom the job's run works for when the job is known, else the foreground run.
+    virtual RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const = 0;
     virtual const QList<AgentJob>& jobs() const = 0;
     virtual int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const = 0;
     virtual double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const = 0;

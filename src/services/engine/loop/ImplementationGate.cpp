@@ -12,6 +12,7 @@
 #include "services/gates/DocsToCodeApplicator.h"
 #include "services/generation/DocumentationGenerator.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
 
 #include <QDir>
@@ -191,8 +192,8 @@ QCoro::Task<SmokeTestProtocol::AuditResult> ImplementationGate::retryImplementat
 
         GateStreamingScope streaming(m_context, m_observer);
         const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
-        const auto build = [args, root](const CancelToken& cancel) {
-            return ToolExecutor::run(QStringLiteral("build_project"), args, root, &cancel);
+        const auto build = [args, root, origin = m_host.runOrigin(std::nullopt)](const CancelToken& cancel) {
+            return ToolExecutor::run(QStringLiteral("build_project"), args, root, ToolContext{QString(), cancel, {}, origin});
         };
         const QString result = co_await runBlocking(&m_context, build, stop);
         m_observer.appendHyperLog(Text::prefix(result, kGateHyperLogBuildChars), false);

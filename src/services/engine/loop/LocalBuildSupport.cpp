@@ -88,6 +88,7 @@ QCoro::Task<QString> LocalBuildSupport::ensureMacAppFolderForDerozuBuild(QString
         AgentRunContext run;
         run.publishesStats = false;
         run.cancel = m_host.runCancelToken(std::nullopt);
+        run.origin = m_host.runOrigin(std::nullopt);
         // A failed scaffold is not detected here: the build that follows meets it.
         ToolResult ignored = co_await m_loop.tools().runOneTool(QStringLiteral("scaffold_project"), args, parent, conversation, false,
                                               std::nullopt, run);

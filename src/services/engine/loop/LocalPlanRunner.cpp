@@ -116,6 +116,7 @@ std::optional<LocalIntentRouter::Plan> LocalPlanRunner::planFor(const QString& t
 void LocalPlanRunner::preparePlanRun(const std::optional<QUuid>& jobID, AgentRunContext& run)
 {
     run.cancel = m_host.runCancelToken(jobID);
+    run.origin = m_host.runOrigin(jobID);
     for (const AgentJob& job : m_host.jobs()) {
         if (jobID && job.id == *jobID && job.isBackground)
             run.publishesStats = false;
@@ -207,7 +208,8 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
 
     if (plan.steps.isEmpty() && LocalPlanActions::isAction(plan.summary)) {
         const LocalPlanActions::Request request{
-            prompt, projectRoot.isEmpty() ? AgentToolArgumentRepair::projectsFolder() : projectRoot};
+            prompt, projectRoot.isEmpty() ? AgentToolArgumentRepair::projectsFolder() : projectRoot,
+            m_host.runOrigin(jobID)};
         const std::shared_ptr<LocalPlanActions> actions = m_localPlanActions;
         const QString summary = plan.summary;
         const auto perform = [actions, summary, request](const CancelToken& cancel) {

@@ -138,6 +138,7 @@ QCoro::Task<QString> OnCompleteActions::runOnCompleteTool(QString name, QString 
     AgentRunContext run;
     run.publishesStats = false;
     run.cancel = m_host.runCancelToken(std::nullopt);
+    run.origin = m_host.runOrigin(std::nullopt);
     AIMessages conversation;
     const QJsonObject args{{QStringLiteral("path"), root}};
     ToolResult result = co_await m_loop.tools().runOneTool(name, args, root, conversation, logToChat, taskID, run);

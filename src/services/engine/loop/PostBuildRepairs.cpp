@@ -9,6 +9,7 @@
 #include "services/engine/loop/OnCompleteActions.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ShellAppContent.h"
+#include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
 
 namespace {
@@ -31,8 +32,9 @@ PostBuildRepairs::PostBuildRepairs(AgentLoop& loop)
 QCoro::Task<QString> PostBuildRepairs::runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot)
 {
     const CancelToken cancel = m_host.runCancelToken(std::nullopt);
-    auto call = [name, toolArgs = args.toVariantMap(), projectRoot](const CancelToken& token) {
-        return ToolExecutor::run(name, toolArgs, projectRoot, &token);
+    const RequestOrigin origin = m_host.runOrigin(std::nullopt);
+    auto call = [name, toolArgs = args.toVariantMap(), projectRoot, origin](const CancelToken& token) {
+        return ToolExecutor::run(name, toolArgs, projectRoot, ToolContext{QString(), token, {}, origin});
     };
     QString result = co_await runBlocking(&m_context, std::move(call), cancel);
     co_return result;

@@ -22,7 +22,9 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TerminalStream.h"
 #include "services/tools/TextToolHandler.h"
+#include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
+#include "services/tools/ToolRemoteConfirmation.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/SyntaxLanguage.h"
@@ -330,10 +332,14 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
         result = ToolResult::success(report);
     } else {
         const QString prompt = m_host.lastUserPrompt();
-        std::optional<QString> remote
-            = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
-        if (!self)
-            throw AwaitingObjectGone{};
+        // A call the user here must confirm first is never moved to another host: the
+        // dispatcher asks before it runs.
+        std::optional<QString> remote;
+        if (!ToolExecutor::confirmsHere(name, run.origin)) {
+            remote = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
+            if (!self)
+                throw AwaitingObjectGone{};
+        }
         if (remote) {
             m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
                                + QStringLiteral(" — keeping your Mac responsive"));
@@ -344,8 +350,11 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
             // the conversation included, keeps what the model wrote.
             const QVariantMap callArgs
                 = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
-            const auto dispatch = [name, callArgs, projectRoot](const CancelToken& cancel) {
-                return ToolExecutor::call(name, callArgs, projectRoot, &cancel);
+            // The call carries the run's origin: a marked tool asks the user here first
+            // when the run works for another device.
+            const RequestOrigin origin = run.origin;
+            const auto dispatch = [name, callArgs, projectRoot, origin](const CancelToken& cancel) {
+                return ToolExecutor::call(name, callArgs, projectRoot, ToolContext{QString(), cancel, {}, origin});
             };
             ToolResult dispatched = co_await runBlocking(&m_context, dispatch, run.cancel);
             result = std::move(dispatched);

@@ -56,6 +56,8 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
         job.status = JobStatus::queued;
         job.maxSteps = maxSteps;
         job.isBackground = true;
+        // The workers act for whoever asked for the mission: the foreground run's origin.
+        job.origin = engine.runs().runOrigin(std::nullopt);
         job.createdAt = Clock::shared().now();
         QList<AgentJob> jobs = engine.live().jobs();
         jobs.prepend(job);

@@ -4,6 +4,7 @@
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
+#include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/understanding/MasterTaskIntent.h"
@@ -29,6 +30,8 @@ struct ForegroundRun {
     std::optional<ChatAttachmentContext::InferredTask> inferred;
     // Stop and the watchdogs cancel the run through this token.
     std::shared_ptr<CancelToken> token;
+    // Whom the run works for.
+    RequestOrigin origin = RequestOrigin::typed;
 
     // ---- the two shared cells ----
     // The folder the run works in; routes that move the run elsewhere also sync the

@@ -39,6 +39,17 @@ void RunController::markForegroundBusy(std::shared_ptr<CancelToken> token, const
     m_foregroundStartedAt = startedAt;
 }
 
+RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
+{
+    if (jobID) {
+        for (const AgentJob& job : m_engine.live().jobs()) {
+            if (job.id == *jobID)
+                return job.origin;
+        }
+    }
+    return m_foregroundOrigin;
+}
+
 void RunController::setBackgroundToken(const QUuid& jobID, std::shared_ptr<CancelToken> token)
 {
     m_backgroundTasks.insert(jobID, std::move(token));

@@ -62,6 +62,9 @@ public:
     // The foreground run's token (replaced at each start); cancelling only asks the work
     // to end.
     std::shared_ptr<CancelToken> foregroundToken() const { return m_cancelTask; }
+    // Whom the job's run works for when `jobID` names a known job, else the foreground
+    // run (the latest one started).
+    RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const;
     // The token of the background job or agent task `jobID`, null when it has none.
     std::shared_ptr<CancelToken> backgroundToken(const QUuid& jobID) const { return m_backgroundTasks.value(jobID); }
     bool hasBackgroundTokens() const { return !m_backgroundTasks.isEmpty(); }
@@ -122,11 +125,13 @@ public:
     // user's row, the busy flags, the live panel and the one foreground task.
     void runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                 AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                const std::optional<ChatAttachmentContext::InferredTask>& inferred);
+                const std::optional<ChatAttachmentContext::InferredTask>& inferred,
+                RequestOrigin origin = RequestOrigin::typed);
     // Starts the request as an agent task beside the foreground run.
     void spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                   const std::optional<QString>& projectRoot, AgentMode mode,
-                                  const ModelProfile& profile, const QList<ChatAttachment>& attachments);
+                                  const ModelProfile& profile, const QList<ChatAttachment>& attachments,
+                                  RequestOrigin origin = RequestOrigin::typed);
     // Starts the task that runs one queued background job, kept by the job's id.
     void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
     // Starts queued background jobs while worker slots are free.
@@ -167,7 +172,8 @@ public:
 
     // ---- the queued prompt and the composer's attachments ----
     // Keeps the prompt as the one queued prompt, replacing any earlier one.
-    void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments = {});
+    void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments = {},
+                     RequestOrigin origin = RequestOrigin::typed);
     // Sends the queued prompt (with its attachments) through send once the run or the
     // to-do that held it back is over; a blank prompt without attachments stays put.
     void flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
@@ -309,6 +315,9 @@ private:
 
     // The foreground run and the background jobs' tokens by job id.
     std::shared_ptr<CancelToken> m_cancelTask;
+    RequestOrigin m_foregroundOrigin = RequestOrigin::typed;
+    // Whom the queued prompt acts for, handed to send with it.
+    RequestOrigin m_queuedOrigin = RequestOrigin::typed;
     QHash<QUuid, std::shared_ptr<CancelToken>> m_backgroundTasks;
     bool m_foregroundBusy = false;
     std::optional<QDateTime> m_foregroundStartedAt;

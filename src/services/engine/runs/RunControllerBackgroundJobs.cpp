@@ -44,7 +44,8 @@ std::optional<QList<AgentJob>::const_iterator> backgroundFindJob(const QList<Age
 
 void RunController::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
                                            const std::optional<QString>& projectRoot, AgentMode mode,
-                                           const ModelProfile& profile, const QList<ChatAttachment>& attachments)
+                                           const ModelProfile& profile, const QList<ChatAttachment>& attachments,
+                                           RequestOrigin origin)
 {
     const QString root = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
     const ParsedUserJob parsed = ParsedUserJob::parse(prompt, root);
@@ -61,6 +62,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
         ? kBackgroundCodeEditSteps
         : RunLimits::backgroundJobStepCap(mode);
     job.isBackground = true;
+    job.origin = origin;
     job.createdAt = now;
 
     ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::user, prompt);

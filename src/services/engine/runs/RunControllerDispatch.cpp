@@ -39,11 +39,11 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         if (m_foregroundBusy)
             clearStuckForegroundRunIfNeeded();
         if (m_foregroundBusy) {
-            queuePrompt(request.prompt, request.attachments);
+            queuePrompt(request.prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
-                   request.attachments, request.inferred);
+                   request.attachments, request.inferred, request.origin);
         }
     };
 
@@ -65,11 +65,11 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
 
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
-            queuePrompt(prompt, request.attachments);
+            queuePrompt(prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
-                                     request.attachments);
+                                     request.attachments, request.origin);
         }
     } else if (request.intent.kind.tag == MasterTaskIntent::KindTag::imageCreate) {
         foreground();
@@ -77,7 +77,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         const int total = running + (busy ? 1 : 0);
         const int limit = workerLimit(request.mode, QString());
         if (total >= limit) {
-            queuePrompt(prompt, request.attachments);
+            queuePrompt(prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
         } else {
             AgentJob job;
@@ -89,6 +89,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             job.status = JobStatus::queued;
             job.maxSteps = RunLimits::backgroundJobStepCap(request.mode);
             job.isBackground = true;
+            job.origin = request.origin;
             job.createdAt = Clock::shared().now();
             QList<AgentJob> jobs = m_engine.live().jobs();
             jobs.prepend(job);
@@ -118,16 +119,19 @@ void RunController::flushQueuedIfNeeded(const QString& context, const std::optio
     const QList<ChatAttachment> attachments = m_engine.live().queuedAttachments();
     if (text.isEmpty() && attachments.isEmpty())
         return;
+    const RequestOrigin origin = m_queuedOrigin;
     m_engine.live().setQueuedPrompt(QString());
     m_engine.live().setQueuedAttachments({});
+    m_queuedOrigin = RequestOrigin::typed;
     // send takes its attachments from the composer's list, as if the user had sent them.
     m_engine.live().setPendingAttachments(attachments);
     StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
-    m_engine.send(text, context, projectRoot, mode, profile, false);
+    m_engine.send(text, context, projectRoot, mode, profile, false, origin);
 }
 
-void RunController::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
+void RunController::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments, RequestOrigin origin)
 {
+    m_queuedOrigin = origin;
     m_engine.live().setQueuedPrompt(prompt);
     m_engine.live().setQueuedAttachments(attachments);
     m_engine.live().setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));

@@ -8,6 +8,7 @@
 
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AgentRunContext.h"
+#include "services/engine/LocalPlanActions.h"
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
@@ -22,6 +23,7 @@
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SandboxManager.h"
+#include "services/foundation/RemoteWorkConfirmation.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/CrashResumeRouter.h"
@@ -69,12 +71,28 @@ struct StartAnswerText {
     QString status;
 };
 
+// The built-in action a direct answer carries out, whose confirmation it asks for when
+// the run works for another device; empty for the answers that only read.
+QString startActionSummary(StartDirectAnswer kind)
+{
+    if (kind == StartDirectAnswer::applySandbox)
+        return QStringLiteral("Apply sandbox to master");
+    if (kind == StartDirectAnswer::credential)
+        return QStringLiteral("Save credential to vault");
+    return QString();
+}
+
 StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& prompt, const QString& root,
-                                    bool captureFirst, const CancelToken& cancel)
+                                    bool captureFirst, RequestOrigin origin, const CancelToken& cancel)
 {
     // The rules this same request states are saved before the answer reads the memory.
     if (captureFirst)
         (void)ProjectMemoryStore::capture(prompt, root);
+    if (const std::optional<RemoteWorkConfirmation::Work> work
+        = LocalPlanActions::confirmationFor(startActionSummary(kind), root)) {
+        if (const std::optional<QString> refusal = RemoteWorkConfirmation::refusalUnlessAllowed(origin, *work, &cancel))
+            return {*refusal, startDoneStatus()};
+    }
     switch (kind) {
     case StartDirectAnswer::memory: {
         const std::optional<QString> block = ProjectMemoryStore::contextBlock(root);
@@ -101,11 +119,11 @@ StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& promp
 // Finishes a direct answer once its blocking part is done: the assistant's row, the
 // session saved for the folder, the status. The engine stays idle throughout.
 QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kind, QString prompt, QString root,
-                                      bool captureFirst)
+                                      bool captureFirst, RequestOrigin origin)
 {
     const QPointer<AgentEngine> self(engine);
-    auto work = [kind, prompt, root, captureFirst](const CancelToken& cancel) {
-        return startAnswerBlocking(kind, prompt, root, captureFirst, cancel);
+    auto work = [kind, prompt, root, captureFirst, origin](const CancelToken& cancel) {
+        return startAnswerBlocking(kind, prompt, root, captureFirst, origin, cancel);
     };
     const StartAnswerText answer = co_await runBlocking(engine, std::move(work));
     if (!self)
@@ -185,7 +203,7 @@ void startReportVision(AgentEngine& engine, const ChatAttachmentContext::Inferre
 
 void RunController::runNow(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
                          AgentMode mode, const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                         const std::optional<ChatAttachmentContext::InferredTask>& inferred)
+                         const std::optional<ChatAttachmentContext::InferredTask>& inferred, RequestOrigin origin)
 {
     const QString lower = prompt.toLower();
     const QString root = ForegroundRunRoot::effective(prompt, projectRoot);
@@ -212,7 +230,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
         rows.append(userRow);
         m_engine.live().setMessages(rows);
         m_tasks.start(RunTaskKind::followUp, std::nullopt, nullptr,
-                      startAnswerDirectly(&m_engine, direct, prompt, root, saved.has_value()));
+                      startAnswerDirectly(&m_engine, direct, prompt, root, saved.has_value(), origin));
         return;
     }
     if (saved) {
@@ -229,6 +247,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     // Stop and the watchdogs must see the run, and reach its token, from its first moment.
     const auto token = std::make_shared<CancelToken>();
     m_cancelTask = token;
+    m_foregroundOrigin = origin;
     m_foregroundBusy = true;
     m_foregroundStartedAt = Clock::shared().now();
     m_engine.live().setIsRunning(true);
@@ -268,6 +287,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     run->attachments = attachments;
     run->inferred = inferred;
     run->token = token;
+    run->origin = origin;
     run->root = root;
     run->composedPrompt = startComposedPrompt(context, root, prompt);
     // The task starts on the next turn of the event loop, as its own task: the request

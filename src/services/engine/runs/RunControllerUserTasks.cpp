@@ -128,7 +128,8 @@ void RunController::startNextUserTaskOnce()
     m_engine.activity().appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
                               AgentThoughtPhase::route);
-    m_engine.send(next->title, context, root, mode, profile, false);
+    // The user queued the to-do here earlier: local work that starts on its own.
+    m_engine.send(next->title, context, root, mode, profile, false, RequestOrigin::backgroundJob);
 }
 
 void RunController::cancelUserTask(const QUuid& id)

@@ -57,6 +57,7 @@ AgentJob codeEditJobRow(const ForegroundRun& run, const std::optional<ParsedUser
     job.status = JobStatus::running;
     job.maxSteps = kCodeEditMaxSteps;
     job.isBackground = false;
+    job.origin = run.origin;
     job.createdAt = Clock::shared().now();
     return job;
 }

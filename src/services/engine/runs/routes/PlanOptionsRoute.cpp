@@ -40,6 +40,7 @@ AgentJob planOptionJob(const PlanOption& option, const ForegroundRun& run)
     job.step = 0;
     job.maxSteps = kPlanJobMaxSteps;
     job.isBackground = true;
+    job.origin = run.origin;
     job.createdAt = Clock::shared().now();
     return job;
 }

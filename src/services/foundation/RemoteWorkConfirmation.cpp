@@ -1,0 +1,159 @@
+#include "services/foundation/RemoteWorkConfirmation.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Text.h"
+#include "platform/WorkPool.h"
+#include "services/foundation/SecretRedactor.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace RemoteWorkConfirmation {
+
+namespace {
+
+constexpr qsizetype kSubjectLength = 200;
+
+std::mutex& askerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+Asker& askerSlot()
+{
+    static Asker asker;
+    return asker;
+}
+
+void askThroughDialogs(const QString& title, const QString& text, const Reply& reply)
+{
+    reply(Dialogs::question(title, text, QStringLiteral("Allow"), QStringLiteral("Don't Allow")));
+}
+
+Asker currentAsker()
+{
+    std::lock_guard lock(askerMutex());
+    if (askerSlot())
+        return askerSlot();
+    return askThroughDialogs;
+}
+
+// One question's outcome, shared by the waiting thread, the main thread's reply, the
+// deadline timer and the cancel callback; the first of them decides.
+struct Pending {
+    std::mutex mutex;
+    std::condition_variable decided;
+    std::optional<Answer> answer;
+
+    void decide(Answer value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (!answer)
+                answer = value;
+        }
+        decided.notify_all();
+    }
+};
+
+QString describe(const Work& work)
+{
+    if (work.subject.isEmpty())
+        return work.what;
+    return work.what + QStringLiteral(" (") + work.subject + QLatin1Char(')');
+}
+
+} // namespace
+
+bool isNeeded(RequestOrigin origin)
+{
+    return origin == RequestOrigin::remoteTask;
+}
+
+Answer ask(const Work& work, const CancelToken* cancel, std::chrono::milliseconds deadline)
+{
+    if ((cancel && cancel->isCancelled()) || WorkPool::isShuttingDown())
+        return Answer::cancelled;
+    auto pending = std::make_shared<Pending>();
+    const Reply reply = [pending](bool allowed) { pending->decide(allowed ? Answer::allowed : Answer::refused); };
+    const Asker asker = currentAsker();
+    const QString title = questionTitle();
+    const QString text = questionText(work);
+
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        // The main thread cannot wait: only an answer given at once counts.
+        asker(title, text, reply);
+        pending->decide(Answer::unanswered);
+        return *pending->answer;
+    }
+
+    const CancelCallbackScope stop(cancel, [pending] { pending->decide(Answer::cancelled); });
+    // Shutdown waits for the pool, so it ends an open question too.
+    const CancelCallbackScope shutdown(&WorkPool::shutdownToken(), [pending] { pending->decide(Answer::cancelled); });
+    const std::shared_ptr<void> timer
+        = Clock::shared().singleShot(deadline, nullptr, [pending] { pending->decide(Answer::unanswered); });
+    QMetaObject::invokeMethod(app, [asker, title, text, reply] { asker(title, text, reply); }, Qt::QueuedConnection);
+
+    std::unique_lock lock(pending->mutex);
+    pending->decided.wait(lock, [&pending] { return pending->answer.has_value(); });
+    return *pending->answer;
+}
+
+std::optional<QString> refusalUnlessAllowed(RequestOrigin origin, const Work& work, const CancelToken* cancel)
+{
+    if (!isNeeded(origin))
+        return std::nullopt;
+    const Answer answer = ask(work, cancel);
+    if (answer == Answer::allowed)
+        return std::nullopt;
+    return refusalText(work, answer);
+}
+
+QString questionTitle()
+{
+    return QStringLiteral("Allow a task from another device?");
+}
+
+QString questionText(const Work& work)
+{
+    QString text = QStringLiteral("A task sent from another device through the cloud chat sync wants to run on this "
+                                  "computer:\n\n")
+        + work.what;
+    if (!work.subject.isEmpty())
+        text += QStringLiteral("\n") + Text::prefix(SecretRedactor::redact(work.subject), kSubjectLength);
+    return text;
+}
+
+QString refusalText(const Work& work, Answer answer)
+{
+    const QString what = describe({work.what, Text::prefix(SecretRedactor::redact(work.subject), kSubjectLength)});
+    switch (answer) {
+    case Answer::refused:
+        return QStringLiteral("Error: not run — the user at this computer did not allow ") + what
+            + QStringLiteral(" for a task from another device.");
+    case Answer::unanswered:
+        return QStringLiteral("Error: not run — nobody at this computer allowed ") + what
+            + QStringLiteral(" for a task from another device in time.");
+    case Answer::cancelled:
+        return QStringLiteral("Error: not run — the task was stopped while ") + what
+            + QStringLiteral(" waited for the user at this computer.");
+    case Answer::allowed:
+        break;
+    }
+    return QString();
+}
+
+void setAsker(Asker asker)
+{
+    std::lock_guard lock(askerMutex());
+    askerSlot() = std::move(asker);
+}
+
+} // namespace RemoteWorkConfirmation

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/RequestOrigin.h"
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class CancelToken;
+
+// The user at this machine confirms work that a task from another device asks for (a
+// marked tool, a built-in action, a direct answer that changes something) before it
+// runs. Work of local origin is never asked about. The question goes to the main thread;
+// the asking worker waits for the answer, the answer deadline or its run's stop. Anything
+// but "Allow" leaves the work undone and gives a refusal text for the model or the chat.
+namespace RemoteWorkConfirmation {
+
+// How long a question waits for the user; unanswered by then, it counts as refused.
+inline constexpr std::chrono::seconds kAnswerDeadline{120};
+
+// The work about to run: the tool or action by name, and its main argument (a path, a
+// command, a host). Never a secret: callers leave a credential's value out.
+struct Work {
+    QString what;
+    QString subject; // empty when the work has no main argument
+};
+
+enum class Answer { allowed, refused, unanswered, cancelled };
+
+// True when work of this origin must be confirmed here first.
+bool isNeeded(RequestOrigin origin);
+
+// Asks and waits. Blocking: meant for worker threads (on the main thread only an answer
+// given at once counts). The run's `cancel` (may be null) and the application's shutdown
+// end the wait as "cancelled".
+Answer ask(const Work& work, const CancelToken* cancel, std::chrono::milliseconds deadline = kAnswerDeadline);
+
+// None when the origin needs no confirmation or the user allowed the work; otherwise
+// the refusal text.
+std::optional<QString> refusalUnlessAllowed(RequestOrigin origin, const Work& work, const CancelToken* cancel);
+
+// The question's title and text, and what a refusal of each kind answers.
+QString questionTitle();
+QString questionText(const Work& work);
+QString refusalText(const Work& work, Answer answer);
+
+// Shows the question on the main thread and calls `reply` once with the user's answer
+// (true: allowed); a reply that never comes counts as no answer. The default asks through
+// Dialogs with "Allow" and "Don't Allow"; an empty asker restores it.
+using Reply = std::function<void(bool allowed)>;
+using Asker = std::function<void(const QString& title, const QString& text, Reply reply)>;
+void setAsker(Asker asker);
+
+} // namespace RemoteWorkConfirmation

@@ -1,0 +1,39 @@
+#include "views/platform/RemoteWorkQuestion.h"
+
+#include "platform/Clock.h"
+#include "services/foundation/RemoteWorkConfirmation.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace RemoteWorkQuestion {
+
+namespace {
+
+void ask(const QString& title, const QString& text, const RemoteWorkConfirmation::Reply& reply)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
+    QPushButton* other = box->addButton(QStringLiteral("Don't Allow"), QMessageBox::RejectRole);
+    box->setDefaultButton(allow);
+    box->setEscapeButton(other);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Past the deadline the worker no longer waits: the box goes away unanswered.
+    std::shared_ptr<void> deadline
+        = Clock::shared().singleShot(RemoteWorkConfirmation::kAnswerDeadline, box, [box] { box->reject(); });
+    QObject::connect(box, &QMessageBox::finished, box, [box, allow, reply, deadline] {
+        reply(box->clickedButton() == allow);
+    });
+    box->open();
+}
+
+} // namespace
+
+void install()
+{
+    RemoteWorkConfirmation::setAsker(ask);
+}
+
+} // namespace RemoteWorkQuestion
