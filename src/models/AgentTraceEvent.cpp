@@ -48,25 +48,28 @@ Kind kindForPhase(AgentThoughtPhase phase)
     return Kind::reasoning;
 }
 
-Kind kindForTool(const QString& name)
+Kind kindForTool(ToolKind tool)
 {
-    static const QHash<QString, Kind> kinds = {
-        {QStringLiteral("read_file"), Kind::read},
-        {QStringLiteral("edit_file"), Kind::edit},
-        {QStringLiteral("write_file"), Kind::write},
-        {QStringLiteral("search_files"), Kind::grep},
-        {QStringLiteral("glob_files"), Kind::search},
-        {QStringLiteral("list_directory"), Kind::search},
-        {QStringLiteral("build_project"), Kind::tool},
-        {QStringLiteral("open_xcode"), Kind::tool},
-        {QStringLiteral("xcode_run"), Kind::tool},
-        {QStringLiteral("generate_project_docs"), Kind::research},
-        {QStringLiteral("store_research"), Kind::research},
-        {QStringLiteral("hyper_army"), Kind::worker},
-        {QStringLiteral("run_terminal"), Kind::worker},
-        {QStringLiteral("ssh_run"), Kind::worker},
-    };
-    return kinds.value(name, Kind::tool);
+    switch (tool) {
+    case ToolKind::read:
+        return Kind::read;
+    case ToolKind::fileEdit:
+        return Kind::edit;
+    case ToolKind::fileWrite:
+        return Kind::write;
+    case ToolKind::contentSearch:
+        return Kind::grep;
+    case ToolKind::nameSearch:
+    case ToolKind::listing:
+        return Kind::search;
+    case ToolKind::research:
+        return Kind::research;
+    case ToolKind::shell:
+    case ToolKind::remoteShell:
+        return Kind::worker;
+    default:
+        return Kind::tool;
+    }
 }
 
 std::optional<QString> textArgument(const QJsonObject& args, const QString& key)
@@ -155,14 +158,14 @@ AgentTraceEvent AgentTraceEvent::fromThought(const AgentThoughtEntry& entry)
     return event;
 }
 
-AgentTraceEvent AgentTraceEvent::fromTool(const QString& name, const QString& line,
+AgentTraceEvent AgentTraceEvent::fromTool(ToolKind tool, const QString& line,
                                           const QString& summary, const QJsonObject& args,
                                           const PathNormalizer& normalizePath)
 {
     AgentTraceEvent event;
     event.title = line;
     QString detail = summary;
-    event.kind = kindForTool(name);
+    event.kind = kindForTool(tool);
 
     std::optional<QString> fileName;
     if (const std::optional<QString> path = textArgument(args, QStringLiteral("path"))) {
@@ -172,21 +175,21 @@ AgentTraceEvent AgentTraceEvent::fromTool(const QString& name, const QString& li
             fileName = last;
     }
 
-    if (name == QLatin1String("search_files")) {
+    if (tool == ToolKind::contentSearch) {
         if (const std::optional<QString> query = textArgument(args, QStringLiteral("query"))) {
             detail = QStringLiteral("pattern: ") + *query;
             event.title = QStringLiteral("Grepped \"%1\"").arg(*query);
         }
-    } else if (name == QLatin1String("glob_files")) {
+    } else if (tool == ToolKind::nameSearch) {
         if (const std::optional<QString> glob = textArgument(args, QStringLiteral("pattern"))) {
             detail = QStringLiteral("glob: ") + *glob;
             event.title = QStringLiteral("Searching files: ") + *glob;
         }
-    } else if (name == QLatin1String("build_project")) {
+    } else if (tool == ToolKind::build) {
         event.title = QStringLiteral("Building project");
         if (event.path)
             detail = PathText::lastComponent(*event.path);
-    } else if (name == QLatin1String("edit_file") || name == QLatin1String("write_file")) {
+    } else if (tool == ToolKind::fileEdit || tool == ToolKind::fileWrite) {
         const QString oldText = textArgument(args, QStringLiteral("old_string")).value_or(QString());
         const QString newText = textArgument(args, QStringLiteral("new_string"))
                                     .value_or(textArgument(args, QStringLiteral("content"))
@@ -205,7 +208,7 @@ AgentTraceEvent AgentTraceEvent::fromTool(const QString& name, const QString& li
                                                     : QStringLiteral("Wrote "))
                           + *fileName;
         }
-    } else if (name == QLatin1String("read_file") && fileName) {
+    } else if (tool == ToolKind::read && fileName) {
         event.title = QStringLiteral("Read ") + *fileName;
         const std::optional<int> start = RecordJson::integerValue(args.value(QStringLiteral("start_line")));
         const std::optional<int> end = RecordJson::integerValue(args.value(QStringLiteral("end_line")));

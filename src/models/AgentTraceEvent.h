@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AgentThoughtEntry.h"
+#include "models/ToolKind.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -66,10 +67,10 @@ struct AgentTraceEvent {
     // normalisation, which lives above the records).
     using PathNormalizer = std::function<QString(const QString&)>;
 
-    // A new event for a tool call: `line` describes the call in one line, `summary` is
-    // its result summary, `args` its arguments; a "path" argument goes through
-    // `normalizePath`.
-    static AgentTraceEvent fromTool(const QString& name, const QString& line,
+    // A new event for a call of a tool of kind `tool` (what the tool declares itself to
+    // be): `line` describes the call in one line, `summary` is its result summary, `args`
+    // its arguments; a "path" argument goes through `normalizePath`.
+    static AgentTraceEvent fromTool(ToolKind tool, const QString& line,
                                     const QString& summary, const QJsonObject& args,
                                     const PathNormalizer& normalizePath);
 };

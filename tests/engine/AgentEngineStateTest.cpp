@@ -28,21 +28,22 @@ TEST_F(AgentEngineStateTest, FreshEngineShowsReadyStateWithOneWorkerSlot)
     EXPECT_EQ(engine.runs().sessionStats(), AgentSessionStats{});
 }
 
-TEST_F(AgentEngineStateTest, SessionStatsCountByToolNameAndSummarise)
+TEST_F(AgentEngineStateTest, SessionStatsCountByToolKindAndSummarise)
 {
     AgentSessionStats stats;
     EXPECT_EQ(stats.summaryLine(), QStringLiteral("Explored 0 files, 0 searches"));
-    for (const char* name : {"read_file", "read_file", "glob_files", "run_terminal", "browser_click"})
-        stats.record(QString::fromUtf8(name));
+    // read_file twice, glob_files, run_terminal, browser_click
+    for (ToolKind kind : {ToolKind::read, ToolKind::read, ToolKind::nameSearch, ToolKind::shell, ToolKind::browser})
+        stats.record(kind);
     EXPECT_EQ(stats.summaryLine(), QStringLiteral("Explored 2 files, 1 search, 1 terminal, 1 browser"));
-    stats.record(QStringLiteral("search_files"));
-    stats.record(QStringLiteral("ssh_run"));
-    stats.record(QStringLiteral("write_file"));
+    stats.record(ToolKind::contentSearch); // search_files
+    stats.record(ToolKind::remoteShell);   // ssh_run
+    stats.record(ToolKind::fileWrite);     // write_file
     EXPECT_EQ(stats.summaryLine(), QStringLiteral("Explored 3 files, 2 searches, 2 terminal, 1 browser"));
 
     AgentSessionStats others;
-    others.record(QStringLiteral("build_project"));
-    others.record(QStringLiteral("Read_File"));
+    others.record(ToolKind::build); // build_project
+    others.record(ToolKind::other); // a name no tool answers to, such as "Read_File"
     EXPECT_EQ(others.otherTools, 2);
     EXPECT_EQ(others.summaryLine(), QStringLiteral("Explored 0 files, 0 searches"));
 }
@@ -50,11 +51,11 @@ TEST_F(AgentEngineStateTest, SessionStatsCountByToolNameAndSummarise)
 TEST_F(AgentEngineStateTest, RecordSuccessSkipsFailedOutputs)
 {
     AgentSessionStats stats;
-    stats.recordSuccess(QStringLiteral("write_file"), QStringLiteral("Wrote 12 lines to a.swift"));
-    stats.recordSuccess(QStringLiteral("write_file"), QStringLiteral("❌ Blocked by the safety gate"));
-    stats.recordSuccess(QStringLiteral("edit_file"), QStringLiteral("Done, but ERROR: old text not found"));
-    stats.recordSuccess(QStringLiteral("build_project"), QStringLiteral("✅ BUILD SUCCEEDED"));
-    stats.recordSuccess(QStringLiteral("read_file"), QStringLiteral("contents"));
+    stats.recordSuccess(ToolKind::fileWrite, QStringLiteral("Wrote 12 lines to a.swift"));
+    stats.recordSuccess(ToolKind::fileWrite, QStringLiteral("❌ Blocked by the safety gate"));
+    stats.recordSuccess(ToolKind::fileEdit, QStringLiteral("Done, but ERROR: old text not found"));
+    stats.recordSuccess(ToolKind::build, QStringLiteral("✅ BUILD SUCCEEDED"));
+    stats.recordSuccess(ToolKind::read, QStringLiteral("contents"));
     EXPECT_EQ(stats.mutationsSucceeded, 1);
     EXPECT_EQ(stats.buildsSucceeded, 1);
 }

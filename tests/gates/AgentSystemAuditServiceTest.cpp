@@ -2,7 +2,6 @@
 
 #include "support/TestHome.h"
 
-#include <QCoroTask>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -16,12 +15,12 @@ TEST(AgentSystemAuditService, ReportsEveryCheckAndSumsThemUpAsATable)
 
     QStringList feed;
     QStringList thoughts;
-    const QString report = QCoro::waitFor(AgentSystemAuditService::run(
+    const QString report = AgentSystemAuditService::run(
         home.path(QStringLiteral("Missing")),
         [&feed](LiveActivityFeedKind kind, const QString& title, const QString&) {
             feed.append(toRaw(kind) + QLatin1Char(':') + title);
         },
-        [&thoughts](const QString& text) { thoughts.append(text); }));
+        [&thoughts](const QString& text) { thoughts.append(text); });
 
     EXPECT_TRUE(report.startsWith(QStringLiteral("| Feature | Status | Detail |\n|---|---|---|\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("| Project folder | ❌ |")));
@@ -31,7 +30,7 @@ TEST(AgentSystemAuditService, ReportsEveryCheckAndSumsThemUpAsATable)
     EXPECT_EQ(feed.size(), thoughts.size());
     EXPECT_EQ(feed.size(), report.count(QStringLiteral("\n| ")));
 
-    const QString withProject = QCoro::waitFor(AgentSystemAuditService::run(project, {}, {}));
+    const QString withProject = AgentSystemAuditService::run(project, {}, {});
     EXPECT_TRUE(withProject.contains(QStringLiteral("| Project folder | ✅ | ") + project));
 }
 

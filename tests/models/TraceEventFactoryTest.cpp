@@ -67,7 +67,7 @@ protected:
 
 struct ToolCase {
     const char* name;
-    const char* tool;
+    ToolKind tool; // read_file: read, write_file: fileWrite, an unknown tool: other, ...
     const char* args;
     const char* line;
     const char* summary;
@@ -82,49 +82,49 @@ TEST_F(AgentTraceEventFromTool, BuildsTheRowFromTheToolAndItsArguments)
 {
     const QString readme = QStringLiteral("~/DUZIVE/Projects/App/README.md");
     const ToolCase cases[] = {
-        {"read with a range", "read_file",
+        {"read with a range", ToolKind::read,
          R"({"path":"~/DUZIVE/Projects/App/README.md","start_line":10,"end_line":40})", "read it", "sum",
          AgentTraceEventKind::read, "Read README.md", QStringLiteral("L10-40"), {}, {}},
-        {"read with a reversed range", "read_file",
+        {"read with a reversed range", ToolKind::read,
          R"({"path":"~/DUZIVE/Projects/App/README.md","start_line":10,"end_line":5})", "read it", "sum",
          AgentTraceEventKind::read, "Read README.md", QStringLiteral("sum"), {}, {}},
-        {"read with a reversed range, no summary", "read_file",
+        {"read with a reversed range, no summary", ToolKind::read,
          R"({"path":"~/DUZIVE/Projects/App/README.md","start_line":10,"end_line":5})", "read it", "",
          AgentTraceEventKind::read, "Read README.md", std::nullopt, {}, {}},
-        {"read with lines as text", "read_file",
+        {"read with lines as text", ToolKind::read,
          R"({"path":"~/DUZIVE/Projects/App/README.md","start_line":"10","end_line":40})", "read it", "",
          AgentTraceEventKind::read, "Read README.md", std::nullopt, {}, {}},
-        {"write of three pieces", "write_file",
+        {"write of three pieces", ToolKind::fileWrite,
          R"({"path":"~/DUZIVE/Projects/App/README.md","content":"a\nb\nc"})", "w", "",
          AgentTraceEventKind::write, "Wrote README.md", std::nullopt, 3, {}},
-        {"write ending in a line feed", "write_file",
+        {"write ending in a line feed", ToolKind::fileWrite,
          R"({"path":"~/DUZIVE/Projects/App/README.md","content":"a\nb\nc\n"})", "w", "",
          AgentTraceEventKind::write, "Wrote README.md", std::nullopt, 4, {}},
-        {"edit from five pieces to two", "edit_file",
+        {"edit from five pieces to two", ToolKind::fileEdit,
          R"({"path":"~/DUZIVE/Projects/App/README.md","old_string":"1\n2\n3\n4\n5","new_string":"x\ny"})",
          "e", "ok", AgentTraceEventKind::edit, "Edited README.md", QStringLiteral("ok"), {}, 3},
-        {"edit with equal counts", "edit_file",
+        {"edit with equal counts", ToolKind::fileEdit,
          R"({"path":"~/DUZIVE/Projects/App/README.md","old_string":"a","new_string":"b"})", "e", "",
          AgentTraceEventKind::edit, "Edited README.md", std::nullopt, {}, {}},
-        {"edit without a path", "edit_file", R"({"old_string":"a","new_string":"b\nc"})", "edit line", "",
+        {"edit without a path", ToolKind::fileEdit, R"({"old_string":"a","new_string":"b\nc"})", "edit line", "",
          AgentTraceEventKind::edit, "edit line", std::nullopt, 1, {}},
-        {"search with a query", "search_files", R"({"query":"TODO"})", "search", "3 hits",
+        {"search with a query", ToolKind::contentSearch, R"({"query":"TODO"})", "search", "3 hits",
          AgentTraceEventKind::grep, "Grepped \"TODO\"", QStringLiteral("pattern: TODO"), {}, {}},
-        {"search without a query", "search_files", R"({})", "search line", "3 hits",
+        {"search without a query", ToolKind::contentSearch, R"({})", "search line", "3 hits",
          AgentTraceEventKind::grep, "search line", QStringLiteral("3 hits"), {}, {}},
-        {"glob", "glob_files", R"({"pattern":"*.swift"})", "glob", "",
+        {"glob", ToolKind::nameSearch, R"({"pattern":"*.swift"})", "glob", "",
          AgentTraceEventKind::search, "Searching files: *.swift", QStringLiteral("glob: *.swift"), {}, {}},
-        {"list directory", "list_directory", R"({})", "ls", "", AgentTraceEventKind::search, "ls",
+        {"list directory", ToolKind::listing, R"({})", "ls", "", AgentTraceEventKind::search, "ls",
          std::nullopt, {}, {}},
-        {"build with a path", "build_project", R"({"path":"~/DUZIVE/Projects/App"})", "b", "built",
+        {"build with a path", ToolKind::build, R"({"path":"~/DUZIVE/Projects/App"})", "b", "built",
          AgentTraceEventKind::tool, "Building project", QStringLiteral("App"), {}, {}},
-        {"build without a path", "build_project", R"({})", "b", "built", AgentTraceEventKind::tool,
+        {"build without a path", ToolKind::build, R"({})", "b", "built", AgentTraceEventKind::tool,
          "Building project", QStringLiteral("built"), {}, {}},
-        {"docs", "generate_project_docs", R"({})", "docs", "", AgentTraceEventKind::research, "docs",
+        {"docs", ToolKind::research, R"({})", "docs", "", AgentTraceEventKind::research, "docs",
          std::nullopt, {}, {}},
-        {"terminal", "run_terminal", R"({"command":"ls"})", "ls", "out", AgentTraceEventKind::worker,
+        {"terminal", ToolKind::shell, R"({"command":"ls"})", "ls", "out", AgentTraceEventKind::worker,
          "ls", QStringLiteral("out"), {}, {}},
-        {"unknown tool", "make_coffee", R"({"path":42})", "coffee", "hot", AgentTraceEventKind::tool,
+        {"unknown tool", ToolKind::other, R"({"path":42})", "coffee", "hot", AgentTraceEventKind::tool,
          "coffee", QStringLiteral("hot"), {}, {}},
     };
     clockScope.clock().setNow(QDateTime::fromString(QStringLiteral("2025-03-04T05:06:07Z"), Qt::ISODate));
@@ -132,7 +132,7 @@ TEST_F(AgentTraceEventFromTool, BuildsTheRowFromTheToolAndItsArguments)
         SCOPED_TRACE(c.name);
         const QJsonObject args = QJsonDocument::fromJson(c.args).object();
         const AgentTraceEvent event = AgentTraceEvent::fromTool(
-            QString::fromUtf8(c.tool), QString::fromUtf8(c.line), QString::fromUtf8(c.summary), args,
+            c.tool, QString::fromUtf8(c.line), QString::fromUtf8(c.summary), args,
             WorkspaceBoundaryGuard::normalizeWorkspacePath);
         EXPECT_EQ(event.kind, c.kind);
         EXPECT_EQ(event.title, QString::fromUtf8(c.title));
@@ -150,7 +150,7 @@ TEST_F(AgentTraceEventFromTool, BuildsTheRowFromTheToolAndItsArguments)
     }
 
     const AgentTraceEvent read = AgentTraceEvent::fromTool(
-        QStringLiteral("read_file"), QString(), QString(), QJsonObject{{QStringLiteral("path"), readme}},
+        ToolKind::read, QString(), QString(), QJsonObject{{QStringLiteral("path"), readme}},
         WorkspaceBoundaryGuard::normalizeWorkspacePath);
     EXPECT_EQ(read.path, testHome.home() + QStringLiteral("/DUZIVE/Projects/App/README.md"));
 }

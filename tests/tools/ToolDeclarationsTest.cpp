@@ -70,6 +70,9 @@ TEST_F(ToolDeclarationsTest, AcceptedNamesAndTheirMainNamesEqualTheCapturedTable
             expected.insert(name.toString(), names.first().toString());
     }
     ASSERT_EQ(expected.size(), 105);
+    // Declared since, without a catalogue entry: the system audit the tool step used to
+    // run by its name.
+    expected.insert(QStringLiteral("duzive_system_audit"), QStringLiteral("duzive_system_audit"));
 
     QHash<QString, QString> actual;
     for (const QString& name : ToolExecutor::acceptedToolNames())
@@ -84,7 +87,7 @@ TEST_F(ToolDeclarationsTest, EveryToolIsDeclaredOnceWithItsEntriesAndAHandlerOrT
     ToolRegistry registry;
     ToolDeclarations::declareAll(registry, [] { return QStringLiteral("127.0.0.1"); });
     const QList<ToolSpec> specs = registry.specs();
-    EXPECT_EQ(specs.size(), 82);
+    EXPECT_EQ(specs.size(), 83);
     EXPECT_EQ(registry.generation(), quint64(specs.size()));
 
     QSet<int> ranks;

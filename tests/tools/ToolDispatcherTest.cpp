@@ -75,9 +75,9 @@ TEST_F(ToolDispatcherTest, NamesMatchExactly)
     QSet<QString> mains;
     for (const QString& name : names)
         mains.insert(*ToolExecutor::mainToolName(name));
-    EXPECT_EQ(names.size(), 105);
-    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 105);
-    EXPECT_EQ(mains.size(), 82);
+    EXPECT_EQ(names.size(), 106);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 106);
+    EXPECT_EQ(mains.size(), 83);
 }
 
 TEST_F(ToolDispatcherTest, AlternativeNamesReachTheSameHandler)

@@ -29,7 +29,7 @@ protected:
                                   QJsonDocument(memory.toJson()).toJson(QJsonDocument::Compact)));
     }
 
-    std::optional<QString> check(const QString& tool, const QString& relative)
+    std::optional<QString> check(ToolKind tool, const QString& relative)
     {
         return ProjectMemoryStore::blockingCheck(tool, {{"path", PathText::join(root, relative)}}, root);
     }
@@ -69,7 +69,7 @@ TEST_F(ProjectMemoryStoreTest, RulesBlockTheFilesTheyTalkAbout)
         case EntryKind::note: memory.notes.append(entry); break;
         }
         store(memory);
-        EXPECT_EQ(check(QStringLiteral("write_file"), c.target).has_value(), c.blocked) << c.label;
+        EXPECT_EQ(check(ToolKind::fileWrite, c.target).has_value(), c.blocked) << c.label;
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(ProjectMemoryStoreTest, TheFirstRestrictionDecidesAndTheRefusalQuotesIt)
     store(memory);
 
     const QString target = PathText::join(root, QStringLiteral("web/styles.css"));
-    EXPECT_EQ(check(QStringLiteral("edit_file"), QStringLiteral("web/styles.css")),
+    EXPECT_EQ(check(ToolKind::fileEdit, QStringLiteral("web/styles.css")),
               QStringLiteral("⛔ PROJECT MEMORY BLOCK — edit NOT applied.\n\n"
                              "User previously said (restriction):\n"
                              "\"styles.css is hand-made\"\n\n"
@@ -99,22 +99,24 @@ TEST_F(ProjectMemoryStoreTest, EverythingMissingLetsTheCallThrough)
     memory.doNot.append(rule(EntryKind::doNot, QStringLiteral("never touch styles.css")));
     const QString target = PathText::join(root, QStringLiteral("styles.css"));
 
-    EXPECT_EQ(ProjectMemoryStore::blockingCheck(QStringLiteral("write_file"), {{"path", target}}, root), std::nullopt)
+    EXPECT_EQ(ProjectMemoryStore::blockingCheck(ToolKind::fileWrite, {{"path", target}}, root), std::nullopt)
         << "no memory file";
     store(memory);
-    EXPECT_EQ(ProjectMemoryStore::blockingCheck(QStringLiteral("Write_File"), {{"path", target}}, root), std::nullopt);
-    EXPECT_EQ(ProjectMemoryStore::blockingCheck(QStringLiteral("create_file"), {{"path", target}}, root), std::nullopt);
-    EXPECT_EQ(ProjectMemoryStore::blockingCheck(QStringLiteral("write_file"), {{"path", 3}}, root), std::nullopt);
-    EXPECT_EQ(ProjectMemoryStore::blockingCheck(QStringLiteral("write_file"), {}, root), std::nullopt);
-    EXPECT_EQ(ProjectMemoryStore::blockingCheck(QStringLiteral("write_file"), {{"path", target}}, std::nullopt),
+    // A name no tool answers to ("Write_File", "create_file") counts as `other`; a tool
+    // that only makes folders writes no file.
+    EXPECT_EQ(ProjectMemoryStore::blockingCheck(ToolKind::other, {{"path", target}}, root), std::nullopt);
+    EXPECT_EQ(ProjectMemoryStore::blockingCheck(ToolKind::createFolder, {{"path", target}}, root), std::nullopt);
+    EXPECT_EQ(ProjectMemoryStore::blockingCheck(ToolKind::fileWrite, {{"path", 3}}, root), std::nullopt);
+    EXPECT_EQ(ProjectMemoryStore::blockingCheck(ToolKind::fileWrite, {}, root), std::nullopt);
+    EXPECT_EQ(ProjectMemoryStore::blockingCheck(ToolKind::fileWrite, {{"path", target}}, std::nullopt),
               std::nullopt);
-    EXPECT_TRUE(ProjectMemoryStore::blockingCheck(QStringLiteral("write_file"), {{"path", target}}, root));
+    EXPECT_TRUE(ProjectMemoryStore::blockingCheck(ToolKind::fileWrite, {{"path", target}}, root));
 
     // One entry of an unknown kind makes the whole file unreadable: nothing is enforced
     // and the file stays where it is.
     ASSERT_TRUE(writeTestFile(ProjectMemoryStore::memoryFilePath(root),
                               R"({"tasks":[],"restrictions":[],"notes":[],"doNot":[{"id":"6B0A0D1E-0000-4000-8000-000000000001","kind":"never","text":"styles.css","createdAt":1}]})"));
-    EXPECT_EQ(ProjectMemoryStore::blockingCheck(QStringLiteral("write_file"), {{"path", target}}, root), std::nullopt);
+    EXPECT_EQ(ProjectMemoryStore::blockingCheck(ToolKind::fileWrite, {{"path", target}}, root), std::nullopt);
     EXPECT_TRUE(QFile::exists(ProjectMemoryStore::memoryFilePath(root)));
 }
 

@@ -18,7 +18,8 @@ void registerAppLaunchToolHandlers(ToolRegistry& registry)
                   .streamsTerminal = true,
                   .handler = textHandler([](const ToolCall& call) {
                       return launchMacApp(workingPath(call.args, call.projectRoot), call.cancel);
-                  })});
+                  }),
+                  .kind = ToolKind::deploy});
 }
 
 } // namespace ToolExecutor

@@ -108,7 +108,8 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                                              call.cancel);
                       return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), root,
                                                         codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
-                  })});
+                  }),
+                  .kind = ToolKind::contentSearch});
     registry.add({.name = "semantic_search",
                   .aliases = {"codebase_search"},
                   .catalogue = {{90, "semantic_search",

@@ -57,7 +57,8 @@ void declareDeviceTools(ToolRegistry& registry)
                                   {{"path"}, {"host"}, {"remote_path"}, {"user"}, {"identity_file"}},
                                   {"path", "host", "remote_path"}}},
                   .confirmWhenRemote = true,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .kind = ToolKind::deploy});
     registry.add({.name = "vadudev_ozu",
                   .aliases = {"server_clone_ops"},
                   .confirmWhenRemote = true,

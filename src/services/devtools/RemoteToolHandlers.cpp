@@ -20,7 +20,8 @@ void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSs
                       return sshRun(str(call.args, QStringLiteral("host")), str(call.args, QStringLiteral("user")),
                                     str(call.args, QStringLiteral("command")), str(call.args, QStringLiteral("identity_file")),
                                     call.projectRoot, call.cancel);
-                  })});
+                  }),
+                  .kind = ToolKind::remoteShell});
     registry.add({.name = "resolve_ssh_profile",
                   .aliases = {"ssh_profile"},
                   .handler = textHandler([defaultSshHost](const ToolCall& call) {

@@ -2,31 +2,42 @@
 
 #include <QStringList>
 
-void AgentSessionStats::record(const QString& name)
+void AgentSessionStats::record(ToolKind kind)
 {
-    if (name == QLatin1String("read_file"))
+    switch (kind) {
+    case ToolKind::read:
         ++filesRead;
-    else if (name == QLatin1String("edit_file"))
+        break;
+    case ToolKind::fileEdit:
         ++filesEdited;
-    else if (name == QLatin1String("write_file"))
+        break;
+    case ToolKind::fileWrite:
         ++filesWritten;
-    else if (name == QLatin1String("search_files") || name == QLatin1String("glob_files"))
+        break;
+    case ToolKind::contentSearch:
+    case ToolKind::nameSearch:
         ++searches;
-    else if (name == QLatin1String("run_terminal") || name == QLatin1String("ssh_run"))
+        break;
+    case ToolKind::shell:
+    case ToolKind::remoteShell:
         ++terminalRuns;
-    else if (name.startsWith(QLatin1String("browser_")))
+        break;
+    case ToolKind::browser:
         ++browserActions;
-    else
+        break;
+    default:
         ++otherTools;
+        break;
+    }
 }
 
-void AgentSessionStats::recordSuccess(const QString& name, const QString& output)
+void AgentSessionStats::recordSuccess(ToolKind kind, const QString& output)
 {
     if (output.startsWith(QStringLiteral("❌")) || output.toLower().contains(QLatin1String("error:")))
         return;
-    if (name == QLatin1String("edit_file") || name == QLatin1String("write_file"))
+    if (kind == ToolKind::fileEdit || kind == ToolKind::fileWrite)
         ++mutationsSucceeded;
-    else if (name == QLatin1String("build_project"))
+    else if (kind == ToolKind::build)
         ++buildsSucceeded;
 }
 

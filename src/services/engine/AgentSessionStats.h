@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ToolKind.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,10 +19,10 @@ struct AgentSessionStats {
 
     bool operator==(const AgentSessionStats&) const = default;
 
-    // Counts one tool call by its exact name.
-    void record(const QString& name);
-    // Counts a write or build whose output does not report a failure.
-    void recordSuccess(const QString& name, const QString& output);
+    // Counts one tool call by what its tool declares it to be.
+    void record(ToolKind kind);
+    // Counts a write, edit or project build whose output does not report a failure.
+    void recordSuccess(ToolKind kind, const QString& output);
     // "Explored 3 files, 1 search, 2 terminal"; never empty.
     QString summaryLine() const;
 };

@@ -13,7 +13,8 @@ void declareGameTools(ToolRegistry& registry)
                                   {"engine", "name"}}}});
     registry.add({.name = "build_game",
                   .catalogue = {{340, "build_game", "Run/play 3D game project", {{"engine"}, {"path"}}, {"engine", "path"}}},
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .kind = ToolKind::gameBuild});
     registry.add({.name = "add_game_level",
                   .catalogue = {{350, "add_game_level",
                                   "Add level JSON to game",

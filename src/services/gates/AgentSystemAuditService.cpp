@@ -1,11 +1,9 @@
 #include "services/gates/AgentSystemAuditService.h"
 
-#include "platform/WorkPool.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
-#include <QCoroFuture>
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
@@ -28,7 +26,7 @@ SystemAuditCheck systemAuditFolderCheck(const QString& feature, const QString& p
     return {feature, ok, ok ? path : path + QStringLiteral(" is missing"), nextStep};
 }
 
-// The checks read only the disk; they run off the main thread.
+// The checks read only the disk.
 QList<SystemAuditCheck> systemAuditChecks(const std::optional<QString>& projectRoot)
 {
     QList<SystemAuditCheck> checks;
@@ -53,13 +51,10 @@ QString systemAuditCell(QString text)
     return text.replace(QLatin1Char('|'), QStringLiteral("\\|")).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-} // namespace
-
-QCoro::Task<QString> run(std::optional<QString> projectRoot, FeedCallback onFeed, ThoughtCallback onThought)
+// Reports each check through the callbacks and sums them up as the report.
+QString systemAuditReport(const QList<SystemAuditCheck>& checks, const FeedCallback& onFeed,
+                          const ThoughtCallback& onThought)
 {
-    QFuture<QList<SystemAuditCheck>> future = WorkPool::run([projectRoot] { return systemAuditChecks(projectRoot); });
-    const QList<SystemAuditCheck> checks = co_await future;
-
     QStringList lines{QStringLiteral("| Feature | Status | Detail |"), QStringLiteral("|---|---|---|")};
     QStringList nextSteps;
     for (const SystemAuditCheck& check : checks) {
@@ -76,8 +71,14 @@ QCoro::Task<QString> run(std::optional<QString> projectRoot, FeedCallback onFeed
     }
     if (nextSteps.isEmpty())
         nextSteps.append(QStringLiteral("- Nothing to do: every check passed."));
-    QString report = lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n**Next steps**\n") + nextSteps.join(QLatin1Char('\n'));
-    co_return report;
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n**Next steps**\n") + nextSteps.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString run(const std::optional<QString>& projectRoot, const FeedCallback& onFeed, const ThoughtCallback& onThought)
+{
+    return systemAuditReport(systemAuditChecks(projectRoot), onFeed, onThought);
 }
 
 } // namespace AgentSystemAuditService

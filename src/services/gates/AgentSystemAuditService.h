@@ -2,7 +2,6 @@
 
 #include "models/LiveActivityFeedEntry.h"
 
-#include <QCoroTask>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -14,9 +13,9 @@ namespace AgentSystemAuditService {
 using FeedCallback = std::function<void(LiveActivityFeedKind kind, const QString& title, const QString& detail)>;
 using ThoughtCallback = std::function<void(const QString& text)>;
 
-// Runs the checks off the main thread, reporting each through the callbacks on the
-// caller's thread, and returns the report: a table with the columns Feature, Status
-// and Detail, followed by next steps. Never fails.
-QCoro::Task<QString> run(std::optional<QString> projectRoot, FeedCallback onFeed, ThoughtCallback onThought);
+// Runs the checks, reporting each through the callbacks as it finishes, and returns the
+// report: a table with the columns Feature, Status and Detail, followed by next steps.
+// Never fails. Reads the disk on the calling thread: a worker's (the tool's handler).
+QString run(const std::optional<QString>& projectRoot, const FeedCallback& onFeed, const ThoughtCallback& onThought);
 
 } // namespace AgentSystemAuditService

@@ -1,6 +1,5 @@
 #include "services/jobs/TaskOrchestrator.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 namespace TaskOrchestrator {
@@ -19,26 +18,31 @@ std::optional<qint64> extractBatchCount(const QString& text)
 
 } // namespace TaskOrchestrator
 
-AgentWorkItemKind TaskOrchestrator::toolKind(const QString& toolName)
+AgentWorkItemKind TaskOrchestrator::toolKind(ToolKind tool, const QString& entryName)
 {
-    static const QHash<QString, AgentWorkItemKind> kinds = {
-        {QStringLiteral("read_file"), AgentWorkItemKind::read},
-        {QStringLiteral("search_files"), AgentWorkItemKind::search},
-        {QStringLiteral("glob_files"), AgentWorkItemKind::search},
-        {QStringLiteral("edit_file"), AgentWorkItemKind::edit},
-        {QStringLiteral("write_file"), AgentWorkItemKind::write},
-        {QStringLiteral("create_directory"), AgentWorkItemKind::write},
-        {QStringLiteral("run_project_tests"), AgentWorkItemKind::test},
-        {QStringLiteral("test_project"), AgentWorkItemKind::test},
-        {QStringLiteral("build_project"), AgentWorkItemKind::build},
-        {QStringLiteral("build_game"), AgentWorkItemKind::build},
-        {QStringLiteral("launch_mac_app"), AgentWorkItemKind::deploy},
-        {QStringLiteral("deploy_web_fix"), AgentWorkItemKind::deploy},
-        {QStringLiteral("ssh_run"), AgentWorkItemKind::deploy},
-        {QStringLiteral("run_terminal"), AgentWorkItemKind::terminal},
-    };
-    const auto found = kinds.constFind(toolName);
-    if (found != kinds.cend())
-        return *found;
-    return toolName.contains(QLatin1String("worker")) ? AgentWorkItemKind::worker : AgentWorkItemKind::terminal;
+    switch (tool) {
+    case ToolKind::read:
+        return AgentWorkItemKind::read;
+    case ToolKind::contentSearch:
+    case ToolKind::nameSearch:
+        return AgentWorkItemKind::search;
+    case ToolKind::fileEdit:
+        return AgentWorkItemKind::edit;
+    case ToolKind::fileWrite:
+    case ToolKind::createFolder:
+        return AgentWorkItemKind::write;
+    case ToolKind::test:
+        return AgentWorkItemKind::test;
+    case ToolKind::build:
+    case ToolKind::gameBuild:
+        return AgentWorkItemKind::build;
+    case ToolKind::deploy:
+    case ToolKind::remoteShell:
+        return AgentWorkItemKind::deploy;
+    case ToolKind::shell:
+        return AgentWorkItemKind::terminal;
+    default:
+        break;
+    }
+    return entryName.contains(QLatin1String("worker")) ? AgentWorkItemKind::worker : AgentWorkItemKind::terminal;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AgentWorkItem.h"
+#include "models/ToolKind.h"
 
 #include <QString>
 #include <optional>
@@ -27,8 +28,9 @@ struct PlanSelection {
 // phrase or the number does not fit 64 bits.
 std::optional<qint64> extractBatchCount(const QString& text);
 
-// The kind of work-trace row a tool name makes; unknown names count as terminal work,
-// names containing "worker" as worker rows.
-AgentWorkItemKind toolKind(const QString& toolName);
+// The kind of work-trace row a call of a tool of kind `tool` makes. A call of no
+// particular kind, and an entry that is no tool call at all (the missions record their own
+// steps), is terminal work, or a worker row when `entryName` contains "worker".
+AgentWorkItemKind toolKind(ToolKind tool, const QString& entryName);
 
 } // namespace TaskOrchestrator

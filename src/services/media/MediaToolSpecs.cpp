@@ -17,16 +17,23 @@ void declareMediaTools(ToolRegistry& registry)
                                   "AI image via SD WebUI. Args: size_preset (small|normal|huge), target_mb, format (jpeg|png|webp), speed (quick|fast|slow)",
                                   {{"prompt"}, {"style"}, {"checkpoint"}, {"save_path"}, {"width", true}, {"height", true},
                                    {"size_preset"}, {"target_mb", true}, {"format"}, {"speed"}},
-                                  {"prompt"}}}});
+                                  {"prompt"}}},
+                  .kind = ToolKind::media,
+                  .usesGpu = true});
     registry.add({.name = "generate_video",
-                  .catalogue = {{300, "generate_video", "AI video MP4", {{"prompt"}, {"style"}, {"save_path"}, {"seconds", true}}, {"prompt"}}}});
+                  .catalogue = {{300, "generate_video", "AI video MP4", {{"prompt"}, {"style"}, {"save_path"}, {"seconds", true}}, {"prompt"}}},
+                  .kind = ToolKind::media,
+                  .usesGpu = true});
     registry.add({.name = "generate_3d",
-                  .catalogue = {{310, "generate_3d", "3D model GLB or reference", {{"prompt"}, {"style"}, {"save_path"}}, {"prompt"}}}});
+                  .catalogue = {{310, "generate_3d", "3D model GLB or reference", {{"prompt"}, {"style"}, {"save_path"}}, {"prompt"}}},
+                  .kind = ToolKind::media,
+                  .usesGpu = true});
     registry.add({.name = "create_story_video",
                   .catalogue = {{320, "create_story_video",
                                   "Full story video: AI images + voice narration + subtitles (e.g. the life of Ada Lovelace, documentary)",
                                   {{"topic"}, {"title"}, {"save_dir"}},
-                                  {"topic"}}}});
+                                  {"topic"}}},
+                  .kind = ToolKind::media});
     registry.add({.name = "upload_to_social", .confirmWhenRemote = true});
 }
 

@@ -18,7 +18,10 @@ void declareProjectTools(ToolRegistry& registry)
                                   {{"project_type"}, {"path"}},
                                   {"project_type", "path"}}},
                   .offeredForProgramming = true,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .kind = ToolKind::build,
+                  .failureSetsBuildError = true,
+                  .successClearsBuildError = true});
     registry.add({.name = "run_project_tests",
                   .aliases = {"test_project"},
                   .catalogue = {{200, "run_project_tests",
@@ -26,7 +29,8 @@ void declareProjectTools(ToolRegistry& registry)
                                   {{"project_type"}, {"path"}},
                                   {"path"}}},
                   .offeredForProgramming = true,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .kind = ToolKind::test});
     registry.add({.name = "open_xcode",
                   .catalogue = {{220, "open_xcode",
                                   "Open local Xcode project in Xcode app (path or query like tone generator). Never use browser_navigate for file://",
@@ -40,14 +44,16 @@ void declareProjectTools(ToolRegistry& registry)
                                   {{"path"}, {"query"}},
                                   {}}},
                   .offeredForProgramming = true,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .failureSetsBuildError = true});
     registry.add({.name = "xcode_fix_signing",
                   .catalogue = {{240, "xcode_fix_signing",
                                   "Detect/fix code signing — sets DEVELOPMENT_TEAM in project.yml and pbxproj, runs xcodegen",
                                   {{"path"}, {"team_id"}, {"development_team"}},
                                   {}}},
                   .offeredForProgramming = true,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .successClearsBuildError = true});
     registry.add({.name = "fix_web_browser",
                   .catalogue = {{250, "fix_web_browser",
                                   "Fix WKWebView browser stuck/blank — navigation delegate, entitlements, URL reload",
@@ -64,7 +70,8 @@ void declareProjectTools(ToolRegistry& registry)
                                   {{"path"}, {"save_path"}, {"doc_type"}},
                                   {}}}});
     registry.add({.name = "generate_project_docs",
-                  .catalogue = {{370, "generate_project_docs", "Generate markdown docs for project tree/features", {{"path"}}, {"path"}}}});
+                  .catalogue = {{370, "generate_project_docs", "Generate markdown docs for project tree/features", {{"path"}}, {"path"}}},
+                  .kind = ToolKind::research});
     registry.add({.name = "backup_project"});
     registry.add({.name = "restore_project_backup", .confirmWhenRemote = true});
 }

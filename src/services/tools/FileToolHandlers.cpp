@@ -20,7 +20,8 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .offeredForProgramming = true,
                   .handler = textHandler([path](const ToolCall& call) {
                       return readFile(str(call.args, path), integer(call.args, QStringLiteral("max_lines"), 500));
-                  })});
+                  }),
+                  .kind = ToolKind::read});
     // The dispatcher's guards have passed before a handler runs, so the content is
     // only read for a write that may go ahead.
     registry.add({.name = "write_file",
@@ -29,7 +30,8 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .guard = ToolGuard::writeFile,
                   .handler = [path](const ToolCall& call) {
                       return writeFile(str(call.args, path), str(call.args, QStringLiteral("content")));
-                  }});
+                  },
+                  .kind = ToolKind::fileWrite});
     registry.add({.name = "edit_file",
                   .catalogue = {{40, "edit_file",
                                   "Replace text in file",
@@ -40,20 +42,23 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .handler = [path](const ToolCall& call) {
                       return editFile(str(call.args, path), str(call.args, QStringLiteral("old_string")),
                                       str(call.args, QStringLiteral("new_string")));
-                  }});
+                  },
+                  .kind = ToolKind::fileEdit});
     registry.add({.name = "list_directory",
                   .catalogue = {{50, "list_directory", "List directory", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
                   .handler = textHandler([](const ToolCall& call) {
                       return listDirectory(workingPath(call.args, call.projectRoot));
-                  })});
+                  }),
+                  .kind = ToolKind::listing});
     registry.add({.name = "create_directory",
                   .catalogue = {{60, "create_directory", "Create directory", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
                   .guard = ToolGuard::createFolder,
                   .handler = [path](const ToolCall& call) {
                       return createDirectory(str(call.args, path));
-                  }});
+                  },
+                  .kind = ToolKind::createFolder});
     registry.add({.name = "delete_path",
                   .catalogue = {{70, "delete_path", "Delete file or folder", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
@@ -67,7 +72,8 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .offeredForProgramming = true,
                   .handler = textHandler([](const ToolCall& call) {
                       return globFiles(str(call.args, QStringLiteral("pattern")), workingPath(call.args, call.projectRoot), call.cancel);
-                  })});
+                  }),
+                  .kind = ToolKind::nameSearch});
 }
 
 } // namespace ToolExecutor

@@ -27,7 +27,8 @@ void registerShellToolHandlers(ToolRegistry& registry)
                               result.effects.append(ToolEffects::ProjectOpened{*folder});
                       }
                       return result;
-                  }});
+                  },
+                  .kind = ToolKind::shell});
 }
 
 } // namespace ToolExecutor

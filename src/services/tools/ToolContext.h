@@ -1,10 +1,12 @@
 #pragma once
 
+#include "models/LiveActivityFeedEntry.h"
 #include "models/RequestOrigin.h"
 #include "platform/CancelToken.h"
 #include "services/tools/TerminalStream.h"
 
 #include <QString>
+#include <functional>
 
 // What one tool call carries besides its arguments: the agent run it belongs to, the
 // token that stops it, and where its command output goes. Two agent tasks running at
@@ -18,6 +20,11 @@ struct ToolContext {
     // Whom the call acts for; a call from another device is confirmed here first where
     // the tool asks for it.
     RequestOrigin origin = RequestOrigin::typed;
+    // Where the tool reports its findings to the run as it works: an entry of the live
+    // feed, a line of the thoughts. Absent outside an agent run. Called on the handler's
+    // thread.
+    std::function<void(LiveActivityFeedKind kind, const QString& title, const QString& detail)> feed;
+    std::function<void(const QString& text)> thought;
 
     // The context of the tool call running on this thread, or none. Services that a
     // handler calls run commands on the same thread, so the call's output reaches its

@@ -65,6 +65,13 @@ std::optional<ToolSpec> ToolRegistry::spec(const QString& name) const
     return m_specs.at(*it);
 }
 
+ToolKind ToolRegistry::kindOf(const QString& name) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_byName.constFind(name);
+    return it == m_byName.constEnd() ? ToolKind::other : m_specs.at(*it).kind;
+}
+
 QList<ToolSpec> ToolRegistry::specs() const
 {
     std::lock_guard lock(m_mutex);

@@ -29,6 +29,8 @@ public:
 
     // The tool answering to an accepted name (main name or alias), or none.
     std::optional<ToolSpec> spec(const QString& name) const;
+    // What a call under an accepted name counts as; `other` for a name no tool answers to.
+    ToolKind kindOf(const QString& name) const;
     // Every declared tool, in declaration order.
     QList<ToolSpec> specs() const;
     // Grows with every change, so that what is built from the specs knows to rebuild.

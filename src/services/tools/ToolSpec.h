@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/ToolKind.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolResult.h"
 
@@ -76,6 +77,18 @@ struct ToolSpec {
     // Under the browser guard: a "url" naming a local file or folder goes ahead whatever
     // the switch says, since the tool then opens it with the system.
     bool opensLocalPaths = false;
+    // What a call counts as: the run's counters, trace events and work rows, the project
+    // memory's write guard, the media refusal, the max-mode reminder and the post-build
+    // repairs follow it.
+    ToolKind kind = ToolKind::other;
+    // Runs on a GPU server: the progress panel hears that it connects first.
+    bool usesGpu = false;
+    // A result marked as an error becomes the run's last build error.
+    bool failureSetsBuildError = false;
+    // A result carrying "✅" clears the run's last build error.
+    bool successClearsBuildError = false;
+    // The terminal view opens before the call runs.
+    bool showsTerminal = false;
 
     QStringList names() const { return QStringList{name} + aliases; }
 };

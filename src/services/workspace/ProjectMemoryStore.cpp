@@ -180,10 +180,10 @@ Memory load(const QString& projectRoot)
     return Memory::fromJson(read.document.object()).value_or(Memory{});
 }
 
-std::optional<QString> blockingCheck(const QString& name, const QJsonObject& args,
+std::optional<QString> blockingCheck(ToolKind kind, const QJsonObject& args,
                                      const std::optional<QString>& projectRoot)
 {
-    if (name != QLatin1String("write_file") && name != QLatin1String("edit_file"))
+    if (kind != ToolKind::fileWrite && kind != ToolKind::fileEdit)
         return std::nullopt;
     const QJsonValue pathValue = args.value(QStringLiteral("path"));
     if (args.isEmpty() || !pathValue.isString() || !projectRoot)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ToolKind.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -77,10 +79,10 @@ std::optional<QString> capture(const QString& message, const QString& projectRoo
 // memory file on the calling thread.
 std::optional<QString> contextBlock(const std::optional<QString>& projectRoot);
 
-// The guard before an agent's file write: for "write_file" and "edit_file" calls with
-// a text "path", the refusal when a do-not or restriction rule of the project's memory
-// matches the path; none for every other call and when no rule matches.
-std::optional<QString> blockingCheck(const QString& name, const QJsonObject& args,
+// The guard before an agent's file write: for calls of a tool that writes or edits a
+// file (`kind`), with a text "path", the refusal when a do-not or restriction rule of the
+// project's memory matches the path; none for every other call and when no rule matches.
+std::optional<QString> blockingCheck(ToolKind kind, const QJsonObject& args,
                                      const std::optional<QString>& projectRoot);
 
 } // namespace ProjectMemoryStore

@@ -2,6 +2,7 @@
 
 #include "services/chat/ChatToolHandlers.h"
 #include "services/games/GameToolSpecs.h"
+#include "services/gates/SystemAuditToolSpec.h"
 #include "services/media/MediaToolSpecs.h"
 #include "services/projects/ProjectToolSpecs.h"
 #include "services/tools/ToolsAreaHandlers.h"
@@ -18,6 +19,7 @@ void declareAll(ToolRegistry& registry, ToolExecutor::DefaultSshHost defaultSshH
     ToolExecutor::declareMediaTools(registry);
     ToolExecutor::declareGameTools(registry);
     ToolExecutor::declareBrowserTools(registry);
+    ToolExecutor::declareSystemAuditTool(registry);
 }
 
 } // namespace ToolDeclarations

@@ -1,15 +1,20 @@
 #include "engine/EngineFixture.h"
+#include "support/DeclaredTools.h"
 
 #include <QJsonObject>
 
 namespace {
 
-using WorkPresenterTest = EngineFixture;
+// The rows and trace events follow what the called tool declares itself to be.
+class WorkPresenterTest : public EngineFixture {
+protected:
+    WorkPresenterTest() { declareAllTools(); }
+};
 
 TEST_F(WorkPresenterTest, RecordWorkReachesEveryLiveSurface)
 {
     AgentSessionStats stats;
-    stats.record(QStringLiteral("read_file"));
+    stats.record(ToolKind::read);
     engine.runs().setSessionStats(stats);
     const QJsonObject args{{"path", "/srv/app/Main.swift"}};
     engine.workPresenter().recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),

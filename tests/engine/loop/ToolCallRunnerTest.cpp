@@ -172,6 +172,38 @@ TEST_F(AgentEngineToolCallTest, ImageRequestPostsTheGpuNoticeAndRuns)
     EXPECT_EQ(conversation.size(), 2);
 }
 
+TEST_F(AgentEngineToolCallTest, TheSystemAuditReportsEachCheckToTheRunBeforeItsResult)
+{
+    AIMessages conversation;
+    const int shownBefore = workspaceActions.terminalShown;
+    const QString missing = home.path("Missing");
+
+    const QString report = runTool("duzive_system_audit", {}, conversation, true, missing);
+
+    EXPECT_TRUE(report.startsWith("| Feature | Status | Detail |")) << report.toStdString();
+    EXPECT_TRUE(report.contains("| Project folder | ❌ |")) << report.toStdString();
+    EXPECT_GT(workspaceActions.terminalShown, shownBefore);
+    bool failureInFeed = false;
+    for (const LiveActivityFeedEntry& entry : engine->live().liveActivityFeed())
+        failureInFeed = failureInFeed || (entry.kind == LiveActivityFeedKind::failure && entry.title == "Project folder");
+    EXPECT_TRUE(failureInFeed);
+    // Every check is a situation line, each before the line that shows the result.
+    const QStringList situations = thoughtsOf(AgentThoughtPhase::situation);
+    EXPECT_EQ(situations.size(), report.count("\n| ")) << situations.join('\n').toStdString();
+    qsizetype lastCheck = -1;
+    qsizetype resultLine = -1;
+    const QList<AgentThoughtEntry>& thoughts = engine->live().thoughtLog();
+    for (qsizetype i = 0; i < thoughts.size(); ++i) {
+        if (thoughts[i].phase == AgentThoughtPhase::situation)
+            lastCheck = i;
+        else if (thoughts[i].text.contains(" → | Feature |"))
+            resultLine = i;
+    }
+    ASSERT_GE(lastCheck, 0);
+    EXPECT_GT(resultLine, lastCheck);
+    EXPECT_TRUE(conversation[1].value("content").startsWith("Tool result:\n| Feature | Status | Detail |"));
+}
+
 TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)
 {
     AIMessages conversation;

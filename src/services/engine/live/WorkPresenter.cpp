@@ -7,6 +7,7 @@
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/TaskOrchestrator.h"
+#include "services/tools/ToolRegistry.h"
 
 WorkPresenter::WorkPresenter(AgentEngine& engine) : m_engine(engine) {}
 
@@ -18,7 +19,9 @@ void WorkPresenter::recordWork(const QString& tool, const QString& rawLine, cons
     const QString summary = SecretRedactor::redact(rawSummary);
     AgentWorkItem item;
     item.id = QUuid::createUuid();
-    item.kind = TaskOrchestrator::toolKind(tool);
+    // What the called tool declares itself to be decides the row and the trace event.
+    const ToolKind toolKind = ToolRegistry::shared().kindOf(tool);
+    item.kind = TaskOrchestrator::toolKind(toolKind, tool);
     item.label = line;
     item.path = ToolCallWording::pathArgument(args);
     item.detail = summary;
@@ -34,7 +37,7 @@ void WorkPresenter::recordWork(const QString& tool, const QString& rawLine, cons
     const bool untraced = tool == QLatin1String("hyper_army") || tool == QLatin1String("append_hyper_log")
         || tool == QLatin1String("touch_live_activity");
     if (!untraced)
-        m_engine.activity().emitTrace(AgentTraceEvent::fromTool(tool, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
+        m_engine.activity().emitTrace(AgentTraceEvent::fromTool(toolKind, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
     m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
     m_engine.live().setExploredSummaryLine(m_engine.runs().sessionStats().summaryLine());

@@ -5,10 +5,12 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/projects/ShellAppContent.h"
+#include "services/tools/ToolRegistry.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +21,17 @@ const LocalPlan::Step* localPlanFirstCall(const LocalPlan& plan, const char* nam
 {
     for (const LocalPlan::Step& step : plan.steps) {
         if (step.name == QLatin1String(name))
+            return &step;
+    }
+    return nullptr;
+}
+
+// The first call of a tool of one of `kinds` (what the called tool declares itself to
+// be, as the run's counters count it), if any.
+const LocalPlan::Step* localPlanFirstCallOf(const LocalPlan& plan, std::initializer_list<ToolKind> kinds)
+{
+    for (const LocalPlan::Step& step : plan.steps) {
+        if (std::ranges::find(kinds, ToolRegistry::shared().kindOf(step.name)) != kinds.end())
             return &step;
     }
     return nullptr;
@@ -40,15 +53,16 @@ std::optional<QString> localPlanPathArg(const LocalPlan::Step* step)
 PlanFulfillment PlanFulfillment::localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
                                                     const AgentSessionStats& stats)
 {
-    if ((plan.calls("write_file") || plan.calls("edit_file")) && stats.mutationsSucceeded <= 0)
+    if (localPlanFirstCallOf(plan, {ToolKind::fileWrite, ToolKind::fileEdit}) && stats.mutationsSucceeded <= 0)
         return {false, QStringLiteral("no successful write_file/edit_file")};
-    if (plan.calls("build_project") && stats.buildsSucceeded == 0)
+    if (localPlanFirstCallOf(plan, {ToolKind::build}) && stats.buildsSucceeded == 0)
         return {false, QStringLiteral("build_project did not succeed")};
-    if (plan.calls("build_game") && stats.buildsSucceeded == 0) {
+    const LocalPlan::Step* gameBuild = localPlanFirstCallOf(plan, {ToolKind::gameBuild});
+    if (gameBuild && stats.buildsSucceeded == 0) {
         // A game build is proven by the page it leaves in its own folder. A build call
         // that names no folder proves nothing: looking in the working folder could find
         // an unrelated index.html and report a false success.
-        const std::optional<QString> gamePath = localPlanPathArg(localPlanFirstCall(plan, "build_game"));
+        const std::optional<QString> gamePath = localPlanPathArg(gameBuild);
         if (!gamePath)
             return {false, QStringLiteral("build_game did not succeed")};
         if (localPlanPathArg(localPlanFirstCall(plan, "scaffold_3d_game"))

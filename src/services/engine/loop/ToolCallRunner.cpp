@@ -14,41 +14,41 @@
 #include "services/engine/loop/ToolLiveStatus.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
-#include "services/gates/AgentSystemAuditService.h"
 #include "services/jobs/AgentWorkStatus.h"
 #include "services/jobs/JobProgress.h"
 #include "services/resources/RemoteOffloadService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/routing/ModelRegistry.h"
-#include "services/tools/TerminalStream.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
+#include "services/tools/ToolRegistry.h"
 #include "services/tools/ToolRemoteConfirmation.h"
 #include "services/understanding/MasterTaskIntent.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/SyntaxLanguage.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 
-// One agent tool call, whoever asks for it: announced everywhere, guarded, run (audit,
-// remote offload or the dispatcher), reflected into the engine and the chat, and added
+// One agent tool call, whoever asks for it: announced everywhere, guarded, run (remote
+// offload or the dispatcher), reflected into the engine and the chat, and added
 // to the caller's conversation as a call and its result.
 
 namespace {
 
-bool toolCallIsMedia(const QString& name)
+// The declared traits of the called name; an unknown name has none of them.
+ToolSpec toolCallTraits(const QString& name)
 {
-    return name == QLatin1String("generate_image") || name == QLatin1String("generate_video")
-        || name == QLatin1String("generate_3d") || name == QLatin1String("create_story_video");
+    return ToolRegistry::shared().spec(name).value_or(ToolSpec{});
 }
 
-bool toolCallUsesGpu(const QString& name)
+// Calls that end with the max-mode reminder: writes, edits and project builds.
+bool toolCallGetsMaxModeReminder(ToolKind kind)
 {
-    return name == QLatin1String("generate_image") || name == QLatin1String("generate_video")
-        || name == QLatin1String("generate_3d");
+    return kind == ToolKind::fileWrite || kind == ToolKind::fileEdit || kind == ToolKind::build;
 }
 
 // The three result tests differ on purpose; each place of the call uses its own.
@@ -94,15 +94,49 @@ QMap<QString, QString> toolCallConversationMessage(const char* role, const QStri
 }
 
 // Tells the progress panel that a GPU tool is connecting to its server.
-void postGpuConnectNotice(const QString& name)
+void postGpuConnectNotice(const QString& name, const ToolSpec& traits)
 {
-    if (!toolCallUsesGpu(name))
+    if (!traits.usesGpu)
         return;
     NotificationHub::shared().post(JobProgress::updatedNotification(),
                                    {{QStringLiteral("fraction"), 0.12},
                                     {QStringLiteral("phase"), JobProgress::toolLabel(name)},
                                     {QStringLiteral("detail"), QStringLiteral("Connecting to GPU server…")},
                                     {QStringLiteral("model"), QString()}});
+}
+
+// Where a tool's findings reach the run: the live feed and the thoughts (as situation
+// lines). Called on the handler's thread, they queue a copy to the main thread; the
+// application object outlives every engine, so the queued call is always delivered, and
+// the observer is used there only while the loop's context lives.
+struct ToolFindings {
+    std::function<void(LiveActivityFeedKind, const QString&, const QString&)> feed;
+    std::function<void(const QString&)> thought;
+};
+
+ToolFindings toolFindings(const QPointer<QObject>& self, AgentLoopObserver& observer)
+{
+    AgentLoopObserver* const target = &observer;
+    return {
+        [self, target](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, target, kind, title, detail] {
+                    if (self)
+                        target->appendLiveFeed(kind, title, detail);
+                },
+                Qt::QueuedConnection);
+        },
+        [self, target](const QString& text) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, target, text] {
+                    if (self)
+                        target->appendThought(text, AgentThoughtPhase::situation);
+                },
+                Qt::QueuedConnection);
+        },
+    };
 }
 
 // Ends the streaming scope of one call on every path after it opened, the unwinding of
@@ -140,8 +174,7 @@ QString ToolCallRunner::maxModeWriteHint(const QString& name) const
 {
     if (!m_host.registry() || m_host.registry()->agentMode() != AgentMode::max)
         return QString();
-    if (name == QLatin1String("write_file") || name == QLatin1String("edit_file")
-        || name == QLatin1String("build_project"))
+    if (toolCallGetsMaxModeReminder(ToolRegistry::shared().kindOf(name)))
         return QStringLiteral("\n\nMax mode: code must include agent-readable comments on every function and "
                               "non-obvious constant. After build_project use run_project_tests.");
     return QString();
@@ -153,11 +186,11 @@ void ToolCallRunner::publishStats(const AgentRunContext& run)
         m_observer.sessionStatsChanged(run.stats);
 }
 
-ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, const QJsonObject& args, bool logToChat,
-                                                       AgentRunContext& run)
+ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, const ToolSpec& traits, const QJsonObject& args,
+                                                       bool logToChat, AgentRunContext& run)
 {
     // A call counts whatever happens next, refused ones included.
-    run.stats.record(name);
+    run.stats.record(traits.kind);
     publishStats(run);
     CallWords words{ToolCallWording::derozuStyleLine(name, args), ToolCallWording::humanSummary(name, args)};
     const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args);
@@ -171,9 +204,9 @@ ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, cons
     return words;
 }
 
-std::optional<QString> ToolCallRunner::refuseMediaTool(const QString& name)
+std::optional<QString> ToolCallRunner::refuseMediaTool(const QString& name, const ToolSpec& traits)
 {
-    if (!toolCallIsMedia(name))
+    if (traits.kind != ToolKind::media)
         return std::nullopt;
     const QString task = ToolCallWording::extractUserTask(m_host.lastUserPrompt());
     const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
@@ -188,12 +221,13 @@ std::optional<QString> ToolCallRunner::refuseMediaTool(const QString& name)
     return refusal;
 }
 
-std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name, const QJsonObject& args,
+std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name, const ToolSpec& traits,
+                                                             const QJsonObject& args,
                                                              const std::optional<QString>& projectRoot,
                                                              AIMessages& apiMessages, bool logToChat,
                                                              const QString& summary)
 {
-    const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(name, args, projectRoot);
+    const std::optional<QString> refusal = ProjectMemoryStore::blockingCheck(traits.kind, args, projectRoot);
     if (!refusal)
         return std::nullopt;
     m_observer.appendLog(*refusal);
@@ -208,26 +242,25 @@ std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name
     return refusal;
 }
 
-void ToolCallRunner::reflectResult(const QString& name, const QJsonObject& args,
+void ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits, const QJsonObject& args,
                                    const std::optional<QString>& projectRoot, const QString& output, bool logToChat,
                                    bool streaming, const std::optional<QUuid>& jobID, const CallWords& words,
                                    AgentRunContext& run)
 {
     if (toolCallErrorMarked(output)) {
         m_observer.setLastBuildError(Text::prefix(output, 120));
-        if (name == QLatin1String("build_project") || name == QLatin1String("xcode_run")) {
+        if (traits.failureSetsBuildError) {
             const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
             m_observer.touchLiveActivity(AgentWorkStatus::subStatusForTool(QStringLiteral("xcode_parse_build_log"), args,
                                                                 projectRoot, job, int(m_host.xcodeBuildAttempt()),
                                                                 m_host.lastBuildError()),
                               job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
         }
-    } else if (output.contains(QStringLiteral("✅"))
-               && (name == QLatin1String("build_project") || name == QLatin1String("xcode_fix_signing"))) {
+    } else if (output.contains(QStringLiteral("✅")) && traits.successClearsBuildError) {
         m_observer.setLastBuildError(std::nullopt);
     }
 
-    run.stats.recordSuccess(name, output);
+    run.stats.recordSuccess(traits.kind, output);
     publishStats(run);
 
     if (streaming) {
@@ -295,77 +328,65 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
                                              AgentRunContext& run)
 {
     const QPointer<QObject> self(&m_context);
+    const ToolSpec traits = toolCallTraits(name);
 
-    const CallWords words = announceTool(name, args, logToChat, run);
+    const CallWords words = announceTool(name, traits, args, logToChat, run);
 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
-    if (const std::optional<QString> refusal = refuseMediaTool(name))
+    if (const std::optional<QString> refusal = refuseMediaTool(name, traits))
         co_return ToolResult::failure(*refusal);
 
-    postGpuConnectNotice(name);
+    postGpuConnectNotice(name, traits);
 
     if (const std::optional<QString> refusal
-        = refuseByProjectMemory(name, args, projectRoot, apiMessages, logToChat, words.summary))
+        = refuseByProjectMemory(name, traits, args, projectRoot, apiMessages, logToChat, words.summary))
         co_return ToolResult::failure(*refusal);
 
     // Run.
-    const bool streaming = ToolExecutor::terminalStreamingTools().contains(name);
+    const bool streaming = traits.streamsTerminal;
     const ToolCallStreamScope streamScope(m_context, m_observer, streaming);
 
-    ToolResult result;
-    if (name == QLatin1String("duzive_system_audit")) {
+    if (traits.showsTerminal)
         m_observer.showTerminal();
-        AgentLoopObserver* const observer = &m_observer;
-        const AgentSystemAuditService::FeedCallback onFeed
-            = [self, observer](LiveActivityFeedKind kind, const QString& title, const QString& detail) {
-                  if (self)
-                      observer->appendLiveFeed(kind, title, detail);
-              };
-        const AgentSystemAuditService::ThoughtCallback onThought = [self, observer](const QString& text) {
-            if (self)
-                observer->appendThought(text, AgentThoughtPhase::situation);
-        };
-        QString report = co_await AgentSystemAuditService::run(projectRoot, onFeed, onThought);
+
+    ToolResult result;
+    const QString prompt = m_host.lastUserPrompt();
+    // A call the user here must confirm first is never moved to another host: the
+    // dispatcher asks before it runs.
+    std::optional<QString> remote;
+    if (!ToolExecutor::confirmsHere(name, run.origin)) {
+        remote = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
         if (!self)
             throw AwaitingObjectGone{};
-        result = ToolResult::success(report);
+    }
+    if (remote) {
+        m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
+                           + QStringLiteral(" — keeping your Mac responsive"));
+        // The other machine answers in text only: a step there changes nothing here.
+        result = ToolExecutor::resultFromText(*remote);
     } else {
-        const QString prompt = m_host.lastUserPrompt();
-        // A call the user here must confirm first is never moved to another host: the
-        // dispatcher asks before it runs.
-        std::optional<QString> remote;
-        if (!ToolExecutor::confirmsHere(name, run.origin)) {
-            remote = co_await m_host.offloadTool(name, args.toVariantMap(), projectRoot, prompt, run.cancel);
-            if (!self)
-                throw AwaitingObjectGone{};
-        }
-        if (remote) {
-            m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
-                               + QStringLiteral(" — keeping your Mac responsive"));
-            // The other machine answers in text only: a step there changes nothing here.
-            result = ToolExecutor::resultFromText(*remote);
-        } else {
-            // The repaired arguments serve the dispatch only; everything after it,
-            // the conversation included, keeps what the model wrote.
-            const QVariantMap callArgs
-                = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
-            // The call carries the run's origin: a marked tool asks the user here first
-            // when the run works for another device.
-            const RequestOrigin origin = run.origin;
-            const auto dispatch = [name, callArgs, projectRoot, origin](const CancelToken& cancel) {
-                return ToolExecutor::call(name, callArgs, projectRoot, ToolContext{QString(), cancel, {}, origin});
-            };
-            ToolResult dispatched = co_await runBlocking(&m_context, dispatch, run.cancel);
-            result = std::move(dispatched);
-        }
+        // The repaired arguments serve the dispatch only; everything after it,
+        // the conversation included, keeps what the model wrote.
+        const QVariantMap callArgs
+            = AgentToolArgumentRepair::repairedToolArgs(name, args, projectRoot, prompt).toVariantMap();
+        // The call carries the run's origin: a marked tool asks the user here first
+        // when the run works for another device.
+        const RequestOrigin origin = run.origin;
+        const ToolFindings findings = toolFindings(self, m_observer);
+        const auto dispatch = [name, callArgs, projectRoot, origin, findings](const CancelToken& cancel) {
+            return ToolExecutor::call(name, callArgs, projectRoot,
+                                      ToolContext{QString(), cancel, {}, origin, findings.feed, findings.thought});
+        };
+        ToolResult dispatched = co_await runBlocking(&m_context, dispatch, run.cancel);
+        result = std::move(dispatched);
     }
 
     // Reflect the result.
-    reflectResult(name, args, projectRoot, result.text, logToChat, streaming, jobID, words, run);
+    reflectResult(name, traits, args, projectRoot, result.text, logToChat, streaming, jobID, words, run);
     reflectToolEffects(name, result.effects, projectRoot, words.summary);
 
-    if (name == QLatin1String("build_project")) {
+    if (traits.kind == ToolKind::build) {
         QString repaired = co_await m_loop.postBuild().runPostBuildRepairs(args, projectRoot, logToChat, result.text);
         if (!self)
             throw AwaitingObjectGone{};

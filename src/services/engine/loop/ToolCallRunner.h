@@ -3,6 +3,7 @@
 #include "services/ai/AIChatResult.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/tools/ToolResult.h"
+#include "services/tools/ToolSpec.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -15,8 +16,8 @@ class AgentLoopHost;
 class AgentLoopObserver;
 class QObject;
 
-// One agent tool call, whoever asks for it: announced everywhere, guarded, run (audit,
-// remote offload or the dispatcher), reflected into the engine and the chat, and added
+// One agent tool call, whoever asks for it: announced everywhere, guarded, run (remote
+// offload or the dispatcher), reflected into the engine and the chat, and added
 // to the caller's conversation as a call and its result.
 class ToolCallRunner {
 public:
@@ -41,15 +42,16 @@ private:
     // Publishes the run's counters when the run shows them.
     void publishStats(const AgentRunContext& run);
     // Counts the call and announces it in the live status, the thoughts, the log and the work record.
-    CallWords announceTool(const QString& name, const QJsonObject& args, bool logToChat, AgentRunContext& run);
+    CallWords announceTool(const QString& name, const ToolSpec& traits, const QJsonObject& args, bool logToChat,
+                           AgentRunContext& run);
     // The logged refusal of a media tool on a task that asks for no image; none when allowed.
-    std::optional<QString> refuseMediaTool(const QString& name);
+    std::optional<QString> refuseMediaTool(const QString& name, const ToolSpec& traits);
     // The project memory's refusal of a call, reported and added to the conversation; none when allowed.
-    std::optional<QString> refuseByProjectMemory(const QString& name, const QJsonObject& args,
+    std::optional<QString> refuseByProjectMemory(const QString& name, const ToolSpec& traits, const QJsonObject& args,
                                                  const std::optional<QString>& projectRoot, AIMessages& apiMessages,
                                                  bool logToChat, const QString& summary);
     // Reflects a result into the build error, the counters, the log, the thoughts, mission progress and the chat.
-    void reflectResult(const QString& name, const QJsonObject& args, const std::optional<QString>& projectRoot,
+    void reflectResult(const QString& name, const ToolSpec& traits, const QJsonObject& args, const std::optional<QString>& projectRoot,
                        const QString& output, bool logToChat, bool streaming, const std::optional<QUuid>& jobID,
                        const CallWords& words, AgentRunContext& run);
     // What the tool reported it did, shown in the views: canvas, changed files, opened

@@ -1,0 +1,21 @@
+#include "services/gates/SystemAuditToolSpec.h"
+
+#include "services/gates/AgentSystemAuditService.h"
+#include "services/tools/ToolContext.h"
+#include "services/tools/ToolRegistry.h"
+
+namespace ToolExecutor {
+
+void declareSystemAuditTool(ToolRegistry& registry)
+{
+    // Not offered to models: the local repair plans call it by name.
+    registry.add({.name = "duzive_system_audit",
+                  .handler =
+                      [](const ToolCall& call) {
+                          return ToolResult::success(
+                              AgentSystemAuditService::run(call.projectRoot, call.context->feed, call.context->thought));
+                      },
+                  .showsTerminal = true});
+}
+
+} // namespace ToolExecutor
