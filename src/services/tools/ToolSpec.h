@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolPresentation.h"
 #include "services/tools/ToolResult.h"
 
 #include <QList>
@@ -76,6 +77,9 @@ struct ToolSpec {
     // Under the browser guard: a "url" naming a local file or folder goes ahead whatever
     // the switch says, since the tool then opens it with the system.
     bool opensLocalPaths = false;
+    // How its calls are shown on the live surfaces: symbol, cursor line, summaries and
+    // status texts.
+    ToolPresentation presentation{};
 
     QStringList names() const { return QStringList{name} + aliases; }
 };

@@ -1,10 +1,15 @@
 #include "engine/EngineFixture.h"
+#include "support/DeclaredTools.h"
 
 #include <QJsonObject>
 
 namespace {
 
-using WorkPresenterTest = EngineFixture;
+// The tools declare their own argument summaries.
+class WorkPresenterTest : public EngineFixture {
+protected:
+    WorkPresenterTest() { declareAllTools(); }
+};
 
 TEST_F(WorkPresenterTest, RecordWorkReachesEveryLiveSurface)
 {
