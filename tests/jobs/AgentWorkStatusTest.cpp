@@ -2,11 +2,15 @@
 #include "services/jobs/JobProgress.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "support/DeclaredTools.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The tools declare their own progress labels and live status.
+class AgentWorkStatusTest : public DeclaredToolsTest {};
 
 struct SubStatusCase {
     const char* phase;
@@ -16,7 +20,7 @@ struct SubStatusCase {
     const char* expected;
 };
 
-TEST(AgentWorkStatusTest, SubStatusTakesTheFirstRuleThatApplies)
+TEST_F(AgentWorkStatusTest, SubStatusTakesTheFirstRuleThatApplies)
 {
     const SubStatusCase cases[] = {
         {"Parsing request", "", std::nullopt, 0, "Planning next moves…"},
@@ -50,7 +54,7 @@ TEST(AgentWorkStatusTest, SubStatusTakesTheFirstRuleThatApplies)
     }
 }
 
-TEST(AgentWorkStatusTest, DisplayProjectNameRules)
+TEST_F(AgentWorkStatusTest, DisplayProjectNameRules)
 {
     const std::pair<std::optional<const char*>, const char*> cases[] = {
         {std::nullopt, "DUZIVE"},        {"", "DUZIVE"},
@@ -70,7 +74,7 @@ TEST(AgentWorkStatusTest, DisplayProjectNameRules)
     EXPECT_EQ(job.workerProjectTitle(), QStringLiteral("Notes"));
 }
 
-TEST(AgentWorkStatusTest, ToolStatusNamesTheFileOrProject)
+TEST_F(AgentWorkStatusTest, ToolStatusNamesTheFileOrProject)
 {
     ParsedUserJob notesJob;
     notesJob.targetProject = {ParsedUserJob::TargetProject::Kind::path, QStringLiteral("/work/Notes")};
@@ -111,7 +115,7 @@ TEST(AgentWorkStatusTest, ToolStatusNamesTheFileOrProject)
     }
 }
 
-TEST(AgentWorkStatusTest, PercentTextAndToolLabels)
+TEST_F(AgentWorkStatusTest, PercentTextAndToolLabels)
 {
     const std::pair<double, const char*> percents[] = {{0.004, "0%"}, {0.125, "13%"}, {0.999, "100%"}, {1, "100%"}};
     for (const auto& [fraction, text] : percents) {

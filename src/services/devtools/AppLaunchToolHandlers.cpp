@@ -2,6 +2,7 @@
 
 #include "services/devtools/MacAppLaunch.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolCallText.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
@@ -19,7 +20,14 @@ void registerAppLaunchToolHandlers(ToolRegistry& registry)
                   .handler = textHandler([](const ToolCall& call) {
                       return launchMacApp(workingPath(call.args, call.projectRoot), call.cancel);
                   }),
-                  .kind = ToolKind::deploy});
+                  .kind = ToolKind::deploy,
+                  .presentation = {.icons = {{"launch_mac_app", "play.circle.fill"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Launched ") + ToolCallText::fileName(args);
+                                   },
+                                   .summary = [](const QString&, const QJsonObject& args) -> QString {
+                                       return ToolCallText::path(args).value_or(QStringLiteral("built app"));
+                                   }}});
 }
 
 } // namespace ToolExecutor

@@ -10,6 +10,7 @@
 #include "services/tools/EditFile.h"
 #include "services/tools/FileSearch.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolCallText.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
@@ -93,7 +94,16 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                           return ToolResult::failure(text);
                       const QString folder = PathOpener::workspaceFolder(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
                       return ToolResult::success(text, {ToolEffects::ProjectOpened{folder}});
-                  }});
+                  },
+                  .presentation = {.icons = {{"open_item", "arrow.up.forward.app"}, {"open_path", "arrow.up.forward.app"}},
+                                   // Only the main name reads "Opened …"; the alias keeps the common line.
+                                   .cursorLine = [](const QString& calledName, const QJsonObject& args) -> QString {
+                                       if (calledName != QLatin1String("open_item"))
+                                           return ToolCallText::nameAsWords(calledName);
+                                       return QStringLiteral("Opened ") + ToolCallText::fileName(args);
+                                   },
+                                   .summary = ToolCallText::openedItemSummary,
+                                   .progressLabels = {{"open_item", "Opening in Xcode"}}}});
     // Only the exact mode "keyword" is the text search; every other mode asks by meaning.
     registry.add({.name = "search_files",
                   .catalogue = {{80, "search_files",
@@ -109,7 +119,15 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                       return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), root,
                                                         codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
                   }),
-                  .kind = ToolKind::contentSearch});
+                  .kind = ToolKind::contentSearch,
+                  .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Grepped \"") + ToolCallText::text(args, "query").value_or(QStringLiteral("…"))
+                                           + QStringLiteral("\"") + ToolCallText::inPathLabel(args);
+                                   },
+                                   .argumentSummary = [](const QString&, const QJsonObject& args) -> QString {
+                                       const std::optional<QString> query = ToolCallText::text(args, "query");
+                                       return query ? QStringLiteral("query: ") + *query : QString();
+                                   }}});
     registry.add({.name = "semantic_search",
                   .aliases = {"codebase_search"},
                   .catalogue = {{90, "semantic_search",

@@ -11,28 +11,35 @@ void declareDeviceTools(ToolRegistry& registry)
                   .catalogue = {{430, "generate_stl",
                                   "3D printable STL from dimensions (box 20x30x10mm, cylinder radius 5 height 20)",
                                   {{"description"}, {"save_path"}},
-                                  {"description"}}}});
+                                  {"description"}}},
+                  .presentation = {.icons = {{"generate_stl", "doc.richtext"}}}});
     registry.add({.name = "scan_network",
                   .aliases = {"network_scan"},
-                  .catalogue = {{440, "scan_network", "Scan LAN: ARP, mDNS, ping sweep for ESP/router/devices", {{"subnet"}}, {}}}});
+                  .catalogue = {{440, "scan_network", "Scan LAN: ARP, mDNS, ping sweep for ESP/router/devices", {{"subnet"}}, {}}},
+                  .presentation = {.icons = {{"scan_network", "wifi"}}}});
     registry.add({.name = "list_serial_ports",
-                  .catalogue = {{450, "list_serial_ports", "List USB serial ports for ESP/Arduino", {}, {}}}});
+                  .catalogue = {{450, "list_serial_ports", "List USB serial ports for ESP/Arduino", {}, {}}},
+                  .presentation = {.icons = {{"list_serial_ports", "cable.connector"}}}});
     registry.add({.name = "serial_write",
                   .catalogue = {{460, "serial_write",
                                   "Send command/data over USB serial to ESP/Arduino",
                                   {{"port"}, {"data"}, {"baud", true}},
-                                  {"port", "data"}}}});
+                                  {"port", "data"}}},
+                  .presentation = {.icons = {{"serial_write", "cable.connector"}}}});
     registry.add({.name = "serial_read",
-                  .catalogue = {{470, "serial_read", "Read USB serial response", {{"port"}, {"baud", true}, {"seconds", true}}, {"port"}}}});
+                  .catalogue = {{470, "serial_read", "Read USB serial response", {{"port"}, {"baud", true}, {"seconds", true}}, {"port"}}},
+                  .presentation = {.icons = {{"serial_read", "cable.connector"}}}});
     registry.add({.name = "http_device",
                   .aliases = {"curl_request"},
                   .catalogue = {{480, "http_device",
                                   "HTTP GET/POST to ESP/smart device (turn on light, read sensor)",
                                   {{"url"}, {"method"}, {"body"}},
-                                  {"url"}}}});
+                                  {"url"}}},
+                  .presentation = {.icons = {{"http_device", "wifi"}}}});
     registry.add({.name = "probe_device",
                   .aliases = {"probe_esp"},
-                  .catalogue = {{490, "probe_device", "Probe ESP/device common endpoints /status /light/on", {{"host"}}, {"host"}}}});
+                  .catalogue = {{490, "probe_device", "Probe ESP/device common endpoints /status /light/on", {{"host"}}, {"host"}}},
+                  .presentation = {.icons = {{"probe_device", "wifi"}}}});
     registry.add({.name = "scaffold_mock_server",
                   .catalogue = {{500, "scaffold_mock_server",
                                   "Local mock API server to duplicate LAN responses",

@@ -3,6 +3,7 @@
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolCallText.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
@@ -21,7 +22,13 @@ void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSs
                                     str(call.args, QStringLiteral("command")), str(call.args, QStringLiteral("identity_file")),
                                     call.projectRoot, call.cancel);
                   }),
-                  .kind = ToolKind::remoteShell});
+                  .kind = ToolKind::remoteShell,
+                  .presentation = {.icons = {{"ssh_run", "terminal"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return ToolCallText::ranCommand(args, QStringLiteral("Ran SSH"));
+                                   },
+                                   .summary = ToolCallText::commandSummary,
+                                   .argumentSummary = ToolCallText::commandArgumentSummary}});
     registry.add({.name = "resolve_ssh_profile",
                   .aliases = {"ssh_profile"},
                   .handler = textHandler([defaultSshHost](const ToolCall& call) {

@@ -25,7 +25,8 @@ void registerScienceToolHandlers(ToolRegistry& registry)
                   .handler = textHandler([](const ToolCall& call) {
                       const qint64 year = integer(call.args, QStringLiteral("year"), 0);
                       return ScienceCalculator::marsMissionPlan(year == 0 ? std::nullopt : std::optional<int>(int(year)));
-                  })});
+                  }),
+                  .presentation = {.icons = {{"mars_mission_plan", "doc.richtext"}}}});
 }
 
 } // namespace ToolExecutor

@@ -6,6 +6,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/JobProgress.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "services/tools/ToolPresentation.h"
 
 #include <QFileInfo>
 
@@ -83,24 +84,9 @@ QString AgentWorkStatus::subStatusForTool(const QString& name, const QJsonObject
         proj = ParsedUserJob::displayProjectName(folder ? std::optional<QString>(PathText::lastComponent(*folder))
                                                         : std::nullopt);
     }
-    const QString file = path ? PathText::lastComponent(*path) : QStringLiteral("file");
-
-    if (name == QLatin1String("read_file"))
-        return QStringLiteral("Reading ") + file;
-    if (name == QLatin1String("edit_file")) {
-        const QString lower = file.toLower();
-        if (lower.contains(QLatin1String("inputlevel")) || lower.contains(QLatin1String("volume")))
-            return QStringLiteral("Adding volume bar");
-        return QStringLiteral("Editing ") + file;
-    }
-    if (name == QLatin1String("write_file"))
-        return QStringLiteral("Writing ") + file;
+    // These lines speak of the job's project and its builds, which only jobs know of.
     if (name == QLatin1String("build_project"))
         return workStatusBuildLine(proj, buildAttempt);
-    if (name == QLatin1String("xcode_fix_signing"))
-        return QStringLiteral("Fixing signing team");
-    if (name == QLatin1String("xcode_run"))
-        return QStringLiteral("Running app in Xcode");
     if (name == QLatin1String("launch_mac_app"))
         return QStringLiteral("Launching ") + proj + QStringLiteral(".app");
     if (name == QLatin1String("open_xcode"))
@@ -120,5 +106,7 @@ QString AgentWorkStatus::subStatusForTool(const QString& name, const QJsonObject
             return QStringLiteral("Diagnosing build log");
         return QStringLiteral("Fixing build error: ") + Text::prefix(*lastBuildError, 72);
     }
-    return JobProgress::toolLabel(name);
+    // The other tools say it in their own words, else by their progress label.
+    const ToolWording status = presentationOfTool(name).liveStatus;
+    return status ? status(name, args) : JobProgress::toolLabel(name);
 }

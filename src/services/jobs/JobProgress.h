@@ -8,6 +8,7 @@ namespace JobProgress {
 // "duzive.jobProgress.updated": posted with "fraction" (double), "phase", "detail" and
 // "model" (texts) in its user information.
 QString updatedNotification();
-// The short progress label of a tool name.
+// The short progress label the tool answering to `name` declares for it, else the name
+// as words.
 QString toolLabel(const QString& name);
 } // namespace JobProgress

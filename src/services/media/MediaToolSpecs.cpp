@@ -1,5 +1,6 @@
 #include "services/media/MediaToolSpecs.h"
 
+#include "services/tools/ToolCallText.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
@@ -11,7 +12,8 @@ void declareMediaTools(ToolRegistry& registry)
                   .catalogue = {{280, "analyze_image",
                                   "Google Gemini Vision — describe photo, read text/OCR, analyze image",
                                   {{"path"}, {"question"}, {"prompt"}},
-                                  {"path"}}}});
+                                  {"path"}}},
+                  .presentation = {.argumentSummary = ToolCallText::pathOnly}});
     registry.add({.name = "generate_image",
                   .catalogue = {{290, "generate_image",
                                   "AI image via SD WebUI. Args: size_preset (small|normal|huge), target_mb, format (jpeg|png|webp), speed (quick|fast|slow)",
@@ -19,21 +21,25 @@ void declareMediaTools(ToolRegistry& registry)
                                    {"size_preset"}, {"target_mb", true}, {"format"}, {"speed"}},
                                   {"prompt"}}},
                   .kind = ToolKind::media,
-                  .usesGpu = true});
+                  .usesGpu = true,
+                  .presentation = {.icons = {{"generate_image", "photo.artframe"}}, .progressLabels = {{"generate_image", "Generating image"}}}});
     registry.add({.name = "generate_video",
                   .catalogue = {{300, "generate_video", "AI video MP4", {{"prompt"}, {"style"}, {"save_path"}, {"seconds", true}}, {"prompt"}}},
                   .kind = ToolKind::media,
-                  .usesGpu = true});
+                  .usesGpu = true,
+                  .presentation = {.icons = {{"generate_video", "film"}}, .progressLabels = {{"generate_video", "Generating video"}}}});
     registry.add({.name = "generate_3d",
                   .catalogue = {{310, "generate_3d", "3D model GLB or reference", {{"prompt"}, {"style"}, {"save_path"}}, {"prompt"}}},
                   .kind = ToolKind::media,
-                  .usesGpu = true});
+                  .usesGpu = true,
+                  .presentation = {.icons = {{"generate_3d", "cube.transparent"}}, .progressLabels = {{"generate_3d", "Generating 3D"}}}});
     registry.add({.name = "create_story_video",
                   .catalogue = {{320, "create_story_video",
                                   "Full story video: AI images + voice narration + subtitles (e.g. the life of Ada Lovelace, documentary)",
                                   {{"topic"}, {"title"}, {"save_dir"}},
                                   {"topic"}}},
-                  .kind = ToolKind::media});
+                  .kind = ToolKind::media,
+                  .presentation = {.icons = {{"create_story_video", "film"}}}});
     registry.add({.name = "upload_to_social", .confirmWhenRemote = true});
 }
 

@@ -1,5 +1,6 @@
 #include "services/projects/ProjectToolSpecs.h"
 
+#include "services/tools/ToolCallText.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
@@ -11,7 +12,8 @@ void declareProjectTools(ToolRegistry& registry)
                                   "Create full project: apple_app, python_server, cpp_app, arduino, html_site, shell_script, admin_panel, drone_server",
                                   {{"project_type"}, {"name"}, {"path"}},
                                   {"project_type", "name"}}},
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .presentation = {.progressLabels = {{"scaffold_project", "Scaffolding project"}}}});
     registry.add({.name = "build_project",
                   .catalogue = {{190, "build_project",
                                   "Build/compile project (swift, python, cpp, shell)",
@@ -21,7 +23,8 @@ void declareProjectTools(ToolRegistry& registry)
                   .streamsTerminal = true,
                   .kind = ToolKind::build,
                   .failureSetsBuildError = true,
-                  .successClearsBuildError = true});
+                  .successClearsBuildError = true,
+                  .presentation = {.progressLabels = {{"build_project", "Building project"}}}});
     registry.add({.name = "run_project_tests",
                   .aliases = {"test_project"},
                   .catalogue = {{200, "run_project_tests",
@@ -30,14 +33,21 @@ void declareProjectTools(ToolRegistry& registry)
                                   {"path"}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .kind = ToolKind::test});
+                  .kind = ToolKind::test,
+                  .presentation = {.progressLabels = {{"run_project_tests", "Running tests"}}}});
     registry.add({.name = "open_xcode",
                   .catalogue = {{220, "open_xcode",
                                   "Open local Xcode project in Xcode app (path or query like tone generator). Never use browser_navigate for file://",
                                   {{"path"}, {"query"}},
                                   {}}},
                   .offeredForProgramming = true,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .presentation = {.icons = {{"open_xcode", "arrow.up.forward.app"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Opened ") + ToolCallText::fileName(args);
+                                   },
+                                   .summary = ToolCallText::openedItemSummary,
+                                   .progressLabels = {{"open_xcode", "Opening in Xcode"}}}});
     registry.add({.name = "xcode_run",
                   .catalogue = {{230, "xcode_run",
                                   "Open Xcode, build scheme, launch .app or trigger Product → Run. Fix signing first if needed.",
@@ -45,7 +55,8 @@ void declareProjectTools(ToolRegistry& registry)
                                   {}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .failureSetsBuildError = true});
+                  .failureSetsBuildError = true,
+                  .presentation = {.liveStatus = [](const QString&, const QJsonObject&) -> QString { return QStringLiteral("Running app in Xcode"); }}});
     registry.add({.name = "xcode_fix_signing",
                   .catalogue = {{240, "xcode_fix_signing",
                                   "Detect/fix code signing — sets DEVELOPMENT_TEAM in project.yml and pbxproj, runs xcodegen",
@@ -53,7 +64,8 @@ void declareProjectTools(ToolRegistry& registry)
                                   {}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .successClearsBuildError = true});
+                  .successClearsBuildError = true,
+                  .presentation = {.liveStatus = [](const QString&, const QJsonObject&) -> QString { return QStringLiteral("Fixing signing team"); }}});
     registry.add({.name = "fix_web_browser",
                   .catalogue = {{250, "fix_web_browser",
                                   "Fix WKWebView browser stuck/blank — navigation delegate, entitlements, URL reload",
@@ -68,7 +80,8 @@ void declareProjectTools(ToolRegistry& registry)
                   .catalogue = {{360, "generate_project_pdf",
                                   "Full architecture PDF: server, web, code, shell, tree, file excerpts",
                                   {{"path"}, {"save_path"}, {"doc_type"}},
-                                  {}}}});
+                                  {}}},
+                  .presentation = {.icons = {{"generate_project_pdf", "doc.richtext"}}}});
     registry.add({.name = "generate_project_docs",
                   .catalogue = {{370, "generate_project_docs", "Generate markdown docs for project tree/features", {{"path"}}, {"path"}}},
                   .kind = ToolKind::research});

@@ -5,6 +5,7 @@
 #include "services/tools/FileSearch.h"
 #include "services/tools/ListDirectory.h"
 #include "services/tools/ReadFile.h"
+#include "services/tools/ToolCallText.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
@@ -21,7 +22,16 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .handler = textHandler([path](const ToolCall& call) {
                       return readFile(str(call.args, path), integer(call.args, QStringLiteral("max_lines"), 500));
                   }),
-                  .kind = ToolKind::read});
+                  .kind = ToolKind::read,
+                  .presentation = {.icons = {{"read_file", "doc.text"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Reading ") + ToolCallText::pathLabel(ToolCallText::text(args, "path"));
+                                   },
+                                   .summary = ToolCallText::pathOrName,
+                                   .argumentSummary = ToolCallText::pathOnly,
+                                   .liveStatus = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Reading ") + ToolCallText::fileName(args);
+                                   }}});
     // The dispatcher's guards have passed before a handler runs, so the content is
     // only read for a write that may go ahead.
     registry.add({.name = "write_file",
@@ -31,7 +41,16 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .handler = [path](const ToolCall& call) {
                       return writeFile(str(call.args, path), str(call.args, QStringLiteral("content")));
                   },
-                  .kind = ToolKind::fileWrite});
+                  .kind = ToolKind::fileWrite,
+                  .presentation = {.icons = {{"write_file", "pencil"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Wrote ") + ToolCallText::pathLabel(ToolCallText::text(args, "path"));
+                                   },
+                                   .summary = ToolCallText::pathOrName,
+                                   .argumentSummary = ToolCallText::pathOnly,
+                                   .liveStatus = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Writing ") + ToolCallText::fileName(args);
+                                   }}});
     registry.add({.name = "edit_file",
                   .catalogue = {{40, "edit_file",
                                   "Replace text in file",
@@ -43,14 +62,32 @@ void registerFileToolHandlers(ToolRegistry& registry)
                       return editFile(str(call.args, path), str(call.args, QStringLiteral("old_string")),
                                       str(call.args, QStringLiteral("new_string")));
                   },
-                  .kind = ToolKind::fileEdit});
+                  .kind = ToolKind::fileEdit,
+                  .presentation = {.icons = {{"edit_file", "pencil"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Edited ") + ToolCallText::pathLabel(ToolCallText::text(args, "path"));
+                                   },
+                                   .summary = ToolCallText::pathOrName,
+                                   .argumentSummary = ToolCallText::pathOnly,
+                                   // An edit of the input level or volume view is the volume bar being added.
+                                   .liveStatus = [](const QString&, const QJsonObject& args) -> QString {
+                                       const QString file = ToolCallText::fileName(args);
+                                       const QString lower = file.toLower();
+                                       if (lower.contains(QLatin1String("inputlevel")) || lower.contains(QLatin1String("volume")))
+                                           return QStringLiteral("Adding volume bar");
+                                       return QStringLiteral("Editing ") + file;
+                                   }}});
     registry.add({.name = "list_directory",
                   .catalogue = {{50, "list_directory", "List directory", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
                   .handler = textHandler([](const ToolCall& call) {
                       return listDirectory(workingPath(call.args, call.projectRoot));
                   }),
-                  .kind = ToolKind::listing});
+                  .kind = ToolKind::listing,
+                  .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Listed ") + ToolCallText::fileName(args);
+                                   },
+                                   .argumentSummary = ToolCallText::pathOnly}});
     registry.add({.name = "create_directory",
                   .catalogue = {{60, "create_directory", "Create directory", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
@@ -58,7 +95,13 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .handler = [path](const ToolCall& call) {
                       return createDirectory(str(call.args, path));
                   },
-                  .kind = ToolKind::createFolder});
+                  .kind = ToolKind::createFolder,
+                  .presentation = {.icons = {{"create_directory", "folder.badge.plus"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Created ") + ToolCallText::fileName(args);
+                                   },
+                                   .summary = ToolCallText::pathOrName,
+                                   .argumentSummary = ToolCallText::pathOnly}});
     registry.add({.name = "delete_path",
                   .catalogue = {{70, "delete_path", "Delete file or folder", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
@@ -66,14 +109,27 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .confirmWhenRemote = true,
                   .handler = textHandler([path](const ToolCall& call) {
                       return deletePath(str(call.args, path));
-                  })});
+                  }),
+                  .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Deleted ") + ToolCallText::fileName(args);
+                                   },
+                                   .summary = ToolCallText::pathOrName,
+                                   .argumentSummary = ToolCallText::pathOnly}});
     registry.add({.name = "glob_files",
                   .catalogue = {{160, "glob_files", "Find files by glob", {{"pattern"}, {"path"}}, {"pattern"}}},
                   .offeredForProgramming = true,
                   .handler = textHandler([](const ToolCall& call) {
                       return globFiles(str(call.args, QStringLiteral("pattern")), workingPath(call.args, call.projectRoot), call.cancel);
                   }),
-                  .kind = ToolKind::nameSearch});
+                  .kind = ToolKind::nameSearch,
+                  .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return QStringLiteral("Searched ") + ToolCallText::text(args, "pattern").value_or(QStringLiteral("files"))
+                                           + ToolCallText::inPathLabel(args);
+                                   },
+                                   .argumentSummary = [](const QString&, const QJsonObject& args) -> QString {
+                                       const std::optional<QString> pattern = ToolCallText::text(args, "pattern");
+                                       return pattern ? QStringLiteral("pattern: ") + *pattern : QString();
+                                   }}});
 }
 
 } // namespace ToolExecutor

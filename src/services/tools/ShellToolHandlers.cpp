@@ -1,6 +1,7 @@
 #include "services/tools/ShellToolHandlers.h"
 
 #include "services/tools/ShellRunner.h"
+#include "services/tools/ToolCallText.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
@@ -28,7 +29,14 @@ void registerShellToolHandlers(ToolRegistry& registry)
                       }
                       return result;
                   },
-                  .kind = ToolKind::shell});
+                  .kind = ToolKind::shell,
+                  .presentation = {.icons = {{"run_terminal", "terminal"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return ToolCallText::ranCommand(args, QStringLiteral("Ran terminal"));
+                                   },
+                                   .summary = ToolCallText::commandSummary,
+                                   .argumentSummary = ToolCallText::commandArgumentSummary,
+                                   .progressLabels = {{"run_terminal", "Terminal command"}}}});
 }
 
 } // namespace ToolExecutor

@@ -2,6 +2,7 @@
 
 #include "models/ToolKind.h"
 #include "services/tools/ToolArguments.h"
+#include "services/tools/ToolPresentation.h"
 #include "services/tools/ToolResult.h"
 
 #include <QList>
@@ -89,6 +90,9 @@ struct ToolSpec {
     bool successClearsBuildError = false;
     // The terminal view opens before the call runs.
     bool showsTerminal = false;
+    // How its calls are shown on the live surfaces: symbol, cursor line, summaries and
+    // status texts.
+    ToolPresentation presentation{};
 
     QStringList names() const { return QStringList{name} + aliases; }
 };

@@ -1,4 +1,5 @@
 #include "services/engine/live/ToolCallWording.h"
+#include "support/DeclaredTools.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -8,9 +9,12 @@
 
 namespace {
 
-// The home folder the labels are relative to is a private one.
+// The home folder the labels are relative to is a private one; the tools declare their
+// own wording.
 class ToolCallWordingTest : public ::testing::Test {
 protected:
+    ToolCallWordingTest() { declareAllTools(); }
+
     TestHome home;
 };
 

@@ -5,7 +5,8 @@
 
 namespace {
 
-// The rows and trace events follow what the called tool declares itself to be.
+// The rows and trace events follow what the called tool declares itself to be, and
+// the tools declare their own argument summaries.
 class WorkPresenterTest : public EngineFixture {
 protected:
     WorkPresenterTest() { declareAllTools(); }

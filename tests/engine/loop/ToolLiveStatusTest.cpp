@@ -3,12 +3,17 @@
 #include "services/engine/loop/ToolLiveStatus.h"
 
 #include "services/jobs/AgentTaskManager.h"
+#include "support/DeclaredTools.h"
 
 #include <QJsonObject>
 
 namespace {
 
-using ToolStatusTest = EngineFixture;
+// The tools declare their own live status.
+class ToolStatusTest : public EngineFixture {
+protected:
+    ToolStatusTest() { declareAllTools(); }
+};
 
 ParsedUserJob jobFor(const QString& folder)
 {

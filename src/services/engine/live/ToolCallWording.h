@@ -6,8 +6,10 @@
 class QJsonObject;
 
 // The words and symbols a tool call is shown with on the live surfaces: its symbol, a
-// past-tense line, a short summary of its target and of its arguments. Pure apart from
-// the home folder and path normalisation; an argument is used only when it is text.
+// past-tense line, a short summary of its target and of its arguments, as the tool
+// answering to the called name declares them (ToolPresentation), else the common
+// defaults. Reads the shared tool registry, the home folder and path normalisation; an
+// argument is used only when it is text.
 namespace ToolCallWording {
 
 QString toolArgsSummary(const QString& name, const QJsonObject& args);
