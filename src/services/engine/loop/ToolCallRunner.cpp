@@ -67,14 +67,6 @@ bool toolCallDiagnosis(const QString& output)
     return output.startsWith(QStringLiteral("❌"));
 }
 
-std::optional<QString> toolCallText(const QJsonObject& args, const char* key)
-{
-    const QJsonValue value = args.value(QLatin1String(key));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
 // The assistant message that records a call: "name" before "arguments", compact. The
 // name goes through the JSON writer so that a quote in it cannot break the object.
 QString toolCallMessage(const QString& name, const QJsonObject& args)
