@@ -23,8 +23,8 @@ struct ToolContext {
     // Where the tool reports its findings to the run as it works: an entry of the live
     // feed, a line of the thoughts. Absent outside an agent run. Called on the handler's
     // thread.
-    std::function<void(LiveActivityFeedKind kind, const QString& title, const QString& detail)> feed;
-    std::function<void(const QString& text)> thought;
+    std::function<void(LiveActivityFeedKind kind, const QString& title, const QString& detail)> feed{};
+    std::function<void(const QString& text)> thought{};
 
     // The context of the tool call running on this thread, or none. Services that a
     // handler calls run commands on the same thread, so the call's output reaches its
