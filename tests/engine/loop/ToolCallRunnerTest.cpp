@@ -270,6 +270,14 @@ TEST_F(AgentEngineToolCallTest, TerminalCommandThatOpensXcodeOpensItsFolder)
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{projects + "/Fox", false}}));
 }
 
+// Opening a path that is not there switches no project.
+TEST_F(AgentEngineToolCallTest, OpeningAMissingPathOpensNoProject)
+{
+    AIMessages conversation;
+    runTool("open_item", {{"path", projects + "/Nowhere/App.xcodeproj"}}, conversation);
+    EXPECT_TRUE(workspaceActions.opened.isEmpty());
+}
+
 // A write that was refused or failed shows no canvas and reports no changed file.
 TEST_F(AgentEngineToolCallTest, RefusedOrFailedWritesShowNothing)
 {
