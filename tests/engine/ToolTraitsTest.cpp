@@ -122,33 +122,33 @@ TEST_F(ToolTraitsTest, EveryAcceptedNameAnswersAsTheNameRulesDid)
     const QList<Rule> rules = {
         {"refused as media on a task that asks for none",
          names({"generate_image", "generate_video", "generate_3d", "create_story_video"}),
-         [](const ToolSpec& spec) { return spec.kind == ToolKind::media; }},
+         [](const ToolSpec& declared) { return declared.kind == ToolKind::media; }},
         {"connects to a GPU server", names({"generate_image", "generate_video", "generate_3d"}),
-         [](const ToolSpec& spec) { return spec.usesGpu; }},
+         [](const ToolSpec& declared) { return declared.usesGpu; }},
         {"a failure becomes the build error", names({"build_project", "xcode_run"}),
-         [](const ToolSpec& spec) { return spec.failureSetsBuildError; }},
+         [](const ToolSpec& declared) { return declared.failureSetsBuildError; }},
         {"a success clears the build error", names({"build_project", "xcode_fix_signing"}),
-         [](const ToolSpec& spec) { return spec.successClearsBuildError; }},
+         [](const ToolSpec& declared) { return declared.successClearsBuildError; }},
         {"followed by the post-build repairs", names({"build_project"}),
-         [](const ToolSpec& spec) { return spec.kind == ToolKind::build; }},
+         [](const ToolSpec& declared) { return declared.kind == ToolKind::build; }},
         {"gets the max-mode reminder", names({"write_file", "edit_file", "build_project"}),
-         [](const ToolSpec& spec) {
-             return spec.kind == ToolKind::fileWrite || spec.kind == ToolKind::fileEdit || spec.kind == ToolKind::build;
+         [](const ToolSpec& declared) {
+             return declared.kind == ToolKind::fileWrite || declared.kind == ToolKind::fileEdit || declared.kind == ToolKind::build;
          }},
         {"guarded by the project memory", names({"write_file", "edit_file"}),
-         [](const ToolSpec& spec) { return spec.kind == ToolKind::fileWrite || spec.kind == ToolKind::fileEdit; }},
+         [](const ToolSpec& declared) { return declared.kind == ToolKind::fileWrite || declared.kind == ToolKind::fileEdit; }},
         {"counted as a successful mutation", names({"write_file", "edit_file"}),
-         [](const ToolSpec& spec) {
+         [](const ToolSpec& declared) {
              AgentSessionStats stats;
-             stats.recordSuccess(spec.kind, QStringLiteral("done"));
+             stats.recordSuccess(declared.kind, QStringLiteral("done"));
              return stats.mutationsSucceeded == 1;
          }},
         {"opens the terminal view first", names({"duzive_system_audit"}),
-         [](const ToolSpec& spec) { return spec.showsTerminal; }},
+         [](const ToolSpec& declared) { return declared.showsTerminal; }},
         {"counted as a successful build", names({"build_project"}),
-         [](const ToolSpec& spec) {
+         [](const ToolSpec& declared) {
              AgentSessionStats stats;
-             stats.recordSuccess(spec.kind, QStringLiteral("✅ built"));
+             stats.recordSuccess(declared.kind, QStringLiteral("✅ built"));
              return stats.buildsSucceeded == 1;
          }},
     };
@@ -159,13 +159,13 @@ TEST_F(ToolTraitsTest, EveryAcceptedNameAnswersAsTheNameRulesDid)
             EXPECT_TRUE(accepted.contains(name)) << rule.what << ": " << name.toStdString();
     }
     for (const QString& name : accepted) {
-        const std::optional<ToolSpec> spec = ToolRegistry::shared().spec(name);
-        ASSERT_TRUE(spec) << name.toStdString();
-        EXPECT_EQ(ToolRegistry::shared().kindOf(name), spec->kind) << name.toStdString();
+        const std::optional<ToolSpec> declared = ToolRegistry::shared().tool(name);
+        ASSERT_TRUE(declared) << name.toStdString();
+        EXPECT_EQ(ToolRegistry::shared().kindOf(name), declared->kind) << name.toStdString();
         for (const Rule& rule : rules)
-            EXPECT_EQ(rule.byTraits(*spec), rule.byName.contains(name)) << rule.what << ": " << name.toStdString();
-        EXPECT_EQ(counterByKind(spec->kind), counterByName(name)) << name.toStdString();
-        EXPECT_EQ(AgentTraceEvent::fromTool(spec->kind, name, QString(), {}, {}).kind, traceKindByName(name))
+            EXPECT_EQ(rule.byTraits(*declared), rule.byName.contains(name)) << rule.what << ": " << name.toStdString();
+        EXPECT_EQ(counterByKind(declared->kind), counterByName(name)) << name.toStdString();
+        EXPECT_EQ(AgentTraceEvent::fromTool(declared->kind, name, QString(), {}, {}).kind, traceKindByName(name))
             << name.toStdString();
         EXPECT_EQ(workKind(name), workKindByName(name)) << name.toStdString();
     }
@@ -182,7 +182,7 @@ TEST_F(ToolTraitsTest, TheMissionsOwnEntriesKeepTheirRows)
 TEST_F(ToolTraitsTest, AnUnknownNameHasNoTraits)
 {
     for (const char* name : {"Write_File", "browser_teleport", "generate_images", ""}) {
-        EXPECT_FALSE(ToolRegistry::shared().spec(QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(ToolRegistry::shared().tool(QString::fromUtf8(name))) << name;
         EXPECT_EQ(ToolRegistry::shared().kindOf(QString::fromUtf8(name)), ToolKind::other) << name;
     }
 }

@@ -86,20 +86,20 @@ TEST_F(ToolDeclarationsTest, EveryToolIsDeclaredOnceWithItsEntriesAndAHandlerOrT
     // is refused for a name another tool holds (the table above would then lack it).
     ToolRegistry registry;
     ToolDeclarations::declareAll(registry, [] { return QStringLiteral("127.0.0.1"); });
-    const QList<ToolSpec> specs = registry.specs();
-    EXPECT_EQ(specs.size(), 83);
-    EXPECT_EQ(registry.generation(), quint64(specs.size()));
+    const QList<ToolSpec> declaredTools = registry.tools();
+    EXPECT_EQ(declaredTools.size(), 83);
+    EXPECT_EQ(registry.generation(), quint64(declaredTools.size()));
 
     QSet<int> ranks;
-    for (const ToolSpec& spec : specs) {
-        for (const ToolCatalogueEntry& entry : spec.catalogue) {
-            EXPECT_TRUE(spec.names().contains(entry.name)) << entry.name.toStdString();
+    for (const ToolSpec& declared : declaredTools) {
+        for (const ToolCatalogueEntry& entry : declared.catalogue) {
+            EXPECT_TRUE(declared.names().contains(entry.name)) << entry.name.toStdString();
             EXPECT_FALSE(ranks.contains(entry.rank)) << entry.name.toStdString();
             ranks.insert(entry.rank);
         }
         // A tool without a handler answers the placeholder under any of its names.
-        if (!ToolRegistry::shared().handler(spec.name)) {
-            for (const QString& name : spec.names())
+        if (!ToolRegistry::shared().handler(declared.name)) {
+            for (const QString& name : declared.names())
                 EXPECT_EQ(ToolExecutor::run(name, {}, std::nullopt),
                           QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
         }

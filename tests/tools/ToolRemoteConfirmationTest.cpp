@@ -21,16 +21,16 @@ const QString kTool = QStringLiteral("deploy_web_fix");
 class ConfirmedToolScope {
 public:
     explicit ConfirmedToolScope(bool confirmWhenRemote = true)
-        : m_previous(ToolRegistry::shared().spec(kTool))
+        : m_previous(ToolRegistry::shared().tool(kTool))
     {
-        ToolSpec spec;
-        spec.name = kTool;
-        spec.confirmWhenRemote = confirmWhenRemote;
-        spec.handler = [this](const ToolExecutor::ToolCall&) {
+        ToolSpec declared;
+        declared.name = kTool;
+        declared.confirmWhenRemote = confirmWhenRemote;
+        declared.handler = [this](const ToolExecutor::ToolCall&) {
             ++runs;
             return ToolResult::success(QStringLiteral("deployed"));
         };
-        EXPECT_TRUE(ToolRegistry::shared().add(spec));
+        EXPECT_TRUE(ToolRegistry::shared().add(declared));
     }
     ~ConfirmedToolScope()
     {

@@ -2,10 +2,10 @@
 
 #include "services/devtools/AppLaunchToolHandlers.h"
 #include "services/devtools/CodeToolHandlers.h"
-#include "services/devtools/DeviceToolSpecs.h"
+#include "services/devtools/DeviceToolDeclarations.h"
 #include "services/devtools/RemoteToolHandlers.h"
 #include "services/devtools/ScienceToolHandlers.h"
-#include "services/devtools/WindowsPortToolSpecs.h"
+#include "services/devtools/WindowsPortToolDeclarations.h"
 #include "services/devtools/XcodeCommandRepair.h"
 
 namespace ToolExecutor {

@@ -59,16 +59,16 @@ struct Catalogue {
 
 // Every declared catalogue entry in rank order; the build subset walked out of it, so
 // that it keeps the catalogue's order and the very entries the catalogue holds.
-Catalogue buildCatalogue(quint64 generation, const QList<ToolSpec>& specs)
+Catalogue buildCatalogue(quint64 generation, const QList<ToolSpec>& declaredTools)
 {
     Catalogue catalogue;
     catalogue.generation = generation;
     catalogue.built = true;
     QList<ToolCatalogueEntry> entries;
-    for (const ToolSpec& spec : specs) {
-        entries.append(spec.catalogue);
-        if (spec.offeredForProgramming)
-            catalogue.buildNames.insert(spec.name);
+    for (const ToolSpec& declared : declaredTools) {
+        entries.append(declared.catalogue);
+        if (declared.offeredForProgramming)
+            catalogue.buildNames.insert(declared.name);
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const ToolCatalogueEntry& a, const ToolCatalogueEntry& b) { return a.rank < b.rank; });
@@ -89,12 +89,12 @@ Catalogue current()
     static QMutex mutex;
     static Catalogue cached;
     ToolRegistry& registry = ToolRegistry::shared();
-    // The generation is read before the specs: a change in between leaves the cache
+    // The generation is read before the tools: a change in between leaves the cache
     // older than the registry, so that the next read builds again.
     const quint64 generation = registry.generation();
     QMutexLocker lock(&mutex);
     if (!cached.built || cached.generation != generation)
-        cached = buildCatalogue(generation, registry.specs());
+        cached = buildCatalogue(generation, registry.tools());
     return cached;
 }
 

@@ -60,9 +60,9 @@ void emitTerminalEvent(TerminalStreamEvent event)
 QStringList terminalStreamingTools()
 {
     QStringList names;
-    for (const ToolSpec& spec : ToolRegistry::shared().specs()) {
-        if (spec.streamsTerminal)
-            names.append(spec.names());
+    for (const ToolSpec& declared : ToolRegistry::shared().tools()) {
+        if (declared.streamsTerminal)
+            names.append(declared.names());
     }
     return names;
 }

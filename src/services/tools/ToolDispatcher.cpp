@@ -41,10 +41,10 @@ bool namesLocalPath(const ToolCall& call)
 }
 
 // The guard the tool declares; a refusal, or none when it may go ahead.
-std::optional<QString> guard(const ToolSpec& spec, const ToolCall& call)
+std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
 {
     const QString& name = call.name;
-    switch (spec.guard) {
+    switch (declared.guard) {
     case ToolGuard::none:
         return std::nullopt;
     case ToolGuard::writeFile: {
@@ -79,21 +79,21 @@ std::optional<QString> guard(const ToolSpec& spec, const ToolCall& call)
         return refusal;
     }
     case ToolGuard::browser:
-        if ((spec.opensLocalPaths && namesLocalPath(call)) || browserAutoRunEnabled())
+        if ((declared.opensLocalPaths && namesLocalPath(call)) || browserAutoRunEnabled())
             return std::nullopt;
-        return spec.browserRefusal.isEmpty() ? QStringLiteral("Error: Browser automation disabled") : spec.browserRefusal;
+        return declared.browserRefusal.isEmpty() ? QStringLiteral("Error: Browser automation disabled") : declared.browserRefusal;
     }
     return std::nullopt;
 }
 
 // The audit record after a guarded terminal run or delete; no other tool writes one here.
-void auditAfter(const ToolSpec& spec, const ToolCall& call, const ToolResult& result)
+void auditAfter(const ToolSpec& declared, const ToolCall& call, const ToolResult& result)
 {
     // Redacted before the cut, so that a key across the 120th character is not kept in part.
-    if (spec.guard == ToolGuard::shell)
+    if (declared.guard == ToolGuard::shell)
         TaskAuditLog::record(call.name, Text::prefix(SecretRedactor::redact(str(call.args, QStringLiteral("command"))), 120),
                              call.projectRoot, result.ok);
-    else if (spec.guard == ToolGuard::deletePath)
+    else if (declared.guard == ToolGuard::deletePath)
         TaskAuditLog::record(call.name, str(call.args, kPath), call.projectRoot, result.ok);
 }
 
@@ -106,41 +106,41 @@ bool browserAutoRunEnabled()
 
 std::optional<QString> mainToolName(const QString& name)
 {
-    const std::optional<ToolSpec> spec = ToolRegistry::shared().spec(name);
-    return spec ? std::optional<QString>(spec->name) : std::nullopt;
+    const std::optional<ToolSpec> declared = ToolRegistry::shared().tool(name);
+    return declared ? std::optional<QString>(declared->name) : std::nullopt;
 }
 
 QStringList acceptedToolNames()
 {
     QStringList names;
-    for (const ToolSpec& spec : ToolRegistry::shared().specs())
-        names.append(spec.names());
+    for (const ToolSpec& declared : ToolRegistry::shared().tools())
+        names.append(declared.names());
     return names;
 }
 
 bool isKnownTool(const QString& name)
 {
-    return ToolRegistry::shared().spec(name).has_value();
+    return ToolRegistry::shared().tool(name).has_value();
 }
 
 ToolResult call(const QString& name, const ToolArgs& args, const std::optional<QString>& projectRoot,
                 const ToolContext& context)
 {
-    const std::optional<ToolSpec> spec = ToolRegistry::shared().spec(name);
-    if (!spec)
+    const std::optional<ToolSpec> declared = ToolRegistry::shared().tool(name);
+    if (!declared)
         return ToolResult::failure(QStringLiteral("Error: unknown tool ") + name);
 
-    const ToolCall call{spec->name, rewriteEntry(args), projectRoot, &context, &context.cancel};
-    if (auto refusal = guard(*spec, call))
+    const ToolCall call{declared->name, rewriteEntry(args), projectRoot, &context, &context.cancel};
+    if (auto refusal = guard(*declared, call))
         return ToolResult::failure(*refusal);
 
-    if (!spec->handler)
+    if (!declared->handler)
         return ToolResult::failure(QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
     if (auto refusal = confirmRemoteCall(call))
         return ToolResult::failure(*refusal);
     const ToolContextScope scope(context);
-    ToolResult result = spec->handler(call);
-    auditAfter(*spec, call, result);
+    ToolResult result = declared->handler(call);
+    auditAfter(*declared, call, result);
     return result;
 }
 

@@ -4,6 +4,6 @@
 
 ToolPresentation presentationOfTool(const QString& calledName)
 {
-    const std::optional<ToolSpec> spec = ToolRegistry::shared().spec(calledName);
-    return spec ? spec->presentation : ToolPresentation{};
+    const std::optional<ToolSpec> declared = ToolRegistry::shared().tool(calledName);
+    return declared ? declared->presentation : ToolPresentation{};
 }

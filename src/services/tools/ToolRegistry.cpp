@@ -6,26 +6,26 @@ ToolRegistry& ToolRegistry::shared()
     return registry;
 }
 
-bool ToolRegistry::add(ToolSpec spec)
+bool ToolRegistry::add(ToolSpec declared)
 {
     std::lock_guard lock(m_mutex);
-    const auto existing = m_byName.constFind(spec.name);
-    const qsizetype slot = existing == m_byName.constEnd() ? m_specs.size() : *existing;
-    if (existing != m_byName.constEnd() && m_specs.at(slot).name != spec.name)
+    const auto existing = m_byName.constFind(declared.name);
+    const qsizetype slot = existing == m_byName.constEnd() ? m_tools.size() : *existing;
+    if (existing != m_byName.constEnd() && m_tools.at(slot).name != declared.name)
         return false;
-    for (const QString& name : spec.names()) {
+    for (const QString& name : declared.names()) {
         const auto owner = m_byName.constFind(name);
         if (owner != m_byName.constEnd() && *owner != slot)
             return false;
     }
-    if (slot == m_specs.size()) {
-        m_specs.append(spec);
+    if (slot == m_tools.size()) {
+        m_tools.append(declared);
     } else {
-        for (const QString& name : m_specs.at(slot).names())
+        for (const QString& name : m_tools.at(slot).names())
             m_byName.remove(name);
-        m_specs[slot] = spec;
+        m_tools[slot] = declared;
     }
-    for (const QString& name : spec.names())
+    for (const QString& name : declared.names())
         m_byName.insert(name, slot);
     ++m_generation;
     return true;
@@ -35,9 +35,9 @@ bool ToolRegistry::setHandler(const QString& mainName, ToolExecutor::ToolHandler
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_byName.constFind(mainName);
-    if (it == m_byName.constEnd() || m_specs.at(*it).name != mainName)
+    if (it == m_byName.constEnd() || m_tools.at(*it).name != mainName)
         return false;
-    m_specs[*it].handler = std::move(handler);
+    m_tools[*it].handler = std::move(handler);
     ++m_generation;
     return true;
 }
@@ -51,31 +51,31 @@ ToolExecutor::ToolHandler ToolRegistry::handler(const QString& mainName) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_byName.constFind(mainName);
-    if (it == m_byName.constEnd() || m_specs.at(*it).name != mainName)
+    if (it == m_byName.constEnd() || m_tools.at(*it).name != mainName)
         return {};
-    return m_specs.at(*it).handler;
+    return m_tools.at(*it).handler;
 }
 
-std::optional<ToolSpec> ToolRegistry::spec(const QString& name) const
+std::optional<ToolSpec> ToolRegistry::tool(const QString& name) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_byName.constFind(name);
     if (it == m_byName.constEnd())
         return std::nullopt;
-    return m_specs.at(*it);
+    return m_tools.at(*it);
 }
 
 ToolKind ToolRegistry::kindOf(const QString& name) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_byName.constFind(name);
-    return it == m_byName.constEnd() ? ToolKind::other : m_specs.at(*it).kind;
+    return it == m_byName.constEnd() ? ToolKind::other : m_tools.at(*it).kind;
 }
 
-QList<ToolSpec> ToolRegistry::specs() const
+QList<ToolSpec> ToolRegistry::tools() const
 {
     std::lock_guard lock(m_mutex);
-    return m_specs;
+    return m_tools;
 }
 
 quint64 ToolRegistry::generation() const

@@ -18,7 +18,7 @@ public:
 
     // Declares a tool; a later declaration under the same main name replaces the earlier
     // one. Refused (false) when one of its names already belongs to another tool.
-    bool add(ToolSpec spec);
+    bool add(ToolSpec declared);
     // Replaces the handler of a declared tool (tests put scripted implementations in
     // this way); an empty handler makes it "not available" again. False for a name that
     // is not a main name.
@@ -28,17 +28,17 @@ public:
     ToolExecutor::ToolHandler handler(const QString& mainName) const;
 
     // The tool answering to an accepted name (main name or alias), or none.
-    std::optional<ToolSpec> spec(const QString& name) const;
+    std::optional<ToolSpec> tool(const QString& name) const;
     // What a call under an accepted name counts as; `other` for a name no tool answers to.
     ToolKind kindOf(const QString& name) const;
     // Every declared tool, in declaration order.
-    QList<ToolSpec> specs() const;
-    // Grows with every change, so that what is built from the specs knows to rebuild.
+    QList<ToolSpec> tools() const;
+    // Grows with every change, so that what is built from the tools knows to rebuild.
     quint64 generation() const;
 
 private:
     mutable std::mutex m_mutex;
-    QList<ToolSpec> m_specs;
-    QHash<QString, qsizetype> m_byName; // every accepted name → index in m_specs
+    QList<ToolSpec> m_tools;
+    QHash<QString, qsizetype> m_byName; // every accepted name → index in m_tools
     quint64 m_generation = 0;
 };

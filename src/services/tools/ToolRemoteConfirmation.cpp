@@ -12,8 +12,8 @@ bool confirmsHere(const QString& name, RequestOrigin origin)
 {
     if (!RemoteWorkConfirmation::isNeeded(origin))
         return false;
-    const std::optional<ToolSpec> spec = ToolRegistry::shared().spec(name);
-    return spec && spec->confirmWhenRemote;
+    const std::optional<ToolSpec> declared = ToolRegistry::shared().tool(name);
+    return declared && declared->confirmWhenRemote;
 }
 
 std::optional<QString> confirmRemoteCall(const ToolCall& call)

@@ -1,12 +1,12 @@
 #include "views/app/ToolDeclarations.h"
 
 #include "services/chat/ChatToolHandlers.h"
-#include "services/games/GameToolSpecs.h"
-#include "services/gates/SystemAuditToolSpec.h"
-#include "services/media/MediaToolSpecs.h"
-#include "services/projects/ProjectToolSpecs.h"
+#include "services/games/GameToolDeclarations.h"
+#include "services/gates/SystemAuditToolDeclaration.h"
+#include "services/media/MediaToolDeclarations.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/tools/ToolsAreaHandlers.h"
-#include "views/browser/BrowserToolSpecs.h"
+#include "views/browser/BrowserToolDeclarations.h"
 
 namespace ToolDeclarations {
 

@@ -7,7 +7,7 @@
 #include "services/tools/ToolRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/browser/BrowserController.h"
-#include "views/browser/BrowserToolSpecs.h"
+#include "views/browser/BrowserToolDeclarations.h"
 
 #include <QCoreApplication>
 #include <QPointer>

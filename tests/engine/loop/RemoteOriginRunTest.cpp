@@ -29,15 +29,15 @@ protected:
     {
         AgentToolFixture::SetUp();
         closeModelRoutes();
-        previousSpec = ToolRegistry::shared().spec(kMarkedTool);
-        ToolSpec spec;
-        spec.name = kMarkedTool;
-        spec.confirmWhenRemote = true;
-        spec.handler = [this](const ToolExecutor::ToolCall&) {
+        previousTool = ToolRegistry::shared().tool(kMarkedTool);
+        ToolSpec declared;
+        declared.name = kMarkedTool;
+        declared.confirmWhenRemote = true;
+        declared.handler = [this](const ToolExecutor::ToolCall&) {
             ++deploys;
             return ToolResult::success(QStringLiteral("deployed"));
         };
-        ASSERT_TRUE(ToolRegistry::shared().add(spec));
+        ASSERT_TRUE(ToolRegistry::shared().add(declared));
         engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString, QList<ChatAttachment>, bool) {
             const auto found = plans.find(prompt);
             return found == plans.end() ? std::nullopt : std::optional<Plan>(found->second);
@@ -46,8 +46,8 @@ protected:
 
     void TearDown() override
     {
-        if (previousSpec)
-            ToolRegistry::shared().add(*previousSpec);
+        if (previousTool)
+            ToolRegistry::shared().add(*previousTool);
         AgentToolFixture::TearDown();
     }
 
@@ -73,7 +73,7 @@ protected:
 
     ScriptedDialogs::Scope dialogs;
     ScriptedModelServer model;
-    std::optional<ToolSpec> previousSpec;
+    std::optional<ToolSpec> previousTool;
     std::atomic_int deploys{0};
     std::map<QString, Plan> plans;
 };

@@ -42,7 +42,7 @@ namespace {
 // The declared traits of the called name; an unknown name has none of them.
 ToolSpec toolCallTraits(const QString& name)
 {
-    return ToolRegistry::shared().spec(name).value_or(ToolSpec{});
+    return ToolRegistry::shared().tool(name).value_or(ToolSpec{});
 }
 
 // Calls that end with the max-mode reminder: writes, edits and project builds.

@@ -1,4 +1,4 @@
-#include "services/media/MediaToolSpecs.h"
+#include "services/media/MediaToolDeclarations.h"
 
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolRegistry.h"

@@ -1,4 +1,4 @@
-#include "services/projects/ProjectToolSpecs.h"
+#include "services/projects/ProjectToolDeclarations.h"
 
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolRegistry.h"

@@ -1,4 +1,4 @@
-#include "services/gates/SystemAuditToolSpec.h"
+#include "services/gates/SystemAuditToolDeclaration.h"
 
 #include "services/gates/AgentSystemAuditService.h"
 #include "services/tools/ToolContext.h"

@@ -1,4 +1,4 @@
-#include "services/games/GameToolSpecs.h"
+#include "services/games/GameToolDeclarations.h"
 
 #include "services/tools/ToolRegistry.h"
 

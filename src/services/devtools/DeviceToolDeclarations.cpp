@@ -1,4 +1,4 @@
-#include "services/devtools/DeviceToolSpecs.h"
+#include "services/devtools/DeviceToolDeclarations.h"
 
 #include "services/tools/ToolRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "views/browser/BrowserToolSpecs.h"
+#include "views/browser/BrowserToolDeclarations.h"
 
 #include "platform/Text.h"
 #include "services/tools/ToolCallText.h"

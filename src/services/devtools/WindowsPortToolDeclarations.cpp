@@ -1,4 +1,4 @@
-#include "services/devtools/WindowsPortToolSpecs.h"
+#include "services/devtools/WindowsPortToolDeclarations.h"
 
 #include "services/tools/ToolRegistry.h"
 
