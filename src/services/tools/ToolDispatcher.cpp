@@ -8,6 +8,7 @@
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/CloudFirstPolicy.h"
+#include "services/tools/LocalPathAddress.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolRegistry.h"
@@ -35,9 +36,7 @@ ToolArgs rewriteEntry(const ToolArgs& args)
 // not browser automation, whatever the switch says.
 bool namesLocalPath(const ToolCall& call)
 {
-    const QString url = str(call.args, QStringLiteral("url"));
-    return url.toLower().startsWith(QLatin1String("file://")) || url.startsWith(QLatin1Char('/'))
-        || url.startsWith(QLatin1Char('~'));
+    return localPathOfAddress(str(call.args, QStringLiteral("url"))).has_value();
 }
 
 // The guard the tool declares; a refusal, or none when it may go ahead.

@@ -2,6 +2,7 @@
 
 #include "platform/CancelToken.h"
 #include "services/devtools/PathOpener.h"
+#include "services/tools/LocalPathAddress.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
-#include <QUrl>
 #include <chrono>
 #include <future>
 
@@ -66,25 +66,11 @@ ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)
     };
 }
 
-// A local file or folder given as the address is opened with the system instead.
-std::optional<QString> localPath(const QString& url)
-{
-    if (url.toLower().startsWith(QLatin1String("file://"))) {
-        const QUrl parsed(url, QUrl::StrictMode);
-        if (parsed.isValid())
-            return parsed.path();
-        QString path = url;
-        return path.remove(QStringLiteral("file://"));
-    }
-    if (url.startsWith(QLatin1Char('/')) || url.startsWith(QLatin1Char('~')))
-        return url;
-    return std::nullopt;
-}
-
 ToolResult navigate(const ToolCall& call)
 {
     const QString url = str(call.args, QStringLiteral("url"));
-    if (const auto path = localPath(url))
+    // A local file or folder given as the address is opened with the system instead.
+    if (const auto path = localPathOfAddress(url))
         return browserResult(call, PathOpener::open(*path, nilIfEmpty(str(call.args, QStringLiteral("application")))));
     return browserResult(
         call, awaitOnMainThread(call, [url](BrowserController& browser) { return browser.navigate(url, 45.0); }));
