@@ -5,6 +5,7 @@
 #include "services/resources/RemoteShell.h"
 #include "services/resources/ResourceSettings.h"
 #include "services/resources/StabilityLogStore.h"
+#include "support/DeclaredTools.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 #include "tools/LocalSshServer.h"
@@ -30,7 +31,10 @@ std::optional<QString> offload(const QString& name, const ToolArgs& args, const 
     return QCoro::waitFor(tryOffload(name, args, projectRoot, prompt));
 }
 
-TEST(RemoteOffloadRulesTest, HeavyToolsAndLocalOnlyCommands)
+// Which calls may run elsewhere, and how, is declared with each tool.
+class RemoteOffloadRulesTest : public DeclaredToolsTest {};
+
+TEST_F(RemoteOffloadRulesTest, HeavyToolsAndLocalOnlyCommands)
 {
     const struct {
         const char* name;
@@ -59,7 +63,7 @@ TEST(RemoteOffloadRulesTest, HeavyToolsAndLocalOnlyCommands)
             << c.name << " " << c.args.value(QStringLiteral("command")).toString().toStdString();
 }
 
-TEST(RemoteOffloadRulesTest, AttemptNeedsAPromptConsentOrPressure)
+TEST_F(RemoteOffloadRulesTest, AttemptNeedsAPromptConsentOrPressure)
 {
     TestHome home;
     Snapshot normal;
@@ -75,7 +79,7 @@ TEST(RemoteOffloadRulesTest, AttemptNeedsAPromptConsentOrPressure)
     EXPECT_TRUE(shouldAttemptOffload(std::nullopt, normal));
 }
 
-TEST(RemoteOffloadRulesTest, FoldersMapIntoTheRemoteHomeAndAreQuoted)
+TEST_F(RemoteOffloadRulesTest, FoldersMapIntoTheRemoteHomeAndAreQuoted)
 {
     TestHome home;
     const QString projects = home.home() + QStringLiteral("/Projects");
@@ -120,6 +124,7 @@ class OffloadGuardsTest : public TestHomeFixture {
 protected:
     void SetUp() override
     {
+        declareAllTools();
         RemoteShell::setRunner([this](auto&&...) {
             ++runs;
             return QStringLiteral("remote output");
@@ -200,6 +205,7 @@ class RemoteOffloadSshTest : public TestHomeFixture {
 protected:
     void SetUp() override
     {
+        declareAllTools();
         if (!server.startError().isEmpty()) {
             if (::getuid() == 0)
                 FAIL() << server.startError().toStdString();

@@ -27,7 +27,8 @@ void registerAppLaunchToolHandlers(ToolRegistry& registry)
                                    },
                                    .summary = [](const QString&, const QJsonObject& args) -> QString {
                                        return ToolCallText::path(args).value_or(QStringLiteral("built app"));
-                                   }}});
+                                   },
+                                   .jobStatus = ToolJobStatus::launching}});
 }
 
 } // namespace ToolExecutor

@@ -127,7 +127,8 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                                    .argumentSummary = [](const QString&, const QJsonObject& args) -> QString {
                                        const std::optional<QString> query = ToolCallText::text(args, "query");
                                        return query ? QStringLiteral("query: ") + *query : QString();
-                                   }}});
+                                   },
+                                   .jobStatus = ToolJobStatus::searching}});
     registry.add({.name = "semantic_search",
                   .aliases = {"codebase_search"},
                   .catalogue = {{90, "semantic_search",

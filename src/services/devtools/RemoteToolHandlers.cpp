@@ -28,7 +28,8 @@ void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSs
                                        return ToolCallText::ranCommand(args, QStringLiteral("Ran SSH"));
                                    },
                                    .summary = ToolCallText::commandSummary,
-                                   .argumentSummary = ToolCallText::commandArgumentSummary}});
+                                   .argumentSummary = ToolCallText::commandArgumentSummary,
+                                   .jobStatus = ToolJobStatus::runningCommand}});
     registry.add({.name = "resolve_ssh_profile",
                   .aliases = {"ssh_profile"},
                   .handler = textHandler([defaultSshHost](const ToolCall& call) {

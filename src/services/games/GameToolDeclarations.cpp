@@ -14,7 +14,8 @@ void declareGameTools(ToolRegistry& registry)
     registry.add({.name = "build_game",
                   .catalogue = {{340, "build_game", "Run/play 3D game project", {{"engine"}, {"path"}}, {"engine", "path"}}},
                   .streamsTerminal = true,
-                  .kind = ToolKind::gameBuild});
+                  .kind = ToolKind::gameBuild,
+                  .offload = ToolOffload::gameBuild});
     registry.add({.name = "add_game_level",
                   .catalogue = {{350, "add_game_level",
                                   "Add level JSON to game",
@@ -23,7 +24,8 @@ void declareGameTools(ToolRegistry& registry)
     registry.add({.name = "scaffold_rom_studio",
                   .streamsTerminal = true});
     registry.add({.name = "build_rom",
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .offload = ToolOffload::gameBuild});
     registry.add({.name = "run_rom",
                   .streamsTerminal = true});
     registry.add({.name = "debug_rom",

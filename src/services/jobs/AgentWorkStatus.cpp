@@ -84,29 +84,47 @@ QString AgentWorkStatus::subStatusForTool(const QString& name, const QJsonObject
         proj = ParsedUserJob::displayProjectName(folder ? std::optional<QString>(PathText::lastComponent(*folder))
                                                         : std::nullopt);
     }
-    // These lines speak of the job's project and its builds, which only jobs know of.
-    if (name == QLatin1String("build_project"))
+    const ToolPresentation presentation = presentationOfTool(name);
+    switch (presentation.jobStatus) {
+    case ToolJobStatus::building:
         return workStatusBuildLine(proj, buildAttempt);
-    if (name == QLatin1String("launch_mac_app"))
+    case ToolJobStatus::launching:
         return QStringLiteral("Launching ") + proj + QStringLiteral(".app");
-    if (name == QLatin1String("open_xcode"))
+    case ToolJobStatus::openingInXcode:
         return QStringLiteral("Opening ") + proj + QStringLiteral(" in Xcode");
-    if (name == QLatin1String("scaffold_project"))
+    case ToolJobStatus::scaffolding:
         return QStringLiteral("Scaffolding ") + proj;
-    if (name == QLatin1String("search_files") || name == QLatin1String("glob_files"))
+    case ToolJobStatus::searching:
         return QStringLiteral("Searching ") + proj;
-    if (name == QLatin1String("run_terminal") || name == QLatin1String("ssh_run")) {
-        const QJsonValue command = args.value(QLatin1String("command"));
-        if (command.isString() && command.toString().toLower().contains(QLatin1String("xcodebuild")))
-            return workStatusBuildLine(proj, buildAttempt);
-        return QStringLiteral("Running command");
-    }
-    if (name == QLatin1String("xcode_parse_build_log")) {
-        if (!lastBuildError || lastBuildError->isEmpty())
-            return QStringLiteral("Diagnosing build log");
-        return QStringLiteral("Fixing build error: ") + Text::prefix(*lastBuildError, 72);
+    case ToolJobStatus::runningCommand:
+        return runsXcodeBuild(name, args) ? workStatusBuildLine(proj, buildAttempt) : QStringLiteral("Running command");
+    case ToolJobStatus::diagnosingBuild:
+        return buildDiagnosisLine(lastBuildError);
+    case ToolJobStatus::own:
+        break;
     }
     // The other tools say it in their own words, else by their progress label.
-    const ToolWording status = presentationOfTool(name).liveStatus;
+    const ToolWording& status = presentation.liveStatus;
     return status ? status(name, args) : JobProgress::toolLabel(name);
+}
+
+bool AgentWorkStatus::runsXcodeBuild(const QString& name, const QJsonObject& args)
+{
+    switch (presentationOfTool(name).jobStatus) {
+    case ToolJobStatus::building:
+        return true;
+    case ToolJobStatus::runningCommand: {
+        const QJsonValue command = args.value(QLatin1String("command"));
+        return command.isString() && command.toString().toLower().contains(QLatin1String("xcodebuild"));
+    }
+    default:
+        return false;
+    }
+}
+
+QString AgentWorkStatus::buildDiagnosisLine(const std::optional<QString>& lastBuildError)
+{
+    if (!lastBuildError || lastBuildError->isEmpty())
+        return QStringLiteral("Diagnosing build log");
+    return QStringLiteral("Fixing build error: ") + Text::prefix(*lastBuildError, 72);
 }

@@ -20,4 +20,8 @@ QString subStatus(const QString& phase, const QString& detail,
 QString subStatusForTool(const QString& name, const QJsonObject& args, const std::optional<QString>& projectRoot,
                          const std::optional<ParsedUserJob>& parsedJob, int buildAttempt,
                          const std::optional<QString>& lastBuildError);
+// Whether the call builds with Xcode: a project build, or a command that runs xcodebuild.
+bool runsXcodeBuild(const QString& name, const QJsonObject& args);
+// The line while a failed build is diagnosed: the error being fixed, when known.
+QString buildDiagnosisLine(const std::optional<QString>& lastBuildError);
 } // namespace AgentWorkStatus

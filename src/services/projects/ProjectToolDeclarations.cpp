@@ -13,7 +13,8 @@ void declareProjectTools(ToolRegistry& registry)
                                   {{"project_type"}, {"name"}, {"path"}},
                                   {"project_type", "name"}}},
                   .streamsTerminal = true,
-                  .presentation = {.progressLabels = {{"scaffold_project", "Scaffolding project"}}}});
+                  .presentation = {.progressLabels = {{"scaffold_project", "Scaffolding project"}},
+                                   .jobStatus = ToolJobStatus::scaffolding}});
     registry.add({.name = "build_project",
                   .catalogue = {{190, "build_project",
                                   "Build/compile project (swift, python, cpp, shell)",
@@ -24,7 +25,9 @@ void declareProjectTools(ToolRegistry& registry)
                   .kind = ToolKind::build,
                   .failureSetsBuildError = true,
                   .successClearsBuildError = true,
-                  .presentation = {.progressLabels = {{"build_project", "Building project"}}}});
+                  .presentation = {.progressLabels = {{"build_project", "Building project"}},
+                                   .jobStatus = ToolJobStatus::building},
+                  .offload = ToolOffload::projectBuild});
     registry.add({.name = "run_project_tests",
                   .aliases = {"test_project"},
                   .catalogue = {{200, "run_project_tests",
@@ -47,7 +50,8 @@ void declareProjectTools(ToolRegistry& registry)
                                        return QStringLiteral("Opened ") + ToolCallText::fileName(args);
                                    },
                                    .summary = ToolCallText::openedItemSummary,
-                                   .progressLabels = {{"open_xcode", "Opening in Xcode"}}}});
+                                   .progressLabels = {{"open_xcode", "Opening in Xcode"}},
+                                   .jobStatus = ToolJobStatus::openingInXcode}});
     registry.add({.name = "xcode_run",
                   .catalogue = {{230, "xcode_run",
                                   "Open Xcode, build scheme, launch .app or trigger Product → Run. Fix signing first if needed.",
@@ -75,7 +79,8 @@ void declareProjectTools(ToolRegistry& registry)
                   .catalogue = {{260, "xcode_parse_build_log",
                                   "Parse xcodebuild log into errors and warnings for automated fix loop",
                                   {{"log"}, {"output"}},
-                                  {}}}});
+                                  {}}},
+                  .presentation = {.jobStatus = ToolJobStatus::diagnosingBuild}});
     registry.add({.name = "generate_project_pdf",
                   .catalogue = {{360, "generate_project_pdf",
                                   "Full architecture PDF: server, web, code, shell, tree, file excerpts",

@@ -13,6 +13,8 @@
 #include "services/resources/RemoteShell.h"
 #include "services/resources/ResourceSettings.h"
 #include "services/resources/StabilityLogStore.h"
+#include "services/tools/ToolDispatcher.h"
+#include "services/tools/ToolRegistry.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -53,6 +55,13 @@ QString remoteHome()
     const QString home = ResourceSettings::remoteHomeFolder.value().trimmed();
     // Without one, paths are relative to where ssh starts: the account's home.
     return home.isEmpty() ? QStringLiteral(".") : home;
+}
+
+// How the tool answering to `name` may run on another machine; never for an unknown name.
+ToolOffload offloadOf(const QString& name)
+{
+    const std::optional<ToolSpec> tool = ToolRegistry::shared().tool(name);
+    return tool ? tool->offload : ToolOffload::never;
 }
 
 QString buildFolder(const ToolExecutor::ToolArgs& args, const std::optional<QString>& projectRoot)
@@ -101,12 +110,16 @@ bool isAppleProjectType(const QString& type)
 
 bool isHeavyTool(const QString& name, const ToolExecutor::ToolArgs& args)
 {
-    if (name == QLatin1String("build_project"))
-        return !isAppleProjectType(nonEmptyTextArg(args, QStringLiteral("project_type")).toLower());
-    if (name == QLatin1String("build_game") || name == QLatin1String("build_rom"))
-        return true;
-    if (name != QLatin1String("run_terminal"))
+    switch (offloadOf(name)) {
+    case ToolOffload::never:
         return false;
+    case ToolOffload::projectBuild:
+        return !isAppleProjectType(nonEmptyTextArg(args, QStringLiteral("project_type")).toLower());
+    case ToolOffload::gameBuild:
+        return true;
+    case ToolOffload::command:
+        break;
+    }
     const QString command = nonEmptyTextArg(args, QStringLiteral("command")).toLower();
     if (isLocalOnlyCommand(command))
         return false;
@@ -148,19 +161,23 @@ QString remoteBuildScript(const QString& type, const QString& remotePath)
 std::optional<QString> remoteCommand(const QString& name, const ToolExecutor::ToolArgs& args,
                                      const std::optional<QString>& projectRoot)
 {
-    if (name == QLatin1String("run_terminal")) {
+    switch (offloadOf(name)) {
+    case ToolOffload::never:
+        return std::nullopt;
+    case ToolOffload::command: {
         QString folder = nonEmptyTextArg(args, QStringLiteral("cwd"));
         if (folder.isEmpty())
             folder = projectRoot.value_or(QString());
         return enter(mapToRemotePath(folder)) + nonEmptyTextArg(args, QStringLiteral("command"));
     }
-    if (name == QLatin1String("build_game") || name == QLatin1String("build_rom"))
+    case ToolOffload::gameBuild:
         return enter(buildFolder(args, projectRoot)) + QStringLiteral("bash build.sh 2>&1 || make 2>&1");
-    if (name == QLatin1String("build_project")) {
+    case ToolOffload::projectBuild: {
         const QString type = textArg(args, QStringLiteral("project_type")).value_or(QStringLiteral("python_server")).toLower();
         if (isAppleProjectType(type))
             return std::nullopt;
         return remoteBuildScript(type, buildFolder(args, projectRoot));
+    }
     }
     return std::nullopt;
 }
@@ -173,8 +190,8 @@ QString banner(const QString& host)
 std::optional<QString> runRemotely(const RemoteRun& run, const CancelToken* cancel)
 {
     const auto audit = [&](bool success) {
-        if (run.auditAsTerminal)
-            TaskAuditLog::record(QStringLiteral("run_terminal"), Text::prefix(SecretRedactor::redact(run.gatedCommand), 120),
+        if (!run.auditedTool.isEmpty())
+            TaskAuditLog::record(run.auditedTool, Text::prefix(SecretRedactor::redact(run.gatedCommand), 120),
                                  run.projectRoot, success);
     };
     // A remote run is no way around the gate: the same refusal or question as here. The
@@ -215,8 +232,9 @@ std::optional<RemoteRun> planRemoteRun(const QString& name, const ToolExecutor::
     RemoteRun run;
     run.host = host;
     run.command = *command;
-    run.auditAsTerminal = name == QLatin1String("run_terminal");
-    run.gatedCommand = run.auditAsTerminal ? nonEmptyTextArg(args, QStringLiteral("command")) : *command;
+    const bool modelsCommand = offloadOf(name) == ToolOffload::command;
+    run.auditedTool = modelsCommand ? ToolExecutor::mainToolName(name).value_or(name) : QString();
+    run.gatedCommand = modelsCommand ? nonEmptyTextArg(args, QStringLiteral("command")) : *command;
     run.projectRoot = projectRoot;
     return run;
 }

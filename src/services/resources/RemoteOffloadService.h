@@ -46,7 +46,9 @@ struct RemoteRun {
     QString command;      // the whole remote command line
     QString gatedCommand; // what the gate rates: the model's own command for a terminal call
     std::optional<QString> projectRoot;
-    bool auditAsTerminal = false;
+    // The tool whose audit line the run writes, for a command the model wrote; empty for
+    // a build script of our own.
+    QString auditedTool;
 };
 
 // Gates and runs one remote command; the banner and the remote output, the gate's

@@ -129,7 +129,8 @@ void registerFileToolHandlers(ToolRegistry& registry)
                                    .argumentSummary = [](const QString&, const QJsonObject& args) -> QString {
                                        const std::optional<QString> pattern = ToolCallText::text(args, "pattern");
                                        return pattern ? QStringLiteral("pattern: ") + *pattern : QString();
-                                   }}});
+                                   },
+                                   .jobStatus = ToolJobStatus::searching}});
 }
 
 } // namespace ToolExecutor

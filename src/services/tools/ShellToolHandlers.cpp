@@ -36,7 +36,9 @@ void registerShellToolHandlers(ToolRegistry& registry)
                                    },
                                    .summary = ToolCallText::commandSummary,
                                    .argumentSummary = ToolCallText::commandArgumentSummary,
-                                   .progressLabels = {{"run_terminal", "Terminal command"}}}});
+                                   .progressLabels = {{"run_terminal", "Terminal command"}},
+                                   .jobStatus = ToolJobStatus::runningCommand},
+                  .offload = ToolOffload::command});
 }
 
 } // namespace ToolExecutor

@@ -9,6 +9,19 @@
 // differently from the main name) and its arguments.
 using ToolWording = std::function<QString(const QString& calledName, const QJsonObject& args)>;
 
+// Which of the jobs' own status lines a call shows while a task row runs it: those lines
+// speak of the job's project and its builds, which only the jobs know of.
+enum class ToolJobStatus {
+    own,            // the tool's own live status, else its progress label
+    building,       // "Building <project>" with the build attempt
+    launching,      // "Launching <project>.app"
+    openingInXcode, // "Opening <project> in Xcode"
+    scaffolding,    // "Scaffolding <project>"
+    searching,      // "Searching <project>"
+    runningCommand, // a build line for an xcodebuild command, else "Running command"
+    diagnosingBuild // the build error being fixed, else "Diagnosing build log"
+};
+
 // How a tool's calls are shown on the live surfaces, declared with the tool. Every member
 // may be left out, and the common default then applies.
 struct ToolPresentation {
@@ -26,6 +39,8 @@ struct ToolPresentation {
     // The present-tense status of a task row while the call runs; absent: the progress
     // label.
     ToolWording liveStatus{};
+    // The job status line it shows, when not its own.
+    ToolJobStatus jobStatus = ToolJobStatus::own;
 };
 
 // The presentation of the tool answering to `calledName` in the shared registry; all

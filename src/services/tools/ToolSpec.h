@@ -29,6 +29,15 @@ using ToolHandler = std::function<ToolResult(const ToolCall& call)>;
 
 } // namespace ToolExecutor
 
+// How a heavy call runs on another machine of the user's network, when the offload
+// decides to: the remote folder and script follow the tool's arguments.
+enum class ToolOffload {
+    never,
+    command,      // its "command", unless it only makes sense here
+    projectBuild, // the build of its "project_type" (an Apple project builds here)
+    gameBuild,    // the game's own build script
+};
+
 // What the dispatcher checks before a tool's handler runs.
 enum class ToolGuard {
     none,         // reads only, or the implementation checks for itself
@@ -93,6 +102,8 @@ struct ToolSpec {
     // How its calls are shown on the live surfaces: symbol, cursor line, summaries and
     // status texts.
     ToolPresentation presentation{};
+    // Whether a heavy call may run on a stronger machine of the user's network instead.
+    ToolOffload offload = ToolOffload::never;
 
     QStringList names() const { return QStringList{name} + aliases; }
 };

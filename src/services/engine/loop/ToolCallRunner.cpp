@@ -234,7 +234,7 @@ std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name
     return refusal;
 }
 
-void ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits, const QJsonObject& args,
+void ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits,
                                    const std::optional<QString>& projectRoot, const QString& output, bool logToChat,
                                    bool streaming, const std::optional<QUuid>& jobID, const CallWords& words,
                                    AgentRunContext& run)
@@ -243,9 +243,7 @@ void ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits, 
         m_observer.setLastBuildError(Text::prefix(output, 120));
         if (traits.failureSetsBuildError) {
             const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
-            m_observer.touchLiveActivity(AgentWorkStatus::subStatusForTool(QStringLiteral("xcode_parse_build_log"), args,
-                                                                projectRoot, job, int(m_host.xcodeBuildAttempt()),
-                                                                m_host.lastBuildError()),
+            m_observer.touchLiveActivity(AgentWorkStatus::buildDiagnosisLine(m_host.lastBuildError()),
                               job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
         }
     } else if (output.contains(QStringLiteral("✅")) && traits.successClearsBuildError) {
@@ -375,7 +373,7 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     }
 
     // Reflect the result.
-    reflectResult(name, traits, args, projectRoot, result.text, logToChat, streaming, jobID, words, run);
+    reflectResult(name, traits, projectRoot, result.text, logToChat, streaming, jobID, words, run);
     reflectToolEffects(name, result.effects, projectRoot, words.summary);
 
     if (traits.kind == ToolKind::build) {

@@ -5,6 +5,7 @@
 #include "services/engine/loop/AgentLoopObserver.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/AgentWorkStatus.h"
+#include "services/tools/ToolRegistry.h"
 
 // The live wording of a tool step: which job it belongs to and what it is doing now.
 
@@ -23,11 +24,8 @@ std::optional<ParsedUserJob> ToolLiveStatus::liveParsedJob(const std::optional<Q
 
 QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args)
 {
-    const QJsonValue command = args.value(QLatin1String("command"));
-    const bool xcodeBuild = name == QLatin1String("build_project")
-        || (name == QLatin1String("run_terminal") && command.isString()
-            && command.toString().toLower().contains(QLatin1String("xcodebuild")));
-    if (xcodeBuild)
+    // The attempts count the builds here; one run over SSH builds on another machine.
+    if (AgentWorkStatus::runsXcodeBuild(name, args) && ToolRegistry::shared().kindOf(name) != ToolKind::remoteShell)
         m_observer.setXcodeBuildAttempt(m_host.xcodeBuildAttempt() + 1);
     return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(),
                                              int(m_host.xcodeBuildAttempt()), m_host.lastBuildError());
