@@ -10,8 +10,8 @@ namespace ToolExecutor {
 
 void registerAppLaunchToolHandlers(ToolRegistry& registry)
 {
-    registry.add({.name = "launch_mac_app",
-                  .catalogue = {{270, "launch_mac_app",
+    registry.add({.name = AppLaunchTools::launchMacApp,
+                  .catalogue = {{270, AppLaunchTools::launchMacApp,
                                   "Launch the built macOS .app after build_project (DerivedData Release/Debug). User asked open app when done.",
                                   {{"path"}},
                                   {"path"}}},
@@ -21,7 +21,7 @@ void registerAppLaunchToolHandlers(ToolRegistry& registry)
                       return launchMacApp(workingPath(call.args, call.projectRoot), call.cancel);
                   }),
                   .kind = ToolKind::deploy,
-                  .presentation = {.icons = {{"launch_mac_app", "play.circle.fill"}},
+                  .presentation = {.icons = {{AppLaunchTools::launchMacApp, "play.circle.fill"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Launched ") + ToolCallText::fileName(args);
                                    },

@@ -63,25 +63,25 @@ void registerCodeToolHandlers(ToolRegistry& registry)
 {
     setTolerantMatcher(&fuzzyPatchMatch);
 
-    registry.add({.name = "copy_file",
+    registry.add({.name = CodeTools::copyFile,
                   .aliases = {"copy_path"},
                   .handler = textHandler([](const ToolCall& call) {
                       return FileOperations::copy(codeToolSource(call), codeToolDestination(call));
                   })});
-    registry.add({.name = "move_file",
+    registry.add({.name = CodeTools::moveFile,
                   .aliases = {"move_path"},
                   .handler = textHandler([](const ToolCall& call) {
                       return FileOperations::move(codeToolSource(call), codeToolDestination(call));
                   })});
-    registry.add({.name = "rename_file",
+    registry.add({.name = CodeTools::renameFile,
                   .aliases = {"rename_path"},
                   .handler = textHandler([](const ToolCall& call) {
                       return FileOperations::rename(str(call.args, QStringLiteral("path")),
                                                     strElse(call.args, QStringLiteral("new_name"), QStringLiteral("name")));
                   })});
-    registry.add({.name = "open_item",
+    registry.add({.name = CodeTools::openItem,
                   .aliases = {"open_path"},
-                  .catalogue = {{210, "open_item",
+                  .catalogue = {{210, CodeTools::openItem,
                                   "Open any local file/folder/app/archive (.app .dmg .tar.gz .zip .ino .xcodeproj etc) with macOS open. Optional application name.",
                                   {{"path"}, {"application"}},
                                   {"path"}}},
@@ -95,15 +95,15 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                       const QString folder = PathOpener::workspaceFolder(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
                       return ToolResult::success(text, {ToolEffects::ProjectOpened{folder}});
                   },
-                  .presentation = {.icons = {{"open_item", "arrow.up.forward.app"}, {"open_path", "arrow.up.forward.app"}},
+                  .presentation = {.icons = {{CodeTools::openItem, "arrow.up.forward.app"}, {"open_path", "arrow.up.forward.app"}},
                                    // Only the main name reads "Opened …"; the alias keeps the common line.
                                    .cursorLine = [](const QString& calledName, const QJsonObject& args) -> QString {
-                                       if (calledName != QLatin1String("open_item"))
+                                       if (calledName != CodeTools::openItem)
                                            return ToolCallText::nameAsWords(calledName);
                                        return QStringLiteral("Opened ") + ToolCallText::fileName(args);
                                    },
                                    .summary = ToolCallText::openedItemSummary,
-                                   .progressLabels = {{"open_item", "Opening in Xcode"}}}});
+                                   .progressLabels = {{CodeTools::openItem, "Opening in Xcode"}}}});
     // Only the exact mode "keyword" is the text search; every other mode asks by meaning.
     registry.add({.name = "search_files",
                   .catalogue = {{80, "search_files",

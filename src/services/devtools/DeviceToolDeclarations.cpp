@@ -6,20 +6,20 @@ namespace ToolExecutor {
 
 void declareDeviceTools(ToolRegistry& registry)
 {
-    registry.add({.name = "generate_stl",
+    registry.add({.name = DeviceTools::generateStl,
                   .aliases = {"generate_3d_print"},
-                  .catalogue = {{430, "generate_stl",
+                  .catalogue = {{430, DeviceTools::generateStl,
                                   "3D printable STL from dimensions (box 20x30x10mm, cylinder radius 5 height 20)",
                                   {{"description"}, {"save_path"}},
                                   {"description"}}},
-                  .presentation = {.icons = {{"generate_stl", "doc.richtext"}}}});
-    registry.add({.name = "scan_network",
+                  .presentation = {.icons = {{DeviceTools::generateStl, "doc.richtext"}}}});
+    registry.add({.name = DeviceTools::scanNetwork,
                   .aliases = {"network_scan"},
-                  .catalogue = {{440, "scan_network", "Scan LAN: ARP, mDNS, ping sweep for ESP/router/devices", {{"subnet"}}, {}}},
-                  .presentation = {.icons = {{"scan_network", "wifi"}}}});
-    registry.add({.name = "list_serial_ports",
-                  .catalogue = {{450, "list_serial_ports", "List USB serial ports for ESP/Arduino", {}, {}}},
-                  .presentation = {.icons = {{"list_serial_ports", "cable.connector"}}}});
+                  .catalogue = {{440, DeviceTools::scanNetwork, "Scan LAN: ARP, mDNS, ping sweep for ESP/router/devices", {{"subnet"}}, {}}},
+                  .presentation = {.icons = {{DeviceTools::scanNetwork, "wifi"}}}});
+    registry.add({.name = DeviceTools::listSerialPorts,
+                  .catalogue = {{450, DeviceTools::listSerialPorts, "List USB serial ports for ESP/Arduino", {}, {}}},
+                  .presentation = {.icons = {{DeviceTools::listSerialPorts, "cable.connector"}}}});
     registry.add({.name = "serial_write",
                   .catalogue = {{460, "serial_write",
                                   "Send command/data over USB serial to ESP/Arduino",
@@ -45,15 +45,15 @@ void declareDeviceTools(ToolRegistry& registry)
                                   "Local mock API server to duplicate LAN responses",
                                   {{"name"}, {"port", true}, {"routes_json"}},
                                   {}}}});
-    registry.add({.name = "install_cron",
-                  .catalogue = {{640, "install_cron", "Add cron job on Mac", {{"schedule"}, {"command"}, {"label"}}, {"command"}}},
+    registry.add({.name = DeviceTools::installCron,
+                  .catalogue = {{640, DeviceTools::installCron, "Add cron job on Mac", {{"schedule"}, {"command"}, {"label"}}, {"command"}}},
                   .confirmWhenRemote = true,
                   .streamsTerminal = true});
     registry.add({.name = "list_cron",
                   .catalogue = {{650, "list_cron", "List crontab", {}, {}}}});
-    registry.add({.name = "scaffold_web_spider",
+    registry.add({.name = DeviceTools::scaffoldWebSpider,
                   .aliases = {"web_spider"},
-                  .catalogue = {{660, "scaffold_web_spider", "Python site spider/crawler", {{"name"}, {"url"}, {"max_pages", true}}, {"url"}}}});
+                  .catalogue = {{660, DeviceTools::scaffoldWebSpider, "Python site spider/crawler", {{"name"}, {"url"}, {"max_pages", true}}, {"url"}}}});
     registry.add({.name = "check_apache",
                   .catalogue = {{670, "check_apache", "Test Apache config local or via SSH", {{"host"}, {"user"}, {"identity_file"}}, {}}}});
     registry.add({.name = "firewall_status",

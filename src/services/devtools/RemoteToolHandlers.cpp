@@ -11,8 +11,8 @@ namespace ToolExecutor {
 
 void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost)
 {
-    registry.add({.name = "ssh_run",
-                  .catalogue = {{150, "ssh_run",
+    registry.add({.name = RemoteTools::sshRun,
+                  .catalogue = {{150, RemoteTools::sshRun,
                                   "Run command over SSH",
                                   {{"host"}, {"user"}, {"command"}, {"identity_file"}},
                                   {"host", "user", "command"}}},
@@ -23,7 +23,7 @@ void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSs
                                     call.projectRoot, call.cancel);
                   }),
                   .kind = ToolKind::remoteShell,
-                  .presentation = {.icons = {{"ssh_run", "terminal"}},
+                  .presentation = {.icons = {{RemoteTools::sshRun, "terminal"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return ToolCallText::ranCommand(args, QStringLiteral("Ran SSH"));
                                    },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "services/devtools/DevtoolsToolHandlers.h"
 
 namespace ToolExecutor {
@@ -8,3 +10,8 @@ namespace ToolExecutor {
 void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost);
 
 } // namespace ToolExecutor
+
+// The names of the tools above that other code calls by name.
+namespace RemoteTools {
+inline constexpr QLatin1StringView sshRun{"ssh_run"};
+} // namespace RemoteTools

@@ -16,9 +16,9 @@ void registerScienceToolHandlers(ToolRegistry& registry)
                       return ScienceCalculator::compute(strElse(call.args, QStringLiteral("expression"), QStringLiteral("query")),
                                                         call.cancel);
                   })});
-    registry.add({.name = "mars_mission_plan",
+    registry.add({.name = ScienceTools::marsMissionPlan,
                   .aliases = {"compute_mars_transfer"},
-                  .catalogue = {{510, "mars_mission_plan",
+                  .catalogue = {{510, ScienceTools::marsMissionPlan,
                                   "Mars rover launch windows, Hohmann transfer time, mission timeline",
                                   {{"year", true}},
                                   {}}},
@@ -26,7 +26,7 @@ void registerScienceToolHandlers(ToolRegistry& registry)
                       const qint64 year = integer(call.args, QStringLiteral("year"), 0);
                       return ScienceCalculator::marsMissionPlan(year == 0 ? std::nullopt : std::optional<int>(int(year)));
                   }),
-                  .presentation = {.icons = {{"mars_mission_plan", "doc.richtext"}}}});
+                  .presentation = {.icons = {{ScienceTools::marsMissionPlan, "doc.richtext"}}}});
 }
 
 } // namespace ToolExecutor

@@ -8,6 +8,7 @@
 #include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
 
@@ -143,9 +144,9 @@ QJsonObject enrichBuildProjectArgs(const QJsonObject& args, const std::optional<
 QJsonObject repairedToolArgs(const QString& name, const QJsonObject& args,
                              const std::optional<QString>& projectRoot, const QString& prompt)
 {
-    if (name == QLatin1String("scaffold_project"))
+    if (name == ProjectTools::scaffoldProject)
         return enrichScaffoldProjectArgs(args, projectRoot, prompt);
-    if (name == QLatin1String("build_project"))
+    if (name == ProjectTools::buildProject)
         return enrichBuildProjectArgs(args, projectRoot, prompt);
     return args;
 }
@@ -153,7 +154,7 @@ QJsonObject repairedToolArgs(const QString& name, const QJsonObject& args,
 std::optional<QString> scaffoldOutputPath(const LocalIntentRouter::Plan& plan, const QString& projectRoot)
 {
     for (const auto& step : plan.steps) {
-        if (step.name != QLatin1String("scaffold_project"))
+        if (step.name != ProjectTools::scaffoldProject)
             continue;
         const QVariant pathValue = step.args.value(QStringLiteral("path"));
         const bool hasPath = pathValue.typeId() == QMetaType::QString && !pathValue.toString().isEmpty();

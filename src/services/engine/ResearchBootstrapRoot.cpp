@@ -2,6 +2,7 @@
 
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectToolDeclarations.h"
 
 #include <QMetaType>
 
@@ -27,7 +28,7 @@ Choice choose(const LocalIntentRouter::Plan& plan, const QString& prompt, const 
             return {*calculator, true};
     }
     for (const LocalIntentRouter::Plan::Step& step : plan.steps) {
-        if (step.name != QLatin1String("build_project"))
+        if (step.name != ProjectTools::buildProject)
             continue;
         if (const auto path = bootstrapPathArgument(step))
             return {*path, true};

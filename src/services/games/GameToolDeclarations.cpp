@@ -6,13 +6,13 @@ namespace ToolExecutor {
 
 void declareGameTools(ToolRegistry& registry)
 {
-    registry.add({.name = "scaffold_3d_game",
-                  .catalogue = {{330, "scaffold_3d_game",
+    registry.add({.name = GameTools::scaffold3dGame,
+                  .catalogue = {{330, GameTools::scaffold3dGame,
                                   "AI Game Studio: full 3D game project",
                                   {{"engine"}, {"name"}, {"genre"}, {"path"}},
                                   {"engine", "name"}}}});
-    registry.add({.name = "build_game",
-                  .catalogue = {{340, "build_game", "Run/play 3D game project", {{"engine"}, {"path"}}, {"engine", "path"}}},
+    registry.add({.name = GameTools::buildGame,
+                  .catalogue = {{340, GameTools::buildGame, "Run/play 3D game project", {{"engine"}, {"path"}}, {"engine", "path"}}},
                   .streamsTerminal = true,
                   .kind = ToolKind::gameBuild,
                   .offload = ToolOffload::gameBuild});
@@ -21,16 +21,16 @@ void declareGameTools(ToolRegistry& registry)
                                   "Add level JSON to game",
                                   {{"game_path"}, {"level_name"}, {"description"}},
                                   {"game_path", "level_name"}}}});
-    registry.add({.name = "scaffold_rom_studio",
+    registry.add({.name = GameTools::scaffoldRomStudio,
                   .streamsTerminal = true});
-    registry.add({.name = "build_rom",
+    registry.add({.name = GameTools::buildRom,
                   .streamsTerminal = true,
                   .offload = ToolOffload::gameBuild});
-    registry.add({.name = "run_rom",
+    registry.add({.name = GameTools::runRom,
                   .streamsTerminal = true});
-    registry.add({.name = "debug_rom",
+    registry.add({.name = GameTools::debugRom,
                   .streamsTerminal = true});
-    registry.add({.name = "import_rom",
+    registry.add({.name = GameTools::importRom,
                   .streamsTerminal = true});
 }
 

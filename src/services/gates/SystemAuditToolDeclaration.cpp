@@ -9,7 +9,7 @@ namespace ToolExecutor {
 void declareSystemAuditTool(ToolRegistry& registry)
 {
     // Not offered to models: the local repair plans call it by name.
-    registry.add({.name = "duzive_system_audit",
+    registry.add({.name = SystemAuditTool::duziveSystemAudit,
                   .handler =
                       [](const ToolCall& call) {
                           return ToolResult::success(

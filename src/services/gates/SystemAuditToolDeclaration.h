@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ToolRegistry;
 
 namespace ToolExecutor {
@@ -9,3 +11,8 @@ namespace ToolExecutor {
 void declareSystemAuditTool(ToolRegistry& registry);
 
 } // namespace ToolExecutor
+
+// The names of the tools above that other code calls by name.
+namespace SystemAuditTool {
+inline constexpr QLatin1StringView duziveSystemAudit{"duzive_system_audit"};
+} // namespace SystemAuditTool

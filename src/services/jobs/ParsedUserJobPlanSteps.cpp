@@ -1,5 +1,8 @@
 #include "services/jobs/ParsedUserJob.h"
 
+#include "services/devtools/AppLaunchToolHandlers.h"
+#include "services/projects/ProjectToolDeclarations.h"
+
 #include <QFileInfo>
 
 // The plan a parsed job shows and the run's plan check reads.
@@ -45,16 +48,16 @@ QStringList ParsedUserJob::planSteps() const
     case PlanAction::build:
         steps.append(QStringLiteral("build_project on ") + (hasTarget ? lastComponent : openProject));
         if (asks(PlanOnComplete::launchApp))
-            steps.append(QStringLiteral("launch_mac_app"));
+            steps.append(QString(AppLaunchTools::launchMacApp));
         if (asks(PlanOnComplete::openXcode))
-            steps.append(QStringLiteral("open_xcode"));
+            steps.append(QString(ProjectTools::openXcode));
         if (asks(PlanOnComplete::xcodeRun))
-            steps.append(QStringLiteral("xcode_run"));
+            steps.append(QString(ProjectTools::xcodeRun));
         break;
     case PlanAction::scaffold:
         steps.append(QStringLiteral("scaffold_project apple_app"));
-        steps.append(QStringLiteral("build_project"));
-        steps.append(asks(PlanOnComplete::openXcode) ? QStringLiteral("open_xcode") : QStringLiteral("open project folder"));
+        steps.append(QString(ProjectTools::buildProject));
+        steps.append(asks(PlanOnComplete::openXcode) ? QString(ProjectTools::openXcode) : QStringLiteral("open project folder"));
         break;
     default:
         steps = {QStringLiteral("Analyze request"), QStringLiteral("Run the minimum tools needed"),

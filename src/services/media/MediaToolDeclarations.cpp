@@ -7,22 +7,22 @@ namespace ToolExecutor {
 
 void declareMediaTools(ToolRegistry& registry)
 {
-    registry.add({.name = "analyze_image",
+    registry.add({.name = MediaTools::analyzeImage,
                   .aliases = {"read_image", "vision_analyze"},
-                  .catalogue = {{280, "analyze_image",
+                  .catalogue = {{280, MediaTools::analyzeImage,
                                   "Google Gemini Vision — describe photo, read text/OCR, analyze image",
                                   {{"path"}, {"question"}, {"prompt"}},
                                   {"path"}}},
                   .presentation = {.argumentSummary = ToolCallText::pathOnly}});
-    registry.add({.name = "generate_image",
-                  .catalogue = {{290, "generate_image",
+    registry.add({.name = MediaTools::generateImage,
+                  .catalogue = {{290, MediaTools::generateImage,
                                   "AI image via SD WebUI. Args: size_preset (small|normal|huge), target_mb, format (jpeg|png|webp), speed (quick|fast|slow)",
                                   {{"prompt"}, {"style"}, {"checkpoint"}, {"save_path"}, {"width", true}, {"height", true},
                                    {"size_preset"}, {"target_mb", true}, {"format"}, {"speed"}},
                                   {"prompt"}}},
                   .kind = ToolKind::media,
                   .usesGpu = true,
-                  .presentation = {.icons = {{"generate_image", "photo.artframe"}}, .progressLabels = {{"generate_image", "Generating image"}}}});
+                  .presentation = {.icons = {{MediaTools::generateImage, "photo.artframe"}}, .progressLabels = {{MediaTools::generateImage, "Generating image"}}}});
     registry.add({.name = "generate_video",
                   .catalogue = {{300, "generate_video", "AI video MP4", {{"prompt"}, {"style"}, {"save_path"}, {"seconds", true}}, {"prompt"}}},
                   .kind = ToolKind::media,

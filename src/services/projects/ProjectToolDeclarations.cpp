@@ -7,16 +7,16 @@ namespace ToolExecutor {
 
 void declareProjectTools(ToolRegistry& registry)
 {
-    registry.add({.name = "scaffold_project",
-                  .catalogue = {{180, "scaffold_project",
+    registry.add({.name = ProjectTools::scaffoldProject,
+                  .catalogue = {{180, ProjectTools::scaffoldProject,
                                   "Create full project: apple_app, python_server, cpp_app, arduino, html_site, shell_script, admin_panel, drone_server",
                                   {{"project_type"}, {"name"}, {"path"}},
                                   {"project_type", "name"}}},
                   .streamsTerminal = true,
-                  .presentation = {.progressLabels = {{"scaffold_project", "Scaffolding project"}},
+                  .presentation = {.progressLabels = {{ProjectTools::scaffoldProject, "Scaffolding project"}},
                                    .jobStatus = ToolJobStatus::scaffolding}});
-    registry.add({.name = "build_project",
-                  .catalogue = {{190, "build_project",
+    registry.add({.name = ProjectTools::buildProject,
+                  .catalogue = {{190, ProjectTools::buildProject,
                                   "Build/compile project (swift, python, cpp, shell)",
                                   {{"project_type"}, {"path"}},
                                   {"project_type", "path"}}},
@@ -25,35 +25,35 @@ void declareProjectTools(ToolRegistry& registry)
                   .kind = ToolKind::build,
                   .failureSetsBuildError = true,
                   .successClearsBuildError = true,
-                  .presentation = {.progressLabels = {{"build_project", "Building project"}},
+                  .presentation = {.progressLabels = {{ProjectTools::buildProject, "Building project"}},
                                    .jobStatus = ToolJobStatus::building},
                   .offload = ToolOffload::projectBuild});
-    registry.add({.name = "run_project_tests",
+    registry.add({.name = ProjectTools::runProjectTests,
                   .aliases = {"test_project"},
-                  .catalogue = {{200, "run_project_tests",
+                  .catalogue = {{200, ProjectTools::runProjectTests,
                                   "Run tests + comment audit after build (Max mode quality gate)",
                                   {{"project_type"}, {"path"}},
                                   {"path"}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
                   .kind = ToolKind::test,
-                  .presentation = {.progressLabels = {{"run_project_tests", "Running tests"}}}});
-    registry.add({.name = "open_xcode",
-                  .catalogue = {{220, "open_xcode",
+                  .presentation = {.progressLabels = {{ProjectTools::runProjectTests, "Running tests"}}}});
+    registry.add({.name = ProjectTools::openXcode,
+                  .catalogue = {{220, ProjectTools::openXcode,
                                   "Open local Xcode project in Xcode app (path or query like tone generator). Never use browser_navigate for file://",
                                   {{"path"}, {"query"}},
                                   {}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .presentation = {.icons = {{"open_xcode", "arrow.up.forward.app"}},
+                  .presentation = {.icons = {{ProjectTools::openXcode, "arrow.up.forward.app"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Opened ") + ToolCallText::fileName(args);
                                    },
                                    .summary = ToolCallText::openedItemSummary,
-                                   .progressLabels = {{"open_xcode", "Opening in Xcode"}},
+                                   .progressLabels = {{ProjectTools::openXcode, "Opening in Xcode"}},
                                    .jobStatus = ToolJobStatus::openingInXcode}});
-    registry.add({.name = "xcode_run",
-                  .catalogue = {{230, "xcode_run",
+    registry.add({.name = ProjectTools::xcodeRun,
+                  .catalogue = {{230, ProjectTools::xcodeRun,
                                   "Open Xcode, build scheme, launch .app or trigger Product → Run. Fix signing first if needed.",
                                   {{"path"}, {"query"}},
                                   {}}},
@@ -61,8 +61,8 @@ void declareProjectTools(ToolRegistry& registry)
                   .streamsTerminal = true,
                   .failureSetsBuildError = true,
                   .presentation = {.liveStatus = [](const QString&, const QJsonObject&) -> QString { return QStringLiteral("Running app in Xcode"); }}});
-    registry.add({.name = "xcode_fix_signing",
-                  .catalogue = {{240, "xcode_fix_signing",
+    registry.add({.name = ProjectTools::xcodeFixSigning,
+                  .catalogue = {{240, ProjectTools::xcodeFixSigning,
                                   "Detect/fix code signing — sets DEVELOPMENT_TEAM in project.yml and pbxproj, runs xcodegen",
                                   {{"path"}, {"team_id"}, {"development_team"}},
                                   {}}},
@@ -70,8 +70,8 @@ void declareProjectTools(ToolRegistry& registry)
                   .streamsTerminal = true,
                   .successClearsBuildError = true,
                   .presentation = {.liveStatus = [](const QString&, const QJsonObject&) -> QString { return QStringLiteral("Fixing signing team"); }}});
-    registry.add({.name = "fix_web_browser",
-                  .catalogue = {{250, "fix_web_browser",
+    registry.add({.name = ProjectTools::fixWebBrowser,
+                  .catalogue = {{250, ProjectTools::fixWebBrowser,
                                   "Fix WKWebView browser stuck/blank — navigation delegate, entitlements, URL reload",
                                   {{"path"}},
                                   {"path"}}}});
@@ -81,17 +81,17 @@ void declareProjectTools(ToolRegistry& registry)
                                   {{"log"}, {"output"}},
                                   {}}},
                   .presentation = {.jobStatus = ToolJobStatus::diagnosingBuild}});
-    registry.add({.name = "generate_project_pdf",
-                  .catalogue = {{360, "generate_project_pdf",
+    registry.add({.name = ProjectTools::generateProjectPdf,
+                  .catalogue = {{360, ProjectTools::generateProjectPdf,
                                   "Full architecture PDF: server, web, code, shell, tree, file excerpts",
                                   {{"path"}, {"save_path"}, {"doc_type"}},
                                   {}}},
-                  .presentation = {.icons = {{"generate_project_pdf", "doc.richtext"}}}});
-    registry.add({.name = "generate_project_docs",
-                  .catalogue = {{370, "generate_project_docs", "Generate markdown docs for project tree/features", {{"path"}}, {"path"}}},
+                  .presentation = {.icons = {{ProjectTools::generateProjectPdf, "doc.richtext"}}}});
+    registry.add({.name = ProjectTools::generateProjectDocs,
+                  .catalogue = {{370, ProjectTools::generateProjectDocs, "Generate markdown docs for project tree/features", {{"path"}}, {"path"}}},
                   .kind = ToolKind::research});
-    registry.add({.name = "backup_project"});
-    registry.add({.name = "restore_project_backup", .confirmWhenRemote = true});
+    registry.add({.name = ProjectTools::backupProject});
+    registry.add({.name = ProjectTools::restoreProjectBackup, .confirmWhenRemote = true});
 }
 
 } // namespace ToolExecutor

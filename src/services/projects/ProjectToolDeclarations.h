@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ToolRegistry;
 
 namespace ToolExecutor {
@@ -10,3 +12,18 @@ namespace ToolExecutor {
 void declareProjectTools(ToolRegistry& registry);
 
 } // namespace ToolExecutor
+
+// The names of the tools above that other code calls by name.
+namespace ProjectTools {
+inline constexpr QLatin1StringView backupProject{"backup_project"};
+inline constexpr QLatin1StringView buildProject{"build_project"};
+inline constexpr QLatin1StringView fixWebBrowser{"fix_web_browser"};
+inline constexpr QLatin1StringView generateProjectDocs{"generate_project_docs"};
+inline constexpr QLatin1StringView generateProjectPdf{"generate_project_pdf"};
+inline constexpr QLatin1StringView openXcode{"open_xcode"};
+inline constexpr QLatin1StringView restoreProjectBackup{"restore_project_backup"};
+inline constexpr QLatin1StringView runProjectTests{"run_project_tests"};
+inline constexpr QLatin1StringView scaffoldProject{"scaffold_project"};
+inline constexpr QLatin1StringView xcodeFixSigning{"xcode_fix_signing"};
+inline constexpr QLatin1StringView xcodeRun{"xcode_run"};
+} // namespace ProjectTools

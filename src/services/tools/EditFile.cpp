@@ -2,6 +2,7 @@
 
 #include "platform/Utf8File.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/FileToolHandlers.h"
 #include "services/tools/LocalChangeNote.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/WriteFile.h"
@@ -52,7 +53,7 @@ void setTolerantMatcher(TolerantMatcher matcher)
 ToolResult editFile(const QString& path, const QString& oldText, const QString& newText)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (auto refusal = validateFilePath(target, QStringLiteral("edit_file")))
+    if (auto refusal = validateFilePath(target, QString(FileTools::editFile)))
         return ToolResult::failure(*refusal);
     const std::optional<QString> original = Utf8File::read(target);
     if (!original)

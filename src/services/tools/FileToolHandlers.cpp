@@ -16,14 +16,14 @@ namespace ToolExecutor {
 void registerFileToolHandlers(ToolRegistry& registry)
 {
     const QString path = QStringLiteral("path");
-    registry.add({.name = "read_file",
-                  .catalogue = {{20, "read_file", "Read file", {{"path"}, {"max_lines", true}}, {"path"}}},
+    registry.add({.name = FileTools::readFile,
+                  .catalogue = {{20, FileTools::readFile, "Read file", {{"path"}, {"max_lines", true}}, {"path"}}},
                   .offeredForProgramming = true,
                   .handler = textHandler([path](const ToolCall& call) {
                       return readFile(str(call.args, path), integer(call.args, QStringLiteral("max_lines"), 500));
                   }),
                   .kind = ToolKind::read,
-                  .presentation = {.icons = {{"read_file", "doc.text"}},
+                  .presentation = {.icons = {{FileTools::readFile, "doc.text"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Reading ") + ToolCallText::pathLabel(ToolCallText::text(args, "path"));
                                    },
@@ -34,15 +34,15 @@ void registerFileToolHandlers(ToolRegistry& registry)
                                    }}});
     // The dispatcher's guards have passed before a handler runs, so the content is
     // only read for a write that may go ahead.
-    registry.add({.name = "write_file",
-                  .catalogue = {{30, "write_file", "Write/create file", {{"path"}, {"content"}}, {"path", "content"}}},
+    registry.add({.name = FileTools::writeFile,
+                  .catalogue = {{30, FileTools::writeFile, "Write/create file", {{"path"}, {"content"}}, {"path", "content"}}},
                   .offeredForProgramming = true,
                   .guard = ToolGuard::writeFile,
                   .handler = [path](const ToolCall& call) {
                       return writeFile(str(call.args, path), str(call.args, QStringLiteral("content")));
                   },
                   .kind = ToolKind::fileWrite,
-                  .presentation = {.icons = {{"write_file", "pencil"}},
+                  .presentation = {.icons = {{FileTools::writeFile, "pencil"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Wrote ") + ToolCallText::pathLabel(ToolCallText::text(args, "path"));
                                    },
@@ -51,8 +51,8 @@ void registerFileToolHandlers(ToolRegistry& registry)
                                    .liveStatus = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Writing ") + ToolCallText::fileName(args);
                                    }}});
-    registry.add({.name = "edit_file",
-                  .catalogue = {{40, "edit_file",
+    registry.add({.name = FileTools::editFile,
+                  .catalogue = {{40, FileTools::editFile,
                                   "Replace text in file",
                                   {{"path"}, {"old_string"}, {"new_string"}},
                                   {"path", "old_string", "new_string"}}},
@@ -63,7 +63,7 @@ void registerFileToolHandlers(ToolRegistry& registry)
                                       str(call.args, QStringLiteral("new_string")));
                   },
                   .kind = ToolKind::fileEdit,
-                  .presentation = {.icons = {{"edit_file", "pencil"}},
+                  .presentation = {.icons = {{FileTools::editFile, "pencil"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Edited ") + ToolCallText::pathLabel(ToolCallText::text(args, "path"));
                                    },
@@ -88,22 +88,22 @@ void registerFileToolHandlers(ToolRegistry& registry)
                                        return QStringLiteral("Listed ") + ToolCallText::fileName(args);
                                    },
                                    .argumentSummary = ToolCallText::pathOnly}});
-    registry.add({.name = "create_directory",
-                  .catalogue = {{60, "create_directory", "Create directory", {{"path"}}, {"path"}}},
+    registry.add({.name = FileTools::createDirectory,
+                  .catalogue = {{60, FileTools::createDirectory, "Create directory", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
                   .guard = ToolGuard::createFolder,
                   .handler = [path](const ToolCall& call) {
                       return createDirectory(str(call.args, path));
                   },
                   .kind = ToolKind::createFolder,
-                  .presentation = {.icons = {{"create_directory", "folder.badge.plus"}},
+                  .presentation = {.icons = {{FileTools::createDirectory, "folder.badge.plus"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Created ") + ToolCallText::fileName(args);
                                    },
                                    .summary = ToolCallText::pathOrName,
                                    .argumentSummary = ToolCallText::pathOnly}});
-    registry.add({.name = "delete_path",
-                  .catalogue = {{70, "delete_path", "Delete file or folder", {{"path"}}, {"path"}}},
+    registry.add({.name = FileTools::deletePath,
+                  .catalogue = {{70, FileTools::deletePath, "Delete file or folder", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
                   .guard = ToolGuard::deletePath,
                   .confirmWhenRemote = true,

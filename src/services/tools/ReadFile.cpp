@@ -2,6 +2,7 @@
 
 #include "platform/Utf8File.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/FileToolHandlers.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/ToolArguments.h"
 
@@ -12,7 +13,7 @@ namespace ToolExecutor {
 QString readFile(const QString& path, qint64 maxLines)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (auto refusal = validateFilePath(target, QStringLiteral("read_file")))
+    if (auto refusal = validateFilePath(target, QString(FileTools::readFile)))
         return *refusal;
     const std::optional<QString> text = Utf8File::read(target);
     if (!text)

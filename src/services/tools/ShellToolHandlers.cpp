@@ -12,8 +12,8 @@ namespace ToolExecutor {
 void registerShellToolHandlers(ToolRegistry& registry)
 {
     // The safety gate and the audit records of a terminal run belong to the dispatcher.
-    registry.add({.name = "run_terminal",
-                  .catalogue = {{10, "run_terminal", "Run zsh on Mac", {{"command"}, {"cwd"}}, {"command"}}},
+    registry.add({.name = ShellTools::runTerminal,
+                  .catalogue = {{10, ShellTools::runTerminal, "Run zsh on Mac", {{"command"}, {"cwd"}}, {"command"}}},
                   .offeredForProgramming = true,
                   .guard = ToolGuard::shell,
                   .streamsTerminal = true,
@@ -30,13 +30,13 @@ void registerShellToolHandlers(ToolRegistry& registry)
                       return result;
                   },
                   .kind = ToolKind::shell,
-                  .presentation = {.icons = {{"run_terminal", "terminal"}},
+                  .presentation = {.icons = {{ShellTools::runTerminal, "terminal"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return ToolCallText::ranCommand(args, QStringLiteral("Ran terminal"));
                                    },
                                    .summary = ToolCallText::commandSummary,
                                    .argumentSummary = ToolCallText::commandArgumentSummary,
-                                   .progressLabels = {{"run_terminal", "Terminal command"}},
+                                   .progressLabels = {{ShellTools::runTerminal, "Terminal command"}},
                                    .jobStatus = ToolJobStatus::runningCommand},
                   .offload = ToolOffload::command});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ToolRegistry;
 
 namespace ToolExecutor {
@@ -8,3 +10,8 @@ namespace ToolExecutor {
 void registerShellToolHandlers(ToolRegistry& registry);
 
 } // namespace ToolExecutor
+
+// The names of the tools above that other code calls by name.
+namespace ShellTools {
+inline constexpr QLatin1StringView runTerminal{"run_terminal"};
+} // namespace ShellTools

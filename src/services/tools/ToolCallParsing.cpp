@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/FileToolHandlers.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -580,7 +581,7 @@ QList<ParsedToolCall> writeFileCallsFromMarkdownSwift(const QString& text, const
         const QString code = Text::trimmed(text.sliced(lastBreak + 1, close - lastBreak - 1));
         if (Text::length(code) > 40 && code.contains(QLatin1String("import"))) {
             const QString path = folder + u'/' + inferSwiftFileName(code, calls.size());
-            calls.append({QStringLiteral("write_file"),
+            calls.append({QString(FileTools::writeFile),
                           QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("content"), code}}});
         }
         at = text.indexOf(fence, close + fence.size());

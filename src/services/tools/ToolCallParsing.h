@@ -22,7 +22,7 @@ struct ParsedToolCall {
 QList<ParsedToolCall> parseAllToolCalls(const QString& text);
 
 // For models that answer a coding request with Swift code blocks instead of tool calls:
-// one "write_file" call (arguments "path" and "content") per fenced block of more than
+// one file write call (FileTools::writeFile, arguments "path" and "content") per fenced block of more than
 // 40 characters that holds "import", written under the project's "Sources" folder.
 QList<ParsedToolCall> writeFileCallsFromMarkdownSwift(const QString& text, const QString& projectRoot);
 

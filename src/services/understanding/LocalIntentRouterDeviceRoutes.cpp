@@ -2,8 +2,14 @@
 // template projects, SSH commands and single new files.
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
+#include "services/devtools/DeviceToolDeclarations.h"
+#include "services/devtools/RemoteToolHandlers.h"
+#include "services/devtools/ScienceToolHandlers.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectToolDeclarations.h"
+#include "services/tools/BrowserToolNames.h"
+#include "services/tools/FileToolHandlers.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 namespace LocalIntentRouter {
@@ -12,16 +18,6 @@ using KeywordMatch::containsAll;
 using KeywordMatch::containsAny;
 
 namespace {
-
-Plan::Step deviceStep(const char* tool, QVariantMap args = {})
-{
-    return Plan::Step{QString::fromUtf8(tool), std::move(args)};
-}
-
-Plan singleCall(const char* tool, QVariantMap args, const QString& summary)
-{
-    return Plan{{deviceStep(tool, std::move(args))}, summary};
-}
 
 // The name of a new project or sketch, with the step's default.
 QString newProjectName(const QString& corrected, const char* fallback)
@@ -33,12 +29,12 @@ QString newProjectName(const QString& corrected, const char* fallback)
 Plan templatePlan(const char* type, const QString& name, const QString& root, bool build, const QString& summary)
 {
     const QString projectType = QString::fromUtf8(type);
-    Plan plan{{deviceStep("scaffold_project", {{QStringLiteral("project_type"), projectType},
+    Plan plan{{planStep(ProjectTools::scaffoldProject, {{QStringLiteral("project_type"), projectType},
                                                {QStringLiteral("name"), name},
                                                {QStringLiteral("path"), root}})},
               summary};
     if (build)
-        plan.steps.append(deviceStep("build_project", {{QStringLiteral("project_type"), projectType},
+        plan.steps.append(planStep(ProjectTools::buildProject, {{QStringLiteral("project_type"), projectType},
                                                        {QStringLiteral("path"), root + QLatin1Char('/') + name}}));
     return plan;
 }
@@ -52,14 +48,14 @@ std::optional<QString> siteAddress(const QString& trimmed)
 }
 
 // Goes to the address (when there is one), lets the page settle, then runs `tool`.
-Plan browserPlan(const std::optional<QString>& address, const char* tool, const QString& summary)
+Plan browserPlan(const std::optional<QString>& address, QLatin1StringView tool, const QString& summary)
 {
     Plan plan{{}, summary};
     if (address) {
-        plan.steps.append(deviceStep("browser_navigate", {{QStringLiteral("url"), *address}}));
-        plan.steps.append(deviceStep("browser_wait", {{QStringLiteral("seconds"), 2}}));
+        plan.steps.append(planStep(BrowserTools::browserNavigate, {{QStringLiteral("url"), *address}}));
+        plan.steps.append(planStep(BrowserTools::browserWait, {{QStringLiteral("seconds"), 2}}));
     }
-    plan.steps.append(deviceStep(tool));
+    plan.steps.append(planStep(tool));
     return plan;
 }
 
@@ -84,7 +80,7 @@ std::optional<Plan> newFilePlan(const QString& trimmed, const char* pattern, QSt
     const auto file = firstMatch(QString::fromUtf8(pattern), trimmed);
     if (!file)
         return std::nullopt;
-    return singleCall("write_file",
+    return singleCallPlan(FileTools::writeFile,
                       {{QStringLiteral("path"), scaffoldRoot(trimmed) + QLatin1Char('/') + *file},
                        {QStringLiteral("content"), content(*file)}},
                       QStringLiteral("Create ") + *file);
@@ -98,34 +94,34 @@ std::optional<Plan> deviceAndSiteRoute(const QString& trimmed, const QString& lo
                                        const QString& projectRoot)
 {
     if (containsAny(lower, {"pdf", "architecture doc"}) && containsAny(lower, {"create", "make", "generate"}))
-        return singleCall("generate_project_pdf",
+        return singleCallPlan(ProjectTools::generateProjectPdf,
                           {{QStringLiteral("path"), projectRoot}, {QStringLiteral("doc_type"), QStringLiteral("full")}},
                           QStringLiteral("Generate full architecture PDF"));
     if (lower.contains(QLatin1String("mars")) && containsAny(lower, {"rover", "landing", "mission", "launch"}))
-        return singleCall("mars_mission_plan", {}, QStringLiteral("Mars transfer & launch window calculation"));
+        return singleCallPlan(ScienceTools::marsMissionPlan, {}, QStringLiteral("Mars transfer & launch window calculation"));
     if (lower.contains(QLatin1String("scan")) && containsAny(lower, {"network", "lan", "esp", "router"}))
-        return singleCall("scan_network", {}, QStringLiteral("Scan local network for devices"));
+        return singleCallPlan(DeviceTools::scanNetwork, {}, QStringLiteral("Scan local network for devices"));
     if (containsAny(lower, {"3d print", "stl"}) || containsAll(lower, {"print", "mm"}))
-        return singleCall("generate_stl", {{QStringLiteral("description"), corrected}},
+        return singleCallPlan(DeviceTools::generateStl, {{QStringLiteral("description"), corrected}},
                           QStringLiteral("Generate 3D printable STL"));
     if (lower.contains(QLatin1String("serial")) || containsAll(lower, {"usb", "esp"}))
-        return singleCall("list_serial_ports", {}, QStringLiteral("List USB serial ports"));
+        return singleCallPlan(DeviceTools::listSerialPorts, {}, QStringLiteral("List USB serial ports"));
     if (containsAny(lower, {"inspect", "audit"}) && containsAny(lower, {"website", "page", "element", "admin"})) {
         const auto address = siteAddress(trimmed);
-        return browserPlan(address, "browser_audit",
+        return browserPlan(address, BrowserTools::browserAudit,
                            address ? QStringLiteral("Inspect & audit website") : QStringLiteral("Audit current browser page"));
     }
     if (containsAny(lower, {"fix", "repair"}) && containsAny(lower, {"website", "site", "http", "html", "page"}))
-        return browserPlan(siteAddress(trimmed), "browser_fix_suggest",
+        return browserPlan(siteAddress(trimmed), BrowserTools::browserFixSuggest,
                            QStringLiteral("Diagnose & suggest website repairs (Max mode applies fixes)"));
     if (lower.contains(QLatin1String("cron")) && containsAny(lower, {"install", "create", "schedule"}))
-        return singleCall("install_cron",
+        return singleCallPlan(DeviceTools::installCron,
                           {{QStringLiteral("schedule"), QStringLiteral("0 * * * *")},
                            {QStringLiteral("command"), QStringLiteral("/usr/bin/curl -s http://localhost/health")},
                            {QStringLiteral("label"), QStringLiteral("healthcheck")}},
                           QStringLiteral("Install cron job (edit schedule in follow-up)"));
     if (containsAny(lower, {"spider", "crawl"}))
-        return singleCall("scaffold_web_spider",
+        return singleCallPlan(DeviceTools::scaffoldWebSpider,
                           {{QStringLiteral("name"), QStringLiteral("SiteSpider")},
                            {QStringLiteral("url"), extractURL(trimmed).value_or(defaultSpiderStartURL())},
                            {QStringLiteral("max_pages"), 50}},
@@ -143,7 +139,7 @@ std::optional<Plan> templateRoute(const QString& trimmed, const QString& lower, 
     const QString root = scaffoldRoot(trimmed);
     if (lower.contains(QLatin1String("open")) && containsAny(lower, {"tone", "generator"})
         && !containsAny(lower, {"create", "make", "scaffold"}))
-        return singleCall("open_xcode",
+        return singleCallPlan(ProjectTools::openXcode,
                           {{QStringLiteral("path"), root + QStringLiteral("/ToneGenerator")},
                            {QStringLiteral("query"), QStringLiteral("tone generator")}},
                           QStringLiteral("Open Tone Generator in Xcode"));
@@ -159,7 +155,7 @@ std::optional<Plan> templateRoute(const QString& trimmed, const QString& lower, 
     }
     if (lower.startsWith(QLatin1String("ssh ")) || lower.contains(QLatin1String(" ssh "))) {
         if (const auto args = parseSSH(trimmed))
-            return singleCall("ssh_run", *args, QStringLiteral("SSH ") + args->value(QStringLiteral("host")).toString());
+            return singleCallPlan(RemoteTools::sshRun, *args, QStringLiteral("SSH ") + args->value(QStringLiteral("host")).toString());
     }
     if (lower.contains(QLatin1String("create")) && containsAny(lower, {".py", "python file"})) {
         if (auto plan = newFilePlan(trimmed, R"((?i)([\w-]+\.py))",

@@ -3,9 +3,12 @@
 #include "services/understanding/LocalIntentRouterProjectPlans.h"
 
 #include "platform/PathText.h"
+#include "services/devtools/CodeToolHandlers.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/games/GameEngineIds.h"
+#include "services/games/GameToolDeclarations.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 
@@ -20,11 +23,6 @@ bool gamePlanHasAny(const QString& lower, std::initializer_list<const char*> wor
             return true;
     }
     return false;
-}
-
-Plan gamePlanSingle(const char* tool, QVariantMap args, const QString& summary)
-{
-    return Plan{{Plan::Step{QString::fromLatin1(tool), std::move(args)}}, summary};
 }
 
 // The first engine whose words the request uses; a Pac-Man style 2D game otherwise.
@@ -66,37 +64,37 @@ std::optional<Plan> gameStudioPlan(const QString& prompt, const QString& lower, 
             rom = firstMatch(QStringLiteral("(?i)([/~][^\\s'\"]+\\.bin)"), corrected);
         if (!rom)
             return std::nullopt; // the model asks where the ROM is
-        return gamePlanSingle("import_rom",
+        return singleCallPlan(GameTools::importRom,
                               {{QStringLiteral("path"), *rom},
                                {QStringLiteral("name"), name},
                                {QStringLiteral("games_root"), gamesRoot}},
                               QStringLiteral("Import ROM into Game ROM Studio project"));
     }
     if (gamePlanHasAny(lower, {"rom studio", "nes game", "6502", "assembly game", "decompile rom"}))
-        return gamePlanSingle(
-            "scaffold_rom_studio",
+        return singleCallPlan(
+            GameTools::scaffoldRomStudio,
             {{QStringLiteral("name"), name}, {QStringLiteral("genre"), prompt}, {QStringLiteral("path"), gamesRoot}},
             QStringLiteral("Create Game ROM Studio project (6502 → .nes)"));
     if (gamePlanHasAny(lower, {"build rom", "compile rom", "assemble game"}))
-        return gamePlanSingle("build_rom", {{QStringLiteral("path"), romTarget}},
+        return singleCallPlan(GameTools::buildRom, {{QStringLiteral("path"), romTarget}},
                               QStringLiteral("Build .nes from assembly source"));
     if (gamePlanHasAny(lower, {"run rom", "play rom", "emulator preview", "debug rom"})) {
         const bool debug = lower.contains(QLatin1String("debug"));
-        return gamePlanSingle(debug ? "debug_rom" : "run_rom", {{QStringLiteral("path"), romTarget}},
+        return singleCallPlan(debug ? GameTools::debugRom : GameTools::runRom, {{QStringLiteral("path"), romTarget}},
                               debug ? QStringLiteral("Debug ROM with CPU overlay")
                                     : QStringLiteral("Run ROM in internal emulator"));
     }
 
     const QString engine = gameEngineFor(lower);
     logIntentRoute(QStringLiteral("gameStudio.") + engine, prompt);
-    return Plan{{Plan::Step{QStringLiteral("scaffold_3d_game"),
+    return Plan{{planStep(GameTools::scaffold3dGame,
                             {{QStringLiteral("engine"), engine},
                              {QStringLiteral("name"), name},
                              {QStringLiteral("genre"), prompt},
-                             {QStringLiteral("path"), gamesRoot}}},
-                 Plan::Step{QStringLiteral("build_game"), {{QStringLiteral("engine"), engine}, {QStringLiteral("path"), gamePath}}},
-                 Plan::Step{QStringLiteral("generate_project_docs"), {{QStringLiteral("path"), gamePath}}},
-                 Plan::Step{QStringLiteral("open_item"), {{QStringLiteral("path"), gamePath}}}},
+                             {QStringLiteral("path"), gamesRoot}}),
+                 planStep(GameTools::buildGame, {{QStringLiteral("engine"), engine}, {QStringLiteral("path"), gamePath}}),
+                 planStep(ProjectTools::generateProjectDocs, {{QStringLiteral("path"), gamePath}}),
+                 planStep(CodeTools::openItem, {{QStringLiteral("path"), gamePath}})},
                 QStringLiteral("Create playable ") + engine + QStringLiteral(" game (") + name
                     + QStringLiteral(") + build + open")};
 }

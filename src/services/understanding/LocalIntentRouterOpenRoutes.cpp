@@ -3,9 +3,14 @@
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
 #include "platform/PathText.h"
+#include "services/devtools/CodeToolHandlers.h"
 #include "services/devtools/PathOpener.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/media/MediaToolDeclarations.h"
+#include "services/projects/ProjectToolDeclarations.h"
+#include "services/tools/BrowserToolNames.h"
+#include "services/tools/ShellToolHandlers.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 #include <QFileInfo>
@@ -16,7 +21,6 @@ using KeywordMatch::containsAny;
 
 namespace {
 
-Plan::Step openStep(const char* tool, QVariantMap args) { return Plan::Step{QString::fromUtf8(tool), std::move(args)}; }
 
 } // namespace
 
@@ -37,7 +41,7 @@ std::optional<Plan> openByNameRoute(const QString& lower, const QString& correct
         args.insert(QStringLiteral("application"), *target->application);
         summary += QStringLiteral(" in ") + *target->application;
     }
-    return Plan{{openStep("open_item", args)}, summary};
+    return Plan{{planStep(CodeTools::openItem, args)}, summary};
 }
 
 std::optional<Plan> ownSourceRoute(const QString& lower)
@@ -48,17 +52,17 @@ std::optional<Plan> ownSourceRoute(const QString& lower)
     if (containsAny(lower, {"dmg", "install"})) {
         const QString image = PathText::join(source, QStringLiteral("releases/DUZIVE.dmg"));
         if (QFileInfo(image).isFile())
-            return Plan{{openStep("open_item", {{QStringLiteral("path"), image}})},
+            return Plan{{planStep(CodeTools::openItem, {{QStringLiteral("path"), image}})},
                         QStringLiteral("Mount DUZIVE DMG for install")};
-        return Plan{{openStep("run_terminal",
+        return Plan{{planStep(ShellTools::runTerminal,
                               {{QStringLiteral("command"), QStringLiteral("bash make_dmg.sh")},
                                {QStringLiteral("cwd"), source}})},
                     QStringLiteral("Build DUZIVE DMG")};
     }
-    return Plan{{openStep("open_item",
+    return Plan{{planStep(CodeTools::openItem,
                           {{QStringLiteral("path"), PathText::join(source, QStringLiteral("VirovedAruzaz.xcodeproj"))},
                            {QStringLiteral("application"), QStringLiteral("Xcode")}}),
-                 openStep("run_terminal",
+                 planStep(ShellTools::runTerminal,
                           {{QStringLiteral("command"), QStringLiteral("bash smoke_test.sh 2>&1 | tail -20")},
                            {QStringLiteral("cwd"), source}})},
                 QStringLiteral("Open DUZIVE Studio source in Xcode + smoke test")};
@@ -72,18 +76,18 @@ std::optional<Plan> openXcodeByNameRoute(const QString& lower, const QString& co
     const bool run = lower.contains(QLatin1String("run"));
     if (const auto path = findProject(query)) {
         const QString follow = run ? QStringLiteral(" in Xcode and Run") : QStringLiteral(" in Xcode");
-        Plan plan{{openStep("open_xcode", {{QStringLiteral("path"), *path}, {QStringLiteral("query"), query}})},
+        Plan plan{{planStep(ProjectTools::openXcode, {{QStringLiteral("path"), *path}, {QStringLiteral("query"), query}})},
                   QStringLiteral("Open ") + PathText::lastComponent(*path) + follow};
-        plan.steps.append(run ? openStep("xcode_run", {{QStringLiteral("path"), *path}})
-                              : openStep("open_item", {{QStringLiteral("path"), *path},
+        plan.steps.append(run ? planStep(ProjectTools::xcodeRun, {{QStringLiteral("path"), *path}})
+                              : planStep(CodeTools::openItem, {{QStringLiteral("path"), *path},
                                                        {QStringLiteral("application"), QStringLiteral("Xcode")}}));
         return plan;
     }
     const QString q = query.isEmpty() ? corrected : query;
-    Plan plan{{openStep("open_xcode", {{QStringLiteral("query"), q}})},
+    Plan plan{{planStep(ProjectTools::openXcode, {{QStringLiteral("query"), q}})},
               run ? QStringLiteral("Open project in Xcode and Run") : QStringLiteral("Open project in Xcode")};
     if (run)
-        plan.steps.append(openStep("xcode_run", {{QStringLiteral("query"), q}}));
+        plan.steps.append(planStep(ProjectTools::xcodeRun, {{QStringLiteral("query"), q}}));
     return plan;
 }
 
@@ -92,7 +96,7 @@ std::optional<Plan> webAddressRoute(const QString& trimmed)
     const auto url = extractURL(trimmed);
     if (!url)
         return std::nullopt;
-    return Plan{{openStep("browser_navigate", {{QStringLiteral("url"), *url}})}, QStringLiteral("Open ") + *url};
+    return Plan{{planStep(BrowserTools::browserNavigate, {{QStringLiteral("url"), *url}})}, QStringLiteral("Open ") + *url};
 }
 
 std::optional<Plan> imageAnalysisRoute(const QString& lower, const QString& corrected)
@@ -100,7 +104,7 @@ std::optional<Plan> imageAnalysisRoute(const QString& lower, const QString& corr
     const auto path = extractImagePath(corrected);
     if (!path || !containsAny(lower, {"analyze", "read", "what", "describe", "ocr"}))
         return std::nullopt;
-    return Plan{{openStep("analyze_image", {{QStringLiteral("path"), *path}, {QStringLiteral("question"), corrected}})},
+    return Plan{{planStep(MediaTools::analyzeImage, {{QStringLiteral("path"), *path}, {QStringLiteral("question"), corrected}})},
                 QStringLiteral("Analyze image with Gemini Vision")};
 }
 

@@ -21,15 +21,27 @@ struct Plan {
 
     bool isMarker() const { return steps.isEmpty(); }
     // Whether some step calls the tool `name`.
-    bool calls(const char* name) const
+    bool calls(QLatin1StringView name) const
     {
         for (const Step& step : steps) {
-            if (step.name == QLatin1String(name))
+            if (step.name == name)
                 return true;
         }
         return false;
     }
     bool operator==(const Plan&) const = default;
 };
+
+// A step calling the tool `name`.
+inline Plan::Step planStep(QLatin1StringView name, QVariantMap args = {})
+{
+    return Plan::Step{QString(name), std::move(args)};
+}
+
+// A plan of that one call.
+inline Plan singleCallPlan(QLatin1StringView name, QVariantMap args, const QString& summary)
+{
+    return Plan{{planStep(name, std::move(args))}, summary};
+}
 
 } // namespace LocalIntentRouter

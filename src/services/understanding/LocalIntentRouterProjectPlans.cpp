@@ -4,8 +4,13 @@
 
 #include "models/ChatAttachment.h"
 #include "platform/PathText.h"
+#include "services/devtools/AppLaunchToolHandlers.h"
+#include "services/devtools/CodeToolHandlers.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/media/MediaToolDeclarations.h"
 #include "services/projects/ProjectBuildStatus.h"
+#include "services/projects/ProjectToolDeclarations.h"
+#include "services/tools/FileToolHandlers.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
@@ -15,11 +20,6 @@
 namespace LocalIntentRouter {
 
 namespace {
-
-Plan::Step projectPlanStep(const char* tool, QVariantMap args = {})
-{
-    return Plan::Step{QString::fromLatin1(tool), std::move(args)};
-}
 
 bool projectPlanHasAny(const QString& lower, std::initializer_list<const char*> words)
 {
@@ -48,7 +48,7 @@ std::optional<Plan> deleteProjectPlan(const QString& prompt, const QString& /*lo
         return std::nullopt;
     logIntentRoute(QStringLiteral("deleteProject.") + intent->displayName, prompt);
     // No "user_confirmed": the tool layer's delete gate decides whether to ask.
-    return Plan{{projectPlanStep("delete_path", {{QStringLiteral("path"), intent->path}})},
+    return Plan{{planStep(FileTools::deletePath, {{QStringLiteral("path"), intent->path}})},
                 QStringLiteral("Delete project ") + intent->displayName};
 }
 
@@ -74,16 +74,16 @@ std::optional<Plan> runItPlan(const QString& /*prompt*/, const QString& lower, c
 
     Plan plan;
     if (!built)
-        plan.steps.append(projectPlanStep("build_project", {{QStringLiteral("project_type"), QStringLiteral("apple_app")},
+        plan.steps.append(planStep(ProjectTools::buildProject, {{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                                             {QStringLiteral("path"), *path}}));
     if (rerun || projectPlanHasAny(lower, {"run it", "and run", "hit run", "xcode"})) {
         plan.steps.append(
-            projectPlanStep("open_xcode", {{QStringLiteral("path"), *path}, {QStringLiteral("query"), name}}));
-        plan.steps.append(projectPlanStep("xcode_run", {{QStringLiteral("path"), *path}}));
+            planStep(ProjectTools::openXcode, {{QStringLiteral("path"), *path}, {QStringLiteral("query"), name}}));
+        plan.steps.append(planStep(ProjectTools::xcodeRun, {{QStringLiteral("path"), *path}}));
         plan.summary = (built ? QStringLiteral("Run ") : QStringLiteral("Build and run ")) + name
             + QStringLiteral(" in Xcode");
     } else {
-        plan.steps.append(projectPlanStep("launch_mac_app", {{QStringLiteral("path"), *path}}));
+        plan.steps.append(planStep(AppLaunchTools::launchMacApp, {{QStringLiteral("path"), *path}}));
         plan.summary = (built ? QStringLiteral("Launch ") : QStringLiteral("Build and launch ")) + name;
     }
     return plan;
@@ -98,7 +98,7 @@ std::optional<Plan> fileTransferPlan(const QString& prompt, const QString& /*low
     if (!paths)
         return std::nullopt;
     const bool copy = action == QLatin1String("copy");
-    return Plan{{projectPlanStep(copy ? "copy_file" : "move_file",
+    return Plan{{planStep(copy ? CodeTools::copyFile : CodeTools::moveFile,
                                  {{QStringLiteral("from"), paths->first}, {QStringLiteral("to"), paths->second}})},
                 (copy ? QStringLiteral("Copy ") : QStringLiteral("Move ")) + paths->first + QStringLiteral(" → ")
                     + paths->second};
@@ -118,18 +118,18 @@ std::optional<Plan> projectStatusPlan(const QString& prompt, const QString& lowe
     if (projectPlanHasAny(lower, {"tone", "generator"})) {
         const QString engine = PathText::join(*dir, QStringLiteral("Sources/Services/ToneEngine.swift"));
         if (QFileInfo::exists(engine))
-            plan.steps.append(projectPlanStep("read_file", {{QStringLiteral("path"), engine}}));
+            plan.steps.append(planStep(FileTools::readFile, {{QStringLiteral("path"), engine}}));
     } else {
-        plan.steps.append(projectPlanStep("read_file", {{QStringLiteral("path"), primaryContentViewPath(*dir)}}));
+        plan.steps.append(planStep(FileTools::readFile, {{QStringLiteral("path"), primaryContentViewPath(*dir)}}));
     }
-    plan.steps.append(projectPlanStep("build_project", {{QStringLiteral("project_type"), QStringLiteral("apple_app")},
+    plan.steps.append(planStep(ProjectTools::buildProject, {{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                                         {QStringLiteral("path"), *dir}}));
     for (const ChatAttachment& attachment : attachments) {
         const QString path = attachment.url.isLocalFile() ? attachment.url.toLocalFile() : attachment.url.path();
         if (attachment.isDirectory || !isPictureFile(path))
             continue;
         plan.steps.append(
-            projectPlanStep("analyze_image", {{QStringLiteral("path"), path}, {QStringLiteral("question"), prompt}}));
+            planStep(MediaTools::analyzeImage, {{QStringLiteral("path"), path}, {QStringLiteral("question"), prompt}}));
     }
     plan.summary = QStringLiteral("Verify ") + name + QStringLiteral(" build + source");
     return plan;
@@ -145,21 +145,21 @@ std::optional<Plan> openInXcodePlan(const QString& prompt, const QString& lower,
     if (const std::optional<QString> path = resolveOpenProjectPath(lower, corrected, projectRoot)) {
         const QString name = PathText::lastComponent(*path);
         plan.steps.append(
-            projectPlanStep("open_xcode", {{QStringLiteral("path"), *path}, {QStringLiteral("query"), name}}));
-        plan.steps.append(projectPlanStep("open_item", {{QStringLiteral("path"), *path},
+            planStep(ProjectTools::openXcode, {{QStringLiteral("path"), *path}, {QStringLiteral("query"), name}}));
+        plan.steps.append(planStep(CodeTools::openItem, {{QStringLiteral("path"), *path},
                                                         {QStringLiteral("application"), QStringLiteral("Xcode")}}));
         if (run)
-            plan.steps.append(projectPlanStep("xcode_run", {{QStringLiteral("path"), *path}}));
+            plan.steps.append(planStep(ProjectTools::xcodeRun, {{QStringLiteral("path"), *path}}));
         logIntentRoute(QStringLiteral("openInXcode.") + name, prompt);
         plan.summary = QStringLiteral("Open ") + name + (run ? QStringLiteral(" in Xcode and Run") : QStringLiteral(" in Xcode"));
         return plan;
     }
 
     const QString query = extractOpenProjectQuery(corrected, lower);
-    plan.steps.append(projectPlanStep(
-        "open_xcode", {{QStringLiteral("query"), query.isEmpty() ? QStringLiteral("recent") : query}}));
+    plan.steps.append(planStep(
+        ProjectTools::openXcode, {{QStringLiteral("query"), query.isEmpty() ? QStringLiteral("recent") : query}}));
     if (run)
-        plan.steps.append(projectPlanStep("xcode_run", {{QStringLiteral("query"), query}}));
+        plan.steps.append(planStep(ProjectTools::xcodeRun, {{QStringLiteral("query"), query}}));
     logIntentRoute(QStringLiteral("openInXcode.query"), prompt);
     plan.summary = run ? QStringLiteral("Open project in Xcode and Run") : QStringLiteral("Open project in Xcode");
     return plan;
@@ -182,12 +182,12 @@ std::optional<Plan> openProjectPlan(const QString& prompt, const QString& lower,
     const bool run = lower.contains(QLatin1String("run"));
     const bool xcode = lower.contains(QLatin1String("xcode"));
     Plan plan;
-    plan.steps.append(projectPlanStep("open_item", {{QStringLiteral("path"), *path}}));
+    plan.steps.append(planStep(CodeTools::openItem, {{QStringLiteral("path"), *path}}));
     if (xcode || run) {
         plan.steps.append(
-            projectPlanStep("open_xcode", {{QStringLiteral("path"), *path}, {QStringLiteral("query"), query}}));
+            planStep(ProjectTools::openXcode, {{QStringLiteral("path"), *path}, {QStringLiteral("query"), query}}));
         if (run)
-            plan.steps.append(projectPlanStep("xcode_run", {{QStringLiteral("path"), *path}}));
+            plan.steps.append(planStep(ProjectTools::xcodeRun, {{QStringLiteral("path"), *path}}));
     }
     logIntentRoute(QStringLiteral("openProject.") + name, prompt);
     plan.summary = QStringLiteral("Open ") + name

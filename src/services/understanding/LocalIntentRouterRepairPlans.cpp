@@ -4,12 +4,18 @@
 
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "services/devtools/AppLaunchToolHandlers.h"
+#include "services/devtools/WindowsPortToolDeclarations.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SmokeTestProtocol.h"
+#include "services/gates/SystemAuditToolDeclaration.h"
 #include "services/media/ImageRenderPlanner.h"
 #include "services/media/MediaCheckpoint.h"
 #include "services/media/MediaConfig.h"
+#include "services/media/MediaToolDeclarations.h"
+#include "services/projects/ProjectToolDeclarations.h"
+#include "services/tools/FileToolHandlers.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 
@@ -47,7 +53,7 @@ QString browserRepairTarget(const QString& root)
 
 struct WindowsDeployRow {
     std::initializer_list<const char*> words;
-    const char* tool;
+    QLatin1StringView tool;
     bool withPath;
     const char* summary;
 };
@@ -61,16 +67,16 @@ std::optional<Plan> webBrowserRepairPlan(const QString& prompt, const QString& l
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(scaffoldRoot(prompt));
     const QString target = browserRepairTarget(root);
     logIntentRoute(QStringLiteral("webBrowserRepair"), prompt);
-    return Plan{{Plan::Step{QStringLiteral("read_file"),
+    return Plan{{planStep(FileTools::readFile,
                             {{QStringLiteral("path"), PathText::join(target, QStringLiteral("Sources/Views/WebViewRepresentable.swift"))},
-                             {QStringLiteral("max_lines"), 120}}},
-                 Plan::Step{QStringLiteral("read_file"),
+                             {QStringLiteral("max_lines"), 120}}),
+                 planStep(FileTools::readFile,
                             {{QStringLiteral("path"), PathText::join(target, QStringLiteral("Sources/ContentView.swift"))},
-                             {QStringLiteral("max_lines"), 100}}},
-                 Plan::Step{QStringLiteral("fix_web_browser"), {{QStringLiteral("path"), target}}},
-                 Plan::Step{QStringLiteral("build_project"),
-                            {{QStringLiteral("project_type"), QStringLiteral("apple_app")}, {QStringLiteral("path"), target}}},
-                 Plan::Step{QStringLiteral("launch_mac_app"), {{QStringLiteral("path"), target}}}},
+                             {QStringLiteral("max_lines"), 100}}),
+                 planStep(ProjectTools::fixWebBrowser, {{QStringLiteral("path"), target}}),
+                 planStep(ProjectTools::buildProject,
+                            {{QStringLiteral("project_type"), QStringLiteral("apple_app")}, {QStringLiteral("path"), target}}),
+                 planStep(AppLaunchTools::launchMacApp, {{QStringLiteral("path"), target}})},
                 QStringLiteral("Fix ") + kRepairBrowserProjectName
                     + QStringLiteral(" — WKWebView navigation (URL bar, entitlements, reload), build, launch")};
 }
@@ -78,16 +84,16 @@ std::optional<Plan> webBrowserRepairPlan(const QString& prompt, const QString& l
 std::optional<Plan> windowsDeployPlan(const QString& /*text*/, const QString& lower, const QString& projectRoot)
 {
     static const WindowsDeployRow rows[] = {
-        {{"build windows setup", "windows installer", "build installer", "build_setup"}, "build_windows_setup", true,
+        {{"build windows setup", "windows installer", "build installer", "build_setup"}, WindowsPortTools::buildWindowsSetup, true,
          "Build Windows installer package"},
-        {{"build windows project", "dotnet build", "build windows app"}, "build_windows_project", true,
+        {{"build windows project", "dotnet build", "build windows app"}, WindowsPortTools::buildWindowsProject, true,
          "Build Windows project"},
-        {{"run windows project", "run windows app", "start windows project"}, "run_windows_project", true,
+        {{"run windows project", "run windows app", "start windows project"}, WindowsPortTools::runWindowsProject, true,
          "Run Windows project"},
-        {{"stop windows project", "stop windows app", "stop windows run"}, "stop_windows_project", false,
+        {{"stop windows project", "stop windows app", "stop windows run"}, WindowsPortTools::stopWindowsProject, false,
          "Stop Windows project run"},
         {{"deploy to windows", "make windows version", "windows port", "windows version", "port to windows"},
-         "deploy_windows_port", true, "Generate Windows port + installer scaffold for project"},
+         WindowsPortTools::deployWindowsPort, true, "Generate Windows port + installer scaffold for project"},
     };
     const QString path = projectRoot.isEmpty() ? DuziveInstallLayout::projectsRoot() : projectRoot;
     for (const WindowsDeployRow& row : rows) {
@@ -96,9 +102,9 @@ std::optional<Plan> windowsDeployPlan(const QString& /*text*/, const QString& lo
         const QVariantMap args = row.withPath ? QVariantMap{{QStringLiteral("path"), path}} : QVariantMap{};
         Plan plan;
         // The port is documented first, so the Windows project starts from the docs.
-        if (QLatin1String(row.tool) == QLatin1String("deploy_windows_port"))
-            plan.steps.append(Plan::Step{QStringLiteral("generate_project_docs"), args});
-        plan.steps.append(Plan::Step{QString::fromLatin1(row.tool), args});
+        if (row.tool == WindowsPortTools::deployWindowsPort)
+            plan.steps.append(planStep(ProjectTools::generateProjectDocs, args));
+        plan.steps.append(planStep(row.tool, args));
         plan.summary = QString::fromUtf8(row.summary);
         return plan;
     }
@@ -114,7 +120,7 @@ std::optional<Plan> duziveSystemAuditPlan(const QString& /*text*/, const QString
     const bool auditOf = lower.contains(QLatin1String("audit")) && repairPlanHasAny(lower, {"duzive", "agent", "feature"});
     if (!phrase && !auditOf)
         return std::nullopt;
-    return Plan{{Plan::Step{QStringLiteral("duzive_system_audit"), {}}},
+    return Plan{{planStep(SystemAuditTool::duziveSystemAudit, {})},
                 QStringLiteral("Internal DUZIVE feature audit with live visibility")};
 }
 
@@ -146,7 +152,7 @@ Plan imageCreatePlan(const QString& corrected, const QString& lower)
         + render.progressHint() + QStringLiteral(" (") + checkpoint.name + QLatin1Char(')');
     if (wantsOpenGeneratedMediaDirect(lower))
         summary += QStringLiteral(" + open when done");
-    return Plan{{Plan::Step{QStringLiteral("generate_image"), args}}, summary};
+    return Plan{{planStep(MediaTools::generateImage, args)}, summary};
 }
 
 } // namespace LocalIntentRouter

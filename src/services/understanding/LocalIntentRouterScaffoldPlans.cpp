@@ -1,10 +1,12 @@
 #include "services/understanding/LocalIntentRouterScaffoldPlans.h"
 
 #include "platform/PathText.h"
+#include "services/devtools/CodeToolHandlers.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterRules.h"
@@ -79,18 +81,18 @@ std::optional<Plan> directScaffoldPlan(const QString& prompt, const QString& low
     // Scaffolding over a folder that fails the audit overwrites the user's files with
     // the template's; a copy first keeps whatever work was in them.
     if (target == ScaffoldTarget::Broken)
-        plan.steps.append(scaffoldStep(QStringLiteral("backup_project"), {{QStringLiteral("path"), projectFolder}}));
+        plan.steps.append(scaffoldStep(QString(ProjectTools::backupProject), {{QStringLiteral("path"), projectFolder}}));
     if (target != ScaffoldTarget::Existing)
-        plan.steps.append(scaffoldStep(QStringLiteral("scaffold_project"), {{QStringLiteral("project_type"), kind},
+        plan.steps.append(scaffoldStep(QString(ProjectTools::scaffoldProject), {{QStringLiteral("project_type"), kind},
                                                                             {QStringLiteral("name"), name},
                                                                             {QStringLiteral("path"), root}}));
-    plan.steps.append(scaffoldStep(QStringLiteral("build_project"), {{QStringLiteral("project_type"), kind},
+    plan.steps.append(scaffoldStep(QString(ProjectTools::buildProject), {{QStringLiteral("project_type"), kind},
                                                                      {QStringLiteral("path"), projectFolder},
                                                                      {QStringLiteral("name"), name}}));
-    plan.steps.append(scaffoldStep(QStringLiteral("generate_project_docs"), {{QStringLiteral("path"), projectFolder}}));
-    plan.steps.append(scaffoldStep(QStringLiteral("open_item"), {{QStringLiteral("path"), projectFolder}}));
+    plan.steps.append(scaffoldStep(QString(ProjectTools::generateProjectDocs), {{QStringLiteral("path"), projectFolder}}));
+    plan.steps.append(scaffoldStep(QString(CodeTools::openItem), {{QStringLiteral("path"), projectFolder}}));
     if (kind == QLatin1String("apple_app"))
-        plan.steps.append(scaffoldStep(QStringLiteral("open_xcode"), {{QStringLiteral("path"), projectFolder},
+        plan.steps.append(scaffoldStep(QString(ProjectTools::openXcode), {{QStringLiteral("path"), projectFolder},
                                                                       {QStringLiteral("query"), query}}));
 
     plan.summary = summary;
@@ -167,10 +169,10 @@ std::optional<Plan> researchFirstBootstrapPlan(const QString& prompt, const std:
         return std::nullopt;
 
     Plan plan;
-    plan.steps.append(Plan::Step{QStringLiteral("scaffold_project"), {{QStringLiteral("project_type"), QStringLiteral("apple_app")},
+    plan.steps.append(planStep(ProjectTools::scaffoldProject, {{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                                                       {QStringLiteral("name"), name},
                                                                       {QStringLiteral("path"), parent},
-                                                                      {QStringLiteral("prompt_context"), prompt}}});
+                                                                      {QStringLiteral("prompt_context"), prompt}}));
     plan.summary = QStringLiteral("Xcode folder structure only — AI writes all features next (no build until implemented)");
     return plan;
 }

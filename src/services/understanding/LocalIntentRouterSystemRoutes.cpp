@@ -4,6 +4,7 @@
 #include "models/ChatAttachment.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "services/devtools/CodeToolHandlers.h"
 #include "services/devtools/FileOperations.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
@@ -11,6 +12,8 @@
 #include "services/gates/OrchestrationPlaybook.h"
 #include "services/gates/SelfImprovementLoop.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectToolDeclarations.h"
+#include "services/tools/FileToolHandlers.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/workspace/ProjectBackupService.h"
 #include "services/workspace/VaultUpdater.h"
@@ -28,7 +31,7 @@ Plan systemMarker(const char* summary) { return Plan{{}, QString::fromUtf8(summa
 
 Plan desktopFolderPlan(const QString& name)
 {
-    return Plan{{{QStringLiteral("create_directory"), {{QStringLiteral("path"), QStringLiteral("~/Desktop/") + name}}}},
+    return Plan{{{QString(FileTools::createDirectory), {{QStringLiteral("path"), QStringLiteral("~/Desktop/") + name}}}},
                 QStringLiteral("Create Desktop folder ") + name};
 }
 
@@ -91,7 +94,7 @@ std::optional<Plan> restoreBackupRoute(const QString& lower, const QString& corr
         return std::nullopt;
     const QString fallback = projectRoot.isEmpty() ? QString() : PathText::lastComponent(projectRoot);
     const QString name = ProjectNameSanitizer::sanitize(extractNameRaw(corrected, fallback), corrected);
-    return Plan{{{QStringLiteral("restore_project_backup"),
+    return Plan{{{QString(ProjectTools::restoreProjectBackup),
                   {{QStringLiteral("name"), name}, {QStringLiteral("path"), projectRoot}}}},
                 QStringLiteral("Restore backup for ") + name};
 }
@@ -108,7 +111,7 @@ std::optional<Plan> backupRoute(const QString& lower, const QString& projectRoot
                       : PathText::join(DuziveInstallLayout::plainPath(QStringLiteral("~/DUZIVE")),
                                        QStringLiteral("Projects"));
     }
-    return Plan{{{QStringLiteral("backup_project"), {{QStringLiteral("path"), path}}}},
+    return Plan{{{QString(ProjectTools::backupProject), {{QStringLiteral("path"), path}}}},
                 QStringLiteral("Create project backup")};
 }
 
@@ -121,7 +124,7 @@ std::optional<Plan> renameRoute(const QString& lower, const QString& corrected)
         corrected);
     if (!groups || groups->first.isEmpty() || !isSingleComponentName(groups->second))
         return std::nullopt;
-    return Plan{{{QStringLiteral("rename_file"),
+    return Plan{{{QString(CodeTools::renameFile),
                   {{QStringLiteral("path"), groups->first}, {QStringLiteral("new_name"), groups->second}}}},
                 QStringLiteral("Rename to ") + groups->second};
 }

@@ -8,6 +8,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectRegistry.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentLexicon.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
@@ -185,7 +186,7 @@ std::optional<CreateRequest> parseCreateProject(const QString& prompt)
     const bool namedRequest = (wordIn(lower, "create") || makeWord)
                               && KeywordMatch::containsAny(lower, {"called", "named"});
     bool buildRequest = false;
-    if (wordIn(lower, "build") && !lower.contains(QLatin1String("build_project"))) {
+    if (wordIn(lower, "build") && !lower.contains(ProjectTools::buildProject)) {
         buildRequest = lower.contains(QLatin1String("xcode")) || lower.contains(QLatin1String("swift")) || explicitNew
                        || createProjectApp || voiceRecorder || (lower.contains(QLatin1String("app")) && noAppReference);
     }

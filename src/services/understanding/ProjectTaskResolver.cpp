@@ -5,7 +5,9 @@
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectRegistry.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ScaffoldedProject.h"
+#include "services/tools/ShellToolHandlers.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectChatRouter.h"
 
@@ -212,11 +214,11 @@ std::optional<LocalIntentRouter::Plan> debugPlan(const QString& projectRoot, con
         return std::nullopt;
     const QString name = PathText::lastComponent(root);
     using Step = LocalIntentRouter::Plan::Step;
-    const Step build{QStringLiteral("build_project"),
+    const Step build{QString(ProjectTools::buildProject),
                      {{QStringLiteral("project_type"), QStringLiteral("apple_app")}, {QStringLiteral("path"), root}}};
     if (looksLikeShowErrors(lower)) {
         const Step errors{
-            QStringLiteral("run_terminal"),
+            QString(ShellTools::runTerminal),
             {{QStringLiteral("command"),
               QStringLiteral("xcodebuild -scheme $(ls *.xcodeproj 2>/dev/null | head -1 | sed 's/.xcodeproj//') "
                              "-destination 'platform=macOS' build 2>&1 | grep -E 'error:|warning:' | tail -40")},
@@ -228,7 +230,7 @@ std::optional<LocalIntentRouter::Plan> debugPlan(const QString& projectRoot, con
         return std::nullopt;
     LocalIntentRouter::Plan plan{{build}, (rerun ? QStringLiteral("Rebuild and run ") : QStringLiteral("Debug build ")) + name};
     if (lower.contains(QLatin1String("run")) || rerun)
-        plan.steps.append(Step{QStringLiteral("xcode_run"), {{QStringLiteral("path"), root}}});
+        plan.steps.append(Step{QString(ProjectTools::xcodeRun), {{QStringLiteral("path"), root}}});
     return plan;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CancelToken.h"
 #include "services/devtools/PathOpener.h"
+#include "services/tools/BrowserToolNames.h"
 #include "services/tools/LocalPathAddress.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/TextToolHandler.h"
@@ -86,44 +87,44 @@ QString arg(const ToolArgs& args, const char* key, const QString& fallback = {})
 void registerBrowserToolHandlers(ToolRegistry& registry)
 {
     declareBrowserTools(registry);
-    registry.setHandler(QStringLiteral("browser_navigate"), navigate);
-    registry.setHandler(QStringLiteral("browser_snapshot"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserNavigate), navigate);
+    registry.setHandler(QString(BrowserTools::browserSnapshot), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.snapshot(); };
                  }));
-    registry.setHandler(QStringLiteral("browser_click"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserClick), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.click(s, t);
                      };
                  }));
-    registry.setHandler(QStringLiteral("browser_fill"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserFill), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), v = arg(args, "value")](BrowserController& b) {
                          return b.fill(s, v);
                      };
                  }));
-    registry.setHandler(QStringLiteral("browser_press"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserPress), controllerCall([](const ToolArgs& args) -> Operation {
                      return [k = arg(args, "key", QStringLiteral("enter"))](BrowserController& b) { return b.press(k); };
                  }));
-    registry.setHandler(QStringLiteral("browser_wait"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserWait), controllerCall([](const ToolArgs& args) -> Operation {
                      const double seconds = static_cast<double>(integer(args, QStringLiteral("seconds"), 2));
                      return [seconds](BrowserController& b) { return b.wait(seconds); };
                  }));
-    registry.setHandler(QStringLiteral("browser_inspect"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserInspect), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.inspectElement(s, t);
                      };
                  }));
-    registry.setHandler(QStringLiteral("browser_audit"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserAudit), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.auditPage(); };
                  }));
-    registry.setHandler(QStringLiteral("browser_query"), controllerCall([](const ToolArgs& args) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserQuery), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector", QStringLiteral("*"))](BrowserController& b) {
                          return b.queryDOM(s);
                      };
                  }));
-    registry.setHandler(QStringLiteral("browser_measure"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserMeasure), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.measurePage(); };
                  }));
-    registry.setHandler(QStringLiteral("browser_fix_suggest"), controllerCall([](const ToolArgs&) -> Operation {
+    registry.setHandler(QString(BrowserTools::browserFixSuggest), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.suggestRepairs(); };
                  }));
 }

@@ -5,6 +5,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/projects/ProjectReadiness.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/UserInputCorrector.h"
 #include "services/engine/loop/AgentLoop.h"
@@ -115,7 +116,7 @@ QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::R
     const QJsonObject args{{QStringLiteral("path"), path}, {QStringLiteral("query"), name}};
     // Runs on the pool, guarded by the engine that owns this part: when the engine goes
     // meanwhile, this task ends at the await and touches nothing of either.
-    const QString opened = co_await m_engine.agentLoop().postBuild().runFollowUpTool(QStringLiteral("open_xcode"), args, path);
+    const QString opened = co_await m_engine.agentLoop().postBuild().runFollowUpTool(QString(ProjectTools::openXcode), args, path);
     const QString result = SecretRedactor::redact(opened);
 
     m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,

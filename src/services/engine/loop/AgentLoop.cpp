@@ -22,6 +22,7 @@
 #include "services/engine/runs/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/prompts/AppConfig.h"
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/routing/ModelRegistry.h"
@@ -119,7 +120,7 @@ PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
         return {false, QStringLiteral("planned edit_file/write_file was not executed successfully")};
     const QStringList steps = job.planSteps();
     const bool plansBuild = std::any_of(steps.cbegin(), steps.cend(), [](const QString& step) {
-        return step.contains(QLatin1String("build_project"));
+        return step.contains(ProjectTools::buildProject);
     });
     if (plansBuild && stats.buildsSucceeded == 0)
         return {false, QStringLiteral("planned build_project did not succeed")};

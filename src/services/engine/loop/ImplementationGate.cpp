@@ -11,6 +11,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/DocsToCodeApplicator.h"
 #include "services/generation/DocumentationGenerator.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
@@ -193,7 +194,7 @@ QCoro::Task<SmokeTestProtocol::AuditResult> ImplementationGate::retryImplementat
         GateStreamingScope streaming(m_context, m_observer);
         const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
         const auto build = [args, root, origin = m_host.runOrigin(std::nullopt)](const CancelToken& cancel) {
-            return ToolExecutor::run(QStringLiteral("build_project"), args, root, ToolContext{QString(), cancel, {}, origin});
+            return ToolExecutor::run(QString(ProjectTools::buildProject), args, root, ToolContext{QString(), cancel, {}, origin});
         };
         const QString result = co_await runBlocking(&m_context, build, stop);
         m_observer.appendHyperLog(Text::prefix(result, kGateHyperLogBuildChars), false);

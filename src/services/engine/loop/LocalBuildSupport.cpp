@@ -14,6 +14,7 @@
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ QCoro::Task<QString> LocalBuildSupport::ensureMacAppFolderForDerozuBuild(QString
         run.cancel = m_host.runCancelToken(std::nullopt);
         run.origin = m_host.runOrigin(std::nullopt);
         // A failed scaffold is not detected here: the build that follows meets it.
-        ToolResult ignored = co_await m_loop.tools().runOneTool(QStringLiteral("scaffold_project"), args, parent, conversation, false,
+        ToolResult ignored = co_await m_loop.tools().runOneTool(QString(ProjectTools::scaffoldProject), args, parent, conversation, false,
                                               std::nullopt, run);
         Q_UNUSED(ignored);
         if (!self)

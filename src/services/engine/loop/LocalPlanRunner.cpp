@@ -14,6 +14,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/DocumentationGenerator.h"
 #include "services/jobs/JobProgress.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterPlanner.h"
@@ -157,7 +158,7 @@ QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffol
         bool blocked = false;
         if (repair && repair->summary != plan.summary) {
             for (const LocalPlan::Step& step : repair->steps) {
-                if (step.name != QLatin1String("scaffold_project") && step.name != QLatin1String("build_project"))
+                if (step.name != ProjectTools::scaffoldProject && step.name != ProjectTools::buildProject)
                     continue;
                 QString output = (co_await m_loop.tools().runOneTool(step.name, QJsonObject::fromVariantMap(step.args),
                                                                      root, conversation, logToChat, jobID, run))
@@ -172,7 +173,7 @@ QCoro::Task<LocalPlanRunner::RepairOutcome> LocalPlanRunner::repairFailedScaffol
                    = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot)) {
             const QJsonObject args{{QStringLiteral("project_type"), QStringLiteral("apple_app")},
                                    {QStringLiteral("path"), *folder}};
-            QString output = (co_await m_loop.tools().runOneTool(QStringLiteral("build_project"), args, root,
+            QString output = (co_await m_loop.tools().runOneTool(QString(ProjectTools::buildProject), args, root,
                                                                  conversation, logToChat, jobID, run))
                                  .text;
             if (!self)
@@ -267,7 +268,7 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
     auto firstTest = localPlanFulfilmentTest(plan, projectRoot, run.stats);
     PlanFulfillment fulfilment = co_await runBlocking(&m_context, firstTest);
 
-    if (!fulfilment.fulfilled && plan.calls("scaffold_project")) {
+    if (!fulfilment.fulfilled && plan.calls(ProjectTools::scaffoldProject)) {
         RepairOutcome repaired = co_await repairFailedScaffold(plan, fulfilment, results, projectRoot, attachments,
                                                                requiresCodeFix, conversation, logToChat, jobID, run);
         fulfilment = repaired.fulfilment;

@@ -2,6 +2,7 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "services/devtools/AppLaunchToolHandlers.h"
 #include "services/devtools/XcodeTools.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/loop/AgentLoop.h"
@@ -13,6 +14,7 @@
 #include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/AgentWorkStatus.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ShellAppContent.h"
 
 #include <QFileInfo>
@@ -46,15 +48,15 @@ QString onCompleteTaskTitle(const ParsedUserJob& job)
 
 struct OnCompleteStep {
     OnCompleteAction action;
-    const char* tool;
+    QLatin1StringView tool;
     const char* thought;
 };
 
 // The fixed order in which actions run, whatever the job listed.
 const OnCompleteStep kOnCompleteSteps[] = {
-    {OnCompleteAction::launchApp, "launch_mac_app", "Build succeeded — launching built .app"},
-    {OnCompleteAction::openXcode, "open_xcode", "Opening project in Xcode"},
-    {OnCompleteAction::xcodeRun, "xcode_run", "Running Product → Run in Xcode (fix signing if needed)"},
+    {OnCompleteAction::launchApp, AppLaunchTools::launchMacApp, "Build succeeded — launching built .app"},
+    {OnCompleteAction::openXcode, ProjectTools::openXcode, "Opening project in Xcode"},
+    {OnCompleteAction::xcodeRun, ProjectTools::xcodeRun, "Running Product → Run in Xcode (fix signing if needed)"},
 };
 
 // Whether any listed action needs a built app first.
@@ -215,7 +217,7 @@ QCoro::Task<OnCompleteOutcome> OnCompleteActions::fulfillOnCompleteActions(QStri
                 continue;
             touchPhase(taskID, onCompleteActionPhase(step.action, job), title);
             m_observer.appendThought(QString::fromUtf8(step.thought), AgentThoughtPhase::step);
-            const QString result = co_await runOnCompleteTool(QString::fromLatin1(step.tool), root, logToChat, taskID);
+            const QString result = co_await runOnCompleteTool(QString(step.tool), root, logToChat, taskID);
             const bool succeeded = onCompleteToolSucceeded(result);
             if (!succeeded) {
                 lines.append(result);

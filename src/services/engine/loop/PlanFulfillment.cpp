@@ -3,7 +3,9 @@
 #include "services/engine/AgentSessionStats.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/games/GameToolDeclarations.h"
 #include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
@@ -17,10 +19,10 @@ namespace {
 using LocalPlan = LocalIntentRouter::Plan;
 
 // The first call of that name, if any.
-const LocalPlan::Step* localPlanFirstCall(const LocalPlan& plan, const char* name)
+const LocalPlan::Step* localPlanFirstCall(const LocalPlan& plan, QLatin1StringView name)
 {
     for (const LocalPlan::Step& step : plan.steps) {
-        if (step.name == QLatin1String(name))
+        if (step.name == name)
             return &step;
     }
     return nullptr;
@@ -65,13 +67,13 @@ PlanFulfillment PlanFulfillment::localPlanFulfilled(const LocalIntentRouter::Pla
         const std::optional<QString> gamePath = localPlanPathArg(gameBuild);
         if (!gamePath)
             return {false, QStringLiteral("build_game did not succeed")};
-        if (localPlanPathArg(localPlanFirstCall(plan, "scaffold_3d_game"))
+        if (localPlanPathArg(localPlanFirstCall(plan, GameTools::scaffold3dGame))
             && QFileInfo(QDir(WorkspaceBoundaryGuard::normalizeWorkspacePath(*gamePath))
                              .filePath(QStringLiteral("index.html")))
                    .isFile())
             return {};
     }
-    if (plan.calls("scaffold_project")) {
+    if (plan.calls(ProjectTools::scaffoldProject)) {
         const std::optional<QString> folder = AgentToolArgumentRepair::scaffoldOutputPath(plan, projectRoot);
         if (!folder)
             return {};

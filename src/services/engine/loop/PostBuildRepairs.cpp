@@ -8,6 +8,7 @@
 #include "services/engine/loop/AgentLoopObserver.h"
 #include "services/engine/loop/OnCompleteActions.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
@@ -66,10 +67,10 @@ QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std
             m_observer.pushThinking(QStringLiteral("Signing error — auto-fixing"), AgentThinkingLineKind::planning);
             m_observer.appendThought(QStringLiteral("Build failed (signing) — running xcode_fix_signing"),
                           AgentThoughtPhase::diagnosis);
-            const QString fix = co_await runFollowUpTool(QStringLiteral("xcode_fix_signing"), fixArgs, projectRoot);
+            const QString fix = co_await runFollowUpTool(QString(ProjectTools::xcodeFixSigning), fixArgs, projectRoot);
             m_observer.appendLog(QStringLiteral("🔐 ") + fix);
-            const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
-            m_observer.recordWork(QStringLiteral("xcode_fix_signing"), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
+            const QString rebuild = co_await runFollowUpTool(QString(ProjectTools::buildProject), rebuildArgs, projectRoot);
+            m_observer.recordWork(QString(ProjectTools::xcodeFixSigning), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
                        logToChat);
             built = postBuildSucceeded(rebuild);
         } else if (parsed.hasRedeclaration) {
@@ -81,7 +82,7 @@ QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std
             m_observer.appendLog(QStringLiteral("🩹 ") + fix);
             if (!fix.contains(QStringLiteral("✅")))
                 co_return output;
-            const QString rebuild = co_await runFollowUpTool(QStringLiteral("build_project"), rebuildArgs, projectRoot);
+            const QString rebuild = co_await runFollowUpTool(QString(ProjectTools::buildProject), rebuildArgs, projectRoot);
             m_observer.recordWork(QStringLiteral("fix_duplicate_contentview"), QStringLiteral("Auto ContentView dedupe"),
                        buildPath, fixArgs, logToChat);
             built = postBuildSucceeded(rebuild);
@@ -95,8 +96,8 @@ QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std
         co_return output;
     }
     m_observer.pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
-    const QString tests = co_await runFollowUpTool(QStringLiteral("run_project_tests"), rebuildArgs, projectRoot);
-    m_observer.recordWork(QStringLiteral("run_project_tests"), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
+    const QString tests = co_await runFollowUpTool(QString(ProjectTools::runProjectTests), rebuildArgs, projectRoot);
+    m_observer.recordWork(QString(ProjectTools::runProjectTests), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
                logToChat);
     m_observer.appendLog(QStringLiteral("🧪 ") + tests);
     const OnCompleteOutcome outcome = co_await m_loop.onComplete().fulfillOnCompleteActions(buildPath, logToChat);

@@ -19,6 +19,7 @@
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/generation/DocumentationGenerator.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
+#include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterScaffoldPlans.h"
@@ -174,7 +175,7 @@ QCoro::Task<bool> ResearchFirstRoute::document(std::shared_ptr<ForegroundRun> ru
     // Built outside the co_await: g++ 12 cannot keep an initializer list's array in the
     // coroutine frame.
     const QJsonObject docsArgs{{QStringLiteral("path"), docsFolder}};
-    const QString docs = (co_await engine.agentLoop().tools().runOneTool(QStringLiteral("generate_project_docs"), docsArgs,
+    const QString docs = (co_await engine.agentLoop().tools().runOneTool(QString(ProjectTools::generateProjectDocs), docsArgs,
                                                                          docsFolder, docsMessages, true, std::nullopt, *tools))
                              .text;
     if (!self)
