@@ -257,24 +257,28 @@ TEST_F(ToolDispatcherTest, RefusedTerminalCommandIsAuditedWhole)
     EXPECT_FALSE(entries.at(0).success);
 }
 
-TEST_F(ToolDispatcherTest, DeleteTakesOnlyABooleanConfirmation)
+TEST_F(ToolDispatcherTest, DeleteAsksTheUserWhateverTheModelClaims)
 {
     HandlerScope deleter(QStringLiteral("delete_path"), QStringLiteral("✅ Deleted"));
-    ScriptedDialogs::Scope dialogs;
+    ScriptedDialogs::Scope dialogs; // the user answers Cancel unless told otherwise
     const QString target = projectsFolder() + QStringLiteral("/old");
 
-    EXPECT_EQ(ToolExecutor::run(QStringLiteral("delete_path"),
-                                ToolArgs{{QStringLiteral("path"), target}, {QStringLiteral("user_confirmed"), QStringLiteral("true")}},
-                                std::nullopt),
-              QStringLiteral("❌ Safety gate: delete cancelled"));
+    for (const QJsonValue claimed : {QJsonValue(QStringLiteral("true")), QJsonValue(true)}) {
+        EXPECT_EQ(ToolExecutor::run(QStringLiteral("delete_path"),
+                                    ToolArgs{{QStringLiteral("path"), target}, {QStringLiteral("user_confirmed"), claimed.toVariant()}},
+                                    std::nullopt),
+                  QStringLiteral("❌ Safety gate: delete cancelled"));
+    }
     EXPECT_TRUE(deleter.calls.isEmpty());
-    EXPECT_EQ(ToolExecutor::run(QStringLiteral("delete_path"),
-                                ToolArgs{{QStringLiteral("path"), target}, {QStringLiteral("user_confirmed"), true}}, std::nullopt),
+    EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::Question).size(), 2);
+
+    dialogs->answerQuestion(true);
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("delete_path"), ToolArgs{{QStringLiteral("path"), target}}, std::nullopt),
               QStringLiteral("✅ Deleted"));
     EXPECT_EQ(deleter.calls.size(), 1);
 
     const auto entries = audit();
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries.at(1).detail, target);
     EXPECT_FALSE(entries.at(1).success);
     EXPECT_EQ(entries.at(0).detail, target);

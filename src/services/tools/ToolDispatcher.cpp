@@ -61,8 +61,10 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
         return std::nullopt;
     }
     case ToolGuard::deletePath: {
+        // Only the user's own answer confirms a delete: a "user_confirmed" among the
+        // model's arguments would let the model answer the question itself.
         const QString path = str(call.args, kPath);
-        auto refusal = SafetyGate::gateDelete(path, boolean(call.args, QStringLiteral("user_confirmed")).value_or(false));
+        auto refusal = SafetyGate::gateDelete(path, false);
         if (refusal)
             TaskAuditLog::record(name, path, call.projectRoot, false);
         return refusal;
