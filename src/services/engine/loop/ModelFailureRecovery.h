@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/engine/AgentEngine.h"
+#include "services/engine/loop/ModelFailure.h"
 
 #include <QCoroTask>
 #include <QString>
