@@ -14,6 +14,21 @@ QDateTime fromReferenceSeconds(double seconds)
     return fromUnixSeconds(seconds + double(kReferenceDateOffset));
 }
 
+StoredReferenceSeconds readReferenceSeconds(double seconds)
+{
+    StoredReferenceSeconds read{fromReferenceSeconds(seconds), std::nullopt};
+    if (!read.date.isValid() || toReferenceSeconds(read.date) != seconds)
+        read.exact = seconds;
+    return read;
+}
+
+double writeReferenceSeconds(const QDateTime& date, const std::optional<double>& exact)
+{
+    if (exact && date == fromReferenceSeconds(*exact))
+        return *exact;
+    return toReferenceSeconds(date);
+}
+
 double toUnixSeconds(const QDateTime& date)
 {
     return double(date.toMSecsSinceEpoch()) / 1000.0;

@@ -5,10 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 void setError(QString* error, const QString& text)
 {
@@ -16,25 +21,57 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-// QSaveFile gives its temporary file the permissions of the file it replaces, or 0666
-// minus the umask for a new one. Creating the target empty with 0600 first keeps the
-// contents private from the start.
-bool ensureOwnerOnlyFile(const QString& path, QString* error)
+std::mutex& beforeReplaceMutex()
 {
-    QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) && !file.exists()) {
-            setError(error, file.errorString());
-            return false;
-        }
-        file.close();
+    static std::mutex mutex;
+    return mutex;
+}
+
+JsonFile::BeforeReplace& beforeReplaceHook()
+{
+    static JsonFile::BeforeReplace hook;
+    return hook;
+}
+
+void beforeReplace(const QString& path)
+{
+    JsonFile::BeforeReplace hook;
+    {
+        const std::lock_guard<std::mutex> lock(beforeReplaceMutex());
+        hook = beforeReplaceHook();
     }
-    // The "User" flags mirror the owner's for the owner; only owner, group and other count.
-    constexpr QFileDevice::Permissions kModeBits(0x7077);
-    if ((file.permissions() & kModeBits) != kOwnerOnly && !file.setPermissions(kOwnerOnly)) {
+    if (hook)
+        hook(path);
+}
+
+// A private file is written to a temporary file in the same folder that is owner-only
+// from its creation (QTemporaryFile makes it 0600), so no other user can open it and
+// later read what is written; once whole and synced it replaces the target in one
+// rename. The target is never created ahead of its content: a crash leaves the old
+// file or none, never an empty one. A link is followed, as QSaveFile does.
+bool writePrivate(const QString& path, const QByteArray& contents, QString* error)
+{
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         setError(error, file.errorString());
         return false;
     }
+    if (file.write(contents) != contents.size() || !file.flush()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    beforeReplace(path);
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    file.setAutoRemove(false);
     return true;
 }
 
@@ -103,16 +140,19 @@ bool write(const QString& path, const QByteArray& contents, Mode mode, QString* 
         setError(error, QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
         return false;
     }
-    if (mode == Mode::Private && !ensureOwnerOnlyFile(path, error))
-        return false;
+    if (mode == Mode::Private)
+        return writePrivate(path, contents, error);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, file.errorString());
         return false;
     }
-    if (mode == Mode::Private)
-        file.setPermissions(kOwnerOnly);
-    if (file.write(contents) != contents.size() || !file.commit()) {
+    if (file.write(contents) != contents.size() || !file.flush()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    beforeReplace(path);
+    if (!file.commit()) {
         setError(error, file.errorString());
         return false;
     }
@@ -123,6 +163,12 @@ bool write(const QString& path, const QJsonDocument& document, Mode mode, QJsonD
            QString* error)
 {
     return write(path, document.toJson(format), mode, error);
+}
+
+void setBeforeReplace(BeforeReplace hook)
+{
+    const std::lock_guard<std::mutex> lock(beforeReplaceMutex());
+    beforeReplaceHook() = std::move(hook);
 }
 
 QString setAside(const QString& path)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
+#include <functional>
 
 // Every JSON file the application keeps goes through here, so that they all survive a
 // crash in the middle of a save and none is silently replaced when it cannot be read.
@@ -43,6 +44,12 @@ ReadResult read(const QString& path, Shape shape, OnDamage onDamage = OnDamage::
 bool write(const QString& path, const QByteArray& contents, Mode mode, QString* error = nullptr);
 bool write(const QString& path, const QJsonDocument& document, Mode mode,
            QJsonDocument::JsonFormat format = QJsonDocument::Compact, QString* error = nullptr);
+
+// Called by write() once the new content is whole in its temporary file, just
+// before that file replaces `path`. Tests use it to look at the folder at that moment
+// or to stop the process there; nothing is called when it is empty (the default).
+using BeforeReplace = std::function<void(const QString& path)>;
+void setBeforeReplace(BeforeReplace hook);
 
 // Renames a file that a caller found damaged past its JSON (a record that no longer
 // decodes) to "<name>.damaged-<UTC time>", never over an older one. Returns the new

@@ -1,6 +1,7 @@
 #include "support/TestHome.h"
 
 #include "platform/DateCodec.h"
+#include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
 #include "services/chat/ChatSessionFiles.h"
 
@@ -10,7 +11,7 @@
 #include <QJsonArray>
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSaveFile>
+#include <QJsonObject>
 #include <signal.h>
 #include <unistd.h>
 
@@ -173,39 +174,114 @@ TEST_F(ChatSessionFilesTest, LeftoverTemporaryFileBesideTheIndexIsIgnored)
     EXPECT_EQ(read.records, QList<ChatSessionRecord>{kept});
 }
 
-// Run only as the child of the test below: starts the atomic write the store uses,
-// writes half of the new content and is killed before it can finish.
-TEST(ChatSessionFilesKilledWriter, DISABLED_WritesHalfAndIsKilled)
+// A date as another writer may have stored it: a load and a save give back exactly the
+// number that was there, also for one far outside any real date (which reads as an
+// invalid date, as the store reads a date it has no value for). A date that is not a
+// number fails its message or record, as a missing one does, and nothing is written.
+TEST_F(ChatSessionFilesTest, StoredDatesSurviveALoadAndASaveUnchanged)
 {
-    const QString target = qEnvironmentVariable("DUZIVE_KILLED_WRITER_TARGET");
-    ASSERT_FALSE(target.isEmpty());
-    QSaveFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","projectPath":)"));
-    file.flush();
-    raise(SIGKILL);
+    struct Case {
+        const char* stored;
+        bool decodes;
+        bool validDate;
+    };
+    const QList<Case> cases{
+        {"787654321.125", true, true},
+        {"-31556926.5", true, true},           // before 2001
+        {"787654321.12345678", true, true},    // finer than a millisecond
+        {"7e115", true, false},
+        {"-7e115", true, false},
+        {"1.7976931348623157e308", true, false},
+        {"NaN", false, false},                 // not JSON at all
+        {"\"NaN\"", false, false},
+        {"\"2026-12-13T18:26:06Z\"", false, false},
+    };
+    const QByteArray id = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QByteArray date(c.stored);
+        const QByteArray messages = R"([{"id":")" + id + R"(","role":"user","text":"a","attachmentPaths":[],"date":)"
+                                    + date + "}]";
+        const QByteArray index = R"([{"id":")" + id + R"(","projectPath":"/p/A","title":"t","createdAt":)" + date
+                                 + R"(,"updatedAt":)" + date + "}]";
+        const QUuid sessionID = QUuid::fromString(QString::fromLatin1(id));
+        write(ChatSessionFiles::messageFilePath(sessionID), messages);
+        write(ChatSessionFiles::indexPath(), index);
+
+        const auto loadedMessages = ChatSessionFiles::readMessages(sessionID);
+        const auto loadedIndex = ChatSessionFiles::readIndex();
+        ASSERT_EQ(loadedMessages.has_value(), c.decodes);
+        ASSERT_EQ(loadedIndex.state == ChatSessionFiles::IndexRead::State::Loaded, c.decodes);
+        if (!c.decodes) {
+            EXPECT_EQ(read(ChatSessionFiles::indexPath()), index) << "a failed read leaves the file as it is";
+            continue;
+        }
+        const ChatSessionRecord record = loadedIndex.records.at(0);
+        EXPECT_EQ(loadedMessages->at(0).date.isValid(), c.validDate);
+        EXPECT_EQ(record.createdAt.isValid(), c.validDate);
+        EXPECT_EQ(loadedMessages->at(0).text, QStringLiteral("a")) << "the message keeps everything else";
+        EXPECT_EQ(record.projectPath, QStringLiteral("/p/A"));
+
+        ASSERT_TRUE(ChatSessionFiles::writeMessages(sessionID, *loadedMessages));
+        ASSERT_TRUE(ChatSessionFiles::writeIndex(loadedIndex.records));
+        EXPECT_EQ(QJsonDocument::fromJson(read(ChatSessionFiles::messageFilePath(sessionID))),
+                  QJsonDocument::fromJson(messages));
+        EXPECT_EQ(QJsonDocument::fromJson(read(ChatSessionFiles::indexPath())), QJsonDocument::fromJson(index));
+
+        // A date the store sets afterwards is what gets written.
+        ChatSessionRecord touched = record;
+        touched.updatedAt = DateCodec::fromReferenceSeconds(1000.5);
+        ASSERT_TRUE(ChatSessionFiles::writeIndex({touched}));
+        const QJsonObject written = QJsonDocument::fromJson(read(ChatSessionFiles::indexPath())).array().at(0).toObject();
+        EXPECT_EQ(written.value("updatedAt").toDouble(), 1000.5);
+        EXPECT_EQ(written.value("createdAt"), QJsonDocument::fromJson(index).array().at(0).toObject().value("createdAt"));
+    }
 }
 
+// Run only as the child of the test below: saves the index through the store's writer
+// and is killed at the last moment before the new file would replace the old one.
+TEST(ChatSessionFilesKilledWriter, DISABLED_IsKilledJustBeforeTheIndexIsReplaced)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("DUZIVE_KILLED_WRITER"));
+    JsonFile::setBeforeReplace([](const QString&) { raise(SIGKILL); });
+    ChatSessionFiles::writeIndex({ChatSessionRecord{QUuid::createUuid(), QString(), QStringLiteral("New chat"),
+                                                    DateCodec::fromReferenceSeconds(1),
+                                                    DateCodec::fromReferenceSeconds(2)}});
+    ADD_FAILURE() << "the save was not interrupted";
+}
+
+// The very first save and a later one: a process killed in the middle leaves either no
+// index or the old one whole, never an empty or partial file.
 TEST_F(ChatSessionFilesTest, ProcessKilledInTheMiddleOfASaveLeavesTheOldFileWhole)
 {
     const ChatSessionRecord kept = record(QStringLiteral("/p/A"), 5);
-    ASSERT_TRUE(ChatSessionFiles::writeIndex({kept}));
-    const QByteArray before = read(ChatSessionFiles::indexPath());
+    for (const bool firstSave : {true, false}) {
+        SCOPED_TRACE(firstSave ? "first save" : "later save");
+        QDir(ChatSessionFiles::baseDir()).removeRecursively();
+        if (!firstSave)
+            ASSERT_TRUE(ChatSessionFiles::writeIndex({kept}));
+        const QByteArray before = read(ChatSessionFiles::indexPath());
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DUZIVE_KILLED_WRITER_TARGET"), ChatSessionFiles::indexPath());
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ChatSessionFilesKilledWriter.*")});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DUZIVE_KILLED_WRITER"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=ChatSessionFilesKilledWriter.*")});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
 
-    EXPECT_EQ(read(ChatSessionFiles::indexPath()), before);
-    const auto after = ChatSessionFiles::readIndex();
-    ASSERT_EQ(after.state, ChatSessionFiles::IndexRead::State::Loaded);
-    EXPECT_EQ(after.records, QList<ChatSessionRecord>{kept});
+        const auto after = ChatSessionFiles::readIndex();
+        if (firstSave) {
+            EXPECT_FALSE(QFileInfo::exists(ChatSessionFiles::indexPath()));
+            EXPECT_EQ(after.state, ChatSessionFiles::IndexRead::State::Missing);
+        } else {
+            EXPECT_EQ(read(ChatSessionFiles::indexPath()), before);
+            ASSERT_EQ(after.state, ChatSessionFiles::IndexRead::State::Loaded);
+            EXPECT_EQ(after.records, QList<ChatSessionRecord>{kept});
+        }
+    }
 }
 
 } // namespace

@@ -349,21 +349,31 @@ TEST_F(ChatSessionStoreTest, DamagedIndexIsKeptAsideAndRebuiltWithoutLosingASess
     EXPECT_EQ(store().index().size(), 3);
 }
 
+// Not JSON at all, or the empty file an interrupted first save could leave.
 TEST_F(ChatSessionStoreTest, IndexThatIsNotJsonAtAllIsRebuiltFromTheSessionFiles)
 {
-    const QUuid a = QUuid::createUuid();
-    const QUuid b = QUuid::createUuid();
-    ChatSessionFiles::writeMessages(a, {userMessage(QStringLiteral("first"))});
-    ChatSessionFiles::writeMessages(b, {});
-    writeAll(ChatSessionFiles::indexPath(), "{{garbage");
+    for (const QByteArray& damaged : {QByteArray("{{garbage"), QByteArray()}) {
+        QDir(ChatSessionFiles::baseDir()).removeRecursively();
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        ChatSessionFiles::writeMessages(a, {userMessage(QStringLiteral("first"))});
+        ChatSessionFiles::writeMessages(b, {});
+        writeAll(ChatSessionFiles::indexPath(), damaged);
 
-    const QList<ChatSessionRecord> index = store().index();
-    ASSERT_EQ(index.size(), 2);
-    for (const ChatSessionRecord& r : index) {
-        EXPECT_TRUE(r.id == a || r.id == b);
-        EXPECT_EQ(r.projectPath, QString());
-        EXPECT_EQ(r.title, r.id == a ? QStringLiteral("first") : QStringLiteral("New chat"));
-        EXPECT_LE(r.createdAt, r.updatedAt);
+        reopenStore();
+        const QList<ChatSessionRecord> index = store().index();
+        ASSERT_EQ(index.size(), 2) << damaged.toStdString();
+        for (const ChatSessionRecord& r : index) {
+            EXPECT_TRUE(r.id == a || r.id == b);
+            EXPECT_EQ(r.projectPath, QString());
+            EXPECT_EQ(r.title, r.id == a ? QStringLiteral("first") : QStringLiteral("New chat"));
+            EXPECT_LE(r.createdAt, r.updatedAt);
+        }
+        EXPECT_EQ(ChatSessionFiles::readIndex().records, index) << "the rebuilt index is saved";
+        const QStringList aside = QDir(ChatSessionFiles::baseDir())
+                                      .entryList({QStringLiteral("index.json.damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readAll(ChatSessionFiles::baseDir() + QLatin1Char('/') + aside.first()), damaged);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -105,6 +106,40 @@ TEST_F(JsonFileTest, AFailedWriteIsReportedAndLeavesNothingBehind)
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_EQ(contents(blocker), QByteArray("not a folder"));
+}
+
+// Up to the moment the new content replaces the file, the file is as it was: absent on
+// the first save (never created empty ahead of its content), else whole with the old
+// content; afterwards it holds the new content and nothing else is left in the folder.
+TEST_F(JsonFileTest, TheFileIsReplacedWholeOrNotAtAll)
+{
+    struct Seen {
+        bool exists = false;
+        QByteArray bytes;
+    };
+    for (const auto mode : {JsonFile::Mode::Private, JsonFile::Mode::Shared}) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(mode == JsonFile::Mode::Private ? "private" : "shared")
+                         + (existing ? ", replacing" : ", first save"));
+            QDir(QFileInfo(file()).path()).removeRecursively();
+            if (existing)
+                put(file(), "{\"old\":1}");
+
+            std::optional<Seen> seen;
+            JsonFile::setBeforeReplace([&](const QString& path) { seen = Seen{QFileInfo::exists(path), contents(path)}; });
+            const bool written = JsonFile::write(file(), QByteArray("{\"new\":2}"), mode);
+            JsonFile::setBeforeReplace({});
+            ASSERT_TRUE(written);
+
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(seen->exists, existing);
+            EXPECT_EQ(seen->bytes, existing ? QByteArray("{\"old\":1}") : QByteArray());
+            if (mode == JsonFile::Mode::Private)
+                EXPECT_EQ(fileMode(file()), 0600);
+            EXPECT_EQ(contents(file()), QByteArray("{\"new\":2}"));
+            EXPECT_EQ(QFileInfo(file()).dir().entryList(QDir::Files), QStringList{QStringLiteral("data.json")});
+        }
+    }
 }
 
 } // namespace

@@ -11,8 +11,8 @@ QJsonObject ChatSessionRecord::toJson() const
     object.insert(QStringLiteral("id"), RecordJson::uuidText(id));
     object.insert(QStringLiteral("projectPath"), projectPath);
     object.insert(QStringLiteral("title"), title);
-    object.insert(QStringLiteral("createdAt"), DateCodec::toReferenceSeconds(createdAt));
-    object.insert(QStringLiteral("updatedAt"), DateCodec::toReferenceSeconds(updatedAt));
+    object.insert(QStringLiteral("createdAt"), DateCodec::writeReferenceSeconds(createdAt, createdAtAsStored));
+    object.insert(QStringLiteral("updatedAt"), DateCodec::writeReferenceSeconds(updatedAt, updatedAtAsStored));
     return object;
 }
 
@@ -23,8 +23,12 @@ std::optional<ChatSessionRecord> ChatSessionRecord::fromJson(const QJsonObject& 
     record.id = reader.uuid(QStringLiteral("id"));
     record.projectPath = reader.string(QStringLiteral("projectPath"));
     record.title = reader.string(QStringLiteral("title"));
-    record.createdAt = DateCodec::fromReferenceSeconds(reader.number(QStringLiteral("createdAt")));
-    record.updatedAt = DateCodec::fromReferenceSeconds(reader.number(QStringLiteral("updatedAt")));
+    const auto createdAt = DateCodec::readReferenceSeconds(reader.number(QStringLiteral("createdAt")));
+    const auto updatedAt = DateCodec::readReferenceSeconds(reader.number(QStringLiteral("updatedAt")));
+    record.createdAt = createdAt.date;
+    record.createdAtAsStored = createdAt.exact;
+    record.updatedAt = updatedAt.date;
+    record.updatedAtAsStored = updatedAt.exact;
     if (!reader.ok())
         return std::nullopt;
     return record;

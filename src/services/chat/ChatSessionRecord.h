@@ -15,6 +15,10 @@ struct ChatSessionRecord {
     QString title;
     QDateTime createdAt;
     QDateTime updatedAt;
+    // The stored numbers of the two dates when the dates cannot give them back exactly
+    // (see DateCodec::readReferenceSeconds): written back as they were read.
+    std::optional<double> createdAtAsStored{};
+    std::optional<double> updatedAtAsStored{};
 
     bool operator==(const ChatSessionRecord&) const = default;
 

@@ -11,7 +11,7 @@ QJsonObject StoredChatMessage::toJson() const
     object.insert(QStringLiteral("role"), role);
     object.insert(QStringLiteral("text"), text);
     object.insert(QStringLiteral("attachmentPaths"), QJsonArray::fromStringList(attachmentPaths));
-    object.insert(QStringLiteral("date"), DateCodec::toReferenceSeconds(date));
+    object.insert(QStringLiteral("date"), DateCodec::writeReferenceSeconds(date, dateAsStored));
     RecordJson::insertIfPresent(object, QStringLiteral("canvasPath"), canvasPath);
     RecordJson::insertIfPresent(object, QStringLiteral("mediaPath"), mediaPath);
     if (planChoice)
@@ -33,7 +33,9 @@ std::optional<StoredChatMessage> StoredChatMessage::fromJson(const QJsonObject& 
     message.role = reader.string(QStringLiteral("role"));
     message.text = reader.string(QStringLiteral("text"));
     message.attachmentPaths = reader.stringList(QStringLiteral("attachmentPaths"));
-    message.date = DateCodec::fromReferenceSeconds(reader.number(QStringLiteral("date")));
+    const auto date = DateCodec::readReferenceSeconds(reader.number(QStringLiteral("date")));
+    message.date = date.date;
+    message.dateAsStored = date.exact;
     message.canvasPath = reader.optionalString(QStringLiteral("canvasPath"));
     message.mediaPath = reader.optionalString(QStringLiteral("mediaPath"));
     if (const auto plan = reader.optionalObject(QStringLiteral("planChoice"))) {

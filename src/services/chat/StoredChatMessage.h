@@ -26,6 +26,10 @@ struct StoredChatMessage {
     std::optional<QString> workItemLabel;
     std::optional<QString> workItemPath;
     std::optional<QString> workItemDetail;
+    // The stored number of `date` when the date cannot give it back exactly (see
+    // DateCodec::readReferenceSeconds); such a date reads as invalid when it lies
+    // outside any real date, and is written back as it was read.
+    std::optional<double> dateAsStored{};
 
     bool operator==(const StoredChatMessage&) const = default;
 
