@@ -2,6 +2,7 @@
 
 #include "platform/CancelToken.h"
 #include "services/tools/ToolDispatcher.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SourceTree.h"
 #include "ToolLayerFixture.h"
 
@@ -35,6 +36,8 @@ protected:
         // The fixture's home has no XDG_DATA_HOME of its own choosing: the listing shows
         // the real location under the home folder.
         qputenv("XDG_DATA_HOME", (testHome.home() + QStringLiteral("/.local/share")).toLocal8Bit());
+        // The user allows every server these tests configure.
+        dialogs->setDefaultQuestionAnswer(true);
     }
 
     static void writeServers(const QByteArray& json)
@@ -78,6 +81,8 @@ protected:
 
     // A request line parsed back, for comparing content whatever the member order.
     static QJsonObject parsed(const QString& line) { return QJsonDocument::fromJson(line.toUtf8()).object(); }
+
+    ScriptedDialogs::Scope dialogs;
 };
 
 TEST_F(MCPClientTest, MissingEmptyOrIncompleteListFallsBackToThePlaceholder)

@@ -4,6 +4,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Text.h"
+#include "services/tools/MCPServerApproval.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -30,6 +31,15 @@ QJsonObject initializeParams()
         {QStringLiteral("clientInfo"),
          QJsonObject{{QStringLiteral("name"), QStringLiteral("DUZIVE")}, {QStringLiteral("version"), QStringLiteral("3.9.40")}}},
     };
+}
+
+// None when the server may start. The built-in placeholder runs /usr/bin/true and comes
+// from no file; every server of the list starts only from a command line the user approved.
+std::optional<QString> startRefusal(const ServerConfig& server)
+{
+    if (server == placeholderServer())
+        return std::nullopt;
+    return MCPServerApproval::refusalUnlessApproved(server);
 }
 
 // The location as the user would type it: the home folder written "~".
@@ -129,6 +139,8 @@ QString fetchTools(const ServerConfig& server, const CancelToken* cancel, std::c
 {
     const QString input = jsonRPC(1, QStringLiteral("initialize"), initializeParams())
         + jsonRPC(2, QStringLiteral("tools/list"), QJsonObject());
+    if (const std::optional<QString> refusal = startRefusal(server))
+        return *refusal;
     const std::optional<QString> output = runStdio(server, input, cancel, timeLimit);
     if (!output)
         return QStringLiteral("Error: MCP server '") + server.name + QStringLiteral("' failed to start or respond");
@@ -149,6 +161,8 @@ QString callTool(const QString& serverName, const QString& toolName, const QStri
     const QString input = jsonRPC(1, QStringLiteral("initialize"), initializeParams())
         + jsonRPC(3, QStringLiteral("tools/call"),
                   QJsonObject{{QStringLiteral("name"), toolName}, {QStringLiteral("arguments"), arguments}});
+    if (const std::optional<QString> refusal = startRefusal(*server))
+        return *refusal;
     const std::optional<QString> output = runStdio(*server, input, cancel, timeLimit);
     if (!output)
         return QStringLiteral("Error: MCP call failed for ") + serverName + QLatin1Char('/') + toolName;

@@ -16,6 +16,8 @@ class CancelToken;
 // the input and hands back what the server printed, unparsed. No server outlives the
 // operation, nothing is cached, and every failure is folded into the returned text.
 // The operations block their thread until the server has ended (worker threads only).
+// A server of the list starts only from a command line the user approved in DUZIVE
+// (MCPServerApproval); until then its operations answer with the approval's error text.
 namespace MCPClient {
 
 struct ServerConfig {
@@ -54,7 +56,8 @@ QString callTool(const QString& serverName, const QString& toolName, const QStri
 // One request line: compact JSON and a line break; empty when it cannot be written.
 QString jsonRPC(int id, const QString& method, const QJsonObject& params);
 // One run of a server with `input` on its standard input: what it printed (standard
-// error included), or none when it could not start or printed nothing usable.
+// error included), or none when it could not start or printed nothing usable. Starts the
+// server unchecked: the operations above ask for the user's approval first.
 std::optional<QString> runStdio(const ServerConfig& server, const QString& input, const CancelToken* cancel = nullptr,
                                 std::chrono::milliseconds timeLimit = kExchangeTimeLimit);
 

@@ -1,0 +1,108 @@
+#include "services/tools/MCPApprovalStore.h"
+
+#include "platform/Crypto.h"
+#include "platform/JsonFile.h"
+#include "services/foundation/SecretRedactor.h"
+#include "services/foundation/StudioLog.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <mutex>
+
+namespace MCPApprovalStore {
+
+namespace {
+
+const QString kDecisionKey = QStringLiteral("decision");
+const QString kCommandKey = QStringLiteral("command");
+const QString kArgsKey = QStringLiteral("args");
+const QString kEnvironmentKey = QStringLiteral("environment");
+
+// One read-change-write at a time, so that two answers given at once both stay.
+std::mutex& fileMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QString decisionText(Decision decision)
+{
+    return decision == Decision::allowed ? QStringLiteral("allowed") : QStringLiteral("refused");
+}
+
+std::optional<Decision> decisionFromText(const QString& text)
+{
+    if (text == QLatin1String("allowed"))
+        return Decision::allowed;
+    if (text == QLatin1String("refused"))
+        return Decision::refused;
+    return std::nullopt;
+}
+
+// The command line an answer is given for. Environment values are kept as digests: a
+// changed value still tells, and the file holds no token of the server list.
+QJsonObject commandLineOf(const MCPClient::ServerConfig& server)
+{
+    QJsonObject environment;
+    for (auto it = server.env.cbegin(); it != server.env.cend(); ++it)
+        environment.insert(it.key(), QString::fromLatin1(Crypto::sha256(it.value().toUtf8()).toHex()));
+    return QJsonObject{
+        {kCommandKey, server.command},
+        {kArgsKey, QJsonArray::fromStringList(server.args)},
+        {kEnvironmentKey, environment},
+    };
+}
+
+// The recorded answers by server name; empty when there are none or the file is damaged.
+QJsonObject readAnswers()
+{
+    const JsonFile::ReadResult read = JsonFile::read(path(), JsonFile::Shape::Object);
+    if (read.state == JsonFile::ReadResult::State::Damaged) {
+        StudioLog::warn(QStringLiteral("MCP server approvals: %1 could not be read (%2); it was set aside%3. "
+                                       "No MCP server counts as approved until the user approves it again.")
+                            .arg(path(), read.error,
+                                 read.setAsidePath.isEmpty() ? QString() : QStringLiteral(" as ") + read.setAsidePath));
+    }
+    return read.loaded() ? read.document.object() : QJsonObject();
+}
+
+} // namespace
+
+QString path()
+{
+    return QFileInfo(MCPClient::configPath()).absolutePath() + QStringLiteral("/mcp-server-approvals.json");
+}
+
+std::optional<Decision> decisionFor(const MCPClient::ServerConfig& server)
+{
+    QJsonObject answer;
+    {
+        std::lock_guard lock(fileMutex());
+        answer = readAnswers().value(server.name).toObject();
+    }
+    const QJsonObject commandLine = commandLineOf(server);
+    for (auto it = commandLine.begin(); it != commandLine.end(); ++it) {
+        if (answer.value(it.key()) != it.value())
+            return std::nullopt;
+    }
+    return decisionFromText(answer.value(kDecisionKey).toString());
+}
+
+bool record(const MCPClient::ServerConfig& server, Decision decision)
+{
+    QJsonObject answer = commandLineOf(server);
+    answer.insert(kDecisionKey, decisionText(decision));
+
+    std::lock_guard lock(fileMutex());
+    QJsonObject answers = readAnswers();
+    answers.insert(server.name, answer);
+    QString error;
+    if (JsonFile::write(path(), QJsonDocument(answers), JsonFile::Mode::Private, QJsonDocument::Indented, &error))
+        return true;
+    StudioLog::warn(QStringLiteral("MCP server approvals: the answer for '%1' could not be saved to %2 (%3).")
+                        .arg(SecretRedactor::redact(server.name), path(), error));
+    return false;
+}
+
+} // namespace MCPApprovalStore
