@@ -3,4 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-exec build/duzive "$@"
+source scripts/build-folder.sh
+exec "$build_dir/duzive" "$@"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing on Debian 12 and builds DUZIVE into ./build.
+# Installs what is missing on Debian 12 and builds DUZIVE into ./build (with SANITIZE=1
+# into ./build-sanitize, every program built with the sanitizers).
 # Safe to run again: installed packages are skipped and the build is incremental.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-folder.sh
 
 missing=()
 while read -r pkg; do
@@ -32,7 +34,7 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # code (a second work tree, a CI folder) reuses the cache.
 export CCACHE_BASEDIR="$PWD"
 build_type=${DUZIVE_BUILD_TYPE:-Debug}
-if [[ ! -f build/build.ninja ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+if [[ ! -f $build_dir/build.ninja ]]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DDUZIVE_SANITIZE="$sanitize"
 fi
-cmake --build build --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$(nproc)"

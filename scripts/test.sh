@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test; SANITIZE=1 builds and runs them all with
+# AddressSanitizer and UndefinedBehaviorSanitizer (in ./build-sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+source scripts/build-folder.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-cd build
+cd "$build_dir"
 ctest --output-on-failure --timeout 600 --parallel "$(nproc)" "$@"

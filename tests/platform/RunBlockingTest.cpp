@@ -76,10 +76,14 @@ QCoro::Task<> awaitOnAnObjectThatGoesAway(QObject* context, std::shared_future<v
                                           bool* frameEnded)
 {
     const FrameEnd end{frameEnded};
-    const int value = co_await runBlocking(context, [release] {
+    // Named and moved in, as the application's callers do: g++ 12 runs the destructor of a
+    // capturing lambda written inside the co_await expression once too often, releasing
+    // the shared state twice.
+    auto wait = [release] {
         release.wait();
         return 7;
-    });
+    };
+    const int value = co_await runBlocking(context, std::move(wait));
     // Where a member coroutine would write into its object.
     *ranAfter = value == 7;
 }
@@ -119,10 +123,11 @@ TEST(RunBlockingTest, ACallWithoutAResultResumesToo)
 
 QCoro::Task<int> inner(QObject* context, std::shared_future<void> release)
 {
-    co_return co_await runBlocking(context, [release] {
+    auto wait = [release] {
         release.wait();
         return 5;
-    });
+    };
+    co_return co_await runBlocking(context, std::move(wait));
 }
 
 QCoro::Task<> outer(QObject* context, std::shared_future<void> release, int* got, bool* dropped)

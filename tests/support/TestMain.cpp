@@ -36,6 +36,29 @@ void sealEnvironment(const QString& root)
 
 } // namespace
 
+// In a sanitizer build the test programs carry their own sanitizer settings, so that ctest,
+// the test discovery and a program started by hand all stop at the first fault and print
+// its stack. Settings given in ASAN_OPTIONS, UBSAN_OPTIONS or LSAN_OPTIONS still win.
+#if defined(__SANITIZE_ADDRESS__)
+#define DUZIVE_TEST_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DUZIVE_TEST_SANITIZERS 1
+#endif
+#endif
+
+#ifdef DUZIVE_TEST_SANITIZERS
+extern "C" const char* __asan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+#endif
+
 // Every test program has a QApplication on its main thread, as DUZIVE itself does, so
 // that queued calls, timers and widgets behave as in the application.
 int main(int argc, char** argv)

@@ -59,9 +59,12 @@ QCoro::Task<bool> ImageWritingRoutes::writing(std::shared_ptr<ForegroundRun> run
     engine.progress().apply(0.12, QStringLiteral("Writing"), QStringLiteral("Direct AI — no worker army"), model);
     engine.activity().pushThinking(QStringLiteral("Writing task — one AI call (no Ruvev Odiz)"), AgentThinkingLineKind::planning);
 
-    // Stop ends the model call with the run, instead of leaving it to its time-out.
-    const std::optional<QString> reply = co_await engine.foregroundWalk().replyWriter().creativeWritingReply(
-        run->prompt, run->profile, run->token ? *run->token : CancelToken());
+    // Stop ends the model call with the run, instead of leaving it to its time-out. The token
+    // is a local: g++ 12 destroys a token temporary written inside the co_await expression
+    // twice and so frees the run's own token under it.
+    const CancelToken stop = run->token ? *run->token : CancelToken();
+    const std::optional<QString> reply
+        = co_await engine.foregroundWalk().replyWriter().creativeWritingReply(run->prompt, run->profile, stop);
     if (!self)
         co_return true;
     // Only a missing reply passes the request on; whatever text came back is the answer.
