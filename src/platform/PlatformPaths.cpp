@@ -70,6 +70,11 @@ QString logs()
     return state() + QStringLiteral("/Logs");
 }
 
+QString cache()
+{
+    return xdgBase("XDG_CACHE_HOME", QStringLiteral(".cache")) + QLatin1Char('/') + kAppFolder;
+}
+
 QString documents()
 {
     const QString configured = userDirsDocuments();

@@ -17,6 +17,8 @@ QString config();
 QString state();
 // $XDG_STATE_HOME/DUZIVE/Logs: the logs folder.
 QString logs();
+// $XDG_CACHE_HOME/DUZIVE (default ~/.cache/DUZIVE).
+QString cache();
 // The user's Documents folder (XDG documents dir, default ~/Documents).
 QString documents();
 // A leading "~" or "~/" becomes the home folder.

@@ -12,6 +12,7 @@
 #include "support/TestClock.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
@@ -45,7 +46,6 @@ protected:
         CloudServersFixture::SetUp();
         servers = std::make_unique<DuziveServerStore>();
         service = std::make_unique<AutoUpdateService>(*servers, "1.0", "1");
-        settings.workFolder = testHome.path("tmp/duzive-update");
         settings.scriptPath = testHome.path("bin/update_duzive.sh");
         service->setInstallSettings(settings);
         AutoUpdateService::setQuitAfterInstall([this] { ++quits; });
@@ -73,7 +73,15 @@ protected:
                        FakeHttpServer::json(QJsonDocument(QJsonObject{{"mac", mac}}).toJson(QJsonDocument::Compact)));
     }
     QString imageUrl() const { return cloud.baseUrl() + "/DUZIVE.dmg"; }
-    QString imagePath() const { return settings.workFolder + "/DUZIVE-update.dmg"; }
+    // The image as handed to the script: the body of the "📦 Installing" entry.
+    QString installedImage() const
+    {
+        for (const Entry& e : entries)
+            if (e.detail == QStringLiteral("\U0001F4E6 Installing"))
+                return e.body;
+        return {};
+    }
+    QString earlierImage() const { return settings.workParent + "/duzive-update-earlier/DUZIVE-update.dmg"; }
 
     // The stand-in for update_duzive.sh: writes its argument count and arguments, one a
     // line, to `record`, then runs `tail`.
@@ -157,7 +165,7 @@ TEST_F(AutoUpdateInstallTest, RefusalsAndFailuresBeforeTheScript)
         entries.clear();
         cloud.clearRequests();
         // An image left by an earlier run.
-        ASSERT_TRUE(writeTestFile(imagePath(), "old image"));
+        ASSERT_TRUE(writeTestFile(earlierImage(), "old image"));
         offer(c.url, c.checksum);
         install();
 
@@ -170,10 +178,11 @@ TEST_F(AutoUpdateInstallTest, RefusalsAndFailuresBeforeTheScript)
         EXPECT_EQ(cloud.requests("GET", "/DUZIVE.dmg").size() + cloud.requests("GET", "/gone.dmg").size(),
                   c.downloads ? 1 : 0);
         if (c.error.startsWith("Checksum mismatch")) {
-            EXPECT_FALSE(QFile::exists(imagePath()));
+            EXPECT_FALSE(QFile::exists(earlierImage()));
+            EXPECT_TRUE(QDir(settings.workParent).isEmpty());
         }
         if (c.error == AutoUpdateService::missingScriptText) {
-            EXPECT_EQ(contentsOf(imagePath()), kImage);
+            EXPECT_EQ(contentsOf(installedImage()), kImage);
         }
     }
     clock.clock().advance(std::chrono::seconds(5));
@@ -190,9 +199,9 @@ TEST_F(AutoUpdateInstallTest, ACleanScriptRunQuitsOneAndAHalfSecondsLater)
     EXPECT_EQ(details(), (QStringList{kAvailable, kDownloading, kVerified, kInstalling, kFinished}));
     EXPECT_EQ(entries[1].body, imageUrl());
     EXPECT_EQ(entries[2].body, sha256Hex(kImage).left(16) + "\u2026");
-    EXPECT_EQ(entries[3].body, imagePath());
+    EXPECT_EQ(contentsOf(entries[3].body), kImage);
     EXPECT_EQ(entries[4].body.trimmed(), "installing DUZIVE");
-    EXPECT_EQ(recordedArguments(), (QStringList{"2", imagePath(), "DUZIVE"}));
+    EXPECT_EQ(recordedArguments(), (QStringList{"2", installedImage(), "DUZIVE"}));
 
     clock.clock().advance(std::chrono::milliseconds(1400));
     EXPECT_EQ(quits, 0);
@@ -231,14 +240,47 @@ TEST_F(AutoUpdateInstallTest, AFailingOrHangingScriptIsReportedAndNothingQuits)
 
 TEST_F(AutoUpdateInstallTest, PathsWithSpacesAndQuotesReachTheScriptIntact)
 {
-    settings.workFolder = testHome.path("it's a \"tmp\" $HOME/duzive-update");
+    settings.workParent = testHome.path("it's a \"tmp\" $HOME/updates");
     offer(imageUrl(), sha256Hex(kImage));
     writeScript(testHome.path("the app's bin/update duzive.sh"), "exit 0");
     install();
 
     EXPECT_EQ(details().last(), kFinished);
-    EXPECT_EQ(recordedArguments(), (QStringList{"2", imagePath(), "DUZIVE"}));
-    EXPECT_TRUE(QFile::exists(imagePath()));
+    EXPECT_TRUE(installedImage().startsWith(settings.workParent + "/"));
+    EXPECT_EQ(recordedArguments(), (QStringList{"2", installedImage(), "DUZIVE"}));
+    EXPECT_TRUE(QFile::exists(installedImage()));
+}
+
+// The image never lies under a name another user could have made first: each download
+// gets a new folder with mode 0700 in the user's cache folder, and an earlier download's
+// folder goes (a link in its place is removed, not followed).
+TEST_F(AutoUpdateInstallTest, EachDownloadGetsAPrivateFolderOfItsOwn)
+{
+    ASSERT_TRUE(AutoUpdateService::defaultWorkParent().startsWith(testHome.cacheHome() + "/"));
+    ASSERT_EQ(settings.workParent, AutoUpdateService::defaultWorkParent());
+    const QString elsewhere = testHome.path("someone else's/keep.txt");
+    ASSERT_TRUE(writeTestFile(elsewhere, "keep"));
+    QDir().mkpath(settings.workParent);
+    ASSERT_TRUE(QFile::link(QFileInfo(elsewhere).absolutePath(), settings.workParent + "/duzive-update-planted"));
+
+    offer(imageUrl(), sha256Hex(kImage));
+    writeScript(testHome.path("bin/update_duzive.sh"), "exit 0");
+    install();
+    const QString first = QFileInfo(installedImage()).absolutePath();
+    ASSERT_EQ(contentsOf(installedImage()), kImage);
+    EXPECT_EQ(QFileInfo(first).absolutePath(), settings.workParent);
+    EXPECT_EQ(fileMode(first), 0700);
+    EXPECT_EQ(fileMode(settings.workParent), 0700);
+    EXPECT_FALSE(QFileInfo::exists(settings.workParent + "/duzive-update-planted"));
+    EXPECT_EQ(contentsOf(elsewhere), "keep");
+
+    entries.clear();
+    clock.clock().advance(std::chrono::minutes(1));
+    install();
+    const QString second = QFileInfo(installedImage()).absolutePath();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(fileMode(second), 0700);
+    EXPECT_FALSE(QFileInfo::exists(first));
 }
 
 TEST_F(AutoUpdateInstallTest, TheManifestMustComeOverHttpsOrFromThisMachine)

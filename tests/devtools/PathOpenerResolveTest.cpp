@@ -36,7 +36,7 @@ protected:
                                  "$PROJECTS/Blinker/Blinker.ino", "$PROJECTS/Alpha/budget.txt",
                                  "$PROJECTS/Beta/budget.txt", "$PROJECTS/d1/d2/d3/d4/fivedeep.txt",
                                  "$PROJECTS/d1/d2/d3/d4/d5/sixdeep.txt", "$PROJECTS/.hidden/stash.txt",
-                                 "$DATA/work/ledger.txt", "$HOME/elsewhere/ledger.txt",
+                                 "$DATA/cloud-temp/work/ledger.txt", "$HOME/elsewhere/ledger.txt",
                                  "$HOME/Documents/secretplan.txt"})
             ASSERT_TRUE(writeTestFile(here(file), "x"));
     }
@@ -113,7 +113,7 @@ TEST_F(PathOpenerResolveTest, RequestsResolveToTheirTarget)
         {"open stash", "", nullptr, nullptr},
         // The caller's project folder is searched when it lies inside the workspace;
         // a folder outside it or a personal folder is not.
-        {"open ledger", "$DATA/work", "$DATA/work/ledger.txt", "-"},
+        {"open ledger", "$DATA/cloud-temp/work", "$DATA/cloud-temp/work/ledger.txt", "-"},
         {"open ledger", "", nullptr, nullptr},
         {"open ledger", "$HOME/elsewhere", nullptr, nullptr},
         {"open secretplan", "$HOME/Documents", nullptr, nullptr},
@@ -132,10 +132,10 @@ TEST_F(PathOpenerResolveTest, RequestsResolveToTheirTarget)
 
 TEST_F(PathOpenerResolveTest, TheFolderOpenedLastLeadsToItsNeighbours)
 {
-    ASSERT_TRUE(writeTestFile(here("$DATA/clients/acme/invoice.txt"), "x"));
+    ASSERT_TRUE(writeTestFile(here("$DATA/cloud-temp/clients/acme/invoice.txt"), "x"));
     EXPECT_EQ(resolved("open invoice"), "none");
-    WorkspaceSettings::lastProjectPath.set(here("$DATA/clients/other"));
-    EXPECT_EQ(resolved("open invoice"), expected("$DATA/clients/acme/invoice.txt", "-"));
+    WorkspaceSettings::lastProjectPath.set(here("$DATA/cloud-temp/clients/other"));
+    EXPECT_EQ(resolved("open invoice"), expected("$DATA/cloud-temp/clients/acme/invoice.txt", "-"));
 }
 
 TEST_F(PathOpenerResolveTest, AskingForWhatWasGeneratedOpensTheNewestUsablePicture)

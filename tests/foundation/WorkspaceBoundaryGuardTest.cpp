@@ -81,8 +81,29 @@ TEST_F(BoundaryGuardTest, OutsideWorkspaceTable)
         {projects() + "/App/main.c", false},
         {"~/DUZIVE/Projects", false},
         {data() + "/cloud-temp/7/x", false},
-        {appSupport() + "/mcp-servers.json", false},
+        {data() + "/_sandbox_build/DUZIVE/1700000000/Sources/a.swift", false},
+        {data() + "/media/cat.png", false},
         {appSupport() + "/Projects/P", false},
+        // The program's own state, inside the roots or not.
+        {appSupport() + "/mcp-servers.json", true},
+        {appSupport() + "/mcp-approvals.json", true},
+        {appSupport() + "/secrets.json", true},
+        {appSupport() + "/chat-sessions/index.json", true},
+        {appSupport() + "/host_profiles.json", true},
+        {appSupport() + "/install-layout.json", true},
+        {appSupport() + "/a-store-added-later.json", true},
+        {appSupport(), true},
+        {data() + "/account/session.json", true},
+        {data() + "/new-folder/x", true},
+        {data(), true},
+        {testHome.configHome() + "/DUZIVE/defaults.json", true},
+        {testHome.stateHome() + "/DUZIVE/Logs/audit.jsonl", true},
+        {testHome.cacheHome() + "/DUZIVE/updates/x", true},
+        {"/home/other/.local/share/DUZIVE/mcp-servers.json", true},
+        // ".." is resolved before the path is judged.
+        {projects() + "/App/../../Data/account/session.json", true},
+        {appSupport() + "/Projects/../mcp-servers.json", true},
+        {data() + "/cloud-temp/../secrets.json", true},
         {"/Users/other/DUZIVE/Projects/App", false},
         {"/etc/hosts", true},
         {inHome("Desktop/x"), true},
@@ -110,6 +131,55 @@ TEST_F(BoundaryGuardTest, LinkInsideProjectsCannotCarryWritesOut)
     EXPECT_TRUE(isOutsideWorkspace(projects() + "/dangling/x"));
     EXPECT_FALSE(isOutsideWorkspace(projects() + "/alias/file.txt")) << "a link that stays inside is fine";
     EXPECT_FALSE(isOutsideWorkspace(projects() + "/Real/new/deeper/file.txt"));
+}
+
+TEST_F(BoundaryGuardTest, LinkIntoOwnStateIsOutside)
+{
+    writeFile(appSupport() + "/mcp-servers.json", "{}");
+    makeDir(data() + "/account");
+    makeDir(data() + "/cloud-temp/7");
+    makeDir(projects());
+    ASSERT_TRUE(QFile::link(appSupport(), projects() + "/support"));
+    ASSERT_TRUE(QFile::link(appSupport() + "/mcp-servers.json", projects() + "/servers.json"));
+    ASSERT_TRUE(QFile::link(appSupport() + "/not-yet.json", projects() + "/dangling.json"));
+    ASSERT_TRUE(QFile::link(data() + "/account", data() + "/cloud-temp/7/account"));
+    ASSERT_TRUE(QFile::link(data() + "/cloud-temp/7", projects() + "/pulled"));
+
+    EXPECT_TRUE(isOutsideWorkspace(projects() + "/support/mcp-servers.json"));
+    EXPECT_TRUE(isOutsideWorkspace(projects() + "/support/new.json"));
+    EXPECT_TRUE(isOutsideWorkspace(projects() + "/servers.json"));
+    EXPECT_TRUE(isOutsideWorkspace(projects() + "/dangling.json"));
+    EXPECT_TRUE(isOutsideWorkspace(data() + "/cloud-temp/7/account/session.json"));
+    EXPECT_TRUE(isOutsideWorkspace(projects() + "/pulled/account/session.json"));
+    EXPECT_FALSE(isOutsideWorkspace(projects() + "/pulled/main.c")) << "a link to scratch stays writable";
+    EXPECT_FALSE(isOutsideWorkspace(projects() + "/support/Projects/App/a.txt"));
+}
+
+TEST_F(BoundaryGuardTest, OwnStateInsideAWorkFolderStaysOutside)
+{
+    // Settings can put the program's folders anywhere, even inside the Projects folder.
+    const QString root = testHome.path("vol/DUZIVE");
+    DuziveInstallLayout::Layout layout = layoutAt(root);
+    layout.dataPath = root + "/Projects/Data";
+    makeDir(layout.appBundlePath);
+    ASSERT_TRUE(DuziveInstallLayout::save(layout));
+    qputenv("XDG_DATA_HOME", (root + "/Projects/share").toUtf8());
+
+    const struct {
+        QString path;
+        bool outside;
+    } cases[] = {
+        {root + "/Projects/App/a.txt", false},
+        {root + "/Projects/Data/cloud-temp/1/a.txt", false},
+        {root + "/Projects/Data/account/session.json", true},
+        {root + "/Projects/Data/x", true},
+        {root + "/Projects/share/DUZIVE/mcp-servers.json", true},
+        {root + "/Projects/share/DUZIVE/Projects/App/a.txt", false},
+        {root + "/DUZIVE.app/duzive", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isOutsideWorkspace(c.path), c.outside) << c.path.toStdString();
+    EXPECT_EQ(clampChatProjectPath(root + "/Projects/share/DUZIVE"), std::nullopt);
 }
 
 TEST_F(BoundaryGuardTest, InstallReachedThroughLinkStaysWritable)

@@ -70,7 +70,7 @@ TEST_F(ProjectRegistryDiskTest, ProtectedFoldersAreRefusedWithoutAsking)
 
 TEST_F(ProjectRegistryDiskTest, LinkedProjectIsDeletedAsALink)
 {
-    const QString target = folder("Target", 1'700'000'000, "keep.txt", DuziveInstallLayout::dataRoot());
+    const QString target = folder("Target", 1'700'000'000, "keep.txt", DuziveInstallLayout::cloudTempRoot());
     const QString link = PathText::join(projectsRoot, "Linked");
     ASSERT_TRUE(QFile::link(target, link));
     registry->setProjects({project("Linked", link)});

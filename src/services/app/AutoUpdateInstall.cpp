@@ -8,6 +8,7 @@
 #include "platform/HookSlot.h"
 #include "platform/HttpClient.h"
 #include "platform/PathText.h"
+#include "platform/PlatformPaths.h"
 #include "platform/RunBlocking.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #ifndef DUZIVE_SOURCE_TREE
@@ -38,16 +40,49 @@ HookSlot<std::function<void()>>& installerQuitSlot()
     return slot;
 }
 
+const QString kInstallerFolderPrefix = QStringLiteral("duzive-update-");
+
 // What the pool hands back after fetching and placing the image.
 struct InstallerImage {
     std::optional<QString> error;
-    QString digest; // lower-case hex of the image's SHA-256
+    QString digest;    // lower-case hex of the image's SHA-256
+    QString imagePath; // in the download's own folder
 };
 
+// The folders of earlier downloads: a new download makes their images moot. Links are
+// removed, never followed.
+void installerRemoveEarlierFolders(const QString& workParent)
+{
+    const QFileInfoList entries = QDir(workParent).entryInfoList(
+        {kInstallerFolderPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+// A new folder for this download only, made by mkdtemp with mode 0700 inside the
+// user's own work parent (itself kept at 0700): nobody else can have made it first or
+// placed anything in it.
+std::optional<QString> installerMakeDownloadFolder(const QString& workParent, QString* error)
+{
+    QDir().mkpath(workParent);
+    QFile::setPermissions(workParent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir folder(PathText::join(workParent, kInstallerFolderPrefix + QStringLiteral("XXXXXX")));
+    if (!folder.isValid()) {
+        *error = folder.errorString();
+        return std::nullopt;
+    }
+    folder.setAutoRemove(false);
+    return folder.path();
+}
+
 // Downloads the image, checks it against the manifest's checksum and only then writes
-// it to `imagePath` (atomically, replacing an older one). The body is held in memory:
+// it into a folder made for this download (atomically). The body is held in memory:
 // the checksum reads the whole image anyway, and the download's time limit bounds it.
-InstallerImage installerFetchImage(const QUrl& url, const QString& imagePath, const QString& expected,
+InstallerImage installerFetchImage(const QUrl& url, const QString& workParent, const QString& expected,
                                    const AutoUpdateService::InstallSettings& settings)
 {
     HttpClient::Request request;
@@ -57,21 +92,26 @@ InstallerImage installerFetchImage(const QUrl& url, const QString& imagePath, co
     request.cancel = &WorkPool::shutdownToken();
     const HttpClient::Response response = HttpClient::send(request);
     if (response.error != HttpClient::TransportError::None)
-        return {HttpClient::describe(response.error), {}};
+        return {HttpClient::describe(response.error), {}, {}};
     if (!response.ok())
-        return {AutoUpdateService::downloadFailedText, {}};
+        return {AutoUpdateService::downloadFailedText, {}, {}};
 
-    QDir().mkpath(QFileInfo(imagePath).absolutePath());
+    // Whatever image an earlier download left is no longer the one on offer.
+    installerRemoveEarlierFolders(workParent);
     const QString digest = QString::fromLatin1(Crypto::sha256(response.body).toHex());
-    if (digest != expected.toLower()) {
-        // Whatever image lay there is no longer the one on offer.
-        QFile::remove(imagePath);
-        return {AutoUpdateService::checksumMismatchText(expected), {}};
-    }
+    if (digest != expected.toLower())
+        return {AutoUpdateService::checksumMismatchText(expected), {}, {}};
+    QString error;
+    const std::optional<QString> folder = installerMakeDownloadFolder(workParent, &error);
+    if (!folder)
+        return {error, {}, {}};
+    const QString imagePath = PathText::join(*folder, AutoUpdateService::imageFileName);
     QSaveFile file(imagePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
-        return {file.errorString(), {}};
-    return {std::nullopt, digest};
+    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit()) {
+        QDir(*folder).removeRecursively();
+        return {file.errorString(), {}, {}};
+    }
+    return {std::nullopt, digest, imagePath};
 }
 
 // The runner's answer for a script that did not end cleanly: its exit marker, its time
@@ -102,9 +142,9 @@ QString AutoUpdateService::updateScriptPath()
     return PathText::join(QStringLiteral(DUZIVE_SOURCE_TREE), QStringLiteral("resources/update_duzive.sh"));
 }
 
-QString AutoUpdateService::defaultWorkFolder()
+QString AutoUpdateService::defaultWorkParent()
 {
-    return PathText::join(QDir::tempPath(), QStringLiteral("duzive-update"));
+    return PathText::join(PlatformPaths::cache(), QStringLiteral("updates"));
 }
 
 bool AutoUpdateService::isTrustedUpdateAddress(const QUrl& url)
@@ -142,12 +182,12 @@ QCoro::Task<std::optional<QString>> AutoUpdateService::downloadAndInstall(Platfo
 
     log(kInstallerLogTitle, QStringLiteral("\u2B07\uFE0F Downloading"), entry.downloadUrl);
     const InstallSettings settings = m_installSettings;
-    const QString imagePath = PathText::join(settings.workFolder, imageFileName);
     const QString expected = entry.checksumSha256;
-    auto fetch = [url, imagePath, expected, settings] { return installerFetchImage(url, imagePath, expected, settings); };
+    auto fetch = [url, expected, settings] { return installerFetchImage(url, settings.workParent, expected, settings); };
     const InstallerImage image = co_await runBlocking(this, std::move(fetch));
     if (image.error)
         co_return image.error;
+    const QString imagePath = image.imagePath;
     log(kInstallerLogTitle, QStringLiteral("\u2705 Checksum verified"), image.digest.left(16) + QStringLiteral("\u2026"));
     log(kInstallerLogTitle, QStringLiteral("\U0001F4E6 Installing"), imagePath);
 

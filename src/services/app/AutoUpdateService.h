@@ -55,7 +55,8 @@ public:
     // own folder and script.
     struct InstallSettings {
         QString scriptPath = updateScriptPath();
-        QString workFolder = defaultWorkFolder();
+        // Each download gets a folder of its own in here, made for it with mode 0700.
+        QString workParent = defaultWorkParent();
         std::chrono::milliseconds connectTimeout{std::chrono::seconds(12)};
         std::chrono::milliseconds downloadTimeout{std::chrono::seconds(30)};
         std::chrono::milliseconds scriptTimeLimit{std::chrono::seconds(600)};
@@ -74,8 +75,9 @@ public:
     // The install script that ships with the program, else the one in the source tree
     // this program was built from (whether or not it exists).
     static QString updateScriptPath();
-    // "duzive-update" in the user's temporary folder.
-    static QString defaultWorkFolder();
+    // "updates" in the user's cache folder: private to the user, unlike a fixed name in
+    // the shared temporary folder, which another user could create first.
+    static QString defaultWorkParent();
     // True for an HTTPS address and for one on this machine (loopback).
     static bool isTrustedUpdateAddress(const QUrl& url);
     // The application's quit without a dialog after an install (set at start-up: the

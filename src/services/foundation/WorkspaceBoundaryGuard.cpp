@@ -4,6 +4,7 @@
 #include "platform/UrlText.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/OwnStateFolders.h"
 #include "platform/PathText.h"
 #include "services/foundation/StudioHomePath.h"
 
@@ -115,18 +116,27 @@ QString realPath(const QString& path, int hops = 0)
     return real;
 }
 
+QStringList realPaths(const QStringList& paths)
+{
+    QStringList resolved;
+    for (const QString& path : paths) {
+        const QString real = realPath(path);
+        if (!real.isEmpty())
+            resolved << real;
+    }
+    return resolved;
+}
+
 bool realPathLeavesRoots(const QString& path)
 {
     const QString real = realPath(path);
     if (real.isEmpty())
         return true;
-    QStringList realRoots;
-    for (const QString& root : expandedWritableRoots()) {
-        const QString resolved = realPath(root);
-        if (!resolved.isEmpty())
-            realRoots << resolved;
-    }
-    if (!liesUnderAny(real, realRoots))
+    if (!liesUnderAny(real, realPaths(expandedWritableRoots())))
+        return true;
+    // A link inside a work folder that leads into the program's own state.
+    if (OwnStateFolders::holds(real, realPaths(OwnStateFolders::ownFolders()),
+                               realPaths(OwnStateFolders::workFolders())))
         return true;
     for (const QString& master : SandboxManager::protectedMasterPaths()) {
         const QString resolved = realPath(master);
@@ -239,6 +249,9 @@ bool isOutsideWorkspace(const QString& path)
         return true;
     if (!pathMatchesAnyWritableRoot(p))
         return true;
+    // The program's own state is never the agents' to write, wherever it lies.
+    if (OwnStateFolders::holds(p))
+        return true;
     return realPathLeavesRoots(p);
 }
 
@@ -326,7 +339,8 @@ std::optional<QString> clampChatProjectPath(const std::optional<QString>& path)
     if (DuziveInstallLayout::isValidStudioSource(p))
         return p;
     const QString again = normalizeWorkspacePath(p);
-    if (again.isEmpty() || SandboxManager::isProtectedMasterPath(again) || !pathMatchesAnyWritableRoot(again))
+    if (again.isEmpty() || SandboxManager::isProtectedMasterPath(again) || !pathMatchesAnyWritableRoot(again)
+        || OwnStateFolders::holds(again))
         return std::nullopt;
     if (isOwnSourceName(p))
         return DuziveInstallLayout::resolveStudioSourcePath(p);

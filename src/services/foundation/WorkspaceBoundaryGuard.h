@@ -12,8 +12,11 @@
 // roots: the install's Projects, Data and Data/cloud-temp folders, the
 // application-support folder and its Projects folder (a root inside the user's
 // Documents folder is dropped). The roots are rebuilt whenever a new install layout is
-// saved. Besides the textual test, a path also counts as outside when the real path of
-// its deepest existing ancestor (symbolic links resolved) leaves the real roots, so a
+// saved. Inside them, the program's own state (OwnStateFolders: settings, secrets,
+// chat store, MCP server list, logs, ...) is outside too; only the work folders carved
+// out of it (Projects, cloud-temp, sandboxes, media) stay writable. Besides the textual
+// test, a path also counts as outside when the real path of its deepest existing
+// ancestor (symbolic links resolved) leaves the real roots or lands in own state, so a
 // link inside Projects cannot carry writes elsewhere.
 //
 // Every operation is safe from any thread and never fails.
@@ -22,7 +25,7 @@ namespace WorkspaceBoundaryGuard {
 QString normalizeWorkspacePath(const QString& path);
 
 // True when a write or delete at `path` is not allowed: outside every writable root,
-// or inside the program's own protected source tree.
+// inside the program's own state, or inside its protected source tree.
 bool isOutsideWorkspace(const QString& path);
 
 // The refusal text for a write at `path` (the sandbox text for the protected source).
