@@ -1,10 +1,18 @@
 #include "services/cloud/CloudRequest.h"
 
 #include "platform/UrlText.h"
+#include "services/app/DuziveServerStore.h"
+#include "services/foundation/PrivateDataDestination.h"
 
 #include <QJsonDocument>
 
 namespace CloudRequest {
+
+QStringList privateDataBases(const QString& component, const QString& what)
+{
+    const DuziveServerStore& servers = DuziveServerStore::shared();
+    return PrivateDataDestination(servers.userChosenBases()).allowedOf(servers.apiBases(), component, what);
+}
 
 QString endpoint(const QString& base, const QString& path)
 {
