@@ -375,6 +375,9 @@ TEST_F(ChatSessionServerSyncTest, ChatsSnapshotAndPairingCodeGoOnlyToSafeOrChose
         EXPECT_EQ(bodyOf(taker[0]).value("agent_snapshot").toObject().value("status_line"),
                   QJsonValue("Building MyApp"));
         sync.stopIfNeeded();
+        // The polls for the phone's requests carry the account token: none went there.
+        if (!c.chosen)
+            EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
     }
     bool logged = false;
     for (const StudioLogEntry& entry : StudioLog::entries())

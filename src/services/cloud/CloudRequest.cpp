@@ -10,8 +10,12 @@ namespace CloudRequest {
 
 QStringList privateDataBases(const QString& component, const QString& what)
 {
-    const DuziveServerStore& servers = DuziveServerStore::shared();
-    return PrivateDataDestination(servers.userChosenBases()).allowedOf(servers.apiBases(), component, what);
+    return privateDataBases(DuziveServerStore::shared().apiBases(), component, what);
+}
+
+QStringList privateDataBases(const QStringList& bases, const QString& component, const QString& what)
+{
+    return PrivateDataDestination(DuziveServerStore::shared().userChosenBases()).allowedOf(bases, component, what);
 }
 
 QString endpoint(const QString& base, const QString& path)

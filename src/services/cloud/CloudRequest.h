@@ -18,6 +18,8 @@ namespace CloudRequest {
 // user, in order: https, this machine or a base the user chose (PrivateDataDestination);
 // the others are left out, and logged under `component`. Main thread.
 QStringList privateDataBases(const QString& component, const QString& what);
+// The same rule over a client's own list of bases.
+QStringList privateDataBases(const QStringList& bases, const QString& component, const QString& what);
 
 // base + path when that forms an http(s) URL; empty otherwise (the base is skipped).
 QString endpoint(const QString& base, const QString& path);
