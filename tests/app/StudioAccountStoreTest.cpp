@@ -1,10 +1,12 @@
 #include "CloudServersFixture.h"
 
+#include "platform/SecretCache.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "services/app/DuziveServerStore.h"
 #include "services/app/StudioAccountStore.h"
 #include "services/foundation/RunningBundle.h"
+#include "support/GatedSecretStore.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -45,9 +47,15 @@ protected:
         QFile file(StudioAccountStore::sessionFilePath());
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
+    // A session file of an earlier release, which kept the token too.
     static QJsonObject session(const QString& email, const QString& tenant, const QString& token)
     {
         return {{"email", email}, {"tenant_id", tenant}, {"token", token}};
+    }
+    // The session file as it is written now: no token in it.
+    static QJsonObject fileWithoutToken(const QString& email, const QString& tenant)
+    {
+        return {{"email", email}, {"tenant_id", tenant}};
     }
 
     std::unique_ptr<DuziveServerStore> servers;
@@ -164,30 +172,6 @@ TEST_F(StudioAccountStoreTest, SignUpStopsAtTheFirstErrorText)
     }
 }
 
-TEST_F(StudioAccountStoreTest, PasswordsGoOnlyToSafeOrChosenBases)
-{
-    const QStringList chosen{"http://lan-server.example:8787"};
-    const struct {
-        QString base;
-        bool allowed;
-    } cases[] = {
-        {"https://api.example.com", true},
-        {"HTTPS://api.example.com", true},
-        {"http://127.0.0.1:8787", true},
-        {"http://127.9.8.7", true},
-        {"http://localhost:1", true},
-        {"http://[::1]:8787", true},
-        {"http://lan-server.example:8787", true},
-        {"http://lan-server.example:8787/", false},
-        {"http://192.168.1.50:8787", false},
-        {"http://127.0.0.1.example.com", false},
-        {"ftp://127.0.0.1", false},
-        {"not a url", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(StudioAccountStore::mayCarryPassword(c.base, chosen), c.allowed) << c.base.toStdString();
-}
-
 TEST_F(StudioAccountStoreTest, SaveWritesAPrivateFileAndKeepsTheTokenOutOfTheDefaults)
 {
     auto store = makeStore();
@@ -196,7 +180,7 @@ TEST_F(StudioAccountStoreTest, SaveWritesAPrivateFileAndKeepsTheTokenOutOfTheDef
     const QString path = StudioAccountStore::sessionFilePath();
     EXPECT_EQ(path, testHome.home() + "/DUZIVE/Data/account/session.json");
     EXPECT_EQ(fileMode(path), 0600);
-    EXPECT_EQ(sessionFile(), session("me@example.com", "ten", "tok-secret"));
+    EXPECT_EQ(sessionFile(), fileWithoutToken("me@example.com", "ten"));
 
     waitForStoredToken(QString("tok-secret"));
     EXPECT_EQ(StudioAccountStore::emailSetting.stored(), QString("me@example.com"));
@@ -220,7 +204,7 @@ TEST_F(StudioAccountStoreTest, TheSessionFileFollowsAUsableInstall)
     EXPECT_EQ(StudioAccountStore::sessionFilePath(), testHome.home() + "/DUZIVE/Data/account/session.json");
 }
 
-TEST_F(StudioAccountStoreTest, RestoreTakesTheFileFirstAndWritesItOverTheRest)
+TEST_F(StudioAccountStoreTest, AnOldFilesTokenMovesIntoTheSecretStoreAndLeavesTheFile)
 {
     ASSERT_TRUE(writeTestFile(StudioAccountStore::sessionFilePath(),
                               QJsonDocument(session("file@x", "t-file", "tok-file")).toJson()));
@@ -237,6 +221,38 @@ TEST_F(StudioAccountStoreTest, RestoreTakesTheFileFirstAndWritesItOverTheRest)
     EXPECT_EQ(StudioAccountStore::emailSetting.stored(), QString("file@x"));
     EXPECT_EQ(StudioAccountStore::tenantIdSetting.stored(), QString("t-file"));
     waitForStoredToken(QString("tok-file"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            store.waitForFileWrites();
+            return sessionFile() == fileWithoutToken("file@x", "t-file");
+        },
+        10000))
+        << QJsonDocument(sessionFile()).toJson().toStdString();
+
+    // The next start finds the token where it went.
+    auto again = makeStore();
+    EXPECT_EQ(again->userToken(), "tok-file");
+    EXPECT_EQ(again->email(), "file@x");
+}
+
+TEST_F(StudioAccountStoreTest, AnOldFileKeepsItsTokenWhileTheSecretStoreRefusesIt)
+{
+    auto gated = std::make_shared<GatedSecretStore>();
+    gated->refuseWrites(true);
+    SecretStore::install(gated);
+    const QByteArray old = QJsonDocument(session("file@x", "t-file", "tok-file")).toJson();
+    ASSERT_TRUE(writeTestFile(StudioAccountStore::sessionFilePath(), old));
+    {
+        QSignalSpy failed(&SecretCache::shared(), &SecretCache::writeFailed);
+        StudioAccountStore store(*(servers = std::make_unique<DuziveServerStore>()));
+        EXPECT_EQ(store.userToken(), "tok-file");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
+        QCoreApplication::processEvents();
+        store.waitForFileWrites();
+    }
+    QFile file(StudioAccountStore::sessionFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old) << "nothing is lost";
 }
 
 TEST_F(StudioAccountStoreTest, RestoreFromTheKeyringRewritesAFileWithoutToken)
@@ -251,7 +267,7 @@ TEST_F(StudioAccountStoreTest, RestoreFromTheKeyringRewritesAFileWithoutToken)
     EXPECT_EQ(store->tenantId(), "");
     EXPECT_EQ(store->userToken(), "tok-keyring");
     store->waitForFileWrites();
-    EXPECT_EQ(sessionFile(), session("defaults@x", "", "tok-keyring"));
+    EXPECT_EQ(sessionFile(), fileWithoutToken("defaults@x", ""));
     EXPECT_EQ(fileMode(StudioAccountStore::sessionFilePath()), 0600);
 }
 
@@ -262,8 +278,8 @@ TEST_F(StudioAccountStoreTest, ATokenLeftInTheDefaultsMovesIntoTheSecretStore)
     auto store = makeStore();
     EXPECT_EQ(store->userToken(), "tok-old");
     EXPECT_EQ(store->email(), "old@x");
-    EXPECT_FALSE(StudioAccountStore::defaultsTokenSetting.isSet());
     waitForStoredToken(QString("tok-old"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !StudioAccountStore::defaultsTokenSetting.isSet(); }, 10000));
 }
 
 TEST_F(StudioAccountStoreTest, TheLegacyItemIsMovedOnceAndDeleted)
@@ -276,7 +292,7 @@ TEST_F(StudioAccountStoreTest, TheLegacyItemIsMovedOnceAndDeleted)
         EXPECT_EQ(store->email(), "old@x");
         EXPECT_EQ(store->tenantId(), "");
         store->waitForFileWrites();
-        EXPECT_EQ(sessionFile(), session("old@x", "", "tok-legacy"));
+        EXPECT_EQ(sessionFile(), fileWithoutToken("old@x", ""));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !SecretStore::shared().read(legacy.service, legacy.account); }, 10000));
         waitForStoredToken(QString("tok-legacy"));
     }

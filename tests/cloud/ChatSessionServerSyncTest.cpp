@@ -6,6 +6,7 @@
 #include "services/app/DuziveServerStore.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/foundation/StudioLog.h"
 #include "services/cloud/ChatSyncAgentSnapshot.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "support/TestClock.h"
@@ -329,6 +330,101 @@ TEST_F(ChatSessionServerSyncTest, BackgroundPullTakesTheFirstOkPayloadAfterItsDe
     ASSERT_EQ(pulls.size(), 1);
     EXPECT_EQ(bodyOf(pulls[0]).value("consume_remote_tasks"), QJsonValue(true));
     EXPECT_TRUE(bodyOf(pulls[0]).contains("machine_id"));
+}
+
+// The LAN server under a name: curl takes "*.localhost" to 127.0.0.1, so nothing leaves
+// this machine, while the name, unlike an address of it, tells the rule nothing. To the
+// rule it is a plain-http server on the network, like the shipped LAN default.
+QString syncLanByName(const FakeHttpServer& server)
+{
+    return QStringLiteral("http://lan.localhost:%1").arg(server.port());
+}
+
+TEST_F(ChatSessionServerSyncTest, ChatsSnapshotAndPairingCodeGoOnlyToSafeOrChosenBases)
+{
+    const struct {
+        const char* name;
+        bool chosen; // the user entered the LAN server as the API base
+    } cases[] = {{"unchosen plain-http base", false}, {"chosen plain-http base", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lan.clearRequests();
+        cloud.clearRequests();
+        DuziveServerBases::lanServer.set(syncLanByName(lan));
+        if (c.chosen)
+            DuziveServerStore::apiBaseOverrideSetting.set(syncLanByName(lan));
+        else
+            DuziveServerStore::apiBaseOverrideSetting.remove();
+        for (FakeHttpServer* server : {&lan, &cloud}) {
+            server->setReply("POST", kPushPath, reply(200, {}));
+            server->setReply("POST", kPairingPath, reply(200, {}));
+        }
+        ChatSyncAgentState state;
+        state.statusLine = QStringLiteral("Building MyApp");
+        sync.bind(link(state));
+
+        QCoro::waitFor(sync.pushNow());
+        ASSERT_TRUE(spinUntil([&] { return !cloud.requests("POST", kPairingPath).isEmpty(); }));
+
+        // The chosen LAN server takes the push, so the cloud (this machine) gets none.
+        EXPECT_EQ(lan.requests("POST", kPushPath).size(), c.chosen ? 1 : 0);
+        EXPECT_EQ(cloud.requests("POST", kPushPath).size(), c.chosen ? 0 : 1);
+        EXPECT_EQ(lan.requests("POST", kPairingPath).size(), c.chosen ? 1 : 0);
+        const auto taker = c.chosen ? lan.requests("POST", kPushPath) : cloud.requests("POST", kPushPath);
+        ASSERT_EQ(taker.size(), 1);
+        EXPECT_EQ(bodyOf(taker[0]).value("agent_snapshot").toObject().value("status_line"),
+                  QJsonValue("Building MyApp"));
+        sync.stopIfNeeded();
+        // The polls for the phone's requests carry the account token: none went there.
+        if (!c.chosen)
+            EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
+    }
+    bool logged = false;
+    for (const StudioLogEntry& entry : StudioLog::entries())
+        logged = logged || (entry.message.contains("[ChatSync] Not sending") && entry.message.contains(syncLanByName(lan)));
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(ChatSessionServerSyncTest, EveryTextOfThePushedSnapshotIsRedacted)
+{
+    lan.setReply("POST", kPushPath, reply(200, {}));
+    ChatSyncAgentState state;
+    state.statusLine = QStringLiteral("export OPENAI_API_KEY=sk-abcdefghij1234567890");
+    state.jobProgress.detail = QStringLiteral("Deploy with password: hunter2 now");
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.title = QStringLiteral("Build");
+    job.prompt = QStringLiteral("deploy, the token: tok-123");
+    job.log = QStringLiteral("curl -u me:curl-secret https://x");
+    state.jobs = {job};
+    AgentThoughtEntry thought;
+    thought.id = QUuid::createUuid();
+    thought.text = QStringLiteral("PGPASSWORD=pg-secret psql");
+    state.thoughtLog = {thought};
+    AgentTraceEvent trace;
+    trace.id = QUuid::createUuid();
+    trace.title = QStringLiteral("Read");
+    trace.detail = QStringLiteral("Authorization: Bearer abc.def");
+    state.traceEvents = {trace};
+    AgentThinkingLine line;
+    line.text = QStringLiteral("slack xoxb-1234567890-abcdefghij");
+    state.thinkingLines = {line};
+    LiveActivityFeedEntry feed;
+    feed.title = QStringLiteral("Shell");
+    feed.detail = QStringLiteral("echo rootpw | sudo -S reboot");
+    state.liveActivityFeed = {feed};
+    sync.bind(link(state));
+
+    QCoro::waitFor(sync.pushNow());
+
+    const QJsonObject snapshot = pushBody().value("agent_snapshot").toObject();
+    const QByteArray sent = QJsonDocument(snapshot).toJson();
+    for (const char* secret : {"sk-abcdefghij", "hunter2", "tok-123", "curl-secret", "pg-secret", "abc.def", "xoxb-",
+                               "rootpw"})
+        EXPECT_FALSE(sent.contains(secret)) << secret;
+    EXPECT_EQ(snapshot.value("job_progress_detail"), QJsonValue("Deploy with [SECRET_REDACTED] now"));
+    EXPECT_EQ(snapshot.value("jobs").toArray()[0].toObject().value("title"), QJsonValue("Build"));
+    EXPECT_EQ(snapshot.value("trace").toArray()[0].toObject().value("title"), QJsonValue("Read"));
 }
 
 TEST(ChatSyncRemoteTextTest, CleaningDropsThePhoneMarkAndTheProjectTag)

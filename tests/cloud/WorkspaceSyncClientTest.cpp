@@ -137,6 +137,27 @@ TEST_F(WorkspaceSyncClientTest, PushWithoutProjectManifestOrJobsLeavesKeysOutRat
     EXPECT_EQ(body.value("updated_at").toString(), "2027-01-15T08:00:00Z") << "whole seconds";
 }
 
+// The LAN server under a name that curl takes to 127.0.0.1 but that, to the rule, is a
+// plain-http server on the network: the chat copy goes there only once the user chose it.
+TEST_F(WorkspaceSyncClientTest, TheChatCopyGoesToAnUnchosenPlainHttpBaseNever)
+{
+    const QString lanByName = QStringLiteral("http://lan.localhost:%1").arg(lan.port());
+    DuziveServerBases::lanServer.set(lanByName);
+    lan.setReply("POST", sessionPath(), FakeHttpServer::json("{}", 200));
+    cloud.setReply("POST", sessionPath(), FakeHttpServer::json("{}", 200));
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "chosen" : "unchosen");
+        lan.clearRequests();
+        cloud.clearRequests();
+        if (chosen)
+            DuziveServerStore::apiBaseOverrideSetting.set(lanByName);
+        client.pushSession(sessionID, QString(), messages, std::nullopt, {});
+        waitForPushes();
+        EXPECT_EQ(lan.requests("POST", sessionPath()).size(), chosen ? 1 : 0);
+        EXPECT_EQ(cloud.requests("POST", sessionPath()).size(), chosen ? 0 : 1);
+    }
+}
+
 TEST_F(WorkspaceSyncClientTest, PushMovesOnOnlyWhileBasesRefuse)
 {
     struct Case {

@@ -112,6 +112,45 @@ const RedactionCase kPastedForms[] = {
     {"keyword inside a name", "ätoken=1 notasecret=2", "ätoken=1 notasecret=2"},
     {"ordinary query", "https://h/search?q=key&page=2", "https://h/search?q=key&page=2"},
     {"port is no password", "http://localhost:8080/path", "http://localhost:8080/path"},
+    // Tokens and credentials of services and tools, and their look-alikes.
+    {"slack bot token", "SLACK xoxb-1234567890-1234567890123-AbCdEfGhIjKlMnOpQrStUvWx done", "SLACK <R> done"},
+    {"slack user token", "use xoxp-2222222222-3333333333-abcdefabcdef now", "use <R> now"},
+    {"slack look-alikes", "xoxo and hugs; xoxb- is the bot prefix; xoxb-short", "xoxo and hugs; xoxb- is the bot prefix; xoxb-short"},
+    {"hugging face token", "HF hf_AbCdEfGhIjKlMnOpQrStUvWxYz01234567 ok", "HF <R> ok"},
+    {"hf_hub in prose", "call hf_hub_download to fetch", "call hf_hub_download to fetch"},
+    {"bare groq key", "key gsk_Ab3dEf6hIj9kLm2nOp5qRs8tUvWxYz0123456789abcdefgh ok", "key <R> ok"},
+    {"short gsk_", "gsk_test is a fixture", "gsk_test is a fixture"},
+    {"PGPASSWORD", "PGPASSWORD=hunter2 psql -h db", "PGPASSWORD=<R> psql -h db"},
+    {"PGPASSWORD quoted", "export PGPASSWORD='a b'; psql", "export PGPASSWORD=<R>; psql"},
+    {"PGPASSWORD in prose", "set PGPASSWORD before you run psql", "set PGPASSWORD before you run psql"},
+    {"curl -u", "curl -u alice:s3cret https://api.example.com", "curl -u alice:<R> https://api.example.com"},
+    {"curl --user quoted", "curl -s --user 'bob:p w' https://x", "curl -s --user 'bob:<R>' https://x"},
+    {"curl -u glued", "curl -ualice:pw:x https://x", "curl -ualice:<R> https://x"},
+    {"curl -u without a password", "curl -u alice https://x; curl -u alice: https://y",
+     "curl -u alice https://x; curl -u alice: https://y"},
+    {"-u outside curl", "curl https://x && git push -u origin main:main", "curl https://x && git push -u origin main:main"},
+    {"curl --user-agent", "curl --user-agent a:b https://x", "curl --user-agent a:b https://x"},
+    {"echo into sudo -S", "echo hunter2 | sudo -S apt-get update", "echo <R> | sudo -S apt-get update"},
+    {"echo quoted into sudo -k -S", "echo 'my pw' | sudo -k -S true", "echo <R> | sudo -k -S true"},
+    {"echo into sudo --stdin", "echo \"pw\"|sudo --stdin ls", "echo <R>|sudo --stdin ls"},
+    {"echo into sudo without -S", "echo hello | sudo tee /etc/x", "echo hello | sudo tee /etc/x"},
+    {"basic credentials", "Authorization: Basic dXNlcjpwYXNzd29yZA==", "Authorization: Basic <R>"},
+    {"basic in a curl header", "-H 'authorization: basic YWxpY2U6czNjcmV0'", "-H 'authorization: basic <R>'"},
+    {"basic in prose", "Basic auth is off. Basic authentication, basic settings and Basic abcd",
+     "Basic auth is off. Basic authentication, basic settings and Basic abcd"},
+    {"json web token",
+     "Cookie: id=eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U;",
+     "Cookie: id=<R>;"},
+    {"dotted versions", "version 1.2.3, v10.20.30 and eyJhbGciOiJIUzI1NiJ9 alone",
+     "version 1.2.3, v10.20.30 and eyJhbGciOiJIUzI1NiJ9 alone"},
+    {"pem private key", "key:\n-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA7\nab+/c=\n-----END RSA PRIVATE KEY-----\nend",
+     "key:\n-----BEGIN RSA PRIVATE KEY-----\n<R>\n-----END RSA PRIVATE KEY-----\nend"},
+    {"pem private key cut off", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAA\nAAAB (cut)",
+     "-----BEGIN OPENSSH PRIVATE KEY-----\n<R> (cut)"},
+    {"certificate and public key", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"
+     "-----BEGIN PUBLIC KEY-----\nMFkw\n-----END PUBLIC KEY-----",
+     "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"
+     "-----BEGIN PUBLIC KEY-----\nMFkw\n-----END PUBLIC KEY-----"},
 };
 
 TEST(SecretRedactor, MasksTheTableOfCases)
@@ -237,7 +276,10 @@ TEST(SecretRedactor, FinishesOnAdversarialInputs)
         "root@1.2.3.4 ",      "here is ip 1.2.3.4 ", "password for a@a@a@a@a@a@a@a@",
         "user -user-user ",   "xpassword=",          "mysql mysql -u ",
         "A_TOKEN_TOKEN_",     "sk-ant-",             "?key&key&",
-        "https://a:b/",       "password \n",         "e\u0301\u0301\u0301\u0301\u0301password:"};
+        "https://a:b/",       "password \n",         "e\u0301\u0301\u0301\u0301\u0301password:",
+        "xoxb-",              "eyJ-",                "eyJaaaaaaaaaaaa.",
+        "curl curl -u a ",    "echo a | sudo -a ",   "Basic QUJD ",
+        "-----BEGIN PRIVATE KEY-----\n", "PGPASSWORD ", "hf_gsk_"};
     for (const QString& unit : units) {
         SCOPED_TRACE(qPrintable(unit));
         const QString text = unit.repeated((1 << 20) / unit.size());

@@ -7,12 +7,12 @@
 #include "platform/WorkPool.h"
 #include "services/app/DuziveServerStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PrivateDataDestination.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
-#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -36,21 +36,6 @@ std::optional<QUrl> httpUrl(const QString& text)
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return std::nullopt;
     return url;
-}
-
-bool isLoopback(const QUrl& url)
-{
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost") || host == QLatin1String("::1"))
-        return true;
-    const QStringList octets = host.split(u'.');
-    if (octets.size() != 4 || octets.first() != QLatin1String("127"))
-        return false;
-    return std::all_of(octets.begin(), octets.end(), [](const QString& octet) {
-        bool ok = false;
-        const int value = octet.toInt(&ok);
-        return ok && value >= 0 && value <= 255;
-    });
 }
 
 Answer send(const QUrl& url, const QByteArray& body, std::chrono::seconds timeout)
@@ -79,18 +64,20 @@ bool isSuccess(const Answer& answer)
         && answer.body.value(QStringLiteral("ok")) == QJsonValue(true) && answer.body.value(kToken).isString();
 }
 
-QJsonObject sessionJson(const StudioAccountStore::Session& session)
+// The file keeps what is not secret; the token lives in the secret store only.
+QJsonObject sessionFileJson(const StudioAccountStore::Session& session)
 {
-    return {{kEmail, session.email}, {kTenantId, session.tenantId}, {kToken, session.token}};
+    return {{kEmail, session.email}, {kTenantId, session.tenantId}};
 }
 
-// All three members required as texts.
+// The e-mail and tenant id required as texts; a token, which only a file of an earlier
+// release holds, optional but a text when present.
 std::optional<StudioAccountStore::Session> sessionFromJson(const QJsonObject& object)
 {
     const QJsonValue email = object.value(kEmail);
     const QJsonValue tenant = object.value(kTenantId);
     const QJsonValue token = object.value(kToken);
-    if (!email.isString() || !tenant.isString() || !token.isString())
+    if (!email.isString() || !tenant.isString() || !(token.isString() || token.isUndefined()))
         return std::nullopt;
     return StudioAccountStore::Session{email.toString(), tenant.toString(), token.toString()};
 }
@@ -110,14 +97,6 @@ std::optional<StudioAccountStore::Session> legacySession(const QString& data)
 }
 
 } // namespace
-
-bool StudioAccountStore::mayCarryPassword(const QString& base, const QStringList& userChosenBases)
-{
-    const auto url = httpUrl(base);
-    if (!url)
-        return false;
-    return url->scheme().toLower() == QLatin1String("https") || isLoopback(*url) || userChosenBases.contains(base);
-}
 
 SecretKey StudioAccountStore::tokenSecret()
 {
@@ -169,7 +148,9 @@ void StudioAccountStore::load()
     if (file.loaded()) {
         const auto session = sessionFromJson(file.document.object());
         if (session && !session->token.isEmpty()) {
-            apply(*session);
+            // A file of an earlier release: its token moves into the secret store, and
+            // leaves the file only once the store has taken it, so that nothing is lost.
+            apply(*session, [this] { persistSessionFile({m_email, m_tenantId, QString()}); });
             return;
         }
     }
@@ -208,9 +189,9 @@ QCoro::Task<> StudioAccountStore::restoreFromSecrets()
         apply({emailSetting.value(), tenantIdSetting.value(), token});
         persistSessionFile({m_email, m_tenantId, m_userToken});
     } else if (const auto legacy = legacySession(found.legacy.value_or(QString()))) {
-        apply(*legacy);
+        // The old item goes only once the token is safe in its new place.
+        apply(*legacy, [legacyKey] { SecretCache::shared().remove(legacyKey.service, legacyKey.account); });
         persistSessionFile(*legacy);
-        SecretCache::shared().remove(legacyKey.service, legacyKey.account);
     }
     Q_EMIT restoreFinished();
 }
@@ -231,23 +212,30 @@ void StudioAccountStore::publish(const Session& session)
     }
 }
 
-void StudioAccountStore::writeDefaults(const Session& session)
+void StudioAccountStore::writeDefaults(const Session& session, std::function<void()> tokenStored)
 {
     const SecretKey key = tokenSecret();
+    auto done = [tokenStored = std::move(tokenStored)](bool stored) {
+        if (!stored)
+            return;
+        // The defaults file is no place for a token, also not one an older release left
+        // there; it goes once the secret store holds the session's token.
+        defaultsTokenSetting.remove();
+        if (tokenStored)
+            tokenStored();
+    };
     if (session.token.isEmpty())
-        SecretCache::shared().remove(key.service, key.account);
+        SecretCache::shared().remove(key.service, key.account, this, std::move(done));
     else
-        SecretCache::shared().set(key.service, key.account, session.token);
-    // The defaults file is no place for a token, also not one an older release left there.
-    defaultsTokenSetting.remove();
+        SecretCache::shared().set(key.service, key.account, session.token, this, std::move(done));
     emailSetting.set(session.email);
     tenantIdSetting.set(session.tenantId);
 }
 
-void StudioAccountStore::apply(const Session& session)
+void StudioAccountStore::apply(const Session& session, std::function<void()> tokenStored)
 {
     publish(session);
-    writeDefaults(session);
+    writeDefaults(session, std::move(tokenStored));
 }
 
 void StudioAccountStore::save(const QString& email, const QString& tenantId, const QString& token)
@@ -262,7 +250,7 @@ void StudioAccountStore::save(const QString& email, const QString& tenantId, con
 void StudioAccountStore::persistSessionFile(const Session& session)
 {
     const QString path = sessionFilePath();
-    const QByteArray bytes = QJsonDocument(sessionJson(session)).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = QJsonDocument(sessionFileJson(session)).toJson(QJsonDocument::Compact);
     // The writes go one after another, so the last session saved is the one on disk. The
     // file is private from its first byte; a failure leaves the values in memory and in
     // the defaults, and the next save tries again.
@@ -299,12 +287,14 @@ QCoro::Task<std::optional<QString>> StudioAccountStore::authenticate(Endpoint en
         fields.insert(QStringLiteral("name"), name);
     const QByteArray body = QJsonDocument(fields).toJson(QJsonDocument::Compact);
 
-    const QStringList bases = m_servers.apiBases();
-    const QStringList chosen = m_servers.userChosenBases();
+    // A password goes nowhere that a base no one picked could read it on the way.
+    const PrivateDataDestination destination(m_servers.userChosenBases());
+    const QStringList bases =
+        destination.allowedOf(m_servers.apiBases(), QStringLiteral("Account"), QStringLiteral("the password"));
     QString lastMessage;
     for (const QString& base : bases) {
         const auto url = httpUrl(base + path);
-        if (!url || !mayCarryPassword(base, chosen))
+        if (!url)
             continue;
         auto request = [url = *url, body, timeout] { return send(url, body, timeout); }; // named: see above
         const Answer answer = co_await runBlocking(this, std::move(request));

@@ -7,15 +7,18 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class DuziveServerStore;
 
 // The one account session of the vendor cloud on this machine: the e-mail, the tenant id
 // the server assigned and the account token (empty: nobody is signed in). It signs in and
-// signs up over the API bases of DuziveServerStore, and keeps the session in three
-// places: its properties, the file "account/session.json" (mode 0600) under the data
-// folder, and the secret store for the token beside two user defaults for the rest.
+// signs up over the API bases of DuziveServerStore, and keeps the session in its
+// properties and, for the token, in the secret store only; the e-mail and tenant id also
+// go to two user defaults and to the file "account/session.json" (mode 0600) under the
+// data folder. A token that an earlier release left in that file moves into the secret
+// store on the first read and then leaves the file.
 //
 // Lives on the main thread. The requests, the keyring and the file writes run on the
 // work pool; the session file is read at creation, the keyring afterwards, so a session
@@ -59,11 +62,6 @@ public:
 
     void save(const QString& email, const QString& tenantId, const QString& token);
 
-    // Whether a password may go to `base`: an https base, this machine, or one of the
-    // bases the user chose. Nothing else gets one, so a base that no one picked on
-    // purpose cannot read it on the way.
-    static bool mayCarryPassword(const QString& base, const QStringList& userChosenBases);
-
     // The data folder of a usable install, else ~/DUZIVE/Data, then "account/session.json".
     static QString sessionFilePath();
 
@@ -91,9 +89,10 @@ private:
 
     void load();
     QCoro::Task<> restoreFromSecrets();
-    void apply(const Session& session);
+    // `tokenStored` runs once the secret store has taken the token.
+    void apply(const Session& session, std::function<void()> tokenStored = {});
     void publish(const Session& session);
-    void writeDefaults(const Session& session);
+    void writeDefaults(const Session& session, std::function<void()> tokenStored = {});
     void persistSessionFile(const Session& session);
     QCoro::Task<std::optional<QString>> authenticate(Endpoint endpoint, QString email, QString password, QString name);
 

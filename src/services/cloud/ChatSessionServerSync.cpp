@@ -5,7 +5,6 @@
 #include "platform/HttpClient.h"
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
-#include "services/app/DuziveServerStore.h"
 #include "services/app/StudioDeviceAuth.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/ChatSyncAgentSnapshot.h"
@@ -126,7 +125,11 @@ QCoro::Task<void> ChatSessionServerSync::pushWith(std::optional<QJsonObject> age
     inputs.activeSessionID = active ? RecordJson::uuidText(*active) : QString();
     inputs.deviceEnvelope = StudioDeviceAuth::desktopBody();
 
-    const QStringList bases = DuziveServerStore::shared().apiBases();
+    // The chats and the agent's state go only where nobody unchosen can read them.
+    const QStringList bases =
+        CloudRequest::privateDataBases(QStringLiteral("ChatSync"), QStringLiteral("the chats and the agent's state"));
+    if (bases.isEmpty())
+        co_return;
     auto work = [bases, inputs, cancel] { return syncPushToFirstTaker(bases, inputs, cancel); };
     const bool accepted = co_await runBlocking(this, std::move(work));
     if (accepted)

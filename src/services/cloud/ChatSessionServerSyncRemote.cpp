@@ -6,7 +6,6 @@
 #include "platform/HttpClient.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/app/DuziveServerStore.h"
 #include "services/app/StudioDeviceAuth.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/CloudRequest.h"
@@ -77,6 +76,13 @@ std::optional<QJsonObject> syncPullFirst(const QStringList& bases, const QJsonOb
     return std::nullopt;
 }
 
+// The pull carries the account token, and what it brings back runs as the user's request:
+// it goes only where nobody unchosen can read or answer it.
+QStringList syncPullBases()
+{
+    return CloudRequest::privateDataBases(QStringLiteral("ChatSync"), QStringLiteral("the account token"));
+}
+
 QJsonObject syncPullBody()
 {
     return StudioDeviceAuth::desktopBody(QJsonObject{{QStringLiteral("consume_remote_tasks"), true}});
@@ -122,7 +128,7 @@ QCoro::Task<void> ChatSessionServerSync::pullAndMergeWithTimeout(int seconds)
     };
     std::shared_ptr<void> timer =
         Clock::shared().singleShot(std::chrono::seconds(std::max(seconds, 1)), this, timedOut);
-    const QStringList bases = DuziveServerStore::shared().apiBases();
+    const QStringList bases = syncPullBases();
     const QJsonObject body = syncPullBody();
     auto work = [bases, body, cancel] {
         return syncPullFirst(bases, body, cancel, [](const QJsonObject&) { return true; });
@@ -163,7 +169,7 @@ QCoro::Task<void> ChatSessionServerSync::pollLoop(quint64 generation)
 
 QCoro::Task<void> ChatSessionServerSync::pullRemoteTasksOnly(CancelToken cancel)
 {
-    const QStringList bases = DuziveServerStore::shared().apiBases();
+    const QStringList bases = syncPullBases();
     const QJsonObject body = syncPullBody();
     auto work = [bases, body, cancel] {
         return syncPullFirst(bases, body, cancel,

@@ -3,6 +3,7 @@
 #include "models/RecordJson.h"
 #include "platform/DateCodec.h"
 #include "platform/Text.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/jobs/UserTaskQueue.h"
 
 #include <QFileInfo>
@@ -86,6 +87,25 @@ QJsonObject snapshotTrace(const AgentTraceEvent& event)
     if (event.linesRemoved)
         object.insert(QStringLiteral("lines_removed"), *event.linesRemoved);
     return object;
+}
+
+QJsonValue snapshotRedacted(const QJsonValue& value)
+{
+    if (value.isString())
+        return SecretRedactor::redact(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& item : value.toArray())
+            array.append(snapshotRedacted(item));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = snapshotRedacted(it.value());
+        return object;
+    }
+    return value;
 }
 
 template <typename T, typename F>
@@ -179,6 +199,11 @@ QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState)
         {QStringLiteral("job_progress_fraction"), snapshotFinite(state.jobProgress.fraction)},
         {QStringLiteral("explored_summary"), state.exploredSummaryLine},
     };
+}
+
+QJsonObject redacted(const QJsonObject& snapshot)
+{
+    return snapshotRedacted(snapshot).toObject();
 }
 
 } // namespace ChatSyncAgentSnapshot

@@ -14,4 +14,9 @@ namespace ChatSyncAgentSnapshot {
 // The empty object when no engine is bound.
 QJsonObject build(const std::optional<ChatSyncAgentState>& state);
 
+// `snapshot` with every text in it, at any depth, passed through SecretRedactor::redact;
+// keys, numbers and flags stay. The push sends no snapshot without it: the prompt, the
+// logs and the thoughts it carries may hold what the user pasted. Any thread.
+QJsonObject redacted(const QJsonObject& snapshot);
+
 } // namespace ChatSyncAgentSnapshot

@@ -2,6 +2,7 @@
 
 #include "models/RecordJson.h"
 #include "services/chat/ChatSessionFiles.h"
+#include "services/cloud/ChatSyncAgentSnapshot.h"
 #include "services/jobs/MissionManifestStore.h"
 
 #include <QJsonArray>
@@ -39,7 +40,7 @@ QJsonObject assemble(const Inputs& inputs)
     body.insert(QStringLiteral("active_session_id"), inputs.activeSessionID);
     body.insert(QStringLiteral("sessions_index"), sessionsIndex);
     body.insert(QStringLiteral("session_messages"), sessionMessages);
-    body.insert(QStringLiteral("agent_snapshot"), inputs.agentSnapshot);
+    body.insert(QStringLiteral("agent_snapshot"), ChatSyncAgentSnapshot::redacted(inputs.agentSnapshot));
     body.insert(QStringLiteral("missions"), missions);
     body.insert(QStringLiteral("desktop_platform"), QStringLiteral("macos"));
     return body;

@@ -27,7 +27,7 @@ struct Inputs {
 
 // Reads every session's message file (a missing or unreadable one gives []) and every
 // group's ".vodozev/mission.json" (one that does not read is left out) and builds the
-// body. Linear in the size of the files read.
+// body, with every text of the agent snapshot redacted. Linear in the size of the files read.
 QJsonObject assemble(const Inputs& inputs);
 
 } // namespace ChatSyncPushBody

@@ -1,10 +1,22 @@
 #include "services/cloud/CloudRequest.h"
 
 #include "platform/UrlText.h"
+#include "services/app/DuziveServerStore.h"
+#include "services/foundation/PrivateDataDestination.h"
 
 #include <QJsonDocument>
 
 namespace CloudRequest {
+
+QStringList privateDataBases(const QString& component, const QString& what)
+{
+    return privateDataBases(DuziveServerStore::shared().apiBases(), component, what);
+}
+
+QStringList privateDataBases(const QStringList& bases, const QString& component, const QString& what)
+{
+    return PrivateDataDestination(DuziveServerStore::shared().userChosenBases()).allowedOf(bases, component, what);
+}
 
 QString endpoint(const QString& base, const QString& path)
 {

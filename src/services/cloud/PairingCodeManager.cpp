@@ -6,7 +6,6 @@
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
 #include "services/app/DuziveServerProfile.h"
-#include "services/app/DuziveServerStore.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/StudioFrpClient.h"
 
@@ -157,7 +156,10 @@ QCoro::Task<void> PairingCodeManager::registerWithServer()
     const QJsonObject body{{QStringLiteral("machine_id"), DeviceIdentity::machineId()},
                            {QStringLiteral("pairing_code"), m_code},
                            {QStringLiteral("app_id"), QStringLiteral("duzive-suite")}};
-    const QStringList bases = DuziveServerStore::shared().apiBases();
+    // The code pairs a phone with this machine: only bases that nobody unchosen can
+    // read on the way get it.
+    const QStringList bases =
+        CloudRequest::privateDataBases(QStringLiteral("Pairing"), QStringLiteral("the pairing code"));
     auto work = [bases, body] { return pairingRegisterEverywhere(bases, body); };
     const QList<BaseAnswer> answers = co_await runBlocking(this, std::move(work));
 

@@ -11,6 +11,7 @@
 #include "services/app/DuziveServerProfile.h"
 #include "services/app/DuziveServerStore.h"
 #include "services/chat/ChatSessionFiles.h"
+#include "services/cloud/CloudRequest.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QJsonArray>
@@ -214,7 +215,8 @@ void WorkspaceSyncClient::pushSession(const QUuid& sessionID, const QString& pro
                                       const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs)
 {
     QByteArray body = pushBody(sessionID, projectRoot, messages, manifest, jobs);
-    QStringList bases = apiBases();
+    QStringList bases =
+        CloudRequest::privateDataBases(apiBases(), QStringLiteral("WorkspaceCopy"), QStringLiteral("the chat copy"));
     QString machineId = DeviceIdentity::machineId();
     // Not awaited: the caller saves and moves on; shutdown cancels what is still running.
     WorkPool::run([bases = std::move(bases), machineId = std::move(machineId), body = std::move(body)] {
@@ -225,7 +227,9 @@ void WorkspaceSyncClient::pushSession(const QUuid& sessionID, const QString& pro
 QCoro::Task<std::optional<WorkspaceSyncClient::FetchedSession>> WorkspaceSyncClient::fetchSession(QUuid sessionID,
                                                                                                   QString projectRoot)
 {
-    const QStringList bases = apiBases();
+    // The answer becomes the local chat: it is asked only of bases nobody unchosen answers.
+    const QStringList bases =
+        CloudRequest::privateDataBases(apiBases(), QStringLiteral("WorkspaceCopy"), QStringLiteral("the chat copy request"));
     const QString key = projectKey(projectRoot);
     auto fetch = [bases, sessionID, key](const CancelToken& cancel) {
         return workspaceCopyFetch(bases, sessionID, key, cancel);

@@ -4,6 +4,7 @@
 #include "services/foundation/SecretRuleTail.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -170,6 +171,47 @@ struct Rules {
     // mysql … -p<password>: found by SecretRedactor; this names only the command.
     QRegularExpression mysql = compile(u"(?i)mysql");
     QRegularExpression dashPValue = compile(u"-p" QUOTED_OR_BARE);
+    // Slack's tokens: "xoxb-", "xoxp-" and the other "xox?-" forms, then digits, letters
+    // and hyphens.
+    AnchoredRule slackToken{u"xox[abcdeprs]-", u"{<b}xox[abcdeprs]-[A-Za-z0-9-]{10,}+", true};
+    // Hugging Face access tokens ("hf_hub" and other names with "_" after it are none).
+    AnchoredRule huggingFaceToken{u"hf_", u"{<b}hf_[A-Za-z0-9]{30,}+", true};
+    // Groq keys, also where no name introduces them.
+    AnchoredRule groqKey{u"gsk_", u"{<b}gsk_[A-Za-z0-9]{20,}+", true};
+    // PGPASSWORD=… in front of psql: the value only. The name is one word, so the
+    // NAME_PASSWORD form does not reach it.
+    AnchoredRule pgPassword{u"(?i)pgpassword",
+                            u"(?i){<b}pgpassword[\"']?[ \\t]*+[:=][ \\t]*+" QUOTED_OR_BARE, true};
+    // A JSON Web Token: a header and a claims part in base64url, the header beginning
+    // '{"' ("eyJ"), and the signature. Found by SecretRedactor, which skips the run
+    // of base64url characters a failed candidate stands in.
+    QRegularExpression jwtStart = compile(u"eyJ");
+    QRegularExpression jwt = compile(u"{<b}eyJ[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]*+");
+    // "Basic" and credentials in base64; whether they are credentials (they decode to
+    // "user:password") SecretRedactor checks, so that "Basic auth is off" stays.
+    AnchoredRule basicCredentials{u"(?i)basic",
+                                  u"(?i){<b}basic{s}++(?<secret>[A-Za-z0-9+/]{4,}+={0,2}+)(?![A-Za-z0-9+/=_-])",
+                                  true};
+    // curl … -u user:password, --user user:password: the password only; a user alone
+    // (curl then asks for the password) stays. Found by SecretRedactor, which names the
+    // command; this is the option at one argument's start.
+    QRegularExpression curl = compile(u"curl");
+    QRegularExpression curlUser = compile(
+        u"(?:-u|--user(?=[ \\t=]))[ \\t=]*+"
+        u"(?|'[^':\\n\\r]*+:([^'\\n\\r]++)'|\"[^\":\\n\\r]*+:([^\"\\n\\r]++)\""
+        u"|[^\\p{White_Space}'\";|&:]*+:([^\\p{White_Space};|&]++))");
+    // echo <password> | sudo -S …: the echoed password.
+    AnchoredRule sudoStdin{
+        u"echo",
+        u"{<b}echo[ \\t]++(?:-[neE]++[ \\t]++)?+"
+        u"(?<secret>\"[^\"\\n\\r]*+\"|'[^'\\n\\r]*+'|[^\\p{White_Space}|;&'\"]++)[ \\t]*+\\|[ \\t]*+sudo"
+        u"(?=(?:[ \\t]++-[A-Za-z]++)*?[ \\t]++(?:-[A-RT-Za-z]*+S[A-Za-z]*+|--stdin)(?![^\\p{White_Space}]))",
+        true};
+    // The body of a PEM private key, between its BEGIN and END lines (which stay); a
+    // body cut off before its END line up to the end of its base64 lines. Certificates
+    // and public keys are no secret and stay whole.
+    QRegularExpression pemBegin = compile(u"-----BEGIN (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY-----");
+    QRegularExpression pemEnd = compile(u"-----END (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY-----");
     // "password" as ICU's whole word with a value after it, for the tails above.
     QRegularExpression passwordWord = compile(u"(?i)pa{ss}word");
     QRegularExpression passwordValue = compile(u"(?i){<b}pa{ss}word{b>}{s}++{S}++");
@@ -259,6 +301,126 @@ QString passMysqlPasswords(const QString& text, const Rules& all)
         SecretRedactor::kReplacement);
 }
 
+bool isBase64Url(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
+}
+
+// A token's run of base64url characters is read once: when no token begins at its first
+// "eyJ", none begins at a later one in the same run (it ends at the same place), so the
+// search goes on after the run.
+QString passJsonWebTokens(const QString& text, const Rules& all)
+{
+    return RedactionPass::run(
+        text, all.jwtStart,
+        [&all](const QString& t, const Candidate& c) {
+            if (RedactionPass::asciiWordStart(t, c.start) == false)
+                return Outcome::none();
+            const QRegularExpressionMatch m = RedactionPass::matchAt(all.jwt, t, c.start);
+            if (m.hasMatch())
+                return Outcome::mask(c.start, m.capturedEnd(), m.capturedEnd());
+            qsizetype runEnd = c.end;
+            while (runEnd < t.size() && isBase64Url(t.at(runEnd)))
+                ++runEnd;
+            return Outcome::none(runEnd);
+        },
+        SecretRedactor::kReplacement);
+}
+
+// Whether base64 decodes to "user:password": printable text with a colon.
+bool decodesToCredentials(const QByteArray& encoded)
+{
+    if (encoded.size() % 4 != 0)
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !decoded.decoded.contains(':'))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(decoded.decoded);
+    return !utf8.hasError() && std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// Basic credentials are "user:password" in base64: what does not decode to a text with a
+// colon is a word after "Basic", not a secret.
+QString passBasicCredentials(const QString& text, const AnchoredRule& rule)
+{
+    return RedactionPass::run(
+        text, rule.keyword,
+        [&rule](const QString& t, const Candidate& c) {
+            const Outcome outcome = rule.matchAt(t, c);
+            if (!outcome.matched)
+                return outcome;
+            const QStringView encoded = QStringView(t).mid(outcome.maskStart, outcome.maskEnd - outcome.maskStart);
+            return decodesToCredentials(encoded.toLatin1()) ? outcome : Outcome::none();
+        },
+        SecretRedactor::kReplacement);
+}
+
+// "-u" or "--user" as an argument of the same curl command. A command without one is
+// read once: later "curl" words in it are skipped.
+QString passCurlPasswords(const QString& text, const Rules& all)
+{
+    return RedactionPass::run(
+        text, all.curl,
+        [&all](const QString& t, const Candidate& c) {
+            if (RedactionPass::asciiWordStart(t, c.start) == false || c.end >= t.size() || !t.at(c.end).isSpace())
+                return Outcome::none();
+            for (qsizetype i = c.end; i < t.size(); ++i) {
+                if (endsCommand(t.at(i)))
+                    return Outcome::none(i);
+                if (t.at(i) != u'-' || !t.at(i - 1).isSpace())
+                    continue;
+                const QRegularExpressionMatch m = RedactionPass::matchAt(all.curlUser, t, i);
+                if (m.hasMatch())
+                    return Outcome::mask(m.capturedStart(1), m.capturedEnd(1), m.capturedEnd());
+            }
+            return Outcome::none(t.size());
+        },
+        SecretRedactor::kReplacement);
+}
+
+bool isBase64OrSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'+' || u == u'/'
+        || u == u'=' || c.isSpace();
+}
+
+// The END line is looked for once per text and again only after the last one found has
+// been passed, so many BEGIN lines cost one reading of the text.
+QString passPrivateKeyBodies(const QString& text, const Rules& all)
+{
+    qsizetype searchedFrom = -1;
+    qsizetype nextEnd = -1; // where the END line found begins; -1: none after searchedFrom
+    return RedactionPass::run(
+        text, all.pemBegin,
+        [&](const QString& t, const Candidate& c) {
+            if (searchedFrom < 0 || (nextEnd >= 0 && nextEnd < c.end)) {
+                const QRegularExpressionMatch end =
+                    all.pemEnd.match(t, c.end, QRegularExpression::NormalMatch, RedactionPass::kMatchOptions);
+                searchedFrom = c.end;
+                nextEnd = end.hasMatch() ? end.capturedStart() : -1;
+            }
+            qsizetype bodyEnd = nextEnd;
+            if (bodyEnd < 0) {
+                bodyEnd = c.end;
+                while (bodyEnd < t.size() && isBase64OrSpace(t.at(bodyEnd)))
+                    ++bodyEnd;
+            }
+            qsizetype start = c.end;
+            while (start < bodyEnd && t.at(start).isSpace())
+                ++start;
+            qsizetype end = bodyEnd;
+            while (end > start && t.at(end - 1).isSpace())
+                --end;
+            if (start == end)
+                return Outcome::none(bodyEnd);
+            return Outcome::mask(start, end, bodyEnd);
+        },
+        SecretRedactor::kReplacement);
+}
+
 // Tells, for the whole text at once, which passes can have no keyword in it, so that
 // each of those is skipped instead of searched for. Most texts hold few keywords, and
 // one reading of the text costs far less than a regular-expression search per rule.
@@ -273,17 +435,18 @@ public:
     static constexpr const char* kWords[] = {
         "password", "login", "user", "api",  "token", "secret", "pass",  "pwd", "here", "root@", "admin@",
         "vodozev@", "sshpass", "sk-", "bearer", "aiza", "gh", "key", "passw", "?", "&", "://", "mysql",
+        "xox", "hf_", "gsk_", "pgpassword", "eyj", "basic", "curl", "echo", "-----begin",
     };
-    static consteval std::uint32_t words(std::initializer_list<std::string_view> list)
+    static consteval std::uint64_t words(std::initializer_list<std::string_view> list)
     {
-        std::uint32_t bits = 0;
+        std::uint64_t bits = 0;
         for (const std::string_view text : list) {
             std::size_t w = 0;
             while (w < std::size(kWords) && text != kWords[w])
                 ++w;
             if (w == std::size(kWords))
                 throw "not a word of kWords"; // a compile error
-            bits |= 1u << w;
+            bits |= std::uint64_t(1) << w;
         }
         return bits;
     }
@@ -291,7 +454,7 @@ public:
     explicit KeywordFilter(const QString& text) { read(text); }
 
     // Whether a pass whose keyword needs one of `words` may find one.
-    bool mayHold(std::uint32_t words) const { return m_everyPass || (m_found & words); }
+    bool mayHold(std::uint64_t words) const { return m_everyPass || (m_found & words); }
 
     // After a pass: a masked text is read again ("[SECRET_REDACTED]" holds a keyword).
     void update(const QString& before, const QString& after)
@@ -301,7 +464,7 @@ public:
     }
 
 private:
-    static_assert(std::size(kWords) <= 32);
+    static_assert(std::size(kWords) <= 64);
 
     static char16_t lowered(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
 
@@ -313,17 +476,17 @@ private:
     // For each ASCII character, the words it may begin, and the words it may be the
     // second letter of (every word of one letter): most places are ruled out by both.
     struct Letters {
-        std::array<std::uint32_t, 128> first{};
-        std::array<std::uint32_t, 129> second{}; // the last for the end of the text
+        std::array<std::uint64_t, 128> first{};
+        std::array<std::uint64_t, 129> second{}; // the last for the end of the text
         Letters()
         {
             for (std::size_t w = 0; w < std::size(kWords); ++w) {
-                first[std::size_t(kWords[w][0])] |= 1u << w;
+                first[std::size_t(kWords[w][0])] |= std::uint64_t(1) << w;
                 if (kWords[w][1] == 0) {
-                    for (std::uint32_t& words : second)
-                        words |= 1u << w;
+                    for (std::uint64_t& words : second)
+                        words |= std::uint64_t(1) << w;
                 } else {
-                    second[std::size_t(kWords[w][1])] |= 1u << w;
+                    second[std::size_t(kWords[w][1])] |= std::uint64_t(1) << w;
                 }
             }
         }
@@ -345,7 +508,7 @@ private:
                 }
                 continue;
             }
-            std::uint32_t candidates = letters.first[lowered(c)];
+            std::uint64_t candidates = letters.first[lowered(c)];
             if (!candidates)
                 continue;
             const char16_t next = i + 1 < n ? lowered(d[i + 1]) : 128;
@@ -359,12 +522,12 @@ private:
                 while (word[k] && i + k < n && lowered(d[i + k]) == char16_t(word[k]))
                     ++k;
                 if (!word[k])
-                    m_found |= 1u << w;
+                    m_found |= std::uint64_t(1) << w;
             }
         }
     }
 
-    std::uint32_t m_found = 0; // a bit for each word of kWords in the text
+    std::uint64_t m_found = 0; // a bit for each word of kWords in the text
     bool m_everyPass = false;
 };
 
@@ -377,7 +540,7 @@ QString redact(const QString& text)
     const Rules& r = rules();
     QString result = RedactionPass::validUtf16(text);
     KeywordFilter filter(result);
-    const auto run = [&](std::uint32_t keywords, const auto& pass) {
+    const auto run = [&](std::uint64_t keywords, const auto& pass) {
         if (!filter.mayHold(keywords))
             return;
         QString next = pass(result);
@@ -410,6 +573,15 @@ QString redact(const QString& text)
     run(KeywordFilter::words({"?", "&"}), anchored(r.queryKey));
     run(KeywordFilter::words({"://"}), anchored(r.urlPassword));
     run(KeywordFilter::words({"mysql"}), [&r](const QString& t) { return passMysqlPasswords(t, r); });
+    run(KeywordFilter::words({"xox"}), anchored(r.slackToken));
+    run(KeywordFilter::words({"hf_"}), anchored(r.huggingFaceToken));
+    run(KeywordFilter::words({"gsk_"}), anchored(r.groqKey));
+    run(KeywordFilter::words({"pgpassword"}), anchored(r.pgPassword));
+    run(KeywordFilter::words({"eyj"}), [&r](const QString& t) { return passJsonWebTokens(t, r); });
+    run(KeywordFilter::words({"basic"}), [&r](const QString& t) { return passBasicCredentials(t, r.basicCredentials); });
+    run(KeywordFilter::words({"curl"}), [&r](const QString& t) { return passCurlPasswords(t, r); });
+    run(KeywordFilter::words({"echo"}), anchored(r.sudoStdin));
+    run(KeywordFilter::words({"-----begin"}), [&r](const QString& t) { return passPrivateKeyBodies(t, r); });
     return result;
 }
 

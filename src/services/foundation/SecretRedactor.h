@@ -10,9 +10,11 @@ inline constexpr QStringView kReplacement = u"[SECRET_REDACTED]";
 
 // The text with every match of every masking rule replaced by kReplacement, rule by
 // rule in a fixed order, each rule seeing what the earlier ones left. After the ten
-// phrase rules come the key forms users paste (provider keys, NAME_TOKEN=… settings,
-// keys in URL queries and user parts, mysql's -p…), of which only the value is masked
-// where a name introduces it. Linear in the text's length whatever it holds.
+// phrase rules come the key forms users paste (provider keys, Slack, Hugging Face and
+// Groq tokens, NAME_TOKEN=… and PGPASSWORD=… settings, keys in URL queries and user
+// parts, mysql's -p…, curl's -u user:password, a password echoed into sudo -S, Basic
+// credentials, JSON Web Tokens, the body of a PEM private key), of which only the value
+// is masked where a name introduces it. Linear in the text's length whatever it holds.
 QString redact(const QString& text);
 
 } // namespace SecretRedactor
