@@ -16,6 +16,7 @@ void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSs
                                   "Run command over SSH",
                                   {{"host"}, {"user"}, {"command"}, {"identity_file"}},
                                   {"host", "user", "command"}}},
+                  .guard = ToolGuard::remoteShell,
                   .streamsTerminal = true,
                   .handler = textHandler([](const ToolCall& call) {
                       return sshRun(str(call.args, QStringLiteral("host")), str(call.args, QStringLiteral("user")),

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "services/foundation/SandboxManager.h"
+#include "services/foundation/ShellCommandRisk.h"
 #include "platform/PathText.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -137,29 +138,50 @@ Assessment assessDelete(const QString& path)
     return {Risk::High, QStringLiteral("Delete ") + p, false};
 }
 
-Assessment assessTerminal(const QString& command, const std::optional<QString>& cwd)
+namespace {
+
+// The rules read from the text itself: destructive patterns and literal "rm -rf".
+Assessment assessTerminalText(const QString& trimmed)
 {
-    Q_UNUSED(cwd);
-    const QString trimmed = Text::trimmed(command);
+    using namespace ShellCommandRisk;
     const QString lower = trimmed.toLower();
     if (matchesDestructive(lower))
-        return {Risk::High, QStringLiteral("Blocked destructive system command"), true};
+        return {Risk::High, Reason::blockedDestructive, true};
     if (lower.contains(QLatin1String("sudo rm")) || lower.contains(QLatin1String("sudo dd")))
-        return {Risk::High, QStringLiteral("Blocked sudo destructive command"), true};
+        return {Risk::High, Reason::blockedSudoDestructive, true};
     if (lower.contains(QLatin1String("rm -rf"))) {
         const QRegularExpressionMatch match = recursiveDeleteTarget().match(trimmed);
         if (match.hasMatch()) {
             const QString target = trimQuotes(match.captured(1));
             if (isProtectedPath(target))
-                return {Risk::High, QStringLiteral("Blocked delete on protected path: ") + target, true};
+                return {Risk::High, Reason::blockedProtectedDelete + target, true};
         }
-        return {Risk::High, QStringLiteral("Recursive delete requires confirmation"), false};
+        return {Risk::High, Reason::recursiveDelete, false};
     }
     if (lower.startsWith(QLatin1String("sudo ")))
-        return {Risk::High, QStringLiteral("sudo command"), false};
+        return {Risk::High, Reason::sudo, false};
     if (lower.contains(QLatin1String("chmod")) || lower.contains(QLatin1String("chown")))
         return {Risk::Medium, QStringLiteral("Permission change"), false};
     return {Risk::Low, QStringLiteral("read/safe shell"), false};
+}
+
+} // namespace
+
+Assessment assessTerminal(const QString& command, const std::optional<QString>& cwd)
+{
+    Q_UNUSED(cwd);
+    const QString trimmed = Text::trimmed(command);
+    // The text rules come first and keep their word on what they catch; the reading as
+    // shell words then refuses what they let through, and asks where they would not.
+    const Assessment byText = assessTerminalText(trimmed);
+    if (byText.blocked)
+        return byText;
+    const std::optional<Assessment> byWords = ShellCommandRisk::assess(trimmed);
+    if (byWords && byWords->blocked)
+        return *byWords;
+    if (byText.risk == Risk::High || !byWords)
+        return byText;
+    return *byWords;
 }
 
 std::optional<QString> gateWrite(const QString& path, bool userConfirmed)

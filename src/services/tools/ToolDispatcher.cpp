@@ -69,11 +69,13 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
             TaskAuditLog::record(name, path, call.projectRoot, false);
         return refusal;
     }
-    case ToolGuard::shell: {
+    case ToolGuard::shell:
+    case ToolGuard::remoteShell: {
         // This guard never takes a confirmation from the model: a high-risk command is
-        // always put to the user by the gate itself.
+        // always put to the user by the gate itself. A remote command is rated like a
+        // local one: deleting the other host's files is no less final.
         const QString command = str(call.args, QStringLiteral("command"));
-        const QString cwd = str(call.args, QStringLiteral("cwd"));
+        const QString cwd = declared.guard == ToolGuard::shell ? str(call.args, QStringLiteral("cwd")) : QString();
         auto refusal = SafetyGate::gateTerminal(command, cwd.isEmpty() ? call.projectRoot : std::optional<QString>(cwd), false);
         if (refusal)
             TaskAuditLog::record(name, command, call.projectRoot, false);
@@ -87,11 +89,12 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
     return std::nullopt;
 }
 
-// The audit record after a guarded terminal run or delete; no other tool writes one here.
+// The audit record after a guarded terminal run (local or remote) or delete; no other
+// tool writes one here.
 void auditAfter(const ToolSpec& declared, const ToolCall& call, const ToolResult& result)
 {
     // Redacted before the cut, so that a key across the 120th character is not kept in part.
-    if (declared.guard == ToolGuard::shell)
+    if (declared.guard == ToolGuard::shell || declared.guard == ToolGuard::remoteShell)
         TaskAuditLog::record(call.name, Text::prefix(SecretRedactor::redact(str(call.args, QStringLiteral("command"))), 120),
                              call.projectRoot, result.ok);
     else if (declared.guard == ToolGuard::deletePath)

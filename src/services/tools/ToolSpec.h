@@ -46,6 +46,7 @@ enum class ToolGuard {
     deletePath,   // the delete gate on "path", audited
     shell,        // the terminal gate on "command" in "cwd", audited
     browser,      // the browser switch (opening a local path is not automation)
+    remoteShell,  // the terminal gate on "command", run on another host; audited
 };
 
 // One argument of a catalogue entry: a text, or an integer.
