@@ -235,6 +235,7 @@ TEST_F(SafetyGateTest, TerminalCommandsReadAsShellWords)
         {"m''kfs.ext4 /dev/sdb1", refused(blocked)},
         {"cat img > /dev/nvme0n1", refused(blocked)},
         {"chmod -R 000 ~", asks("Recursive permission change requires confirmation")},
+        {"chmod -R -w ~", asks("Recursive permission change requires confirmation")},
         {"crontab -r", asks(destructive)},
         {"kill -9 -1", asks(destructive)},
         {"bomb(){ bomb|bomb& };bomb", refused(blocked)},

@@ -222,11 +222,23 @@ void ratePermissions(const Words& words, qsizetype at, Verdict& verdict)
     bool recursive = false;
     bool modeSeen = false;
     Words targets;
+    // Options are made of the letters below; "-w" or "-x" is a mode ("chmod -R -w ~").
+    const auto isFlag = [](const ShellWord& word) {
+        if (!isOption(word))
+            return false;
+        if (word.text.startsWith(QLatin1String("--")))
+            return true;
+        for (QChar c : QStringView(word.text).mid(1)) {
+            if (!QStringView(u"RHLPcfvh").contains(c))
+                return false;
+        }
+        return true;
+    };
     for (qsizetype i = at + 1; i < words.size(); ++i) {
         const ShellWord& word = words.at(i);
-        if (word.text == QLatin1String("--recursive") || (isShortCluster(word) && clusterHas(word, u"R")))
+        if (word.text == QLatin1String("--recursive") || (isFlag(word) && clusterHas(word, u"R")))
             recursive = true;
-        else if (isOption(word) && (!modeSeen || word.text.startsWith(QLatin1String("--"))))
+        else if (isFlag(word))
             modeSeen = modeSeen || word.text.startsWith(QLatin1String("--reference"));
         else if (!modeSeen)
             modeSeen = true; // the mode or the owner
