@@ -55,7 +55,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" const char* __ubsan_default_options()
 {
-    return "halt_on_error=1:print_stacktrace=1";
+    return "halt_on_error=1:print_stacktrace=1:suppressions=" DUZIVE_UBSAN_SUPPRESSIONS;
 }
 #endif
 
