@@ -4,6 +4,7 @@
 #include "platform/DateCodec.h"
 
 #include <chrono>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -154,14 +155,16 @@ TEST_F(ReasoningTraceTest, TypedEmittersTrimAndSkipBlankText)
         {"diagnosis", &ReasoningTrace::emitDiagnosis, AgentTraceEventKind::diagnosis},
         {"next step", &ReasoningTrace::emitNextStep, AgentTraceEventKind::nextStep},
     };
+    // Called through std::invoke: g++ 12 with the undefined-behaviour sanitizer builds a
+    // ".*" call on the fixture's reference member with a wrong object address.
     for (const TypedEmitterCase& c : cases) {
         SCOPED_TRACE(c.name);
         trace.clearTraceSession();
-        (trace.*c.emit)(QStringLiteral(" \n\t "));
+        std::invoke(c.emit, trace, QStringLiteral(" \n\t "));
         EXPECT_TRUE(live.traceEvents().isEmpty());
 
-        (trace.*c.emit)(QStringLiteral("  Reading the build log\n"));
-        (trace.*c.emit)(QStringLiteral("  Reading the build log\n"));
+        std::invoke(c.emit, trace, QStringLiteral("  Reading the build log\n"));
+        std::invoke(c.emit, trace, QStringLiteral("  Reading the build log\n"));
         ASSERT_EQ(live.traceEvents().size(), 2); // no de-duplication
         const AgentTraceEvent& event = live.traceEvents().first();
         EXPECT_EQ(event.kind, c.kind);
