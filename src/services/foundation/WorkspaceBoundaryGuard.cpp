@@ -138,12 +138,7 @@ bool realPathLeavesRoots(const QString& path)
     if (OwnStateFolders::holds(real, realPaths(OwnStateFolders::ownFolders()),
                                realPaths(OwnStateFolders::workFolders())))
         return true;
-    for (const QString& master : SandboxManager::protectedMasterPaths()) {
-        const QString resolved = realPath(master);
-        if (!resolved.isEmpty() && PathText::liesUnder(real, resolved))
-            return true;
-    }
-    return false;
+    return liesUnderAny(real, realPaths(SandboxManager::protectedMasterPaths()));
 }
 
 bool isOwnSourceName(const QString& path)

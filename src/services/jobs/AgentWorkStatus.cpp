@@ -20,6 +20,12 @@ QString workStatusBuildLine(const QString& name, int buildAttempt)
     return line;
 }
 
+bool commandRunsXcodebuild(const QJsonObject& args)
+{
+    const QJsonValue command = args.value(QLatin1String("command"));
+    return command.isString() && command.toString().toLower().contains(QLatin1String("xcodebuild"));
+}
+
 } // namespace
 
 QString AgentWorkStatus::subStatus(const QString& phase, const QString& detail,
@@ -97,7 +103,7 @@ QString AgentWorkStatus::subStatusForTool(const QString& name, const QJsonObject
     case ToolJobStatus::searching:
         return QStringLiteral("Searching ") + proj;
     case ToolJobStatus::runningCommand:
-        return runsXcodeBuild(name, args) ? workStatusBuildLine(proj, buildAttempt) : QStringLiteral("Running command");
+        return commandRunsXcodebuild(args) ? workStatusBuildLine(proj, buildAttempt) : QStringLiteral("Running command");
     case ToolJobStatus::diagnosingBuild:
         return buildDiagnosisLine(lastBuildError);
     case ToolJobStatus::own:
@@ -113,10 +119,8 @@ bool AgentWorkStatus::runsXcodeBuild(const QString& name, const QJsonObject& arg
     switch (presentationOfTool(name).jobStatus) {
     case ToolJobStatus::building:
         return true;
-    case ToolJobStatus::runningCommand: {
-        const QJsonValue command = args.value(QLatin1String("command"));
-        return command.isString() && command.toString().toLower().contains(QLatin1String("xcodebuild"));
-    }
+    case ToolJobStatus::runningCommand:
+        return commandRunsXcodebuild(args);
     default:
         return false;
     }
