@@ -57,6 +57,11 @@ extern "C" const char* __ubsan_default_options()
 {
     return "halt_on_error=1:print_stacktrace=1:suppressions=" DUZIVE_UBSAN_SUPPRESSIONS;
 }
+
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" DUZIVE_LSAN_SUPPRESSIONS;
+}
 #endif
 
 // Every test program has a QApplication on its main thread, as DUZIVE itself does, so
