@@ -29,11 +29,10 @@ QList<PairingCodeManager::BaseAnswer> pairingRegisterEverywhere(const QStringLis
             continue;
         const HttpClient::Response response =
             CloudRequest::postJson(url, body, kPairingRequestTimeout, &WorkPool::shutdownToken());
-        PairingCodeManager::BaseAnswer answer{base};
-        answer.reached = response.error == HttpClient::TransportError::None && response.status > 0;
-        answer.status = response.status;
-        answer.body = response.body;
-        answers.append(answer);
+        answers.append({.base = base,
+                        .reached = response.error == HttpClient::TransportError::None && response.status > 0,
+                        .status = response.status,
+                        .body = response.body});
     }
     return answers;
 }
