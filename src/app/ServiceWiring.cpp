@@ -77,15 +77,9 @@ void install()
     MasterTaskIntent::installJobIntentReader();
     // The path resolver of the developer tools reads the request tests through a hook.
     PathOpenerRequestRules::install();
-    // Request understanding and project naming sit below the areas that own these
-    // keyword tests.
-    UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = &ProjectScaffolder::looksLikeSecurityAntivirusKeyword;
-    UnderstandingHooks::tests().looksLikeMultiFeatureBuildRequest = &ProjectScaffolder::looksLikeMultiFeatureBuildRequest;
-    UnderstandingHooks::tests().looksLikeAmbitiousBuildRequest = &ResearchEngine::looksLikeAmbitiousBuildRequest;
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());
     UnderstandingHooks::tests().learnedConversationOnly = &ChatSelfLearnStore::learnedConversationOnly;
-    ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(&ProjectScaffolder::looksLikeBrowserSecurityCalculatorCombo);
     ProjectNameSanitizer::setAppleProjectHooks({&ProjectScaffolder::hasXcodeProjectArtifacts,
                                                 &ProjectScaffolder::resolveAppleProjectDirectory});
     // Discovery's migration forgets a personal last folder, a key the workspace owns.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/foundation/BuildRequestKeywords.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,15 +15,11 @@ namespace ProjectScaffolder {
 // The install's projects folder, normalised.
 QString projectsRoot();
 
-// Keyword tests on a lower-cased request (substring tests).
-// An antivirus or security app: one of the security phrases, "virus" with "scan",
-// "protect" or "app", or "security" with "app".
-bool looksLikeSecurityAntivirusKeyword(const QString& lower);
-// One app that combines at least two feature families (browser, security, calculator,
-// torrent, onion routing, recording, chat app).
-bool looksLikeMultiFeatureBuildRequest(const QString& lower);
-// Such a combination that also wants a browser: no calculator project.
-bool looksLikeBrowserSecurityCalculatorCombo(const QString& lower);
+// The keyword tests that pick a template family for a lower-cased request; they live
+// with the other build-request keywords, below every area that asks them.
+using BuildRequestKeywords::looksLikeBrowserSecurityCalculatorCombo;
+using BuildRequestKeywords::looksLikeMultiFeatureBuildRequest;
+using BuildRequestKeywords::looksLikeSecurityAntivirusKeyword;
 
 // True when the folder holds "project.yml", "Package.swift" or an ".xcodeproj".
 bool hasXcodeProjectArtifacts(const QString& folder);

@@ -86,11 +86,6 @@ Proposal propose(const QString& prompt, const QString& fallback);
 // nothing in `root`; when all are taken, base with four random hexadecimal digits.
 QString uniqueFolderName(const QString& base, const QString& root, const QSet<QString>& excluding = {});
 
-// Project generation's test for a multi-feature request that also wants a browser
-// (no calculator project then). Generation sits above projects, so it is installed at
-// start-up, before the first request; until then it answers false.
-void setBrowserSecurityCalculatorComboTest(std::function<bool(const QString& lower)> test);
-
 // ---- paths -------------------------------------------------------------------------
 // Roots are the given projects root, normalised, else the install's Projects folder.
 

@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "services/devtools/CodeToolHandlers.h"
+#include "services/foundation/BuildRequestKeywords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/jobs/ParsedUserJob.h"
@@ -11,7 +12,6 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterRules.h"
 #include "services/understanding/ProjectTaskResolver.h"
-#include "services/understanding/UnderstandingHooks.h"
 
 #include <QFileInfo>
 
@@ -156,7 +156,7 @@ std::optional<Plan> researchFirstBootstrapPlan(const QString& prompt, const std:
         if (const auto semantic = ProjectNameSanitizer::inferSemanticName(prompt))
             name = *semantic;
     }
-    if (!UnderstandingHooks::looksLikeMultiFeatureBuildRequest(lower)) {
+    if (!BuildRequestKeywords::looksLikeMultiFeatureBuildRequest(lower)) {
         if (const auto calculator = ProjectNameSanitizer::calculatorFolderName(prompt))
             name = *calculator;
     }
