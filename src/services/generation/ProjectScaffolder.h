@@ -9,7 +9,7 @@
 
 class CancelToken;
 
-// Apple project folder resolution, the build preflight and the build per project kind.
+// The build preflight and the build per project kind.
 namespace ProjectScaffolder {
 
 // The install's projects folder, normalised.
@@ -20,18 +20,6 @@ QString projectsRoot();
 using BuildRequestKeywords::looksLikeBrowserSecurityCalculatorCombo;
 using BuildRequestKeywords::looksLikeMultiFeatureBuildRequest;
 using BuildRequestKeywords::looksLikeSecurityAntivirusKeyword;
-
-// True when the folder holds "project.yml", "Package.swift" or an ".xcodeproj".
-bool hasXcodeProjectArtifacts(const QString& folder);
-
-// The child folders of `root` that are Xcode project folders, sorted by path.
-QStringList xcodeProjectDirectories(const QString& root);
-
-// The folder that really holds the Apple project for `path`: the path itself, a child
-// project folder under the projects root, or a sibling under the projects root (a stale
-// path is then linked to it). Never fails; falls back to the normalised path.
-QString resolveAppleProjectDirectory(const QString& path,
-                                     const std::optional<QString>& preferredName = std::nullopt);
 
 // None when `dir` can be built with the Xcode tools, else an "Error: " text that tells
 // the model what to do instead.

@@ -6,6 +6,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentRouteLog.h"
@@ -30,7 +31,7 @@ enum class ScaffoldTarget {
 
 ScaffoldTarget scaffoldTargetOf(const QString& projectFolder, bool forceNew)
 {
-    if (forceNew || !ProjectNameSanitizer::hasXcodeProjectArtifacts(projectFolder))
+    if (forceNew || !AppleProjectFolder::hasXcodeProjectArtifacts(projectFolder))
         return ScaffoldTarget::Fresh;
     return SmokeTestProtocol::audit(projectFolder).isFunctional ? ScaffoldTarget::Existing : ScaffoldTarget::Broken;
 }
@@ -165,7 +166,7 @@ std::optional<Plan> researchFirstBootstrapPlan(const QString& prompt, const std:
         name = QStringLiteral("MyApp");
 
     const QString folder = PathText::join(parent, name);
-    if (QFileInfo(folder).isDir() && ProjectNameSanitizer::hasXcodeProjectArtifacts(folder))
+    if (QFileInfo(folder).isDir() && AppleProjectFolder::hasXcodeProjectArtifacts(folder))
         return std::nullopt;
 
     Plan plan;
