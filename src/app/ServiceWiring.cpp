@@ -21,9 +21,7 @@
 #include "services/engine/entry/ProjectReadinessHooks.h"
 #include "services/gates/ResearchEngine.h"
 #include "services/gates/ResearchWebSearch.h"
-#include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectDiscovery.h"
-#include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/ResourceStabilityMonitor.h"
@@ -77,17 +75,9 @@ void install()
     MasterTaskIntent::installJobIntentReader();
     // The path resolver of the developer tools reads the request tests through a hook.
     PathOpenerRequestRules::install();
-    // Request understanding and project naming sit below the areas that own these
-    // keyword tests.
-    UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = &ProjectScaffolder::looksLikeSecurityAntivirusKeyword;
-    UnderstandingHooks::tests().looksLikeMultiFeatureBuildRequest = &ProjectScaffolder::looksLikeMultiFeatureBuildRequest;
-    UnderstandingHooks::tests().looksLikeAmbitiousBuildRequest = &ResearchEngine::looksLikeAmbitiousBuildRequest;
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());
     UnderstandingHooks::tests().learnedConversationOnly = &ChatSelfLearnStore::learnedConversationOnly;
-    ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(&ProjectScaffolder::looksLikeBrowserSecurityCalculatorCombo);
-    ProjectNameSanitizer::setAppleProjectHooks({&ProjectScaffolder::hasXcodeProjectArtifacts,
-                                                &ProjectScaffolder::resolveAppleProjectDirectory});
     // Discovery's migration forgets a personal last folder, a key the workspace owns.
     ProjectDiscovery::setLastProjectPathSetting(&WorkspaceSettings::lastProjectPath);
     UnderstandingHooks::lookups().sshHostDefaults = [](const QString& host) {

@@ -4,6 +4,7 @@
 #include "platform/PathText.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/generation/ProjectScaffolder.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectRegistry.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ TEST_F(ProjectScaffolderScaffoldTest, WritesTheMinimalProjectAndRecordsIt)
 
     EXPECT_EQ(report, QStringLiteral("✅ Scaffolded python_server project TideTracker → ") + folder);
     EXPECT_EQ(filesIn(folder), (QStringList{"build.sh", "project.yml", "Sources/_Bootstrap.swift"}));
-    EXPECT_TRUE(ProjectScaffolder::hasXcodeProjectArtifacts(folder));
+    EXPECT_TRUE(AppleProjectFolder::hasXcodeProjectArtifacts(folder));
     const QList<ScaffoldedProject> recorded = ProjectRegistry::shared().projects();
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded.first().name, QStringLiteral("TideTracker"));

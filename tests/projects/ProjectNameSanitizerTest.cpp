@@ -41,17 +41,16 @@ TEST(ProjectNameSanitizer, NewAppBuildRequestsAndCalculatorFolders)
         {"a scientific calculator with history", "AdvancedCalculator"},
         {"make a calculator", "BusinessCalculator"},
         {"a calendar app", ""}, // " cal" needs its blanks or the end
+        // A multi-feature app that also wants a browser is no calculator project; without
+        // the browser it still is.
         {"build a browser with a calculator and antivirus", ""},
+        {"a Browser with a calculator", ""}, // tested lower-cased
+        {"a calculator with an antivirus", "BusinessCalculator"},
     };
-    // Project generation's combination test, as installed at start-up.
-    ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest(
-        [](const QString& lower) { return lower.contains(QLatin1String("browser")) && lower.contains(QLatin1String("antivirus")); });
     for (const Case& c : cases) {
         const auto folder = ProjectNameSanitizer::calculatorFolderName(QString::fromUtf8(c.prompt));
         EXPECT_EQ(folder.value_or(QString()), QString::fromUtf8(c.folder)) << c.prompt;
     }
-    ProjectNameSanitizer::setBrowserSecurityCalculatorComboTest({});
-    EXPECT_TRUE(ProjectNameSanitizer::calculatorFolderName(QStringLiteral("build a browser with a calculator and antivirus")));
 }
 
 } // namespace

@@ -177,25 +177,15 @@ TEST_F(ProjectPathResolutionTest, ReconcileSections)
 
 TEST_F(ProjectPathResolutionTest, ReconcileFallsBackToTheAppleProjectFolder)
 {
-    // The generator's resolution, as installed at start-up: every path maps to one
-    // folder, and the preferred name is the request's sample project.
-    std::optional<QString> preferred;
-    PNS::AppleProjectHooks hooks;
-    hooks.resolveAppleProjectDirectory = [&](const QString&, const std::optional<QString>& name) {
-        preferred = name;
-        return root + "/Resolved";
-    };
-    PNS::setAppleProjectHooks(hooks);
-    ASSERT_TRUE(QDir().mkpath(root + "/Notes"));
-    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Notes", "add a dark mode"), root + "/Resolved");
-    EXPECT_EQ(preferred, std::nullopt);
-    EXPECT_EQ(PNS::reconcileProjectPath(root + "/Notes", "fix the voice recorder"), root + "/Resolved");
-    EXPECT_EQ(preferred, "VoiceRecorder");
-    // A locked project folder that holds its project stays.
+    // The projects folder holds two projects: the request's sample project picks one,
+    // a request without one keeps the folder.
     ASSERT_TRUE(writeTestFile(root + "/Notes/project.yml", "name: Notes"));
+    ASSERT_TRUE(writeTestFile(root + "/Voice-Recorder/project.yml", "name: VoiceRecorder"));
+    EXPECT_EQ(PNS::reconcileProjectPath(root, "fix the voice recorder"), root + "/Voice-Recorder");
+    EXPECT_EQ(PNS::reconcileProjectPath(root, "add a dark mode"), root);
+    // A locked project folder that holds its project stays.
     EXPECT_EQ(PNS::reconcileProjectPath(root + "/Notes", "add a dark mode"), root + "/Notes");
     EXPECT_EQ(PNS::reconcileProjectPath(QString(), "add a dark mode"), QString()); // as passed
-    PNS::setAppleProjectHooks({});
 }
 
 TEST_F(ProjectPathResolutionTest, ShellApps)

@@ -3,7 +3,6 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/understanding/IntentLexicon.h"
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/UnderstandingHooks.h"
 #include "support/TestHome.h"
 
 #include <ostream>
@@ -254,19 +253,14 @@ TEST(DirectScaffoldEntries, TableOrderAndLabels)
     EXPECT_EQ(directScaffoldLabel(QStringLiteral("hello")), QStringLiteral("Xcode project"));
 }
 
-TEST(UnderstandingHooksTest, InstalledKeywordTestsJoinTheRules)
+TEST(BuildRequestKeywordsInRules, SecurityKeywordsPickTheSecurityApp)
 {
     TestHome home;
     LocalOllamaStore::Settings::aiDirectBuild.set(false);
-    const QString request = QStringLiteral("create an antivirus suite");
-    EXPECT_FALSE(LocalIntentRouter::directScaffoldEntry(request).has_value()); // not installed: false
-    UnderstandingHooks::tests().looksLikeSecurityAntivirusKeyword = [](const QString& text) {
-        return text.contains(QLatin1String("antivirus"));
-    };
-    EXPECT_EQ(LocalIntentRouter::directScaffoldLabel(request), QStringLiteral("Internet Security"));
+    EXPECT_EQ(LocalIntentRouter::directScaffoldLabel(QStringLiteral("create an antivirus suite")),
+              QStringLiteral("Internet Security"));
     // A feature for the browser project is no new security app.
     EXPECT_FALSE(LocalIntentRouter::directScaffoldEntry(QStringLiteral("create an antivirus tab in the browser")));
-    UnderstandingHooks::tests() = {};
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/Text.h"
 #include "services/devtools/XcodeTools.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -58,7 +58,7 @@ QString findBuiltApp(const QStringList& productNames, const CancelToken* cancel)
 
 QString launchMacApp(const QString& projectPath, const CancelToken* cancel)
 {
-    const QString folder = ProjectScaffolder::resolveAppleProjectDirectory(
+    const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(
         WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath));
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("Error: project folder missing — ") + projectPath;

@@ -3,7 +3,7 @@
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
 #include "services/devtools/FolderWalk.h"
-#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/AppleProjectFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +80,7 @@ QString injectEnvironmentObject(const QString& source, const QString& storeType)
 
 QString fixDuplicateContentView(const QString& path, const std::optional<QString>& preferredName)
 {
-    const QString folder = ProjectScaffolder::resolveAppleProjectDirectory(path, preferredName);
+    const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("Error: project folder missing — ") + path;
     const std::optional<QString> viewFile = findSwiftFile(QStringLiteral("ContentView.swift"), folder);
@@ -126,7 +126,7 @@ QString fixDuplicateContentView(const QString& path, const std::optional<QString
 BuildFixResult buildFixLoop(const QString& path, int maxAttempts, const std::optional<QString>& preferredName,
                             const CancelToken* cancel)
 {
-    const QString folder = ProjectScaffolder::resolveAppleProjectDirectory(path, preferredName);
+    const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
     const auto build = [&] { return buildProject(folder, BuildConfiguration::Release, preferredName, cancel); };
 
     int attempt = 1;

@@ -5,6 +5,7 @@
 #include "services/devtools/XcodeTools.h"
 #include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/tools/LoginShell.h"
 #include "services/tools/TerminalStream.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -121,15 +122,15 @@ XcodePreRun xcodePreRunRepair(const QString& command, const std::optional<QStrin
         return plan;
     QString folder = *cwd;
 
-    const QString projectFolder = ProjectScaffolder::resolveAppleProjectDirectory(folder, preferred);
-    if (!ProjectScaffolder::hasXcodeProjectArtifacts(projectFolder)) {
+    const QString projectFolder = AppleProjectFolder::resolveAppleProjectDirectory(folder, preferred);
+    if (!AppleProjectFolder::hasXcodeProjectArtifacts(projectFolder)) {
         if (auto refusal = ProjectScaffolder::xcodeBuildPreflight(folder, preferred)) {
             plan.finalResult = std::move(refusal);
             return plan;
         }
     }
     if (projectFolder != folder) {
-        if (ProjectScaffolder::hasXcodeProjectArtifacts(projectFolder)) {
+        if (AppleProjectFolder::hasXcodeProjectArtifacts(projectFolder)) {
             plan.finalResult = buildAppleApp(projectFolder, cancel) + QStringLiteral("\n\n(fixed xcodebuild cwd → ")
                 + projectFolder + QLatin1Char(')');
             return plan;

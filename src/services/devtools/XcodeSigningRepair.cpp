@@ -3,7 +3,7 @@
 #include "platform/PathText.h"
 #include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/tools/ShellRunner.h"
 
 #include <QDir>
@@ -84,7 +84,7 @@ QString signingPatchedProjectFile(QString text, const QString& team)
 QString fixSigning(const QString& path, const std::optional<QString>& teamID,
                    const std::optional<QString>& preferredName, const CancelToken* cancel)
 {
-    const QString folder = ProjectScaffolder::resolveAppleProjectDirectory(path, preferredName);
+    const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("Error: project folder missing — ") + path;
     std::optional<QString> team = teamID ? std::optional<QString>(teamID->trimmed()) : std::nullopt;

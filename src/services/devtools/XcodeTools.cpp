@@ -3,6 +3,7 @@
 #include "platform/Shell.h"
 #include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -114,7 +115,7 @@ QString toRaw(BuildConfiguration configuration)
 BuildResult buildProject(const QString& path, BuildConfiguration configuration,
                          const std::optional<QString>& preferredName, const CancelToken* cancel)
 {
-    const QString folder = ProjectScaffolder::resolveAppleProjectDirectory(path, preferredName);
+    const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
     if (!QFileInfo(folder).isDir())
         return {QStringLiteral("Error: project folder missing — ") + path, false};
     if (const auto refusal = ProjectScaffolder::xcodeBuildPreflight(path, preferredName))

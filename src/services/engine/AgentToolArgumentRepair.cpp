@@ -5,8 +5,8 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -116,7 +116,7 @@ std::optional<QJsonObject> preferConcreteProjectToolArgs(const QJsonObject& args
         if (argumentRepairNormalized(*intended) != root && !ProjectNameSanitizer::openProjectMatchesPrompt(root, prompt))
             return std::nullopt;
     }
-    if (!ProjectScaffolder::hasXcodeProjectArtifacts(root) && isContainerFolder(root))
+    if (!AppleProjectFolder::hasXcodeProjectArtifacts(root) && isContainerFolder(root))
         return std::nullopt;
 
     QJsonObject out = args;

@@ -2,6 +2,7 @@
 
 #include "models/ModelProfile.h"
 #include "platform/CancelToken.h"
+#include "services/foundation/BuildRequestKeywords.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,10 +18,9 @@ class QObject;
 // report (summary, decision, implementation plan) from what came back.
 namespace ResearchEngine {
 
-// A build or create request for an ambitious product (professional grade, a browser
-// like the big ones, a game or 3D engine, an IDE, a security suite, torrent or onion
-// routing). Substring tests on the lower-cased request.
-bool looksLikeAmbitiousBuildRequest(const QString& lower);
+// The keyword test that decides research first; it lives with the other build-request
+// keywords, below request understanding, which asks it too.
+using BuildRequestKeywords::looksLikeAmbitiousBuildRequest;
 
 struct SearchHit {
     QString query; // the query that found it, as sent

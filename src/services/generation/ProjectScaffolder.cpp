@@ -1,81 +1,24 @@
 #include "services/generation/ProjectScaffolder.h"
 
-#include "services/ai/FrontierModelStore.h"
 #include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/XcodeProjectNames.h"
 
 #include "platform/Shell.h"
-#include "platform/Text.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace ProjectScaffolder {
 
 namespace {
 
-const QString kSourceCheckout = QStringLiteral("DUZIVE-Source");
-
 bool isDirectory(const QString& path)
 {
     return QFileInfo(path).isDir();
-}
-
-bool exists(const QString& path)
-{
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-}
-
-QString nameKey(const QString& name)
-{
-    static const QRegularExpression other(QStringLiteral("[^a-z0-9]"));
-    return name.toLower().remove(other);
-}
-
-QStringList projectNameHints(const std::optional<QString>& preferredName)
-{
-    if (!preferredName)
-        return {};
-    const QString hint = Text::trimmed(*preferredName);
-    return hint.isEmpty() ? QStringList() : QStringList{hint};
-}
-
-bool isProjectsFolder(const QString& path)
-{
-    return path == projectsRoot() || PathText::lastComponent(path) == QLatin1String("Projects");
-}
-
-std::optional<QString> projectsRootSibling(const QString& path, const std::optional<QString>& preferredName)
-{
-    const bool insideCheckout = PathText::lastComponent(PathText::parent(path)) == kSourceCheckout
-        || path.contains(QLatin1Char('/') + kSourceCheckout + QLatin1Char('/'));
-    if (!insideCheckout && exists(path))
-        return std::nullopt;
-    QStringList hints = projectNameHints(preferredName);
-    const QString last = PathText::lastComponent(path);
-    if (!last.isEmpty() && last != kSourceCheckout && last != QLatin1String("Projects") && !hints.contains(last))
-        hints.append(last);
-    for (const QString& hint : std::as_const(hints)) {
-        const QString candidate = PathText::join(projectsRoot(), hint);
-        if (isDirectory(candidate))
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-// A stale path left inside the source checkout points at the live project again.
-void ensureStalePathSymlink(const QString& stalePath, const QString& resolved)
-{
-    if (exists(stalePath))
-        return;
-    QDir().mkpath(PathText::parent(stalePath));
-    QFile::link(QStringLiteral("../") + PathText::lastComponent(resolved), stalePath);
 }
 
 QString runIn(const QString& command, const QString& folder, const CancelToken* cancel)
@@ -85,7 +28,7 @@ QString runIn(const QString& command, const QString& folder, const CancelToken* 
 
 QString appleBuild(const QString& path, const CancelToken* cancel)
 {
-    const QString folder = resolveAppleProjectDirectory(path);
+    const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path);
     if (const auto refusal = xcodeBuildPreflight(folder))
         return *refusal;
     if (ProjectNameSanitizer::isShellAppContent(folder))
@@ -135,74 +78,18 @@ QString projectsRoot()
     return WorkspaceBoundaryGuard::normalizeWorkspacePath(ToolExecutor::defaultProjectsRoot());
 }
 
-bool hasXcodeProjectArtifacts(const QString& folder)
-{
-    if (QFileInfo::exists(PathText::join(folder, QStringLiteral("project.yml")))
-        || QFileInfo::exists(PathText::join(folder, QStringLiteral("Package.swift"))))
-        return true;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const QString& entry) { return entry.endsWith(QLatin1String(".xcodeproj")); });
-}
-
-QStringList xcodeProjectDirectories(const QString& root)
-{
-    QStringList found;
-    const QDir dir(root);
-    const QStringList entries = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        const QString full = PathText::join(root, entry);
-        if (hasXcodeProjectArtifacts(full))
-            found.append(full);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-QString resolveAppleProjectDirectory(const QString& path, const std::optional<QString>& preferredName)
-{
-    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (hasXcodeProjectArtifacts(normalized))
-        return normalized;
-    if (!FrontierModelStore::isActive()) {
-        if (const auto sibling = projectsRootSibling(normalized, preferredName);
-            sibling && hasXcodeProjectArtifacts(*sibling)) {
-            ensureStalePathSymlink(normalized, *sibling);
-            return *sibling;
-        }
-    }
-    if (!isDirectory(normalized) || !isProjectsFolder(normalized))
-        return normalized;
-    const QStringList children = xcodeProjectDirectories(normalized);
-    if (children.size() == 1)
-        return children.first();
-    if (children.isEmpty())
-        return normalized;
-    for (const QString& hint : projectNameHints(preferredName)) {
-        const QString key = nameKey(hint);
-        for (const QString& child : children) {
-            if (nameKey(PathText::lastComponent(child)) == key)
-                return child;
-        }
-        const QString direct = PathText::join(normalized, hint);
-        if (isDirectory(direct))
-            return direct;
-    }
-    return normalized;
-}
-
 std::optional<QString> xcodeBuildPreflight(const QString& dir, const std::optional<QString>& preferredName)
 {
-    const QString resolved = resolveAppleProjectDirectory(dir, preferredName);
+    const QString resolved = AppleProjectFolder::resolveAppleProjectDirectory(dir, preferredName);
     if (!isDirectory(resolved))
         return QStringLiteral("Error: project folder missing at ") + dir
             + QStringLiteral(".\nRun scaffold_project first (e.g. InternetSecurity under ")
             + ToolExecutor::defaultProjectsRoot() + QStringLiteral(").");
-    if (hasXcodeProjectArtifacts(resolved))
+    if (AppleProjectFolder::hasXcodeProjectArtifacts(resolved))
         return std::nullopt;
-    if (isProjectsFolder(resolved)) {
+    if (AppleProjectFolder::isProjectsFolder(resolved)) {
         QStringList names;
-        for (const QString& child : xcodeProjectDirectories(resolved))
+        for (const QString& child : AppleProjectFolder::xcodeProjectDirectories(resolved))
             names.append(PathText::lastComponent(child));
         const QString list = names.isEmpty() ? QStringLiteral("InternetSecurity, MyApp, Orvane, …")
                                              : names.join(QStringLiteral(", "));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/foundation/BuildRequestKeywords.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -7,33 +9,17 @@
 
 class CancelToken;
 
-// Apple project folder resolution, the build preflight and the build per project kind.
+// The build preflight and the build per project kind.
 namespace ProjectScaffolder {
 
 // The install's projects folder, normalised.
 QString projectsRoot();
 
-// Keyword tests on a lower-cased request (substring tests).
-// An antivirus or security app: one of the security phrases, "virus" with "scan",
-// "protect" or "app", or "security" with "app".
-bool looksLikeSecurityAntivirusKeyword(const QString& lower);
-// One app that combines at least two feature families (browser, security, calculator,
-// torrent, onion routing, recording, chat app).
-bool looksLikeMultiFeatureBuildRequest(const QString& lower);
-// Such a combination that also wants a browser: no calculator project.
-bool looksLikeBrowserSecurityCalculatorCombo(const QString& lower);
-
-// True when the folder holds "project.yml", "Package.swift" or an ".xcodeproj".
-bool hasXcodeProjectArtifacts(const QString& folder);
-
-// The child folders of `root` that are Xcode project folders, sorted by path.
-QStringList xcodeProjectDirectories(const QString& root);
-
-// The folder that really holds the Apple project for `path`: the path itself, a child
-// project folder under the projects root, or a sibling under the projects root (a stale
-// path is then linked to it). Never fails; falls back to the normalised path.
-QString resolveAppleProjectDirectory(const QString& path,
-                                     const std::optional<QString>& preferredName = std::nullopt);
+// The keyword tests that pick a template family for a lower-cased request; they live
+// with the other build-request keywords, below every area that asks them.
+using BuildRequestKeywords::looksLikeBrowserSecurityCalculatorCombo;
+using BuildRequestKeywords::looksLikeMultiFeatureBuildRequest;
+using BuildRequestKeywords::looksLikeSecurityAntivirusKeyword;
 
 // None when `dir` can be built with the Xcode tools, else an "Error: " text that tells
 // the model what to do instead.

@@ -3,6 +3,7 @@
 #include "services/generation/ProjectScaffolder.h"
 
 #include "platform/PathText.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ShellAppContent.h"
 
 #include <QFileInfo>
@@ -43,7 +44,7 @@ std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& 
     // Without rich templates there is nothing to upgrade to, and the folder is left alone.
     if (!writer || path.isEmpty())
         return std::nullopt;
-    const QString dir = resolveAppleProjectDirectory(path);
+    const QString dir = AppleProjectFolder::resolveAppleProjectDirectory(path);
     if (!QFileInfo(dir).isDir() || !ProjectNameSanitizer::isShellAppContent(dir))
         return std::nullopt;
     return writer(dir, PathText::lastComponent(dir), promptContext);

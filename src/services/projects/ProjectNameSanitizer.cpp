@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "services/foundation/BuildRequestKeywords.h"
 #include "services/foundation/KeywordMatch.h"
 
 #include <QFileInfo>
@@ -210,26 +211,11 @@ bool looksLikeNewAppBuildRequest(const QString& lower)
            && KeywordMatch::containsAny(lower, {"app", "xcode", "swift", "swiftui", "macos"});
 }
 
-namespace {
-
-std::function<bool(const QString&)>& browserComboTest()
-{
-    static std::function<bool(const QString&)> test;
-    return test;
-}
-
-} // namespace
-
-void setBrowserSecurityCalculatorComboTest(std::function<bool(const QString& lower)> test)
-{
-    browserComboTest() = std::move(test);
-}
-
 std::optional<QString> calculatorFolderName(const QString& prompt)
 {
     QString t = prompt.toLower();
     t.replace(QLatin1String("bussiness"), QLatin1String("business"));
-    if (browserComboTest() && browserComboTest()(t))
+    if (BuildRequestKeywords::looksLikeBrowserSecurityCalculatorCombo(t))
         return std::nullopt;
     if (!t.contains(QLatin1String("calculator")) && !t.contains(QLatin1String(" cal "))
         && !t.endsWith(QLatin1String(" cal")))

@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // Picks and checks project folder names: proposes a short PascalCase name for a new
@@ -86,24 +85,8 @@ Proposal propose(const QString& prompt, const QString& fallback);
 // nothing in `root`; when all are taken, base with four random hexadecimal digits.
 QString uniqueFolderName(const QString& base, const QString& root, const QSet<QString>& excluding = {});
 
-// Project generation's test for a multi-feature request that also wants a browser
-// (no calculator project then). Generation sits above projects, so it is installed at
-// start-up, before the first request; until then it answers false.
-void setBrowserSecurityCalculatorComboTest(std::function<bool(const QString& lower)> test);
-
 // ---- paths -------------------------------------------------------------------------
 // Roots are the given projects root, normalised, else the install's Projects folder.
-
-// The project generator's view of a folder (it sits above projects, so it installs
-// these at start-up). Until then a folder has Xcode artifacts when it directly holds
-// "project.yml", "Package.swift" or an ".xcodeproj", and the Apple project directory of
-// a path is the path itself.
-struct AppleProjectHooks {
-    std::function<bool(const QString& folder)> hasXcodeProjectArtifacts;
-    std::function<QString(const QString& path, const std::optional<QString>& preferredName)> resolveAppleProjectDirectory;
-};
-void setAppleProjectHooks(AppleProjectHooks hooks);
-bool hasXcodeProjectArtifacts(const QString& folder);
 
 std::optional<QString> calculatorProjectPath(const QString& prompt, const std::optional<QString>& projectsRoot = std::nullopt);
 std::optional<QString> torrentProjectPath(const QString& prompt, const std::optional<QString>& projectsRoot = std::nullopt);

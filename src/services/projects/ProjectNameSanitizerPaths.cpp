@@ -7,6 +7,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/AppleProjectFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,12 +15,6 @@
 namespace ProjectNameSanitizer {
 
 namespace {
-
-AppleProjectHooks& appleHooks()
-{
-    static AppleProjectHooks hooks;
-    return hooks;
-}
 
 QString normalisedPath(const QString& path) { return WorkspaceBoundaryGuard::normalizeWorkspacePath(path); }
 
@@ -35,29 +30,7 @@ QString folderKey(const QString& path) { return nameKey(PathText::lastComponent(
 
 bool pathExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
 
-QString appleProjectDirectory(const QString& path, const std::optional<QString>& preferredName)
-{
-    if (appleHooks().resolveAppleProjectDirectory)
-        return appleHooks().resolveAppleProjectDirectory(path, preferredName);
-    return path;
-}
-
 } // namespace
-
-void setAppleProjectHooks(AppleProjectHooks hooks) { appleHooks() = std::move(hooks); }
-
-bool hasXcodeProjectArtifacts(const QString& folder)
-{
-    if (appleHooks().hasXcodeProjectArtifacts)
-        return appleHooks().hasXcodeProjectArtifacts(folder);
-    if (QFileInfo::exists(PathText::join(folder, QStringLiteral("project.yml")))
-        || QFileInfo::exists(PathText::join(folder, QStringLiteral("Package.swift"))))
-        return true;
-    return !QDir(folder)
-                .entryList({QStringLiteral("*.xcodeproj")},
-                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                .isEmpty();
-}
 
 std::optional<QString> calculatorProjectPath(const QString& prompt, const std::optional<QString>& projectsRoot)
 {
@@ -105,7 +78,7 @@ std::optional<QString> fanControlProjectPath(const QString& prompt, const std::o
             continue;
         const QString path = PathText::join(root, entry);
         const QFileInfo info(path);
-        if (!info.isDir() || !hasXcodeProjectArtifacts(path))
+        if (!info.isDir() || !AppleProjectFolder::hasXcodeProjectArtifacts(path))
             continue;
         const QDateTime modified = info.lastModified();
         const qint64 time = modified.isValid() ? modified.toMSecsSinceEpoch() : 0;
@@ -173,11 +146,11 @@ std::optional<QString> resolveLockedSessionPath(const QString& path)
         return std::nullopt;
     const QString p = normalisedPath(path);
     const bool exists = pathExists(p);
-    if (exists && hasXcodeProjectArtifacts(p))
+    if (exists && AppleProjectFolder::hasXcodeProjectArtifacts(p))
         return p;
     if (exists) {
-        const QString d = appleProjectDirectory(p, std::nullopt);
-        if (pathExists(d) && hasXcodeProjectArtifacts(d))
+        const QString d = AppleProjectFolder::resolveAppleProjectDirectory(p, std::nullopt);
+        if (pathExists(d) && AppleProjectFolder::hasXcodeProjectArtifacts(d))
             return d;
     }
     const QString key = folderKey(p);
@@ -190,7 +163,7 @@ std::optional<QString> resolveLockedSessionPath(const QString& path)
     if (torrentLike) {
         for (const char* name : {"Bittorrent", "BitTorrent"}) {
             const QString candidate = PathText::join(normalisedPath(defaultProjectsRoot()), QString::fromLatin1(name));
-            if (pathExists(candidate) && hasXcodeProjectArtifacts(candidate))
+            if (pathExists(candidate) && AppleProjectFolder::hasXcodeProjectArtifacts(candidate))
                 return candidate;
         }
     }
@@ -202,7 +175,7 @@ bool shouldPreserveLockedProjectPath(const std::optional<QString>& locked, const
     if (!locked || locked->isEmpty())
         return false;
     const auto resolved = resolveLockedSessionPath(*locked);
-    if (!resolved || !hasXcodeProjectArtifacts(*resolved))
+    if (!resolved || !AppleProjectFolder::hasXcodeProjectArtifacts(*resolved))
         return false;
     const QString k = folderKey(*resolved);
     const QString lower = prompt.toLower();
@@ -283,7 +256,7 @@ std::optional<QString> reconcileProjectPath(const std::optional<QString>& candid
     }
     if (cand.isEmpty())
         return candidate;
-    const QString d = appleProjectDirectory(cand, preferredName);
+    const QString d = AppleProjectFolder::resolveAppleProjectDirectory(cand, preferredName);
     return d != cand ? d : cand;
 }
 

@@ -7,9 +7,9 @@
 #include "services/jobs/ParsedUserJob.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/IntentLexicon.h"
+#include "services/foundation/BuildRequestKeywords.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/understanding/LocalIntentRouterRules.h"
-#include "services/understanding/UnderstandingHooks.h"
 
 namespace LocalIntentRouter {
 
@@ -26,8 +26,8 @@ bool isPlainNewAppBuild(const QString& lower)
 
 bool isLargeBuild(const QString& lower)
 {
-    return UnderstandingHooks::looksLikeAmbitiousBuildRequest(lower)
-           || UnderstandingHooks::looksLikeMultiFeatureBuildRequest(lower) || looksLikeGameStudioRequest(lower);
+    return BuildRequestKeywords::looksLikeAmbitiousBuildRequest(lower)
+           || BuildRequestKeywords::looksLikeMultiFeatureBuildRequest(lower) || looksLikeGameStudioRequest(lower);
 }
 
 } // namespace
@@ -85,7 +85,7 @@ bool prefersTemplateFirstScaffold(const QString& lower)
         return true;
     if (looksLikeBrowserFeatureAddition(lower) || looksLikeWebBrowserRepair(lower))
         return false;
-    return UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower);
+    return BuildRequestKeywords::looksLikeSecurityAntivirusKeyword(lower);
 }
 
 bool prefersResearchFirstAIBuildImpl(const QString& lower)
@@ -106,7 +106,7 @@ bool prefersResearchFirstAIBuildImpl(const QString& lower)
         return true;
     if (!containsAny(lower, {"build", "create", "make", "scaffold"}))
         return false;
-    if (UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower))
+    if (BuildRequestKeywords::looksLikeSecurityAntivirusKeyword(lower))
         return true;
     if (lower.contains(QLatin1String("app")) || hasXcodeWord(lower) || containsAny(lower, {"swift", "swiftui", "project"}))
         return true;
@@ -155,7 +155,7 @@ bool scaffoldCodeBuildKeywordsDirect(const QString& lower)
         || looksLikeBusinessCalculatorScaffold(lower) || looksLikeAdvancedCalculatorScaffold(lower))
         return true;
     if (!looksLikeBrowserFeatureAddition(lower) && !looksLikeWebBrowserRepair(lower)
-        && UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower))
+        && BuildRequestKeywords::looksLikeSecurityAntivirusKeyword(lower))
         return true;
     for (const char* word : {"xcode", "swift", "swiftui"}) {
         if (IntentLexicon::containsWordIgnoringCase(lower, QLatin1String(word)))

@@ -3,9 +3,9 @@
 #include "services/understanding/LocalIntentRouter.h"
 
 #include "services/projects/ProjectNameSanitizer.h"
+#include "services/foundation/BuildRequestKeywords.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/understanding/LocalIntentRouterRules.h"
-#include "services/understanding/UnderstandingHooks.h"
 
 namespace LocalIntentRouter {
 
@@ -36,7 +36,7 @@ std::optional<DirectScaffoldEntry> tableEntry(const QString& lower)
     }
     if (voiceRecorderKeywordsDirect(lower) || looksLikeVoiceRecorderProScaffold(lower))
         return entry("VoiceRecorderPro", "Voice Recorder Pro", "voice recorder", "Building Voice Recorder Pro…");
-    if (UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower) && !looksLikeBrowserFeatureAddition(lower)
+    if (BuildRequestKeywords::looksLikeSecurityAntivirusKeyword(lower) && !looksLikeBrowserFeatureAddition(lower)
         && !looksLikeWebBrowserRepair(lower))
         return entry("InternetSecurity", "Internet Security", "internet security",
                      "Building Internet Security antivirus app…");
@@ -84,7 +84,7 @@ namespace LocalIntentRouter {
 QString inferScaffoldType(const QString& text)
 {
     const QString lower = text.toLower();
-    if (UnderstandingHooks::looksLikeSecurityAntivirusKeyword(lower))
+    if (BuildRequestKeywords::looksLikeSecurityAntivirusKeyword(lower))
         return QStringLiteral("apple_app");
     if (KeywordMatch::containsAny(lower, {"arduino", "servo", "sketch"}))
         return QStringLiteral("arduino");

@@ -2,16 +2,17 @@
 
 #include "platform/PathText.h"
 #include "services/devtools/CodeToolHandlers.h"
+#include "services/foundation/BuildRequestKeywords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SmokeTestProtocol.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterRules.h"
 #include "services/understanding/ProjectTaskResolver.h"
-#include "services/understanding/UnderstandingHooks.h"
 
 #include <QFileInfo>
 
@@ -30,7 +31,7 @@ enum class ScaffoldTarget {
 
 ScaffoldTarget scaffoldTargetOf(const QString& projectFolder, bool forceNew)
 {
-    if (forceNew || !ProjectNameSanitizer::hasXcodeProjectArtifacts(projectFolder))
+    if (forceNew || !AppleProjectFolder::hasXcodeProjectArtifacts(projectFolder))
         return ScaffoldTarget::Fresh;
     return SmokeTestProtocol::audit(projectFolder).isFunctional ? ScaffoldTarget::Existing : ScaffoldTarget::Broken;
 }
@@ -156,7 +157,7 @@ std::optional<Plan> researchFirstBootstrapPlan(const QString& prompt, const std:
         if (const auto semantic = ProjectNameSanitizer::inferSemanticName(prompt))
             name = *semantic;
     }
-    if (!UnderstandingHooks::looksLikeMultiFeatureBuildRequest(lower)) {
+    if (!BuildRequestKeywords::looksLikeMultiFeatureBuildRequest(lower)) {
         if (const auto calculator = ProjectNameSanitizer::calculatorFolderName(prompt))
             name = *calculator;
     }
@@ -165,7 +166,7 @@ std::optional<Plan> researchFirstBootstrapPlan(const QString& prompt, const std:
         name = QStringLiteral("MyApp");
 
     const QString folder = PathText::join(parent, name);
-    if (QFileInfo(folder).isDir() && ProjectNameSanitizer::hasXcodeProjectArtifacts(folder))
+    if (QFileInfo(folder).isDir() && AppleProjectFolder::hasXcodeProjectArtifacts(folder))
         return std::nullopt;
 
     Plan plan;

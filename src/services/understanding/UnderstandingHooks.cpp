@@ -42,9 +42,6 @@ QString normalizedChatProject(const QString& path)
     return path.isEmpty() ? QString() : WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
 }
 
-bool looksLikeSecurityAntivirusKeyword(const QString& text) { return ask(tests().looksLikeSecurityAntivirusKeyword, text); }
-bool looksLikeMultiFeatureBuildRequest(const QString& text) { return ask(tests().looksLikeMultiFeatureBuildRequest, text); }
-bool looksLikeAmbitiousBuildRequest(const QString& text) { return ask(tests().looksLikeAmbitiousBuildRequest, text); }
 bool learnedConversationOnly(const QString& prompt) { return ask(tests().learnedConversationOnly, prompt); }
 
 } // namespace UnderstandingHooks

@@ -4,18 +4,15 @@
 #include <QString>
 #include <functional>
 
-// Keyword tests that belong to areas above request understanding (project generation,
-// research, the chat's learned patterns). Those areas install them at start-up; a test
-// not installed answers false, so the rules fall through to their next step.
+// Keyword tests that belong to areas above request understanding (the chat's learned
+// patterns). Those areas install them at start-up; a test not installed answers false,
+// so the rules fall through to their next step.
 namespace UnderstandingHooks {
 
 using TextTest = std::function<bool(const QString&)>;
 
 struct Tests {
-    TextTest looksLikeSecurityAntivirusKeyword; // ProjectScaffolder
-    TextTest looksLikeMultiFeatureBuildRequest; // ProjectScaffolder
-    TextTest looksLikeAmbitiousBuildRequest;    // ResearchEngine
-    TextTest learnedConversationOnly;           // ChatSelfLearnStore, on the trimmed prompt
+    TextTest learnedConversationOnly; // ChatSelfLearnStore, on the trimmed prompt
 };
 
 // What the SSH host profile file says about a host.
@@ -53,9 +50,6 @@ QString normalizedChatProject(const QString& path);
 // Installed once before the first request; read from any thread afterwards.
 Tests& tests();
 
-bool looksLikeSecurityAntivirusKeyword(const QString& text);
-bool looksLikeMultiFeatureBuildRequest(const QString& text);
-bool looksLikeAmbitiousBuildRequest(const QString& text);
 bool learnedConversationOnly(const QString& prompt);
 
 } // namespace UnderstandingHooks

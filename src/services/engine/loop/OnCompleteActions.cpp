@@ -11,9 +11,9 @@
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/engine/loop/ToolLiveStatus.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/AgentWorkStatus.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ShellAppContent.h"
 
@@ -245,7 +245,7 @@ QCoro::Task<std::pair<bool, QString>> OnCompleteActions::runXcodeBuildFixLoop(QS
                                                                         std::optional<QUuid> taskID)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
-    const QString dir = ProjectScaffolder::resolveAppleProjectDirectory(root);
+    const QString dir = AppleProjectFolder::resolveAppleProjectDirectory(root);
     const QString limit = QString::number(kOnCompleteRetryLimit);
     m_observer.appendThought(QStringLiteral("Running xcodebuild fix loop (up to ") + limit + QStringLiteral(" attempts)"),
                   AgentThoughtPhase::step);

@@ -4,6 +4,7 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
 
@@ -24,7 +25,7 @@ std::optional<QString> foregroundRootNewAppFolder(const QString& lower, const st
         return std::nullopt;
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot);
     const QString projects = WorkspaceBoundaryGuard::normalizeWorkspacePath(DuziveInstallLayout::projectsRoot());
-    if (root != projects && !ProjectNameSanitizer::hasXcodeProjectArtifacts(root))
+    if (root != projects && !AppleProjectFolder::hasXcodeProjectArtifacts(root))
         return root;
     return std::nullopt;
 }
@@ -38,7 +39,7 @@ std::optional<QString> foregroundRootExistingEdit(const QString& prompt, const s
     if (!projectRoot || projectRoot->isEmpty())
         return std::nullopt;
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot);
-    if (ProjectNameSanitizer::hasXcodeProjectArtifacts(root))
+    if (AppleProjectFolder::hasXcodeProjectArtifacts(root))
         return root;
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
 
@@ -27,7 +27,7 @@ std::optional<QString> resolveWorkableChatProjectPath(const std::optional<QStrin
         && ProjectNameSanitizer::shouldPreserveLockedProjectPath(path, context)) {
         preferredName = locked ? std::optional<QString>(PathText::lastComponent(*locked)) : std::nullopt;
     }
-    return clamped(ProjectScaffolder::resolveAppleProjectDirectory(normalized, preferredName));
+    return clamped(AppleProjectFolder::resolveAppleProjectDirectory(normalized, preferredName));
 }
 
 } // namespace WorkableProjectPath
