@@ -4,14 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <mutex>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -19,60 +13,6 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-
-std::mutex& beforeReplaceMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-JsonFile::BeforeReplace& beforeReplaceHook()
-{
-    static JsonFile::BeforeReplace hook;
-    return hook;
-}
-
-void beforeReplace(const QString& path)
-{
-    JsonFile::BeforeReplace hook;
-    {
-        const std::lock_guard<std::mutex> lock(beforeReplaceMutex());
-        hook = beforeReplaceHook();
-    }
-    if (hook)
-        hook(path);
-}
-
-// A private file is written to a temporary file in the same folder that is owner-only
-// from its creation (QTemporaryFile makes it 0600), so no other user can open it and
-// later read what is written; once whole and synced it replaces the target in one
-// rename. The target is never created ahead of its content: a crash leaves the old
-// file or none, never an empty one. A link is followed, as QSaveFile does.
-bool writePrivate(const QString& path, const QByteArray& contents, QString* error)
-{
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    if (!file.open()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    if (file.write(contents) != contents.size() || !file.flush()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    if (::fsync(file.handle()) != 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    beforeReplace(path);
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    file.setAutoRemove(false);
-    return true;
 }
 
 JsonFile::ReadResult damaged(const QString& path, JsonFile::ReadResult result, const QString& why,
@@ -140,20 +80,8 @@ bool write(const QString& path, const QByteArray& contents, Mode mode, QString* 
         setError(error, QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
         return false;
     }
-    if (mode == Mode::Private)
-        return writePrivate(path, contents, error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    if (file.write(contents) != contents.size() || !file.flush()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    beforeReplace(path);
-    if (!file.commit()) {
-        setError(error, file.errorString());
+    if (const std::optional<QString> failure = AtomicFileWriter::write(path, contents, mode)) {
+        setError(error, *failure);
         return false;
     }
     return true;
@@ -163,12 +91,6 @@ bool write(const QString& path, const QJsonDocument& document, Mode mode, QJsonD
            QString* error)
 {
     return write(path, document.toJson(format), mode, error);
-}
-
-void setBeforeReplace(BeforeReplace hook)
-{
-    const std::lock_guard<std::mutex> lock(beforeReplaceMutex());
-    beforeReplaceHook() = std::move(hook);
 }
 
 QString setAside(const QString& path)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/AtomicFileWriter.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
-#include <functional>
 
 // Every JSON file the application keeps goes through here, so that they all survive a
 // crash in the middle of a save and none is silently replaced when it cannot be read.
@@ -11,15 +12,15 @@
 // Reading tells a missing file from a damaged one. A damaged file (unreadable, empty,
 // not JSON, or not the expected shape) is renamed next to itself before the caller
 // sees it, so the caller can start empty and its next write cannot destroy what the
-// file held. Writing replaces the whole file atomically (a temporary file in the same
-// folder, then a rename) and says when it failed.
+// file held. Writing replaces the whole file atomically through AtomicFileWriter and
+// says when it failed.
 namespace JsonFile {
 
 enum class Shape { Object, Array };
 
 // Private files (settings, secrets) are mode 0600 from their first byte; shared ones
 // get the usual mode for new files (0666 minus the umask) or keep the one they have.
-enum class Mode { Private, Shared };
+using Mode = AtomicFileWriter::Mode;
 
 struct ReadResult {
     enum class State { Missing, Loaded, Damaged };
@@ -44,12 +45,6 @@ ReadResult read(const QString& path, Shape shape, OnDamage onDamage = OnDamage::
 bool write(const QString& path, const QByteArray& contents, Mode mode, QString* error = nullptr);
 bool write(const QString& path, const QJsonDocument& document, Mode mode,
            QJsonDocument::JsonFormat format = QJsonDocument::Compact, QString* error = nullptr);
-
-// Called by write() once the new content is whole in its temporary file, just
-// before that file replaces `path`. Tests use it to look at the folder at that moment
-// or to stop the process there; nothing is called when it is empty (the default).
-using BeforeReplace = std::function<void(const QString& path)>;
-void setBeforeReplace(BeforeReplace hook);
 
 // Renames a file that a caller found damaged past its JSON (a record that no longer
 // decodes) to "<name>.damaged-<UTC time>", never over an older one. Returns the new

@@ -1,8 +1,8 @@
 #include "platform/Utf8File.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/BoundedFile.h"
 
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace Utf8File {
@@ -23,18 +23,7 @@ std::optional<QString> read(const QString& path, qint64 maxBytes)
 
 std::optional<QString> writeAtomically(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return AtomicFileWriter::write(path, text.toUtf8(), AtomicFileWriter::Mode::Shared);
 }
 
 } // namespace Utf8File

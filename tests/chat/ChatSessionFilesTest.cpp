@@ -1,6 +1,7 @@
 #include "support/TestHome.h"
 
 #include "platform/DateCodec.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
 #include "services/chat/ChatSessionFiles.h"
@@ -243,7 +244,7 @@ TEST_F(ChatSessionFilesTest, StoredDatesSurviveALoadAndASaveUnchanged)
 TEST(ChatSessionFilesKilledWriter, DISABLED_IsKilledJustBeforeTheIndexIsReplaced)
 {
     ASSERT_TRUE(qEnvironmentVariableIsSet("DUZIVE_KILLED_WRITER"));
-    JsonFile::setBeforeReplace([](const QString&) { raise(SIGKILL); });
+    AtomicFileWriter::setBeforeReplace([](const QString&) { raise(SIGKILL); });
     ChatSessionFiles::writeIndex({ChatSessionRecord{QUuid::createUuid(), QString(), QStringLiteral("New chat"),
                                                     DateCodec::fromReferenceSeconds(1),
                                                     DateCodec::fromReferenceSeconds(2)}});

@@ -1,3 +1,4 @@
+#include "platform/AtomicFileWriter.h"
 #include "platform/JsonFile.h"
 #include "support/TestHome.h"
 
@@ -126,9 +127,9 @@ TEST_F(JsonFileTest, TheFileIsReplacedWholeOrNotAtAll)
                 put(file(), "{\"old\":1}");
 
             std::optional<Seen> seen;
-            JsonFile::setBeforeReplace([&](const QString& path) { seen = Seen{QFileInfo::exists(path), contents(path)}; });
+            AtomicFileWriter::setBeforeReplace([&](const QString& path) { seen = Seen{QFileInfo::exists(path), contents(path)}; });
             const bool written = JsonFile::write(file(), QByteArray("{\"new\":2}"), mode);
-            JsonFile::setBeforeReplace({});
+            AtomicFileWriter::setBeforeReplace({});
             ASSERT_TRUE(written);
 
             ASSERT_TRUE(seen);

@@ -3,6 +3,7 @@
 
 #include "services/app/AutoUpdateService.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
 #include "platform/HookSlot.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -106,10 +106,9 @@ InstallerImage installerFetchImage(const QUrl& url, const QString& workParent, c
     if (!folder)
         return {error, {}, {}};
     const QString imagePath = PathText::join(*folder, AutoUpdateService::imageFileName);
-    QSaveFile file(imagePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit()) {
+    if (const std::optional<QString> failure = AtomicFileWriter::write(imagePath, response.body)) {
         QDir(*folder).removeRecursively();
-        return {file.errorString(), {}, {}};
+        return {*failure, {}, {}};
     }
     return {std::nullopt, digest, imagePath};
 }

@@ -1,11 +1,12 @@
 #include "services/devtools/ScienceCalculator.h"
 
 #include "platform/Clock.h"
-#include "platform/JsonFile.h"
 #include "platform/Shell.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/tools/ShellRunner.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -117,7 +118,8 @@ QString marsMissionPlan(std::optional<int> departureYear)
     const QString path = DuziveInstallLayout::projectsRoot() + QStringLiteral("/mars-mission-%1.txt").arg(year);
     const QString report = marsTransferReport(year);
     // The plan is the answer whether or not the copy on disk could be written.
-    JsonFile::write(path, report.toUtf8(), JsonFile::Mode::Shared);
+    if (QDir().mkpath(DuziveInstallLayout::projectsRoot()))
+        Utf8File::writeAtomically(path, report);
     return QStringLiteral("\u2705 Mars mission plan saved \u2192 ") + path + QStringLiteral("\n\n") + report;
 }
 

@@ -1,7 +1,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
-#include "platform/JsonFile.h"
 #include "platform/UrlText.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/OwnStateFolders.h"
@@ -349,13 +349,12 @@ void ensureStudioReadme()
     // Only into a Projects folder that exists: the note is no reason to create one.
     if (!QFileInfo(projects).isDir() || QFileInfo::exists(file) || QFileInfo(file).isSymLink())
         return;
-    const bool written = JsonFile::write(file, QStringLiteral(
+    const std::optional<QString> failure = Utf8File::writeAtomically(file, QStringLiteral(
                   "# DUZIVE Projects\n\nThis folder is legacy/local metadata only. Canonical projects live on the "
                   "server.\n\n- Open projects from the Cloud sidebar.\n- DUZIVE pulls them into `Data/cloud-temp` "
                   "while you work.\n- Press Sync to push temp edits to the server and refresh from server.\n- Your "
-                  "originals (e.g. ~/Projects/…) stay safe on disk.")
-                  .toUtf8(), JsonFile::Mode::Shared);
-    if (!written)
+                  "originals (e.g. ~/Projects/…) stay safe on disk."));
+    if (failure)
         qWarning("WorkspaceBoundaryGuard: cannot write %s", qPrintable(file));
 }
 

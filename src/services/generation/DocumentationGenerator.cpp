@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/DateCodec.h"
 #include "platform/JsonFile.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/gates/SmokeTestProtocol.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -119,11 +119,7 @@ QString writeProjectMarkdown(const QString& projectRoot, const QString& name, co
                            "feature** in DUZIVE chat\n");
 
     const QString path = QDir(root).filePath(QStringLiteral("PROJECT.md"));
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(page.toUtf8());
-        file.commit();
-    }
+    Utf8File::writeAtomically(path, page);
     TaskAuditLog::record(QStringLiteral("doc_generate"), QStringLiteral("Wrote PROJECT.md for ") + name, root, true);
     return path;
 }

@@ -1,10 +1,10 @@
 #include "services/generation/ProjectScaffolder.h"
 
 #include "platform/PathText.h"
+#include "platform/Utf8File.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 // The smallest Xcode project folder a model or the user can build on: an xcodegen
@@ -15,11 +15,7 @@ namespace {
 // Whole and atomic, so a half-written project.yml never reaches xcodegen.
 bool minimalProjectWriteFile(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return !Utf8File::writeAtomically(path, text).has_value();
 }
 
 QString minimalProjectYml(const QString& target, const QString& lower)

@@ -1,6 +1,6 @@
 #include "services/tools/WriteFile.h"
 
-#include "platform/JsonFile.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/LocalChangeNote.h"
 
@@ -34,11 +34,8 @@ std::optional<QString> replaceFileText(const QString& target, const QString& con
         return QStringLiteral("a folder is in the way at ") + target;
     if (auto why = makeFolder(QFileInfo(target).absolutePath()))
         return why;
-    QString error;
     // A shared write keeps the mode of a file it replaces (a script stays executable).
-    if (!JsonFile::write(target, content.toUtf8(), JsonFile::Mode::Shared, &error))
-        return error.isEmpty() ? QStringLiteral("could not write ") + target : error;
-    return std::nullopt;
+    return Utf8File::writeAtomically(target, content);
 }
 
 ToolResult writeFile(const QString& path, const QString& content)

@@ -1,8 +1,8 @@
 #include "services/workspace/ProjectVault.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/BoundedFile.h"
 #include "platform/Crypto.h"
-#include "platform/JsonFile.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/workspace/VaultKeychain.h"
 
@@ -76,7 +76,7 @@ bool vaultSave(const QList<VaultEntry>& entries, const QString& projectRoot, con
         array.append(entry.toJson());
     const QJsonObject map{{QStringLiteral("version"), 1}, {QStringLiteral("entries"), array}};
     const QByteArray sealed = Crypto::seal(QJsonDocument(map).toJson(QJsonDocument::Compact), key);
-    if (sealed.isEmpty() || !JsonFile::write(encryptedMapPath(projectRoot), sealed, JsonFile::Mode::Private))
+    if (sealed.isEmpty() || AtomicFileWriter::write(encryptedMapPath(projectRoot), sealed, AtomicFileWriter::Mode::Private))
         return false;
     return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

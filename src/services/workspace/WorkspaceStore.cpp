@@ -1,9 +1,9 @@
 #include "services/workspace/WorkspaceStore.h"
 
 #include "platform/Dialogs.h"
-#include "platform/JsonFile.h"
 #include "platform/RunBlocking.h"
 #include "platform/UserDefaults.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/workspace/SyntaxLanguage.h"
@@ -96,8 +96,11 @@ QCoro::Task<bool> WorkspaceStore::saveActiveTab()
         co_return false;
     const QString path = found->url->toLocalFile();
     const QString text = found->text;
-    // The atomic replace syncs the file to disk, which must not stall the window.
-    auto writeFile = [path, text] { return JsonFile::write(path, text.toUtf8(), JsonFile::Mode::Shared); };
+    // The atomic replace syncs the file to disk, which must not stall the window. A folder
+    // removed since the file was opened is made again.
+    auto writeFile = [path, text] {
+        return QDir().mkpath(QFileInfo(path).absolutePath()) && !Utf8File::writeAtomically(path, text);
+    };
     const bool written = co_await runBlocking(this, std::move(writeFile));
     if (!written)
         co_return false;

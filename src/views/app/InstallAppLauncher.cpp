@@ -1,11 +1,11 @@
 #include "views/app/InstallAppLauncher.h"
 
 #include "platform/PathText.h"
+#include "platform/ProcessRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace InstallAppLauncher {
 
@@ -15,13 +15,12 @@ bool launch(const QString& appBundlePath)
         PathText::join(appBundlePath, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!QFileInfo(program).isExecutable())
         return false;
-    // Detached, not through the process runner: the copy is the application itself and
-    // must outlive this process, which ends right after starting it.
-    QProcess process;
-    process.setProgram(program);
-    process.setWorkingDirectory(QDir::homePath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached();
+    // Detached: the copy is the application itself and must outlive this process, which
+    // ends right after starting it.
+    ProcessRunner::Options options;
+    options.executable = program;
+    options.workingDirectory = QDir::homePath();
+    return ProcessRunner::startDetached(options).pid >= 0;
 }
 
 } // namespace InstallAppLauncher

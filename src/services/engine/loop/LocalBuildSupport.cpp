@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 // What the build paths share when the models cannot finish the job: the optional
 // workers of a multi-worker build, and the Xcode folder a new Mac app starts from.

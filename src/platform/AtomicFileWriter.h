@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The one way the application replaces a file's bytes so that a crash or a failure in
+// the middle never leaves it empty or half written. The new content goes to a temporary
+// file beside the target ("<name>.XXXXXX"), is flushed and synced to disk, and then
+// renamed over the target in one step. On any failure the target is as it was and the
+// temporary file is gone. The folder must exist; making it is the caller's decision.
+// A link is followed: the file it points at is replaced, the link stays.
+//
+// The sync blocks: call it on a worker thread, never on the main thread.
+namespace AtomicFileWriter {
+
+// Private files (settings, secrets) are mode 0600 from their first byte, whatever mode
+// an older file had. Shared ones get the usual mode for new files (0666 minus the
+// umask) or keep the one the file they replace has; a shared file that its owner made
+// read-only is not replaced.
+enum class Mode { Private, Shared };
+
+// Replaces `path` with `contents`. Nothing when it was replaced, else why not, in the
+// platform's words (the target is then untouched).
+std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode = Mode::Shared);
+
+// Called by write() once the new content is whole and synced in its temporary file, just
+// before that file replaces `path` (the path as given). Tests use it to look at the folder
+// at that moment or to stop the process there; nothing is called when it is empty (the
+// default).
+using BeforeReplace = std::function<void(const QString& path)>;
+void setBeforeReplace(BeforeReplace hook);
+
+} // namespace AtomicFileWriter
