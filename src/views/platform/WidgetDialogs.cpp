@@ -58,7 +58,10 @@ QWidget* WidgetDialogs::owner()
     return nullptr;
 }
 
-std::function<void()> WidgetDialogs::open(QDialog* dialog)
+namespace {
+
+// Shows the dialog window-modal without waiting for it; what it returns closes it early.
+std::function<void()> open(QDialog* dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
@@ -68,8 +71,6 @@ std::function<void()> WidgetDialogs::open(QDialog* dialog)
             guard->reject();
     };
 }
-
-namespace {
 
 QMessageBox* messageBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 {

@@ -2,7 +2,6 @@
 
 #include "platform/Dialogs.h"
 
-class QDialog;
 class QWidget;
 
 // The Qt Widgets dialogs: message boxes, file panels and a one-line text input, each
@@ -17,7 +16,4 @@ public:
 
     // The window a new dialog belongs to: the active one, else the visible main window.
     static QWidget* owner();
-
-private:
-    static std::function<void()> open(QDialog* dialog);
 };
