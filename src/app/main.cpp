@@ -47,6 +47,7 @@ void startCommon()
 // What the pool still runs finishes and the defaults reach the disk before the end.
 void finishCommon()
 {
+    Dialogs::beginShutdown();
     WorkPool::shutdown();
     UserDefaults::standard().flush();
 }

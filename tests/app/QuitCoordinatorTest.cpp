@@ -21,7 +21,7 @@ int quitLogCount(const QString& message)
 
 // A dialog whose answer comes after `during` ran, as a second request arriving while
 // the modal question is on screen would.
-class ReentrantDialogs : public DialogsImpl {
+class ReentrantDialogs : public AnsweringDialogs {
 public:
     std::function<void()> during;
     bool answer = false;

@@ -2,6 +2,7 @@
 
 #include "ChatAttachmentFixture.h"
 #include "platform/Dialogs.h"
+#include "support/AnsweringDialogs.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>
@@ -188,7 +189,7 @@ TEST_F(ChatAttachmentContextTest, DroppedOrPastedDataYieldsItsFileUrls)
 }
 
 // Answers the multi-item panel with fixed paths and records what was asked.
-class PanelAnswers final : public DialogsImpl {
+class PanelAnswers final : public AnsweringDialogs {
 public:
     QStringList answer;
     QStringList titles;

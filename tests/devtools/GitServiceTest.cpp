@@ -136,7 +136,7 @@ TEST_F(GitServiceTest, DiscardingAnUntrackedFileOutsideTheWorkspaceIsRefused)
 namespace {
 
 // Answers the one-line question from a script and records what was asked.
-class TextAnswers final : public DialogsImpl {
+class TextAnswers final : public AnsweringDialogs {
 public:
     explicit TextAnswers(std::optional<QString> answer) : m_answer(std::move(answer)) {}
     void alert(const QString&, const QString&) override {}

@@ -1,8 +1,13 @@
 #include "platform/Dialogs.h"
 #include "support/ScriptedDialogs.h"
 
+#include "platform/CancelToken.h"
+#include "platform/WorkPool.h"
+#include "support/EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -81,7 +86,7 @@ TEST(Dialogs, AWorkerGetsTheAnswerGivenOnTheMainThread)
 }
 
 // The implementation runs on the main thread even when a worker asks.
-class ThreadRecordingDialogs final : public DialogsImpl {
+class ThreadRecordingDialogs final : public AnsweringDialogs {
 public:
     QThread* questionThread = nullptr;
     void alert(const QString&, const QString&) override {}
@@ -105,6 +110,101 @@ TEST(Dialogs, TheImplementationAlwaysRunsOnTheMainThread)
     runOnWorker([] { Dialogs::question({}, {}, QStringLiteral("A"), QStringLiteral("B")); });
     EXPECT_EQ(recorder->questionThread, QCoreApplication::instance()->thread());
     Dialogs::install(previous);
+}
+
+// A two-button question asked on the pool, as a tool call asks.
+QFuture<bool> questionOnWorker(const CancelToken* cancel = nullptr)
+{
+    return WorkPool::run([cancel] {
+        return Dialogs::question(QStringLiteral("Run high-risk command?"), QStringLiteral("rm -fr ~/x"),
+                                 QStringLiteral("Allow"), QStringLiteral("Cancel"), cancel);
+    });
+}
+
+TEST(Dialogs, AWorkerWaitsForAnOpenQuestionWhileTheMainLoopRuns)
+{
+    ScriptedDialogs::Scope dialogs;
+    dialogs->holdAnswers(true);
+    for (const bool allow : {true, false}) {
+        QFuture<bool> answer = questionOnWorker();
+        ASSERT_TRUE(processEventsUntil([&] { return dialogs->openCount() == 1; }));
+        EXPECT_FALSE(answer.isFinished());
+        dialogs->answerOpen({allow, {}, false});
+        ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished(); }));
+        EXPECT_EQ(answer.result(), allow);
+    }
+    EXPECT_EQ(dialogs->closedFromOutside(), 0);
+}
+
+TEST(Dialogs, ShutdownReleasesOpenQuestionsAndAnswersLaterOnesAtOnce)
+{
+    ScriptedDialogs::Scope dialogs;
+    dialogs->holdAnswers(true);
+    QFuture<bool> worker = questionOnWorker();
+    std::optional<DialogAnswer> onMain;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::question;
+    Dialogs::ask(request, nullptr, [&](const DialogAnswer& answer) { onMain = answer; });
+    ASSERT_TRUE(processEventsUntil([&] { return dialogs->openCount() == 2; }));
+
+    Dialogs::beginShutdown();
+    EXPECT_TRUE(Dialogs::isShuttingDown());
+    ASSERT_TRUE(processEventsUntil([&] { return worker.isFinished(); }));
+    EXPECT_FALSE(worker.result());
+    ASSERT_TRUE(onMain);
+    EXPECT_FALSE(onMain->accepted);
+    EXPECT_TRUE(onMain->cancelled);
+    EXPECT_EQ(dialogs->openCount(), 0);
+    EXPECT_EQ(dialogs->closedFromOutside(), 2);
+
+    // Asked after shutdown began: the negative answer without a dialog, while the main
+    // loop is not even turning.
+    const qsizetype askedBefore = dialogs->asked().size();
+    QFuture<bool> late = questionOnWorker();
+    late.waitForFinished();
+    EXPECT_FALSE(late.result());
+    onMain.reset();
+    Dialogs::ask(request, nullptr, [&](const DialogAnswer& answer) { onMain = answer; });
+    ASSERT_TRUE(onMain);
+    EXPECT_TRUE(onMain->cancelled);
+    EXPECT_EQ(dialogs->asked().size(), askedBefore);
+}
+
+TEST(Dialogs, ACancelEndsTheQuestionAndClosesItsDialog)
+{
+    ScriptedDialogs::Scope dialogs;
+    dialogs->holdAnswers(true);
+    CancelToken stop;
+    QFuture<bool> answer = questionOnWorker(&stop);
+    ASSERT_TRUE(processEventsUntil([&] { return dialogs->openCount() == 1; }));
+    stop.cancel();
+    ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished() && dialogs->openCount() == 0; }));
+    EXPECT_FALSE(answer.result());
+    EXPECT_EQ(dialogs->closedFromOutside(), 1);
+
+    // Already stopped: nothing is asked.
+    const qsizetype askedBefore = dialogs->asked().size();
+    QFuture<bool> late = questionOnWorker(&stop);
+    late.waitForFinished();
+    EXPECT_FALSE(late.result());
+    EXPECT_EQ(dialogs->asked().size(), askedBefore);
+}
+
+TEST(Dialogs, AnAnswerForAContextThatIsGoneIsDropped)
+{
+    ScriptedDialogs::Scope dialogs;
+    dialogs->holdAnswers(true);
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::question;
+    int answered = 0;
+    auto context = std::make_unique<QObject>();
+    Dialogs::ask(request, context.get(), [&](const DialogAnswer&) { ++answered; });
+    Dialogs::ask(request, nullptr, [&](const DialogAnswer& answer) { answered += answer.accepted ? 10 : 100; });
+    ASSERT_EQ(dialogs->openCount(), 2);
+    context.reset();
+    dialogs->answerOpen({true, {}, false});
+    dialogs->answerOpen({true, {}, false});
+    EXPECT_EQ(answered, 10);
 }
 
 TEST(ScriptedDialogs, QueuedAnswersComeFirstThenTheDefault)

@@ -1,68 +1,176 @@
 #include "views/platform/WidgetDialogs.h"
 
+#include "platform/CancelToken.h"
+#include "platform/WorkPool.h"
+#include "services/foundation/SafetyGate.h"
+#include "support/EventLoopWait.h"
+
 #include <QApplication>
+#include <QFuture>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Answers the next message box the way a user would: clicks the button with `text`, or
-// presses Escape when `text` is empty. Records the texts the box showed.
-struct BoxAnswerer {
-    QString text;
-    QStringList seen;
-
-    void arm()
+// The real dialogs, installed for one test.
+class WidgetDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        QTimer::singleShot(0, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                arm(); // not shown yet
-                return;
-            }
-            seen << box->windowTitle() << box->text();
-            for (QAbstractButton* button : box->buttons())
-                seen << button->text();
-            if (text.isEmpty()) {
-                box->reject();
-                return;
-            }
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == text)
-                    button->click();
+        m_previous = Dialogs::installed();
+        WidgetDialogs::install();
+        window.resize(400, 300);
+        window.show();
+    }
+    void TearDown() override { Dialogs::install(m_previous); }
+
+    // The message box on screen, found as a user would see it.
+    static QMessageBox* openBox()
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible())
+            return box;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    static QStringList shown(QMessageBox* box)
+    {
+        QStringList seen{box->windowTitle(), box->text()};
+        for (QAbstractButton* button : box->buttons())
+            seen << button->text();
+        return seen;
+    }
+
+    // Clicks the button with `text`; Escape (reject) when `text` is empty.
+    static void answer(QMessageBox* box, const QString& text)
+    {
+        if (text.isEmpty()) {
+            box->reject();
+            return;
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == text)
+                button->click();
+    }
+
+    QMainWindow window;
+
+private:
+    std::shared_ptr<DialogsImpl> m_previous;
+};
+
+// Counts ticks of a timer and the deepest event loop seen on the main thread while a
+// question is open: with exec() the main thread would sit one loop deeper.
+struct LoopWatch {
+    QTimer timer;
+    int ticks = 0;
+    int deepest = 0;
+    const int base = QThread::currentThread()->loopLevel();
+
+    LoopWatch()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            ++ticks;
+            deepest = std::max(deepest, QThread::currentThread()->loopLevel());
         });
+        timer.start();
     }
 };
 
-TEST(WidgetDialogs, QuestionIsTrueOnlyForTheDefaultButton)
+TEST_F(WidgetDialogsTest, QuestionIsAcceptedOnlyForTheDefaultButton)
 {
-    WidgetDialogs dialogs;
     const struct {
         const char* click;
         bool expected;
     } cases[] = {{"Allow", true}, {"Cancel", false}, {"", false}};
     for (const auto& c : cases) {
-        BoxAnswerer answerer{QString::fromUtf8(c.click), {}};
-        answerer.arm();
-        EXPECT_EQ(dialogs.question(QStringLiteral("Run command?"), QStringLiteral("rm -rf build"),
-                                   QStringLiteral("Allow"), QStringLiteral("Cancel")),
-                  c.expected)
-            << c.click;
-        EXPECT_EQ(answerer.seen, QStringList({QStringLiteral("Run command?"), QStringLiteral("rm -rf build"),
-                                              QStringLiteral("Allow"), QStringLiteral("Cancel")}));
+        SCOPED_TRACE(c.click);
+        DialogRequest request;
+        request.kind = DialogRequest::Kind::question;
+        request.title = QStringLiteral("Run command?");
+        request.message = QStringLiteral("rm -rf build");
+        request.acceptLabel = QStringLiteral("Allow");
+        request.otherLabel = QStringLiteral("Cancel");
+        std::optional<DialogAnswer> answered;
+        Dialogs::ask(request, nullptr, [&](const DialogAnswer& a) { answered = a; });
+        // Shown without waiting: ask has returned and the box is on screen.
+        ASSERT_TRUE(processEventsUntil([] { return openBox() != nullptr; }));
+        QPointer<QMessageBox> box = openBox();
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->parentWidget(), &window);
+        EXPECT_EQ(shown(box), QStringList({QStringLiteral("Run command?"), QStringLiteral("rm -rf build"),
+                                           QStringLiteral("Allow"), QStringLiteral("Cancel")}));
+        EXPECT_FALSE(answered);
+        answer(box, QString::fromUtf8(c.click));
+        ASSERT_TRUE(processEventsUntil([&] { return answered && !box; }));
+        EXPECT_EQ(answered->accepted, c.expected);
     }
 }
 
-TEST(WidgetDialogs, AlertShowsTitleAndMessage)
+TEST_F(WidgetDialogsTest, AlertShowsTitleAndMessage)
 {
-    WidgetDialogs dialogs;
-    BoxAnswerer answerer{QStringLiteral("OK"), {}};
-    answerer.arm();
-    dialogs.alert(QStringLiteral("Build failed"), QStringLiteral("See the log"));
-    ASSERT_GE(answerer.seen.size(), 2);
-    EXPECT_EQ(answerer.seen.mid(0, 2), QStringList({QStringLiteral("Build failed"), QStringLiteral("See the log")}));
+    bool done = false;
+    DialogRequest request;
+    request.title = QStringLiteral("Build failed");
+    request.message = QStringLiteral("See the log");
+    Dialogs::ask(request, nullptr, [&](const DialogAnswer&) { done = true; });
+    ASSERT_TRUE(processEventsUntil([] { return openBox() != nullptr; }));
+    EXPECT_EQ(shown(openBox()).mid(0, 2), QStringList({QStringLiteral("Build failed"), QStringLiteral("See the log")}));
+    answer(openBox(), QStringLiteral("OK"));
+    EXPECT_TRUE(processEventsUntil([&] { return done; }));
+}
+
+// The gate's question from a tool call on the pool: the box is open while the main loop
+// keeps turning at its own level, and the answer, a stop or the shutdown ends it.
+TEST_F(WidgetDialogsTest, TheGatesQuestionNeverNestsTheMainLoop)
+{
+    const QString command = QStringLiteral("rm -fr ~/x");
+    const QString cancelled = QStringLiteral("❌ Safety gate: user cancelled high-risk command");
+    const struct {
+        const char* name;
+        const char* click; // the button the user clicks; none: the run stops or the application quits
+        bool stop;
+        bool shutdown;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"allowed", "Allow", false, false, std::nullopt},
+        {"cancelled by the user", "Cancel", false, false, cancelled},
+        {"run stopped", nullptr, true, false, cancelled},
+        {"application quits", nullptr, false, true, cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelToken runStop;
+        LoopWatch watch;
+        QFuture<std::optional<QString>> refusal =
+            WorkPool::run([command, runStop] { return SafetyGate::gateTerminal(command, std::nullopt, false, &runStop); });
+        ASSERT_TRUE(processEventsUntil([] { return openBox() != nullptr; }));
+        QPointer<QMessageBox> box = openBox();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Run high-risk command?"));
+        const int ticksWhenShown = watch.ticks;
+        ASSERT_TRUE(processEventsUntil([&] { return watch.ticks >= ticksWhenShown + 3; }));
+        EXPECT_FALSE(refusal.isFinished());
+
+        if (c.click)
+            answer(box, QString::fromUtf8(c.click));
+        if (c.stop)
+            runStop.cancel();
+        if (c.shutdown)
+            Dialogs::beginShutdown();
+        ASSERT_TRUE(processEventsUntil([&] { return refusal.isFinished() && !box; }));
+        EXPECT_EQ(refusal.result(), c.expected);
+        EXPECT_EQ(watch.deepest, watch.base);
+        if (c.shutdown)
+            WidgetDialogs::install(); // takes questions again for the next case
+    }
 }
 
 } // namespace

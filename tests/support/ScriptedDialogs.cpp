@@ -58,6 +58,67 @@ void ScriptedDialogs::setDefaultOpenFileAnswer(std::optional<QString> answer)
     m_defaultFile = std::move(answer);
 }
 
+void ScriptedDialogs::holdAnswers(bool hold)
+{
+    std::lock_guard lock(m_mutex);
+    m_hold = hold;
+}
+
+int ScriptedDialogs::openCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_open.size());
+}
+
+void ScriptedDialogs::answerOpen(const DialogAnswer& answer)
+{
+    Completion done;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_open.empty())
+            return;
+        done = std::move(m_open.front().second);
+        m_open.pop_front();
+    }
+    done(answer);
+}
+
+int ScriptedDialogs::closedFromOutside() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closedFromOutside;
+}
+
+std::function<void()> ScriptedDialogs::show(const DialogRequest& request, Completion done)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_hold && request.kind == DialogRequest::Kind::question) {
+            m_asked << Asked{Kind::Question, request.title, request.message,
+                             {request.acceptLabel, request.otherLabel}, {}, {}};
+            const int id = m_nextOpenId++;
+            m_open.emplace_back(id, std::move(done));
+            // Closing from outside answers negatively, as a dialog's window closing would.
+            return [this, id] {
+                Completion closed;
+                {
+                    std::lock_guard lock(m_mutex);
+                    for (auto it = m_open.begin(); it != m_open.end(); ++it)
+                        if (it->first == id) {
+                            closed = std::move(it->second);
+                            m_open.erase(it);
+                            ++m_closedFromOutside;
+                            break;
+                        }
+                }
+                if (closed)
+                    closed({});
+            };
+        }
+    }
+    return AnsweringDialogs::show(request, std::move(done));
+}
+
 QList<ScriptedDialogs::Asked> ScriptedDialogs::asked() const
 {
     std::lock_guard lock(m_mutex);

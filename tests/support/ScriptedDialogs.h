@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dialogs.h"
+#include "support/AnsweringDialogs.h"
 
 #include <QList>
 #include <QString>
@@ -8,12 +8,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <optional>
 
 // Dialogs for tests: answers are queued per kind of question before the code under test
 // asks; when a queue is empty the default answer for that kind is given. Every question
-// is recorded.
-class ScriptedDialogs final : public DialogsImpl {
+// is recorded. While answers are held, a question stays open until the test answers it,
+// as a user looking at the dialog would.
+class ScriptedDialogs final : public AnsweringDialogs {
 public:
     enum class Kind { Alert, Question, OpenFolder, OpenFile };
 
@@ -50,10 +52,19 @@ public:
     void setDefaultOpenFolderAnswer(std::optional<QString> answer);
     void setDefaultOpenFileAnswer(std::optional<QString> answer);
 
+    // While on, every two-button question stays open: `openCount` tells how many are, `answerOpen`
+    // answers the oldest, and a question closed from outside (a cancel, the shutdown)
+    // counts in `closedFromOutside`. Main thread.
+    void holdAnswers(bool hold);
+    int openCount() const;
+    void answerOpen(const DialogAnswer& answer);
+    int closedFromOutside() const;
+
     QList<Asked> asked() const;
     QList<Asked> asked(Kind kind) const;
     void clearAsked();
 
+    std::function<void()> show(const DialogRequest& request, Completion done) override;
     void alert(const QString& title, const QString& message) override;
     bool question(const QString& title, const QString& message, const QString& defaultButton,
                   const QString& otherButton) override;
@@ -74,4 +85,8 @@ private:
     bool m_defaultQuestion = false;
     std::optional<QString> m_defaultFolder;
     std::optional<QString> m_defaultFile;
+    bool m_hold = false;
+    std::deque<std::pair<int, Completion>> m_open;
+    int m_nextOpenId = 1;
+    int m_closedFromOutside = 0;
 };

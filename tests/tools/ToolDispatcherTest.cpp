@@ -9,11 +9,14 @@
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/ToolContext.h"
+#include "platform/WorkPool.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
 #include "TerminalEventRecorder.h"
 #include "ToolLayerFixture.h"
 
 #include <QDir>
+#include <QFuture>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
@@ -255,6 +258,23 @@ TEST_F(ToolDispatcherTest, RefusedTerminalCommandIsAuditedWhole)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.at(0).detail, command);
     EXPECT_FALSE(entries.at(0).success);
+}
+
+TEST_F(ToolDispatcherTest, StoppingTheRunEndsTheGatesOpenQuestion)
+{
+    ScriptedDialogs::Scope dialogs;
+    dialogs->holdAnswers(true);
+    ToolContext context;
+    const QString root = projectsFolder();
+    QFuture<QString> result = WorkPool::run([context, root] {
+        return ToolExecutor::run(QStringLiteral("run_terminal"), ToolArgs{{QStringLiteral("command"), QStringLiteral("rm -fr ./build")}},
+                                 root, context);
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return dialogs->openCount() == 1; }));
+    context.cancel.cancel();
+    ASSERT_TRUE(processEventsUntil([&] { return result.isFinished() && dialogs->openCount() == 0; }));
+    EXPECT_EQ(result.result(), QStringLiteral("❌ Safety gate: user cancelled high-risk command"));
+    EXPECT_EQ(dialogs->closedFromOutside(), 1);
 }
 
 TEST_F(ToolDispatcherTest, RemoteCommandsPassTheTerminalGate)

@@ -9,6 +9,7 @@
 #include "views/common/PlainButton.h"
 #include "views/settings/DuziveSettingsOpener.h"
 #include "platform/Dialogs.h"
+#include "support/AnsweringDialogs.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -64,7 +65,7 @@ QAction* composerMenuAction(QMenu* menu, const QString& text)
 }
 
 // The open panel of the pickers: answers with fixed paths (empty: cancelled).
-class ComposerPickPanel final : public DialogsImpl {
+class ComposerPickPanel final : public AnsweringDialogs {
 public:
     QStringList answer;
     int asked = 0;

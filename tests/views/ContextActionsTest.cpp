@@ -1,6 +1,7 @@
 #include "views/common/DuziveContextActions.h"
 
 #include "platform/Dialogs.h"
+#include "support/AnsweringDialogs.h"
 #include "support/TestHome.h"
 
 #include <QClipboard>
@@ -34,7 +35,7 @@ void putUrlsOnClipboard(const QList<QUrl>& urls)
 }
 
 // Answers the rename prompt with a scripted text and remembers how it was asked.
-class RenamePromptDialogs final : public DialogsImpl {
+class RenamePromptDialogs final : public AnsweringDialogs {
 public:
     std::optional<QString> answer;
     QStringList asked; // title, message, default value, button

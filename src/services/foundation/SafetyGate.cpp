@@ -193,7 +193,7 @@ std::optional<QString> gateWrite(const QString& path, bool userConfirmed)
     return std::nullopt;
 }
 
-std::optional<QString> gateDelete(const QString& path, bool userConfirmed)
+std::optional<QString> gateDelete(const QString& path, bool userConfirmed, const CancelToken* cancel)
 {
     const Assessment assessment = assessDelete(path);
     if (assessment.blocked)
@@ -202,13 +202,13 @@ std::optional<QString> gateDelete(const QString& path, bool userConfirmed)
         return std::nullopt;
     const QString detail =
         QStringLiteral("Delete permanently?\n") + WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (confirmHighRisk(QStringLiteral("Delete project/folder?"), detail))
+    if (confirmHighRisk(QStringLiteral("Delete project/folder?"), detail, cancel))
         return std::nullopt;
     return refusal(QStringLiteral("delete cancelled"));
 }
 
 std::optional<QString> gateTerminal(const QString& command, const std::optional<QString>& cwd,
-                                    bool userConfirmed)
+                                    bool userConfirmed, const CancelToken* cancel)
 {
     const Assessment assessment = assessTerminal(command, cwd);
     if (assessment.blocked)
@@ -216,14 +216,14 @@ std::optional<QString> gateTerminal(const QString& command, const std::optional<
     if (assessment.risk != Risk::High || userConfirmed)
         return std::nullopt;
     const QString detail = assessment.reason + QStringLiteral("\n\n") + Text::prefix(command, 200);
-    if (confirmHighRisk(QStringLiteral("Run high-risk command?"), detail))
+    if (confirmHighRisk(QStringLiteral("Run high-risk command?"), detail, cancel))
         return std::nullopt;
     return refusal(QStringLiteral("user cancelled high-risk command"));
 }
 
-bool confirmHighRisk(const QString& title, const QString& detail)
+bool confirmHighRisk(const QString& title, const QString& detail, const CancelToken* cancel)
 {
-    return Dialogs::question(title, detail, QStringLiteral("Allow"), QStringLiteral("Cancel"));
+    return Dialogs::question(title, detail, QStringLiteral("Allow"), QStringLiteral("Cancel"), cancel);
 }
 
 } // namespace SafetyGate

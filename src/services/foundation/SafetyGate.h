@@ -3,12 +3,15 @@
 #include <QString>
 #include <optional>
 
+class CancelToken;
+
 // Risk rating of agent writes, deletes and shell commands, and the decision that
 // follows: allow (none), refuse (a text beginning "❌ Safety gate: "), or ask the user
 // with an "Allow" / "Cancel" question first. The gate never performs the action.
 //
 // All operations may be called from any thread; the question is shown on the main
-// thread and a worker waits for the answer (see Dialogs).
+// thread and a worker waits for the answer (see Dialogs). A set `cancel` (the run's
+// stop) ends an open question as "Cancel" and closes it.
 namespace SafetyGate {
 
 enum class Risk { Low, Medium, High };
@@ -34,11 +37,11 @@ bool isProtectedPath(const QString& path);
 
 // None to allow, else the refusal text to return as the tool result.
 std::optional<QString> gateWrite(const QString& path, bool userConfirmed);
-std::optional<QString> gateDelete(const QString& path, bool userConfirmed);
+std::optional<QString> gateDelete(const QString& path, bool userConfirmed, const CancelToken* cancel = nullptr);
 std::optional<QString> gateTerminal(const QString& command, const std::optional<QString>& cwd,
-                                    bool userConfirmed);
+                                    bool userConfirmed, const CancelToken* cancel = nullptr);
 
 // The two-button question ("Allow" default, "Cancel"); true when the user allows.
-bool confirmHighRisk(const QString& title, const QString& detail);
+bool confirmHighRisk(const QString& title, const QString& detail, const CancelToken* cancel = nullptr);
 
 } // namespace SafetyGate

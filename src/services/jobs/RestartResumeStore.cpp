@@ -63,26 +63,29 @@ void RestartResumeStore::requestRestartIfNeeded(const std::optional<QString>& pr
 {
     if (!KnownProjectsRegistry::isDuziveSourcePath(projectPath.value_or(QString())))
         return;
-    const bool restartNow = Dialogs::question(
-        QStringLiteral("Restart DUZIVE?"),
-        reason
-            + QStringLiteral("\n\nThe app must restart for this change to take effect. Your chat and pending task "
-                             "will resume automatically."),
-        QStringLiteral("Restart Now"), QStringLiteral("Later"));
-    if (!restartNow)
-        return;
-
-    PendingSession session;
-    session.projectPath = projectPath ? projectPath : workspaceRoot;
-    if (agent) {
-        session.chatPrompt = agent->queuedPrompt.isEmpty() ? agent->lastUserPrompt : agent->queuedPrompt;
-        session.taskTitle = agent->liveTaskTitle;
-    }
-    session.savedAt = Clock::shared().now();
-    session.reason = reason;
-    restartPendingSetting.set(session.encode());
-    if (relaunch)
-        relaunch();
+    DialogRequest question;
+    question.kind = DialogRequest::Kind::question;
+    question.title = QStringLiteral("Restart DUZIVE?");
+    question.message = reason
+        + QStringLiteral("\n\nThe app must restart for this change to take effect. Your chat and pending task "
+                         "will resume automatically.");
+    question.acceptLabel = QStringLiteral("Restart Now");
+    question.otherLabel = QStringLiteral("Later");
+    Dialogs::ask(question, nullptr, [this, projectPath, reason, agent, workspaceRoot](const DialogAnswer& answer) {
+        if (!answer.accepted)
+            return;
+        PendingSession session;
+        session.projectPath = projectPath ? projectPath : workspaceRoot;
+        if (agent) {
+            session.chatPrompt = agent->queuedPrompt.isEmpty() ? agent->lastUserPrompt : agent->queuedPrompt;
+            session.taskTitle = agent->liveTaskTitle;
+        }
+        session.savedAt = Clock::shared().now();
+        session.reason = reason;
+        restartPendingSetting.set(session.encode());
+        if (relaunch)
+            relaunch();
+    });
 }
 
 std::optional<RestartResumeStore::PendingSession> RestartResumeStore::consumePending()

@@ -40,7 +40,8 @@ public:
     std::function<void()> relaunch;
 
     // Asks "Restart DUZIVE?" when `projectPath` lies in the program's own source tree;
-    // on "Restart Now" saves the pending session and relaunches. `workspaceRoot` is the
+    // on "Restart Now" saves the pending session and relaunches. Main thread; it returns
+    // while the question is open (a run may be going on) and acts on the answer later. `workspaceRoot` is the
     // folder the workspace has open, used when no project path is given.
     void requestRestartIfNeeded(const std::optional<QString>& projectPath, const QString& reason,
                                 const std::optional<AgentState>& agent,

@@ -196,7 +196,7 @@ std::optional<QString> runRemotely(const RemoteRun& run, const CancelToken* canc
     };
     // A remote run is no way around the gate: the same refusal or question as here. The
     // model's command is rated as written, without the folder change put in front of it.
-    if (auto refusal = SafetyGate::gateTerminal(run.gatedCommand, run.projectRoot, false)) {
+    if (auto refusal = SafetyGate::gateTerminal(run.gatedCommand, run.projectRoot, false, cancel)) {
         audit(false);
         return refusal;
     }

@@ -131,8 +131,11 @@ std::optional<QString> refusalUnlessApproved(const MCPClient::ServerConfig& serv
     if (const std::optional<Decision> decided = MCPApprovalStore::decisionFor(server))
         return *decided == Decision::allowed ? std::nullopt : std::optional<QString>(refusedText(server.name));
 
+    // A stopped run ends the question as "Cancel".
+    const ToolContext* context = ToolContext::current();
     const bool allowed = Dialogs::question(questionTitle(), questionText(server, fromAnotherDevice()),
-                                           QStringLiteral("Allow"), QStringLiteral("Cancel"));
+                                           QStringLiteral("Allow"), QStringLiteral("Cancel"),
+                                           context ? &context->cancel : nullptr);
     MCPApprovalStore::record(server, allowed ? Decision::allowed : Decision::refused);
     StudioLog::info(QStringLiteral("MCP server '%1' %2 by the user: %3")
                         .arg(SecretRedactor::redact(visible(server.name)), allowed ? QStringLiteral("allowed")

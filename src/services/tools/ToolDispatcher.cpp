@@ -64,7 +64,7 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
         // Only the user's own answer confirms a delete: a "user_confirmed" among the
         // model's arguments would let the model answer the question itself.
         const QString path = str(call.args, kPath);
-        auto refusal = SafetyGate::gateDelete(path, false);
+        auto refusal = SafetyGate::gateDelete(path, false, call.cancel);
         if (refusal)
             TaskAuditLog::record(name, path, call.projectRoot, false);
         return refusal;
@@ -76,7 +76,8 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
         // local one: deleting the other host's files is no less final.
         const QString command = str(call.args, QStringLiteral("command"));
         const QString cwd = declared.guard == ToolGuard::shell ? str(call.args, QStringLiteral("cwd")) : QString();
-        auto refusal = SafetyGate::gateTerminal(command, cwd.isEmpty() ? call.projectRoot : std::optional<QString>(cwd), false);
+        auto refusal = SafetyGate::gateTerminal(command, cwd.isEmpty() ? call.projectRoot : std::optional<QString>(cwd), false,
+                                                call.cancel);
         if (refusal)
             TaskAuditLog::record(name, command, call.projectRoot, false);
         return refusal;

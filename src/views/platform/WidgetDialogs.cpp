@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -45,88 +46,50 @@ void WidgetDialogs::install()
     Dialogs::install(std::make_shared<WidgetDialogs>());
 }
 
-void WidgetDialogs::alert(const QString& title, const QString& message)
+QWidget* WidgetDialogs::owner()
 {
-    // An alert built from an error carries only its description: shown as the text, not
-    // left in the title bar above an empty box.
-    QMessageBox box(QMessageBox::Warning, title, message.isEmpty() ? title : message, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // A worker's question can come while no window has the focus (another program is in
+    // front): it still belongs to the main window, not to the desktop.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !qobject_cast<QDialog*>(window) && !window->windowFlags().testFlag(Qt::Popup))
+            return window;
+    return nullptr;
 }
 
-bool WidgetDialogs::question(const QString& title, const QString& message, const QString& defaultButton,
-                             const QString& otherButton)
+namespace {
+
+// Shows the dialog window-modal without waiting for it; what it returns closes it early.
+std::function<void()> open(QDialog* dialog)
 {
-    QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, QApplication::activeWindow());
-    QPushButton* accept = box.addButton(defaultButton, QMessageBox::AcceptRole);
-    QPushButton* other = box.addButton(otherButton, QMessageBox::RejectRole);
-    box.setDefaultButton(accept);
-    box.setEscapeButton(other);
-    box.exec();
-    return box.clickedButton() == accept;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    return [guard = QPointer<QDialog>(dialog)] {
+        if (guard && guard->isVisible())
+            guard->reject();
+    };
 }
 
-std::optional<QString> WidgetDialogs::openFolder(const QString& title, const QString& startFolder,
-                                                 const QString& acceptLabel)
+QMessageBox* messageBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QFileDialog panel(QApplication::activeWindow(), title, startFolder);
-    panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly);
-    if (!acceptLabel.isEmpty())
-        panel.setLabelText(QFileDialog::Accept, acceptLabel);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panel.selectedFiles().constFirst();
+    return new QMessageBox(icon, title, text, QMessageBox::NoButton, WidgetDialogs::owner());
 }
 
-std::optional<QString> WidgetDialogs::openFile(const QString& title, const QString& startFolder,
-                                               const QStringList& nameFilters)
+DialogAnswer accepted(QStringList items = {})
 {
-    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder,
-                                                      nameFilters.join(QStringLiteral(";;")));
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
+    return {true, std::move(items), false};
 }
 
-QStringList WidgetDialogs::openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
-                                     const QStringList& nameFilters)
+// The one-line text input: a message box with the field below the texts, in the
+// buttons' row, and the buttons one row down.
+QLineEdit* addTextField(QMessageBox* box, const QString& defaultValue)
 {
-    // Folders and files together need Qt's own panel, which lets one selection hold both.
-    AnyItemDialog panel(QApplication::activeWindow(), title);
-    panel.acceptsFolders = allowFolders;
-    if (allowFolders)
-        panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setFileMode(QFileDialog::ExistingFiles);
-    if (!nameFilters.isEmpty())
-        panel.setNameFilters(nameFilters);
-    if (!acceptLabel.isEmpty())
-        panel.setLabelText(QFileDialog::Accept, acceptLabel);
-    if (panel.exec() != QDialog::Accepted)
-        return {};
-    return panel.chosen.isEmpty() ? panel.selectedFiles() : panel.chosen;
-}
-
-std::optional<QString> WidgetDialogs::textInput(const QString& title, const QString& message,
-                                                const QString& defaultValue)
-{
-    return labelledTextInput(title, message, defaultValue, QStringLiteral("OK"));
-}
-
-std::optional<QString> WidgetDialogs::labelledTextInput(const QString& title, const QString& message,
-                                                        const QString& defaultValue, const QString& acceptLabel)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, QApplication::activeWindow());
-    box.setInformativeText(message);
-    QPushButton* ok = box.addButton(acceptLabel, QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(cancel);
-    auto* field = new QLineEdit(defaultValue, &box);
+    auto* field = new QLineEdit(defaultValue, box);
     field->setFixedSize(320, 24);
-    // The field goes below the texts, in the buttons' row, and the buttons one row down.
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    auto* buttons = box.findChild<QDialogButtonBox*>();
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* buttons = box->findChild<QDialogButtonBox*>();
     if (grid && buttons && grid->indexOf(buttons) >= 0) {
         int row = 0, column = 0, rows = 1, columns = 1;
         grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rows, &columns);
@@ -135,8 +98,93 @@ std::optional<QString> WidgetDialogs::labelledTextInput(const QString& title, co
         grid->addWidget(buttons, row + 1, column, rows, columns);
     }
     field->setFocus();
-    box.exec();
-    if (box.clickedButton() != ok)
-        return std::nullopt;
-    return field->text();
+    return field;
+}
+
+} // namespace
+
+std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completion done)
+{
+    using Kind = DialogRequest::Kind;
+    switch (request.kind) {
+    case Kind::alert: {
+        // An alert built from an error carries only its description: shown as the text,
+        // not left in the title bar above an empty box.
+        QMessageBox* box = messageBox(QMessageBox::Warning, request.title,
+                                      request.message.isEmpty() ? request.title : request.message);
+        box->setStandardButtons(QMessageBox::Ok);
+        QObject::connect(box, &QDialog::finished, box, [done] { done(accepted()); });
+        return open(box);
+    }
+    case Kind::question: {
+        QMessageBox* box = messageBox(QMessageBox::Question, request.title, request.message);
+        QPushButton* accept = box->addButton(request.acceptLabel, QMessageBox::AcceptRole);
+        QPushButton* other = box->addButton(request.otherLabel, QMessageBox::RejectRole);
+        box->setDefaultButton(accept);
+        box->setEscapeButton(other);
+        QObject::connect(box, &QDialog::finished, box, [box, accept, done] {
+            done(box->clickedButton() == accept ? accepted() : DialogAnswer{});
+        });
+        return open(box);
+    }
+    case Kind::openFolder: {
+        auto* panel = new QFileDialog(owner(), request.title, request.startFolder);
+        panel->setFileMode(QFileDialog::Directory);
+        panel->setOption(QFileDialog::ShowDirsOnly);
+        if (!request.acceptLabel.isEmpty())
+            panel->setLabelText(QFileDialog::Accept, request.acceptLabel);
+        QObject::connect(panel, &QDialog::finished, panel, [panel, done](int result) {
+            const QStringList selected = panel->selectedFiles();
+            done(result == QDialog::Accepted && !selected.isEmpty() ? accepted({selected.constFirst()}) : DialogAnswer{});
+        });
+        return open(panel);
+    }
+    case Kind::openFile: {
+        auto* panel = new QFileDialog(owner(), request.title, request.startFolder);
+        panel->setFileMode(QFileDialog::ExistingFile);
+        if (!request.nameFilters.isEmpty())
+            panel->setNameFilters(request.nameFilters);
+        QObject::connect(panel, &QDialog::finished, panel, [panel, done](int result) {
+            const QStringList selected = panel->selectedFiles();
+            done(result == QDialog::Accepted && !selected.isEmpty() ? accepted({selected.constFirst()}) : DialogAnswer{});
+        });
+        return open(panel);
+    }
+    case Kind::openItems: {
+        // Folders and files together need Qt's own panel, which lets one selection hold both.
+        auto* panel = new AnyItemDialog(owner(), request.title);
+        panel->acceptsFolders = request.allowFolders;
+        if (request.allowFolders)
+            panel->setOption(QFileDialog::DontUseNativeDialog);
+        panel->setFileMode(QFileDialog::ExistingFiles);
+        if (!request.nameFilters.isEmpty())
+            panel->setNameFilters(request.nameFilters);
+        if (!request.acceptLabel.isEmpty())
+            panel->setLabelText(QFileDialog::Accept, request.acceptLabel);
+        QObject::connect(panel, &QDialog::finished, panel, [panel, done](int result) {
+            if (result != QDialog::Accepted) {
+                done({});
+                return;
+            }
+            done(accepted(panel->chosen.isEmpty() ? panel->selectedFiles() : panel->chosen));
+        });
+        return open(panel);
+    }
+    case Kind::textInput: {
+        QMessageBox* box = messageBox(QMessageBox::NoIcon, request.title, request.title);
+        box->setInformativeText(request.message);
+        QPushButton* ok = box->addButton(request.acceptLabel.isEmpty() ? QStringLiteral("OK") : request.acceptLabel,
+                                         QMessageBox::AcceptRole);
+        QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(cancel);
+        QLineEdit* field = addTextField(box, request.defaultValue);
+        QObject::connect(box, &QDialog::finished, box, [box, ok, field, done] {
+            done(box->clickedButton() == ok ? accepted({field->text()}) : DialogAnswer{});
+        });
+        return open(box);
+    }
+    }
+    done({});
+    return {};
 }
