@@ -1,7 +1,5 @@
 #include "services/understanding/UnderstandingHooks.h"
 
-#include "services/foundation/WorkspaceBoundaryGuard.h"
-
 namespace UnderstandingHooks {
 
 namespace {
@@ -14,37 +12,8 @@ Tests& tests()
     return installed;
 }
 
-Lookups& lookups()
-{
-    static Lookups installed;
-    return installed;
-}
-
-SSHHostDefaults sshHostDefaults(const QString& host)
-{
-    return lookups().sshHostDefaults ? lookups().sshHostDefaults(host) : SSHHostDefaults{};
-}
-
-QList<ChatFolder> chatProjectGroups()
-{
-    return lookups().chatProjectGroups ? lookups().chatProjectGroups() : QList<ChatFolder>();
-}
-
-QList<ChatFolder> chatRepositoryGroups()
-{
-    return lookups().chatRepositoryGroups ? lookups().chatRepositoryGroups() : QList<ChatFolder>();
-}
-
-QString normalizedChatProject(const QString& path)
-{
-    if (lookups().normalizedChatProject)
-        return lookups().normalizedChatProject(path);
-    return path.isEmpty() ? QString() : WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-}
-
 bool looksLikeSecurityAntivirusKeyword(const QString& text) { return ask(tests().looksLikeSecurityAntivirusKeyword, text); }
 bool looksLikeMultiFeatureBuildRequest(const QString& text) { return ask(tests().looksLikeMultiFeatureBuildRequest, text); }
 bool looksLikeAmbitiousBuildRequest(const QString& text) { return ask(tests().looksLikeAmbitiousBuildRequest, text); }
-bool learnedConversationOnly(const QString& prompt) { return ask(tests().learnedConversationOnly, prompt); }
 
 } // namespace UnderstandingHooks
