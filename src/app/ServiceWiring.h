@@ -3,19 +3,14 @@
 class AgentEngine;
 class DuziveProcessManager;
 class DuziveQuitCoordinator;
-class WorkspaceStore;
 
-// Start-up wiring of the services: lower layers reach what lies above them only through
-// callbacks, and each area declares its tools; this is where the application hands those
-// over.
+// Start-up wiring of the services: each area declares its tools, and the application
+// registers in the ServiceRegistry the implementations of the interfaces through which
+// lower areas reach the ones above them.
 namespace ServiceWiring {
 
 // At start-up, before any service runs.
 void install();
-
-// Once the main workspace exists: the hooks through which services ask it for a panel
-// (the agent's browser navigation brings the browser panel forward).
-void installWorkspaceHooks(WorkspaceStore& workspace);
 
 // Once the application's agent engine exists: the GPU idle check leaves the models
 // loaded while the engine works.

@@ -80,16 +80,6 @@ std::optional<QString> wiringRootPath(const WorkspaceStore& workspace)
     return root->toLocalFile();
 }
 
-void wiringRaiseWindows()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
-            window->raise();
-            window->activateWindow();
-        }
-    }
-}
-
 } // namespace
 
 void bindChatSync(AgentEngine& agent, AppHostServices& host)
@@ -205,7 +195,6 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     agent.serviceNotices().bindDistributionNotifications();
     agent.serviceNotices().bindRestartNotifications(&workspace);
     AutoUpdateService::shared().checkOnLaunch();
-    DesktopWakeMonitor::shared().activateApplication = &wiringRaiseWindows;
     DesktopWakeMonitor::shared().start();
     ServiceWiring::startGPUIdleCoordinator(agent);
     ResourceThrottleMonitor::shared().start();

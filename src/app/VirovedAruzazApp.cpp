@@ -12,22 +12,45 @@
 #include "services/media/MediaStore.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/foundation/ServiceRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/settings/DuziveSettingsOpener.h"
 #include "views/settings/StudioSettingsView.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+
+// The settings window the views open through DuziveSettingsOpener.
+class AppSettingsWindowHost final : public DuziveSettingsOpener::SettingsWindowHost {
+public:
+    explicit AppSettingsWindowHost(VirovedAruzazApp* app)
+        : m_app(app)
+    {
+    }
+    void openSettings(const QString& section) override
+    {
+        if (m_app)
+            m_app->openSettings(section);
+    }
+
+private:
+    QPointer<VirovedAruzazApp> m_app;
+};
+
+} // namespace
 
 VirovedAruzazApp::VirovedAruzazApp(std::function<bool()> requestQuit, QObject* parent)
     : QObject(parent)
     , m_requestQuit(std::move(requestQuit))
 {
-    DuziveSettingsOpener::setHandler([this](const QString& section) { openSettings(section); });
+    ServiceRegistry::set<DuziveSettingsOpener::SettingsWindowHost>(std::make_shared<AppSettingsWindowHost>(this));
 }
 
 VirovedAruzazApp::~VirovedAruzazApp()
 {
-    DuziveSettingsOpener::setHandler({});
+    ServiceRegistry::set<DuziveSettingsOpener::SettingsWindowHost>(nullptr);
     delete m_settings;
     m_window.reset();
 }

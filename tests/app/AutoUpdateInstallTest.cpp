@@ -8,6 +8,8 @@
 #include "services/app/AutoUpdateService.h"
 #include "services/app/DuziveServerStore.h"
 #include "services/foundation/StudioLog.h"
+#include "support/FakeApplicationShell.h"
+#include "support/ScopedService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestClock.h"
 
@@ -48,7 +50,6 @@ protected:
         service = std::make_unique<AutoUpdateService>(*servers, "1.0", "1");
         settings.scriptPath = testHome.path("bin/update_duzive.sh");
         service->setInstallSettings(settings);
-        AutoUpdateService::setQuitAfterInstall([this] { ++quits; });
         QObject::connect(&NotificationHub::shared(), &NotificationHub::posted, &receiver,
                          [this](const QString& name, const QVariantMap& info) {
                              if (name == AutoUpdateService::logNotification)
@@ -58,7 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        AutoUpdateService::setQuitAfterInstall({});
         CloudServersFixture::TearDown();
     }
 
@@ -121,7 +121,8 @@ protected:
     AutoUpdateService::InstallSettings settings;
     QObject receiver;
     QList<Entry> entries;
-    int quits = 0;
+    std::shared_ptr<FakeApplicationShell> shell = std::make_shared<FakeApplicationShell>();
+    ScopedService<ApplicationShell> registeredShell{shell};
 };
 
 const QString kAvailable = QStringLiteral("\u2B06\uFE0F Update available");
@@ -186,7 +187,7 @@ TEST_F(AutoUpdateInstallTest, RefusalsAndFailuresBeforeTheScript)
         }
     }
     clock.clock().advance(std::chrono::seconds(5));
-    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(shell->quits, 0);
 }
 
 TEST_F(AutoUpdateInstallTest, ACleanScriptRunQuitsOneAndAHalfSecondsLater)
@@ -204,11 +205,11 @@ TEST_F(AutoUpdateInstallTest, ACleanScriptRunQuitsOneAndAHalfSecondsLater)
     EXPECT_EQ(recordedArguments(), (QStringList{"2", installedImage(), "DUZIVE"}));
 
     clock.clock().advance(std::chrono::milliseconds(1400));
-    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(shell->quits, 0);
     clock.clock().advance(std::chrono::milliseconds(100));
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(shell->quits, 1);
     clock.clock().advance(std::chrono::seconds(5));
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(shell->quits, 1);
 }
 
 TEST_F(AutoUpdateInstallTest, AFailingOrHangingScriptIsReportedAndNothingQuits)
@@ -234,7 +235,7 @@ TEST_F(AutoUpdateInstallTest, AFailingOrHangingScriptIsReportedAndNothingQuits)
         EXPECT_TRUE(entries.last().body.contains(c.bodyEnd)) << entries.last().body.toStdString();
         EXPECT_EQ(service->lastCheckMessage(), AutoUpdateService::scriptFailedText);
         clock.clock().advance(std::chrono::seconds(5));
-        EXPECT_EQ(quits, 0);
+        EXPECT_EQ(shell->quits, 0);
     }
 }
 

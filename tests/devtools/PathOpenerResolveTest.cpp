@@ -4,6 +4,7 @@
 #include "services/projects/ProjectDiscovery.h"
 #include "services/understanding/PathOpenerRequestRules.h"
 #include "services/workspace/WorkspaceSettings.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDateTime>
@@ -28,7 +29,7 @@ protected:
             {install, install + "/DUZIVE.app", install + "/Projects", install + "/Data", "1.0", 0}));
         projects = install + "/Projects";
         data = install + "/Data";
-        PathOpenerRequestRules::install();
+        understanding.emplace(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
 
         for (const char* folder : {"$PROJECTS/Demo/Demo.xcodeproj", "$PROJECTS/WeatherApp/WeatherApp.xcodeproj"})
             ASSERT_TRUE(QDir().mkpath(here(folder)));
@@ -42,7 +43,6 @@ protected:
     }
     void TearDown() override
     {
-        PathOpener::setRequestRules({});
         DuziveInstallLayout::resetForTesting();
     }
 
@@ -78,6 +78,8 @@ protected:
 
     QString projects;
     QString data;
+    // Request understanding's rules, registered as in the application.
+    std::optional<ScopedService<PathOpener::RequestRules>> understanding;
 };
 
 struct ResolveRow {
@@ -163,7 +165,7 @@ TEST_F(PathOpenerResolveTest, XcodeFallsBackToTheProjectLookup)
             return here("$PROJECTS/Games/Pong2");
         return std::nullopt;
     };
-    PathOpener::setRequestRules(rules);
+    const ScopedService<PathOpener::RequestRules> lookupOnly(std::make_shared<PathOpener::RequestRules>(rules));
     EXPECT_EQ(resolved("open pingpong in xcode"), expected("$PROJECTS/Games/Pong2/Pong2.xcodeproj", "Xcode"));
     EXPECT_EQ(resolved("open pingpong"), "none");
 }

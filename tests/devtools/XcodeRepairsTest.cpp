@@ -3,6 +3,7 @@
 #include "platform/Utf8File.h"
 #include "services/devtools/XcodeCommandRepair.h"
 #include "services/devtools/XcodeTools.h"
+#include "support/ScopedService.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,7 @@ protected:
     {
         XcodeRepairsTest::SetUp();
         // The loop's own wrong-scheme rebuild is under test, not the runner's retry.
-        ToolExecutor::setXcodeRunRepair({});
+        m_noRunnerRepair.emplace(nullptr);
         m_savedPath = qgetenv("PATH");
         bin = inHome(QStringLiteral("fakebin"));
         put(bin + "/xcodebuild", QStringLiteral("#!/bin/sh\nn=$(cat '%1/runs' 2>/dev/null | wc -l)\necho run >> '%1/runs'\n"
@@ -144,7 +145,6 @@ protected:
     void TearDown() override
     {
         qputenv("PATH", m_savedPath);
-        ToolExecutor::installXcodeCommandRepair();
         XcodeRepairsTest::TearDown();
     }
     void answer(int run, const QByteArray& text) { put(bin + "/answer" + QString::number(run), text + "\n"); }
@@ -153,6 +153,7 @@ protected:
     QString bin;
 
 private:
+    std::optional<ScopedService<ToolExecutor::XcodeRunRepair>> m_noRunnerRepair;
     QByteArray m_savedPath;
 };
 

@@ -6,10 +6,11 @@
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/MasterTaskJobIntentReader.h"
 #include "support/DeclaredTools.h"
 #include "support/RecordingHostServices.h"
 #include "support/RecordingWorkspaceActions.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QCoroTask>
@@ -41,10 +42,12 @@ private:
 // recording workspace actions and every tool kept here.
 class AgentToolFixture : public ::testing::Test {
 protected:
+    // The job parser reads the intent through request understanding, as in the application.
+    ScopedService<JobIntentReader> jobIntents{std::make_shared<MasterTaskJobIntentReader>()};
+
     void SetUp() override
     {
         declareAllTools();
-        MasterTaskIntent::installJobIntentReader();
         // No model server elsewhere than the test's own answers.
         hostServices.offload = &RecordingHostServices::keepLocal;
         engine = std::make_unique<AgentEngine>(&workspaceActions, &hostServices);

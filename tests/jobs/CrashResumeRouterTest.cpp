@@ -3,9 +3,10 @@
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
-#include "services/chat/CrashResumeChatReader.h"
+#include "services/chat/ChatSessionDirectory.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -40,7 +41,6 @@ protected:
     }
     ~CrashResumeRouterTest() override
     {
-        CrashResumeRouter::setNewestStoredChatReader({});
         ProjectRegistry::shared().setProjects({});
         DuziveInstallLayout::resetForTesting();
     }
@@ -155,7 +155,7 @@ TEST_F(CrashResumeRouterTest, ProjectIsInferredFromHintSampleFoldersAndRegistry)
 
 TEST_F(CrashResumeRouterTest, NewestStoredChatIsTheLastSource)
 {
-    installCrashResumeChatReader();
+    const ScopedService<ChatDirectory> history(std::make_shared<ChatSessionDirectory>());
     EXPECT_FALSE(CrashResumeRouter::resolve({}, QString(), std::nullopt)); // no history
 
     const QString weather = project(QStringLiteral("Weather"));

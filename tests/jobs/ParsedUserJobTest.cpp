@@ -1,5 +1,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/jobs/ParsedUserJob.h"
+#include "support/FakeJobIntentReader.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -40,17 +42,13 @@ TEST(ParsedUserJobEditInPlace, Phrases)
 
 class ParsedUserJobTest : public TestHomeFixture {
 protected:
-    void SetUp() override
-    {
-        ParsedUserJob::setIntentReader([this](const QString&, const std::optional<QString>&) { return intent; });
-    }
-    void TearDown() override { ParsedUserJob::setIntentReader({}); }
-    ParsedUserJob::IntentKind intent = ParsedUserJob::IntentKind::genericAction;
+    std::shared_ptr<FakeJobIntentReader> reader = std::make_shared<FakeJobIntentReader>();
+    ScopedService<JobIntentReader> registeredReader{reader};
 };
 
 TEST_F(ParsedUserJobTest, FeatureDescriptionAndCompletionActions)
 {
-    intent = ParsedUserJob::IntentKind::codeEdit;
+    reader->kind = ParsedUserJob::IntentKind::codeEdit;
     const ParsedUserJob job =
         ParsedUserJob::parse(QStringLiteral("  please add a volume bar and open the app when done "), std::nullopt);
     EXPECT_EQ(job.rawPrompt, QStringLiteral("please add a volume bar and open the app when done"));
@@ -59,12 +57,12 @@ TEST_F(ParsedUserJobTest, FeatureDescriptionAndCompletionActions)
     EXPECT_EQ(job.onComplete, QList<On>{On::launchApp});
     EXPECT_EQ(job.targetProject, Target{});
 
-    intent = ParsedUserJob::IntentKind::genericAction;
+    reader->kind = ParsedUserJob::IntentKind::genericAction;
     const ParsedUserJob run = ParsedUserJob::parse(QStringLiteral("build X, open in Xcode and run it"), std::nullopt);
     EXPECT_EQ(run.primaryAction, Action::build);
     EXPECT_EQ(run.onComplete, (QList<On>{On::openXcode, On::xcodeRun}));
 
-    intent = ParsedUserJob::IntentKind::codeEdit;
+    reader->kind = ParsedUserJob::IntentKind::codeEdit;
     EXPECT_EQ(ParsedUserJob::parse(QStringLiteral("fix the crash"), std::nullopt).primaryAction, Action::fix);
     EXPECT_EQ(ParsedUserJob::parse(QStringLiteral("show canvas"), std::nullopt).onComplete, QList<On>{On::openCanvas});
 }
@@ -76,16 +74,16 @@ TEST_F(ParsedUserJobTest, EmptyTextsFallBackByAction)
         {ParsedUserJob::IntentKind::question, ""},
     };
     for (const auto& [kind, expected] : cases) {
-        intent = kind;
+        reader->kind = kind;
         const ParsedUserJob job = ParsedUserJob::parse(QStringLiteral(" \n "), std::nullopt);
         EXPECT_TRUE(job.rawPrompt.isEmpty());
         EXPECT_EQ(job.featureDescription, QString::fromUtf8(expected));
     }
-    intent = ParsedUserJob::IntentKind::genericAction;
+    reader->kind = ParsedUserJob::IntentKind::genericAction;
     EXPECT_EQ(ParsedUserJob::parse(QStringLiteral("build in xcode"), std::nullopt).featureDescription,
               QStringLiteral("build"));
     // Edit-in-place wins over any intent.
-    intent = ParsedUserJob::IntentKind::directScaffold;
+    reader->kind = ParsedUserJob::IntentKind::directScaffold;
     EXPECT_EQ(ParsedUserJob::parse(QStringLiteral("add dark mode to the current project"), std::nullopt).primaryAction,
               Action::addFeature);
 }

@@ -2,6 +2,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectReadiness.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@ protected:
     }
     ~ProjectBuildStatusTest() override
     {
-        ProjectBuildStatus::setReadinessHooks({});
         DuziveInstallLayout::resetForTesting();
     }
 
@@ -33,7 +33,7 @@ protected:
         ProjectBuildStatus::ReadinessHooks hooks;
         hooks.findProject = std::move(finder);
         hooks.isReadinessQuestion = std::move(readinessQuestion);
-        ProjectBuildStatus::setReadinessHooks(hooks);
+        ServiceRegistry::set<ProjectBuildStatus::ReadinessHooks>(std::make_shared<ProjectBuildStatus::ReadinessHooks>(hooks));
     }
     static QString mkdir(const QString& path)
     {
@@ -43,6 +43,8 @@ protected:
 
     QString derivedData;
     QString projects;
+    // Puts back the readiness hooks that each test registers.
+    ScopedService<ProjectBuildStatus::ReadinessHooks> readinessHooksScope{nullptr};
 };
 
 TEST_F(ProjectBuildStatusTest, BuiltAppIsSearchedAtAnyDepthInEveryMatchingBuildFolder)
@@ -169,7 +171,7 @@ TEST_F(ProjectBuildStatusTest, OpeningIsAnnouncedUntilItsResultIsKnownAndSelfWor
     mkdir(root + "/ToneGenerator/Sources");
     ProjectBuildStatus::ReadinessHooks hooks;
     hooks.isSelfWork = [](const QString& lower) { return lower.contains("companion app"); };
-    ProjectBuildStatus::setReadinessHooks(hooks);
+    ServiceRegistry::set<ProjectBuildStatus::ReadinessHooks>(std::make_shared<ProjectBuildStatus::ReadinessHooks>(hooks));
     EXPECT_TRUE(ProjectBuildStatus::legacyToneGeneratorReply("", root, "is the tone generator done?"));
     EXPECT_FALSE(ProjectBuildStatus::legacyToneGeneratorReply("", root, "is the companion app tone generator done?"));
     EXPECT_FALSE(ProjectBuildStatus::legacyToneGeneratorReply("", root, "is the tone generator in the middle window done?"));

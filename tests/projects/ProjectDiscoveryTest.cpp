@@ -2,9 +2,11 @@
 
 #include "platform/UserDefaults.h"
 #include "services/projects/KnownProjectsRegistry.h"
+#include "services/projects/LastProjectFolder.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/workspace/WorkspaceSettings.h"
+#include "support/ScopedService.h"
 
 #include <QJsonArray>
 
@@ -64,13 +66,13 @@ TEST_F(ProjectDiscoveryTest, MigrationTurnsOffOldSwitchesAndForgetsAPersonalLast
     ProjectDiscovery::searchDownloadsFolder.set(true);
     last.set(inHome("Desktop/Notes"));
 
-    ProjectDiscovery::setLastProjectPathSetting(nullptr);
+    const ScopedService<LastProjectFolder> none(nullptr);
     ProjectDiscovery::migratePrefs();
     EXPECT_EQ(ProjectDiscovery::searchDesktopFolder.stored(), std::optional(false));
     EXPECT_EQ(ProjectDiscovery::searchDownloadsFolder.stored(), std::optional(false));
     EXPECT_TRUE(last.isSet()) << "without the workspace's setting the key is left alone";
 
-    ProjectDiscovery::setLastProjectPathSetting(&last);
+    const ScopedService<LastProjectFolder> registered(std::make_shared<LastProjectFolder>(last));
     const QString project = projects() + "/Orbit";
     last.set(project);
     ProjectDiscovery::migratePrefs();
@@ -78,7 +80,6 @@ TEST_F(ProjectDiscoveryTest, MigrationTurnsOffOldSwitchesAndForgetsAPersonalLast
     last.set(inHome("Downloads/Orbit"));
     ProjectDiscovery::migratePrefs();
     EXPECT_FALSE(last.isSet());
-    ProjectDiscovery::setLastProjectPathSetting(nullptr);
 }
 
 TEST_F(ProjectDiscoveryTest, LocationScore)

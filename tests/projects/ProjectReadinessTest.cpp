@@ -1,5 +1,6 @@
 #include "services/projects/ProjectReadiness.h"
 #include "services/tools/XcodeProjectNames.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@ namespace {
 // the audit's verdict is the test's.
 class ProjectReadinessTest : public ::testing::Test {
 protected:
+    // Puts back the readiness hooks that each test registers.
+    ScopedService<ProjectBuildStatus::ReadinessHooks> readinessHooksScope{nullptr};
+
     void SetUp() override
     {
         root = home.home() + "/Work";
@@ -19,7 +23,6 @@ protected:
         QDir().mkpath(project);
         install(true, {});
     }
-    void TearDown() override { ProjectBuildStatus::setReadinessHooks({}); }
 
     void install(bool functional, QStringList issues, bool found = true)
     {
@@ -31,7 +34,7 @@ protected:
         hooks.audit = [functional, issues](const QString&) {
             return ProjectBuildStatus::ReadinessHooks::Audit{functional, issues};
         };
-        ProjectBuildStatus::setReadinessHooks(hooks);
+        ServiceRegistry::set<ProjectBuildStatus::ReadinessHooks>(std::make_shared<ProjectBuildStatus::ReadinessHooks>(hooks));
     }
 
     static void touch(const QString& path)

@@ -1,6 +1,8 @@
 #include "projects/ProjectRegistryTestFixture.h"
 
 #include "platform/DateCodec.h"
+#include "services/projects/LastProjectFolder.h"
+#include "support/ScopedService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,10 +179,11 @@ TEST_F(ProjectRegistryTest, PurgeAndExternalPruneDropRecordsAndRepairTheLastFold
 
     registry->setProjects({project("Weather", weather), project("Elsewhere", outside), unnamed});
     const Setting<QString> lastProjectPath{"lastProjectPath", QString()};
-    ProjectDiscovery::setLastProjectPathSetting(&lastProjectPath);
-    lastProjectPath.set(outside);
-    registry->pruneExternalProjectsFromRegistry();
-    ProjectDiscovery::setLastProjectPathSetting(nullptr);
+    {
+        const ScopedService<LastProjectFolder> registered(std::make_shared<LastProjectFolder>(lastProjectPath));
+        lastProjectPath.set(outside);
+        registry->pruneExternalProjectsFromRegistry();
+    }
 
     // A record whose path normalises to nothing is not judged.
     EXPECT_EQ(names(registry->projects()), (QStringList{"Weather", "Blank"}));

@@ -3,7 +3,8 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/prompts/AppConfig.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/MasterTaskJobIntentReader.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 #include "prompts/SystemPromptFixtures.h"
 
@@ -14,9 +15,11 @@ namespace {
 
 class AppConfigTest : public TestHomeFixture {
 protected:
+    // The job parser reads the intent through request understanding, as in the application.
+    ScopedService<JobIntentReader> jobIntents{std::make_shared<MasterTaskJobIntentReader>()};
+
     void SetUp() override
     {
-        MasterTaskIntent::installJobIntentReader();
         LocalOllamaStore::Settings::aiDirectBuild.set(false);
     }
 

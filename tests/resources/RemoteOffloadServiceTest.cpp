@@ -6,6 +6,8 @@
 #include "services/resources/ResourceSettings.h"
 #include "services/resources/StabilityLogStore.h"
 #include "support/DeclaredTools.h"
+#include "support/FakeSshLogin.h"
+#include "support/ScopedService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHome.h"
 #include "tools/LocalSshServer.h"
@@ -125,14 +127,13 @@ protected:
     void SetUp() override
     {
         declareAllTools();
-        RemoteShell::setRunner([this](auto&&...) {
-            ++runs;
-            return QStringLiteral("remote output");
-        });
     }
-    void TearDown() override { RemoteShell::setRunner({}); }
 
     int runs = 0;
+    ScopedService<SshLogin> ssh{std::make_shared<FakeSshLogin>([this](auto&&...) {
+        ++runs;
+        return QStringLiteral("remote output");
+    })};
     ScriptedDialogs::Scope dialogs;
 };
 

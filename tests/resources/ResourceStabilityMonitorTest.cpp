@@ -7,6 +7,9 @@
 #include "services/resources/ResourceSettings.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/StabilityLogStore.h"
+#include "support/FakeSelfLearnSink.h"
+#include "support/FakeSshLogin.h"
+#include "support/ScopedService.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -191,14 +194,13 @@ TEST_F(ResourceStabilityMonitorTest, ProbeOutputIsReadFromItsFirstEightCharacter
 TEST_F(ResourceStabilityMonitorTest, UnconfiguredHostsAreNeverProbed)
 {
     int runs = 0;
-    RemoteShell::setRunner([&](auto&&...) {
+    const ScopedService<SshLogin> ssh(std::make_shared<FakeSshLogin>([&](auto&&...) {
         ++runs;
         return QStringLiteral("0.1");
-    });
+    }));
     atRatio(0.95);
     monitor.refresh();
     EXPECT_FALSE(monitor.isProbing());
-    RemoteShell::setRunner({});
     EXPECT_EQ(runs, 0);
 }
 
@@ -229,31 +231,37 @@ protected:
         writeTestFile(SSHHostRegistry::profilePath(),
                       R"({"builder": {"user": "ops", "auth": "key", "identity_file": "/keys/builder",
                           "resolve_host": "127.0.0.9"}})");
-        RemoteShell::setRunner([this](const QString& host, const QString& user, const QString& command,
-                                      const QString& identityFile, const QString& password, const CancelToken*) {
-            calls.append({host, user, identityFile, password});
-            EXPECT_EQ(command, MemoryStabilityService::linuxSwapScript());
-            return reply;
-        });
-        MemoryStabilityService::setSelfLearnRecorder(
-            [this](const QString& prompt, const QString& kind, bool success, const std::optional<QString>& tone) {
-                EXPECT_EQ(prompt, QStringLiteral("yes swap"));
-                EXPECT_EQ(kind, QStringLiteral("action"));
-                EXPECT_EQ(tone, std::nullopt);
-                learned.append(success);
-            });
     }
     void TearDown() override
     {
         // The learning call of the last step is still queued and holds this fixture.
         QCoreApplication::sendPostedEvents();
-        RemoteShell::setRunner({});
-        MemoryStabilityService::setSelfLearnRecorder({});
+    }
+
+    // The outcomes recorded as learnt, after checking each is the swap step's record.
+    QList<bool> learned() const
+    {
+        QList<bool> outcomes;
+        for (const FakeSelfLearnSink::Record& record : learnt->records) {
+            EXPECT_EQ(record.prompt, QStringLiteral("yes swap"));
+            EXPECT_EQ(record.intentKind, QStringLiteral("action"));
+            EXPECT_EQ(record.tone, std::nullopt);
+            outcomes.append(record.success);
+        }
+        return outcomes;
     }
 
     QString reply;
     QList<QStringList> calls;
-    QList<bool> learned;
+    std::shared_ptr<FakeSelfLearnSink> learnt = std::make_shared<FakeSelfLearnSink>();
+    ScopedService<SelfLearnSink> registeredLearnt{learnt};
+    ScopedService<SshLogin> ssh{std::make_shared<FakeSshLogin>(
+        [this](const QString& host, const QString& user, const QString& command, const QString& identityFile,
+               const QString& password, const CancelToken*) {
+            calls.append({host, user, identityFile, password});
+            EXPECT_EQ(command, MemoryStabilityService::linuxSwapScript());
+            return reply;
+        })};
 };
 
 TEST_F(SwapStepTest, ReportsSuccessOnlyWhenSwapIsOn)
@@ -276,12 +284,12 @@ TEST_F(SwapStepTest, ReportsSuccessOnlyWhenSwapIsOn)
     };
     for (const auto& c : cases) {
         reply = c.output;
-        learned.clear();
+        learnt->records.clear();
         EXPECT_EQ(MemoryStabilityService::applyLinuxSwapIfConfirmed(QStringLiteral("builder"), QString(), std::nullopt,
                                                                      std::nullopt),
                   c.expected);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !learned.isEmpty(); }, 5000));
-        EXPECT_EQ(learned.first(), c.success) << c.output.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !learnt->records.isEmpty(); }, 5000));
+        EXPECT_EQ(learned().first(), c.success) << c.output.toStdString();
         const auto entries = StabilityLogStore::load();
         ASSERT_FALSE(entries.isEmpty());
         EXPECT_EQ(entries.first().kind, QStringLiteral("linux_swap_applied"));

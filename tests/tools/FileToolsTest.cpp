@@ -1,3 +1,4 @@
+#include "services/cloud/CloudLocalChangeObserver.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/tools/DeletePath.h"
 #include "services/tools/EditFile.h"
@@ -5,6 +6,8 @@
 #include "services/tools/LocalChangeNote.h"
 #include "services/tools/ReadFile.h"
 #include "services/tools/WriteFile.h"
+#include "support/RecordingLocalChangeObserver.h"
+#include "support/ScopedService.h"
 #include "ToolLayerFixture.h"
 
 #include <QCoreApplication>
@@ -186,15 +189,9 @@ TEST_F(FileToolsTest, WritesReportWhatTheyChangedAndFailuresReportNothing)
 
 TEST_F(FileToolsTest, ChangesAreNotedOnTheMainThread)
 {
-    struct Noted {
-        QString path;
-        std::optional<QString> content;
-        bool deleted;
-    };
-    QList<Noted> noted;
-    setLocalChangeObserver([&noted](const QString& path, const std::optional<QString>& content, bool deleted) {
-        noted.append({path, content, deleted});
-    });
+    const auto observer = std::make_shared<RecordingLocalChangeObserver>();
+    const ScopedService<LocalChangeObserver> registered(observer);
+    const QList<RecordingLocalChangeObserver::Noted>& noted = observer->noted;
 
     writeFile(at("n.txt"), "one two");
     editFile(at("n.txt"), "two", "three");
@@ -205,7 +202,6 @@ TEST_F(FileToolsTest, ChangesAreNotedOnTheMainThread)
     deletePath(at("n.txt"));
     EXPECT_TRUE(noted.isEmpty()); // queued, never waited for
     QCoreApplication::processEvents();
-    setLocalChangeObserver({});
 
     ASSERT_EQ(noted.size(), 3);
     EXPECT_EQ(noted[0].path, at("n.txt"));
@@ -219,9 +215,7 @@ TEST_F(FileToolsTest, ChangesAreNotedOnTheMainThread)
 TEST_F(FileToolsTest, ChangesInsideABoundFolderWaitForTheCloudPush)
 {
     // Wired as at start-up.
-    setLocalChangeObserver([](const QString& path, const std::optional<QString>& content, bool deleted) {
-        CloudProjectSync::shared().noteLocalChange(path, content, deleted);
-    });
+    const ScopedService<LocalChangeObserver> registered(std::make_shared<CloudLocalChangeObserver>());
     const QString mirror = testHome.home() + "/DUZIVE/Data/cloud-temp/p1";
     CloudProjectSync::shared().bindTempRoot("p1", mirror);
 
@@ -232,7 +226,6 @@ TEST_F(FileToolsTest, ChangesInsideABoundFolderWaitForTheCloudPush)
     writeFile(at("d.txt"), "not bound");
     deletePath(mirror + "/b.txt");
     QCoreApplication::processEvents();
-    setLocalChangeObserver({});
 
     using Change = CloudProjectSync::Change;
     EXPECT_EQ(CloudProjectSync::shared().takePendingChanges("p1"),

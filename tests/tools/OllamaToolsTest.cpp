@@ -1,5 +1,7 @@
 #include "services/tools/OllamaTools.h"
 #include "support/DeclaredTools.h"
+#include "support/FakeProgrammingTaskTest.h"
+#include "support/ScopedService.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +40,6 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-// Resets the start-up hook whatever a test installs.
-struct ProgrammingTaskTestScope {
-    explicit ProgrammingTaskTestScope(OllamaTools::ProgrammingTaskTest test)
-    {
-        OllamaTools::setProgrammingTaskTest(std::move(test));
-    }
-    ~ProgrammingTaskTestScope() { OllamaTools::setProgrammingTaskTest({}); }
-};
 
 // The catalogue as the application builds it from every area's declarations.
 class OllamaToolsTest : public DeclaredToolsTest {};
@@ -154,7 +148,8 @@ TEST_F(OllamaToolsTest, BuildToolsOfferedToProgrammingTasksInCatalogueOrder)
         const QJsonArray tools = OllamaTools::definitions("build me a notes app");
         EXPECT_EQ(tools.size(), 70);
     }
-    ProgrammingTaskTestScope scope([](const QString& prompt) { return prompt.contains("app"); });
+    const ScopedService<ProgrammingTaskTest> scope(
+        std::make_shared<FakeProgrammingTaskTest>([](const QString& prompt) { return prompt.contains("app"); }));
     EXPECT_EQ(OllamaTools::definitions("what is the weather in Oslo?"), OllamaTools::definitions());
     EXPECT_EQ(namesOf(OllamaTools::definitions("build me a notes app")),
               QStringList({"run_terminal", "read_file", "write_file", "edit_file", "list_directory", "create_directory",

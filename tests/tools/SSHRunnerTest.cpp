@@ -5,6 +5,8 @@
 
 #include "platform/PlatformPaths.h"
 #include "services/devtools/SSHRunner.h"
+#include "support/FakeSshCredentialSource.h"
+#include "support/ScopedService.h"
 #include "ToolLayerFixture.h"
 
 #include <QDir>
@@ -150,7 +152,6 @@ protected:
         profiles.write(R"({"box.example.org": {"user": "puser", "auth": "password", "password_file": "~/box.pw",
                                                "identity_file": "~/profile_key", "resolve_host": "10.9.8.7"}})");
     }
-    ~SshCompletionTest() override { ToolExecutor::setSshCredentialLookup({}); }
 
     QString bin() const { return testHome.path(QStringLiteral("bin")); }
     void writeTool(const QString& name, const QByteArray& script)
@@ -195,11 +196,9 @@ TEST_F(SshCompletionTest, DottedHostWithoutKeyTakesProfileKeyAndPassword)
 
 TEST_F(SshCompletionTest, PlaceholderUserTakesProfileUserAndVaultPassword)
 {
-    ToolExecutor::setSshCredentialLookup([](const QString& host, const QString& user, const QString& root) -> std::optional<QString> {
-        if (host == QLatin1String("plain") && user == QLatin1String("vuser") && root == QLatin1String("/p"))
-            return QStringLiteral("vault-pw");
-        return std::nullopt;
-    });
+    auto vault = std::make_shared<FakeSshCredentialSource>();
+    vault->passwords.insert({QStringLiteral("plain"), QStringLiteral("vuser"), QStringLiteral("/p")}, QStringLiteral("vault-pw"));
+    const ScopedService<SshCredentialSource> credentials(vault);
     // An explicit user with a key file: the vault password for (host, user).
     EXPECT_TRUE(ToolExecutor::sshRun(QStringLiteral("plain"), QStringLiteral("vuser"), QStringLiteral("id"), QStringLiteral("/nokey"),
                                      QStringLiteral("/p"))

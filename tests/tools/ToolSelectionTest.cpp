@@ -1,8 +1,10 @@
 #include "services/ai/LocalOllamaStore.h"
+#include "services/engine/IntentProgrammingTaskTest.h"
 #include "services/engine/ToolSelection.h"
 #include "services/routing/AllModelsOrchestrator.h"
 #include "services/tools/OllamaTools.h"
 #include "support/DeclaredTools.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QJsonArray>
@@ -26,9 +28,9 @@ protected:
     {
         LocalOllamaStore::Settings::aiDirectBuild.set(false);
         declareAllTools();
-        ToolSelection::install();
     }
-    void TearDown() override { OllamaTools::setProgrammingTaskTest({}); }
+
+    ScopedService<ProgrammingTaskTest> selection{std::make_shared<IntentProgrammingTaskTest>()};
 };
 
 TEST_F(ToolSelectionTest, ProgrammingTasksGetTheBuildToolsInCatalogueOrder)

@@ -2,7 +2,6 @@
 
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectDiscovery.h"
-#include "services/understanding/UnderstandingHooks.h"
 #include "support/PlanJson.h"
 #include "support/TestHome.h"
 
@@ -28,7 +27,6 @@ protected:
     void TearDown() override
     {
         DuziveInstallLayout::resetForTesting();
-        UnderstandingHooks::lookups() = {};
     }
 
     std::string expected(const QString& json) const

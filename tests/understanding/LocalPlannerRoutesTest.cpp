@@ -2,6 +2,7 @@
 
 #include "LocalPlannerFixture.h"
 #include "services/understanding/PathOpenerRequestRules.h"
+#include "support/ScopedService.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ TEST_F(LocalPlannerRoutesTest, RequestsGetTheirWholePlan)
     ASSERT_TRUE(writeTestFile(testHome.home() + "/notes/todo.txt", "milk"));
     ASSERT_TRUE(writeTestFile(testHome.home() + "/work/Demo/project.yml", "name: Demo"));
     ASSERT_TRUE(writeTestFile(projects + "/Kitchen/recipes.md", "soup"));
-    PathOpenerRequestRules::install();
+    const ScopedService<PathOpener::RequestRules> pathRules(
+        std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     const RouteRow rows[] = {
         // The program itself, the vault and the release work: marker plans.
         {"show me the audit log", "", R"J({"steps":[],"summary":"Show audit log"})J"},

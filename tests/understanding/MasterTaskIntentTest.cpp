@@ -1,7 +1,8 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/MasterTaskIntent.h"
-#include "services/understanding/UnderstandingHooks.h"
+#include "support/FakeSelfLearnSink.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -36,15 +37,13 @@ protected:
     void SetUp() override
     {
         LocalOllamaStore::Settings::aiDirectBuild.set(false);
-        savedTests = UnderstandingHooks::tests();
         // The chat's learned patterns say one prompt wants a conversation only.
-        UnderstandingHooks::tests().learnedConversationOnly = [](const QString& prompt) {
-            return prompt == QLatin1String("rust borrow checker tips for lifetimes, traits and generic bounds in big code");
-        };
+        learnt->conversationOnly = {
+            QStringLiteral("rust borrow checker tips for lifetimes, traits and generic bounds in big code")};
     }
-    void TearDown() override { UnderstandingHooks::tests() = savedTests; }
 
-    UnderstandingHooks::Tests savedTests;
+    std::shared_ptr<FakeSelfLearnSink> learnt = std::make_shared<FakeSelfLearnSink>();
+    ScopedService<SelfLearnSink> registeredLearnt{learnt};
 };
 
 TEST_F(MasterTaskIntentTest, FirstMatchChainWithStatusAndAnnouncement)

@@ -1,7 +1,8 @@
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/UnderstandingHooks.h"
 
 #include "services/ai/AIEndpoints.h"
+#include "support/FakeSshLogin.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -89,7 +90,8 @@ TEST_F(TestHomeFixture, ImagePathsKeepTheirForm)
 
 class ParseSSHTest : public TestHomeFixture {
 protected:
-    void TearDown() override { UnderstandingHooks::lookups().sshHostDefaults = nullptr; }
+    std::shared_ptr<FakeSshLogin> ssh = std::make_shared<FakeSshLogin>();
+    ScopedService<SshLogin> registeredSsh{ssh};
 };
 
 TEST_F(ParseSSHTest, HostUserCommandAndProfile)
@@ -109,10 +111,7 @@ TEST_F(ParseSSHTest, HostUserCommandAndProfile)
               AIClient::lanHostAddress());
 
     // A host profile supplies the user and the key; a written user wins.
-    UnderstandingHooks::lookups().sshHostDefaults = [](const QString& host) {
-        return host == "10.0.0.9" ? UnderstandingHooks::SSHHostDefaults{"deploy", "~/.ssh/id_key"}
-                                  : UnderstandingHooks::SSHHostDefaults{};
-    };
+    ssh->profiles.insert("10.0.0.9", {"deploy", "~/.ssh/id_key"});
     args = parseSSH("10.0.0.9 run ls");
     EXPECT_EQ(*args, (QVariantMap{{"host", "10.0.0.9"}, {"user", "deploy"}, {"command", "ls"},
                                   {"identity_file", QDir::homePath() + "/.ssh/id_key"}}));

@@ -6,6 +6,8 @@
 #include "services/projects/ProjectRegistry.h"
 #include "services/projects/ScaffoldedProject.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "support/FakeChatDirectory.h"
+#include "support/ScopedService.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -32,7 +34,6 @@ protected:
     void TearDown() override
     {
         DuziveInstallLayout::resetForTesting();
-        UnderstandingHooks::lookups() = {};
     }
 
     QString sample(const QString& name)
@@ -42,6 +43,8 @@ protected:
     }
 
     QString projects, calculator, browser, tone;
+    std::shared_ptr<FakeChatDirectory> chats = std::make_shared<FakeChatDirectory>();
+    ScopedService<ChatDirectory> registeredChats{chats};
 };
 
 using ProjectTaskResolver::DeleteIntent;
@@ -131,12 +134,10 @@ TEST_F(ProjectRequestsTest, RepositoryList)
     EXPECT_EQ(ProjectTaskResolver::formatRepositoryList(),
               "No repositories yet. Open a folder or say **create a new project called MyApp** — it appears under "
               "Repositories with agents underneath.");
-    UnderstandingHooks::ChatFolder busy{tone, "ToneGenerator", {}};
+    ChatDirectory::Folder busy{tone, "ToneGenerator", {}};
     for (int i = 1; i <= 7; ++i)
         busy.sessions.append({QString("Chat %1").arg(i), QString("%1m").arg(i)});
-    UnderstandingHooks::lookups().chatRepositoryGroups = [busy, calc = calculator] {
-        return QList<UnderstandingHooks::ChatFolder>{busy, {calc, "BusinessCalculator", {}}};
-    };
+    chats->repositories = {busy, {calculator, "BusinessCalculator", {}}};
     EXPECT_EQ(ProjectTaskResolver::formatRepositoryList(),
               "**Repositories** (2) — agents listed under each folder:\n"
               "📁 **ToneGenerator**\n"
@@ -184,9 +185,7 @@ TEST_F(ProjectRequestsTest, ReferencedProjects)
     // A create request is never a reference.
     EXPECT_EQ(detectReferencedProject("create a new app called Tone Studio", calculator), std::nullopt);
     // A chat folder outside the workspace is never offered.
-    UnderstandingHooks::lookups().chatProjectGroups = [] {
-        return QList<UnderstandingHooks::ChatFolder>{{"/etc/Orbitel", "Orbitel", {}}};
-    };
+    chats->projects = {{"/etc/Orbitel", "Orbitel", {}}};
     EXPECT_EQ(detectReferencedProject("the orbitel login is slow", calculator), std::nullopt);
     EXPECT_EQ(detectReferencedProject("the weather is nice", calculator), std::nullopt);
 }

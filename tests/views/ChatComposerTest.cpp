@@ -8,6 +8,8 @@
 #include "views/chat/ComposerSymbolButton.h"
 #include "views/common/PlainButton.h"
 #include "views/settings/DuziveSettingsOpener.h"
+#include "support/RecordingSettingsWindowHost.h"
+#include "support/ScopedService.h"
 #include "platform/Dialogs.h"
 #include "support/AnsweringDialogs.h"
 
@@ -327,13 +329,14 @@ TEST_F(ChatComposerTest, TheAddMenuShowsAndWritesThePreferencesAndOpensSettings)
     plan->trigger();
     EXPECT_EQ(prefs.agentChatMode(), AgentChatMode::plan);
 
-    QStringList opened;
-    DuziveSettingsOpener::setHandler([&](const QString& section) { opened.append(section); });
-    QAction* skills = composerMenuAction(menu->addMenu(), QStringLiteral("Skills"));
-    ASSERT_NE(skills, nullptr);
-    skills->trigger();
-    DuziveSettingsOpener::setHandler({});
-    EXPECT_EQ(opened, QStringList{QStringLiteral("rules")});
+    {
+        const auto settings = std::make_shared<RecordingSettingsWindowHost>();
+        const ScopedService<DuziveSettingsOpener::SettingsWindowHost> registered(settings);
+        QAction* skills = composerMenuAction(menu->addMenu(), QStringLiteral("Skills"));
+        ASSERT_NE(skills, nullptr);
+        skills->trigger();
+        EXPECT_EQ(settings->opened, QStringList{QStringLiteral("rules")});
+    }
     // Without a handler the request is only logged.
     DuziveSettingsOpener::open(QStringLiteral("tools"));
 }

@@ -1,6 +1,7 @@
 #include "support/ClosedModelRoutes.h"
 #include "support/DeclaredTools.h"
 #include "support/RecordingHostServices.h"
+#include "support/ScopedService.h"
 #include "support/ScriptedModelServer.h"
 #include "support/TestHome.h"
 
@@ -10,7 +11,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
-#include "services/understanding/MasterTaskIntent.h"
+#include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/chat/AgentEngineChatGateway.h"
 #include "views/chat/ChatPanelController.h"
@@ -25,11 +26,13 @@ namespace {
 // the model server with the workspace context and leaves the composer empty.
 class ChatPanelControllerEngineTest : public ::testing::Test {
 protected:
+    // The job parser reads the intent through request understanding, as in the application.
+    ScopedService<JobIntentReader> jobIntents{std::make_shared<MasterTaskJobIntentReader>()};
+
     void SetUp() override
     {
         closeModelRoutes();
         declareAllTools();
-        MasterTaskIntent::installJobIntentReader();
         // No model server elsewhere than the test's own.
         hostServices.offload = &RecordingHostServices::keepLocal;
         engine = std::make_unique<AgentEngine>(nullptr, &hostServices);

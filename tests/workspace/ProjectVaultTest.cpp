@@ -4,6 +4,8 @@
 #include "services/workspace/ProjectMemoryStore.h"
 #include "services/workspace/ProjectVault.h"
 #include "services/workspace/VaultUpdater.h"
+#include "support/FakeSshLogin.h"
+#include "support/ScopedService.h"
 #include "support/TestClock.h"
 
 #include <QFile>
@@ -107,14 +109,17 @@ TEST_F(ProjectVaultTest, CredentialFormsAndWhatTheChatShows)
 TEST_F(ProjectVaultTest, SshSaveNotesAVerifiedLoginAndSavesAFailedOneAnyway)
 {
     QStringList commands;
-    VaultUpdater::setSshLoginRunner([&commands](const QString& host, const QString& user, const QString& command,
-                                                const QString&, const CancelToken*) {
-        commands.append(user + "@" + host + " " + command);
-        return host == "10.0.0.5" ? QString("vault-ok") : QString("Error: Permission denied");
-    });
+    QStringList passwords;
+    const ScopedService<SshLogin> ssh(std::make_shared<FakeSshLogin>(
+        [&](const QString& host, const QString& user, const QString& command, const QString&,
+            const QString& password, const CancelToken*) {
+            commands.append(user + "@" + host + " " + command);
+            passwords.append(password);
+            return host == "10.0.0.5" ? QString("vault-ok") : QString("Error: Permission denied");
+        }));
     const auto ok = VaultUpdater::processIfCredentialIntent("password is hunter22 for deploy@10.0.0.5", root, true);
     const auto refused = VaultUpdater::processIfCredentialIntent("password is nope for deploy@10.0.0.9", root, true);
-    VaultUpdater::setSshLoginRunner({});
+    EXPECT_EQ(passwords, QStringList({"hunter22", "nope"}));
     ASSERT_TRUE(ok && refused);
     EXPECT_EQ(commands, QStringList({"deploy@10.0.0.5 echo vault-ok", "deploy@10.0.0.9 echo vault-ok"}));
     EXPECT_EQ(ok->verified, std::optional<bool>(true));

@@ -6,7 +6,6 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
-#include "platform/HookSlot.h"
 #include "platform/HttpClient.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
@@ -14,6 +13,7 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
+#include "services/foundation/ApplicationShell.h"
 #include "services/tools/ShellRunner.h"
 
 #include <QCoreApplication>
@@ -33,12 +33,6 @@ namespace {
 
 const QString kInstallerLogTitle = QStringLiteral("Auto-update");
 const QString kInstallerAppName = QStringLiteral("DUZIVE");
-
-HookSlot<std::function<void()>>& installerQuitSlot()
-{
-    static HookSlot<std::function<void()>> slot;
-    return slot;
-}
 
 const QString kInstallerFolderPrefix = QStringLiteral("duzive-update-");
 
@@ -162,11 +156,6 @@ bool AutoUpdateService::isTrustedUpdateAddress(const QUrl& url)
     return loopback.match(host).hasMatch();
 }
 
-void AutoUpdateService::setQuitAfterInstall(std::function<void()> quit)
-{
-    installerQuitSlot().set(std::move(quit));
-}
-
 QCoro::Task<std::optional<QString>> AutoUpdateService::downloadAndInstall(PlatformEntry entry)
 {
     const QUrl url(entry.downloadUrl, QUrl::StrictMode);
@@ -211,8 +200,8 @@ QCoro::Task<std::optional<QString>> AutoUpdateService::downloadAndInstall(Platfo
     }
     log(kInstallerLogTitle, QStringLiteral("\u2705 Install script finished"), *output);
     m_quitAfterInstall = Clock::shared().singleShot(settings.quitDelay, this, [] {
-        if (const auto quit = installerQuitSlot().get())
-            quit();
+        if (const std::shared_ptr<ApplicationShell> shell = ApplicationShell::registered())
+            shell->quitAfterUpdate();
     });
     co_return std::nullopt;
 }

@@ -80,9 +80,6 @@ public:
     static QString defaultWorkParent();
     // True for an HTTPS address and for one on this machine (loopback).
     static bool isTrustedUpdateAddress(const QUrl& url);
-    // The application's quit without a dialog after an install (set at start-up: the
-    // program shell sits above the services). Without one, nothing quits.
-    static void setQuitAfterInstall(std::function<void()> quit);
 
     static AutoUpdateService& shared();
     // Over the shared server store and the configured version and build.

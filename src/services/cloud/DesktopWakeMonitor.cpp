@@ -5,6 +5,7 @@
 #include "platform/HttpClient.h"
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
+#include "services/foundation/ApplicationShell.h"
 #include "services/app/DuziveServerStore.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/LiveScreenPublisher.h"
@@ -91,8 +92,9 @@ QCoro::Task<void> DesktopWakeMonitor::tick()
 
 void DesktopWakeMonitor::launchOrActivate()
 {
-    if (activateApplication)
-        activateApplication();
+    // The application's windows come forward through the registered program shell.
+    if (const std::shared_ptr<ApplicationShell> shell = ApplicationShell::registered())
+        shell->raiseWindows();
     LiveScreenPublisher& publisher = LiveScreenPublisher::shared();
     publisher.machineId = DeviceIdentity::machineId();
     publisher.startPollingAuthorization();

@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 // Lets the phone bring this desktop forward: while the application runs it asks the API
@@ -18,9 +17,6 @@ public:
 
     static DesktopWakeMonitor& shared();
     explicit DesktopWakeMonitor(QObject* parent = nullptr);
-
-    // Raises and activates the application's window; set by the application.
-    std::function<void()> activateApplication;
 
     // (Re)starts the poll timer; the first poll comes 2.5 s later.
     void start();

@@ -54,8 +54,9 @@ QString open(const QString& path, const std::optional<QString>& application = st
 QString workspaceFolder(const QString& path);
 
 // The request tests and project lookups of request understanding, which sits above the
-// developer tools and installs them at start-up. A test not installed answers false, a
-// lookup finds nothing and the project name is the given default.
+// developer tools; the application registers them in the ServiceRegistry. Without them,
+// or for a member left empty, a test answers false, a lookup finds nothing and the
+// project name is the given default.
 struct RequestRules {
     std::function<bool(const QString& lower)> looksLikeDirectScaffoldTask;
     std::function<bool(const QString& lower)> scaffoldCodeBuildKeywords;
@@ -66,7 +67,5 @@ struct RequestRules {
     std::function<std::optional<QString>(const QString& name)> findProject;
     std::function<QString(const QString& text, const QString& fallback)> normalizedProjectName;
 };
-// Installed once before the first request; read from any thread afterwards.
-void setRequestRules(RequestRules rules);
 
 } // namespace PathOpener

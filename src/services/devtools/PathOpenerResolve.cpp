@@ -4,6 +4,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/devtools/PathOpenerSearch.h"
+#include "services/foundation/ServiceRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/media/MediaConfig.h"
 #include "services/projects/ProjectDiscovery.h"
@@ -18,10 +19,13 @@ namespace PathOpener {
 
 namespace {
 
-RequestRules& openerRules()
+// The registered rules, or none (every test false, every lookup empty).
+std::shared_ptr<const RequestRules> openerRules()
 {
-    static RequestRules rules;
-    return rules;
+    if (std::shared_ptr<const RequestRules> rules = ServiceRegistry::get<RequestRules>())
+        return rules;
+    static const std::shared_ptr<const RequestRules> none = std::make_shared<RequestRules>();
+    return none;
 }
 
 bool openerTest(const std::function<bool(const QString&)>& test, const QString& lower)
@@ -61,7 +65,8 @@ bool openerHasWholeWord(const QString& lower, const QString& word)
 
 bool openerIsVoiceRecorderRequest(const QString& lower)
 {
-    const RequestRules& rules = openerRules();
+    const std::shared_ptr<const RequestRules> held = openerRules();
+    const RequestRules& rules = *held;
     return !openerTest(rules.openOnlyIntentKeywords, lower)
         && (openerTest(rules.voiceRecorderKeywords, lower) || openerTest(rules.voiceRecorderProKeywords, lower));
 }
@@ -69,7 +74,7 @@ bool openerIsVoiceRecorderRequest(const QString& lower)
 // "Create a picture of a cat and open it": the media route makes the picture first.
 bool openerIsCreateMediaThenOpen(const QString& lower)
 {
-    if (openerTest(openerRules().scaffoldCodeBuildKeywords, lower) || openerIsVoiceRecorderRequest(lower))
+    if (openerTest(openerRules()->scaffoldCodeBuildKeywords, lower) || openerIsVoiceRecorderRequest(lower))
         return false;
     if (!openerContainsAny(lower, {"create", "make", "generate", "show me", "draw"}))
         return false;
@@ -205,7 +210,8 @@ QString openerCleanedSearchNeedle(const QString& q)
     QString copy = q;
     for (const char* word : {"project", "app", "sketch", "file", "folder", "directory", "program", "application"})
         copy = openerReplaceAll(copy, (QByteArray("(?i)\\b") + word + "\\b").constData(), QStringLiteral(" "));
-    if (const auto& named = openerRules().normalizedProjectName) {
+    const std::shared_ptr<const RequestRules> rules = openerRules();
+    if (const auto& named = rules->normalizedProjectName) {
         const QString name = named(copy, QString());
         if (!name.isEmpty() && name != QLatin1String("MyProject"))
             return name.toLower();
@@ -247,11 +253,6 @@ ResolvedTarget openerSearchTarget(const QString& match, const std::optional<QStr
 
 } // namespace
 
-void setRequestRules(RequestRules rules)
-{
-    openerRules() = std::move(rules);
-}
-
 bool shouldOpenInXcode(const QString& path)
 {
     if (path.endsWith(QLatin1String(".xcodeproj")) || path.endsWith(QLatin1String(".xcworkspace")))
@@ -286,7 +287,8 @@ std::optional<ResolvedTarget> resolve(const QString& query, const QString& proje
     if (q.isEmpty())
         return std::nullopt;
     const QString lower = q.toLower();
-    const RequestRules& rules = openerRules();
+    const std::shared_ptr<const RequestRules> held = openerRules();
+    const RequestRules& rules = *held;
     if (openerIsCreateMediaThenOpen(lower) || openerTest(rules.looksLikeDirectScaffoldTask, lower)
         || openerIsVoiceRecorderRequest(lower))
         return std::nullopt;

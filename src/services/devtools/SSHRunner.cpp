@@ -1,9 +1,9 @@
 #include "services/devtools/SSHRunner.h"
 
-#include "platform/HookSlot.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
 #include "services/devtools/SSHHostRegistry.h"
+#include "services/devtools/SshCredentialSource.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/TerminalStream.h"
@@ -18,20 +18,14 @@ namespace ToolExecutor {
 
 namespace {
 
-HookSlot<SshCredentialLookup>& lookupSlot()
-{
-    static HookSlot<SshCredentialLookup> slot;
-    return slot;
-}
-
 QString vaultPassword(const QString& host, const QString& user, const std::optional<QString>& projectRoot)
 {
     if (!projectRoot)
         return {};
-    const SshCredentialLookup lookup = lookupSlot().get();
-    if (!lookup)
+    const std::shared_ptr<SshCredentialSource> credentials = SshCredentialSource::registered();
+    if (!credentials)
         return {};
-    return lookup(host, user, *projectRoot).value_or(QString());
+    return credentials->password(host, user, *projectRoot).value_or(QString());
 }
 
 // Names that ssh would read as options or that carry shell or ssh syntax are refused.
@@ -77,11 +71,6 @@ QString withHostKeyVerdict(const QString& result, const QString& host)
 }
 
 } // namespace
-
-void setSshCredentialLookup(SshCredentialLookup lookup)
-{
-    lookupSlot().set(std::move(lookup));
-}
 
 QString sshRunResolved(const QString& host, const QString& user, const QString& command,
                        const QString& identityFile, const QString& password, const CancelToken* cancel)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class CancelToken;
@@ -11,7 +10,7 @@ class CancelToken;
 namespace ToolExecutor {
 
 // Completes user, key file and password from the host profiles and the project's
-// credentials, then runs the command with sshRunResolved.
+// credentials (the registered SshCredentialSource), then runs the command with sshRunResolved.
 QString sshRun(const QString& host, const QString& user, const QString& command,
                const QString& identityFile, const std::optional<QString>& projectRoot,
                const CancelToken* cancel = nullptr);
@@ -20,11 +19,5 @@ QString sshRun(const QString& host, const QString& user, const QString& command,
 QString sshRunResolved(const QString& host, const QString& user, const QString& command,
                        const QString& identityFile, const QString& password,
                        const CancelToken* cancel = nullptr);
-
-// The password of a stored project credential for (host, user), or none. The project
-// vault installs its lookup here; without one no credential matches.
-using SshCredentialLookup = std::function<std::optional<QString>(
-    const QString& host, const QString& user, const QString& projectRoot)>;
-void setSshCredentialLookup(SshCredentialLookup lookup);
 
 } // namespace ToolExecutor

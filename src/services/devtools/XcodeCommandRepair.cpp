@@ -3,6 +3,7 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/devtools/XcodeTools.h"
+#include "services/foundation/ServiceRegistry.h"
 #include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/AppleProjectFolder.h"
@@ -184,9 +185,20 @@ QString xcodePostRunRetry(const QString& result, const std::optional<QString>& c
     return rebuilt + QStringLiteral("\n\n(auto-retry via build_project — AI used wrong Xcode scheme)");
 }
 
+XcodePreRun XcodeCommandRepair::beforeRun(const QString& command, const std::optional<QString>& cwd,
+                                          const CancelToken* cancel)
+{
+    return xcodePreRunRepair(command, cwd, cancel);
+}
+
+QString XcodeCommandRepair::afterRun(const QString& result, const std::optional<QString>& cwd, const CancelToken* cancel)
+{
+    return xcodePostRunRetry(result, cwd, cancel);
+}
+
 void installXcodeCommandRepair()
 {
-    setXcodeRunRepair({xcodePreRunRepair, xcodePostRunRetry});
+    ServiceRegistry::set<XcodeRunRepair>(std::make_shared<XcodeCommandRepair>());
 }
 
 } // namespace ToolExecutor

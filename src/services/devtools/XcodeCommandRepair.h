@@ -11,7 +11,7 @@ class CancelToken;
 // the scheme, a project path relative to the wrong folder, the workspace or pbxproj as
 // target, the parent folder as working folder). Each repair is reported to the model by
 // a note in parentheses at the end of the result. The shell runner calls the two run
-// steps through the hook that installXcodeCommandRepair() sets.
+// steps through the XcodeRunRepair that installXcodeCommandRepair() registers.
 namespace ToolExecutor {
 
 struct XcodeInvocationFix {
@@ -35,7 +35,15 @@ XcodePreRun xcodePreRunRepair(const QString& command, const std::optional<QStrin
 QString xcodePostRunRetry(const QString& result, const std::optional<QString>& cwd,
                           const CancelToken* cancel);
 
-// Installs the two run steps above into the shell runner.
+// The two run steps above as the shell runner's repair.
+class XcodeCommandRepair final : public XcodeRunRepair {
+public:
+    XcodePreRun beforeRun(const QString& command, const std::optional<QString>& cwd,
+                          const CancelToken* cancel) override;
+    QString afterRun(const QString& result, const std::optional<QString>& cwd, const CancelToken* cancel) override;
+};
+
+// Registers XcodeCommandRepair in the ServiceRegistry for the shell runner.
 void installXcodeCommandRepair();
 
 } // namespace ToolExecutor

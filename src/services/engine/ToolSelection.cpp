@@ -1,7 +1,6 @@
 #include "services/engine/ToolSelection.h"
 
 #include "services/routing/AllModelsOrchestrator.h"
-#include "services/tools/OllamaTools.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/MasterTaskIntent.h"
 
@@ -16,11 +15,6 @@ bool isProgrammingTask(const QString& prompt)
     if (LocalIntentRouter::scaffoldCodeBuildKeywordsDirect(intent.lower))
         return true;
     return AllModelsOrchestrator::isProgrammingTask(intent.prompt);
-}
-
-void install()
-{
-    OllamaTools::setProgrammingTaskTest(&isProgrammingTask);
 }
 
 } // namespace ToolSelection

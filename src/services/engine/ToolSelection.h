@@ -6,16 +6,13 @@
 // schemas and the build subset; whether a prompt is a programming task rests on the
 // request's resolved intent and keyword rules of request understanding and model
 // access, which the tool layer may not include and which may not include each other's
-// callers, so the test lives here with the run loop that asks for the tools, and is
-// handed to the catalogue at start-up.
+// callers, so the test lives here with the run loop that asks for the tools, and reaches
+// the catalogue as the registered IntentProgrammingTaskTest.
 namespace ToolSelection {
 
 // True, in this order, when the resolved intent is a direct scaffold or a code edit,
 // when the lower-cased request asks to scaffold, write code or build, or when it holds a
 // programming-task keyword.
 bool isProgrammingTask(const QString& prompt);
-
-// Hands the test above to the tool catalogue.
-void install();
 
 } // namespace ToolSelection

@@ -39,8 +39,8 @@ struct Result {
 // Where one query's hits come from. Blocking (it runs on the work pool), it ends early
 // when `cancel` is set; an empty list lets the run fall back to the built-in hits.
 using SearchSource = std::function<QList<SearchHit>(const QString& query, const CancelToken& cancel)>;
-// The process-wide source the runs ask; none (the default) means built-in hits only.
-// Tests hand in their own; callable from any thread.
+// The process-wide source the runs ask (held in the ServiceRegistry); none (the default)
+// means built-in hits only. Tests hand in their own; callable from any thread.
 void setSearchSource(SearchSource source);
 
 // The category of the lower-cased request, first match wins.

@@ -6,9 +6,9 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/foundation/ServiceRegistry.h"
 
 #include <QSet>
-#include <mutex>
 
 namespace {
 
@@ -18,22 +18,15 @@ constexpr qsizetype kResearchHitTarget = 48;
 constexpr qsizetype kResearchSourceLines = 5;
 constexpr qsizetype kResearchSnippetCut = 120;
 
-std::mutex& researchSourceMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-ResearchEngine::SearchSource& researchSourceSlot()
-{
-    static ResearchEngine::SearchSource source;
-    return source;
-}
+// The source as the ServiceRegistry holds it.
+struct ResearchSearchService {
+    ResearchEngine::SearchSource source;
+};
 
 ResearchEngine::SearchSource currentResearchSource()
 {
-    const std::lock_guard<std::mutex> lock(researchSourceMutex());
-    return researchSourceSlot();
+    const std::shared_ptr<ResearchSearchService> service = ServiceRegistry::get<ResearchSearchService>();
+    return service ? service->source : ResearchEngine::SearchSource();
 }
 
 QStringList researchCategoryLines(const QString& category)
@@ -143,8 +136,8 @@ namespace ResearchEngine {
 
 void setSearchSource(SearchSource source)
 {
-    const std::lock_guard<std::mutex> lock(researchSourceMutex());
-    researchSourceSlot() = std::move(source);
+    ServiceRegistry::set<ResearchSearchService>(source ? std::make_shared<ResearchSearchService>(std::move(source))
+                                                       : std::shared_ptr<ResearchSearchService>());
 }
 
 QString inferCategory(const QString& lower)

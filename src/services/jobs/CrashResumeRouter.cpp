@@ -6,6 +6,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ChatDirectory.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectRegistry.h"
@@ -44,12 +45,6 @@ constexpr std::array<QLatin1StringView, 2> kResumeOwnSourceFragments{
     QLatin1StringView("virovedaruzaz"),
     QLatin1StringView("duzive-source"),
 };
-
-StoredChatReader& resumeStoredChatReader()
-{
-    static StoredChatReader reader;
-    return reader;
-}
 
 bool resumeQualifies(const QString& trimmed)
 {
@@ -156,11 +151,6 @@ std::optional<QString> resumeNewestRequest(const QList<ChatMessage>& messages)
 
 } // namespace
 
-void setNewestStoredChatReader(StoredChatReader reader)
-{
-    resumeStoredChatReader() = std::move(reader);
-}
-
 bool isMetaResumePrompt(const QString& text)
 {
     const QString lower = Text::trimmed(text.toLower());
@@ -203,10 +193,7 @@ std::optional<ResumeTask> resolve(const QList<ChatMessage>& chatMessages, const 
     if (resumeQualifies(last))
         return ResumeTask{last, inferProject(last, sessionProjectPath)};
 
-    const StoredChatReader& reader = resumeStoredChatReader();
-    if (!reader)
-        return std::nullopt;
-    const std::optional<StoredChat> chat = reader();
+    const std::optional<ChatDirectory::StoredChat> chat = ChatDirectory::registered()->newestStoredChat();
     if (!chat)
         return std::nullopt;
     const std::optional<QString> request = resumeNewestRequest(chat->messages);

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // After a crash users write "continue where you left off" rather than repeating their
@@ -22,19 +21,6 @@ struct ResumeTask {
     bool operator==(const ResumeTask&) const = default;
 };
 
-// The newest stored chat that has messages, read from the chat history: its messages
-// (oldest first; empty when the message file is missing, too short or undecodable) and
-// its session's project folder (empty for none).
-struct StoredChat {
-    QList<ChatMessage> messages;
-    QString projectPath;
-};
-
-// The chat history sits above this area, so start-up hands in the reader of its newest
-// chat. Without one, the newest stored chat is never consulted.
-using StoredChatReader = std::function<std::optional<StoredChat>()>;
-void setNewestStoredChatReader(StoredChatReader reader);
-
 // The text only asks to resume earlier work.
 bool isMetaResumePrompt(const QString& text);
 
@@ -45,7 +31,7 @@ void rememberActionable(const QString& prompt, const std::optional<QString>& pro
 
 // The request to resume for a meta prompt, from the first source that has one: the
 // remembered request, the current chat (newest first), the engine's last prompt, the
-// newest stored chat. Nothing when none of them holds a real request.
+// newest stored chat of the registered ChatDirectory. Nothing when none of them holds a real request.
 std::optional<ResumeTask> resolve(const QList<ChatMessage>& chatMessages, const QString& lastUserPrompt,
                                   const std::optional<QString>& sessionProjectPath);
 

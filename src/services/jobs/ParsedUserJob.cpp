@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/jobs/JobIntentReader.h"
 #include "services/projects/ProjectNameSanitizer.h"
 
 #include <QFileInfo>
@@ -99,12 +100,6 @@ QString collapseWhitespace(const QString& text)
     QString collapsed = text;
     collapsed.replace(runs, QStringLiteral(" "));
     return Text::trimmed(collapsed);
-}
-
-ParsedUserJob::IntentReader& intentReader()
-{
-    static ParsedUserJob::IntentReader reader;
-    return reader;
 }
 
 using Action = ParsedUserJob::PrimaryAction;
@@ -223,17 +218,12 @@ QList<ParsedUserJob::OnCompleteAction> parseOnComplete(const QString& lower)
 } // namespace ParsedUserJobRules
 
 
-void ParsedUserJob::setIntentReader(IntentReader reader)
-{
-    ParsedUserJobRules::intentReader() = std::move(reader);
-}
-
 ParsedUserJob ParsedUserJob::parse(const QString& prompt, const std::optional<QString>& projectRoot)
 {
     const QString text = Text::trimmed(normalizePrompt(prompt));
     const QString lower = text.toLower();
-    const IntentReader& reader = ParsedUserJobRules::intentReader();
-    const IntentKind kind = reader ? reader(text, projectRoot) : IntentKind::genericAction;
+    const std::shared_ptr<JobIntentReader> reader = JobIntentReader::registered();
+    const IntentKind kind = reader ? reader->intentOf(text, projectRoot) : IntentKind::genericAction;
     ParsedUserJob job;
     job.primaryAction = ParsedUserJobRules::primaryAction(kind, lower);
     job.featureDescription = ParsedUserJobRules::extractFeatureDescription(text, job.primaryAction);

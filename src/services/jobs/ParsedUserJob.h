@@ -60,10 +60,7 @@ struct ParsedUserJob {
     // The source files a code edit of the project most likely touches; never empty.
     static QStringList keySourceFileNames(const std::optional<QString>& projectPath);
 
-    // What request understanding makes of a request. Jobs sit below understanding, so
-    // understanding installs the reader at start-up; without it every request reads as
-    // a generic action.
+    // What request understanding makes of a request (through the registered
+    // JobIntentReader; without one every request reads as a generic action).
     enum class IntentKind { directScaffold, imageCreate, codeEdit, creativeWriting, question, genericAction };
-    using IntentReader = std::function<IntentKind(const QString& text, const std::optional<QString>& projectRoot)>;
-    static void setIntentReader(IntentReader reader);
 };

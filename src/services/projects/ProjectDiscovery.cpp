@@ -1,11 +1,11 @@
 #include "services/projects/ProjectDiscovery.h"
 
-#include "platform/HookSlot.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/LastProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectRegistry.h"
 
@@ -16,12 +16,6 @@ namespace ProjectDiscovery {
 
 namespace {
 
-HookSlot<const Setting<QString>*>& discoveryLastProjectPathSlot()
-{
-    static HookSlot<const Setting<QString>*> slot;
-    return slot;
-}
-
 QString discoveryExclusionKey(const QString& path)
 {
     return WorkspaceBoundaryGuard::normalizeWorkspacePath(path).toLower();
@@ -31,15 +25,11 @@ QString discoveryExclusionKey(const QString& path)
 
 bool isPaused() { return discoveryPaused.value(); }
 
-void setLastProjectPathSetting(const Setting<QString>* setting) { discoveryLastProjectPathSlot().set(setting); }
-
-const Setting<QString>* lastProjectPathSetting() { return discoveryLastProjectPathSlot().get(); }
-
 void migratePrefs()
 {
     searchDesktopFolder.set(false);
     searchDownloadsFolder.set(false);
-    const Setting<QString>* lastProjectPath = discoveryLastProjectPathSlot().get();
+    const Setting<QString>* lastProjectPath = LastProjectFolder::registeredSetting();
     if (!lastProjectPath)
         return;
     const auto stored = lastProjectPath->stored();

@@ -28,11 +28,8 @@ bool isPaused();
 
 // Turns the older discovery switches off and forgets a last opened folder that is a
 // personal folder (Desktop, Downloads, Documents). The workspace owns that key and
-// hands its setting over at start-up; until then only the switches are reset.
+// registers it as the LastProjectFolder; until then only the switches are reset.
 void migratePrefs();
-void setLastProjectPathSetting(const Setting<QString>* setting);
-// The setting handed over above, or none before start-up.
-const Setting<QString>* lastProjectPathSetting();
 
 // The DUZIVE folder in the application-support folder (created when missing).
 QString applicationSupportRoot();

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/ServiceRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectDiscovery.h"
@@ -18,10 +19,11 @@ namespace ProjectBuildStatus {
 
 namespace {
 
-ReadinessHooks& readinessHooks()
+// A copy of the registered hooks (none registered: all empty).
+ReadinessHooks readinessHooks()
 {
-    static ReadinessHooks hooks;
-    return hooks;
+    const std::shared_ptr<ReadinessHooks> hooks = ServiceRegistry::get<ReadinessHooks>();
+    return hooks ? *hooks : ReadinessHooks();
 }
 
 bool readinessContainsAny(const QString& text, std::initializer_list<const char*> words)
@@ -99,11 +101,6 @@ ResolvedReadinessProject resolveReadinessProject(const QString& prompt, const QS
 }
 
 } // namespace
-
-void setReadinessHooks(ReadinessHooks hooks)
-{
-    readinessHooks() = std::move(hooks);
-}
 
 Readiness assess(const QString& prompt, const QString& projectRoot)
 {

@@ -22,9 +22,10 @@ struct Readiness {
 
 // What the readiness checks need of areas above this one (request understanding finds
 // projects by name, tells readiness questions apart and knows work on the program
-// itself; the gates audit a folder). Installed at start-up; until then no project is
-// found by name, no prompt is a readiness question, nothing counts as self-work, and a
-// folder is taken as functional without issues.
+// itself; the gates audit a folder). The application registers them in the
+// ServiceRegistry; without them, or for a member left empty, no project is found by
+// name, no prompt is a readiness question, nothing counts as self-work, and a folder is
+// taken as functional without issues.
 struct ReadinessHooks {
     std::function<std::optional<QString>(const QString& name)> findProject;
     std::function<bool(const QString& lower)> isReadinessQuestion;
@@ -35,7 +36,6 @@ struct ReadinessHooks {
     };
     std::function<Audit(const QString& projectPath)> audit;
 };
-void setReadinessHooks(ReadinessHooks hooks);
 
 // The readiness of the project the prompt names, looked up by name, then under the
 // given root, the install's Projects folder and the application-support Projects folder.

@@ -1,13 +1,14 @@
 #include "services/projects/ProjectRegistry.h"
 #include "services/projects/StoredRecordList.h"
 
-#include "platform/HookSlot.h"
 #include "platform/NotificationHub.h"
 #include "platform/PathText.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PermissionWatcher.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ChatDirectory.h"
+#include "services/projects/LastProjectFolder.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistryRules.h"
 #include "services/projects/SubProjectStore.h"
@@ -19,12 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-HookSlot<std::function<void()>>& registryChatPathPrunerSlot()
-{
-    static HookSlot<std::function<void()>> slot;
-    return slot;
-}
 
 // Inside the protected source tree, or under none of the writable roots. A path that
 // normalises to nothing is not judged here.
@@ -84,11 +79,6 @@ ProjectRegistry& ProjectRegistry::shared()
     return *registry;
 }
 
-void ProjectRegistry::setChatPathPruner(std::function<void()> pruner)
-{
-    registryChatPathPrunerSlot().set(std::move(pruner));
-}
-
 SubProjectStore& ProjectRegistry::subProjects() const
 {
     return m_subProjects ? *m_subProjects : SubProjectStore::shared();
@@ -131,8 +121,8 @@ int ProjectRegistry::pruneMissing()
     if (m_projects.size() != oldCount)
         save();
     subProjects().pruneMissing();
-    if (const std::function<void()> pruneChats = registryChatPathPrunerSlot().get())
-        pruneChats();
+    // Last, the chats whose project folders are gone (the chat history sits above).
+    ChatDirectory::registered()->pruneMissingProjectPaths();
     return int(std::max<qsizetype>(0, oldCount - m_projects.size()));
 }
 
@@ -159,7 +149,7 @@ void ProjectRegistry::pruneExternalProjectsFromRegistry()
         save();
     }
 
-    const Setting<QString>* lastProjectPath = ProjectDiscovery::lastProjectPathSetting();
+    const Setting<QString>* lastProjectPath = LastProjectFolder::registeredSetting();
     if (!lastProjectPath)
         return;
     const auto last = lastProjectPath->stored();

@@ -34,10 +34,6 @@ public:
 
     static ProjectRegistry& shared();
 
-    // The chat history sits above this area: the wiring hands over its prune of chats
-    // whose project folders are gone, which pruneMissing() runs last.
-    static void setChatPathPruner(std::function<void()> pruner);
-
     // Every recorded project, unfiltered.
     const QList<ScaffoldedProject>& projects() const { return m_projects; }
     void setProjects(const QList<ScaffoldedProject>& projects);

@@ -1,10 +1,10 @@
 #include "services/resources/MemoryStabilityService.h"
 
-#include "platform/HookSlot.h"
 #include "platform/Text.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/resources/RemoteShell.h"
 #include "services/resources/StabilityLogStore.h"
+#include "services/understanding/SelfLearnSink.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -13,20 +13,14 @@ namespace MemoryStabilityService {
 
 namespace {
 
-HookSlot<SelfLearnRecorder>& recorderSlot()
-{
-    static HookSlot<SelfLearnRecorder> slot;
-    return slot;
-}
-
 // The learning store lives on the main thread; the swap step runs on a worker.
 void learn(bool success)
 {
-    const SelfLearnRecorder recorder = recorderSlot().get();
-    if (!recorder)
+    const std::shared_ptr<SelfLearnSink> sink = SelfLearnSink::registered();
+    if (!sink)
         return;
-    auto call = [recorder, success] {
-        recorder(QStringLiteral("yes swap"), QStringLiteral("action"), success, std::nullopt);
+    auto call = [sink, success] {
+        sink->record(QStringLiteral("yes swap"), QStringLiteral("action"), success, std::nullopt);
     };
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, call, Qt::QueuedConnection);
@@ -112,11 +106,6 @@ QString applyLinuxSwapIfConfirmed(const QString& host, const QString& user, cons
     if (output.startsWith(QStringLiteral("❌")))
         return output;
     return QStringLiteral("❌ Linux swap step failed:\n") + output;
-}
-
-void setSelfLearnRecorder(SelfLearnRecorder recorder)
-{
-    recorderSlot().set(std::move(recorder));
 }
 
 } // namespace MemoryStabilityService

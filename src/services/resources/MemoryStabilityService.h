@@ -3,7 +3,6 @@
 #include "services/resources/MemoryPressure.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class CancelToken;
@@ -32,14 +31,9 @@ QString linuxSwapScript();
 // empty, and the identity file and password, when given, take precedence over the
 // profile's. Blocks until the remote command ends (worker threads only). The answer
 // begins with "✅" only when swap is on afterwards and the command succeeded, else "❌".
+// The outcome is recorded in the registered SelfLearnSink as "yes swap", an action.
 QString applyLinuxSwapIfConfirmed(const QString& host, const QString& user,
                                   const std::optional<QString>& identityFile,
                                   const std::optional<QString>& password, const CancelToken* cancel = nullptr);
-
-// Where the swap step's outcome is learnt from: the chat's self-learning store, installed
-// at start-up (prompt, intent kind, success, tone). Without one nothing is recorded.
-using SelfLearnRecorder = std::function<void(const QString& prompt, const QString& intentKind, bool success,
-                                             const std::optional<QString>& tone)>;
-void setSelfLearnRecorder(SelfLearnRecorder recorder);
 
 } // namespace MemoryStabilityService

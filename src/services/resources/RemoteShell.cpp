@@ -1,35 +1,19 @@
 #include "services/resources/RemoteShell.h"
 
-#include "platform/HookSlot.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
+#include "services/tools/SshLogin.h"
 
 #include <QStringList>
 
 namespace RemoteShell {
 
-namespace {
-
-HookSlot<Runner>& runnerSlot()
-{
-    static HookSlot<Runner> slot;
-    return slot;
-}
-
-} // namespace
-
 QString run(const QString& host, const QString& user, const QString& command, const QString& identityFile,
             const QString& password, const CancelToken* cancel)
 {
-    const Runner runner = runnerSlot().get();
-    if (runner)
-        return runner(host, user, command, identityFile, password, cancel);
+    if (const std::shared_ptr<SshLogin> login = SshLogin::registered())
+        return login->run(host, user, command, identityFile, password, cancel);
     return ToolExecutor::sshRunResolved(host, user, command, identityFile, password, cancel);
-}
-
-void setRunner(Runner runner)
-{
-    runnerSlot().set(std::move(runner));
 }
 
 bool isConfigured(const QString& hostOrAlias)

@@ -1,24 +1,17 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class CancelToken;
 
-// The one way resource governance runs a command on a remote host: the SSH runner of
-// the tool layer (host keys checked, a password only through the environment), which
-// tests may replace.
+// The one way resource governance runs a command on a remote host: the registered
+// SshLogin (tests register a double), else the SSH runner of the developer tools (host
+// keys checked, a password only through the environment).
 namespace RemoteShell {
-
-using Runner = std::function<QString(const QString& host, const QString& user, const QString& command,
-                                     const QString& identityFile, const QString& password, const CancelToken* cancel)>;
 
 // Blocks until the remote command ends; the result in the shell runner's form.
 QString run(const QString& host, const QString& user, const QString& command, const QString& identityFile,
             const QString& password, const CancelToken* cancel = nullptr);
-
-// Replaces the runner (tests); an empty one restores the SSH runner.
-void setRunner(Runner runner);
 
 // A host is used for remote work only when the user gave it an SSH profile: nothing is
 // probed or sent to an address merely because it is a built-in default.

@@ -1,5 +1,6 @@
 #include "services/tools/OllamaTools.h"
 
+#include "services/tools/ProgrammingTaskTest.h"
 #include "services/tools/ToolRegistry.h"
 
 #include <QJsonObject>
@@ -98,17 +99,6 @@ Catalogue current()
     return cached;
 }
 
-struct ProgrammingTaskHook {
-    QMutex mutex;
-    ProgrammingTaskTest test;
-};
-
-ProgrammingTaskHook& hook()
-{
-    static ProgrammingTaskHook instance;
-    return instance;
-}
-
 } // namespace
 
 QJsonArray definitions()
@@ -123,20 +113,10 @@ QSet<QString> buildToolNames()
 
 QJsonArray definitions(const QString& prompt)
 {
-    ProgrammingTaskTest test;
-    {
-        QMutexLocker lock(&hook().mutex);
-        test = hook().test;
-    }
-    if (!test || !test(prompt))
+    const std::shared_ptr<ProgrammingTaskTest> test = ProgrammingTaskTest::registered();
+    if (!test || !test->isProgrammingTask(prompt))
         return definitions();
     return current().buildSubset;
-}
-
-void setProgrammingTaskTest(ProgrammingTaskTest test)
-{
-    QMutexLocker lock(&hook().mutex);
-    hook().test = std::move(test);
 }
 
 } // namespace OllamaTools

@@ -23,15 +23,8 @@ QJsonArray definitions();
 QSet<QString> buildToolNames();
 
 // The tools for a task's prompt: the catalogue entries named in buildToolNames(), in
-// catalogue order, when the prompt reads as a programming task; else the whole
-// catalogue. Never fails.
+// catalogue order, when the prompt reads as a programming task (the registered
+// ProgrammingTaskTest); else the whole catalogue. Never fails.
 QJsonArray definitions(const QString& prompt);
-
-// Whether a prompt reads as a programming task. The answer rests on the request's
-// resolved intent and on keyword rules of the understanding and model areas, which this
-// area may not include: the test is installed at start-up. Until then no prompt is one,
-// and every prompt gets the whole catalogue.
-using ProgrammingTaskTest = std::function<bool(const QString& prompt)>;
-void setProgrammingTaskTest(ProgrammingTaskTest test);
 
 } // namespace OllamaTools

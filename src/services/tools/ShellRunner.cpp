@@ -3,12 +3,12 @@
 #include "platform/CancelToken.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Text.h"
+#include "services/foundation/ServiceRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/LoginShell.h"
 #include "services/tools/TerminalStream.h"
 #include "services/tools/ToolContext.h"
 
-#include <atomic>
 #include <memory>
 
 namespace ToolExecutor {
@@ -27,19 +27,6 @@ const CancelToken* effectiveCancel(const CancelToken* cancel)
         return cancel;
     const ToolContext* context = ToolContext::current();
     return context ? &context->cancel : nullptr;
-}
-
-// Installed once at start-up and read by every run: swapped whole, so a reader sees
-// either the old or the new repair.
-std::atomic<std::shared_ptr<const XcodeRunRepair>>& repairSlot()
-{
-    static std::atomic<std::shared_ptr<const XcodeRunRepair>> repair;
-    return repair;
-}
-
-std::shared_ptr<const XcodeRunRepair> installedRepair()
-{
-    return repairSlot().load();
 }
 
 QString runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
@@ -98,11 +85,6 @@ QString capOutput(const QString& text)
     return Text::prefix(text, kKeep) + QStringLiteral("\n…[truncated]…\n") + Text::suffix(text, kKeep);
 }
 
-void setXcodeRunRepair(XcodeRunRepair repair)
-{
-    repairSlot().store(std::make_shared<const XcodeRunRepair>(std::move(repair)));
-}
-
 QString shell(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
               const CancelToken* cancel, const QProcessEnvironment* environment)
 {
@@ -126,8 +108,8 @@ QString runTerminal(const QString& command, const std::optional<QString>& cwd, c
 
     QString line = command;
     QString note;
-    const auto repair = command.contains(QLatin1String("xcodebuild")) ? installedRepair() : nullptr;
-    if (repair && repair->beforeRun) {
+    const auto repair = command.contains(QLatin1String("xcodebuild")) ? ServiceRegistry::get<XcodeRunRepair>() : nullptr;
+    if (repair) {
         XcodePreRun plan = repair->beforeRun(line, folder, cancel);
         if (plan.finalResult)
             return *plan.finalResult;
@@ -141,7 +123,7 @@ QString runTerminal(const QString& command, const std::optional<QString>& cwd, c
     const QProcessEnvironment environment = loginShellEnvironment();
     QString result = shellDetached(loginShell(), loginShellArguments(line), folder, cancel, timeLimit, &environment);
 
-    if (repair && repair->afterRun)
+    if (repair)
         result = repair->afterRun(result, folder, cancel);
     return result + note;
 }

@@ -55,18 +55,17 @@ struct XcodePreRun {
     QString note; // appended to the run's result
 };
 
-// The repair lives with the Xcode tools and is installed at start-up; the runner calls
-// it only for commands containing "xcodebuild". Without one such commands run as given.
-struct XcodeRunRepair {
+// The repair lives with the Xcode tools, which register it in the ServiceRegistry; the
+// runner calls it only for commands containing "xcodebuild". Without one such commands
+// run as given.
+class XcodeRunRepair {
+public:
+    virtual ~XcodeRunRepair() = default;
     // `cwd` is already normalised.
-    std::function<XcodePreRun(const QString& command, const std::optional<QString>& cwd,
-                              const CancelToken* cancel)>
-        beforeRun;
+    virtual XcodePreRun beforeRun(const QString& command, const std::optional<QString>& cwd,
+                                  const CancelToken* cancel) = 0;
     // May replace the result of the run.
-    std::function<QString(const QString& result, const std::optional<QString>& cwd,
-                          const CancelToken* cancel)>
-        afterRun;
+    virtual QString afterRun(const QString& result, const std::optional<QString>& cwd, const CancelToken* cancel) = 0;
 };
-void setXcodeRunRepair(XcodeRunRepair repair);
 
 } // namespace ToolExecutor

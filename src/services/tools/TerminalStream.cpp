@@ -1,35 +1,33 @@
 #include "services/tools/TerminalStream.h"
 
+#include "services/foundation/ServiceRegistry.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolRegistry.h"
 
 #include <memory>
-#include <atomic>
 
 namespace ToolExecutor {
 
 namespace {
 
-// The slot is written by the engine on the main thread and read by every run's worker,
-// so it is swapped whole and the handler is called from the reader's own copy.
-std::atomic<std::shared_ptr<const TerminalStreamHandler>>& slot()
-{
-    static std::atomic<std::shared_ptr<const TerminalStreamHandler>> handler;
-    return handler;
-}
+// The handler as the ServiceRegistry holds it: the engine registers it on the main
+// thread and every run's worker calls it from its own copy of the pointer.
+struct TerminalStreamSink {
+    TerminalStreamHandler handler;
+};
 
 std::shared_ptr<const TerminalStreamHandler> currentHandler()
 {
-    return slot().load();
+    const std::shared_ptr<TerminalStreamSink> sink = ServiceRegistry::get<TerminalStreamSink>();
+    return sink ? std::shared_ptr<const TerminalStreamHandler>(sink, &sink->handler) : nullptr;
 }
 
 } // namespace
 
 void setTerminalStreamHandler(TerminalStreamHandler handler)
 {
-    auto next = handler ? std::make_shared<const TerminalStreamHandler>(std::move(handler))
-                        : std::shared_ptr<const TerminalStreamHandler>();
-    slot().store(std::move(next));
+    ServiceRegistry::set<TerminalStreamSink>(handler ? std::make_shared<TerminalStreamSink>(std::move(handler))
+                                                     : std::shared_ptr<TerminalStreamSink>());
 }
 
 TerminalStreamHandler terminalStreamHandler()

@@ -10,7 +10,8 @@ namespace ToolExecutor {
 
 using TerminalStreamHandler = std::function<void(const TerminalStreamEvent&)>;
 
-// The one process-wide handler, the default sink of every run; called from any thread.
+// The one process-wide handler (held in the ServiceRegistry), the default sink of every
+// run; called from any thread.
 // Absent: no events at all, except for a tool call whose context has its own sink.
 void setTerminalStreamHandler(TerminalStreamHandler handler);
 TerminalStreamHandler terminalStreamHandler();

@@ -1,12 +1,12 @@
 // Tool arguments that sit inside a request: a web address, an image file, a bare site
 // name, an SSH target with its command.
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/UnderstandingHooks.h"
 
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/tools/SshLogin.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -85,7 +85,8 @@ std::optional<QVariantMap> parseSSH(const QString& text)
                           .value_or(QString());
     if (command.isEmpty())
         command = QStringLiteral("echo vodozev-ok");
-    const UnderstandingHooks::SSHHostDefaults profile = UnderstandingHooks::sshHostDefaults(host);
+    const std::shared_ptr<SshLogin> login = SshLogin::registered();
+    const SshLogin::HostDefaults profile = login ? login->hostDefaults(host) : SshLogin::HostDefaults{};
     if (user.isEmpty() && !unsafeUserWritten && isSafeSSHUser(profile.user))
         user = profile.user;
     QVariantMap args{{QStringLiteral("host"), host}, {QStringLiteral("user"), user}, {QStringLiteral("command"), command}};

@@ -6,7 +6,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
 #include "services/understanding/PromptIntentRouter.h"
-#include "services/understanding/UnderstandingHooks.h"
+#include "services/understanding/SelfLearnSink.h"
 
 #include <mutex>
 
@@ -47,6 +47,13 @@ bool guardedOpenOnly(const QString& lower)
     return answer;
 }
 
+// What the chat learnt from earlier answers, when its sink is registered.
+bool learnedConversationOnly(const QString& prompt)
+{
+    const std::shared_ptr<SelfLearnSink> sink = SelfLearnSink::registered();
+    return sink && sink->learnedConversationOnly(prompt);
+}
+
 using KindTag = MasterTaskIntent::KindTag;
 
 MasterTaskIntent::Kind kindFor(const QString& prompt, const QString& lower, const std::optional<QString>& projectRoot)
@@ -55,7 +62,7 @@ MasterTaskIntent::Kind kindFor(const QString& prompt, const QString& lower, cons
     if (prompt.isEmpty() || looksLikeCasualChat(lower) || looksLikeProjectReadinessQuestion(lower))
         return {KindTag::question, {}};
     if (!IntentLexicon::containsExplicitCreateIntent(lower) && !looksLikeActionTask(lower)
-        && UnderstandingHooks::learnedConversationOnly(prompt))
+        && learnedConversationOnly(prompt))
         return {KindTag::question, {}};
     if (looksLikeIncrementalEdit(lower))
         return {KindTag::codeEdit, {}};
@@ -150,25 +157,4 @@ bool MasterTaskIntent::skipHyperArmy() const
     if (kind.tag != KindTag::genericAction)
         return true;
     return shouldSkipHyperArmy(prompt);
-}
-
-void MasterTaskIntent::installJobIntentReader()
-{
-    ParsedUserJob::setIntentReader([](const QString& text, const std::optional<QString>& projectRoot) {
-        switch (resolve(text, projectRoot).kind.tag) {
-        case KindTag::directScaffold:
-            return ParsedUserJob::IntentKind::directScaffold;
-        case KindTag::imageCreate:
-            return ParsedUserJob::IntentKind::imageCreate;
-        case KindTag::codeEdit:
-            return ParsedUserJob::IntentKind::codeEdit;
-        case KindTag::creativeWriting:
-            return ParsedUserJob::IntentKind::creativeWriting;
-        case KindTag::question:
-            return ParsedUserJob::IntentKind::question;
-        case KindTag::genericAction:
-            break;
-        }
-        return ParsedUserJob::IntentKind::genericAction;
-    });
 }

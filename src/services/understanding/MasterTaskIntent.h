@@ -27,9 +27,6 @@ struct MasterTaskIntent {
     // True when the request must not get the parallel worker army.
     bool skipHyperArmy() const;
 
-    // Lets ParsedUserJob::parse (which sits below this area) resolve the intent.
-    static void installJobIntentReader();
-
     bool operator==(const MasterTaskIntent&) const = default;
 };
 

@@ -1,13 +1,12 @@
 #include "services/understanding/PathOpenerRequestRules.h"
 
-#include "services/devtools/PathOpener.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 namespace PathOpenerRequestRules {
 
-void install()
+PathOpener::RequestRules rules()
 {
-    PathOpener::setRequestRules({
+    return {
         &LocalIntentRouter::looksLikeDirectScaffoldTask,
         &LocalIntentRouter::scaffoldCodeBuildKeywordsDirect,
         &LocalIntentRouter::openOnlyIntentKeywordsDirect,
@@ -16,7 +15,7 @@ void install()
         &LocalIntentRouter::wantsOpenGeneratedMediaDirect,
         &LocalIntentRouter::findProject,
         &LocalIntentRouter::normalizedProjectName,
-    });
+    };
 }
 
 } // namespace PathOpenerRequestRules

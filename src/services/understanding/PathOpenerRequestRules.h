@@ -1,9 +1,11 @@
 #pragma once
 
-// Hands request understanding's keyword tests and project lookups to the path resolver
-// of the developer tools, which sits below this area. Called once at start-up.
+#include "services/devtools/PathOpener.h"
+
+// Request understanding's keyword tests and project lookups for the path resolver of the
+// developer tools, which sits below this area.
 namespace PathOpenerRequestRules {
 
-void install();
+PathOpener::RequestRules rules();
 
 } // namespace PathOpenerRequestRules

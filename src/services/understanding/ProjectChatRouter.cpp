@@ -6,13 +6,13 @@
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ChatDirectory.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentLexicon.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
-#include "services/understanding/UnderstandingHooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ std::optional<QString> findInKnownProjects(const QString& query)
             bestScore = score;
         }
     };
-    for (const UnderstandingHooks::ChatFolder& group : UnderstandingHooks::chatProjectGroups()) {
+    for (const ChatDirectory::Folder& group : ChatDirectory::registered()->projectGroups()) {
         if (group.projectPath.isEmpty())
             continue;
         const QString n = referenceKey(group.displayName);
@@ -92,7 +92,7 @@ std::optional<Reference> resolveReference(const QString& query, const QString& c
         path = findInKnownProjects(query);
     if (!path)
         return std::nullopt;
-    const QString p = UnderstandingHooks::normalizedChatProject(*path);
+    const QString p = ChatDirectory::registered()->normalizedProject(*path);
     if (p.isEmpty() || p == current)
         return std::nullopt;
     return Reference{p, PathText::lastComponent(p), query};
@@ -217,7 +217,7 @@ std::optional<Reference> detectReferencedProject(const QString& prompt, const st
 {
     if (parseCreateProject(prompt))
         return std::nullopt;
-    const QString current = UnderstandingHooks::normalizedChatProject(currentPath.value_or(QString()));
+    const QString current = ChatDirectory::registered()->normalizedProject(currentPath.value_or(QString()));
     if (const auto query = extractReferenceQuery(prompt)) {
         if (auto reference = resolveReference(*query, current))
             return reference;
@@ -237,12 +237,12 @@ std::optional<Reference> detectReferencedProject(const QString& prompt, const st
             return Reference{path, PathText::lastComponent(path), pair.search};
     }
     if (const auto found = LocalIntentRouter::findProject(prompt)) {
-        const QString p = UnderstandingHooks::normalizedChatProject(*found);
+        const QString p = ChatDirectory::registered()->normalizedProject(*found);
         if (!p.isEmpty() && p != current)
             return Reference{p, PathText::lastComponent(p), Text::prefix(prompt, 40)};
     }
     const QString messageKey = referenceKey(prompt);
-    for (const UnderstandingHooks::ChatFolder& group : UnderstandingHooks::chatProjectGroups()) {
+    for (const ChatDirectory::Folder& group : ChatDirectory::registered()->projectGroups()) {
         if (group.projectPath.isEmpty())
             continue;
         const QString name = group.displayName.toLower();

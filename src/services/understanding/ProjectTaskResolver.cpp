@@ -165,14 +165,14 @@ QString formatProjectList(const QList<ScaffoldedProject>& projects)
 
 QString formatProjectList() { return formatProjectList(ProjectRegistry::shared().visibleProjects()); }
 
-QString formatRepositoryList(const QList<UnderstandingHooks::ChatFolder>& groups)
+QString formatRepositoryList(const QList<ChatDirectory::Folder>& groups)
 {
     if (groups.isEmpty())
         return QStringLiteral("No repositories yet. Open a folder or say **create a new project called MyApp** — it "
                               "appears under Repositories with agents underneath.");
     QStringList lines{QStringLiteral("**Repositories** (%1) — agents listed under each folder:").arg(groups.size())};
     for (qsizetype i = 0; i < groups.size() && i < kListedRepositories; ++i) {
-        const UnderstandingHooks::ChatFolder& group = groups.at(i);
+        const ChatDirectory::Folder& group = groups.at(i);
         if (group.sessions.isEmpty()) {
             lines.append(QStringLiteral("📁 **%1** — _No agents yet_").arg(group.displayName));
             continue;
@@ -189,7 +189,7 @@ QString formatRepositoryList(const QList<UnderstandingHooks::ChatFolder>& groups
     return lines.join(QLatin1Char('\n'));
 }
 
-QString formatRepositoryList() { return formatRepositoryList(UnderstandingHooks::chatRepositoryGroups()); }
+QString formatRepositoryList() { return formatRepositoryList(ChatDirectory::registered()->repositoryGroups()); }
 
 bool looksLikeShowErrors(const QString& lower)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/understanding/LocalIntentRouterPlan.h"
-#include "services/understanding/UnderstandingHooks.h"
+#include "services/projects/ChatDirectory.h"
 
 #include <QList>
 #include <QString>
@@ -51,7 +51,7 @@ QString formatProjectList(const QList<ScaffoldedProject>& projects);
 // The same for the registry's visible projects; main thread (the registry lives there).
 QString formatProjectList();
 // The chat's Markdown list of repository folders with their agents.
-QString formatRepositoryList(const QList<UnderstandingHooks::ChatFolder>& groups);
+QString formatRepositoryList(const QList<ChatDirectory::Folder>& groups);
 QString formatRepositoryList();
 
 bool looksLikeShowErrors(const QString& lower);

@@ -4,11 +4,10 @@
 #include "platform/DateCodec.h"
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/tools/SshLogin.h"
 #include "services/workspace/ProjectVault.h"
 
-#include <QMutex>
 #include <QHash>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
@@ -41,18 +40,6 @@ const VaultCredentialForm kVaultCredentialForms[] = {
 };
 
 constexpr qsizetype kVaultMaskLimit = 12;
-
-QMutex& vaultRunnerMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-SshLoginRunner& vaultRunnerSlot()
-{
-    static SshLoginRunner runner;
-    return runner;
-}
 
 std::optional<Parsed> vaultParseForm(const VaultCredentialForm& form, const QString& text)
 {
@@ -99,18 +86,15 @@ std::optional<Parsed> vaultParseForm(const VaultCredentialForm& form, const QStr
     return parsed;
 }
 
-// The login check of an SSH entry: whether "vault-ok" came back.
+// The login check of an SSH entry, with its password, through the registered SSH login:
+// whether "vault-ok" came back. Without a login every check fails.
 bool vaultVerifyLogin(const VaultEntry& entry, const CancelToken* cancel)
 {
-    SshLoginRunner runner;
-    {
-        QMutexLocker lock(&vaultRunnerMutex());
-        runner = vaultRunnerSlot();
-    }
-    if (!runner)
+    const std::shared_ptr<SshLogin> login = SshLogin::registered();
+    if (!login)
         return false;
     const QString user = entry.username.value_or(QStringLiteral("root"));
-    const QString output = runner(*entry.host, user, QStringLiteral("echo vault-ok"), entry.secret, cancel);
+    const QString output = login->run(*entry.host, user, QStringLiteral("echo vault-ok"), QString(), entry.secret, cancel);
     return output.contains(QLatin1String("vault-ok")) && !output.startsWith(QLatin1String("Error"));
 }
 
@@ -226,12 +210,6 @@ QString maskedSecret(const QString& secret)
     if (length < 3)
         return QStringLiteral("\u2022\u2022\u2022\u2022");
     return QString(std::min(length, kVaultMaskLimit), QChar(0x2022));
-}
-
-void setSshLoginRunner(SshLoginRunner runner)
-{
-    QMutexLocker lock(&vaultRunnerMutex());
-    vaultRunnerSlot() = std::move(runner);
 }
 
 } // namespace VaultUpdater

@@ -3,7 +3,6 @@
 #include "services/workspace/VaultEntry.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class CancelToken;
@@ -52,12 +51,5 @@ std::optional<UpdateResult> processIfCredentialIntent(const QString& prompt, con
 QString formatVaultList(const QString& projectRoot);
 // "••••" under 3 characters, else one bullet per character, at most 12.
 QString maskedSecret(const QString& secret);
-
-// Runs one command over ssh with a password and answers in the shell runner's form
-// ("Error…" on failure). The tool layer installs it at start-up (it sits above this
-// area); without one every login check fails.
-using SshLoginRunner = std::function<QString(const QString& host, const QString& user, const QString& command,
-                                             const QString& password, const CancelToken* cancel)>;
-void setSshLoginRunner(SshLoginRunner runner);
 
 } // namespace VaultUpdater

@@ -1,30 +1,16 @@
 #include "views/settings/DuziveSettingsOpener.h"
 
+#include "services/foundation/ServiceRegistry.h"
 #include "services/foundation/StudioLog.h"
-
-namespace {
-
-DuziveSettingsOpener::Handler& settingsOpenerHandler()
-{
-    static DuziveSettingsOpener::Handler handler;
-    return handler;
-}
-
-} // namespace
-
-void DuziveSettingsOpener::setHandler(Handler handler)
-{
-    settingsOpenerHandler() = std::move(handler);
-}
 
 void DuziveSettingsOpener::open(const QString& section)
 {
-    // A copy: the handler may replace itself while it runs.
-    const Handler handler = settingsOpenerHandler();
-    if (!handler) {
+    // Held for the call: the host may be replaced while it runs.
+    const std::shared_ptr<SettingsWindowHost> host = ServiceRegistry::get<SettingsWindowHost>();
+    if (!host) {
         StudioLog::warn(QStringLiteral("Settings requested (%1) before the settings window is available")
                             .arg(section.isEmpty() ? QStringLiteral("no section") : section));
         return;
     }
-    handler(section);
+    host->openSettings(section);
 }

@@ -1,6 +1,7 @@
 #include "views/workspace/CenterPanelFactory.h"
 
 #include "services/engine/AgentEngine.h"
+#include "services/foundation/ServiceRegistry.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
@@ -10,7 +11,6 @@
 #include "views/workspace/CenterPlaceholderView.h"
 
 #include <QLabel>
-#include <map>
 
 namespace {
 
@@ -28,25 +28,15 @@ QWidget* centerNotAvailablePanel(const QString& name, QWidget* parent)
     return label;
 }
 
-std::map<MainPanel, CenterPanelFactory::Maker>& centerPanelMakers()
-{
-    static std::map<MainPanel, CenterPanelFactory::Maker> makers;
-    return makers;
-}
-
 } // namespace
-
-void CenterPanelFactory::registerPanel(MainPanel panel, Maker maker)
-{
-    centerPanelMakers()[panel] = std::move(maker);
-}
 
 QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, WorkspaceStore& workspace,
                                     AgentEngine& engine, QWidget* parent)
 {
-    const auto found = centerPanelMakers().find(request.panel);
-    if (found != centerPanelMakers().end() && found->second)
-        return found->second(request, workspace, engine, parent);
+    if (const std::shared_ptr<CenterPanelMaker> maker = ServiceRegistry::get<CenterPanelMaker>()) {
+        if (QWidget* panel = maker->make(request, workspace, engine, parent))
+            return panel;
+    }
     if (request.panel == MainPanel::editor)
         return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
                                : new EditorAreaView(workspace, parent);

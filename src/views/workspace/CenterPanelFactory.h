@@ -3,7 +3,7 @@
 #include "models/MainPanel.h"
 
 #include <QString>
-#include <functional>
+#include <memory>
 
 class AgentEngine;
 class QWidget;
@@ -18,20 +18,23 @@ struct CenterPanelRequest {
     QString vaultProjectRoot;
 };
 
+// Panels built in libraries above the views (the browser). The application registers
+// them in the ServiceRegistry; main thread.
+class CenterPanelMaker {
+public:
+    virtual ~CenterPanelMaker() = default;
+    // The panel for `request`, or null for a panel this maker does not build.
+    virtual QWidget* make(const CenterPanelRequest& request, WorkspaceStore& workspace, AgentEngine& engine,
+                          QWidget* parent) = 0;
+};
+
 // Makes the panels of the centre column. The column asks for a new panel on every switch
 // and deletes the one it leaves, so what a panel owns (a shell session, typed text) ends
-// with it. A panel comes from the maker registered for it at start-up (the browser lives
-// in a library above the views); the editor's welcome page and tab area and the
-// terminal's live activity console are built in, and any other panel without a maker is
-// a line saying it is not built yet.
+// with it. A panel comes from the registered CenterPanelMaker when it builds it; the
+// editor's welcome page and tab area and the terminal's live activity console are built
+// in, and any other panel is a line saying it is not built yet.
 class CenterPanelFactory {
 public:
-    using Maker = std::function<QWidget*(const CenterPanelRequest& request, WorkspaceStore& workspace,
-                                         AgentEngine& engine, QWidget* parent)>;
-    // Main thread, at start-up. A maker for `editor` is asked for the welcome page too
-    // (`request.welcome`).
-    static void registerPanel(MainPanel panel, Maker maker);
-
     virtual ~CenterPanelFactory() = default;
     virtual QWidget* create(const CenterPanelRequest& request, WorkspaceStore& workspace,
                             AgentEngine& engine, QWidget* parent);

@@ -10,6 +10,7 @@
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "support/ScopedService.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,6 +22,9 @@ namespace {
 // the install's Projects folder, and the smoke audit's verdict is the test's.
 class ReadinessAnswerTest : public EngineFixture {
 protected:
+    // Puts back the readiness hooks that each test registers.
+    ScopedService<ProjectBuildStatus::ReadinessHooks> readinessHooksScope{nullptr};
+
     ReadinessAnswerTest()
     {
         DuziveInstallLayout::resetForTesting();
@@ -32,7 +36,6 @@ protected:
     {
         // The chat lock repairs its folder on the pool; none may outlive the home.
         WorkPool::pool()->waitForDone();
-        ProjectBuildStatus::setReadinessHooks({});
         ProjectRegistry::shared().setProjects({});
         DuziveInstallLayout::resetForTesting();
     }
@@ -45,7 +48,7 @@ protected:
             return ProjectBuildStatus::ReadinessHooks::Audit{
                 functional, functional ? QStringList() : QStringList{QStringLiteral("placeholder views")}};
         };
-        ProjectBuildStatus::setReadinessHooks(hooks);
+        ServiceRegistry::set<ProjectBuildStatus::ReadinessHooks>(std::make_shared<ProjectBuildStatus::ReadinessHooks>(hooks));
     }
 
     // A project folder with a Sources folder and, when asked, an Xcode project.

@@ -14,7 +14,6 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
-#include "services/understanding/UnderstandingHooks.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModelServer.h"

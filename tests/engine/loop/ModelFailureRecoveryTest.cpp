@@ -9,6 +9,7 @@
 #include "services/engine/loop/ModelFailure.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/HeldTcpServer.h"
+#include "support/ScopedService.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -33,11 +34,14 @@ AIClientError recoveryClientError(const QString& description)
 // every model route leading to a closed loopback port.
 class AgentEngineModelRecoveryTest : public AgentToolFixture {
 protected:
+    // The readiness hooks of the application, registered for each test.
+    std::optional<ScopedService<ProjectBuildStatus::ReadinessHooks>> readiness;
+
     void SetUp() override
     {
         AgentToolFixture::SetUp();
         closeModelRoutes();
-        installProjectReadinessHooks();
+        readiness.emplace(std::make_shared<ProjectBuildStatus::ReadinessHooks>(projectReadinessHooks()));
         folder = projects + "/Notes";
         QDir().mkpath(folder);
         QFile notes(folder + "/notes.txt");

@@ -1,10 +1,9 @@
 #include "services/engine/entry/ProjectReadinessHooks.h"
 
 #include "services/gates/SmokeTestProtocol.h"
-#include "services/projects/ProjectReadiness.h"
 #include "services/understanding/LocalIntentRouter.h"
 
-void installProjectReadinessHooks()
+ProjectBuildStatus::ReadinessHooks projectReadinessHooks()
 {
     ProjectBuildStatus::ReadinessHooks hooks;
     hooks.findProject = [](const QString& name) { return LocalIntentRouter::findProject(name); };
@@ -16,5 +15,5 @@ void installProjectReadinessHooks()
         const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(path);
         return ProjectBuildStatus::ReadinessHooks::Audit{audit.isFunctional, audit.issues};
     };
-    ProjectBuildStatus::setReadinessHooks(std::move(hooks));
+    return hooks;
 }

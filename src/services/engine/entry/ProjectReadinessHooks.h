@@ -1,6 +1,7 @@
 #pragma once
 
-// Gives the project build-status checks, which sit below request understanding and the
-// gates, the project finder, the self-work test and the smoke audit. Start-up calls it
-// once; tests that judge readiness call it too.
-void installProjectReadinessHooks();
+#include "services/projects/ProjectReadiness.h"
+
+// The project finder, the readiness and self-work tests and the smoke audit for the
+// project build-status checks, which sit below request understanding and the gates.
+ProjectBuildStatus::ReadinessHooks projectReadinessHooks();

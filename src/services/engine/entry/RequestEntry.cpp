@@ -15,6 +15,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/CrashResumeRouter.h"
+#include "services/projects/ChatDirectory.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/RemoteOffloadService.h"
@@ -24,7 +25,6 @@
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
-#include "services/understanding/UnderstandingHooks.h"
 #include "services/understanding/UserInputCorrector.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ToolLiveStatus.h"
@@ -288,7 +288,7 @@ bool RequestEntry::answerListProjects(EntryRequest& request)
         actions->showRepositories();
     m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
     m_engine.activity().logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
-                                    QString::number(UnderstandingHooks::chatRepositoryGroups().size())
+                                    QString::number(ChatDirectory::registered()->repositoryGroups().size())
                                         + QStringLiteral(" repos"));
     m_engine.live().setStatusLine(QStringLiteral("Repositories"));
     finish();

@@ -13,6 +13,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/resources/ResourceStabilityMonitor.h"
+#include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
