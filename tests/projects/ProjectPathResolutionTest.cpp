@@ -161,7 +161,8 @@ TEST_F(ProjectPathResolutionTest, ReconcileSections)
     EXPECT_EQ(PNS::reconcileProjectPath(root + "/Work/OldCalculator", calculatorPrompt),
               root + "/Work/BusinessCalculator");
     EXPECT_EQ(PNS::reconcileProjectPath(std::nullopt, "make a calculator"), root + "/BusinessCalculator");
-    EXPECT_EQ(PNS::reconcileProjectPath(root, "make a calculator"), root); // falls through to the end
+    // Falls through to the end, where the projects folder resolves to its one Xcode project.
+    EXPECT_EQ(PNS::reconcileProjectPath(root, "make a calculator"), torrent);
 
     // A sample project that exists wins over a folder without a project; a folder
     // with a project that matches the request is kept.
