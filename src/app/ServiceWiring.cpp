@@ -6,7 +6,6 @@
 #include "platform/SecretCache.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
-#include "services/ai/GPUIdleCoordinator.h"
 #include "services/app/AutoUpdateService.h"
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatSessionStore.h"
@@ -26,8 +25,6 @@
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/resources/MemoryStabilityService.h"
-#include "services/resources/ResourceStabilityMonitor.h"
-#include "services/resources/ResourceThrottleMonitor.h"
 #include "services/tools/LocalChangeNote.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/understanding/MasterTaskIntent.h"
@@ -41,8 +38,6 @@
 #include "views/workspace/CenterPanelFactory.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
-
-#include <QPointer>
 
 namespace ServiceWiring {
 
@@ -133,12 +128,6 @@ void installWorkspaceHooks(WorkspaceStore& workspace)
     BrowserWiring::installShowBrowser(workspace);
 }
 
-void startGPUIdleCoordinator(AgentEngine& engine)
-{
-    QPointer<AgentEngine> agent(&engine);
-    GPUIdleCoordinator::shared().start([agent] { return agent && agent->runs().hasRunningWork(); });
-}
-
 void installEngineHooks(AgentEngine& engine)
 {
     // The vault's two answers of local plans, listing and saving, come from the vault.
@@ -152,12 +141,6 @@ void installEngineHooks(AgentEngine& engine)
                 VaultUpdater::processIfCredentialIntent(request.prompt, request.folder, true, &cancel);
             return saved ? saved->message : LocalPlanActions::credentialHintText();
         });
-}
-
-void startResourceMonitors()
-{
-    ResourceStabilityMonitor::shared().start();
-    ResourceThrottleMonitor::shared().start();
 }
 
 void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes)
