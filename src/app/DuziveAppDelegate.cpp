@@ -3,16 +3,12 @@
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/WindowPlacement.h"
-#include "services/cloud/ChatSessionServerSync.h"
-#include "services/cloud/DesktopWakeMonitor.h"
-#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -76,15 +72,6 @@ void appDelegateOnSignal(int)
 }
 
 } // namespace
-
-void DuziveAppDelegate::willFinishLaunching()
-{
-    // A missing layout shows later as the install-required view.
-    DuziveInstallLayout::bootstrap();
-    DesktopWakeMonitor::shared().start();
-    // After the current event, once the application object runs its loop.
-    QTimer::singleShot(0, qApp, [] { ChatSessionServerSync::shared().startRemoteTaskPollingIfNeeded(); });
-}
 
 void DuziveAppDelegate::didFinishLaunching()
 {

@@ -1,11 +1,9 @@
 #pragma once
 
-// The application's start-up and end steps around its windows. Main thread.
+// The application's start-up and end steps around its windows (what starts before the
+// first window is a stage of the service table, ServiceLifecycle). Main thread.
 namespace DuziveAppDelegate {
 
-// Before the first window: the install layout and the background services that must
-// run before any window exists.
-void willFinishLaunching();
 // Once the windows exist: every key-capable window placed on screen, raised and
 // activated, and attached to the quit coordinator; windows that appear later are
 // attached the first time they become active.

@@ -3,13 +3,25 @@
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/ServiceWiring.h"
+#include "views/app/InstallAppLauncher.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 void DuziveApplicationShell::quitAfterUpdate()
 {
     ServiceWiring::quitAfterUpdate(DuziveQuitCoordinator::shared(), DuziveProcessManager::shared());
+}
+
+void DuziveApplicationShell::relaunch()
+{
+    InstallAppLauncher::launch(QCoreApplication::applicationDirPath());
+    QTimer::singleShot(500, qApp, [] {
+        DuziveQuitCoordinator::shared().setSuppressConfirmation();
+        DuziveProcessManager::shared().shutdownAll(QStringLiteral("restart"));
+        QApplication::quit();
+    });
 }
 
 void DuziveApplicationShell::raiseWindows()

@@ -1,22 +1,9 @@
 #include "app/DuziveProcessManager.h"
 
+#include "app/ServiceLifecycle.h"
 #include "platform/ProcessTable.h"
-#include "platform/UserDefaults.h"
-#include "platform/WorkPool.h"
-#include "services/ai/GPUIdleCoordinator.h"
-#include "services/ai/OllamaGPUUnload.h"
-#include "services/cloud/ChatSessionServerSync.h"
-#include "services/cloud/DesktopWakeMonitor.h"
-#include "services/cloud/LiveScreenPublisher.h"
-#include "services/cloud/PairingCodeManager.h"
-#include "services/cloud/StudioCompanionBridge.h"
-#include "services/cloud/StudioFrpClient.h"
-#include "services/devtools/SubProjectRunController.h"
-#include "services/distribution/WindowsDeploymentService.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioLog.h"
-#include "services/resources/ResourceStabilityMonitor.h"
-#include "services/resources/ResourceThrottleMonitor.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -26,8 +13,6 @@
 
 namespace {
 
-// How long the shutdown waits for the local models to unload before it goes on.
-constexpr double kProcessManagerUnloadSeconds = 12;
 // How far up the process tree a leftover may sit and still count as the application's.
 constexpr int kProcessManagerAncestorLimit = 12;
 
@@ -79,52 +64,7 @@ DuziveProcessManager& DuziveProcessManager::shared()
 
 QList<DuziveProcessManager::Step> DuziveProcessManager::standardSteps()
 {
-    return {
-        {QStringLiteral("GPU idle loop"), [](DuziveProcessManager&) { GPUIdleCoordinator::shared().stopMonitoring(); }},
-        {QStringLiteral("agent stopped"),
-         [](DuziveProcessManager& manager) {
-             if (AgentEngine* agent = manager.agent())
-                 agent->stop();
-         }},
-        {QStringLiteral("agent chat saved"),
-         [](DuziveProcessManager& manager) {
-             if (AgentEngine* agent = manager.agent())
-                 agent->sessions().persistCurrentSession(agent->live().activeChatProjectPath());
-         }},
-        {QStringLiteral("wake poll"), [](DuziveProcessManager&) { DesktopWakeMonitor::shared().stopTimer(); }},
-        {QStringLiteral("live-screen timer"), [](DuziveProcessManager&) { LiveScreenPublisher::shared().stopTimer(); }},
-        {QStringLiteral("memory-pressure timer"),
-         [](DuziveProcessManager&) { ResourceStabilityMonitor::shared().stop(); }},
-        {QStringLiteral("CPU throttle loop"), [](DuziveProcessManager&) { ResourceThrottleMonitor::shared().stop(); }},
-        {QStringLiteral("pairing-code rotation"), [](DuziveProcessManager&) { PairingCodeManager::shared().stop(); }},
-        {QStringLiteral("chat sync"), [](DuziveProcessManager&) { ChatSessionServerSync::shared().stopIfNeeded(); }},
-        {QStringLiteral("sub-project run"), [](DuziveProcessManager&) { SubProjectRunController::shared().stop(); }},
-        {QStringLiteral("Windows run"),
-         [](DuziveProcessManager&) { (void)WindowsDeploymentService::shared().stopWindowsRun(); }},
-        {QStringLiteral("tunnel and companion bridge"),
-         [](DuziveProcessManager&) {
-             StudioFrpClient::shared().stop();
-             StudioCompanionBridge::stop();
-         }},
-        {QStringLiteral("model unload"),
-         [](DuziveProcessManager&) {
-             // The unload talks HTTP: it runs on the pool, bounded by its own time-out,
-             // while the quitting main thread waits for it.
-             QFuture<QString> unload =
-                 WorkPool::run([] { return OllamaGPUUnload::unloadAllBlocking(kProcessManagerUnloadSeconds); });
-             unload.waitForFinished();
-             StudioLog::info(QStringLiteral("ProcessManager: GPU unload — %1").arg(unload.result()));
-         }},
-        {QStringLiteral("registered children"),
-         [](DuziveProcessManager& manager) { manager.terminateTrackedProcesses(); }},
-        {QStringLiteral("direct children"), [](DuziveProcessManager& manager) { manager.terminateChildTree(); }},
-        {QStringLiteral("child Ollama servers"),
-         [](DuziveProcessManager& manager) { manager.terminateLocalOllamaIfStarted(); }},
-        {QStringLiteral("leftover helpers"),
-         [](DuziveProcessManager& manager) { manager.forceKillOrphanedDuziveProcesses(); }},
-        // The copy that an install starts, and the next launch, read the defaults file.
-        {QStringLiteral("user defaults"), [](DuziveProcessManager&) { UserDefaults::standard().flush(); }},
-    };
+    return ServiceLifecycle::shutdownSteps();
 }
 
 DuziveProcessManager::DuziveProcessManager(QList<Step> steps) : m_steps(std::move(steps)) {}

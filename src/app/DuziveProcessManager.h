@@ -14,7 +14,8 @@ class AgentEngine;
 // The registry of long-running child processes and the one orderly shutdown of the
 // application.
 //
-// The shutdown is an ordered list of steps: first everything that could start more work
+// The shutdown is an ordered list of steps, the stops of the service table
+// (ServiceLifecycle) walked backwards: first everything that could start more work
 // (loops, timers, the agent, the sync, runs), then the agent's chat saved and the local
 // models unloaded, then children ended in four passes (the registered ones, the
 // remaining direct children, child Ollama servers, leftover helper processes still in
@@ -41,7 +42,7 @@ public:
 
     // The application's instance, with the standard steps.
     static DuziveProcessManager& shared();
-    // The standard steps, in their order.
+    // The standard steps, in their order: the service table's stops, walked backwards.
     static QList<Step> standardSteps();
 
     // An instance of its own (tests): `steps` instead of the standard ones.

@@ -7,7 +7,6 @@
 #include "platform/SecretCache.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
-#include "services/ai/GPUIdleCoordinator.h"
 #include "services/chat/ChatSelfLearnSink.h"
 #include "services/chat/ChatSessionDirectory.h"
 #include "services/chat/GeminiVisionService.h"
@@ -23,8 +22,6 @@
 #include "services/gates/ResearchEngine.h"
 #include "services/gates/ResearchWebSearch.h"
 #include "services/projects/LastProjectFolder.h"
-#include "services/resources/ResourceStabilityMonitor.h"
-#include "services/resources/ResourceThrottleMonitor.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/understanding/PathOpenerRequestRules.h"
@@ -33,8 +30,6 @@
 #include "views/app/ToolDeclarations.h"
 #include "views/browser/BrowserPanelMaker.h"
 #include "views/browser/BrowserToolHandlers.h"
-
-#include <QPointer>
 
 namespace ServiceWiring {
 
@@ -64,12 +59,6 @@ void install()
     ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserPanelMaker>());
 }
 
-void startGPUIdleCoordinator(AgentEngine& engine)
-{
-    QPointer<AgentEngine> agent(&engine);
-    GPUIdleCoordinator::shared().start([agent] { return agent && agent->runs().hasRunningWork(); });
-}
-
 void installEngineHooks(AgentEngine& engine)
 {
     // The vault's two answers of local plans, listing and saving, come from the vault.
@@ -83,12 +72,6 @@ void installEngineHooks(AgentEngine& engine)
                 VaultUpdater::processIfCredentialIntent(request.prompt, request.folder, true, &cancel);
             return saved ? saved->message : LocalPlanActions::credentialHintText();
         });
-}
-
-void startResourceMonitors()
-{
-    ResourceStabilityMonitor::shared().start();
-    ResourceThrottleMonitor::shared().start();
 }
 
 void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes)

@@ -12,16 +12,8 @@ namespace ServiceWiring {
 // At start-up, before any service runs.
 void install();
 
-// Once the application's agent engine exists: the GPU idle check leaves the models
-// loaded while the engine works.
-void startGPUIdleCoordinator(AgentEngine& engine);
-
 // Once the application's agent engine exists: the vault's answers of its local plans.
 void installEngineHooks(AgentEngine& engine);
-
-// When the main workspace is first shown: the memory-stability and CPU-throttle
-// monitors; stopped again at shutdown.
-void startResourceMonitors();
 
 // The quit after a clean update install: no dialog, the orderly shutdown with the
 // reason "Auto-update", then the application ends.

@@ -2,37 +2,25 @@
 
 #include "app/AppHostServices.h"
 #include "app/AppWorkspaceActions.h"
-#include "app/DuziveProcessManager.h"
 
 #include "app/DuziveQuitCoordinator.h"
-#include "app/ServiceWiring.h"
+#include "app/ServiceLifecycle.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "services/app/AutoUpdateService.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/ChatSessionServerSync.h"
-#include "services/cloud/DesktopWakeMonitor.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/jobs/RestartResumeStore.h"
 #include "services/media/MediaStore.h"
-#include "services/projects/KnownProjectsRegistry.h"
-#include "services/projects/ProjectRegistry.h"
 #include "services/projects/SubProjectStore.h"
-#include "services/resources/ResourceStabilityMonitor.h"
-#include "services/resources/ResourceThrottleMonitor.h"
-#include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "views/browser/BrowserToolHandlers.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
-#include <QWidget>
 #include <chrono>
 
 namespace StartupWiring {
@@ -160,46 +148,21 @@ std::shared_ptr<void> scheduleEndToEndPrompt(QObject* context, EndToEndActions a
                                       });
 }
 
-void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
-                       AppWorkspaceActions& workspaceActions, AppHostServices& hostServices)
+void refreshSubProjectsWhenInstalled()
 {
-    // The engine gets the registry (and tests its connection), the cloud sync and the shutdown.
-    agent.bindRegistry(&registry);
-    bindChatSync(agent, hostServices);
-    DuziveProcessManager::shared().setAgent(&agent);
-    installProjectOpenedHook(workspace, agent);
-    installOpenMediaHook(workspace, media);
-    workspaceActions.bindAlignWorkspaceToChat(workspace);
-    // The number of pruned sessions does not matter here.
-    (void)ChatSessionStore::shared().pruneOutsideWorkspaceProjectPaths();
-    // The sub-project list is read from disk only when the install is there.
     DuziveInstallLayout::loadIfNeeded();
     if (const auto layout = DuziveInstallLayout::cached();
         layout && QFileInfo::exists(layout->appBundlePath) && QFileInfo::exists(layout->projectsPath))
         SubProjectStore::shared().refreshFromDisk();
-    KnownProjectsRegistry::bootstrap();
-    workspace.selectPanel(SidebarPanel::chats);
-    applyRestartResume(agent, workspace);
+}
+
+void restoreChatOnLaunch(AgentEngine& agent, const WorkspaceStore& workspace)
+{
     agent.sessions().restoreOnLaunch(wiringRootPath(workspace));
-    // After this action has returned.
-    QTimer::singleShot(0, &agent, [] { ProjectRegistry::shared().refresh(); });
-    ChatSessionServerSync::shared().scheduleBackgroundPull(0.5);
-    workspaceActions.bindFileMutated(workspace);
-    ResourceStabilityMonitor::shared().start();
-    workspaceActions.bindOpenProject(workspace, agent);
-    workspaceActions.bindMediaGenerated(workspace, media);
-    workspaceActions.bindBrowserAction(workspace);
-    workspaceActions.bindShowCanvas(workspace);
-    workspaceActions.bindShowTerminal(workspace);
-    workspaceActions.bindShowRepositories(workspace);
-    agent.serviceNotices().bindDistributionNotifications();
-    agent.serviceNotices().bindRestartNotifications(&workspace);
-    AutoUpdateService::shared().checkOnLaunch();
-    DesktopWakeMonitor::shared().start();
-    ServiceWiring::startGPUIdleCoordinator(agent);
-    ResourceThrottleMonitor::shared().start();
-    // The agent's browser tools bring the browser panel forward.
-    BrowserWiring::installShowBrowser(workspace);
+}
+
+void startEndToEndPrompt(AgentEngine& agent)
+{
     QPointer<AgentEngine> engine(&agent);
     EndToEndActions actions;
     actions.startNewChat = [engine](const std::optional<QString>& project) {
@@ -211,6 +174,19 @@ void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
             engine->send(prompt, QString(), project, std::nullopt, std::nullopt, false);
     };
     wiringEndToEndTimer() = scheduleEndToEndPrompt(&agent, std::move(actions));
+}
+
+void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
+                       AppWorkspaceActions& workspaceActions, AppHostServices& hostServices)
+{
+    ServiceLifecycle::Context context;
+    context.agent = &agent;
+    context.workspace = &workspace;
+    context.registry = &registry;
+    context.media = &media;
+    context.workspaceActions = &workspaceActions;
+    context.hostServices = &hostServices;
+    ServiceLifecycle::start(ServiceLifecycle::Stage::mainWorkspaceShown, context);
 }
 
 } // namespace StartupWiring

@@ -17,13 +17,28 @@ class WorkspaceStore;
 // and to the shared services, the callbacks through which the engine and the workspace
 // drive the window, what the last run left resumed, the monitors and the update check
 // started, and in the end-to-end test mode the one injected prompt. Every step replaces
-// or keeps what an earlier run set, so running it again is harmless. Main thread.
+// or keeps what an earlier run set, so running it again is harmless. The steps and their
+// order are the main-workspace stage of the service table (ServiceLifecycle); the steps
+// with more than one line live here. Main thread.
 namespace StartupWiring {
 
-// `workspaceActions` and `hostServices` are the engine's own (given to it at construction):
-// the workspace requests are bound here to `workspace`, the cloud push to the sync.
+// Runs the main-workspace stage. `workspaceActions` and `hostServices` are the engine's
+// own (given to it at construction): the workspace requests are bound here to
+// `workspace`, the cloud push to the sync.
 void wireMainWorkspace(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry, MediaStore& media,
                        AppWorkspaceActions& workspaceActions, AppHostServices& hostServices);
+
+// The sub-project list is read from disk only when the install is there (the layout's
+// application and projects folders exist).
+void refreshSubProjectsWhenInstalled();
+
+// The engine restores the best chat for the workspace's open folder (none when no folder
+// is open).
+void restoreChatOnLaunch(AgentEngine& agent, const WorkspaceStore& workspace);
+
+// The end-to-end test mode's prompt for `agent` (see scheduleEndToEndPrompt), kept
+// pending for the process.
+void startEndToEndPrompt(AgentEngine& agent);
 
 // The engine bound to the cloud chat sync: the sync reads the engine's live state and
 // hands it the phone's requests, and the engine's pushes (through its `host`) reach the

@@ -3,7 +3,7 @@
 #include "app/LaunchTask.h"
 #include "app/MainWindow.h"
 #include "app/ScenePhaseHandler.h"
-#include "app/ServiceWiring.h"
+#include "app/ServiceLifecycle.h"
 #include "app/StartupWiring.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/app/StudioAccountStore.h"
@@ -59,7 +59,9 @@ AgentEngine& VirovedAruzazApp::agent()
 {
     if (!m_agent) {
         m_agent = std::make_unique<AgentEngine>(&m_workspaceActions, &m_hostServices);
-        ServiceWiring::installEngineHooks(*m_agent);
+        ServiceLifecycle::Context context;
+        context.agent = m_agent.get();
+        ServiceLifecycle::start(ServiceLifecycle::Stage::engineCreated, context);
     }
     return *m_agent;
 }

@@ -1,24 +1,14 @@
 #include "app/CommandLineModes.h"
 #include "app/DuziveAppDelegate.h"
-#include "app/DuziveProcessManager.h"
-#include "app/DuziveQuitCoordinator.h"
-#include "app/MainWindow.h"
-#include "app/ServiceWiring.h"
+#include "app/ServiceLifecycle.h"
 #include "app/VirovedAruzazApp.h"
 #include "platform/Dialogs.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/app/AppBuildInfo.h"
-#include "services/app/StudioAccountStore.h"
-#include "services/foundation/StudioLog.h"
-#include "services/jobs/RestartResumeStore.h"
-#include "views/app/InstallAppLauncher.h"
-#include "views/platform/RemoteWorkQuestion.h"
-#include "views/platform/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -31,20 +21,18 @@ QStringList mainArguments(int argc, char** argv)
     return arguments;
 }
 
-// What every start shares, the one-shot modes too: names, the services' hooks and the
-// account session, in that order.
+// What every start shares, the one-shot modes too: names, then the common stage of the
+// service table (alerts without a window, the services' hooks, the account session).
 void startCommon()
 {
     QCoreApplication::setApplicationName(QStringLiteral("DUZIVE"));
     // The window title and the running bundle's version read it.
     QCoreApplication::setApplicationVersion(AppBuildInfo::marketingVersion());
-    // An alert that finds no window (before the UI is up, or in a mode) still reaches the log.
-    Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); });
-    ServiceWiring::install();
-    StudioAccountStore::shared();
+    ServiceLifecycle::start(ServiceLifecycle::Stage::common, {});
 }
 
-// What the pool still runs finishes and the defaults reach the disk before the end.
+// What the pool still runs finishes and the defaults reach the disk before the end. Open
+// questions are answered "cancelled" first, so the pool never waits on the user.
 void finishCommon()
 {
     Dialogs::beginShutdown();
@@ -75,25 +63,14 @@ int runApplication(int argc, char** argv)
     // First, so that a logout during a slow start still ends the program the orderly way.
     DuziveAppDelegate::installTerminationSignals();
     startCommon();
-    WidgetDialogs::install();
-    RemoteWorkQuestion::install();
-    DuziveAppDelegate::willFinishLaunching();
+    ServiceLifecycle::start(ServiceLifecycle::Stage::beforeWindows, {});
 
+    // The window's root and its main workspace run their stages as they are first shown.
     VirovedAruzazApp application([] { return DuziveAppDelegate::shouldTerminate(); });
     application.followApplicationState(app);
     application.showMainWindow();
     DuziveAppDelegate::didFinishLaunching();
 
-    // "Restart Now" after a change to the program's own source starts a fresh copy of
-    // the application; this one ends half a second later without asking.
-    RestartResumeStore::shared().relaunch = [] {
-        InstallAppLauncher::launch(QCoreApplication::applicationDirPath());
-        QTimer::singleShot(500, qApp, [] {
-            DuziveQuitCoordinator::shared().setSuppressConfirmation();
-            DuziveProcessManager::shared().shutdownAll(QStringLiteral("restart"));
-            QApplication::quit();
-        });
-    };
     const int status = QApplication::exec();
     // Does nothing when a confirmed quit or the inline setup ran the shutdown already.
     DuziveAppDelegate::willTerminate();

@@ -3,6 +3,8 @@
 #include "platform/CancelToken.h"
 #include "platform/WorkPool.h"
 #include "support/EventLoopWait.h"
+#include "support/RecordingRemoteWorkAsker.h"
+#include "support/ScopedService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestClock.h"
 
@@ -19,15 +21,8 @@ const RemoteWorkConfirmation::Work kWork{QStringLiteral("deploy_web_fix"), QStri
 // An asker that shows the question and never answers: what a user who walked away does.
 class SilentAskerScope {
 public:
-    SilentAskerScope()
-    {
-        RemoteWorkConfirmation::setAsker([this](const QString&, const QString&, RemoteWorkConfirmation::Reply) {
-            ++asked;
-        });
-    }
-    ~SilentAskerScope() { RemoteWorkConfirmation::setAsker({}); }
-
-    std::atomic_int asked{0};
+    std::shared_ptr<RecordingRemoteWorkAsker> asker = std::make_shared<RecordingRemoteWorkAsker>();
+    ScopedService<RemoteWorkConfirmation::Asker> scope{asker};
 };
 
 QFuture<Answer> askOnWorker(const CancelToken* cancel)
@@ -75,7 +70,7 @@ TEST(RemoteWorkConfirmationTest, NoAnswerByTheDeadlineCountsAsUnanswered)
     TestClock::Scope time;
     SilentAskerScope asker;
     QFuture<Answer> answer = askOnWorker(nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return asker.asked == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return asker.asker->asked == 1; }));
     time.clock().advance(RemoteWorkConfirmation::kAnswerDeadline - std::chrono::seconds(1));
     EXPECT_FALSE(answer.isFinished());
     time.clock().advance(std::chrono::seconds(1));
@@ -88,14 +83,14 @@ TEST(RemoteWorkConfirmationTest, StoppingTheRunEndsTheWaitAtOnce)
     SilentAskerScope asker;
     const CancelToken cancel;
     QFuture<Answer> answer = askOnWorker(&cancel);
-    ASSERT_TRUE(processEventsUntil([&] { return asker.asked == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return asker.asker->asked == 1; }));
     cancel.cancel();
     ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished(); }));
     EXPECT_EQ(answer.result(), Answer::cancelled);
 
     // A run already stopped is not asked at all.
     EXPECT_EQ(RemoteWorkConfirmation::ask(kWork, &cancel), Answer::cancelled);
-    EXPECT_EQ(asker.asked, 1);
+    EXPECT_EQ(asker.asker->asked, 1);
 }
 
 TEST(RemoteWorkConfirmationTest, EveryRefusalSaysWhatWasNotRunAndWhy)

@@ -1,5 +1,7 @@
 #include "services/jobs/RestartResumeStore.h"
 
+#include "support/FakeApplicationShell.h"
+#include "support/ScopedService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
@@ -17,18 +19,17 @@ protected:
         source = testHome.path(QStringLiteral("DuziveSource"));
         QDir().mkpath(source + QStringLiteral("/Sources"));
         qputenv("DUZIVE_SOURCE_ROOT", source.toUtf8());
-        RestartResumeStore::shared().relaunch = [this] { ++relaunches; };
     }
     ~RestartResumeStoreTest() override
     {
-        RestartResumeStore::shared().relaunch = {};
         qunsetenv("DUZIVE_SOURCE_ROOT");
     }
 
     TestClock::Scope clockScope;
     ScriptedDialogs::Scope dialogs;
     QString source;
-    int relaunches = 0;
+    std::shared_ptr<FakeApplicationShell> shell = std::make_shared<FakeApplicationShell>();
+    ScopedService<ApplicationShell> shellScope{shell};
 };
 
 TEST_F(RestartResumeStoreTest, OnlyASourceFileAsksAndOnlyRestartNowStoresAndRelaunches)
@@ -45,11 +46,11 @@ TEST_F(RestartResumeStoreTest, OnlyASourceFileAsksAndOnlyRestartNowStoresAndRela
     EXPECT_EQ(dialogs->asked().first().title, QStringLiteral("Restart DUZIVE?"));
     EXPECT_EQ(dialogs->asked().first().buttons, (QStringList{"Restart Now", "Later"}));
     EXPECT_FALSE(store.consumePending());
-    EXPECT_EQ(relaunches, 0);
+    EXPECT_EQ(shell->relaunches, 0);
 
     dialogs->answerQuestion(true);
     store.requestRestartIfNeeded(source + QStringLiteral("/Sources/A.swift"), "Saved A.swift", agent, {});
-    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(shell->relaunches, 1);
     const auto pending = store.consumePending();
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->chatPrompt, QStringLiteral("fix the sidebar")); // the empty queue falls back

@@ -6,6 +6,8 @@
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
 #include "support/EventLoopWait.h"
+#include "support/RecordingRemoteWorkAsker.h"
+#include "support/ScopedService.h"
 #include "support/ScriptedDialogs.h"
 #include "ToolLayerFixture.h"
 
@@ -113,17 +115,16 @@ TEST_F(ToolRemoteConfirmationTest, LocalCallsAndUnmarkedToolsAreNeverAsked)
 TEST_F(ToolRemoteConfirmationTest, NoAnswerBeforeTheRunStopsRunsNothing)
 {
     ConfirmedToolScope tool;
-    std::atomic_int asked{0};
-    RemoteWorkConfirmation::setAsker([&asked](const QString&, const QString&, RemoteWorkConfirmation::Reply) { ++asked; });
+    const auto asker = std::make_shared<RecordingRemoteWorkAsker>();
+    const ScopedService<RemoteWorkConfirmation::Asker> askerScope(asker);
     const CancelToken cancel;
     ToolContext context;
     context.origin = RequestOrigin::remoteTask;
     context.cancel = cancel;
     QFuture<ToolResult> result = WorkPool::run([context] { return ToolExecutor::call(kTool, {}, std::nullopt, context); });
-    ASSERT_TRUE(processEventsUntil([&] { return asked == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return asker->asked == 1; }));
     cancel.cancel();
     ASSERT_TRUE(processEventsUntil([&] { return result.isFinished(); }));
-    RemoteWorkConfirmation::setAsker({});
 
     EXPECT_FALSE(result.result().ok);
     EXPECT_EQ(result.result().text, RemoteWorkConfirmation::refusalText({kTool, QString()},

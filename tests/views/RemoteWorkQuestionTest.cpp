@@ -2,6 +2,7 @@
 
 #include "platform/WorkPool.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
+#include "services/foundation/ServiceRegistry.h"
 #include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 
@@ -20,7 +21,7 @@ using Answer = RemoteWorkConfirmation::Answer;
 class RemoteWorkQuestionTest : public ::testing::Test {
 protected:
     void SetUp() override { RemoteWorkQuestion::install(); }
-    void TearDown() override { RemoteWorkConfirmation::setAsker({}); }
+    void TearDown() override { ServiceRegistry::set<RemoteWorkConfirmation::Asker>(nullptr); }
 
     static QFuture<Answer> askOnWorker()
     {

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/SecretRedactor.h"
+#include "services/foundation/ServiceRegistry.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -19,29 +20,14 @@ namespace {
 
 constexpr qsizetype kSubjectLength = 200;
 
-std::mutex& askerMutex()
+// Main thread: the registered box, or Dialogs' question.
+void askUser(const QString& title, const QString& text, const Reply& reply)
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-Asker& askerSlot()
-{
-    static Asker asker;
-    return asker;
-}
-
-void askThroughDialogs(const QString& title, const QString& text, const Reply& reply)
-{
+    if (const std::shared_ptr<Asker> asker = ServiceRegistry::get<Asker>()) {
+        asker->ask(title, text, reply);
+        return;
+    }
     reply(Dialogs::question(title, text, QStringLiteral("Allow"), QStringLiteral("Don't Allow")));
-}
-
-Asker currentAsker()
-{
-    std::lock_guard lock(askerMutex());
-    if (askerSlot())
-        return askerSlot();
-    return askThroughDialogs;
 }
 
 // One question's outcome, shared by the waiting thread, the main thread's reply, the
@@ -82,14 +68,13 @@ Answer ask(const Work& work, const CancelToken* cancel, std::chrono::millisecond
         return Answer::cancelled;
     auto pending = std::make_shared<Pending>();
     const Reply reply = [pending](bool allowed) { pending->decide(allowed ? Answer::allowed : Answer::refused); };
-    const Asker asker = currentAsker();
     const QString title = questionTitle();
     const QString text = questionText(work);
 
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
         // The main thread cannot wait: only an answer given at once counts.
-        asker(title, text, reply);
+        askUser(title, text, reply);
         pending->decide(Answer::unanswered);
         return *pending->answer;
     }
@@ -99,7 +84,7 @@ Answer ask(const Work& work, const CancelToken* cancel, std::chrono::millisecond
     const CancelCallbackScope shutdown(&WorkPool::shutdownToken(), [pending] { pending->decide(Answer::cancelled); });
     const std::shared_ptr<void> timer
         = Clock::shared().singleShot(deadline, nullptr, [pending] { pending->decide(Answer::unanswered); });
-    QMetaObject::invokeMethod(app, [asker, title, text, reply] { asker(title, text, reply); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [title, text, reply] { askUser(title, text, reply); }, Qt::QueuedConnection);
 
     std::unique_lock lock(pending->mutex);
     pending->decided.wait(lock, [&pending] { return pending->answer.has_value(); });
@@ -148,12 +133,6 @@ QString refusalText(const Work& work, Answer answer)
         break;
     }
     return QString();
-}
-
-void setAsker(Asker asker)
-{
-    std::lock_guard lock(askerMutex());
-    askerSlot() = std::move(asker);
 }
 
 } // namespace RemoteWorkConfirmation

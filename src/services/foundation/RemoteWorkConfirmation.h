@@ -46,10 +46,14 @@ QString questionText(const Work& work);
 QString refusalText(const Work& work, Answer answer);
 
 // Shows the question on the main thread and calls `reply` once with the user's answer
-// (true: allowed); a reply that never comes counts as no answer. The default asks through
-// Dialogs with "Allow" and "Don't Allow"; an empty asker restores it.
+// (true: allowed); a reply that never comes counts as no answer. The views register their
+// box in the ServiceRegistry; with none registered the question goes through Dialogs with
+// "Allow" and "Don't Allow".
 using Reply = std::function<void(bool allowed)>;
-using Asker = std::function<void(const QString& title, const QString& text, Reply reply)>;
-void setAsker(Asker asker);
+class Asker {
+public:
+    virtual ~Asker() = default;
+    virtual void ask(const QString& title, const QString& text, Reply reply) = 0;
+};
 
 } // namespace RemoteWorkConfirmation

@@ -4,6 +4,7 @@
 #include "platform/DateCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Setting.h"
+#include "services/foundation/ApplicationShell.h"
 #include "services/projects/KnownProjectsRegistry.h"
 
 #include <QJsonDocument>
@@ -83,8 +84,8 @@ void RestartResumeStore::requestRestartIfNeeded(const std::optional<QString>& pr
         session.savedAt = Clock::shared().now();
         session.reason = reason;
         restartPendingSetting.set(session.encode());
-        if (relaunch)
-            relaunch();
+        if (const std::shared_ptr<ApplicationShell> shell = ApplicationShell::registered())
+            shell->relaunch();
     });
 }
 

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // Offers a restart after the program's own source changed and remembers what the user
@@ -34,10 +33,6 @@ public:
     };
 
     static RestartResumeStore& shared();
-
-    // Starts the new instance and ends this one; set by the application (nothing
-    // happens after the question when it is not set).
-    std::function<void()> relaunch;
 
     // Asks "Restart DUZIVE?" when `projectPath` lies in the program's own source tree;
     // on "Restart Now" saves the pending session and relaunches. Main thread; it returns

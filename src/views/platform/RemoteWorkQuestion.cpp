@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
+#include "services/foundation/ServiceRegistry.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,7 +12,12 @@ namespace RemoteWorkQuestion {
 
 namespace {
 
-void ask(const QString& title, const QString& text, const RemoteWorkConfirmation::Reply& reply)
+class Box final : public RemoteWorkConfirmation::Asker {
+public:
+    void ask(const QString& title, const QString& text, RemoteWorkConfirmation::Reply reply) override;
+};
+
+void Box::ask(const QString& title, const QString& text, RemoteWorkConfirmation::Reply reply)
 {
     auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
@@ -33,7 +39,7 @@ void ask(const QString& title, const QString& text, const RemoteWorkConfirmation
 
 void install()
 {
-    RemoteWorkConfirmation::setAsker(ask);
+    ServiceRegistry::set<RemoteWorkConfirmation::Asker>(std::make_shared<Box>());
 }
 
 } // namespace RemoteWorkQuestion
