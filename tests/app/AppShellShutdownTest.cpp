@@ -105,18 +105,6 @@ TEST(DuziveProcessManagerTest, ShutdownRunsItsStepsInOrderOnlyOnce)
     EXPECT_EQ(logCount(QStringLiteral("ProcessManager: shutdownAll (again)")), 0);
 }
 
-TEST(DuziveProcessManagerTest, TheStandardOrderStopsWhatStartsWorkBeforeTheChildrenAndFlushesLast)
-{
-    QStringList names;
-    for (const DuziveProcessManager::Step& step : DuziveProcessManager::standardSteps())
-        names << step.name;
-    EXPECT_EQ(names, (QStringList{"GPU idle loop", "agent stopped", "agent chat saved", "wake poll",
-                                  "live-screen timer", "memory-pressure timer", "CPU throttle loop",
-                                  "pairing-code rotation", "chat sync", "sub-project run", "Windows run",
-                                  "tunnel and companion bridge", "model unload", "registered children",
-                                  "direct children", "child Ollama servers", "leftover helpers", "user defaults"}));
-}
-
 TEST(DuziveProcessManagerTest, RegisteredChildrenGetSigtermAndTheStubbornOnesSigkill)
 {
     DuziveProcessManager manager({});

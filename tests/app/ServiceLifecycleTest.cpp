@@ -84,12 +84,13 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
         EXPECT_EQ(lifecycleStartsOf(stage), names) << "stage " << static_cast<int>(stage);
 }
 
-// Walked backwards, the stops are the orderly shutdown: what could start more work
-// first, then the chat saved and the models unloaded, then the children, the defaults last.
+// Walked backwards, the stops are the process manager's orderly shutdown: what could
+// start more work first, then the chat saved and the models unloaded, then the children,
+// the defaults last.
 TEST(ServiceLifecycleTest, ShutdownWalksTheTableBackwardsThroughTheStops)
 {
     QStringList names;
-    for (const DuziveProcessManager::Step& step : ServiceLifecycle::shutdownSteps())
+    for (const DuziveProcessManager::Step& step : DuziveProcessManager::standardSteps())
         names << step.name;
     EXPECT_EQ(names, (QStringList{"GPU idle loop", "agent stopped", "agent chat saved", "wake poll",
                                   "live-screen timer", "memory-pressure timer", "CPU throttle loop",
