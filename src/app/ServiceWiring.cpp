@@ -18,7 +18,7 @@
 #include "services/engine/entry/ProjectReadinessHooks.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/gates/ResearchEngine.h"
 #include "services/gates/ResearchWebSearch.h"
 #include "services/projects/LastProjectFolder.h"

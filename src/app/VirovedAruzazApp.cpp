@@ -12,7 +12,7 @@
 #include "services/media/MediaStore.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/routing/ModelRegistry.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/settings/DuziveSettingsOpener.h"
 #include "views/settings/StudioSettingsView.h"

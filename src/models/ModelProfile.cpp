@@ -1,8 +1,8 @@
 #include "models/ModelProfile.h"
 
 #include "models/RecordJson.h"
+#include "platform/ServiceRegistry.h"
 
-#include <mutex>
 
 namespace {
 
@@ -18,26 +18,10 @@ const QString kFallbackApiKey = QStringLiteral("fallbackApiKey");
 const QString kSmartRoute = QStringLiteral("smartRoute");
 const QString kQualityTag = QStringLiteral("qualityTag");
 
-struct PresetEndpointSource {
-    std::mutex lock;
-    std::function<PresetEndpoints()> read;
-};
-
-PresetEndpointSource& presetEndpointSource()
-{
-    static PresetEndpointSource source;
-    return source;
-}
-
 PresetEndpoints presetEndpoints()
 {
-    std::function<PresetEndpoints()> read;
-    {
-        PresetEndpointSource& source = presetEndpointSource();
-        std::lock_guard guard(source.lock);
-        read = source.read;
-    }
-    return read ? read() : PresetEndpoints{};
+    const std::shared_ptr<PresetEndpointSource> source = ServiceRegistry::get<PresetEndpointSource>();
+    return source ? source->read() : PresetEndpoints{};
 }
 
 AIProviderKind readKind(RecordJson::Reader& reader, const QString& key, const QString& raw)
@@ -77,13 +61,6 @@ QUuid uuid(const char* text)
 }
 
 } // namespace
-
-void ModelProfile::setPresetEndpointSource(std::function<PresetEndpoints()> source)
-{
-    PresetEndpointSource& shared = presetEndpointSource();
-    std::lock_guard guard(shared.lock);
-    shared.read = std::move(source);
-}
 
 QJsonObject ModelProfile::toJson() const
 {

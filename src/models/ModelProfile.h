@@ -18,6 +18,14 @@ struct PresetEndpoints {
     QString gatewayHost; // the host alone, as the subtitles name it
 };
 
+// Reads the preset endpoints from the model client's settings; registered in the
+// ServiceRegistry at start-up.
+class PresetEndpointSource {
+public:
+    virtual ~PresetEndpointSource() = default;
+    virtual PresetEndpoints read() const = 0;
+};
+
 // One model endpoint: which kind of server speaks for it, where, with which model and
 // key, and which remote endpoint takes over when that server fails. Stored as JSON by
 // the model registry.
@@ -50,9 +58,8 @@ struct ModelProfile {
 
     // The built-in presets. They point at the local-network inference host with the
     // vendor gateway as fallback, so they follow those endpoint settings, read through
-    // the source installed here at start-up (and in tests that look at the URLs). Until
-    // one is installed the URLs are empty, so a missing installation shows at once.
-    static void setPresetEndpointSource(std::function<PresetEndpoints()> source);
+    // the registered PresetEndpointSource (in the application and in tests that look at
+    // the URLs). Until one is registered the URLs are empty, so a missing one shows at once.
     static ModelProfile composerFast();
     static ModelProfile opus48();
     static ModelProfile gpt55();

@@ -222,13 +222,13 @@ TEST_F(BoundaryGuardTest, RootsFollowAnotherHomeFolder)
 
 TEST_F(BoundaryGuardTest, BlockWriteMessages)
 {
-    EXPECT_EQ(blockWriteMessage("/etc/hosts"),
+    EXPECT_EQ(WorkspaceBoundaryGuard::blockWriteMessage("/etc/hosts"),
               "❌ **Outside DUZIVE workspace** — agents cannot modify files here:\n/etc/hosts\n\nDUZIVE only "
               "writes project working copies inside:\n• "
                   + projects() + "\n• " + data() + "/cloud-temp\n• " + appSupport()
                   + "\n\n**Your originals are safe.** Create or open a Cloud Project; DUZIVE will use a temp "
                     "working copy.");
-    EXPECT_EQ(blockWriteMessage("~/DUZIVE/Projects/VirovedAruzaz/a"),
+    EXPECT_EQ(WorkspaceBoundaryGuard::blockWriteMessage("~/DUZIVE/Projects/VirovedAruzaz/a"),
               "❌ **Protected DUZIVE master source** — agents cannot modify:\n" + projects()
                   + "/VirovedAruzaz/a\n\nSelf-improvement runs in sandbox only:\n`" + data()
                   + "/_sandbox_build/DUZIVE/<timestamp>`\n\nSay **build duzive** to create a sandbox copy, or "
@@ -238,8 +238,8 @@ TEST_F(BoundaryGuardTest, BlockWriteMessages)
 TEST_F(BoundaryGuardTest, FatalToolBlocks)
 {
     EXPECT_TRUE(isFatalToolBlock("❌ Safety gate: Outside DUZIVE workspace"));
-    EXPECT_TRUE(isFatalToolBlock(blockWriteMessage("~/DUZIVE/Projects/VirovedAruzaz")));
-    EXPECT_TRUE(isFatalToolBlock(blockWriteMessage("/etc/passwd")));
+    EXPECT_TRUE(isFatalToolBlock(WorkspaceBoundaryGuard::blockWriteMessage("~/DUZIVE/Projects/VirovedAruzaz")));
+    EXPECT_TRUE(isFatalToolBlock(WorkspaceBoundaryGuard::blockWriteMessage("/etc/passwd")));
     EXPECT_TRUE(isFatalToolBlock("blocked: Cloud-first rule"));
     EXPECT_FALSE(isFatalToolBlock("blocked: cloud-first rule"));
     EXPECT_FALSE(isFatalToolBlock("❌ Safety gate: Protected system path"));

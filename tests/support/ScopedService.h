@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 #include <memory>
 #include <utility>

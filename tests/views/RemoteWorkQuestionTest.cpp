@@ -2,7 +2,7 @@
 
 #include "platform/WorkPool.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 

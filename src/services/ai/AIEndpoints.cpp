@@ -1,6 +1,7 @@
 #include "services/ai/AIEndpoints.h"
 
 #include "models/ModelProfile.h"
+#include "platform/ServiceRegistry.h"
 #include "platform/UrlText.h"
 #include "platform/Text.h"
 
@@ -66,10 +67,18 @@ QString lanCoderModelID()
     return ModelProfile::composerFast().modelID;
 }
 
+namespace {
+
+class SettingsPresetEndpoints final : public PresetEndpointSource {
+public:
+    PresetEndpoints read() const override { return {lanOllamaBaseURL(), publicChatBase(), publicChatHost()}; }
+};
+
+} // namespace
+
 void installPresetEndpoints()
 {
-    ModelProfile::setPresetEndpointSource(
-        [] { return PresetEndpoints{lanOllamaBaseURL(), publicChatBase(), publicChatHost()}; });
+    ServiceRegistry::set<PresetEndpointSource>(std::make_shared<SettingsPresetEndpoints>());
 }
 
 } // namespace AIClient

@@ -46,7 +46,8 @@ QString legacyGatewayBase();
 QString lanCoderModelID();
 
 // Points the built-in model presets at the endpoints above, read on every use so that
-// they follow the settings. Called once at start-up.
+// they follow the settings (registered as the PresetEndpointSource). Called once at
+// start-up.
 void installPresetEndpoints();
 
 } // namespace AIClient

@@ -4,7 +4,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/devtools/PathOpenerSearch.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/media/MediaConfig.h"
 #include "services/projects/ProjectDiscovery.h"

@@ -1,6 +1,6 @@
 #include "services/devtools/SshCredentialSource.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 std::shared_ptr<SshCredentialSource> SshCredentialSource::registered()
 {

@@ -3,7 +3,7 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/devtools/XcodeTools.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "platform/PathText.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/AppleProjectFolder.h"

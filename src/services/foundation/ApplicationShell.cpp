@@ -1,6 +1,6 @@
 #include "services/foundation/ApplicationShell.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 std::shared_ptr<ApplicationShell> ApplicationShell::registered()
 {

@@ -6,7 +6,7 @@
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/SecretRedactor.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -6,7 +6,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "services/jobs/JobIntentReader.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 std::shared_ptr<JobIntentReader> JobIntentReader::registered()
 {

@@ -1,6 +1,6 @@
 #include "services/projects/ChatDirectory.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 namespace {

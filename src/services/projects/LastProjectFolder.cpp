@@ -1,6 +1,6 @@
 #include "services/projects/LastProjectFolder.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 const Setting<QString>* LastProjectFolder::registeredSetting()
 {

@@ -4,7 +4,7 @@
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectDiscovery.h"

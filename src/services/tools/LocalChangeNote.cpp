@@ -1,6 +1,6 @@
 #include "services/tools/LocalChangeNote.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

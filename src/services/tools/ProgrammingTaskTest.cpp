@@ -1,6 +1,6 @@
 #include "services/tools/ProgrammingTaskTest.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 std::shared_ptr<ProgrammingTaskTest> ProgrammingTaskTest::registered()
 {

@@ -3,7 +3,7 @@
 #include "platform/CancelToken.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Text.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/LoginShell.h"
 #include "services/tools/TerminalStream.h"

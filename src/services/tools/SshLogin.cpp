@@ -1,6 +1,6 @@
 #include "services/tools/SshLogin.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 std::shared_ptr<SshLogin> SshLogin::registered()
 {

@@ -1,6 +1,6 @@
 #include "services/tools/TerminalStream.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolRegistry.h"
 

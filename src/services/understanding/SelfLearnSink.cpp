@@ -1,6 +1,6 @@
 #include "services/understanding/SelfLearnSink.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 std::shared_ptr<SelfLearnSink> SelfLearnSink::registered()
 {

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "views/settings/DuziveSettingsOpener.h"
 
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/foundation/StudioLog.h"
 
 void DuziveSettingsOpener::open(const QString& section)

@@ -1,7 +1,7 @@
 #include "views/workspace/CenterPanelFactory.h"
 
 #include "services/engine/AgentEngine.h"
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"

@@ -1,4 +1,4 @@
-#include "services/foundation/ServiceRegistry.h"
+#include "platform/ServiceRegistry.h"
 #include "support/ScopedService.h"
 
 #include <QString>
