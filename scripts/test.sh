@@ -6,5 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 source scripts/build-folder.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-cd "$build_dir"
-ctest --output-on-failure --timeout 600 --parallel "$(nproc)" "$@"
+status=0
+(cd "$build_dir" && ctest --output-on-failure --timeout 600 --parallel "$(nproc)" "$@") || status=$?
+# Only a report: it never changes the outcome.
+scripts/slowest-tests.sh "$build_dir" || true
+exit $status
