@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every #include of a file of the tree under a source tree points down the layers
-   platform < models < services/foundation < services/<area> < views, theme < app
-and that the service areas include each other without a cycle.
+   platform < models < services/foundation < services/<area> < theme < views < app
+and that the service areas, and the view areas, include each other without a cycle.
 
 Usage: check-includes.py [SRC_DIR]   (default: the src folder next to scripts/)
 Prints one line per offending include (file:line: why) and exits 1 if any.
@@ -16,8 +16,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 
 
 def layer_of(rel):
-    """(rank, name, service area or None) of a path relative to the source root,
-    or None for a file outside every layer."""
+    """(rank, name, area or None) of a path relative to the source root, or None for a
+    file outside every layer. An area is a service area ("services/chat") or a view
+    area ("views/chat"); a file directly in views/ belongs to no area."""
     parts = rel.split("/")
     top = parts[0]
     if top == "platform":
@@ -27,11 +28,13 @@ def layer_of(rel):
     if top == "services" and len(parts) > 2:
         if parts[1] == "foundation":
             return 2, "services/foundation", None
-        return 3, "services/" + parts[1], parts[1]
-    if top in ("views", "theme"):
-        return 4, top, None
+        return 3, "services/" + parts[1], "services/" + parts[1]
+    if top == "theme":
+        return 4, "theme", None
+    if top == "views":
+        return 5, "views", "views/" + parts[1] if len(parts) > 2 else None
     if top == "app":
-        return 5, "app", None
+        return 6, "app", None
     return None
 
 
@@ -129,21 +132,21 @@ def check(root):
             if other[0] > own[0]:
                 problems.append(f"{rel}:{number}: {own[1]} includes \"{target}\" "
                                 f"from the higher layer {other[1]}")
-            elif own[2] and other[2] and own[2] != other[2]:
+            elif own[2] and other[2] and own[2] != other[2] and own[0] == other[0]:
                 edges.setdefault(own[2], {}).setdefault(other[2], []).append((rel, number, target))
     graph = {area: set(targets) for area, targets in edges.items()}
     # Within one strongly connected set every edge lies on some cycle, so each of
     # its includes is one that a fix may have to remove.
     for component in strongly_connected(graph):
         members = set(component)
-        circle = ", ".join("services/" + area for area in component)
+        circle = ", ".join(component)
         for area in component:
             for other, sites in sorted(edges.get(area, {}).items()):
                 if other not in members:
                     continue
                 for rel, number, target in sites:
-                    problems.append(f"{rel}:{number}: services/{area} includes "
-                                    f"\"{target}\" from services/{other}, and these "
+                    problems.append(f"{rel}:{number}: {area} includes "
+                                    f"\"{target}\" from {other}, and these "
                                     f"areas include each other in a cycle: {circle}")
     return problems
 

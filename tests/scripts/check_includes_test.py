@@ -27,7 +27,8 @@ def reported_sites(result):
 class CheckIncludesTest(unittest.TestCase):
     def test_a_tree_that_keeps_the_layers_passes(self):
         # Same-layer includes, relative includes, angle-bracket includes of the tree,
-        # headers outside the tree and one-way dependencies between areas are all fine.
+        # headers outside the tree, one-way dependencies between areas (a view area on
+        # views/common) and views on the theme are all fine.
         result = check("clean")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(result.stdout, "")
@@ -40,6 +41,7 @@ class CheckIncludesTest(unittest.TestCase):
             "platform/Clock.hpp:2",
             "services/alpha/A.hpp:2",
             "services/foundation/Guard.cc:2",
+            "theme/Palette.hpp:2",
             "views/Panel.hpp:2",
         ])
         self.assertIn('models/Record.hpp:3: models includes "services/foundation/Guard.hpp" '
@@ -48,14 +50,19 @@ class CheckIncludesTest(unittest.TestCase):
     def test_a_cycle_between_areas_fails_on_every_include_that_closes_it(self):
         result = check("cycle")
         self.assertEqual(result.returncode, 1)
-        # delta leans on the circle without being part of it: not reported.
+        # delta leans on the service circle, and both view areas on views/common, without
+        # being part of a circle: not reported.
         self.assertEqual(reported_sites(result), [
             "services/alpha/A.cc:2",
             "services/beta/B.hpp:2",
             "services/gamma/C.cc:2",
+            "views/agent/Card.hpp:2",
+            "views/chat/Bubble.cc:2",
         ])
         for line in result.stdout.splitlines():
-            self.assertTrue(line.endswith("services/alpha, services/beta, services/gamma"), line)
+            circle = "views/agent, views/chat" if line.startswith("views/") else \
+                "services/alpha, services/beta, services/gamma"
+            self.assertTrue(line.endswith(circle), line)
 
     def test_a_missing_tree_is_a_usage_error(self):
         result = check("no-such-tree")

@@ -12,7 +12,7 @@
 #include "views/chat/ChatUserBubble.h"
 #include "views/chat/CollapsibleLogBlock.h"
 #include "views/chat/FormattedAgentBubble.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 #include "views/workbench/CanvasChatChip.h"
 
 #include <gtest/gtest.h>

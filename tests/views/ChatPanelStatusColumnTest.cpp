@@ -17,7 +17,7 @@
 #include "views/chat/ChatStatusToolLog.h"
 #include "views/chat/ChatStatusWorkerRows.h"
 #include "views/chat/ChatTodoPanel.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <gtest/gtest.h>
 

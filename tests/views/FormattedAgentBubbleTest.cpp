@@ -2,7 +2,7 @@
 #include "views/chat/CollapsibleCodeBlock.h"
 #include "views/chat/CollapsibleLogBlock.h"
 #include "views/chat/FormattedAgentBubble.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 #include "views/workbench/CanvasChatChip.h"
 
 #include <gtest/gtest.h>

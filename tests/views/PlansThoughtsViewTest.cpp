@@ -9,7 +9,7 @@
 #include "views/agent/PlansThoughtsList.h"
 #include "views/agent/PlansThoughtsModel.h"
 #include "views/agent/PlansThoughtsView.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <gtest/gtest.h>
 

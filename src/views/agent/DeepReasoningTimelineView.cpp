@@ -5,7 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuSpinningDots.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/common/PlainButton.h"
 

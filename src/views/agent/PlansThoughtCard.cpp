@@ -5,7 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/PlansThoughtsModel.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "views/chat/ChatBubbleActions.h"
 #include "views/chat/ChatPanelText.h"
 #include "views/chat/FormattedAgentBubble.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QAction>
 #include <QHBoxLayout>

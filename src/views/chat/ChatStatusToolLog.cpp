@@ -4,7 +4,7 @@
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatStatusRules.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -9,7 +9,7 @@
 #include "views/chat/ChatBubbleActions.h"
 #include "views/chat/ChatBubbleRules.h"
 #include "views/chat/ChatPanelController.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QAction>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

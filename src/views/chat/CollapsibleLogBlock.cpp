@@ -4,7 +4,7 @@
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

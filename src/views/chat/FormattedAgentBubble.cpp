@@ -6,7 +6,7 @@
 #include "theme/StudioTheme.h"
 #include "views/chat/CollapsibleCodeBlock.h"
 #include "views/chat/CollapsibleLogBlock.h"
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 #include "views/workbench/CanvasChatChip.h"
 
 #include <QPainter>

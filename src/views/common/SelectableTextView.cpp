@@ -1,4 +1,4 @@
-#include "views/chat/SelectableTextView.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEasingCurve>
