@@ -2,7 +2,7 @@
 
 #include "app/AppHostServices.h"
 #include "app/AppWorkspaceActions.h"
-#include "app/CloudServersFixture.h"
+#include "app/StartedServicesFixture.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/app/AutoUpdateService.h"
@@ -103,35 +103,7 @@ namespace {
 
 // The root's and the main workspace's stages run on fake cloud servers and a driven
 // clock, then the standard shutdown: what the starts left running, the stops end.
-class ServiceLifecycleRunTest : public CloudServersFixture {
-protected:
-    void SetUp() override
-    {
-        CloudServersFixture::SetUp();
-        stopServices();
-    }
-    void TearDown() override
-    {
-        stopServices();
-        QCoreApplication::processEvents();
-        WorkPool::pool()->waitForDone();
-        CloudServersFixture::TearDown();
-    }
-    // The shared services as no stage has started them.
-    static void stopServices()
-    {
-        ChatSessionServerSync::shared().stopIfNeeded();
-        DesktopWakeMonitor::shared().stopTimer();
-        LiveScreenPublisher::shared().stopTimer();
-        PairingCodeManager::shared().stop();
-        GPUIdleCoordinator::shared().stopMonitoring();
-        ResourceStabilityMonitor::shared().stop();
-        ResourceThrottleMonitor::shared().stop();
-        AutoUpdateService::shared().stopPeriodicChecks();
-    }
-
-    TestClock::Scope clock;
-};
+using ServiceLifecycleRunTest = StartedServicesFixture;
 
 TEST_F(ServiceLifecycleRunTest, WhatTheStagesStartTheShutdownStops)
 {

@@ -4,7 +4,7 @@
 
 #include "app/AppHostServices.h"
 #include "app/AppWorkspaceActions.h"
-#include "app/CloudServersFixture.h"
+#include "app/StartedServicesFixture.h"
 #include "app/ServiceWiring.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
@@ -28,23 +28,7 @@ namespace {
 
 // The whole wiring once, on fake cloud servers and a driven clock, without an install:
 // every request of the engine reaches the workspace, the sync is bound, the monitors run.
-class StartupWiringTest : public CloudServersFixture {
-protected:
-    void TearDown() override
-    {
-        ChatSessionServerSync::shared().stopIfNeeded();
-        DesktopWakeMonitor::shared().stopTimer();
-        GPUIdleCoordinator::shared().stopMonitoring();
-        ResourceStabilityMonitor::shared().stop();
-        ResourceThrottleMonitor::shared().stop();
-        AutoUpdateService::shared().stopPeriodicChecks();
-        QCoreApplication::processEvents();
-        WorkPool::pool()->waitForDone();
-        CloudServersFixture::TearDown();
-    }
-
-    TestClock::Scope clock;
-};
+using StartupWiringTest = StartedServicesFixture;
 
 TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
 {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/CloudServersFixture.h"
+#include "platform/WorkPool.h"
+#include "services/ai/GPUIdleCoordinator.h"
+#include "services/app/AutoUpdateService.h"
+#include "services/cloud/ChatSessionServerSync.h"
+#include "services/cloud/DesktopWakeMonitor.h"
+#include "services/cloud/LiveScreenPublisher.h"
+#include "services/cloud/PairingCodeManager.h"
+#include "services/resources/ResourceStabilityMonitor.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+#include "support/TestClock.h"
+
+#include <QCoreApplication>
+
+// Start-up stages run on fake cloud servers and a driven clock. The services they start
+// are process-wide, so each test begins and ends with all of them stopped, and the work
+// they queued is done before the next test.
+class StartedServicesFixture : public CloudServersFixture {
+protected:
+    void SetUp() override
+    {
+        CloudServersFixture::SetUp();
+        stopServices();
+    }
+    void TearDown() override
+    {
+        stopServices();
+        QCoreApplication::processEvents();
+        WorkPool::pool()->waitForDone();
+        CloudServersFixture::TearDown();
+    }
+
+    static void stopServices()
+    {
+        ChatSessionServerSync::shared().stopIfNeeded();
+        DesktopWakeMonitor::shared().stopTimer();
+        LiveScreenPublisher::shared().stopTimer();
+        PairingCodeManager::shared().stop();
+        GPUIdleCoordinator::shared().stopMonitoring();
+        ResourceStabilityMonitor::shared().stop();
+        ResourceThrottleMonitor::shared().stop();
+        AutoUpdateService::shared().stopPeriodicChecks();
+    }
+
+    TestClock::Scope clock;
+};
