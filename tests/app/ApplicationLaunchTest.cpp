@@ -1,4 +1,5 @@
 #include "app/CloudServersFixture.h"
+#include "app/StartedServicesFixture.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/ScriptedDialogs.h"
 
@@ -57,6 +58,11 @@ protected:
         DuziveServerBases::cloud.set(closedBase);
         DuziveServerBases::lanServer.set(closedBase);
         closeModelRoutes();
+    }
+    void TearDown() override
+    {
+        stopStartedServices();
+        CloudServersFixture::TearDown();
     }
 
     // Runs the event loop until the application ends, with `steps` queued first; the

@@ -327,7 +327,10 @@ TEST_F(AutoUpdateServiceTest, NoLaunchCheckInTheEndToEndMode)
     clock.clock().advance(AutoUpdateService::kDefaultCheckInterval * 2);
     QTest::qWait(50);
     qunsetenv("DUZIVE_E2E_PROMPT");
-    EXPECT_TRUE(cloud.requests().isEmpty());
+    QStringList paths;
+    for (const FakeHttpServer::RecordedRequest& request : cloud.requests())
+        paths << request.method + QLatin1Char(' ') + request.path;
+    EXPECT_TRUE(paths.isEmpty()) << paths.join(", ").toStdString();
 }
 
 } // namespace

@@ -14,6 +14,20 @@
 
 #include <QCoreApplication>
 
+// The process-wide services that the start-up stages start, stopped again so that none
+// of them calls a later test's fake servers.
+inline void stopStartedServices()
+{
+    ChatSessionServerSync::shared().stopIfNeeded();
+    DesktopWakeMonitor::shared().stopTimer();
+    LiveScreenPublisher::shared().stopTimer();
+    PairingCodeManager::shared().stop();
+    GPUIdleCoordinator::shared().stopMonitoring();
+    ResourceStabilityMonitor::shared().stop();
+    ResourceThrottleMonitor::shared().stop();
+    AutoUpdateService::shared().stopPeriodicChecks();
+}
+
 // Start-up stages run on fake cloud servers and a driven clock. The services they start
 // are process-wide, so each test begins and ends with all of them stopped, and the work
 // they queued is done before the next test.
@@ -22,26 +36,14 @@ protected:
     void SetUp() override
     {
         CloudServersFixture::SetUp();
-        stopServices();
+        stopStartedServices();
     }
     void TearDown() override
     {
-        stopServices();
+        stopStartedServices();
         QCoreApplication::processEvents();
         WorkPool::pool()->waitForDone();
         CloudServersFixture::TearDown();
-    }
-
-    static void stopServices()
-    {
-        ChatSessionServerSync::shared().stopIfNeeded();
-        DesktopWakeMonitor::shared().stopTimer();
-        LiveScreenPublisher::shared().stopTimer();
-        PairingCodeManager::shared().stop();
-        GPUIdleCoordinator::shared().stopMonitoring();
-        ResourceStabilityMonitor::shared().stop();
-        ResourceThrottleMonitor::shared().stop();
-        AutoUpdateService::shared().stopPeriodicChecks();
     }
 
     TestClock::Scope clock;
