@@ -6,6 +6,7 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TerminalStream.h"
 #include "services/workspace/ProjectMemoryStore.h"
+#include "support/EventLoopWait.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -183,10 +184,16 @@ TEST_F(AgentEngineToolCallTest, TheSystemAuditReportsEachCheckToTheRunBeforeItsR
     EXPECT_TRUE(report.startsWith("| Feature | Status | Detail |")) << report.toStdString();
     EXPECT_TRUE(report.contains("| Project folder | ❌ |")) << report.toStdString();
     EXPECT_GT(workspaceActions.terminalShown, shownBefore);
-    bool failureInFeed = false;
-    for (const LiveActivityFeedEntry& entry : engine->live().liveActivityFeed())
-        failureInFeed = failureInFeed || (entry.kind == LiveActivityFeedKind::failure && entry.title == "Project folder");
-    EXPECT_TRUE(failureInFeed);
+    // The checks report from the worker that runs them: their lines reach the run
+    // through the main thread's queue.
+    const auto failureInFeed = [this] {
+        for (const LiveActivityFeedEntry& entry : engine->live().liveActivityFeed()) {
+            if (entry.kind == LiveActivityFeedKind::failure && entry.title == "Project folder")
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(processEventsUntil(failureInFeed));
     // Every check is a situation line, each before the line that shows the result.
     const QStringList situations = thoughtsOf(AgentThoughtPhase::situation);
     EXPECT_EQ(situations.size(), report.count("\n| ")) << situations.join('\n').toStdString();
