@@ -167,15 +167,19 @@ TEST_F(ResourceThrottleMonitorTest, StartSamplesEveryTwoSecondsOffTheMainThread)
 {
     QSignalSpy changed(&monitor, &ResourceThrottleMonitor::isCPUThrottledChanged);
     ResourceSettings::agentCpuCapPercent.set(-1); // the default cap of 5 applies
-    monitor.applyCpuSample(99);                  // throttled; a real sample turns it back
+    // A value no ps sum reaches marks "not sampled yet"; what the real sample reads depends on
+    // what else runs on the machine (other test programs, local model servers), so only its
+    // arrival is checked.
+    constexpr double notSampled = 1e9;
+    monitor.applyCpuSample(notSampled);
     monitor.start();
     clock.clock().advance(1999ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(monitor.lastSampledCPU(), notSampled);
     clock.clock().advance(1ms);
-    // The test program itself is no agent process; a quiet machine samples below 5%.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.lastSampledCPU() != 99; }, 10000));
-    EXPECT_LT(monitor.lastSampledCPU(), 99);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.lastSampledCPU() != notSampled; }, 10000));
+    EXPECT_GE(monitor.lastSampledCPU(), 0);
     monitor.stop();
 }
 
