@@ -1,6 +1,6 @@
 #include "ChatPanelControllerFixture.h"
 
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 
 #include <QMutex>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "services/devtools/RepoFileIndex.h"
 #include "services/devtools/SemanticCodeSearch.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/FuzzyPatch.h"
+#include "services/tools/FuzzyPatch.h"
 #include "services/tools/EditFile.h"
 #include "services/tools/FileSearch.h"
 #include "services/tools/ToolArguments.h"

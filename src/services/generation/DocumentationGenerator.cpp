@@ -7,7 +7,7 @@
 #include "platform/Utf8File.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "services/devtools/CodeToolHandlers.h"
 #include "services/foundation/BuildRequestKeywords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"

@@ -2,7 +2,7 @@
 
 #include "services/chat/ChatToolHandlers.h"
 #include "services/games/GameToolDeclarations.h"
-#include "services/gates/SystemAuditToolDeclaration.h"
+#include "services/devtools/SystemAuditToolDeclaration.h"
 #include "services/media/MediaToolDeclarations.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/tools/ToolsAreaHandlers.h"

@@ -1,7 +1,7 @@
 #include "views/chat/ChatFailureWatch.h"
 
 #include "platform/WorkPool.h"
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "services/engine/live/QuietErrorReporter.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 
 #include <QSignalSpy>
 #include <functional>

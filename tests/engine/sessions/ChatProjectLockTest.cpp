@@ -8,7 +8,7 @@
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/TaskAuditLog.h"
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/workspace/ProjectMemoryStore.h"

@@ -1,6 +1,6 @@
 #include "services/engine/entry/ProjectReadinessHooks.h"
 
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 ProjectBuildStatus::ReadinessHooks projectReadinessHooks()

@@ -7,7 +7,7 @@
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 
 namespace {
 

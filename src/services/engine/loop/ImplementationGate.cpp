@@ -9,7 +9,7 @@
 #include "services/engine/loop/AgentLoopObserver.h"
 #include "services/engine/loop/ImplementationMandate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/DocsToCodeApplicator.h"
+#include "services/projects/DocsToCodeApplicator.h"
 #include "services/generation/DocumentationGenerator.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/routing/ModelRegistry.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/ModelProfile.h"
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 
 #include <QCoroTask>
 #include <QString>

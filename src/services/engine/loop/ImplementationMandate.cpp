@@ -1,7 +1,7 @@
 #include "services/engine/loop/ImplementationMandate.h"
 
 #include "services/engine/ImplementationGateSettings.h"
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 #include "services/generation/ProjectScaffolder.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/live/ToolCallWording.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/projects/ProjectBuildStatus.h"

@@ -12,7 +12,7 @@
 #include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 #include "services/generation/DocumentationGenerator.h"
 #include "services/jobs/JobProgress.h"
 #include "services/projects/ProjectToolDeclarations.h"

@@ -4,7 +4,7 @@
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/games/GameToolDeclarations.h"
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ToolRegistry.h"

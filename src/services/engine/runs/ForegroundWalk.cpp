@@ -15,7 +15,7 @@
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
-#include "services/gates/ResearchEngine.h"
+#include "services/chat/ResearchEngine.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/understanding/LocalIntentRouter.h"

@@ -10,7 +10,7 @@
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ShellAppContent.h"

@@ -2,7 +2,7 @@
 
 #include "services/engine/ResearchBootstrapRoot.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/gates/ResearchEngine.h"
+#include "services/chat/ResearchEngine.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouterScaffoldPlans.h"
 #include "support/ScriptedToolHandlers.h"

@@ -1,4 +1,4 @@
-#include "services/gates/ResearchEngine.h"
+#include "services/chat/ResearchEngine.h"
 
 #include "platform/Text.h"
 

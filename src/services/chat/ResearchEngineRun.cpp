@@ -1,7 +1,7 @@
 // The research pass: queries in turn, hits collected once per address, built-in hits
 // wherever no source answered, and the three-part report.
 
-#include "services/gates/ResearchEngine.h"
+#include "services/chat/ResearchEngine.h"
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"

@@ -1,4 +1,4 @@
-#include "services/gates/AgentSystemAuditService.h"
+#include "services/devtools/AgentSystemAuditService.h"
 
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/TaskAuditLog.h"

@@ -1,4 +1,4 @@
-#include "services/gates/OrchestrationPlaybook.h"
+#include "services/understanding/OrchestrationPlaybook.h"
 
 #include "services/foundation/KeywordMatch.h"
 

@@ -1,4 +1,4 @@
-#include "services/gates/ResearchWebSearch.h"
+#include "services/chat/ResearchWebSearch.h"
 
 #include "support/FakeHttpServer.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 using ResearchEngine::SearchHit;
 
-QString result(const QString& href, const QString& title, const QString& snippet)
+QString searchResult(const QString& href, const QString& title, const QString& snippet)
 {
     return "<div class=\"result\"><h2><a rel=\"nofollow\" class=\"result__a\" href=\"" + href + "\">" + title
         + "</a></h2><a class=\"result__snippet\" href=\"" + href + "\">" + snippet + "</a></div>\n";
@@ -18,11 +18,11 @@ QString result(const QString& href, const QString& title, const QString& snippet
 TEST(ResearchWebSearchTest, ResultPageGivesItsFirstFourResultsWithUnwrappedLinks)
 {
     QString page = "<html><body>";
-    page += result("//duckduckgo.com/l/?uddg=https%3A%2F%2Fexample.test%2Fa%3Fx%3D1&amp;rut=abc", "  First  ",
+    page += searchResult("//duckduckgo.com/l/?uddg=https%3A%2F%2Fexample.test%2Fa%3Fx%3D1&amp;rut=abc", "  First  ",
                    "Uses <b>WKWebView</b> tabs");
-    page += result("//duckduckgo.com/l/?uddg=https%3A%2F%2Fexample.test%2F%ZZbad&rut=abc", "Broken", "two");
+    page += searchResult("//duckduckgo.com/l/?uddg=https%3A%2F%2Fexample.test%2F%ZZbad&rut=abc", "Broken", "two");
     for (int i = 3; i <= 7; ++i)
-        page += result("https://plain.test/" + QString::number(i), "R" + QString::number(i), "s");
+        page += searchResult("https://plain.test/" + QString::number(i), "R" + QString::number(i), "s");
 
     const QList<SearchHit> hits = ResearchWebSearch::parseResultPage(page, "q");
 
@@ -67,7 +67,7 @@ TEST(ResearchWebSearchTest, SearchAsksThePageFirstAndTheEncyclopediaWhenThePageI
 {
     FakeHttpServer server;
     server.setReply("GET", "/html/",
-                    FakeHttpServer::Reply{200, {}, result("https://ok.test/1", "Ok", "fine").toUtf8(), "text/html"});
+                    FakeHttpServer::Reply{200, {}, searchResult("https://ok.test/1", "Ok", "fine").toUtf8(), "text/html"});
     const QString query = "site:github.com WKWebView tabs";
 
     const QList<SearchHit> direct = ResearchWebSearch::search(query, CancelToken(), server.baseUrl(), server.baseUrl());
@@ -81,7 +81,7 @@ TEST(ResearchWebSearchTest, SearchAsksThePageFirstAndTheEncyclopediaWhenThePageI
     EXPECT_TRUE(server.requests("GET", "/w/api.php").isEmpty());
 
     // A bot check holds result links too; they are not trusted.
-    const QByteArray challenge = "<div class=\"anomaly-modal\"></div>" + result("https://ok.test/1", "Ok", "x").toUtf8();
+    const QByteArray challenge = "<div class=\"anomaly-modal\"></div>" + searchResult("https://ok.test/1", "Ok", "x").toUtf8();
     server.setReply("GET", "/html/", FakeHttpServer::Reply{200, {}, challenge, "text/html"});
     server.setReply("GET", "/w/api.php",
                     FakeHttpServer::json(R"({"query":{"search":[{"title":"Web browser","snippet":"A <span>web</span> )"
@@ -109,7 +109,7 @@ TEST(ResearchWebSearchTest, ResearchPassUsesTheInstalledSourceAndFallsBackPerQue
     // Only the first query finds something; every other one ends in the built-in hits.
     server.setHandler([](const FakeHttpServer::RecordedRequest& request) {
         if (request.path == "/html/" && request.queryValue("q").contains("WKWebView multi-tab browser SwiftUI"))
-            return FakeHttpServer::Reply{200, {}, result("https://found.test/1", "Found", "a hit").toUtf8(), "text/html"};
+            return FakeHttpServer::Reply{200, {}, searchResult("https://found.test/1", "Found", "a hit").toUtf8(), "text/html"};
         return FakeHttpServer::Reply{404, {}, "no", "text/plain"};
     });
     ResearchEngine::setSearchSource(ResearchWebSearch::source(server.baseUrl(), server.baseUrl()));

@@ -1,4 +1,4 @@
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 
 #include "platform/Clock.h"
 #include "platform/Text.h"

@@ -1,4 +1,4 @@
-#include "services/gates/ResearchWebSearch.h"
+#include "services/chat/ResearchWebSearch.h"
 
 #include "platform/HttpClient.h"
 #include "platform/Text.h"

@@ -1,4 +1,4 @@
-#include "services/gates/SelfImprovementLoop.h"
+#include "services/understanding/SelfImprovementLoop.h"
 
 #include "services/foundation/KeywordMatch.h"
 

@@ -1,6 +1,6 @@
-#include "services/gates/SystemAuditToolDeclaration.h"
+#include "services/devtools/SystemAuditToolDeclaration.h"
 
-#include "services/gates/AgentSystemAuditService.h"
+#include "services/devtools/AgentSystemAuditService.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "services/gates/AgentSystemAuditService.h"
+#include "services/devtools/AgentSystemAuditService.h"
 
 #include "support/TestHome.h"
 

@@ -1,4 +1,4 @@
-#include "services/gates/DocsToCodeApplicator.h"
+#include "services/projects/DocsToCodeApplicator.h"
 
 #include "models/ProjectMeta.h"
 #include "platform/BoundedFile.h"

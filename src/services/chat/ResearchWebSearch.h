@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/gates/ResearchEngine.h"
+#include "services/chat/ResearchEngine.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 
 #include "support/TestClock.h"
 

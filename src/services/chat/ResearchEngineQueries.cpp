@@ -1,7 +1,7 @@
 // The fixed search queries of each research category. Most carry a site filter so that
 // the hits come from the kind of source the row wants (code, questions, vendor docs…).
 
-#include "services/gates/ResearchEngine.h"
+#include "services/chat/ResearchEngine.h"
 
 #include <initializer_list>
 #include <utility>

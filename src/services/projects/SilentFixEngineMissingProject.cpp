@@ -1,6 +1,6 @@
 // Recreating a project folder that a chat is locked to but that is gone from disk.
 
-#include "services/gates/SilentFixEngine.h"
+#include "services/projects/SilentFixEngine.h"
 
 #include "platform/PathText.h"
 #include "services/foundation/DuziveInstallLayout.h"

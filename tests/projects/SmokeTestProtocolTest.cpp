@@ -1,4 +1,4 @@
-#include "services/gates/SmokeTestProtocol.h"
+#include "services/projects/SmokeTestProtocol.h"
 
 #include "support/TestHome.h"
 

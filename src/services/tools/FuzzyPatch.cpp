@@ -1,4 +1,4 @@
-#include "services/gates/FuzzyPatch.h"
+#include "services/tools/FuzzyPatch.h"
 
 #include <QList>
 #include <vector>
