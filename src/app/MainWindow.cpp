@@ -3,7 +3,7 @@
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/MenuCommands.h"
-#include "services/app/StudioAccountStore.h"
+#include "services/account/StudioAccountStore.h"
 #include "services/foundation/StudioPreferences.h"
 #include "views/app/AccountGateView.h"
 #include "views/app/InstallRequiredView.h"

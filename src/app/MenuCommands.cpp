@@ -1,7 +1,7 @@
 #include "app/MenuCommands.h"
 
 #include "platform/Desktop.h"
-#include "services/app/AutoUpdateService.h"
+#include "services/account/AutoUpdateService.h"
 #include "services/engine/AgentEngine.h"
 #include "services/workspace/WorkspaceStore.h"
 

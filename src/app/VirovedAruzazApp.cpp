@@ -6,7 +6,7 @@
 #include "app/ServiceLifecycle.h"
 #include "app/StartupWiring.h"
 #include "services/ai/GPUIdleCoordinator.h"
-#include "services/app/StudioAccountStore.h"
+#include "services/account/StudioAccountStore.h"
 #include "services/cloud/ChatSessionServerSync.h"
 #include "services/engine/AgentEngine.h"
 #include "services/media/MediaStore.h"

@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
-#include "services/app/AppBuildInfo.h"
+#include "services/account/AppBuildInfo.h"
 
 #include <QApplication>
 #include <QFile>

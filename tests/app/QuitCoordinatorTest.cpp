@@ -1,6 +1,8 @@
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
+#include "app/ServiceWiring.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestHome.h"
 
 #include "platform/Dialogs.h"
 #include "services/foundation/StudioLog.h"
@@ -192,4 +194,25 @@ TEST_F(DuziveQuitCoordinatorTest, ADestroyedWindowLeavesTheTable)
     EXPECT_TRUE(coordinator.isAttached(raw));
     window.reset();
     EXPECT_FALSE(coordinator.isAttached(raw));
+}
+
+// An update quits at once: no question, and the shutdown steps run exactly once.
+TEST(AutoUpdateQuit, NoDialogAndOneShutdownForTheUpdate)
+{
+    TestHome home;
+    ScriptedDialogs::Scope dialogs;
+    int steps = 0;
+    DuziveProcessManager processes({{QStringLiteral("count"), [&](DuziveProcessManager&) { ++steps; }}});
+    int terminated = 0;
+    DuziveQuitCoordinator quit(processes, [&] { ++terminated; });
+    const QString shutdownLine = QStringLiteral("ProcessManager: shutdownAll (Auto-update)");
+    const int before = quitLogCount(shutdownLine);
+
+    ServiceWiring::quitAfterUpdate(quit, processes);
+
+    EXPECT_TRUE(dialogs->asked().isEmpty());
+    EXPECT_TRUE(quit.suppressConfirmation());
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(quitLogCount(shutdownLine) - before, 1);
 }

@@ -5,7 +5,7 @@
 #include "app/StartedServicesFixture.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
-#include "services/app/AutoUpdateService.h"
+#include "services/account/AutoUpdateService.h"
 #include "services/cloud/ChatSessionServerSync.h"
 #include "services/cloud/DesktopWakeMonitor.h"
 #include "services/cloud/LiveScreenPublisher.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
-#include "services/app/AutoUpdateService.h"
+#include "services/account/AutoUpdateService.h"
 #include "services/cloud/ChatSessionServerSync.h"
 #include "services/cloud/DesktopWakeMonitor.h"
 #include "services/cloud/LiveScreenPublisher.h"

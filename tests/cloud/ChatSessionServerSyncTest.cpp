@@ -1,9 +1,9 @@
 #include "services/cloud/ChatSessionServerSync.h"
 
-#include "app/CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 #include "models/RecordJson.h"
 #include "platform/WorkPool.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/StudioLog.h"

@@ -1,10 +1,10 @@
 #include "services/cloud/WorkspaceSyncClient.h"
 
-#include "app/CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 #include "models/RecordJson.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/WorkPool.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "support/TestClock.h"
 

@@ -1,6 +1,6 @@
 #include "RoutingServers.h"
 
-#include "services/app/AppBuildInfo.h"
+#include "services/account/AppBuildInfo.h"
 #include "services/routing/InfoQueryRouter.h"
 
 #include <QCoroTask>

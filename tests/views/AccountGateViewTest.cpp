@@ -1,7 +1,7 @@
-#include "app/CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 
-#include "services/app/DuziveServerStore.h"
-#include "services/app/StudioAccountStore.h"
+#include "services/account/DuziveServerStore.h"
+#include "services/account/StudioAccountStore.h"
 #include "views/app/AccountGateView.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "platform/HttpClient.h"
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
-#include "services/app/StudioDeviceAuth.h"
+#include "services/account/StudioDeviceAuth.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/ChatSyncAgentSnapshot.h"
 #include "services/cloud/ChatSyncPushBody.h"

@@ -6,7 +6,7 @@
 #include "platform/HttpClient.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/app/StudioDeviceAuth.h"
+#include "services/account/StudioDeviceAuth.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/foundation/StudioLog.h"

@@ -1,7 +1,7 @@
 #include "services/cloud/CloudRequest.h"
 
 #include "platform/UrlText.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/foundation/PrivateDataDestination.h"
 
 #include <QJsonDocument>

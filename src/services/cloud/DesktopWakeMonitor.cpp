@@ -6,7 +6,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/ApplicationShell.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/LiveScreenPublisher.h"
 #include "services/cloud/PairingCodeManager.h"

@@ -5,7 +5,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
-#include "services/app/DuziveServerProfile.h"
+#include "services/account/DuziveServerProfile.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/StudioFrpClient.h"
 

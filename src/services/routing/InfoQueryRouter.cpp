@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/app/AppBuildInfo.h"
+#include "services/account/AppBuildInfo.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/routing/ModelRegistry.h"

@@ -1,7 +1,7 @@
 #include "views/app/AccountGateView.h"
 
 #include "platform/Text.h"
-#include "services/app/StudioAccountStore.h"
+#include "services/account/StudioAccountStore.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"

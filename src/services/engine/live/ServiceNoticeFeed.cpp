@@ -3,7 +3,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
-#include "services/app/AutoUpdateService.h"
+#include "services/account/AutoUpdateService.h"
 #include "services/chat/ChatNotifications.h"
 #include "services/distribution/DistributionNotifications.h"
 #include "services/engine/AgentEngine.h"

@@ -1,12 +1,9 @@
-#include "CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 
-#include "app/DuziveProcessManager.h"
-#include "app/DuziveQuitCoordinator.h"
-#include "app/ServiceWiring.h"
 #include "platform/Crypto.h"
 #include "platform/NotificationHub.h"
-#include "services/app/AutoUpdateService.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/AutoUpdateService.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/foundation/StudioLog.h"
 #include "support/FakeApplicationShell.h"
 #include "support/ScopedService.h"
@@ -307,31 +304,6 @@ TEST_F(AutoUpdateInstallTest, TheManifestMustComeOverHttpsOrFromThisMachine)
     const auto error = QCoro::waitFor(service->downloadAndInstall(entry));
     EXPECT_EQ(error, AutoUpdateService::insecureAddressText);
     EXPECT_TRUE(cloud.requests("GET", "/DUZIVE.dmg").isEmpty());
-}
-
-TEST(AutoUpdateQuit, NoDialogAndOneShutdownForTheUpdate)
-{
-    TestHome home;
-    ScriptedDialogs::Scope dialogs;
-    int steps = 0;
-    DuziveProcessManager processes({{QStringLiteral("count"), [&](DuziveProcessManager&) { ++steps; }}});
-    int terminated = 0;
-    DuziveQuitCoordinator quit(processes, [&] { ++terminated; });
-    const auto logged = [] {
-        int count = 0;
-        for (const StudioLogEntry& e : StudioLog::entries())
-            count += e.message == "ProcessManager: shutdownAll (Auto-update)" ? 1 : 0;
-        return count;
-    };
-    const int before = logged();
-
-    ServiceWiring::quitAfterUpdate(quit, processes);
-
-    EXPECT_TRUE(dialogs->asked().isEmpty());
-    EXPECT_TRUE(quit.suppressConfirmation());
-    EXPECT_EQ(steps, 1);
-    EXPECT_EQ(terminated, 1);
-    EXPECT_EQ(logged() - before, 1);
 }
 
 TEST(AutoUpdateScript, ReplacesTheInstalledProgramFromAnArchive)

@@ -1,7 +1,7 @@
 // The installer half of AutoUpdateService: download, verification, install script and
 // the quit that follows a clean install.
 
-#include "services/app/AutoUpdateService.h"
+#include "services/account/AutoUpdateService.h"
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"

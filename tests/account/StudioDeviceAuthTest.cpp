@@ -1,7 +1,7 @@
 #include "platform/DeviceIdentity.h"
 #include "platform/SecretStore.h"
-#include "services/app/StudioAccountStore.h"
-#include "services/app/StudioDeviceAuth.h"
+#include "services/account/StudioAccountStore.h"
+#include "services/account/StudioDeviceAuth.h"
 #include "support/TestHome.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 
 #include "platform/HttpClient.h"
 #include "platform/NotificationHub.h"
-#include "services/app/AutoUpdateService.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/AutoUpdateService.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/foundation/StudioLog.h"
 #include "support/TestClock.h"
 

@@ -1,4 +1,4 @@
-#include "services/app/DuziveServerStore.h"
+#include "services/account/DuziveServerStore.h"
 
 #include "platform/Text.h"
 #include "platform/UrlText.h"

@@ -1,4 +1,4 @@
-#include "services/app/DuziveServerProfile.h"
+#include "services/account/DuziveServerProfile.h"
 
 #include "platform/Text.h"
 

@@ -1,7 +1,7 @@
-#include "services/app/StudioDeviceAuth.h"
+#include "services/account/StudioDeviceAuth.h"
 
 #include "platform/DeviceIdentity.h"
-#include "services/app/StudioAccountStore.h"
+#include "services/account/StudioAccountStore.h"
 
 namespace StudioDeviceAuth {
 

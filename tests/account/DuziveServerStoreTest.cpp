@@ -1,7 +1,7 @@
-#include "CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 
 #include "platform/UserDefaults.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/DuziveServerStore.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

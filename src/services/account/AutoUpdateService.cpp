@@ -1,4 +1,4 @@
-#include "services/app/AutoUpdateService.h"
+#include "services/account/AutoUpdateService.h"
 
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
@@ -6,8 +6,8 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
-#include "services/app/AppBuildInfo.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/AppBuildInfo.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QJsonDocument>

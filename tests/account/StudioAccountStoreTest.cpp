@@ -1,10 +1,10 @@
-#include "CloudServersFixture.h"
+#include "support/CloudServersFixture.h"
 
 #include "platform/SecretCache.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
-#include "services/app/DuziveServerStore.h"
-#include "services/app/StudioAccountStore.h"
+#include "services/account/DuziveServerStore.h"
+#include "services/account/StudioAccountStore.h"
 #include "services/foundation/RunningBundle.h"
 #include "support/GatedSecretStore.h"
 

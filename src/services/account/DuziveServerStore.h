@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Setting.h"
-#include "services/app/DuziveServerProfile.h"
+#include "services/account/DuziveServerProfile.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/app/DuziveServerProfile.h"
+#include "services/account/DuziveServerProfile.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestHome.h"

@@ -1,11 +1,11 @@
-#include "services/app/StudioAccountStore.h"
+#include "services/account/StudioAccountStore.h"
 
 #include "platform/HttpClient.h"
 #include "platform/JsonFile.h"
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
-#include "services/app/DuziveServerStore.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PrivateDataDestination.h"
 
