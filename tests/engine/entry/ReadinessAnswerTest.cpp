@@ -172,15 +172,24 @@ TEST_F(ReadinessAnswerTest, TypoNoticesAreNotesOnly)
 TEST_F(ReadinessAnswerTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenAndReportsItsFailure)
 {
     const QString orbit = makeProject(QStringLiteral("Orbit"), true);
+    // Each status with the number of chat rows at that moment: the open is announced before
+    // the answer is posted, its failure after. The open runs on a worker that may already be
+    // done when the handler awaits it, so the statuses are recorded as they come rather than
+    // read once the handler returns.
+    QList<std::pair<QString, qsizetype>> statuses;
+    QObject::connect(&engine.live(), &LiveState::statusLineChanged, &engine.live(),
+                     [&] { statuses.append({engine.live().statusLine(), rows().size()}); });
     engine.entry().readiness().handleProjectReadinessQuestion(QStringLiteral("is Orbit ready? open it in xcode"), std::nullopt);
-
-    EXPECT_EQ(engine.live().statusLine(), "Opening Orbit in Xcode…");
-    EXPECT_EQ(rows(), QStringList{"is Orbit ready? open it in xcode"});
 
     const QDeadlineTimer deadline(20'000);
     while (engine.live().statusLine() == QStringLiteral("Opening Orbit in Xcode…") && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
+    const std::pair<QString, qsizetype> opening{QStringLiteral("Opening Orbit in Xcode…"), 1};
+    const std::pair<QString, qsizetype> failed{QStringLiteral("Could not open in Xcode"), 2};
+    ASSERT_TRUE(statuses.contains(opening));
+    ASSERT_TRUE(statuses.contains(failed));
+    EXPECT_LT(statuses.indexOf(opening), statuses.indexOf(failed));
     EXPECT_EQ(engine.live().statusLine(), "Could not open in Xcode");
     ASSERT_EQ(rows().size(), 2);
     EXPECT_TRUE(rows()[1].startsWith("Yes — **Orbit** is ready.\n\n")) << rows()[1].toStdString();
