@@ -4,7 +4,7 @@
 #include "services/devtools/CodeToolHandlers.h"
 #include "services/devtools/DeviceToolDeclarations.h"
 #include "services/devtools/RemoteToolHandlers.h"
-#include "services/devtools/ScienceToolHandlers.h"
+#include "services/science/ScienceToolHandlers.h"
 #include "services/devtools/WindowsPortToolDeclarations.h"
 #include "services/devtools/XcodeCommandRepair.h"
 

@@ -4,7 +4,7 @@
 
 #include "services/devtools/DeviceToolDeclarations.h"
 #include "services/devtools/RemoteToolHandlers.h"
-#include "services/devtools/ScienceToolHandlers.h"
+#include "services/science/ScienceToolHandlers.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"

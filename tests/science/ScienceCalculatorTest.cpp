@@ -1,6 +1,6 @@
 #include "tools/ToolLayerFixture.h"
 
-#include "services/devtools/ScienceCalculator.h"
+#include "services/science/ScienceCalculator.h"
 #include "services/tools/ToolDispatcher.h"
 #include "support/TestClock.h"
 

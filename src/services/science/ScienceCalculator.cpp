@@ -1,4 +1,4 @@
-#include "services/devtools/ScienceCalculator.h"
+#include "services/science/ScienceCalculator.h"
 
 #include "platform/Clock.h"
 #include "platform/Shell.h"

@@ -1,6 +1,6 @@
-#include "services/devtools/ScienceToolHandlers.h"
+#include "services/science/ScienceToolHandlers.h"
 
-#include "services/devtools/ScienceCalculator.h"
+#include "services/science/ScienceCalculator.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
