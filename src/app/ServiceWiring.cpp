@@ -27,7 +27,7 @@
 #include "services/understanding/PathOpenerRequestRules.h"
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
-#include "views/app/ToolDeclarations.h"
+#include "services/engine/ToolDeclarations.h"
 #include "views/browser/BrowserPanelMaker.h"
 #include "views/browser/BrowserToolHandlers.h"
 

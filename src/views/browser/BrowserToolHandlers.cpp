@@ -9,7 +9,7 @@
 #include "services/tools/ToolRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/browser/BrowserController.h"
-#include "views/browser/BrowserToolDeclarations.h"
+#include "services/tools/BrowserToolDeclarations.h"
 
 #include <QCoreApplication>
 #include <QPointer>

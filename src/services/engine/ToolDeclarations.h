@@ -6,10 +6,10 @@ class ToolRegistry;
 
 // Every area's tools, declared in the one order the application declares them, so that
 // the catalogue and the accepted names are the same wherever they are read. It sits with
-// the views because every program links them (the test programs do not link the
-// application): the application and the test fixtures that need the whole catalogue or
-// real handlers declare through this one function. The browser's handlers, which need the
-// web engine, are attached afterwards by registerBrowserToolHandlers.
+// the engine, which every program links (the test programs do not link the application):
+// the application and the test fixtures that need the whole catalogue or real handlers
+// declare through this one function. The browser's handlers, which need the web engine,
+// are attached afterwards by registerBrowserToolHandlers.
 //
 // Catalogue ranks go in steps of ten across all areas, so that a new entry finds a place
 // between two without renumbering the others.

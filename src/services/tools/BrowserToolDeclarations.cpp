@@ -1,4 +1,4 @@
-#include "views/browser/BrowserToolDeclarations.h"
+#include "services/tools/BrowserToolDeclarations.h"
 
 #include "platform/Text.h"
 #include "services/tools/BrowserToolNames.h"

@@ -1,4 +1,4 @@
-#include "views/app/ToolDeclarations.h"
+#include "services/engine/ToolDeclarations.h"
 
 #include "services/chat/ChatToolHandlers.h"
 #include "services/games/GameToolDeclarations.h"
@@ -6,7 +6,7 @@
 #include "services/media/MediaToolDeclarations.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/tools/ToolsAreaHandlers.h"
-#include "views/browser/BrowserToolDeclarations.h"
+#include "services/tools/BrowserToolDeclarations.h"
 
 namespace ToolDeclarations {
 
