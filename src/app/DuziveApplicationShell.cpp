@@ -3,7 +3,7 @@
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/ServiceWiring.h"
-#include "views/app/InstallAppLauncher.h"
+#include "views/onboarding/InstallAppLauncher.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -5,8 +5,8 @@
 #include "app/MenuCommands.h"
 #include "services/account/StudioAccountStore.h"
 #include "services/foundation/StudioPreferences.h"
-#include "views/app/AccountGateView.h"
-#include "views/app/InstallRequiredView.h"
+#include "views/onboarding/AccountGateView.h"
+#include "views/onboarding/InstallRequiredView.h"
 #include "views/workspace/MainWorkspaceView.h"
 
 #include <QToolBar>

@@ -1,6 +1,6 @@
 #include "app/RootChoice.h"
 
-#include "views/app/InstallRequiredView.h"
+#include "views/onboarding/InstallRequiredView.h"
 
 namespace RootChoice {
 

@@ -12,8 +12,8 @@
 #include "services/engine/AgentEngine.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "views/app/AccountGateView.h"
-#include "views/app/InstallRequiredView.h"
+#include "views/onboarding/AccountGateView.h"
+#include "views/onboarding/InstallRequiredView.h"
 #include "views/browser/BrowserController.h"
 #include "views/workspace/MainWorkspaceView.h"
 

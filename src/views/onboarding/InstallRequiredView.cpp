@@ -1,4 +1,4 @@
-#include "views/app/InstallRequiredView.h"
+#include "views/onboarding/InstallRequiredView.h"
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "views/app/AccountGateView.h"
+#include "views/onboarding/AccountGateView.h"
 
 #include "platform/Text.h"
 #include "services/account/StudioAccountStore.h"

@@ -1,4 +1,4 @@
-#include "views/app/InstallAppLauncher.h"
+#include "views/onboarding/InstallAppLauncher.h"
 
 #include "platform/PathText.h"
 #include "platform/ProcessRunner.h"

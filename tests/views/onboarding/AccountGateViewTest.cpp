@@ -2,7 +2,7 @@
 
 #include "services/account/DuziveServerStore.h"
 #include "services/account/StudioAccountStore.h"
-#include "views/app/AccountGateView.h"
+#include "views/onboarding/AccountGateView.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestClock.h"
-#include "views/app/InstallRequiredView.h"
+#include "views/onboarding/InstallRequiredView.h"
 
 #include "platform/UserDefaults.h"
 

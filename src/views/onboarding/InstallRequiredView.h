@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/foundation/InstallFolderBuilder.h"
-#include "views/app/InstallAppLauncher.h"
+#include "views/onboarding/InstallAppLauncher.h"
 
 #include <QCoroTask>
 #include <QProcessEnvironment>
