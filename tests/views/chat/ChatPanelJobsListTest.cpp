@@ -1,4 +1,4 @@
-#include "ChatPanelTestFixture.h"
+#include "views/ChatPanelTestFixture.h"
 
 #include "platform/Text.h"
 #include "theme/StudioTheme.h"

@@ -1,4 +1,4 @@
-#include "ChatPanelTestFixture.h"
+#include "views/ChatPanelTestFixture.h"
 
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "theme/StudioTheme.h"

@@ -1,7 +1,7 @@
 #include "views/agent/WorkingTasksBar.h"
 #include "views/agent/WorkingTasksBarModel.h"
 
-#include "ChatPanelTestFixture.h"
+#include "views/ChatPanelTestFixture.h"
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/resources/WorkerPlatformLimits.h"

@@ -1,4 +1,4 @@
-#include "ChatPanelTestFixture.h"
+#include "views/ChatPanelTestFixture.h"
 
 #include "services/jobs/HyperMission.h"
 #include "services/jobs/JobProgressSnapshot.h"
