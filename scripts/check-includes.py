@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every #include of a file of the tree under a source tree points down the layers
    platform < models < services/foundation < services/<area> < theme < views < app
-and that the service areas, and the view areas, include each other without a cycle.
+that the service areas, and the view areas, include each other without a cycle, and that a
+service area held to a list of areas (ALLOWED_AREAS) includes no other service area.
 
 Usage: check-includes.py [SRC_DIR]   (default: the src folder next to scripts/)
 Prints one line per offending include (file:line: why) and exits 1 if any.
@@ -12,6 +13,14 @@ import re
 import sys
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
+
+# The service areas held to a list: the other service areas each may include. The layers
+# below the service areas (platform, models, services/foundation) stay open to them.
+# Request understanding only reads text, projects and jobs; whatever else a rule needs is
+# passed in by its caller or read through an interface registered in the ServiceRegistry.
+ALLOWED_AREAS = {
+    "services/understanding": ("services/jobs", "services/projects"),
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 
 
@@ -134,6 +143,11 @@ def check(root):
                                 f"from the higher layer {other[1]}")
             elif own[2] and other[2] and own[2] != other[2] and own[0] == other[0]:
                 edges.setdefault(own[2], {}).setdefault(other[2], []).append((rel, number, target))
+                allowed = ALLOWED_AREAS.get(own[2])
+                if allowed is not None and other[2] not in allowed:
+                    problems.append(f"{rel}:{number}: {own[2]} includes \"{target}\" from "
+                                    f"{other[2]}; of the other service areas it may include only "
+                                    f"{', '.join(allowed)}")
     graph = {area: set(targets) for area, targets in edges.items()}
     # Within one strongly connected set every edge lies on some cycle, so each of
     # its includes is one that a fix may have to remove.

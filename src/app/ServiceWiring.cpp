@@ -13,6 +13,7 @@
 #include "services/cloud/CloudLocalChangeObserver.h"
 #include "services/devtools/SSHHostLogin.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/AreaRequestFacts.h"
 #include "services/engine/IntentProgrammingTaskTest.h"
 #include "services/engine/LocalPlanActions.h"
 #include "services/engine/entry/ProjectReadinessHooks.h"
@@ -24,7 +25,7 @@
 #include "services/projects/LastProjectFolder.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
-#include "services/understanding/PathOpenerRequestRules.h"
+#include "services/engine/PathOpenerRequestRules.h"
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "services/engine/ToolDeclarations.h"
@@ -46,6 +47,7 @@ void install()
     ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
+    ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());
     ServiceRegistry::set<LastProjectFolder>(std::make_shared<LastProjectFolder>(WorkspaceSettings::lastProjectPath));

@@ -2,7 +2,7 @@
 #include "services/devtools/PathOpenerSearch.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectDiscovery.h"
-#include "services/understanding/PathOpenerRequestRules.h"
+#include "services/engine/PathOpenerRequestRules.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "support/ScopedService.h"
 #include "support/TestHome.h"

@@ -64,6 +64,19 @@ class CheckIncludesTest(unittest.TestCase):
                 "services/alpha, services/beta, services/gamma"
             self.assertTrue(line.endswith(circle), line)
 
+    def test_request_understanding_includes_only_the_areas_it_is_allowed(self):
+        result = check("restricted")
+        self.assertEqual(result.returncode, 1)
+        # Its own area (relatively too), projects, jobs and the layers below the service
+        # areas pass; an area without a list (chat) may include any area without a cycle.
+        self.assertEqual(reported_sites(result), [
+            "services/understanding/Router.cc:3",
+            "services/understanding/Router.hpp:2",
+        ])
+        self.assertIn('services/understanding/Router.cc:3: services/understanding includes '
+                      '"services/ai/Model.hpp" from services/ai; of the other service areas it '
+                      "may include only services/jobs, services/projects", result.stdout)
+
     def test_a_missing_tree_is_a_usage_error(self):
         result = check("no-such-tree")
         self.assertEqual(result.returncode, 2)

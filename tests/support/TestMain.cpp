@@ -1,4 +1,6 @@
+#include "platform/ServiceRegistry.h"
 #include "platform/WorkPool.h"
+#include "services/engine/AreaRequestFacts.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -81,6 +83,10 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        // Request understanding reads the model settings, hosts, SSH profiles, open targets
+        // and picture settings through the facts the application registers; the tests read
+        // the same areas, so a test sets them up in those areas as before.
+        ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
         result = RUN_ALL_TESTS();
         // As the application does before it ends: work a test left on the pool (a log
         // written behind its caller) finishes before statics such as the retired test

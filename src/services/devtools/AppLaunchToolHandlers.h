@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/AppLaunchToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -10,8 +12,3 @@ namespace ToolExecutor {
 void registerAppLaunchToolHandlers(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace AppLaunchTools {
-inline constexpr QLatin1StringView launchMacApp{"launch_mac_app"};
-} // namespace AppLaunchTools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/CodeToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -12,11 +14,3 @@ namespace ToolExecutor {
 void registerCodeToolHandlers(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace CodeTools {
-inline constexpr QLatin1StringView copyFile{"copy_file"};
-inline constexpr QLatin1StringView moveFile{"move_file"};
-inline constexpr QLatin1StringView openItem{"open_item"};
-inline constexpr QLatin1StringView renameFile{"rename_file"};
-} // namespace CodeTools

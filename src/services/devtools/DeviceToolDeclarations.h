@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/DeviceToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -13,12 +15,3 @@ namespace ToolExecutor {
 void declareDeviceTools(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace DeviceTools {
-inline constexpr QLatin1StringView generateStl{"generate_stl"};
-inline constexpr QLatin1StringView installCron{"install_cron"};
-inline constexpr QLatin1StringView listSerialPorts{"list_serial_ports"};
-inline constexpr QLatin1StringView scaffoldWebSpider{"scaffold_web_spider"};
-inline constexpr QLatin1StringView scanNetwork{"scan_network"};
-} // namespace DeviceTools

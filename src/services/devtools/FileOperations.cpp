@@ -20,15 +20,6 @@ namespace FileOperations {
 
 namespace {
 
-bool containsAny(const QString& text, std::initializer_list<const char*> words)
-{
-    for (const char* word : words) {
-        if (text.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
-
 bool existsOrIsLink(const QString& path)
 {
     const QFileInfo info(path);
@@ -192,21 +183,6 @@ QString transferChecked(const QString& source, const QString& destination, const
 }
 
 } // namespace
-
-bool looksLikeCopyIntent(const QString& text)
-{
-    return text.contains(QLatin1String("copy")) && containsAny(text, {"file", "folder", " to "});
-}
-
-bool looksLikeMoveIntent(const QString& text)
-{
-    return containsAny(text, {"move", "relocate"}) && containsAny(text, {"file", "folder", " to "});
-}
-
-bool looksLikeRenameIntent(const QString& text)
-{
-    return text.contains(QLatin1String("rename")) && containsAny(text, {"file", "folder"});
-}
 
 QString copy(const QString& sourcePath, const QString& destinationPath)
 {

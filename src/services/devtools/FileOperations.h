@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Copying, moving and renaming of files and folders for the agent, and the phrase tests
-// with which the local planner recognises such a request. Every change passes the safety
+// Copying, moving and renaming of files and folders for the agent (request understanding
+// recognises such a request with FileRequestIntent). Every change passes the safety
 // gate first and every change that succeeded is written to the audit log. The answers
 // are status texts: "✅ ..." or "❌ ...".
 //
@@ -13,11 +13,6 @@
 //
 // All functions block (file work, and the gate may ask the user): worker threads only.
 namespace FileOperations {
-
-// Case-sensitive: the caller lower-cases the request when it wants that.
-bool looksLikeCopyIntent(const QString& text);
-bool looksLikeMoveIntent(const QString& text);
-bool looksLikeRenameIntent(const QString& text);
 
 QString copy(const QString& source, const QString& destination);
 QString move(const QString& source, const QString& destination);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "models/RemoteToolNames.h"
 #include "services/devtools/DevtoolsToolHandlers.h"
 
 namespace ToolExecutor {
@@ -10,8 +11,3 @@ namespace ToolExecutor {
 void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace RemoteTools {
-inline constexpr QLatin1StringView sshRun{"ssh_run"};
-} // namespace RemoteTools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/SystemAuditToolName.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -11,8 +13,3 @@ namespace ToolExecutor {
 void declareSystemAuditTool(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace SystemAuditTool {
-inline constexpr QLatin1StringView duziveSystemAudit{"duzive_system_audit"};
-} // namespace SystemAuditTool

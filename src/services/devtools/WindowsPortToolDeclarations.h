@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/WindowsPortToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -12,12 +14,3 @@ namespace ToolExecutor {
 void declareWindowsPortTools(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace WindowsPortTools {
-inline constexpr QLatin1StringView buildWindowsProject{"build_windows_project"};
-inline constexpr QLatin1StringView buildWindowsSetup{"build_windows_setup"};
-inline constexpr QLatin1StringView deployWindowsPort{"deploy_windows_port"};
-inline constexpr QLatin1StringView runWindowsProject{"run_windows_project"};
-inline constexpr QLatin1StringView stopWindowsProject{"stop_windows_project"};
-} // namespace WindowsPortTools

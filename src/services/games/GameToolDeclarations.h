@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/GameToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -12,14 +14,3 @@ namespace ToolExecutor {
 void declareGameTools(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace GameTools {
-inline constexpr QLatin1StringView buildGame{"build_game"};
-inline constexpr QLatin1StringView buildRom{"build_rom"};
-inline constexpr QLatin1StringView debugRom{"debug_rom"};
-inline constexpr QLatin1StringView importRom{"import_rom"};
-inline constexpr QLatin1StringView runRom{"run_rom"};
-inline constexpr QLatin1StringView scaffold3dGame{"scaffold_3d_game"};
-inline constexpr QLatin1StringView scaffoldRomStudio{"scaffold_rom_studio"};
-} // namespace GameTools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/MediaToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -13,9 +15,3 @@ namespace ToolExecutor {
 void declareMediaTools(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace MediaTools {
-inline constexpr QLatin1StringView analyzeImage{"analyze_image"};
-inline constexpr QLatin1StringView generateImage{"generate_image"};
-} // namespace MediaTools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ScienceToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -10,8 +12,3 @@ namespace ToolExecutor {
 void registerScienceToolHandlers(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace ScienceTools {
-inline constexpr QLatin1StringView marsMissionPlan{"mars_mission_plan"};
-} // namespace ScienceTools

@@ -1,7 +1,7 @@
 #include "services/tools/BrowserToolDeclarations.h"
 
 #include "platform/Text.h"
-#include "services/tools/BrowserToolNames.h"
+#include "models/BrowserToolNames.h"
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolRegistry.h"
 

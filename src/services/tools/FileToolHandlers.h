@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/FileToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -11,12 +13,3 @@ namespace ToolExecutor {
 void registerFileToolHandlers(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace FileTools {
-inline constexpr QLatin1StringView createDirectory{"create_directory"};
-inline constexpr QLatin1StringView deletePath{"delete_path"};
-inline constexpr QLatin1StringView editFile{"edit_file"};
-inline constexpr QLatin1StringView readFile{"read_file"};
-inline constexpr QLatin1StringView writeFile{"write_file"};
-} // namespace FileTools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ShellToolNames.h"
+
 #include <QString>
 
 class ToolRegistry;
@@ -10,8 +12,3 @@ namespace ToolExecutor {
 void registerShellToolHandlers(ToolRegistry& registry);
 
 } // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
-namespace ShellTools {
-inline constexpr QLatin1StringView runTerminal{"run_terminal"};
-} // namespace ShellTools

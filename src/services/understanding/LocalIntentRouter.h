@@ -22,7 +22,7 @@ bool isOpenScaffoldProject(const QString& path);
 // Yes-or-no tests of a lower-cased request, each a first-match chain of substring,
 // prefix, equality and whole-word tests over fixed lists; they do not lower-case
 // their argument (shouldSkipHyperArmy does). The settings they depend on (the remote
-// provider, direct local builds) are read on every call.
+// provider, direct local builds) are read through RequestFacts on every call.
 
 // The router's own typo correction (a smaller table than the input corrector's):
 // tokens split at any white space, each stripped of edge punctuation, a misspelt word

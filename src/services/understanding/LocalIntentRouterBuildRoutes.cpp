@@ -2,20 +2,32 @@
 // directly, research first, one fast agent for a plain Mac app, or the game studio.
 #include "services/understanding/LocalIntentRouter.h"
 
-#include "services/ai/FrontierModelStore.h"
-#include "services/ai/LocalOllamaStore.h"
+#include "services/foundation/BuildRequestKeywords.h"
+#include "services/foundation/KeywordMatch.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/IntentLexicon.h"
-#include "services/foundation/BuildRequestKeywords.h"
-#include "services/foundation/KeywordMatch.h"
 #include "services/understanding/LocalIntentRouterRules.h"
+#include "services/understanding/RequestFacts.h"
 
 namespace LocalIntentRouter {
 
 using KeywordMatch::containsAny;
 
 namespace {
+
+// The model settings, read on every call.
+bool remoteModelActive()
+{
+    const std::shared_ptr<RequestFacts> facts = RequestFacts::registered();
+    return facts && facts->remoteModelActive();
+}
+
+bool localDirectBuild()
+{
+    const std::shared_ptr<RequestFacts> facts = RequestFacts::registered();
+    return facts && facts->localDirectBuild();
+}
 
 // A new-app build that no fix or browser repair explains.
 bool isPlainNewAppBuild(const QString& lower)
@@ -34,7 +46,7 @@ bool isLargeBuild(const QString& lower)
 
 bool hasXcodeWord(const QString& lower) { return IntentLexicon::containsWordIgnoringCase(lower, QStringLiteral("xcode")); }
 
-bool remoteBuildsNewApp(const QString& lower) { return FrontierModelStore::isActive() && isPlainNewAppBuild(lower); }
+bool remoteBuildsNewApp(const QString& lower) { return remoteModelActive() && isPlainNewAppBuild(lower); }
 
 bool looksLikeDirectScaffoldTask(const QString& lower)
 {
@@ -61,14 +73,14 @@ bool looksLikeDirectScaffoldTask(const QString& lower)
 
 bool localBuildBypass(const QString& lower)
 {
-    if (FrontierModelStore::isActive())
+    if (remoteModelActive())
         return false;
-    return LocalOllamaStore::aiDirectBuild() && isPlainNewAppBuild(lower);
+    return localDirectBuild() && isPlainNewAppBuild(lower);
 }
 
 bool prefersTemplateFirstScaffold(const QString& lower)
 {
-    if (FrontierModelStore::isActive())
+    if (remoteModelActive())
         return false;
     if (localBuildBypass(lower))
         return false;

@@ -2,14 +2,14 @@
 // template projects, SSH commands and single new files.
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
-#include "services/devtools/DeviceToolDeclarations.h"
-#include "services/devtools/RemoteToolHandlers.h"
-#include "services/science/ScienceToolHandlers.h"
+#include "models/BrowserToolNames.h"
+#include "models/DeviceToolNames.h"
+#include "models/FileToolNames.h"
+#include "models/RemoteToolNames.h"
+#include "models/ScienceToolNames.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"
-#include "services/tools/BrowserToolNames.h"
-#include "services/tools/FileToolHandlers.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 namespace LocalIntentRouter {

@@ -4,9 +4,8 @@
 
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
-#include "services/ai/AIEndpoints.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/tools/SshLogin.h"
+#include "services/understanding/RequestFacts.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -16,9 +15,9 @@ namespace LocalIntentRouter {
 namespace {
 
 // The vendor cloud's domain: the chat gateway's host without its first label.
-QString vendorCloudDomain()
+QString vendorCloudDomain(const RequestFacts& facts)
 {
-    const QString host = AIClient::publicChatHost();
+    const QString host = facts.publicChatHost();
     const qsizetype dot = host.indexOf(u'.');
     return dot >= 0 && host.indexOf(u'.', dot + 1) >= 0 ? host.mid(dot + 1) : host;
 }
@@ -71,9 +70,10 @@ std::optional<QString> extractBareDomain(const QString& text)
 
 std::optional<QVariantMap> parseSSH(const QString& text)
 {
+    const std::shared_ptr<RequestFacts> facts = RequestFacts::registered();
     QString host = firstMatch(QStringLiteral(R"((\d{1,3}(?:\.\d{1,3}){3}))"), text).value_or(QString());
-    if (host.isEmpty() && text.contains(vendorCloudDomain(), Qt::CaseInsensitive))
-        host = AIClient::lanHostAddress();
+    if (host.isEmpty() && facts && text.contains(vendorCloudDomain(*facts), Qt::CaseInsensitive))
+        host = facts->lanHostAddress();
     if (host.isEmpty())
         return std::nullopt;
     QString user = firstMatch(QStringLiteral(R"((?i)(?:user|as)\s+([\w-]+))"), text).value_or(QString());
@@ -85,8 +85,7 @@ std::optional<QVariantMap> parseSSH(const QString& text)
                           .value_or(QString());
     if (command.isEmpty())
         command = QStringLiteral("echo vodozev-ok");
-    const std::shared_ptr<SshLogin> login = SshLogin::registered();
-    const SshLogin::HostDefaults profile = login ? login->hostDefaults(host) : SshLogin::HostDefaults{};
+    const RequestFacts::SshHostDefaults profile = facts ? facts->sshHostDefaults(host) : RequestFacts::SshHostDefaults{};
     if (user.isEmpty() && !unsafeUserWritten && isSafeSSHUser(profile.user))
         user = profile.user;
     QVariantMap args{{QStringLiteral("host"), host}, {QStringLiteral("user"), user}, {QStringLiteral("command"), command}};

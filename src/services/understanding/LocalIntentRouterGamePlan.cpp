@@ -2,11 +2,11 @@
 // projects, ROM build and run, or a whole new game from an engine template.
 #include "services/understanding/LocalIntentRouterProjectPlans.h"
 
+#include "models/CodeToolNames.h"
+#include "models/GameEngineIds.h"
+#include "models/GameToolNames.h"
 #include "platform/PathText.h"
-#include "services/devtools/CodeToolHandlers.h"
 #include "services/foundation/DuziveInstallLayout.h"
-#include "services/games/GameEngineIds.h"
-#include "services/games/GameToolDeclarations.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/understanding/IntentRouteLog.h"

@@ -2,16 +2,16 @@
 // program's own source, and to ask the vision tool about a picture file.
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
+#include "models/BrowserToolNames.h"
+#include "models/CodeToolNames.h"
+#include "models/MediaToolNames.h"
+#include "models/ShellToolNames.h"
 #include "platform/PathText.h"
-#include "services/devtools/CodeToolHandlers.h"
-#include "services/devtools/PathOpener.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
-#include "services/media/MediaToolDeclarations.h"
 #include "services/projects/ProjectToolDeclarations.h"
-#include "services/tools/BrowserToolNames.h"
-#include "services/tools/ShellToolHandlers.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/RequestFacts.h"
 
 #include <QFileInfo>
 
@@ -32,8 +32,9 @@ std::optional<Plan> openByNameRoute(const QString& lower, const QString& correct
         return std::nullopt;
     if (imageRequestKeywordsDirect(lower) && wantsOpenGeneratedMediaDirect(lower))
         return std::nullopt;
-    const auto target = PathOpener::resolve(corrected, projectRoot);
-    if (!target || !PathOpener::isSafeOpenPath(target->path))
+    const std::shared_ptr<RequestFacts> facts = RequestFacts::registered();
+    const std::optional<RequestFacts::OpenTarget> target = facts ? facts->openTarget(corrected, projectRoot) : std::nullopt;
+    if (!target)
         return std::nullopt;
     QVariantMap args{{QStringLiteral("path"), target->path}};
     QString summary = QStringLiteral("Open ") + target->label;

@@ -3,7 +3,7 @@
 
 #include "models/ChatAttachment.h"
 #include "platform/Text.h"
-#include "services/devtools/FileOperations.h"
+#include "services/understanding/FileRequestIntent.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/LocalIntentRouterProjectPlans.h"
@@ -62,11 +62,11 @@ ChainAnswer projectAndSystemSteps(const PlannerRequest& r)
         return planned(std::move(p));
     if (auto p = backupRoute(r.lower, r.projectRoot))
         return planned(std::move(p));
-    if (FileOperations::looksLikeCopyIntent(r.lower)) {
+    if (FileRequestIntent::looksLikeCopyIntent(r.lower)) {
         if (auto p = fileTransferPlan(r.corrected, r.lower, QStringLiteral("copy")))
             return planned(std::move(p));
     }
-    if (FileOperations::looksLikeMoveIntent(r.lower)) {
+    if (FileRequestIntent::looksLikeMoveIntent(r.lower)) {
         if (auto p = fileTransferPlan(r.corrected, r.lower, QStringLiteral("move")))
             return planned(std::move(p));
     }

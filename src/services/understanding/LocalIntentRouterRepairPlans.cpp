@@ -2,22 +2,19 @@
 // internal feature audit and picture generation.
 #include "services/understanding/LocalIntentRouterProjectPlans.h"
 
+#include "models/AppLaunchToolNames.h"
+#include "models/FileToolNames.h"
+#include "models/MediaToolNames.h"
+#include "models/SystemAuditToolName.h"
+#include "models/WindowsPortToolNames.h"
 #include "platform/PathText.h"
-#include "platform/Text.h"
-#include "services/devtools/AppLaunchToolHandlers.h"
-#include "services/devtools/WindowsPortToolDeclarations.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/projects/SmokeTestProtocol.h"
-#include "services/devtools/SystemAuditToolDeclaration.h"
-#include "services/media/ImageRenderPlanner.h"
-#include "services/media/MediaCheckpoint.h"
-#include "services/media/MediaConfig.h"
-#include "services/media/MediaToolDeclarations.h"
 #include "services/projects/ProjectToolDeclarations.h"
-#include "services/tools/FileToolHandlers.h"
+#include "services/projects/SmokeTestProtocol.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/RequestFacts.h"
 
 #include <QDir>
 
@@ -126,30 +123,25 @@ std::optional<Plan> duziveSystemAuditPlan(const QString& /*text*/, const QString
 
 Plan imageCreatePlan(const QString& corrected, const QString& lower)
 {
-    const ImageRenderPlan render = ImageRenderPlanner::plan(corrected, {});
-    // Size, format and file-size words are settings of the render, not picture content.
-    QString text = ImageRenderPlanner::withoutOptionPhrases(extractImagePrompt(corrected));
-    text.replace(QStringLiteral("  "), QStringLiteral(" "));
-    text = Text::trimmed(text);
+    const std::shared_ptr<RequestFacts> facts = RequestFacts::registered();
+    const RequestFacts::PictureRender render =
+        facts ? facts->pictureRender(corrected, extractImagePrompt(corrected), lower) : RequestFacts::PictureRender{};
+    const bool anime = render.checkpointId == QLatin1String("pony_v6") || render.checkpointId == QLatin1String("pony_v7")
+        || render.checkpointId == QLatin1String("noobai_xl");
 
-    const MediaCheckpoint checkpoint = MediaCheckpoint::bestForIntent(lower);
-    const bool anime = checkpoint.id == QLatin1String("pony_v6") || checkpoint.id == QLatin1String("pony_v7")
-        || checkpoint.id == QLatin1String("noobai_xl");
-    const QString savePath = ImageRenderPlanner::uniqueSavePath(text, render.format, MediaConfig::outputDir());
-
-    QVariantMap args{{QStringLiteral("prompt"), text},
-                     {QStringLiteral("checkpoint"), checkpoint.id},
+    QVariantMap args{{QStringLiteral("prompt"), render.prompt},
+                     {QStringLiteral("checkpoint"), render.checkpointId},
                      {QStringLiteral("style"), anime ? QStringLiteral("anime") : QStringLiteral("photorealistic")},
-                     {QStringLiteral("width"), render.genWidth},
-                     {QStringLiteral("height"), render.genHeight},
-                     {QStringLiteral("size_preset"), toRaw(render.preset)},
-                     {QStringLiteral("format"), extension(render.format)},
-                     {QStringLiteral("save_path"), savePath}};
+                     {QStringLiteral("width"), render.width},
+                     {QStringLiteral("height"), render.height},
+                     {QStringLiteral("size_preset"), render.sizePreset},
+                     {QStringLiteral("format"), render.format},
+                     {QStringLiteral("save_path"), render.savePath}};
     if (render.targetMaxBytes)
         args.insert(QStringLiteral("target_mb"), double(*render.targetMaxBytes) / 1'000'000.0);
 
-    QString summary = QStringLiteral("Generate **") + PathText::lastComponent(savePath) + QStringLiteral("** — ")
-        + render.progressHint() + QStringLiteral(" (") + checkpoint.name + QLatin1Char(')');
+    QString summary = QStringLiteral("Generate **") + PathText::lastComponent(render.savePath) + QStringLiteral("** — ")
+        + render.progressHint + QStringLiteral(" (") + render.checkpointName + QLatin1Char(')');
     if (wantsOpenGeneratedMediaDirect(lower))
         summary += QStringLiteral(" + open when done");
     return Plan{{planStep(MediaTools::generateImage, args)}, summary};

@@ -2,21 +2,21 @@
 #include "services/understanding/LocalIntentRouterRoutes.h"
 
 #include "models/ChatAttachment.h"
+#include "models/CodeToolNames.h"
+#include "models/FileToolNames.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
-#include "services/devtools/CodeToolHandlers.h"
-#include "services/devtools/FileOperations.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/SandboxManager.h"
-#include "services/understanding/OrchestrationPlaybook.h"
-#include "services/understanding/SelfImprovementLoop.h"
+#include "services/foundation/VaultRequestIntent.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"
-#include "services/tools/FileToolHandlers.h"
+#include "services/understanding/BackupRequestIntent.h"
+#include "services/understanding/FileRequestIntent.h"
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/workspace/ProjectBackupService.h"
-#include "services/workspace/VaultUpdater.h"
+#include "services/understanding/OrchestrationPlaybook.h"
+#include "services/understanding/SelfImprovementLoop.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -63,14 +63,14 @@ std::optional<Plan> selfBuildRoute(const QString& lower)
 
 std::optional<Plan> vaultListRoute(const QString& lower)
 {
-    if (VaultUpdater::looksLikeVaultListIntent(lower))
+    if (VaultRequestIntent::looksLikeVaultListIntent(lower))
         return systemMarker("List project vault");
     return std::nullopt;
 }
 
 std::optional<Plan> credentialRoute(const QString& lower)
 {
-    if (VaultUpdater::looksLikeCredentialIntent(lower))
+    if (VaultRequestIntent::looksLikeCredentialIntent(lower))
         return systemMarker("Save credential to vault");
     return std::nullopt;
 }
@@ -90,7 +90,7 @@ std::optional<Plan> orchestrationRoute(const QString& lower)
 
 std::optional<Plan> restoreBackupRoute(const QString& lower, const QString& corrected, const QString& projectRoot)
 {
-    if (!ProjectBackupService::looksLikeRestoreIntent(lower))
+    if (!BackupRequestIntent::looksLikeRestoreIntent(lower))
         return std::nullopt;
     const QString fallback = projectRoot.isEmpty() ? QString() : PathText::lastComponent(projectRoot);
     const QString name = ProjectNameSanitizer::sanitize(extractNameRaw(corrected, fallback), corrected);
@@ -101,7 +101,7 @@ std::optional<Plan> restoreBackupRoute(const QString& lower, const QString& corr
 
 std::optional<Plan> backupRoute(const QString& lower, const QString& projectRoot)
 {
-    if (!ProjectBackupService::looksLikeBackupIntent(lower))
+    if (!BackupRequestIntent::looksLikeBackupIntent(lower))
         return std::nullopt;
     QString path = projectRoot;
     if (path.isEmpty()) {
@@ -117,7 +117,7 @@ std::optional<Plan> backupRoute(const QString& lower, const QString& projectRoot
 
 std::optional<Plan> renameRoute(const QString& lower, const QString& corrected)
 {
-    if (!FileOperations::looksLikeRenameIntent(lower))
+    if (!FileRequestIntent::looksLikeRenameIntent(lower))
         return std::nullopt;
     const auto groups = firstTwoGroups(
         QStringLiteral(R"((?i)rename\s+(?:file|folder)?\s*['"]?([^'"]+)['"]?\s+(?:to|as)\s+['"]?([^'"]+)['"]?)"),

@@ -1,5 +1,6 @@
 #include "services/understanding/ProjectTaskResolver.h"
 
+#include "models/ShellToolNames.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
@@ -7,7 +8,6 @@
 #include "services/projects/ProjectRegistry.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/ScaffoldedProject.h"
-#include "services/tools/ShellToolHandlers.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectChatRouter.h"
 

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DateCodec.h"
 #include "platform/Text.h"
-#include "services/foundation/KeywordMatch.h"
+#include "services/foundation/VaultRequestIntent.h"
 #include "services/tools/SshLogin.h"
 #include "services/workspace/ProjectVault.h"
 
@@ -15,8 +15,8 @@
 
 namespace VaultUpdater {
 
-using KeywordMatch::containsAll;
-using KeywordMatch::containsAny;
+using VaultRequestIntent::looksLikeCredentialIntent;
+using VaultRequestIntent::looksLikeVaultListIntent;
 
 namespace {
 
@@ -110,21 +110,6 @@ QString vaultEntryLine(const VaultEntry& entry)
 }
 
 } // namespace
-
-bool looksLikeVaultListIntent(const QString& lower)
-{
-    return containsAny(lower, {"show vault", "list vault", "vault entries"});
-}
-
-bool looksLikeCredentialIntent(const QString& lower)
-{
-    if (containsAny(lower, {"save password", "store password", "vault ", "remember password", "password is ",
-                            "password for "}))
-        return true;
-    if (containsAll(lower, {"password", "login"}) || containsAll(lower, {"here is ip", "password"}))
-        return true;
-    return lower.contains(QLatin1String("ssh to")) && containsAny(lower, {"password", "login"});
-}
 
 std::optional<Parsed> parse(const QString& prompt)
 {

@@ -7,16 +7,11 @@
 
 class CancelToken;
 
-// The project's credential vault, as seen from a typed request: the two intent tests
-// (on the lower-cased request, changing nothing), the listing with every secret masked,
-// and the save of a credential the request hands over. The listing and the save read
-// the keyring and the save may log in over ssh: both block, so call them on a worker.
+// The project's credential vault, as seen from a typed request (VaultRequestIntent holds
+// the two intent tests): the listing with every secret masked, and the save of a
+// credential the request hands over. The listing and the save read the keyring and the
+// save may log in over ssh: both block, so call them on a worker.
 namespace VaultUpdater {
-
-// "show vault", "list vault", "vault entries".
-bool looksLikeVaultListIntent(const QString& lower);
-// The request hands over a password or a login to keep.
-bool looksLikeCredentialIntent(const QString& lower);
 
 // A credential read from a request.
 struct Parsed {

@@ -2,7 +2,7 @@
 
 #include "platform/CancelToken.h"
 #include "services/devtools/PathOpener.h"
-#include "services/tools/BrowserToolNames.h"
+#include "models/BrowserToolNames.h"
 #include "services/tools/LocalPathAddress.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/TextToolHandler.h"

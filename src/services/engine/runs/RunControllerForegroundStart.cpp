@@ -28,6 +28,7 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/CrashResumeRouter.h"
 #include "services/workspace/ProjectMemoryStore.h"
+#include "services/foundation/VaultRequestIntent.h"
 #include "services/workspace/VaultUpdater.h"
 #include "services/engine/loop/AgentLoop.h"
 
@@ -57,7 +58,7 @@ StartDirectAnswer startDirectAnswerFor(const QString& prompt, const QString& low
         return StartDirectAnswer::memory;
     if (SandboxManager::looksLikeApplyToMaster(lower))
         return StartDirectAnswer::applySandbox;
-    if (VaultUpdater::looksLikeVaultListIntent(lower))
+    if (VaultRequestIntent::looksLikeVaultListIntent(lower))
         return StartDirectAnswer::vaultList;
     if (VaultUpdater::handsOverCredential(prompt))
         return StartDirectAnswer::credential;

@@ -3,7 +3,7 @@
 #include "services/devtools/PathOpener.h"
 
 // Request understanding's keyword tests and project lookups for the path resolver of the
-// developer tools, which sits below this area.
+// developer tools, which sits below request understanding; bound here, above both.
 namespace PathOpenerRequestRules {
 
 PathOpener::RequestRules rules();

@@ -1,4 +1,4 @@
-#include "services/understanding/PathOpenerRequestRules.h"
+#include "services/engine/PathOpenerRequestRules.h"
 
 #include "services/understanding/LocalIntentRouter.h"
 

@@ -1,8 +1,8 @@
-#include "services/workspace/ProjectBackupService.h"
+#include "services/understanding/BackupRequestIntent.h"
 
 #include "services/foundation/KeywordMatch.h"
 
-namespace ProjectBackupService {
+namespace BackupRequestIntent {
 
 using KeywordMatch::containsAll;
 using KeywordMatch::containsAny;
@@ -18,4 +18,4 @@ bool looksLikeBackupIntent(const QString& lower)
     return containsAny(lower, {"backup project", "backup my"});
 }
 
-} // namespace ProjectBackupService
+} // namespace BackupRequestIntent
