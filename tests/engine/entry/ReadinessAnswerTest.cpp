@@ -10,6 +10,7 @@
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "support/EventLoopWait.h"
 #include "support/ScopedService.h"
 
 #include <QCoreApplication>
@@ -177,9 +178,8 @@ TEST_F(ReadinessAnswerTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenAndRep
     EXPECT_EQ(engine.live().statusLine(), "Opening Orbit in Xcode…");
     EXPECT_EQ(rows(), QStringList{"is Orbit ready? open it in xcode"});
 
-    const QDeadlineTimer deadline(20'000);
-    while (engine.live().statusLine() == QStringLiteral("Opening Orbit in Xcode…") && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return engine.live().statusLine() != QStringLiteral("Opening Orbit in Xcode…"); },
+                       std::chrono::seconds(20));
 
     EXPECT_EQ(engine.live().statusLine(), "Could not open in Xcode");
     ASSERT_EQ(rows().size(), 2);

@@ -182,10 +182,7 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
     // The first run's model call ends with its token; its end then runs while the
     // second run still waits for its model.
     ASSERT_TRUE(waitFor([this] { return model.conversations().size() >= 2; }));
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitFor([&runs] { return runs.runningTasks().size() == 1; }));
     EXPECT_TRUE(runs.foregroundBusy());
     EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
     EXPECT_EQ(runs.foregroundToken(), second);
@@ -243,10 +240,7 @@ TEST_F(RunControllerDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::cancelled);
     ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
     // The cancelled job posts no result when its model call ends.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitFor([this] { return engine->runs().runningTasks().isEmpty(); }));
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::cancelled);
     EXPECT_FALSE(engine->live().jobs().first().result.has_value());
     EXPECT_FALSE(hasAssistantRow("Indexed."));
@@ -288,11 +282,7 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     engine->runs().startBackgroundJob(job, QString(), std::nullopt);
     // The server answers one request at a time: the later two wait on their calls
     // behind the first.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(runs.runningTasks().size(), 3);
+    ASSERT_TRUE(waitFor([&runs] { return runs.runningTasks().size() == 3; }));
 
     const QList<RunTaskEntry> listed = runs.runningTasks();
     QList<RunTaskKind> kinds;
@@ -332,10 +322,8 @@ TEST_F(RunControllerDispatchRunTest, RunStillSuspendedWhenTheEngineGoesResumesNo
     EXPECT_TRUE(watched.isNull());
     EXPECT_TRUE(token->isCancelled());
 
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The run has unwound once the test holds the only reference to its token.
+    ASSERT_TRUE(waitFor([&token] { return token.use_count() == 1; }));
     EXPECT_EQ(model.conversations().size(), 1);
     for (const StudioLogEntry& entry : StudioLog::entries()) {
         if (!before.contains(entry))

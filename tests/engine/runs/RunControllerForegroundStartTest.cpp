@@ -67,7 +67,7 @@ TEST_F(RunControllerForegroundStartTest, DirectAnswersLeaveTheEngineIdle)
         EXPECT_FALSE(runs.foregroundToken());
         // The answer's blocking part runs on the pool and may be back before runNow returns.
         // The SSH check of a saved login is a real connection: give it room on a busy machine.
-        ASSERT_TRUE(EventPump::until([&] { return engine->live().messages().size() == rowsBefore + 2; }, 40'000));
+        ASSERT_TRUE(processEventsUntil([&] { return engine->live().messages().size() == rowsBefore + 2; }, std::chrono::seconds(40)));
         const ChatMessage user = engine->live().messages().at(rowsBefore);
         EXPECT_EQ(user.role, ChatMessageRole::user);
         EXPECT_FALSE(user.jobID.has_value());
