@@ -10,6 +10,7 @@
 #include "services/cloud/ChatSyncAgentSnapshot.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "support/EventLoopWait.h"
+#include "support/TestChatMessage.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -40,12 +41,7 @@ private:
 
 StoredChatMessage syncTestMessage(const QString& text)
 {
-    StoredChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = QStringLiteral("user");
-    message.text = text;
-    message.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    return message;
+    return testStoredChatMessage(QStringLiteral("user"), text, QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
 }
 
 class ChatSessionServerSyncTest : public CloudServersFixture {

@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "support/EventLoopWait.h"
+#include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatTranscriptRowStack.h"
@@ -27,11 +28,7 @@ constexpr int transcriptRowHeight = 40;
 
 ChatMessage transcriptMessage(const QString& text, ChatMessageRole role = ChatMessageRole::assistant)
 {
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    return message;
+    return testChatMessage(role, text, QDateTime());
 }
 
 QList<ChatMessage> transcriptMessages(int count)

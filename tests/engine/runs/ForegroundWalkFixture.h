@@ -79,14 +79,6 @@ protected:
         return titles;
     }
 
-    QStringList assistantTexts() const
-    {
-        QStringList texts;
-        for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
-            texts.append(row.text);
-        return texts;
-    }
-
     static bool loggedSince(const QList<StudioLogEntry>& before, const QString& message)
     {
         const QList<StudioLogEntry> entries = StudioLog::entries();

@@ -113,14 +113,6 @@ protected:
         return titles;
     }
 
-    QStringList assistantTexts() const
-    {
-        QStringList texts;
-        for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
-            texts.append(row.text);
-        return texts;
-    }
-
     bool hasActivity(const QString& icon, const QString& title, const QString& detail) const
     {
         const QList<AgentActivity>& rows = engine->live().activities();
