@@ -46,11 +46,9 @@ protected:
     {
         // No job may outlive the test's server and registry.
         engine->stop();
-        waitFor([this] { return engine->runs().backgroundTokens().isEmpty(); });
+        processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); });
         AgentToolFixture::TearDown();
     }
-
-    static bool waitFor(const std::function<bool()>& done) { return processEventsUntil(done); }
 
     // A run as runNow hands it to the walk, owning the foreground like a started run.
     std::shared_ptr<ForegroundRun> startedRun(const QString& prompt, const QString& root = QString())
