@@ -6,6 +6,7 @@
 #include "services/ai/OllamaGPUUnload.h"
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/AgentTaskManager.h"
+#include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -31,16 +32,6 @@ protected:
         local.setReply("POST", "/api/chat", FakeHttpServer::json("{}"));
     }
 
-    // Runs the main thread's events until `done` holds (at most a few seconds).
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
     static QJsonObject unloadBody(const char* model)
     {
         return QJsonObject{{"model", model}, {"prompt", ""}, {"keep_alive", 0}};
@@ -64,7 +55,7 @@ TEST_F(GPUIdleCoordinatorTest, FirstPassAfterStartUnloadsEveryLoadedModel)
     time.clock().advance(29s);
     EXPECT_TRUE(lan.requests().isEmpty());
     time.clock().advance(1s);
-    ASSERT_TRUE(waitUntil([&] { return coordinator.isQuietIdle(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.isQuietIdle(); }));
 
     const auto lanUnloads = lan.requests("POST", "/api/generate");
     ASSERT_EQ(lanUnloads.size(), 2);
@@ -109,7 +100,7 @@ TEST_F(GPUIdleCoordinatorTest, BusyEngineKeepsTheModelsLoaded)
 
     engine.taskManager().setTasks({});
     time.clock().advance(30s);
-    EXPECT_TRUE(waitUntil([&] { return coordinator.isQuietIdle(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return coordinator.isQuietIdle(); }));
 }
 
 TEST_F(GPUIdleCoordinatorTest, ActivityNotificationPostponesTheUnload)
@@ -118,7 +109,7 @@ TEST_F(GPUIdleCoordinatorTest, ActivityNotificationPostponesTheUnload)
     coordinator.start();
     EXPECT_EQ(coordinator.displayStatus(), QStringLiteral("Releasing GPU…"));
     NotificationHub::shared().post(GPUIdleCoordinator::activityNotification);
-    ASSERT_TRUE(waitUntil([&] { return coordinator.displayStatus().startsWith("Active"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.displayStatus().startsWith("Active"); }));
     EXPECT_EQ(coordinator.displayStatus(), QStringLiteral("Active · quiet in 5m 0s"));
     time.clock().advance(299s);
     QCoreApplication::processEvents();
@@ -126,7 +117,7 @@ TEST_F(GPUIdleCoordinatorTest, ActivityNotificationPostponesTheUnload)
     EXPECT_TRUE(lan.requests().isEmpty());
     time.clock().advance(1s);
     EXPECT_EQ(coordinator.displayStatus(), QStringLiteral("Releasing GPU…"));
-    EXPECT_TRUE(waitUntil([&] { return coordinator.isQuietIdle(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return coordinator.isQuietIdle(); }));
 }
 
 TEST_F(GPUIdleCoordinatorTest, QuietModeOffLeavesTheQuietStateButEnterQuietNowStillUnloads)
@@ -139,7 +130,7 @@ TEST_F(GPUIdleCoordinatorTest, QuietModeOffLeavesTheQuietStateButEnterQuietNowSt
     EXPECT_TRUE(lan.requests().isEmpty());
 
     coordinator.enterQuietNow();
-    ASSERT_TRUE(waitUntil([&] { return coordinator.isQuietIdle(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.isQuietIdle(); }));
     EXPECT_TRUE(quietFlag());
     time.clock().advance(30s);
     EXPECT_FALSE(coordinator.isQuietIdle());
@@ -149,11 +140,11 @@ TEST_F(GPUIdleCoordinatorTest, QuietModeOffLeavesTheQuietStateButEnterQuietNowSt
 TEST_F(GPUIdleCoordinatorTest, SecondForcedUnloadReportsNothingLoaded)
 {
     coordinator.enterQuietNow();
-    ASSERT_TRUE(waitUntil([&] { return coordinator.isQuietIdle(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.isQuietIdle(); }));
     lan.setReply("GET", "/api/ps", FakeHttpServer::json(R"({"models": []})"));
     local.setReply("GET", "/api/ps", FakeHttpServer::json("{}", 500));
     coordinator.enterQuietNow();
-    ASSERT_TRUE(waitUntil([&] { return coordinator.lastQuietSummary() == "No Ollama models were loaded"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.lastQuietSummary() == "No Ollama models were loaded"; }));
     EXPECT_EQ(coordinator.displayStatus(), QStringLiteral("GPUs quiet · No Ollama models were loaded"));
 }
 

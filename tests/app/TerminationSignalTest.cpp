@@ -1,10 +1,9 @@
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QThread>
 
-#include <QDeadlineTimer>
 #include <QFile>
 
 #include <csignal>
@@ -25,17 +24,6 @@ bool catchesSignal(qint64 pid, int signal)
     return false;
 }
 
-bool waitUntilCatching(qint64 pid, int signal, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!catchesSignal(pid, signal)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 } // namespace
 
 // SIGTERM from the system (a logout, a service manager) ends the running program through
@@ -52,10 +40,12 @@ TEST(TerminationSignalTest, SigtermEndsTheRunningProgramCleanly)
     program.setStandardInputFile(QProcess::nullDevice());
     program.start();
     ASSERT_TRUE(program.waitForStarted(10000));
-    // Long enough for the window and its start-up wiring to be up; on a loaded machine
-    // also until the program catches SIGTERM (before that the signal would simply kill it).
-    QThread::sleep(3);
-    ASSERT_TRUE(waitUntilCatching(program.processId(), SIGTERM, 30'000));
+    // The program writes its defaults from a timer, which fires only once its event loop
+    // runs: the window and its start-up wiring are up by then. On a loaded machine also
+    // until the program catches SIGTERM (before that the signal would simply kill it).
+    ASSERT_TRUE(processEventsUntil([&home] { return QFile::exists(home.defaultsFile()); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(processEventsUntil([&program] { return catchesSignal(program.processId(), SIGTERM); },
+                                   std::chrono::seconds(30)));
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);

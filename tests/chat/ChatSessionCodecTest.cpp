@@ -1,3 +1,4 @@
+#include "support/TestChatMessage.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -13,12 +14,7 @@ class ChatSessionCodecTest : public TestHomeFixture {
 protected:
     static ChatMessage message(ChatMessage::Role role, const QString& text = QStringLiteral("text"))
     {
-        ChatMessage m;
-        m.id = QUuid::createUuid();
-        m.role = role;
-        m.text = text;
-        m.date = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        return m;
+        return testChatMessage(role, text, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
     }
     static PlanChoicePayload plan()
     {
@@ -32,12 +28,7 @@ protected:
     }
     static StoredChatMessage stored(const QString& role)
     {
-        StoredChatMessage s;
-        s.id = QUuid::createUuid();
-        s.role = role;
-        s.text = QStringLiteral("t");
-        s.date = QDateTime::fromSecsSinceEpoch(1'000'000'000, Qt::UTC);
-        return s;
+        return testStoredChatMessage(role, QStringLiteral("t"), QDateTime::fromSecsSinceEpoch(1'000'000'000, Qt::UTC));
     }
     static QString title(const QStringList& userTexts)
     {

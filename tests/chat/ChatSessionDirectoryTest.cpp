@@ -2,22 +2,13 @@
 
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionDirectory.h"
+#include "support/TestChatMessage.h"
 
 #include <QDir>
 
 namespace {
 
 using ChatSessionDirectoryTest = ChatSessionStoreFixture;
-
-ChatMessage directoryMessage(ChatMessageRole role, const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = QDateTime::currentDateTimeUtc();
-    return message;
-}
 
 // The directory answers from the store's files on disk: its folders with each chat's
 // title and age, the newest chat with messages, and the prune of folders that are gone.
@@ -30,8 +21,8 @@ TEST_F(ChatSessionDirectoryTest, AnswersFromTheStoredChats)
     const ChatSessionRecord newest = addSession(weather, 30);
     // Saving stamps the chat with the clock's time, which makes it the newest.
     clock().advance(std::chrono::minutes(1));
-    store().saveMessages(ChatSessionCodec::store({directoryMessage(ChatMessageRole::user, QStringLiteral("Add a radar map")),
-                                                  directoryMessage(ChatMessageRole::assistant, QStringLiteral("On it"))}),
+    store().saveMessages(ChatSessionCodec::store({testChatMessage(ChatMessageRole::user, QStringLiteral("Add a radar map")),
+                                                  testChatMessage(ChatMessageRole::assistant, QStringLiteral("On it"))}),
                          newest.id, weather);
     clock().advance(std::chrono::minutes(5));
     ChatSessionDirectory directory(store());

@@ -5,6 +5,7 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
+#include "support/TestChatMessage.h"
 
 #include <QCoreApplication>
 #include <QMetaProperty>
@@ -21,12 +22,7 @@ class ChatSessionStoreTest : public ChatSessionStoreFixture {
 protected:
     static StoredChatMessage userMessage(const QString& text)
     {
-        StoredChatMessage message;
-        message.id = QUuid::createUuid();
-        message.role = QStringLiteral("user");
-        message.text = text;
-        message.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-        return message;
+        return testStoredChatMessage(QStringLiteral("user"), text, QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
     }
     static QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 };

@@ -9,6 +9,8 @@
 #include "services/foundation/StudioLog.h"
 #include "services/cloud/ChatSyncAgentSnapshot.h"
 #include "services/jobs/MissionManifestStore.h"
+#include "support/EventLoopWait.h"
+#include "support/TestChatMessage.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -37,27 +39,9 @@ private:
     const char* m_name;
 };
 
-// Runs the event loop until `done` holds or five seconds pass.
-template <typename Pred>
-bool spinUntil(Pred done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        WorkPool::pool()->waitForDone(20);
-    }
-    return done();
-}
-
 StoredChatMessage syncTestMessage(const QString& text)
 {
-    StoredChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = QStringLiteral("user");
-    message.text = text;
-    message.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    return message;
+    return testStoredChatMessage(QStringLiteral("user"), text, QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
 }
 
 class ChatSessionServerSyncTest : public CloudServersFixture {
@@ -70,7 +54,6 @@ protected:
     void TearDown() override
     {
         sync.stopIfNeeded();
-        spinUntil([] { return true; });
         WorkPool::pool()->waitForDone();
         CloudServersFixture::TearDown();
     }
@@ -233,8 +216,9 @@ TEST_F(ChatSessionServerSyncTest, BurstOfChangesMakesOnePushAfterTheDebounce)
     WorkPool::pool()->waitForDone();
     EXPECT_TRUE(lan.requests("POST", kPushPath).isEmpty());
     clock.clock().advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(spinUntil([&] { return lan.requests("POST", kPushPath).size() == 1; }));
-    spinUntil([] { return false; });
+    ASSERT_TRUE(processEventsUntil([&] { return lan.requests("POST", kPushPath).size() == 1; }));
+    // The accepted push ends by registering the pairing code; no second push came before it.
+    ASSERT_TRUE(processEventsUntil([&] { return !lan.requests("POST", kPairingPath).isEmpty(); }));
     EXPECT_EQ(lan.requests("POST", kPushPath).size(), 1);
 }
 
@@ -255,7 +239,7 @@ TEST_F(ChatSessionServerSyncTest, UnboundPushWaitsLongerAndStopCancelsIt)
     WorkPool::pool()->waitForDone();
     EXPECT_TRUE(lan.requests("POST", kPushPath).isEmpty());
     clock.clock().advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(spinUntil([&] { return !lan.requests("POST", kPushPath).isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !lan.requests("POST", kPushPath).isEmpty(); }));
     EXPECT_EQ(pushBody().value("agent_snapshot").toObject(), QJsonObject());
 }
 
@@ -282,7 +266,7 @@ TEST_F(ChatSessionServerSyncTest, QueuedRemoteTasksRunInOrderOnceBoundAndAreDrop
     sync.bind(link());
     EXPECT_TRUE(sync.pendingRemoteTasks().isEmpty());
     EXPECT_TRUE(sync.isPollingRemoteTasks());
-    ASSERT_TRUE(spinUntil([&] { return sent.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return sent.size() == 2; }));
     EXPECT_EQ(sent, QStringList({"build the login", "add a settings page"}));
 }
 
@@ -296,7 +280,7 @@ TEST_F(ChatSessionServerSyncTest, EndToEndModeStillPushesButNeverPulls)
     sync.startRemoteTaskPollingIfNeeded();
     sync.schedulePush();
     clock.clock().advance(std::chrono::seconds(1));
-    ASSERT_TRUE(spinUntil([&] { return !lan.requests("POST", kPushPath).isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !lan.requests("POST", kPushPath).isEmpty(); }));
     EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
     EXPECT_TRUE(cloud.requests("POST", kPullPath).isEmpty());
 }
@@ -308,7 +292,7 @@ TEST_F(ChatSessionServerSyncTest, BackgroundPullTakesTheFirstOkPayloadAfterItsDe
     lan.enqueue("POST", kPullPath, reply(500, {}));
     cloud.enqueue("POST", kPullPath, reply(200, {{"ok", true}}));
     sync.bind(link());
-    ASSERT_TRUE(spinUntil([&] { return cloud.requests("POST", kPullPath).size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return cloud.requests("POST", kPullPath).size() == 1; }));
     lan.clearRequests();
     cloud.clearRequests();
     // "ok" false makes a payload worthless; the next base's is taken.
@@ -324,7 +308,7 @@ TEST_F(ChatSessionServerSyncTest, BackgroundPullTakesTheFirstOkPayloadAfterItsDe
     WorkPool::pool()->waitForDone();
     EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
     clock.clock().advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(spinUntil([&] { return !sent.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !sent.isEmpty(); }));
     EXPECT_EQ(sent, QStringList({"ship it"}));
     const auto pulls = lan.requests("POST", kPullPath);
     ASSERT_EQ(pulls.size(), 1);
@@ -364,7 +348,7 @@ TEST_F(ChatSessionServerSyncTest, ChatsSnapshotAndPairingCodeGoOnlyToSafeOrChose
         sync.bind(link(state));
 
         QCoro::waitFor(sync.pushNow());
-        ASSERT_TRUE(spinUntil([&] { return !cloud.requests("POST", kPairingPath).isEmpty(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !cloud.requests("POST", kPairingPath).isEmpty(); }));
 
         // The chosen LAN server takes the push, so the cloud (this machine) gets none.
         EXPECT_EQ(lan.requests("POST", kPushPath).size(), c.chosen ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "platform/WorkPool.h"
 #include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionFiles.h"
+#include "support/TestChatMessage.h"
 #include "support/TestClock.h"
 
 #include <QCoroTask>
@@ -18,12 +19,7 @@ namespace {
 
 StoredChatMessage syncMessage(const QString& role, const QString& text, qint64 secs)
 {
-    StoredChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
-    return message;
+    return testStoredChatMessage(role, text, QDateTime::fromSecsSinceEpoch(secs, Qt::UTC));
 }
 
 QByteArray syncMessagesJson(const QList<StoredChatMessage>& messages)

@@ -4,8 +4,8 @@
 #include "services/projects/ProjectDiscovery.h"
 #include "services/engine/PathOpenerRequestRules.h"
 #include "services/workspace/WorkspaceSettings.h"
+#include "support/InstalledStudioFixture.h"
 #include "support/ScopedService.h"
-#include "support/TestHome.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,18 +17,11 @@ namespace {
 // An installed studio under a fresh home with a few projects, a data folder, a media
 // folder and a personal folder. Paths in the tables use "$PROJECTS", "$DATA" and
 // "$HOME".
-class PathOpenerResolveTest : public TestHomeFixture {
+class PathOpenerResolveTest : public InstalledStudioFixture {
 protected:
     void SetUp() override
     {
-        DuziveInstallLayout::resetForTesting();
-        ProjectDiscovery::discoveryPaused.set(false);
-        const QString install = testHome.path("DUZIVE");
-        ASSERT_TRUE(QDir().mkpath(install + "/DUZIVE.app"));
-        ASSERT_TRUE(DuziveInstallLayout::save(
-            {install, install + "/DUZIVE.app", install + "/Projects", install + "/Data", "1.0", 0}));
-        projects = install + "/Projects";
-        data = install + "/Data";
+        InstalledStudioFixture::SetUp();
         understanding.emplace(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
 
         for (const char* folder : {"$PROJECTS/Demo/Demo.xcodeproj", "$PROJECTS/WeatherApp/WeatherApp.xcodeproj"})
@@ -41,11 +34,6 @@ protected:
                                  "$HOME/Documents/secretplan.txt"})
             ASSERT_TRUE(writeTestFile(here(file), "x"));
     }
-    void TearDown() override
-    {
-        DuziveInstallLayout::resetForTesting();
-    }
-
     QString here(QString path) const
     {
         return path.replace("$PROJECTS", projects).replace("$DATA", data).replace("$HOME", testHome.home());
@@ -76,8 +64,6 @@ protected:
         return (full + " | " + application + " | " + full.section(u'/', -1)).toStdString();
     }
 
-    QString projects;
-    QString data;
     // Request understanding's rules, registered as in the application.
     std::optional<ScopedService<PathOpener::RequestRules>> understanding;
 };

@@ -2,6 +2,7 @@
 #include "services/dictation/SpeechPcmConverter.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/WorkPool.h"
 #include "support/TestHome.h"
 
 #include <QFile>
@@ -184,6 +185,7 @@ TEST(PocketSphinxRecognizer, NothingAfterCancel)
     task->cancel();
     const int atCancel = calls.load();
     task.reset();
-    QTest::qWait(200);
+    // The decoding loop on the pool ends on the cancel; after it nothing can call back.
+    ASSERT_TRUE(WorkPool::pool()->waitForDone(30000));
     EXPECT_EQ(calls.load(), atCancel);
 }

@@ -74,6 +74,15 @@ protected:
         return rows;
     }
 
+    // The texts of the assistant's rows, oldest first.
+    QStringList assistantTexts() const
+    {
+        QStringList texts;
+        for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
+            texts.append(row.text);
+        return texts;
+    }
+
     QStringList thoughtsOf(AgentThoughtPhase phase) const
     {
         QStringList texts;

@@ -3,6 +3,7 @@
 #include "models/ChatMessage.h"
 #include "platform/PathText.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "support/TestChatMessage.h"
 
 #include <QDir>
 #include <QUuid>
@@ -19,10 +20,5 @@ inline QString makeChatTestProject(const QString& name)
 // A chat row with a fresh id and a fixed date.
 inline ChatMessage chatTestMessage(ChatMessageRole role, const QString& text)
 {
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    return message;
+    return testChatMessage(role, text, QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
 }

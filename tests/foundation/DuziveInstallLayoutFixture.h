@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 // A per-test home with no install layout loaded, no bundle override and no
 // DUZIVE_SOURCE_ROOT; everything is put back afterwards.
@@ -42,6 +43,18 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
         file.write(content);
+    }
+
+    // Makes `folder` holding `entries`; an entry ending in "/" is a folder, any other a file.
+    static void makeFolderWith(const QString& folder, const QStringList& entries)
+    {
+        makeDir(folder);
+        for (const QString& entry : entries) {
+            if (entry.endsWith(u'/'))
+                makeDir(folder + "/" + entry);
+            else
+                writeFile(folder + "/" + entry);
+        }
     }
 
     static QByteArray readFile(const QString& path)

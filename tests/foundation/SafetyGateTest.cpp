@@ -1,6 +1,7 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
 
 #include "platform/Dialogs.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
 #include "services/foundation/SafetyGate.h"
 
@@ -159,8 +160,7 @@ TEST_F(SafetyGateTest, QuestionFromWorkerIsAskedOnMainThread)
     dialogs->answerQuestion(true);
     QFuture<std::optional<QString>> run =
         QtConcurrent::run([path = projects() + "/App"] { return gateDelete(path, false); });
-    while (!run.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(processEventsUntil([&] { return run.isFinished(); }));
     EXPECT_EQ(run.result(), std::nullopt);
     EXPECT_EQ(questions().size(), 1);
 }

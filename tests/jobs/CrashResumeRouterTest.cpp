@@ -7,6 +7,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 #include "support/ScopedService.h"
+#include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -16,16 +17,6 @@
 namespace {
 
 using CrashResumeRouter::ResumeTask;
-
-ChatMessage resumeMessage(ChatMessageRole role, const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = QDateTime::currentDateTimeUtc();
-    return message;
-}
 
 // Projects live in the test home's install folder; the registry and the chat history
 // are the shared ones, emptied around each test.
@@ -99,10 +90,10 @@ TEST_F(CrashResumeRouterTest, RememberedFolderNoLongerUsableGivesNoProjectWithou
 TEST_F(CrashResumeRouterTest, RememberedRequestIsReturnedAsStoredButChatTextIsTrimmed)
 {
     const QList<ChatMessage> chat{
-        resumeMessage(ChatMessageRole::user, QStringLiteral("  Add the settings screen  ")),
-        resumeMessage(ChatMessageRole::user, QStringLiteral("Add a login")),
-        resumeMessage(ChatMessageRole::assistant, QStringLiteral("I added the settings screen for you")),
-        resumeMessage(ChatMessageRole::user, QStringLiteral("continue where you left off")),
+        testChatMessage(ChatMessageRole::user, QStringLiteral("  Add the settings screen  ")),
+        testChatMessage(ChatMessageRole::user, QStringLiteral("Add a login")),
+        testChatMessage(ChatMessageRole::assistant, QStringLiteral("I added the settings screen for you")),
+        testChatMessage(ChatMessageRole::user, QStringLiteral("continue where you left off")),
     };
     EXPECT_EQ(CrashResumeRouter::resolve(chat, QStringLiteral("Rewrite the whole parser"), std::nullopt),
               (ResumeTask{QStringLiteral("Add the settings screen"), std::nullopt}));
@@ -163,9 +154,9 @@ TEST_F(CrashResumeRouterTest, NewestStoredChatIsTheLastSource)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ChatSessionStore::shared().setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Radar"), now, now}});
     ChatSessionStore::shared().saveMessages(
-        ChatSessionCodec::store({resumeMessage(ChatMessageRole::user, QStringLiteral("Add a radar map to the app")),
-                                 resumeMessage(ChatMessageRole::assistant, QStringLiteral("Working on the radar map")),
-                                 resumeMessage(ChatMessageRole::user, QStringLiteral("keep going"))}),
+        ChatSessionCodec::store({testChatMessage(ChatMessageRole::user, QStringLiteral("Add a radar map to the app")),
+                                 testChatMessage(ChatMessageRole::assistant, QStringLiteral("Working on the radar map")),
+                                 testChatMessage(ChatMessageRole::user, QStringLiteral("keep going"))}),
         session, weather);
     EXPECT_EQ(CrashResumeRouter::resolve({}, QStringLiteral("short"), std::nullopt),
               (ResumeTask{QStringLiteral("Add a radar map to the app"), weather}));

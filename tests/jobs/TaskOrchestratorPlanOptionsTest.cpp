@@ -1,6 +1,7 @@
 #include "services/jobs/TaskOrchestratorPlanOptions.h"
 
 #include "support/ClosedModelRoutes.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedModelServer.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
@@ -108,9 +109,7 @@ TEST_F(TaskOrchestratorPlanOptionsTest, SlowArchitectLosesTheRaceAtEightSeconds)
         = TaskOrchestrator::generatePlanOptions(&context, "build a todo app", model.profile(), {});
     QElapsedTimer waited;
     waited.start();
-    while (model.http().requests("POST", "/api/chat").isEmpty() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(model.http().requests("POST", "/api/chat").isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return !model.http().requests("POST", "/api/chat").isEmpty(); }));
 
     clockScope.clock().advance(7999ms);
     QCoreApplication::processEvents();

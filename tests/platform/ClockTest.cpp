@@ -1,5 +1,6 @@
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
+#include "support/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,6 @@
 using namespace std::chrono_literals;
 
 // The system clock, with waits of a few milliseconds.
-namespace {
-
-// Runs the main thread's events until `done` or a generous limit.
-bool processEventsUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-} // namespace
-
 TEST(Clock, SleepEndsEarlyWhenCancelled)
 {
     Clock& clock = Clock::shared();

@@ -1,9 +1,9 @@
 #include "platform/Dialogs.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
 
 #include "platform/CancelToken.h"
 #include "platform/WorkPool.h"
-#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,9 +25,7 @@ void runOnWorker(Work work)
         work();
         done = true;
     });
-    QDeadlineTimer deadline(10000);
-    while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    processEventsUntil([&] { return bool(done); });
     worker.join();
 }
 

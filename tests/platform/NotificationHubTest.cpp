@@ -1,4 +1,5 @@
 #include "platform/NotificationHub.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,9 +30,7 @@ TEST(NotificationHub, PostsFromAWorkerArriveOnTheMainThread)
     worker.join();
     EXPECT_TRUE(received.isEmpty()); // queued until the main thread's event loop runs
 
-    QDeadlineTimer deadline(5000);
-    while (received.isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    processEventsUntil([&] { return !received.isEmpty(); });
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0].name, QStringLiteral("duzive.test.fromWorker"));
     EXPECT_EQ(received[0].userInfo.value(QStringLiteral("count")).toInt(), 2);

@@ -1,5 +1,6 @@
 #include "platform/CancelToken.h"
 #include "platform/ProcessRunner.h"
+#include "support/EventLoopWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,15 +76,18 @@ TEST_F(ProcessRunnerTest, TimeLimitStopsTheWholeGroup)
 {
     QElapsedTimer timer;
     timer.start();
-    // A background job that stays in the group would write its file after the limit.
-    const auto result = sh(QStringLiteral("echo $$ > group; echo early; (sleep 0.6; touch late) & sleep 30"), 200ms);
+    // A background job that stays in the group would write its file after the limit; a
+    // job in a session of its own writes the witness a little later still.
+    const auto result = sh(QStringLiteral("echo $$ > group; setsid sh -c 'sleep 0.7; touch witness' >/dev/null 2>&1 & "
+                                          "echo early; (sleep 0.6; touch late) & sleep 30"),
+                           200ms);
     EXPECT_EQ(result.ending, Ending::TimedOut);
     EXPECT_EQ(result.output, QStringLiteral("early\n"));
     EXPECT_TRUE(result.crashed);
     EXPECT_EQ(result.exitCode, SIGTERM);
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(groupGone());
-    std::this_thread::sleep_for(700ms - std::chrono::milliseconds(timer.elapsed()));
+    ASSERT_TRUE(processEventsUntil([this] { return exists("witness"); }));
     EXPECT_FALSE(exists("late"));
 }
 
@@ -103,13 +107,15 @@ TEST_F(ProcessRunnerTest, MembersIgnoringTermAreKilledAfterTheGrace)
 TEST_F(ProcessRunnerTest, CancelStopsTheGroupAtOnce)
 {
     CancelToken token;
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(150ms);
+    // Cancelled once the background job is started.
+    std::thread canceller([this, token] {
+        for (int i = 0; i < 500 && !exists("running"); ++i)
+            std::this_thread::sleep_for(10ms);
         token.cancel();
     });
     QElapsedTimer timer;
     timer.start();
-    const auto result = sh(QStringLiteral("echo $$ > group; (sleep 30; touch survived) & sleep 30"), 0ms, &token);
+    const auto result = sh(QStringLiteral("echo $$ > group; (sleep 30; touch survived) & touch running; sleep 30"), 0ms, &token);
     canceller.join();
     EXPECT_EQ(result.ending, Ending::Cancelled);
     EXPECT_LT(timer.elapsed(), 5000);

@@ -1,4 +1,5 @@
 #include "platform/Setting.h"
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -90,10 +91,7 @@ TEST_F(SettingTest, WatchersHearTheirKeyOnlyWithTheNewValueOnTheMainThread)
     text.set(QStringLiteral("other key"));
     onByDefault.set(false);
     std::thread([] { onByDefault.reset(); }).join();
-    QElapsedTimer clock;
-    clock.start();
-    while (heard.size() < 2 && clock.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return heard.size() >= 2; });
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
     EXPECT_FALSE(offMain);
 }

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -273,20 +274,6 @@ TEST_F(UserDefaultsTest, StandardFollowsTheTestHome)
     EXPECT_TRUE(QFile::exists(testHome.path(QStringLiteral("config/DUZIVE/defaults.json"))));
 }
 
-// Spins the main thread's event loop (timers, queued signals) until `done` or a generous
-// limit that only a broken build reaches.
-template <typename Done>
-bool spinUntil(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 TEST_F(UserDefaultsTest, ABurstOfChangesIsWrittenAFewTimesAndTheLastValueLands)
 {
     UserDefaults d(file());
@@ -295,7 +282,7 @@ TEST_F(UserDefaultsTest, ABurstOfChangesIsWrittenAFewTimesAndTheLastValueLands)
     EXPECT_EQ(d.writeCount(), 0u) << "no change writes the file on the calling thread";
     EXPECT_EQ(d.integerValue(QStringLiteral("slider")), 999) << "memory has it at once";
 
-    ASSERT_TRUE(spinUntil([&] { return d.writeCount() > 0; })) << "the delayed write never came";
+    ASSERT_TRUE(processEventsUntil([&] { return d.writeCount() > 0; })) << "the delayed write never came";
     WorkPool::pool()->waitForDone();
     EXPECT_EQ(UserDefaults(file()).integerValue(QStringLiteral("slider")), 999);
 
@@ -310,7 +297,7 @@ TEST_F(UserDefaultsTest, ABurstOfChangesIsWrittenAFewTimesAndTheLastValueLands)
     }
     for (auto& w : writers)
         w.join();
-    ASSERT_TRUE(spinUntil([&] { return d.writeCount() > before; }));
+    ASSERT_TRUE(processEventsUntil([&] { return d.writeCount() > before; }));
     ASSERT_TRUE(d.flush());
     EXPECT_LE(d.writeCount(), 10u);
     const UserDefaults reopened(file());
@@ -338,7 +325,7 @@ TEST_F(UserDefaultsTest, ChangesAreSignalledOnTheMainThreadWhoeverMadeThem)
         d.remove(QStringLiteral("from.worker"));
     });
     worker.join();
-    ASSERT_TRUE(spinUntil([&] { return keys.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return keys.size() == 2; }));
     EXPECT_EQ(keys, QStringList({QStringLiteral("from.worker"), QStringLiteral("from.worker")}));
     EXPECT_FALSE(offMainThread);
     EXPECT_FALSE(directOffMainThread);

@@ -1,7 +1,6 @@
 #include "services/projects/AppleProjectFolder.h"
 
-#include "services/foundation/DuziveInstallLayout.h"
-#include "support/TestHome.h"
+#include "ProjectsRootFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,23 +8,13 @@
 
 namespace {
 
-class AppleProjectFolderTest : public TestHomeFixture {
+class AppleProjectFolderTest : public ProjectsRootFixture {
 protected:
-    void SetUp() override
-    {
-        DuziveInstallLayout::resetForTesting();
-        root = DuziveInstallLayout::projectsRoot();
-        ASSERT_TRUE(QDir().mkpath(root));
-    }
-    void TearDown() override { DuziveInstallLayout::resetForTesting(); }
-
     QString project(const QString& name)
     {
         EXPECT_TRUE(writeTestFile(root + "/" + name + "/project.yml", "name: x"));
         return root + "/" + name;
     }
-
-    QString root;
 };
 
 TEST_F(AppleProjectFolderTest, XcodeArtifacts)

@@ -12,13 +12,7 @@ protected:
     QString folderWith(const QString& name, const QStringList& entries)
     {
         const QString folder = testHome.path("scan/" + name);
-        makeDir(folder);
-        for (const QString& entry : entries) {
-            if (entry.endsWith(u'/'))
-                makeDir(folder + "/" + entry);
-            else
-                writeFile(folder + "/" + entry);
-        }
+        makeFolderWith(folder, entries);
         return folder;
     }
 };

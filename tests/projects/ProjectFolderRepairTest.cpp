@@ -14,13 +14,7 @@ protected:
     QString broken(const QString& name, const QStringList& entries = {})
     {
         const QString path = projectsRoot + "/" + name;
-        makeDir(path);
-        for (const QString& entry : entries) {
-            if (entry.endsWith(u'/'))
-                makeDir(path + "/" + entry);
-            else
-                writeFile(path + "/" + entry);
-        }
+        makeFolderWith(path, entries);
         return path;
     }
 

@@ -1,8 +1,7 @@
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ShellAppContent.h"
 
-#include "services/foundation/DuziveInstallLayout.h"
-#include "support/TestHome.h"
+#include "ProjectsRootFixture.h"
 
 #include <QDir>
 #include <QDateTime>
@@ -16,16 +15,8 @@ namespace {
 
 namespace PNS = ProjectNameSanitizer;
 
-class ProjectPathResolutionTest : public TestHomeFixture {
+class ProjectPathResolutionTest : public ProjectsRootFixture {
 protected:
-    void SetUp() override
-    {
-        DuziveInstallLayout::resetForTesting();
-        root = DuziveInstallLayout::projectsRoot();
-        ASSERT_TRUE(QDir().mkpath(root));
-    }
-    void TearDown() override { DuziveInstallLayout::resetForTesting(); }
-
     QString xcodeFolder(const QString& name)
     {
         EXPECT_TRUE(writeTestFile(root + "/" + name + "/" + name + ".xcodeproj/project.pbxproj", "x"));
@@ -38,8 +29,6 @@ protected:
         const timespec times[2] = {{time_t(time.toSecsSinceEpoch()), 0}, {time_t(time.toSecsSinceEpoch()), 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
     }
-
-    QString root;
 };
 
 TEST_F(ProjectPathResolutionTest, IntendedPaths)

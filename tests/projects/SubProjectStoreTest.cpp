@@ -29,13 +29,7 @@ protected:
     QString project(const QString& name, const QStringList& entries = {"project.yml"}, qint64 unixSeconds = 1'700'000'000)
     {
         const QString folder = root + "/" + name;
-        makeDir(folder);
-        for (const QString& entry : entries) {
-            if (entry.endsWith(u'/'))
-                makeDir(folder + "/" + entry);
-            else
-                writeFile(folder + "/" + entry);
-        }
+        makeFolderWith(folder, entries);
         setDate(folder, unixSeconds);
         return folder;
     }

@@ -1,3 +1,4 @@
+#include "support/EventLoopWait.h"
 #include "support/HeldTcpServer.h"
 
 #include <QCoreApplication>
@@ -63,24 +64,14 @@ void HeldTcpServer::serve()
 
 namespace {
 
-template <typename Done>
-bool heldServerWait(Done done, std::chrono::milliseconds limit)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < limit.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 } // namespace
 
 bool HeldTcpServer::waitForAccepted(int count, std::chrono::milliseconds limit) const
 {
-    return heldServerWait([this, count] { return m_accepted >= count; }, limit);
+    return processEventsUntil([this, count] { return m_accepted >= count; }, limit);
 }
 
 bool HeldTcpServer::waitForClosedByClient(int count, std::chrono::milliseconds limit) const
 {
-    return heldServerWait([this, count] { return m_closedByClient >= count; }, limit);
+    return processEventsUntil([this, count] { return m_closedByClient >= count; }, limit);
 }

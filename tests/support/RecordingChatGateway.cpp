@@ -76,13 +76,3 @@ void RecordingChatGateway::stopAndReapply(const QString& newPrompt, const QStrin
 {
     calls.append({Call::Kind::stopAndReapply, newPrompt, context, projectRoot, mode, profile, false, pending, chat});
 }
-
-ChatMessage testChatMessage(ChatMessageRole role, const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = QDateTime::currentDateTimeUtc();
-    return message;
-}

@@ -78,6 +78,3 @@ public:
     void stopAndReapply(const QString& newPrompt, const QString& context, const std::optional<QString>& projectRoot,
                         const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile) override;
 };
-
-// A chat row for tests.
-ChatMessage testChatMessage(ChatMessageRole role, const QString& text);

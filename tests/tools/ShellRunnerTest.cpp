@@ -6,6 +6,7 @@
 #include "services/tools/ShellRunner.h"
 #include "services/tools/TerminalStream.h"
 #include "support/DeclaredTools.h"
+#include "support/EventLoopWait.h"
 #include "ToolLayerFixture.h"
 
 #include <QElapsedTimer>
@@ -135,15 +136,19 @@ TEST_F(ShellRunnerTest, TimeLimitStopsTheCommandAfterStreamingWhatItWrote)
     TerminalEventRecorder recorder;
     QElapsedTimer timer;
     timer.start();
-    const QString result = ToolExecutor::runTerminal(QStringLiteral("echo early; sleep 0.6; touch late; echo late"),
-                                                     dir.path(), nullptr, 300ms);
+    // A job in a session of its own writes the witness after the command would have
+    // written its late file.
+    const QString result = ToolExecutor::runTerminal(
+        QStringLiteral("setsid sh -c 'sleep 0.7; touch witness' >/dev/null 2>&1 </dev/null & "
+                       "echo early; sleep 0.6; touch late; echo late"),
+        dir.path(), nullptr, 300ms);
     EXPECT_EQ(result, QStringLiteral("Error: command timed out after 0.3s"));
     EXPECT_LT(timer.elapsed(), 3000);
     const auto events = recorder.events();
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.last().kind, Kind::End);
     EXPECT_EQ(recorder.outputText(), QStringLiteral("early\n"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, 700 - timer.elapsed())));
+    ASSERT_TRUE(processEventsUntil([&dir] { return QFile::exists(dir.filePath(QStringLiteral("witness"))); }));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("late"))));
 }
 
@@ -157,14 +162,17 @@ TEST_F(ShellRunnerTest, CancelKillsTheWholeProcessGroupAtOnce)
 {
     QTemporaryDir dir;
     CancelToken token;
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(150ms);
+    // Cancelled once the background child is started.
+    std::thread canceller([token, running = dir.filePath(QStringLiteral("running"))] {
+        for (int i = 0; i < 500 && !QFile::exists(running); ++i)
+            std::this_thread::sleep_for(10ms);
         token.cancel();
     });
     QElapsedTimer timer;
     timer.start();
     // The background child would keep the pipe open if only the shell were killed.
-    const QString result = ToolExecutor::runTerminal(QStringLiteral("(sleep 30; touch survived) & sleep 30"), dir.path(), &token);
+    const QString result = ToolExecutor::runTerminal(QStringLiteral("(sleep 30; touch survived) & touch running; sleep 30"),
+                                                     dir.path(), &token);
     canceller.join();
     EXPECT_EQ(result, QStringLiteral("Error: command cancelled"));
     EXPECT_LT(timer.elapsed(), 5000);

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -441,14 +442,21 @@ TEST_F(ToolDispatcherTest, ARunsOwnSinkAndTokenReachCommandsStartedDeepInside)
     QList<TerminalStreamEvent> events;
     ToolContext context;
     context.runId = QStringLiteral("R");
-    context.sink = [&](const TerminalStreamEvent& event) { events.append(event); };
+    std::atomic<bool> wroteDeep = false;
+    context.sink = [&](const TerminalStreamEvent& event) {
+        events.append(event);
+        if (event.text == QStringLiteral("deep\n"))
+            wroteDeep = true;
+    };
     HandlerScope nested(QStringLiteral("build_project")); // replaced below
     ToolRegistry::shared().setHandler(QStringLiteral("build_project"), ToolExecutor::textHandler([](const ToolExecutor::ToolCall&) {
         // A service that passes no token and knows no run still belongs to the call.
         return ToolExecutor::runTerminal(QStringLiteral("echo deep; sleep 30"));
     }));
-    std::thread canceller([token = context.cancel] {
-        std::this_thread::sleep_for(200ms);
+    // Cancelled once the command deep inside has written its line.
+    std::thread canceller([token = context.cancel, &wroteDeep] {
+        for (int i = 0; i < 1000 && !wroteDeep; ++i)
+            std::this_thread::sleep_for(10ms);
         token.cancel();
     });
     EXPECT_EQ(ToolExecutor::run(QStringLiteral("build_project"), {}, std::nullopt, context),

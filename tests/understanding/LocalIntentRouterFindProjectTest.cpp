@@ -1,8 +1,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 
-#include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectDiscovery.h"
-#include "support/TestHome.h"
+#include "support/InstalledStudioFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,25 +10,13 @@
 namespace {
 
 // An installed studio (bundle and Projects folder on disk) with discovery switched on.
-class ProjectLookupTest : public TestHomeFixture {
+class ProjectLookupTest : public InstalledStudioFixture {
 protected:
     void SetUp() override
     {
-        DuziveInstallLayout::resetForTesting();
-        ProjectDiscovery::discoveryPaused.set(false);
-        const QString install = testHome.path("DUZIVE");
-        DuziveInstallLayout::Layout layout;
-        layout.installRoot = install;
-        layout.appBundlePath = install + "/DUZIVE.app";
-        layout.projectsPath = install + "/Projects";
-        layout.dataPath = install + "/Data";
-        layout.installedVersion = "1.0";
-        ASSERT_TRUE(QDir().mkpath(layout.appBundlePath));
-        ASSERT_TRUE(DuziveInstallLayout::save(layout));
-        projects = layout.projectsPath;
+        InstalledStudioFixture::SetUp();
         appSupport = ProjectDiscovery::duziveProjectsRoot();
     }
-    void TearDown() override { DuziveInstallLayout::resetForTesting(); }
 
     // A folder under `root` holding the marker (a "project.yml" file or an Xcode project).
     QString project(const QString& root, const QString& relative, const QString& marker = "project.yml")
@@ -47,7 +34,6 @@ protected:
     }
     static QString lastOf(const QString& path) { return path.section('/', -1); }
 
-    QString projects;
     QString appSupport;
 };
 

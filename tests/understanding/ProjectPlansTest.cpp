@@ -6,8 +6,8 @@
 #include "services/foundation/StudioLog.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectDiscovery.h"
+#include "support/InstalledStudioFixture.h"
 #include "support/PlanJson.h"
-#include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,24 +20,17 @@ namespace {
 using namespace LocalIntentRouter;
 
 // An installed studio with two Xcode projects, one of them already built.
-class ProjectPlansTest : public TestHomeFixture {
+class ProjectPlansTest : public InstalledStudioFixture {
 protected:
     void SetUp() override
     {
-        DuziveInstallLayout::resetForTesting();
-        ProjectDiscovery::discoveryPaused.set(false);
-        const QString install = testHome.path("DUZIVE");
-        ASSERT_TRUE(QDir().mkpath(install + "/DUZIVE.app"));
-        ASSERT_TRUE(DuziveInstallLayout::save(
-            {install, install + "/DUZIVE.app", install + "/Projects", install + "/Data", "1.0", 0}));
-        projects = install + "/Projects";
+        InstalledStudioFixture::SetUp();
         tone = xcodeProject("ToneGenerator");
         calculator = xcodeProject("BusinessCalculator");
         ASSERT_TRUE(writeTestFile(tone + "/Sources/Services/ToneEngine.swift", "struct ToneEngine {}"));
         ASSERT_TRUE(QDir().mkpath(testHome.home() + "/Library/Developer/Xcode/DerivedData/ToneGenerator-bxqz/Build/"
                                                    "Products/Debug/ToneGenerator.app"));
     }
-    void TearDown() override { DuziveInstallLayout::resetForTesting(); }
 
     QString xcodeProject(const QString& name)
     {
@@ -56,7 +49,7 @@ protected:
         return QString::fromUtf8(expected).replace("{P}", projects).replace("{R}", testHome.root());
     }
 
-    QString projects, tone, calculator;
+    QString tone, calculator;
 };
 
 TEST_F(ProjectPlansTest, FindBuiltAppLooksInDerivedDataByNamePrefix)

@@ -7,8 +7,8 @@
 #include "services/projects/ScaffoldedProject.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "support/FakeChatDirectory.h"
+#include "support/InstalledStudioFixture.h"
 #include "support/ScopedService.h"
-#include "support/TestHome.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -16,33 +16,22 @@
 namespace {
 
 // An installed studio whose Projects folder holds a few sample projects.
-class ProjectRequestsTest : public TestHomeFixture {
+class ProjectRequestsTest : public InstalledStudioFixture {
 protected:
     void SetUp() override
     {
-        DuziveInstallLayout::resetForTesting();
-        ProjectDiscovery::discoveryPaused.set(false);
-        const QString install = testHome.path("DUZIVE");
-        ASSERT_TRUE(QDir().mkpath(install + "/DUZIVE.app"));
-        ASSERT_TRUE(DuziveInstallLayout::save(
-            {install, install + "/DUZIVE.app", install + "/Projects", install + "/Data", "1.0", 0}));
-        projects = install + "/Projects";
+        InstalledStudioFixture::SetUp();
         calculator = sample("BusinessCalculator");
         browser = sample("RovevovovareRurEvirori");
         tone = sample("ToneGenerator");
     }
-    void TearDown() override
-    {
-        DuziveInstallLayout::resetForTesting();
-    }
-
     QString sample(const QString& name)
     {
         EXPECT_TRUE(writeTestFile(projects + "/" + name + "/project.yml", "name: " + name.toUtf8()));
         return projects + "/" + name;
     }
 
-    QString projects, calculator, browser, tone;
+    QString calculator, browser, tone;
     std::shared_ptr<FakeChatDirectory> chats = std::make_shared<FakeChatDirectory>();
     ScopedService<ChatDirectory> registeredChats{chats};
 };

@@ -6,8 +6,8 @@
 #include "services/media/MediaCheckpoint.h"
 #include "services/media/MediaConfig.h"
 #include "services/projects/ProjectDiscovery.h"
+#include "support/InstalledStudioFixture.h"
 #include "support/PlanJson.h"
-#include "support/TestHome.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -18,30 +18,24 @@ namespace {
 
 using namespace LocalIntentRouter;
 
-class RepairPlansTest : public TestHomeFixture {
+class RepairPlansTest : public InstalledStudioFixture {
 protected:
     void SetUp() override
     {
-        DuziveInstallLayout::resetForTesting();
-        ProjectDiscovery::discoveryPaused.set(false);
-        const QString install = testHome.path("DUZIVE");
-        ASSERT_TRUE(QDir().mkpath(install + "/DUZIVE.app"));
-        ASSERT_TRUE(DuziveInstallLayout::save(
-            {install, install + "/DUZIVE.app", install + "/Projects", install + "/Data", "1.0", 0}));
-        projects = install + "/Projects";
-        media = install + "/Data/media";
+        InstalledStudioFixture::SetUp();
+        media = data + "/media";
     }
     void TearDown() override
     {
         MediaCheckpoint::setModelListSource({});
-        DuziveInstallLayout::resetForTesting();
+        InstalledStudioFixture::TearDown();
     }
     QString expand(const char* expected) const
     {
         return QString::fromUtf8(expected).replace("{P}", projects);
     }
 
-    QString projects, media;
+    QString media;
 };
 
 struct RepairRow {

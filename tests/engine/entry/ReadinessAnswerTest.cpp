@@ -10,10 +10,10 @@
 #include "services/projects/ProjectReadiness.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "support/EventLoopWait.h"
 #include "support/ScopedService.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 
 namespace {
@@ -181,9 +181,8 @@ TEST_F(ReadinessAnswerTest, OpeningAReadyProjectInXcodeAnswersAfterTheOpenAndRep
                      [&] { statuses.append({engine.live().statusLine(), rows().size()}); });
     engine.entry().readiness().handleProjectReadinessQuestion(QStringLiteral("is Orbit ready? open it in xcode"), std::nullopt);
 
-    const QDeadlineTimer deadline(20'000);
-    while (engine.live().statusLine() == QStringLiteral("Opening Orbit in Xcode…") && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return engine.live().statusLine() != QStringLiteral("Opening Orbit in Xcode…"); },
+                       std::chrono::seconds(20));
 
     const std::pair<QString, qsizetype> opening{QStringLiteral("Opening Orbit in Xcode…"), 1};
     const std::pair<QString, qsizetype> failed{QStringLiteral("Could not open in Xcode"), 2};

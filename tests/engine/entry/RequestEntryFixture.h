@@ -15,6 +15,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/ProjectTaskResolver.h"
 #include "support/ClosedModelRoutes.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModelServer.h"
 
@@ -121,16 +122,6 @@ protected:
         QList<ChatAttachment> staged = engine.live().pendingAttachments();
         staged.append(ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(path), directory});
         engine.live().setPendingAttachments(staged);
-    }
-
-    // Lets the main loop run until `done` holds (files attached are read on the pool).
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
 
     QStringList rows() const

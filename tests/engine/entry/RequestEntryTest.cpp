@@ -94,7 +94,7 @@ TEST_F(RequestEntryTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
         engine.live().setMessages({});
         keepForegroundBusy();
         send(row.prompt, true);
-        ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
         EXPECT_EQ(engine.live().queuedPrompt(), row.prompt);
         EXPECT_EQ(engine.live().statusLine(), kSendBusyQueued);
         EXPECT_TRUE(rows().isEmpty()) << rows().join(" | ").toStdString();
@@ -104,7 +104,7 @@ TEST_F(RequestEntryTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
 TEST_F(RequestEntryTest, SwitchingByNameMovesTheChatButNotWithAnAttachment)
 {
     send(QStringLiteral("work on tone generator"), true);
-    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
     EXPECT_NE(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
     EXPECT_TRUE(workspaceActions.aligned.isEmpty());
 
@@ -179,7 +179,7 @@ TEST_F(RequestEntryTest, ATypingCorrectionIsConfirmedAndTheCorrectedTextGoesOn)
 TEST_F(RequestEntryTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
 {
     send(QStringLiteral("   "), true);
-    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("Review the attached files and folders."));
     EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
     EXPECT_TRUE(engine.live().pendingAttachments().isEmpty());
@@ -227,8 +227,8 @@ TEST_F(RequestEntryTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswer
     send(QStringLiteral("list my projects"));
     const QString answered = QStringLiteral("make the parser log output shorter");
     send(answered);
-    ASSERT_TRUE(waitUntil([&] { return conversationsCarrying(model, answered) > 0; }));
-    ASSERT_TRUE(waitUntil([&] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return conversationsCarrying(model, answered) > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foregroundBusy(); }));
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
@@ -253,12 +253,12 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
     // The saved task runs as a request of its own (the tone generator's status may answer
     // it without the model).
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(processEventsUntil([&] {
         return std::any_of(engine.live().messages().cbegin(), engine.live().messages().cend(), [&](const ChatMessage& m) {
             return m.role == ChatMessageRole::user && m.text == saved;
         });
     }));
-    ASSERT_TRUE(waitUntil([&] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foregroundBusy(); }));
 }
 
 // The checks are asked in a fixed order and the first that answers ends the request: with

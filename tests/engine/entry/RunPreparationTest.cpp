@@ -31,14 +31,14 @@ TEST_F(RunPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorksp
     ASSERT_TRUE(QDir().mkpath(outside));
     stage(outside, true);
     send(QStringLiteral("tidy up the log output of the parser"));
-    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
     EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(tone));
     QDir(outside).removeRecursively();
 
     engine.live().setQueuedPrompt(QString());
     stage(calculator, true);
     send(QStringLiteral("tidy up the log output of the parser"));
-    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
     EXPECT_EQ(engine.live().activeChatProjectPath(), std::optional<QString>(calculator));
     EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
 }
@@ -46,7 +46,7 @@ TEST_F(RunPreparationTest, AnAttachedFolderMovesTheRootOnlyWhenItLiesInTheWorksp
 TEST_F(RunPreparationTest, AReadinessQuestionWithAnAttachmentRunsFastWhateverWasAsked)
 {
     send(QStringLiteral("is it ready?"), true, RequestOrigin::typed, std::nullopt, AgentMode::max);
-    ASSERT_TRUE(waitUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.live().queuedPrompt().isEmpty(); }));
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("is it ready?"));
     EXPECT_EQ(engine.runs().lastRunMode(), AgentMode::fast);
 }

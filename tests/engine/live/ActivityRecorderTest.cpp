@@ -1,21 +1,13 @@
 #include "LiveStateFixture.h"
 
 #include "platform/Text.h"
+#include "support/TestChatMessage.h"
 
 #include <functional>
 
 namespace {
 
 using ActivityRecorderTest = LiveStateFixture;
-
-ChatMessage userRow(const QString& text)
-{
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = ChatMessageRole::user;
-    message.text = text;
-    return message;
-}
 
 AgentTraceEvent traceEvent(const QString& title)
 {
@@ -139,7 +131,7 @@ TEST_F(ActivityRecorderTest, ChatTrimDropsOnlyProgressRows)
 {
     QList<ChatMessage> rows;
     for (int i = 0; i < 150; ++i)
-        rows.append(userRow(QStringLiteral("user %1").arg(i)));
+        rows.append(testChatMessage(ChatMessageRole::user, QStringLiteral("user %1").arg(i), QDateTime()));
     live.setMessages(rows);
     for (int i = 0; i < 51; ++i)
         recorder.appendChatProgress(QStringLiteral("progress %1").arg(i));

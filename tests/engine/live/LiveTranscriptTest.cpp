@@ -1,6 +1,7 @@
 #include "LiveStateFixture.h"
 
 #include "services/engine/live/LiveTranscript.h"
+#include "support/TestChatMessage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,35 +9,24 @@
 
 namespace {
 
-class LiveTranscriptTest : public LiveStateFixture {
-protected:
-    static ChatMessage messageOf(ChatMessageRole role, const QString& text, const QDateTime& date)
-    {
-        ChatMessage message;
-        message.id = QUuid::createUuid();
-        message.role = role;
-        message.text = text;
-        message.date = date;
-        return message;
-    }
-};
+class LiveTranscriptTest : public LiveStateFixture {};
 
 TEST_F(LiveTranscriptTest, ChatTranscriptAndItsCopy)
 {
     EXPECT_EQ(LiveTranscript::chat(live), QString());
 
     const QDateTime local(QDate(2024, 1, 2), QTime(3, 4, 5), QTimeZone::systemTimeZone());
-    live.setMessages({messageOf(ChatMessageRole::user, QStringLiteral("  hi \n"), local)});
+    live.setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("  hi \n"), local)});
     EXPECT_EQ(LiveTranscript::chat(live), QStringLiteral("[2024-01-02 03:04:05] User: hi"));
 
-    ChatMessage withFiles = messageOf(ChatMessageRole::streaming, QStringLiteral("see"), local.addSecs(1));
+    ChatMessage withFiles = testChatMessage(ChatMessageRole::streaming, QStringLiteral("see"), local.addSecs(1));
     withFiles.attachments = {ChatAttachment{}, ChatAttachment{}};
     withFiles.attachments[0].url = QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png"));
     withFiles.attachments[1].url = QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"));
-    live.setMessages({messageOf(ChatMessageRole::user, QStringLiteral("  hi \n"), local),
-                        messageOf(ChatMessageRole::toolLog, QStringLiteral(" \n\t "), local),
+    live.setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("  hi \n"), local),
+                        testChatMessage(ChatMessageRole::toolLog, QStringLiteral(" \n\t "), local),
                         withFiles,
-                        messageOf(ChatMessageRole::workTrace, QStringLiteral("did 😀"), local)});
+                        testChatMessage(ChatMessageRole::workTrace, QStringLiteral("did 😀"), local)});
     const QString transcript = LiveTranscript::chat(live);
     EXPECT_EQ(transcript, QStringLiteral("[2024-01-02 03:04:05] User: hi\n\n"
                                          "[2024-01-02 03:04:06] Assistant: see\n"

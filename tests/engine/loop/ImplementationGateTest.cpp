@@ -8,6 +8,7 @@
 #include "services/engine/loop/ImplementationMandate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/routing/ModelRegistry.h"
+#include "support/ClosedModelRoutes.h"
 #include "support/ScriptedModelServer.h"
 
 #include <QFileInfo>
@@ -28,13 +29,7 @@ protected:
     {
         AgentToolFixture::SetUp();
         // Every route other than the scripted server leads to a closed loopback port.
-        UserDefaults& defaults = UserDefaults::standard();
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::lanHost), "127.0.0.1");
-        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), 9);
-        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), 9);
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::publicChatBase), "http://127.0.0.1:9");
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::legacyGatewayBase), "http://127.0.0.1:9/api/v1");
-        AIClient::installPresetEndpoints();
+        closeModelRoutes();
         model.alwaysText("The sources are written.");
         profile = model.profile("Gate Model");
         registry.setProfiles({profile});

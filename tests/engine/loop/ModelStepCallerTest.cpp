@@ -6,6 +6,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/foundation/StudioPreferences.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeModelProviders.h"
 #include "support/TestClock.h"
 
@@ -57,10 +58,7 @@ protected:
         const double timeout = stepTimeoutSeconds(AgentMode::fast);
         QCoro::Task<ModelStepOutcome> step
             = engine->agentLoop().modelStep().callModelWithAllModelsFallback(slow, AgentMode::fast, kStepConversation, timeout, "Say hello");
-        QElapsedTimer waited;
-        waited.start();
-        while (held.requests("POST", "/api/chat").isEmpty() && waited.elapsed() < 10'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return !held.requests("POST", "/api/chat").isEmpty(); });
         EXPECT_EQ(held.requests("POST", "/api/chat").size(), 1);
         time.clock().advance(std::chrono::milliseconds(qint64(timeout * 1000)));
         return QCoro::waitFor(std::move(step));

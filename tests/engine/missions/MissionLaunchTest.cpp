@@ -123,7 +123,7 @@ TEST_F(MissionLaunchTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefillsAs
     ASSERT_TRUE(engine->missions().queueDrainContext().has_value());
     EXPECT_EQ(engine->missions().queueDrainContext()->first, "CTX");
 
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(processEventsUntil([&] {
         return statusOf(first) == JobStatus::done && statusOf(second) == JobStatus::done
             && statusOf(third) == JobStatus::done;
     }));
@@ -141,7 +141,7 @@ TEST_F(MissionLaunchTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefillsAs
     ASSERT_GE(firstTurn("list the open issues"), 0);
     EXPECT_GT(oldest, firstTurn("summarise the changelog"));
     EXPECT_GT(oldest, firstTurn("list the open issues"));
-    ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->live().isRunning(); }));
 }
 
 TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
@@ -183,7 +183,7 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         EXPECT_EQ(running, c.started);
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
-        ASSERT_TRUE(waitFor([this] { return engine->runs().backgroundTokens().isEmpty(); }));
+        ASSERT_TRUE(processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); }));
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
                                             "finish. Progress = workers completed."));
 
     // The queue keeps draining until every slice has reached the model.
-    ASSERT_TRUE(waitFor([this] {
+    ASSERT_TRUE(processEventsUntil([this] {
         return std::none_of(engine->live().jobs().cbegin(), engine->live().jobs().cend(), [](const AgentJob& job) {
             return job.status == JobStatus::queued || job.status == JobStatus::running;
         });

@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         engine.stop();
-        waitUntil([this] { return !engine.runs().foregroundStartedAt() && !engine.runs().hasBackgroundTokens(); });
+        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && !engine.runs().hasBackgroundTokens(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -52,7 +52,7 @@ TEST_F(ForegroundWalkEndToEndTest, RequestReachesTheModelWithItsFolderAndEndsCom
     model.alwaysText("The parser log is shorter now.");
     engine.send("make the parser log output shorter", "ACTIVE CHAT PROJECT: Home", projects);
 
-    ASSERT_TRUE(waitUntil([this] {
+    ASSERT_TRUE(processEventsUntil([this] {
         return rowIndex(ChatMessageRole::assistant, "The parser log is shorter now.") >= 0
             && !engine.runs().foregroundBusy();
     }));
@@ -82,7 +82,7 @@ TEST_F(ForegroundWalkEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
     engine.send("make the parser error output shorter", QString(), projects);
     EXPECT_EQ(engine.live().queuedPrompt(), "make the parser error output shorter");
 
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(processEventsUntil([&] {
         for (const UserTaskItem& item : queue.items()) {
             if (item.id == todo.id)
                 return item.status == UserTaskStatus::completed;

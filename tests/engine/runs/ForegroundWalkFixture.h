@@ -9,9 +9,9 @@
 #include "services/jobs/UserTaskQueue.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/understanding/LocalIntentRouterPlan.h"
-#include "support/EventPump.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
+#include "support/EventLoopWait.h"
 
 #include <functional>
 #include <map>
@@ -44,13 +44,11 @@ protected:
 
     void TearDown() override
     {
+        // No job may outlive the test's server and registry.
         engine->stop();
-        settle(50);
+        processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); });
         AgentToolFixture::TearDown();
     }
-
-    static bool waitFor(const std::function<bool()>& done) { return EventPump::until(done); }
-    static void settle(int ms) { EventPump::forMs(ms); }
 
     // A run as runNow hands it to the walk, owning the foreground like a started run.
     std::shared_ptr<ForegroundRun> startedRun(const QString& prompt, const QString& root = QString())
@@ -77,14 +75,6 @@ protected:
         for (const AgentActivity& activity : engine->live().activities())
             titles.append(activity.title);
         return titles;
-    }
-
-    QStringList assistantTexts() const
-    {
-        QStringList texts;
-        for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
-            texts.append(row.text);
-        return texts;
     }
 
     static bool loggedSince(const QList<StudioLogEntry>& before, const QString& message)

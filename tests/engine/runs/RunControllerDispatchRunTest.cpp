@@ -45,15 +45,12 @@ protected:
         // No run may outlive the test's server and registry.
         if (engine) {
             engine->stop();
-            waitFor([this] { return engine->runs().backgroundTokens().isEmpty(); });
+            processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); });
         }
         AgentToolFixture::TearDown();
         StudioPreferences::shared().setQueueMode(savedQueueMode);
         StudioPreferences::shared().setWorkerCount(savedWorkerCount);
     }
-
-    // Lets the runs go on until `done` holds (at most 10 s).
-    static bool waitFor(const std::function<bool()>& done) { return processEventsUntil(done); }
 
     void runNow(const QString& prompt, const QString& context = QString())
     {
@@ -112,7 +109,7 @@ TEST_F(RunControllerDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFl
     ASSERT_EQ(rowsOf(ChatMessageRole::user).size(), 1);
     EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "make the parser log output shorter");
 
-    ASSERT_TRUE(waitFor([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
     EXPECT_TRUE(hasAssistantRow("Your notes are summarised: buy milk."));
     EXPECT_FALSE(runs.foregroundStartedAt().has_value());
     EXPECT_FALSE(runs.foregroundTaskID().has_value());
@@ -140,10 +137,10 @@ TEST_F(RunControllerDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnd
 
     const QList<StudioLogEntry> before = StudioLog::entries();
     // The run's end empties the slot and sends the prompt through the request entry.
-    ASSERT_TRUE(waitFor([this] { return engine->live().queuedPrompt().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return engine->live().queuedPrompt().isEmpty(); }));
     EXPECT_TRUE(engine->live().queuedAttachments().isEmpty());
     EXPECT_TRUE(loggedAutoSendSince(before));
-    ASSERT_TRUE(waitFor([this] { return !engine->runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foregroundBusy(); }));
 }
 
 TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
@@ -152,15 +149,15 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPromp
     const RunController& runs = engine->runs();
     runNow("make the parser log output shorter");
     engine->runs().queuePrompt("make the parser error output shorter");
-    ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
     model.alwaysText("Packing list done.");
 
     engine->stop();
     // Stop leaves the start time to the run's own end.
     ASSERT_TRUE(runs.foregroundStartedAt().has_value());
     // The stopped run's end sends what the user queued behind it.
-    ASSERT_TRUE(waitFor([this] { return hasAssistantRow("Packing list done."); }));
-    ASSERT_TRUE(waitFor([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return hasAssistantRow("Packing list done."); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
     EXPECT_FALSE(hasAssistantRow("Too late."));
     EXPECT_TRUE(engine->live().queuedPrompt().isEmpty());
     EXPECT_FALSE(engine->live().isRunning());
@@ -171,7 +168,7 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
     model.replyText("First.", 400ms);
     const RunController& runs = engine->runs();
     runNow("make the parser log output shorter");
-    ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
     engine->stop();
     model.alwaysText("Second.");
     model.replyText("Second.", 1500ms);
@@ -181,17 +178,14 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
 
     // The first run's model call ends with its token; its end then runs while the
     // second run still waits for its model.
-    ASSERT_TRUE(waitFor([this] { return model.conversations().size() >= 2; }));
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(processEventsUntil([this] { return model.conversations().size() >= 2; }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().size() == 1; }));
     EXPECT_TRUE(runs.foregroundBusy());
     EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
     EXPECT_EQ(runs.foregroundToken(), second);
     EXPECT_TRUE(runs.foregroundTaskID().has_value());
 
-    ASSERT_TRUE(waitFor([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
     EXPECT_TRUE(hasAssistantRow("Second."));
     EXPECT_FALSE(hasAssistantRow("First."));
 }
@@ -210,7 +204,7 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
     EXPECT_TRUE(engine->runs().backgroundToken(id));
 
-    ASSERT_TRUE(waitFor([this] { return engine->live().jobs().first().status != JobStatus::running; }));
+    ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status != JobStatus::running; }));
     const AgentJob& job = engine->live().jobs().first();
     EXPECT_EQ(job.status, JobStatus::done);
     EXPECT_EQ(job.result, "The parser tests are written.");
@@ -237,16 +231,13 @@ TEST_F(RunControllerDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
         return row.text == "🔄 Background running: index the docs folder" && row.jobID == id;
     }));
     EXPECT_TRUE(engine->live().isRunning());
-    ASSERT_TRUE(waitFor([this] { return !model.conversations().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
 
     engine->stopTask(id);
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::cancelled);
-    ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->live().isRunning(); }));
     // The cancelled job posts no result when its model call ends.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::cancelled);
     EXPECT_FALSE(engine->live().jobs().first().result.has_value());
     EXPECT_FALSE(hasAssistantRow("Indexed."));
@@ -257,10 +248,10 @@ TEST_F(RunControllerDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
     model.alwaysText("Indexed 12 files.");
     engine->runs().dispatchPrepared(request("index the docs folder", true));
     ASSERT_EQ(engine->live().jobs().size(), 1);
-    ASSERT_TRUE(waitFor([this] { return engine->live().jobs().first().status == JobStatus::done; }));
+    ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status == JobStatus::done; }));
     EXPECT_EQ(engine->live().jobs().first().result, "Indexed 12 files.");
     EXPECT_TRUE(engine->runs().backgroundTokens().isEmpty());
-    ASSERT_TRUE(waitFor([this] { return !engine->live().isRunning(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->live().isRunning(); }));
 }
 
 TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsModelCall)
@@ -273,7 +264,7 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     const RunController& runs = engine->runs();
 
     runNow("make the parser log output shorter");
-    ASSERT_TRUE(waitFor([this] { return model.conversations().size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return model.conversations().size() == 1; }));
     // Beside the busy foreground run: an agent task, then a background job of its own.
     engine->runs().dispatchPrepared(request("write unit tests for the parser"));
     AgentJob job;
@@ -288,11 +279,7 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     engine->runs().startBackgroundJob(job, QString(), std::nullopt);
     // The server answers one request at a time: the later two wait on their calls
     // behind the first.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(runs.runningTasks().size(), 3);
+    ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().size() == 3; }));
 
     const QList<RunTaskEntry> listed = runs.runningTasks();
     QList<RunTaskKind> kinds;
@@ -308,7 +295,7 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     for (const RunTaskEntry& entry : listed)
         EXPECT_TRUE(entry.token->isCancelled());
     // Each ends at its cancelled await, long before its model would have answered.
-    ASSERT_TRUE(waitFor([&runs] { return runs.runningTasks().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().isEmpty(); }));
     EXPECT_LT(stopped.elapsed(), 2500);
     EXPECT_FALSE(hasAssistantRow("Too late."));
     EXPECT_FALSE(engine->live().isRunning());
@@ -322,7 +309,7 @@ TEST_F(RunControllerDispatchRunTest, RunStillSuspendedWhenTheEngineGoesResumesNo
     model.alwaysText("Too late.");
     engine->runs().dispatchPrepared(request("index the docs folder", true));
     ASSERT_EQ(engine->runs().runningTasks().size(), 1);
-    ASSERT_TRUE(waitFor([this] { return model.conversations().size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return model.conversations().size() == 1; }));
 
     // The task set's owner goes first; what outlives it is only what the test holds.
     const std::shared_ptr<CancelToken> token = engine->runs().runningTasks().first().token;
@@ -332,10 +319,8 @@ TEST_F(RunControllerDispatchRunTest, RunStillSuspendedWhenTheEngineGoesResumesNo
     EXPECT_TRUE(watched.isNull());
     EXPECT_TRUE(token->isCancelled());
 
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The run has unwound once the test holds the only reference to its token.
+    ASSERT_TRUE(processEventsUntil([&token] { return token.use_count() == 1; }));
     EXPECT_EQ(model.conversations().size(), 1);
     for (const StudioLogEntry& entry : StudioLog::entries()) {
         if (!before.contains(entry))

@@ -67,7 +67,7 @@ TEST_F(RunControllerForegroundStartTest, DirectAnswersLeaveTheEngineIdle)
         EXPECT_FALSE(runs.foregroundToken());
         // The answer's blocking part runs on the pool and may be back before runNow returns.
         // The SSH check of a saved login is a real connection: give it room on a busy machine.
-        ASSERT_TRUE(EventPump::until([&] { return engine->live().messages().size() == rowsBefore + 2; }, 40'000));
+        ASSERT_TRUE(processEventsUntil([&] { return engine->live().messages().size() == rowsBefore + 2; }, std::chrono::seconds(40)));
         const ChatMessage user = engine->live().messages().at(rowsBefore);
         EXPECT_EQ(user.role, ChatMessageRole::user);
         EXPECT_FALSE(user.jobID.has_value());
@@ -93,7 +93,7 @@ TEST_F(RunControllerForegroundStartTest, RuleIsSavedBeforeTheMemoryAnswerThatSho
     const QString notes = project("Notes");
     runNow("Remember this: use tabs. Show memory", notes);
 
-    ASSERT_TRUE(waitFor([this] { return engine->live().messages().size() >= 3; }));
+    ASSERT_TRUE(processEventsUntil([this] { return engine->live().messages().size() >= 3; }));
     const QList<ChatMessage>& rows = engine->live().messages();
     EXPECT_EQ(rows.at(rows.size() - 3).text,
               "📝 Saved to project memory (all future chats in this project):\n[note] use tabs. Show memory");
@@ -129,11 +129,11 @@ TEST_F(RunControllerForegroundStartTest, RuleAndWorkInOnePromptSavesThenRuns)
     EXPECT_TRUE(std::any_of(engine->live().activities().cbegin(), engine->live().activities().cend(),
                             [](const AgentActivity& a) { return a.icon == "sparkles"; }));
 
-    ASSERT_TRUE(waitFor([this] { return !engine->runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foregroundBusy(); }));
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
     // The rule went into the memory of the folder the run works in.
     const QString root = ForegroundRunRoot::effective(prompt, notes);
-    ASSERT_TRUE(waitFor([&] { return !ProjectMemoryStore::load(root).doNot.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !ProjectMemoryStore::load(root).doNot.isEmpty(); }));
 }
 
 TEST_F(RunControllerForegroundStartTest, VisionPrePassReportsWhatTheScreenshotsShowed)

@@ -16,7 +16,7 @@ protected:
         if (!engine.runs().foregroundToken())
             engine.runs().setForegroundStartedAtForTest(std::nullopt);
         engine.stop();
-        waitUntil([this] { return !engine.runs().foregroundStartedAt(); });
+        processEventsUntil([this] { return !engine.runs().foregroundStartedAt(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -101,7 +101,7 @@ TEST_F(RunControllerQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEd
     EXPECT_EQ(userRows(edit), 1);
     EXPECT_EQ(userRows(QStringLiteral("tidy up something else")), 0);
     EXPECT_TRUE(engine.runs().foregroundBusy());
-    ASSERT_TRUE(waitUntil([this] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundBusy(); }));
 }
 
 TEST_F(RunControllerQueuedPromptTest, AReapplyOutlivedByItsEngineSendsNothing)

@@ -8,6 +8,7 @@
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
+#include "support/ClosedModelRoutes.h"
 #include "support/ScriptedModelServer.h"
 #include "services/engine/loop/AgentLoop.h"
 
@@ -561,13 +562,7 @@ protected:
     void SetUp() override
     {
         AgentToolFixture::SetUp();
-        UserDefaults& defaults = UserDefaults::standard();
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::lanHost), "127.0.0.1");
-        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), 9);
-        defaults.setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), 9);
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::publicChatBase), "http://127.0.0.1:9");
-        defaults.setString(QLatin1String(AIClient::EndpointKeys::legacyGatewayBase), "http://127.0.0.1:9/api/v1");
-        AIClient::installPresetEndpoints();
+        closeModelRoutes();
     }
 
     QCoro::Task<bool> endsCancelled(QString prompt)

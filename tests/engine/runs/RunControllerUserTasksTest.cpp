@@ -31,7 +31,7 @@ protected:
         if (!engine.runs().foregroundToken())
             engine.runs().setForegroundStartedAtForTest(std::nullopt);
         engine.stop();
-        waitUntil([this] { return !engine.runs().foregroundStartedAt() && engine.runs().backgroundTokens().isEmpty(); });
+        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && engine.runs().backgroundTokens().isEmpty(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -92,7 +92,7 @@ TEST_F(RunControllerUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRe
     EXPECT_TRUE(rows().contains(QStringLiteral("user: ") + runTitle));
     EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(projects));
 
-    ASSERT_TRUE(waitUntil([this] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundBusy(); }));
     EXPECT_EQ(statusOf(runTitle), Status::completed);
     EXPECT_FALSE(engine.runs().activeUserTaskID());
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: The parser logs are tidy now.")));
@@ -126,13 +126,13 @@ TEST_F(RunControllerUserTasksTest, StopCancelsTheActiveToDoAndTheNextWaits)
     model.replyText(QStringLiteral("Too late."), 400ms);
     const UserTaskItem first = engine.runs().addUserTask(runTitle, Priority::high);
     ASSERT_EQ(engine.runs().activeUserTaskID(), first.id);
-    ASSERT_TRUE(waitUntil([this] { return !model.conversations().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
     engine.runs().addUserTask(QStringLiteral("then the packing list"), Priority::normal);
 
     engine.stop();
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
     EXPECT_FALSE(engine.runs().activeUserTaskID());
-    ASSERT_TRUE(waitUntil([this] { return !engine.runs().foregroundStartedAt(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundStartedAt(); }));
     // The stopped run's end marks nothing for its to-do, and what waits goes on: the
     // next to-do starts.
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);

@@ -44,6 +44,14 @@ protected:
         FrontierModelStore::setApiKey("k");
         ASSERT_TRUE(FrontierModelStore::isActive());
     }
+    // The remote provider above, or none: the local model's limits hold.
+    void useProvider(bool remote)
+    {
+        if (remote)
+            useRemoteProvider();
+        else
+            FrontierModelStore::setApiKey(QString());
+    }
 
     // A foreground run that started `ageSeconds` ago, with its task row.
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
@@ -107,10 +115,7 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
                           {false, 3611, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.remote ? "remote " : "local ") << c.age);
-        if (c.remote)
-            useRemoteProvider();
-        else
-            FrontierModelStore::setApiKey(QString());
+        useProvider(c.remote);
         const auto token = busyFor(c.age);
         const QUuid row = *engine.runs().foregroundTaskID();
         engine.live().setStatusLine(QStringLiteral("busy"));
@@ -185,10 +190,7 @@ TEST_F(RunControllerWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.remote ? "remote " : "local ") << c.age);
-        if (c.remote)
-            useRemoteProvider();
-        else
-            FrontierModelStore::setApiKey(QString());
+        useProvider(c.remote);
         engine.live().setMessages({});
         const auto token = busyFor(c.age);
         const AgentJob other = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);

@@ -1,7 +1,7 @@
 #include "services/engine/runs/RunTaskSet.h"
 
 #include "platform/CancelToken.h"
-#include "support/EventPump.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoroSignal>
 #include <QTimer>
@@ -51,7 +51,7 @@ TEST(RunTaskSetTest, ListsARunningTaskUntilItEnds)
     EXPECT_EQ(set.count(RunTaskKind::foreground), 0);
 
     gate.timer.start(0);
-    ASSERT_TRUE(EventPump::until([&] { return set.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return set.isEmpty(); }));
     EXPECT_EQ(*ended, 1);
 }
 
@@ -86,13 +86,13 @@ TEST(RunTaskSetTest, CancelAllEndsEveryListedTaskAndCancelRowOnlyItsOwn)
     EXPECT_FALSE(set.cancelRow(QUuid::createUuid()));
     EXPECT_FALSE(tokens[0]->isCancelled());
     EXPECT_TRUE(tokens[1]->isCancelled());
-    ASSERT_TRUE(EventPump::until([&] { return set.running().size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return set.running().size() == 2; }));
     EXPECT_EQ(set.count(RunTaskKind::background), 0);
 
     set.cancelAll();
     for (const auto& token : tokens)
         EXPECT_TRUE(token->isCancelled());
-    ASSERT_TRUE(EventPump::until([&] { return set.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return set.isEmpty(); }));
     EXPECT_EQ(*ended, 3);
 }
 
@@ -109,7 +109,7 @@ TEST(RunTaskSetTest, ATaskOutlivingTheSetIsCancelledAndEndsWithoutTouchingIt)
     EXPECT_EQ(*ended, 0);
 
     gate.timer.start(0);
-    ASSERT_TRUE(EventPump::until([&] { return *ended == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return *ended == 1; }));
 }
 
 } // namespace

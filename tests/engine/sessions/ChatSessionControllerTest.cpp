@@ -17,6 +17,7 @@
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/projects/ProjectRegistry.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
@@ -111,19 +112,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Runs the main loop until `done` holds or five seconds have passed.
-    static bool pumpUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > 5'000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
     static bool logged(const QString& line)
     {
         for (const StudioLogEntry& entry : StudioLog::entries()) {
@@ -197,7 +185,7 @@ TEST_F(ChatSessionControllerTest, SavedChatReachesDiskIndexDefaultsAndCloudUnder
     EXPECT_EQ(ChatSessionStore::lastActiveProjectSetting.stored(), key);
 
     ASSERT_TRUE(cloud.waitForRequests(1));
-    ASSERT_TRUE(pumpUntil([&] { return !pushes().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !pushes().isEmpty(); }));
     ASSERT_EQ(pushes().size(), 1); // the save without a session sent nothing
     const QJsonObject body = QJsonDocument::fromJson(pushes().last().body).object();
     EXPECT_EQ(body.value("project_path").toString(), key);
@@ -210,7 +198,7 @@ TEST_F(ChatSessionControllerTest, HomeChatIsPushedUnderTheHomeKey)
     sessions().ensureChatSession(std::nullopt);
     engine->live().setMessages({message(ChatMessageRole::user, QStringLiteral("hello there"))});
     sessions().persistCurrentSession(std::nullopt);
-    ASSERT_TRUE(pumpUntil([&] { return !pushes().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !pushes().isEmpty(); }));
     EXPECT_EQ(QJsonDocument::fromJson(pushes().last().body).object().value("project_path").toString(),
               QStringLiteral("__home__"));
 }
@@ -398,7 +386,7 @@ TEST_F(ChatSessionControllerTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIs
     sessions().loadChatSession(a.id, std::nullopt);
     sessions().loadChatSession(b.id, std::nullopt);
     const QString dropped = QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(a.id);
-    ASSERT_TRUE(pumpUntil([&] { return logged(dropped); }));
+    ASSERT_TRUE(processEventsUntil([&] { return logged(dropped); }));
     ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(engine->live().messages().first().text, QStringLiteral("local b"));
     EXPECT_EQ(fileMessages(b.id).first().text, QStringLiteral("local b"));
@@ -406,7 +394,7 @@ TEST_F(ChatSessionControllerTest, ServerCopyReplacesTheChatOnlyWhileItsSessionIs
     // Still open when it arrives: the copy wins, without its error reply.
     sessions().loadChatSession(a.id, std::nullopt);
     const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(a.id);
-    ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
+    ASSERT_TRUE(processEventsUntil([&] { return logged(merged); }));
     ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(engine->live().messages().first().text, QStringLiteral("server a"));
     ASSERT_FALSE(fetchesOf(a.id).isEmpty());
@@ -435,7 +423,7 @@ TEST_F(ChatSessionControllerTest, ServerCopyArrivingAfterItsControllerOrEngineIs
     controller->setSessionStore(store.get());
     controller->loadChatSession(a.id, std::nullopt);
     controller.reset();
-    ASSERT_TRUE(pumpUntil([&] { return fetchesOf(a.id).size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return fetchesOf(a.id).size() == 1; }));
     settle();
     EXPECT_FALSE(logged(merged));
     ASSERT_EQ(engine->live().messages().size(), 1);
@@ -444,7 +432,7 @@ TEST_F(ChatSessionControllerTest, ServerCopyArrivingAfterItsControllerOrEngineIs
     // The engine, and its controller with it, going first.
     sessions().loadChatSession(a.id, std::nullopt);
     engine.reset();
-    ASSERT_TRUE(pumpUntil([&] { return fetchesOf(a.id).size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return fetchesOf(a.id).size() == 2; }));
     settle();
     EXPECT_FALSE(logged(merged));
     EXPECT_EQ(fileMessages(a.id).first().text, QStringLiteral("local a"));
@@ -463,7 +451,7 @@ TEST_F(ChatSessionControllerTest, ServerMissionIsKeptForAProjectChatButNeverForH
     for (const ChatSessionRecord& record : {home, kappa}) {
         sessions().loadChatSession(record.id, std::nullopt);
         const QString merged = QStringLiteral("Merged server workspace sync for ") + RecordJson::uuidText(record.id);
-        ASSERT_TRUE(pumpUntil([&] { return logged(merged); }));
+        ASSERT_TRUE(processEventsUntil([&] { return logged(merged); }));
     }
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QStringLiteral("__home__"))));
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QString())));

@@ -5,6 +5,7 @@
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestHome.h"
 #include "views/browser/BrowserController.h"
@@ -62,18 +63,6 @@ const QByteArray kBroken = R"html(<html><head><title>Broken</title></head><body>
 const QByteArray kPopup = R"html(<html><head><title>Popup</title></head><body>
 <button id="open" onclick="window.open('/form')">Open</button></body></html>)html";
 
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 QString await(QCoro::Task<QString> task)
 {
     return QCoro::waitFor(std::move(task));
@@ -102,7 +91,7 @@ protected:
         view->resize(900, 700);
         view->show();
         BrowserWiring::installShowBrowser(*workspace);
-        waitUntil([] { return BrowserController::shared().lastURL().endsWith(QLatin1String("/form")); });
+        processEventsUntil([] { return BrowserController::shared().lastURL().endsWith(QLatin1String("/form")); });
     }
 
     static void TearDownTestSuite()
@@ -167,7 +156,7 @@ TEST_F(BrowserLive, ALoadThatOutlastsTheLimitTimesOutAndStillReportsLater)
 {
     EXPECT_EQ(await(BrowserController::shared().navigate(url("/slow"), 0.3)),
               QStringLiteral("Error: page load timed out after 0s — try browser_snapshot anyway"));
-    EXPECT_TRUE(waitUntil([] { return BrowserController::shared().lastURL() == url("/slow"); }));
+    EXPECT_TRUE(processEventsUntil([] { return BrowserController::shared().lastURL() == url("/slow"); }));
     EXPECT_FALSE(BrowserController::shared().isLoading());
 }
 
@@ -203,11 +192,11 @@ TEST_F(BrowserLive, AFreshPanelReplaysRaisedCountersAndAClosedOneIsNotReady)
     EXPECT_EQ(BrowserController::shared().webView(), fresh->page());
     // Loaded at creation and again for the raised counter (the engine may fold the two
     // into one request); the counter is then settled and not replayed.
-    EXPECT_TRUE(waitUntil([&fresh] { return fresh->page()->url().toString() == url("/form") && !BrowserController::shared().isLoading(); }));
-    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(processEventsUntil([&fresh] { return fresh->page()->url().toString() == url("/form") && !BrowserController::shared().isLoading(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
     server->clearRequests();
     other.setBrowserURL(url("/form"));
-    waitUntil([] { return false; }, 300);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_TRUE(server->requests(QStringLiteral("GET"), QStringLiteral("/form")).isEmpty());
 
     fresh.reset();
@@ -248,7 +237,7 @@ TEST_F(BrowserLive, FormIsFilledAndPostedByClickAndByEnter)
     };
     server->clearRequests();
     EXPECT_EQ(await(BrowserController::shared().click(QString(), QStringLiteral("SEND"))), QStringLiteral("clicked: send it"));
-    ASSERT_TRUE(waitUntil(posted));
+    ASSERT_TRUE(processEventsUntil(posted));
     const auto sent = server->requests(QStringLiteral("POST"), QStringLiteral("/submit"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].body.startsWith("name=O%27Brien%5Cx+y&email=")) << sent[0].body.constData();
@@ -257,7 +246,7 @@ TEST_F(BrowserLive, FormIsFilledAndPostedByClickAndByEnter)
     server->clearRequests();
     await(BrowserController::shared().fill(QStringLiteral("input[name=\"email\"]"), QStringLiteral("a@b.test")));
     EXPECT_EQ(await(BrowserController::shared().press(QStringLiteral("RETURN"))), QStringLiteral("pressed Enter"));
-    ASSERT_TRUE(waitUntil(posted));
+    ASSERT_TRUE(processEventsUntil(posted));
     EXPECT_EQ(server->requests(QStringLiteral("POST"), QStringLiteral("/submit")).value(0).body, "name=&email=a%40b.test");
     EXPECT_EQ(await(BrowserController::shared().press(QStringLiteral("Space"))), QStringLiteral("unknown key Space"));
 }
@@ -265,7 +254,7 @@ TEST_F(BrowserLive, FormIsFilledAndPostedByClickAndByEnter)
 TEST_F(BrowserLive, ErrorLogAuditAndReports)
 {
     ASSERT_EQ(open("/broken"), QStringLiteral("Loaded ") + url("/broken"));
-    ASSERT_TRUE(waitUntil([] { return evaluate(QStringLiteral("String(window.__vodozevLog.length)")) == QLatin1String("2"); }));
+    ASSERT_TRUE(processEventsUntil([] { return evaluate(QStringLiteral("String(window.__vodozevLog.length)")) == QLatin1String("2"); }));
     EXPECT_EQ(evaluate(QStringLiteral("window.__vodozevLog.map(function(e){return e.type;}).join(',')")),
               QStringLiteral("error,promise"));
 
@@ -285,8 +274,8 @@ TEST_F(BrowserLive, ErrorLogAuditAndReports)
     // A reloaded document starts a log of its own.
     QSignalSpy reported(&BrowserController::shared(), &BrowserController::lastURLChanged);
     workspace->requestBrowserReload();
-    ASSERT_TRUE(waitUntil([&reported] { return reported.size() == 1; }));
-    ASSERT_TRUE(waitUntil([] { return evaluate(QStringLiteral("String(window.__vodozevLog.length)")) == QLatin1String("2"); }));
+    ASSERT_TRUE(processEventsUntil([&reported] { return reported.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([] { return evaluate(QStringLiteral("String(window.__vodozevLog.length)")) == QLatin1String("2"); }));
 
     const QString query = await(BrowserController::shared().queryDOM(QStringLiteral("a[href='#']")));
     EXPECT_TRUE(query.startsWith(QStringLiteral("DOM query 'a[href='#']' on ") + url("/broken") + QStringLiteral("\n[{\"i\":0,\"tag\":\"A\"")))
@@ -339,14 +328,14 @@ TEST_F(BrowserLive, PanelActsOnceOnEachRaisedCounterAndKeepsNewWindowsInThePage)
     // Go with the unchanged address loads it again.
     server->clearRequests();
     view->goButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return gets() == 1 && !BrowserController::shared().isLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return gets() == 1 && !BrowserController::shared().isLoading(); }));
 
     // Two raises before the panel updates: one reload.
     server->clearRequests();
     workspace->requestBrowserReload();
     workspace->requestBrowserReload();
-    ASSERT_TRUE(waitUntil([&] { return gets() >= 1; }));
-    waitUntil([] { return false; }, 400);
+    // Any reload the panel starts, it starts before the page it reloads has loaded.
+    ASSERT_TRUE(processEventsUntil([&] { return gets() >= 1 && !BrowserController::shared().isLoading(); }));
     EXPECT_EQ(gets(), 1);
 
     // Typing changes the bound address and loads nothing.
@@ -361,11 +350,11 @@ TEST_F(BrowserLive, PanelActsOnceOnEachRaisedCounterAndKeepsNewWindowsInThePage)
     EXPECT_TRUE(view->backButton()->isEnabled());
     EXPECT_EQ(await(BrowserController::shared().click(QStringLiteral("#open"), QString())),
               QStringLiteral("clicked selector: #open"));
-    EXPECT_TRUE(waitUntil([] { return BrowserController::shared().lastURL() == url("/form"); }));
+    EXPECT_TRUE(processEventsUntil([] { return BrowserController::shared().lastURL() == url("/form"); }));
     EXPECT_EQ(view->page()->url().toString(), url("/form"));
 
     workspace->requestBrowserGoBack();
-    EXPECT_TRUE(waitUntil([] { return BrowserController::shared().lastURL() == url("/popup"); }));
+    EXPECT_TRUE(processEventsUntil([] { return BrowserController::shared().lastURL() == url("/popup"); }));
     EXPECT_TRUE(workspace->browserCanGoForward());
     EXPECT_TRUE(view->forwardButton()->isEnabled());
 }
@@ -376,7 +365,7 @@ TEST_F(BrowserLive, ToolsRunOnAWorkerAndWaitForTheMainThread)
     ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
     auto call = [](const QString& name, const QVariantMap& args) {
         QFuture<QString> future = QtConcurrent::run([name, args] { return ToolExecutor::run(name, args, std::nullopt); });
-        waitUntil([&future] { return future.isFinished(); }, 30000);
+        processEventsUntil([&future] { return future.isFinished(); }, std::chrono::seconds(30));
         return future.isFinished() ? future.result() : QStringLiteral("(still running)");
     };
 

@@ -4,7 +4,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioLog.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "support/RecordingChatGateway.h"
+#include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/RecordingChatGateway.h"
+#include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 
 #include "platform/UserDefaults.h"

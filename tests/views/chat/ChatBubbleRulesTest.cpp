@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/engine/AgentEngine.h"
-#include "support/RecordingChatGateway.h"
+#include "support/TestChatMessage.h"
 
 #include <gtest/gtest.h>
 

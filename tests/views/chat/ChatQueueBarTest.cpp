@@ -1,6 +1,7 @@
 #include "views/ChatPanelTestFixture.h"
 
 #include "support/RecordingChatGateway.h"
+#include "support/TestChatMessage.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/AgentEngineChatGateway.h"
 #include "views/chat/ChatPanelController.h"

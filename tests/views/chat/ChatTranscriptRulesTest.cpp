@@ -1,5 +1,6 @@
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/UserTaskQueue.h"
+#include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 #include "views/chat/ChatLiveRunInputs.h"
 #include "views/chat/ChatTranscriptTriggers.h"
@@ -14,11 +15,7 @@ using TranscriptScrollKind = ChatTranscriptScroll;
 
 ChatMessage transcriptRuleMessage(const QString& text, ChatMessageRole role = ChatMessageRole::assistant)
 {
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    return message;
+    return testChatMessage(role, text, QDateTime());
 }
 
 AgentThinkingLine transcriptRuleLine()

@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/UserTaskQueue.h"
-#include "support/EventPump.h"
+#include "support/EventLoopWait.h"
+#include "support/TestChatMessage.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatTranscriptRowStack.h"
@@ -27,11 +28,7 @@ constexpr int transcriptRowHeight = 40;
 
 ChatMessage transcriptMessage(const QString& text, ChatMessageRole role = ChatMessageRole::assistant)
 {
-    ChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    return message;
+    return testChatMessage(role, text, QDateTime());
 }
 
 QList<ChatMessage> transcriptMessages(int count)
@@ -187,7 +184,7 @@ TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
     // Ease-out: most of the way is covered in the first half.
     EXPECT_GT(animation->easingCurve().valueForProgress(0.5), 0.6);
     EXPECT_NEAR(animation->easingCurve().valueForProgress(1.0), 1.0, 1e-6);
-    ASSERT_TRUE(EventPump::until([&] { return animation->state() == QAbstractAnimation::Stopped; }, 3000));
+    ASSERT_TRUE(processEventsUntil([&] { return animation->state() == QAbstractAnimation::Stopped; }, std::chrono::seconds(3)));
     EXPECT_EQ(bar()->value(), bar()->maximum());
     EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
 }

@@ -1,3 +1,4 @@
+#include "support/EventLoopWait.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/CollapsibleCodeBlock.h"
 #include "views/chat/CollapsibleLogBlock.h"
@@ -19,17 +20,6 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-}
-
-// Runs the event loop until `done` holds, at most one second.
-template <typename Condition>
-bool eventually(Condition done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 1000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 QString numberedLines(int count)
@@ -94,18 +84,18 @@ TEST(CollapsibleCodeBlock, UnfoldedCodeKeepsItsEndInView)
     settle();
     block.toggle();
     QScrollBar* bar = block.codeView()->verticalScrollBar();
-    ASSERT_TRUE(eventually([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
     EXPECT_LE(block.codeView()->height(), 520);
 
     const int before = bar->maximum();
     block.setContent(numberedLines(260));
-    ASSERT_TRUE(eventually([&] { return bar->maximum() > before && bar->value() == bar->maximum(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > before && bar->value() == bar->maximum(); }));
 
     // Made unfolded: its first showing shows the end too.
     CollapsibleCodeBlock open("txt", numberedLines(200), true);
     open.show();
     QScrollBar* openBar = open.codeView()->verticalScrollBar();
-    ASSERT_TRUE(eventually([&] { return openBar->maximum() > 0 && openBar->value() == openBar->maximum(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return openBar->maximum() > 0 && openBar->value() == openBar->maximum(); }));
 }
 
 TEST(CollapsibleLogBlock, FoldedShowsOnlyItsHeader)

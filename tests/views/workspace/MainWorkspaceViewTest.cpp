@@ -8,7 +8,7 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "support/PanelHandleDrag.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestHome.h"
+#include "support/StudioStoresFixture.h"
 #include "theme/StudioTheme.h"
 #include "views/workspace/AgentCenterView.h"
 #include "views/workspace/CenterRunOutputView.h"
@@ -34,13 +34,8 @@
 namespace {
 
 // The window's stores on a temporary defaults file, and the view over them.
-class MainWorkspaceViewTest : public TestHomeFixture {
+class MainWorkspaceViewTest : public StudioStoresFixture {
 protected:
-    UserDefaults& defaults = UserDefaults::standard();
-    StudioPreferences prefs{defaults};
-    WorkspaceStore workspace{prefs, defaults};
-    AgentEngine engine;
-    ModelRegistry registry;
     std::unique_ptr<MainWorkspaceView> view;
 
     MainWorkspaceView& showView(int width = 1440, int height = 900)
@@ -50,13 +45,6 @@ protected:
         view->show();
         QCoreApplication::processEvents();
         return *view;
-    }
-
-    // What a later launch would read.
-    std::unique_ptr<UserDefaults> storedDefaults()
-    {
-        defaults.flush();
-        return std::make_unique<UserDefaults>(defaults.filePath());
     }
 
     static QRect geometryIn(const QWidget* widget, const QWidget* ancestor)

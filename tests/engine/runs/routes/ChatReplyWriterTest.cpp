@@ -6,6 +6,7 @@
 #include "services/engine/entry/ChatReplyWording.h"
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/foundation/StudioPreferences.h"
+#include "support/EventLoopWait.h"
 #include "support/FakeModelProviders.h"
 #include "support/TestClock.h"
 
@@ -351,8 +352,7 @@ TEST_F(ChatReplyWriterTest, WritingReplyGivesUpAfterItsTimeOut)
         = engine->foregroundWalk().replyWriter().creativeWritingReply(QStringLiteral("write a long essay"), alpha);
     QElapsedTimer waited;
     waited.start();
-    while (chats().isEmpty() && waited.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return !chats().isEmpty(); });
     ASSERT_EQ(chats().size(), 1);
 
     // Just short of the limit the call is still waiting.
@@ -375,8 +375,7 @@ TEST_F(ChatReplyWriterTest, StoppingTheRunEndsTheWritingCallAtOnce)
         QStringLiteral("write a long essay"), alpha, stop);
     QElapsedTimer waited;
     waited.start();
-    while (chats().isEmpty() && waited.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return !chats().isEmpty(); });
     ASSERT_EQ(chats().size(), 1);
 
     // No time passes on the shared clock: only the stop can end the held call.

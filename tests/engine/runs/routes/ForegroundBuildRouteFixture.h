@@ -61,14 +61,6 @@ protected:
         return texts;
     }
 
-    QStringList assistantTexts() const
-    {
-        QStringList texts;
-        for (const ChatMessage& message : rowsOf(ChatMessageRole::assistant))
-            texts.append(message.text);
-        return texts;
-    }
-
     // The "Intent route:" lines of the log, oldest first.
     static QStringList intentRouteLines()
     {

@@ -87,14 +87,6 @@ protected:
         return run;
     }
 
-    QStringList assistantTexts() const
-    {
-        QStringList texts;
-        for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
-            texts.append(row.text);
-        return texts;
-    }
-
     // The newest activity row with that title, if any.
     std::optional<AgentActivity> activity(const QString& title) const
     {

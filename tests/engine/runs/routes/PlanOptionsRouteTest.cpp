@@ -1,6 +1,7 @@
 #include "engine/runs/routes/ForegroundBuildRouteFixture.h"
 
 #include "services/routing/ModelRegistry.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedModelServer.h"
 
 #include <QElapsedTimer>
@@ -32,10 +33,7 @@ protected:
     QCoro::Task<bool> startUntilOffered()
     {
         QCoro::Task<bool> task = engine->foregroundWalk().planOptions().run(run);
-        QElapsedTimer waited;
-        waited.start();
-        while (!engine->live().pendingPlanChoice() && !task.isReady() && waited.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return engine->live().pendingPlanChoice() || task.isReady(); }, std::chrono::seconds(20));
         EXPECT_TRUE(engine->live().pendingPlanChoice());
         return task;
     }

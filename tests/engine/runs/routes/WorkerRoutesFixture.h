@@ -63,7 +63,7 @@ protected:
     {
         // No job may outlive the test's server and registry.
         engine->stop();
-        waitFor([this] { return engine->runs().backgroundTokens().isEmpty(); });
+        processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); });
         AgentToolFixture::TearDown();
         StudioPreferences& preferences = StudioPreferences::shared();
         preferences.setQueueMode(saved.queueMode);
@@ -81,9 +81,6 @@ protected:
                                             model.http().port());
         AIClient::installPresetEndpoints();
     }
-
-    // Lets the work go on until `done` holds (at most 10 s).
-    static bool waitFor(const std::function<bool()>& done) { return processEventsUntil(done); }
 
     // A run as the walk hands it to the worker routes: an action request in the Demo
     // folder, composed with a context block.
@@ -111,14 +108,6 @@ protected:
         for (const AgentJob& job : engine->live().jobs())
             titles.append(job.title);
         return titles;
-    }
-
-    QStringList assistantTexts() const
-    {
-        QStringList texts;
-        for (const ChatMessage& row : rowsOf(ChatMessageRole::assistant))
-            texts.append(row.text);
-        return texts;
     }
 
     bool hasActivity(const QString& icon, const QString& title, const QString& detail) const
