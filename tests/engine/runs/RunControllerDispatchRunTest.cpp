@@ -338,8 +338,9 @@ TEST_F(RunControllerDispatchRunTest, RunStillSuspendedWhenTheEngineGoesResumesNo
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(model.conversations().size(), 1);
     for (const StudioLogEntry& entry : StudioLog::entries()) {
-        if (!before.contains(entry))
+        if (!before.contains(entry)) {
             EXPECT_FALSE(entry.message.startsWith("An agent task ended")) << entry.message.toStdString();
+        }
     }
 }
 
