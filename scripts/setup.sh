@@ -34,7 +34,13 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # code (a second work tree, a CI folder) reuses the cache.
 export CCACHE_BASEDIR="$PWD"
 build_type=${DUZIVE_BUILD_TYPE:-Debug}
+# DUZIVE_WARNINGS_AS_ERRORS=ON or OFF (scripts/test.sh sets ON) switches the folder's
+# warnings-as-errors; unset, the folder keeps what it has.
+werror=${DUZIVE_WARNINGS_AS_ERRORS:-}
 if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DDUZIVE_SANITIZE="$sanitize"
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DDUZIVE_SANITIZE="$sanitize" \
+        ${werror:+"-DDUZIVE_WARNINGS_AS_ERRORS=$werror"}
+elif [[ -n $werror ]] && ! grep -qx "DUZIVE_WARNINGS_AS_ERRORS:BOOL=$werror" "$build_dir/CMakeCache.txt"; then
+  cmake -S . -B "$build_dir" -DDUZIVE_WARNINGS_AS_ERRORS="$werror"
 fi
 cmake --build "$build_dir" --parallel "$(nproc)"

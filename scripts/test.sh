@@ -3,6 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (in ./build-sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A warning fails the test build (DUZIVE_WARNINGS_AS_ERRORS=OFF lets a newer compiler through).
+export DUZIVE_WARNINGS_AS_ERRORS=${DUZIVE_WARNINGS_AS_ERRORS:-ON}
 scripts/setup.sh
 source scripts/build-folder.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -90,8 +90,15 @@ TEST_F(GPUIdleCoordinatorTest, BusyEngineKeepsTheModelsLoaded)
     engine.live().setIsRunning(true);
     time.clock().advance(90s);
     engine.live().setIsRunning(false);
-    engine.taskManager().setTasks({{QUuid::createUuid(), "worker", DerozuTaskRunStatus::running},
-                                   {QUuid::createUuid(), "old", DerozuTaskRunStatus::done}});
+    AgentTaskManager::ManagedTask worker;
+    worker.id = QUuid::createUuid();
+    worker.title = QStringLiteral("worker");
+    worker.status = DerozuTaskRunStatus::running;
+    AgentTaskManager::ManagedTask old;
+    old.id = QUuid::createUuid();
+    old.title = QStringLiteral("old");
+    old.status = DerozuTaskRunStatus::done;
+    engine.taskManager().setTasks({worker, old});
     EXPECT_EQ(engine.taskManager().runningCount(), 1);
     time.clock().advance(90s);
     QCoreApplication::processEvents();

@@ -259,8 +259,9 @@ TEST_F(ChatSessionFilesTest, ProcessKilledInTheMiddleOfASaveLeavesTheOldFileWhol
     for (const bool firstSave : {true, false}) {
         SCOPED_TRACE(firstSave ? "first save" : "later save");
         QDir(ChatSessionFiles::baseDir()).removeRecursively();
-        if (!firstSave)
+        if (!firstSave) {
             ASSERT_TRUE(ChatSessionFiles::writeIndex({kept}));
+        }
         const QByteArray before = read(ChatSessionFiles::indexPath());
 
         QProcess child;

@@ -256,8 +256,9 @@ TEST(MessageFormatting, AdversarialTextsFinish)
         (void)MessageFormatting::nonEmptyLines(c.text);
         EXPECT_LT(timer.elapsed(), 30000) << c.label;
         EXPECT_FALSE(segments.isEmpty()) << c.label;
-        if (c.text == manyCalls)
+        if (c.text == manyCalls) {
             EXPECT_EQ(stripped, strippedLiterally(manyCalls));
+        }
     }
 }
 

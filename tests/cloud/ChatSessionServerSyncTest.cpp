@@ -151,7 +151,7 @@ TEST_F(ChatSessionServerSyncTest, BodyCarriesEverySessionTheMissionsAndTheEnvelo
     store.saveMessages({syncTestMessage("hello")}, home, std::nullopt, QStringLiteral("Home"));
     QFile::remove(ChatSessionFiles::messageFilePath(missing));
     ASSERT_TRUE(writeTestFile(ChatSessionFiles::messageFilePath(damaged), "[{not json"));
-    const MissionManifest manifest{{{"job-1", MissionRole::implement}}};
+    const MissionManifest manifest{.jobs = {{"job-1", MissionRole::implement}}, .status = {}};
     MissionManifestStore::save(project, manifest);
     ChatSessionStore::lastActiveSessionSetting.remove();
 
@@ -360,8 +360,9 @@ TEST_F(ChatSessionServerSyncTest, ChatsSnapshotAndPairingCodeGoOnlyToSafeOrChose
                   QJsonValue("Building MyApp"));
         sync.stopIfNeeded();
         // The polls for the phone's requests carry the account token: none went there.
-        if (!c.chosen)
+        if (!c.chosen) {
             EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
+        }
     }
     bool logged = false;
     for (const StudioLogEntry& entry : StudioLog::entries())

@@ -87,7 +87,8 @@ TEST_F(WorkspaceSyncClientTest, PushSendsTheSessionCopyAsJsonWithItsEmbeddedText
     job.step = 3;
     job.maxSteps = 12;
     job.isBackground = true;
-    const MissionManifest manifest{{{"job-1", MissionRole::architect}, {"job-2", MissionRole::deploy}}};
+    const MissionManifest manifest{.jobs = {{"job-1", MissionRole::architect}, {"job-2", MissionRole::deploy}},
+                                   .status = {}};
     const QString root = testHome.path("Projects/Menu");
 
     client.pushSession(sessionID, root, messages, manifest, {job});
@@ -189,7 +190,7 @@ TEST_F(WorkspaceSyncClientTest, PushMovesOnOnlyWhileBasesRefuse)
 TEST_F(WorkspaceSyncClientTest, FetchTakesTheFirstBaseWhoseReplyDecodes)
 {
     const QByteArray good = syncMessagesJson(messages);
-    const QJsonObject manifestJson = MissionManifest{{{"job-1", MissionRole::test}}}.toJson();
+    const QJsonObject manifestJson = MissionManifest{.jobs = {{"job-1", MissionRole::test}}, .status = {}}.toJson();
     const QString manifestText = QString::fromUtf8(QJsonDocument(manifestJson).toJson(QJsonDocument::Compact));
     const QJsonObject goodCloud{{"ok", true}, {"chat_json", QString::fromUtf8(good)}};
 

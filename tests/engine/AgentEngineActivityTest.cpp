@@ -8,10 +8,16 @@ using AgentEngineActivityTest = EngineFixture;
 
 TEST_F(AgentEngineActivityTest, TracePushesToTheCloudOnlyWhileRunning)
 {
-    engine.activity().emitTrace(AgentTraceEvent{QUuid::createUuid(), {}, QStringLiteral("idle")});
+    AgentTraceEvent idle;
+    idle.id = QUuid::createUuid();
+    idle.title = QStringLiteral("idle");
+    engine.activity().emitTrace(idle);
     EXPECT_EQ(hostServices.pushes, 0);
     engine.live().setIsRunning(true);
-    engine.activity().emitTrace(AgentTraceEvent{QUuid::createUuid(), {}, QStringLiteral("busy")});
+    AgentTraceEvent busy;
+    busy.id = QUuid::createUuid();
+    busy.title = QStringLiteral("busy");
+    engine.activity().emitTrace(busy);
     EXPECT_EQ(hostServices.pushes, 1);
 }
 
@@ -25,8 +31,14 @@ TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)
 
     const QUuid foreground = QUuid::createUuid();
     const QUuid concurrent = QUuid::createUuid();
-    AgentTaskManager::ManagedTask row{foreground, QStringLiteral("fg"), DerozuTaskRunStatus::running};
-    AgentTaskManager::ManagedTask other{concurrent, QStringLiteral("cc"), DerozuTaskRunStatus::queued};
+    AgentTaskManager::ManagedTask row;
+    row.id = foreground;
+    row.title = QStringLiteral("fg");
+    row.status = DerozuTaskRunStatus::running;
+    AgentTaskManager::ManagedTask other;
+    other.id = concurrent;
+    other.title = QStringLiteral("cc");
+    other.status = DerozuTaskRunStatus::queued;
     engine.taskManager().setTasks({row, other});
     engine.runs().setForegroundTaskID(foreground);
 

@@ -28,8 +28,9 @@ protected:
     {
         const QString folder = PathText::join(projects, name);
         EXPECT_TRUE(QDir().mkpath(folder));
-        if (withSpec)
+        if (withSpec) {
             EXPECT_TRUE(writeTestFile(PathText::join(folder, QStringLiteral("project.yml")), "name: x\n"));
+        }
         return folder;
     }
 

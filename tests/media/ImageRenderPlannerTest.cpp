@@ -47,8 +47,9 @@ TEST(ImageRenderPlannerTest, SizeFormatAndCapFromTheRequest)
             << row.prompt;
         EXPECT_EQ(plan.format, row.format) << row.prompt;
         EXPECT_EQ(plan.targetMaxBytes, row.cap) << row.prompt;
-        if (row.hint)
+        if (row.hint) {
             EXPECT_EQ(plan.progressHint(), QString::fromUtf8(row.hint)) << row.prompt;
+        }
     }
     // Arguments: the format argument wins over the prompt, a size in the prompt over the argument.
     const ImageRenderPlan fromArgs = ImageRenderPlanner::plan(

@@ -20,8 +20,9 @@ TEST(AgentThinkingLine, AKindComesOnlyFromItsExactRawText)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(agentThinkingLineKindFromRaw(QString::fromUtf8(c.raw)), c.kind) << c.raw;
-        if (c.kind)
+        if (c.kind) {
             EXPECT_EQ(toRaw(*c.kind), QString::fromUtf8(c.raw));
+        }
     }
 }
 

@@ -135,8 +135,9 @@ TEST_F(JsonFileTest, TheFileIsReplacedWholeOrNotAtAll)
             ASSERT_TRUE(seen);
             EXPECT_EQ(seen->exists, existing);
             EXPECT_EQ(seen->bytes, existing ? QByteArray("{\"old\":1}") : QByteArray());
-            if (mode == JsonFile::Mode::Private)
+            if (mode == JsonFile::Mode::Private) {
                 EXPECT_EQ(fileMode(file()), 0600);
+            }
             EXPECT_EQ(contents(file()), QByteArray("{\"new\":2}"));
             EXPECT_EQ(QFileInfo(file()).dir().entryList(QDir::Files), QStringList{QStringLiteral("data.json")});
         }

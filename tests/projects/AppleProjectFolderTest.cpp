@@ -35,8 +35,9 @@ TEST_F(AppleProjectFolderTest, XcodeArtifacts)
     for (const Case& c : cases) {
         const QString folder = root + "/F" + QString::number(n++);
         ASSERT_TRUE(QDir().mkpath(folder));
-        if (*c.file)
+        if (*c.file) {
             ASSERT_TRUE(writeTestFile(folder + "/" + c.file, "x"));
+        }
         EXPECT_EQ(AppleProjectFolder::hasXcodeProjectArtifacts(folder), c.artifacts) << c.file;
     }
     EXPECT_FALSE(AppleProjectFolder::hasXcodeProjectArtifacts(root + "/Missing"));

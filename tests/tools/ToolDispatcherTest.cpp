@@ -326,7 +326,7 @@ TEST_F(ToolDispatcherTest, DeleteAsksTheUserWhateverTheModelClaims)
     ScriptedDialogs::Scope dialogs; // the user answers Cancel unless told otherwise
     const QString target = projectsFolder() + QStringLiteral("/old");
 
-    for (const QJsonValue claimed : {QJsonValue(QStringLiteral("true")), QJsonValue(true)}) {
+    for (const QJsonValue& claimed : {QJsonValue(QStringLiteral("true")), QJsonValue(true)}) {
         EXPECT_EQ(ToolExecutor::run(QStringLiteral("delete_path"),
                                     ToolArgs{{QStringLiteral("path"), target}, {QStringLiteral("user_confirmed"), claimed.toVariant()}},
                                     std::nullopt),

@@ -87,8 +87,9 @@ TEST_F(RequestEntryTest, ChecksThatAnswerAndWhatAnAttachmentChanges)
 
         send(row.prompt);
         EXPECT_EQ(rows(), row.expectedRows());
-        if (!row.status.isEmpty())
+        if (!row.status.isEmpty()) {
             EXPECT_EQ(engine.live().statusLine(), row.status);
+        }
         EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 
         engine.live().setMessages({});

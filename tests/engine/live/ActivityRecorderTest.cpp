@@ -90,8 +90,9 @@ TEST_F(ActivityRecorderTest, EveryListStopsAtItsBound)
         for (int i = 0; i < c.appends; ++i)
             c.append(fresh, i);
         EXPECT_EQ(c.count(fresh.live), c.expected);
-        if (c.oldest)
+        if (c.oldest) {
             EXPECT_EQ(c.oldest(fresh.live), QString::fromUtf8(c.expectedOldest));
+        }
     }
 }
 

@@ -344,8 +344,9 @@ TEST_F(AgentEngineLocalPlansTest, GameBuildIsProvenOnlyByThePageInItsOwnFolder)
         const PlanFulfillment check
             = PlanFulfillment::localPlanFulfilled(Plan{c.steps, "Orbit"}, QString(), AgentSessionStats{});
         EXPECT_EQ(check.fulfilled, c.fulfilled);
-        if (!c.fulfilled)
+        if (!c.fulfilled) {
             EXPECT_EQ(check.reason, "build_game did not succeed");
+        }
     }
 }
 

@@ -29,10 +29,16 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 
     const QUuid withJob = QUuid::createUuid();
     const QUuid withoutJob = QUuid::createUuid();
-    AgentTaskManager::ManagedTask rowWithJob{withJob, QStringLiteral("a"), DerozuTaskRunStatus::running};
+    AgentTaskManager::ManagedTask rowWithJob;
+    rowWithJob.id = withJob;
+    rowWithJob.title = QStringLiteral("a");
+    rowWithJob.status = DerozuTaskRunStatus::running;
     rowWithJob.parsedJob = jobFor(QStringLiteral("/w/Row"));
-    engine.taskManager().setTasks(
-        {rowWithJob, AgentTaskManager::ManagedTask{withoutJob, QStringLiteral("b"), DerozuTaskRunStatus::running}});
+    AgentTaskManager::ManagedTask rowWithoutJob;
+    rowWithoutJob.id = withoutJob;
+    rowWithoutJob.title = QStringLiteral("b");
+    rowWithoutJob.status = DerozuTaskRunStatus::running;
+    engine.taskManager().setTasks({rowWithJob, rowWithoutJob});
 
     const auto project = [this](const std::optional<QUuid>& id) { return engine.agentLoop().toolStatus().liveParsedJob(id)->workerProjectTitle(); };
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));

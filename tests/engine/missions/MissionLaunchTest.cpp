@@ -373,7 +373,7 @@ TEST_F(MissionLaunchTest, OnlyAResumableSavedMissionIsContinued)
 {
     const QString folder = projects + "/Shop";
     const auto writeMission = [&folder](const QString& status) {
-        QJsonObject manifest = MissionManifest{{{"job-1", MissionRole::implement}}}.toJson();
+        QJsonObject manifest = MissionManifest{.jobs = {{"job-1", MissionRole::implement}}, .status = {}}.toJson();
         if (!status.isEmpty())
             manifest.insert("status", status);
         ASSERT_TRUE(writeTestFile(MissionManifestStore::manifestPath(folder), QJsonDocument(manifest).toJson()));

@@ -323,8 +323,9 @@ TEST_F(RunControllerDispatchRunTest, RunStillSuspendedWhenTheEngineGoesResumesNo
     ASSERT_TRUE(processEventsUntil([&token] { return token.use_count() == 1; }));
     EXPECT_EQ(model.conversations().size(), 1);
     for (const StudioLogEntry& entry : StudioLog::entries()) {
-        if (!before.contains(entry))
+        if (!before.contains(entry)) {
             EXPECT_FALSE(entry.message.startsWith("An agent task ended")) << entry.message.toStdString();
+        }
     }
 }
 

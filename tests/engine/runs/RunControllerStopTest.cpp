@@ -487,7 +487,8 @@ TEST_F(RunControllerStopTest, UnknownTaskIdStillLogsAndRecomputesTheBusyState)
 {
     // A running flag that no work backs any more.
     engine.live().setIsRunning(true);
-    engine.live().setWorkingTasks({DerozuActiveTask{QUuid::createUuid(), QStringLiteral("gone")}});
+    engine.live().setWorkingTasks(
+        {DerozuActiveTask{.id = QUuid::createUuid(), .title = QStringLiteral("gone"), .modelName = {}, .subStatus = {}}});
     const QUuid id = QUuid::fromString(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000000}"));
     const QString line = QStringLiteral("Stopped agent task 0A1B2C3D");
     const qsizetype logged = logLines(line);

@@ -133,8 +133,9 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
         EXPECT_EQ(engine.live().terminalLog().contains(
                       QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked")),
                   c.cleared);
-        if (!c.cleared)
+        if (!c.cleared) {
             EXPECT_EQ(engine.live().statusLine(), QStringLiteral("busy"));
+        }
     }
 }
 
@@ -312,9 +313,10 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     EXPECT_EQ(statusOf(queuedOld.id), JobStatus::queued);
     EXPECT_EQ(statusOf(foregroundOld.id), JobStatus::running);
     for (const AgentJob& job : engine.live().jobs()) {
-        if (job.status == JobStatus::failed)
+        if (job.status == JobStatus::failed) {
             EXPECT_EQ(job.result,
                       QStringLiteral("Worker timed out — Ollama may be stuck. Retry after: sudo systemctl restart ollama"));
+        }
     }
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 
@@ -353,8 +355,9 @@ TEST_F(RunControllerWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenA
         engine.runs().recoverInvalidActiveProjectIfNeeded(c.announce);
 
         EXPECT_EQ(engine.live().activeChatProjectPath().has_value(), c.staysLocked);
-        if (c.staysLocked)
+        if (c.staysLocked) {
             EXPECT_EQ(engine.live().activeChatProjectPath(), ChatSessionStore::normalizedProject(c.lock));
+        }
         EXPECT_EQ(lastAssistantText(), c.message);
     }
 }

@@ -443,7 +443,7 @@ TEST_F(ChatSessionControllerTest, ServerMissionIsKeptForAProjectChatButNeverForH
     const QString project = makeProject(QStringLiteral("Kappa"));
     const ChatSessionRecord home = storeSession(std::nullopt, {message(ChatMessageRole::user, "home chat")});
     const ChatSessionRecord kappa = storeSession(project, {message(ChatMessageRole::user, "kappa chat")});
-    const MissionManifest mission{{MissionJob{QStringLiteral("job-1"), MissionRole::implement}}};
+    const MissionManifest mission{.jobs = {MissionJob{QStringLiteral("job-1"), MissionRole::implement}}, .status = {}};
     cloud.setHandler([&](const FakeHttpServer::RecordedRequest&) {
         return FakeHttpServer::json(sessionsFetchReply({message(ChatMessageRole::user, "from server")}, mission));
     });

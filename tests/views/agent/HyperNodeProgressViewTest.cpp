@@ -198,8 +198,9 @@ TEST_F(HyperNodeProgressViewTest, WorkingNowShowsEightRowsAndTheOverflowLine)
         EXPECT_EQ(view->jobRows().first()->property("jobId").toUuid(), jobs.first().id);
         EXPECT_EQ(view->jobRows().last()->property("jobId").toUuid(), jobs.at(7).id);
         EXPECT_EQ(view->overflowLabel() != nullptr, count > 8);
-        if (view->overflowLabel())
+        if (view->overflowLabel()) {
             EXPECT_EQ(view->overflowLabel()->text(), *HyperModel::overflowLine(count));
+        }
     }
 }
 

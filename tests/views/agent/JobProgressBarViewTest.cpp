@@ -123,8 +123,9 @@ TEST(JobProgressBarModelTest, IndicatorNeedsAPhaseForTheCheckAndShowsASliverWhil
         SCOPED_TRACE(testing::Message() << c.fraction << " phase '" << c.phase << "' running " << c.running);
         const JobBarModel::Indicator indicator = JobBarModel::progressIndicator(jobBarSnapshot(c.fraction, c.phase), c.running);
         EXPECT_EQ(indicator.kind, c.kind);
-        if (c.kind == JobBarKind::bar)
+        if (c.kind == JobBarKind::bar) {
             EXPECT_DOUBLE_EQ(indicator.value, c.value);
+        }
     }
 }
 

@@ -96,8 +96,9 @@ TEST(LiveActivityFeedLogModelTest, RowPartsFollowTheEntry)
     for (const ProgressCase& c : cases) {
         const auto shown = FeedModel::shownProgress(feedEntry(FeedKind::tool, "t", {}, c.progress));
         ASSERT_EQ(shown.has_value(), c.percent.has_value()) << c.progress.value_or(-99);
-        if (shown)
+        if (shown) {
             EXPECT_EQ(FeedModel::percentText(*shown), *c.percent) << *c.progress;
+        }
     }
 
     EXPECT_FALSE(FeedModel::showsDetailLine(feedEntry(FeedKind::thought, "t", "why")));

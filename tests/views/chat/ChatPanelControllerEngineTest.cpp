@@ -59,8 +59,8 @@ protected:
     {
         // No run may outlive the test's server and registry.
         engine->stop();
-        QTest::qWaitFor(
-            [this] { return engine->runs().backgroundTokens().isEmpty() && !engine->runs().foregroundBusy(); }, 10'000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return engine->runs().backgroundTokens().isEmpty() && !engine->runs().foregroundBusy(); }, 10'000));
         controller.reset();
         engine.reset();
         StudioPreferences::shared().setQueueMode(savedQueueMode);

@@ -151,7 +151,7 @@ TEST_F(ChatPanelControllerFailureWatchTest, SilentFixRunsOnTheWorkPool)
         QMutexLocker lock(&mutex);
         return seen.size();
     };
-    QTest::qWaitFor([&] { return count() > 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() > 0; }));
     // Give a second (wrong) call the chance to show up.
     QThread::msleep(50);
     {

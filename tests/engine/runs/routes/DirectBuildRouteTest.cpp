@@ -88,8 +88,9 @@ TEST_F(DirectBuildRouteTest, EachVariantTellsTheAgentHowToWriteAndHandsOnAsSingl
         const QStringList route = thoughtsOf(AgentThoughtPhase::route);
         const qsizetype skip = route.lastIndexOf("Skipping research + Army — write Swift first, then build");
         ASSERT_GE(skip, 0);
-        if (!c.modelThought.isEmpty())
+        if (!c.modelThought.isEmpty()) {
             EXPECT_EQ(route.value(skip + 1), c.modelThought);
+        }
         const bool anyModelThought = std::any_of(route.cbegin() + skip, route.cend(), [](const QString& thought) {
             return thought.startsWith("Frontier model active") || thought.startsWith("Local Ollama AI build");
         });

@@ -193,8 +193,9 @@ TEST_F(WorkerRoutesTest, FallbackAnswersLocallyOrCalmlyAndMarksTheRun)
             EXPECT_FALSE(run->resultText.has_value());
         }
         // The recovery read the user's own words, not the whole composed prompt.
-        if (!c.localAnswer.isEmpty())
+        if (!c.localAnswer.isEmpty()) {
             EXPECT_TRUE(planAsked.contains(run->prompt));
+        }
     }
 }
 
@@ -316,8 +317,9 @@ TEST_F(WorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
         missionAndAfter(run);
         EXPECT_EQ(jobsTitled("Army "), c.deployed);
         EXPECT_EQ(engine->missions().armyMission().has_value(), c.deployed);
-        if (c.deployed)
+        if (c.deployed) {
             EXPECT_TRUE(run->handedOff);
+        }
     }
 }
 
