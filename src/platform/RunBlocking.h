@@ -3,11 +3,13 @@
 #include "platform/CancelToken.h"
 #include "platform/WorkPool.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
+#include <coroutine>
 #include <type_traits>
 #include <utility>
 
@@ -27,6 +29,25 @@ decltype(auto) invoke(Fn& fn, const CancelToken& cancel)
     else
         return fn();
 }
+
+// Suspends and resumes through the awaiting thread's queue of posted calls. A call that
+// finished before it was awaited would otherwise go on at once, ahead of what it posted to
+// that thread while it ran (a tool's findings); after this hop those come first, in the
+// order posted, however quick the call was.
+struct ResumeThroughQueue {
+    QObject* context;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting) const
+    {
+        // The application object outlives every awaiting object, so the resumption is
+        // always delivered; the caller checks its guard afterwards.
+        QObject* const receiver = QCoreApplication::instance() && context->thread() == QCoreApplication::instance()->thread()
+            ? QCoreApplication::instance()
+            : context;
+        QMetaObject::invokeMethod(receiver, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 template <typename Fn>
 using Result = std::decay_t<decltype(invoke(std::declval<Fn&>(), std::declval<const CancelToken&>()))>;
@@ -55,10 +76,14 @@ auto runBlocking(QObject* context, Fn fn, CancelToken cancel = CancelToken())
     });
     if constexpr (std::is_void_v<T>) {
         co_await future;
+        if (guard)
+            co_await RunBlockingDetail::ResumeThroughQueue{context};
         if (!guard)
             throw AwaitingObjectGone{};
     } else {
         T result = co_await future;
+        if (guard)
+            co_await RunBlockingDetail::ResumeThroughQueue{context};
         if (!guard)
             throw AwaitingObjectGone{};
         co_return result;
