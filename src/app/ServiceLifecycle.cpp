@@ -34,8 +34,8 @@
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/browser/BrowserToolHandlers.h"
-#include "views/platform/RemoteWorkQuestion.h"
-#include "views/platform/WidgetDialogs.h"
+#include "views/dialogs/RemoteWorkQuestion.h"
+#include "views/dialogs/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QFuture>

@@ -1,4 +1,4 @@
-#include "views/platform/WidgetDialogs.h"
+#include "views/dialogs/WidgetDialogs.h"
 
 #include "platform/CancelToken.h"
 #include "platform/WorkPool.h"

@@ -1,4 +1,4 @@
-#include "views/platform/RemoteWorkQuestion.h"
+#include "views/dialogs/RemoteWorkQuestion.h"
 
 #include "platform/WorkPool.h"
 #include "services/foundation/RemoteWorkConfirmation.h"

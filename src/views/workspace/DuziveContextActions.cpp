@@ -1,4 +1,4 @@
-#include "views/common/DuziveContextActions.h"
+#include "views/workspace/DuziveContextActions.h"
 
 #include "platform/Dialogs.h"
 #include "platform/PathText.h"

@@ -1,4 +1,4 @@
-#include "views/platform/WidgetDialogs.h"
+#include "views/dialogs/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
