@@ -34,6 +34,12 @@ TEST(TerminationSignalTest, SigtermEndsTheRunningProgramCleanly)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("DUZIVE_SKIP_INSTALL_GATE"), QStringLiteral("1"));
+    // Stopped just after start-up, the program exits with the launch update check still in
+    // flight: the frames of the coroutines awaiting it are held at exit, which the sanitized
+    // build's leak check would otherwise turn into the exit status this test reads.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../duzive"));
@@ -52,5 +58,5 @@ TEST(TerminationSignalTest, SigtermEndsTheRunningProgramCleanly)
 
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().right(3000).toStdString();
 }
