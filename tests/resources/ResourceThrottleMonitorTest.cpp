@@ -148,21 +148,6 @@ TEST_F(ResourceThrottleMonitorTest, SlotLeaseIsGivenBackWhenItsHolderEnds)
     EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU queue idle"));
 }
 
-TEST_F(ResourceThrottleMonitorTest, SamplerSumsTheAgentsProcessesFromPs)
-{
-    const QString output = QStringLiteral("%CPU COMMAND\n"
-                                          " 12.5 ollama\n"
-                                          "  3.0 /Applications/My DUZIVE Tools.app/x\n"
-                                          "  1.5 llama-server\n"
-                                          "  2.0 bash\n"
-                                          "  x.y ollama\n"
-                                          "  7.0\n"
-                                          "\n"
-                                          "  0.5 run-ollama-helper\n");
-    EXPECT_DOUBLE_EQ(ResourceThrottleMonitor::agentCpuFromPs(output), 17.5);
-    EXPECT_EQ(ResourceThrottleMonitor::agentCpuFromPs(QStringLiteral("%CPU COMMAND\n")), 0);
-}
-
 TEST_F(ResourceThrottleMonitorTest, StartSamplesEveryTwoSecondsOffTheMainThread)
 {
     QSignalSpy changed(&monitor, &ResourceThrottleMonitor::isCPUThrottledChanged);

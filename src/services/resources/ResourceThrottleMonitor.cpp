@@ -1,12 +1,11 @@
 #include "services/resources/ResourceThrottleMonitor.h"
 
 #include "platform/Clock.h"
-#include "platform/PlatformPaths.h"
-#include "platform/ProcessRunner.h"
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUComputePolicy.h"
 #include "services/ai/GPUIdleCoordinator.h"
+#include "services/resources/ProcessCpuSampler.h"
 #include "services/resources/ResourceSettings.h"
 
 #include <QCoreApplication>
@@ -19,7 +18,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kSampleInterval = 2s;
 constexpr auto kSlotPollInterval = 400ms;
-constexpr auto kPsTimeLimit = 10s;
 
 // Suspends a coroutine for `delay` on the shared clock. The timer belongs to `context`:
 // when that goes away first the coroutine is never resumed, so it must be the object
@@ -59,7 +57,10 @@ ResourceThrottleMonitor& ResourceThrottleMonitor::shared()
     return *instance;
 }
 
-ResourceThrottleMonitor::ResourceThrottleMonitor(QObject* parent) : QObject(parent) {}
+ResourceThrottleMonitor::ResourceThrottleMonitor(QObject* parent)
+    : QObject(parent), m_cpu(std::make_shared<ProcessCpuSampler>(agentProcessFragments))
+{
+}
 
 ResourceThrottleMonitor::~ResourceThrottleMonitor() = default;
 
@@ -73,52 +74,17 @@ void ResourceThrottleMonitor::stop()
     m_sampler.reset();
 }
 
-double ResourceThrottleMonitor::agentCpuFromPs(const QString& output)
-{
-    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    double sum = 0;
-    // The first line is the column header.
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList pieces = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (pieces.size() < 2)
-            continue;
-        bool ok = false;
-        const double percent = pieces.first().toDouble(&ok);
-        if (!ok)
-            continue;
-        // An executable path with blanks in it is matched whole.
-        const QString command = pieces.mid(1).join(QLatin1Char(' ')).toLower();
-        const bool agents = std::any_of(agentProcessFragments.begin(), agentProcessFragments.end(),
-                                        [&](const QString& fragment) { return command.contains(fragment); });
-        if (agents)
-            sum += percent;
-    }
-    return sum;
-}
-
-double ResourceThrottleMonitor::measureAgentRelatedCPU(const CancelToken* cancel)
-{
-    ProcessRunner::Options options;
-    const QString ps = Executables::find(QStringLiteral("ps"));
-    options.executable = ps.isEmpty() ? QStringLiteral("/bin/ps") : ps;
-    options.arguments = {QStringLiteral("-ax"), QStringLiteral("-o"), QStringLiteral("pcpu,comm")};
-    options.mergeErrors = false;
-    options.timeLimit = kPsTimeLimit;
-    options.cancel = cancel;
-    const ProcessRunner::Result result = ProcessRunner::run(options);
-    if (result.ending != ProcessRunner::Ending::Exited)
-        return 0;
-    return agentCpuFromPs(result.output);
-}
-
 QCoro::Task<void> ResourceThrottleMonitor::sampleAgentCPU()
 {
-    // A slow ps must not pile up samples behind it.
+    // A slow reading must not pile up samples behind it.
     if (m_sampling)
         co_return;
     m_sampling = true;
-    const double percent = co_await runBlocking(
-        this, [](const CancelToken& cancel) { return measureAgentRelatedCPU(&cancel); }, WorkPool::shutdownToken());
+    // The sampler goes with the call, so a monitor gone meanwhile leaves it whole. A named
+    // callable: the compiler destroys a lambda temporary that captures a shared pointer
+    // twice when it is an argument inside a co_await expression.
+    const auto read = [sampler = m_cpu] { return sampler->sample(); };
+    const double percent = co_await runBlocking(this, read, WorkPool::shutdownToken());
     m_sampling = false;
     applyCpuSample(percent);
 }

@@ -8,14 +8,14 @@
 #include <QStringList>
 #include <memory>
 
-class CancelToken;
+class ProcessCpuSampler;
 
 // Keeps local inference from overrunning the machine. Every 2 seconds it adds up the
 // CPU use of the agent's own inference stack (this application and local model
-// servers, as ps reports them) and raises a throttle flag above a cap. It hands out
+// servers) over the last interval and raises a throttle flag above a cap. It hands out
 // inference slots: a caller waits, polling every 0.4 seconds up to a deadline, until a
 // slot is free and the CPU is not throttled; at the deadline it proceeds all the same.
-// Lives on the main thread; ps runs on the work pool and waits never block.
+// Lives on the main thread; /proc is read on the work pool and waits never block.
 class ResourceThrottleMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isCPUThrottled READ isCPUThrottled NOTIFY isCPUThrottledChanged)
@@ -52,11 +52,6 @@ public:
     // when the flag turns, the status line.
     void applyCpuSample(double percent);
 
-    // Runs ps and sums the agent's processes; 0 when ps fails. Blocks (worker threads).
-    static double measureAgentRelatedCPU(const CancelToken* cancel);
-    // The sum over the output of "ps -ax -o pcpu,comm".
-    static double agentCpuFromPs(const QString& output);
-
 Q_SIGNALS:
     void isCPUThrottledChanged(bool throttled);
     void waitingForGPUChanged(bool waiting);
@@ -74,4 +69,5 @@ private:
     double m_lastSampledCPU = 0;
     bool m_sampling = false;
     std::shared_ptr<void> m_sampler;
+    std::shared_ptr<ProcessCpuSampler> m_cpu;
 };
