@@ -1,11 +1,13 @@
 #include "MeminfoFixture.h"
 
+#include "platform/WorkPool.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/RemoteShell.h"
 #include "services/resources/ResourceSettings.h"
 #include "services/resources/ResourceStabilityMonitor.h"
+
 #include "services/resources/StabilityLogStore.h"
 #include "support/FakeSelfLearnSink.h"
 #include "support/FakeSshLogin.h"
@@ -169,6 +171,11 @@ TEST_F(ResourceStabilityMonitorTest, RemoteMeasurementsDecideOffloadAndTheBestHo
     atRatio(0.85);
     EXPECT_TRUE(monitor.shouldOffloadToServer(kHeavy));
     EXPECT_FALSE(monitor.shouldOffloadToServer(QStringLiteral("hello")));
+    // The warning readings above are logged on the pool, and two of them in the log would
+    // move the heavy request on their own. This check is about the remote hosts' room: the
+    // log is emptied once those writes are done.
+    ASSERT_TRUE(WorkPool::pool()->waitForDone(30000));
+    QFile::remove(StabilityLogStore::filePath());
     monitor.storeRemoteMeasurement(cloud, 0.9, now);
     monitor.storeRemoteMeasurement(lan, 0.9, now);
     EXPECT_FALSE(monitor.shouldOffloadToServer(kHeavy));
