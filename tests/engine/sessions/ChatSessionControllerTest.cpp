@@ -112,14 +112,14 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static bool logged(const QString& line)
+    static qsizetype loggedCount(const QString& line)
     {
-        for (const StudioLogEntry& entry : StudioLog::entries()) {
-            if (entry.message == line)
-                return true;
-        }
-        return false;
+        qsizetype count = 0;
+        for (const StudioLogEntry& entry : StudioLog::entries())
+            count += entry.message == line ? 1 : 0;
+        return count;
     }
+    static bool logged(const QString& line) { return loggedCount(line) > 0; }
 
     QList<FakeHttpServer::RecordedRequest> pushes() const
     {
@@ -344,7 +344,10 @@ TEST_F(ChatSessionControllerTest, LaunchRestoreRunsOnce)
         storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("make a notes app"))},
                      QStringLiteral("make a notes app"));
     sessions().restoreOnLaunch(std::nullopt);
-    EXPECT_EQ(engine->live().currentSessionID(), first.id);
+    // The chat is read on the pool: the window paints before it lands.
+    EXPECT_FALSE(engine->live().currentSessionID());
+    ASSERT_TRUE(processEventsUntil([&] { return engine->live().currentSessionID() == first.id; }));
+    EXPECT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Resumed: make a notes app"));
     EXPECT_TRUE(logged(QStringLiteral("Launch — restored chat \"make a notes app\" (%1)")
                            .arg(RecordJson::uuidText(first.id))));
@@ -353,7 +356,42 @@ TEST_F(ChatSessionControllerTest, LaunchRestoreRunsOnce)
         storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("another"))});
     store->markActive(second.id);
     sessions().restoreOnLaunch(std::nullopt);
+    EXPECT_TRUE(processEventsUntil([&] { return engine->runs().runningTasks().isEmpty(); }));
     EXPECT_EQ(engine->live().currentSessionID(), first.id);
+}
+
+TEST_F(ChatSessionControllerTest, LaunchChatNeverLandsOverAChatOpenedWhileItWasRead)
+{
+    const ChatSessionRecord launch =
+        storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("the launch chat"))},
+                     QStringLiteral("the launch chat"));
+    const ChatSessionRecord picked =
+        storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("the chat the user picked"))});
+    const QString dropped = QStringLiteral("Launch — another chat was opened first; \"the launch chat\" stays in the chat list");
+
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::function<bool()> opened;
+    };
+    const Case cases[] = {
+        {"another chat picked", [&] { sessions().loadChatSession(picked.id, std::nullopt); },
+         [&] { return engine->live().currentSessionID() == picked.id; }},
+        {"a new chat started", [&] { sessions().startNewChat(std::nullopt); },
+         [&] { return engine->live().messages().isEmpty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->markActive(launch.id);
+        engine = std::make_unique<AgentEngine>();
+        sessions().setSessionStore(store.get());
+        const qsizetype droppedBefore = loggedCount(dropped);
+        sessions().restoreOnLaunch(std::nullopt);
+        c.meanwhile();
+        ASSERT_TRUE(processEventsUntil([&] { return loggedCount(dropped) > droppedBefore; }));
+        EXPECT_TRUE(c.opened());
+        EXPECT_NE(engine->live().currentSessionID(), launch.id);
+    }
 }
 
 TEST_F(ChatSessionControllerTest, EndToEndModeOnlySetsItsStatus)

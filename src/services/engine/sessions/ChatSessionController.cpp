@@ -6,6 +6,7 @@
 #include "models/RecordJson.h"
 #include "platform/Clock.h"
 #include "platform/JsonFile.h"
+#include "platform/RunBlocking.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
@@ -203,6 +204,12 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
 
 void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::optional<QString>& projectPath)
 {
+    openStoredSession(sessionID, projectPath, std::nullopt);
+}
+
+void ChatSessionController::openStoredSession(const QUuid& sessionID, const std::optional<QString>& projectPath,
+                                              std::optional<QList<ChatMessage>> decoded)
+{
     ChatSessionStore& store = sessionStore();
     if (m_engine.live().currentSessionID() != sessionID)
         discardEmptyCurrentSessionIfNeeded();
@@ -215,7 +222,8 @@ void ChatSessionController::loadChatSession(const QUuid& sessionID, const std::o
     m_engine.live().setCurrentSessionID(sessionID);
     const std::optional<QString> project = sessionsProjectOf(*record, projectPath);
     m_projectLock.syncActiveProjectPath(project);
-    m_engine.live().setMessages(sessionsRestore(sessionID));
+    // Read only after the save above: reopening the open chat must load what was just saved.
+    m_engine.live().setMessages(decoded ? std::move(*decoded) : sessionsRestore(sessionID));
     purgeRecoverableErrorsFromHistory();
     m_engine.live().setThoughtLog({});
     m_engine.live().setThinkingLines({});
@@ -369,17 +377,42 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
     }
 
     const std::optional<QString> bestProject = store.bestProjectPathToRestore(*best, workspaceProjectPath);
-    loadChatSession(best->id, bestProject ? bestProject : sessionsProjectOf(*best, workspaceProjectPath));
-    if (bestProject) {
+    const std::optional<QString> project = bestProject ? bestProject : sessionsProjectOf(*best, workspaceProjectPath);
+    // A long chat takes a while to read and decode: that happens on the pool, so the
+    // window paints first and the messages appear when they are ready.
+    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
+                              restoreLaunchChat(*best, project, bestProject));
+}
+
+QCoro::Task<void> ChatSessionController::restoreLaunchChat(ChatSessionRecord best, std::optional<QString> project,
+                                                           std::optional<QString> alignTo)
+{
+    // What the user opens meanwhile (another chat, or a request sent into a new one)
+    // wins: the launch chat then lands nowhere.
+    const std::optional<QUuid> openBefore = m_engine.live().currentSessionID();
+    const qsizetype messagesBefore = m_engine.live().messages().size();
+    const std::weak_ptr<int> controller = m_lifetime;
+    auto read = [id = best.id] { return sessionsRestore(id); };
+    QList<ChatMessage> messages = co_await runBlocking(&m_engine, std::move(read));
+    if (controller.expired())
+        co_return;
+    if (m_engine.live().currentSessionID() != openBefore || m_engine.live().messages().size() != messagesBefore) {
+        StudioLog::info(QStringLiteral("Launch — another chat was opened first; \"%1\" stays in the chat list")
+                            .arg(best.title));
+        co_return;
+    }
+
+    openStoredSession(best.id, project, std::move(messages));
+    if (alignTo) {
         // The workspace follows the chat once the current turn of the main loop is over.
         QMetaObject::invokeMethod(
-            &m_engine, [actions = m_engine.workspaceActions(), path = *bestProject] {
+            &m_engine, [actions = m_engine.workspaceActions(), path = *alignTo] {
                 if (actions)
                     actions->alignWorkspaceToChat(path);
             },
             Qt::QueuedConnection);
     }
-    StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best->title, RecordJson::uuidText(best->id)));
+    StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best.title, RecordJson::uuidText(best.id)));
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->showRepositories();
 }

@@ -3,6 +3,7 @@
 #include "services/engine/sessions/ChatProjectLock.h"
 
 #include "models/ChatMessage.h"
+#include "services/chat/ChatSessionRecord.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,7 +13,6 @@
 
 class AgentEngine;
 class ChatSessionStore;
-struct ChatSessionRecord;
 
 // The chat's sessions: the hand-off between the live chat and the stored chat history
 // (saving, opening, switching, rotating and deleting sessions, the launch restore), the
@@ -58,7 +58,8 @@ public:
     void clearAllChats();
     // Makes sure a session is open before a request runs.
     void ensureChatSession(const std::optional<QString>& projectPath);
-    // Reopens the best chat for the workspace once per controller.
+    // Reopens the best chat for the workspace once per controller. The chat's messages
+    // are read on the pool and land later, unless another chat was opened meanwhile.
     void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
     // Moves a chat of 80 stored messages or more into a fresh session.
     void maybeRotateChatIfFull();
@@ -92,6 +93,12 @@ private:
     void restoreMissionState(const std::optional<QString>& projectRoot);
     // A new empty session of the project becomes the open one.
     QUuid openNewEmptySession(const std::optional<QString>& projectPath);
+    // Opens a stored session with its messages, decoded already or (none) read now.
+    void openStoredSession(const QUuid& sessionID, const std::optional<QString>& projectPath,
+                           std::optional<QList<ChatMessage>> decoded);
+    // The launch chat, read on the pool, then opened while nothing else was.
+    QCoro::Task<void> restoreLaunchChat(ChatSessionRecord best, std::optional<QString> project,
+                                        std::optional<QString> alignTo);
     // The server copy of a session opened just now; it touches nothing once the engine
     // or this controller is gone.
     QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
