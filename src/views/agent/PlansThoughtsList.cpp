@@ -2,17 +2,30 @@
 
 #include "views/agent/PlansThoughtCard.h"
 #include "views/agent/PlansThoughtsModel.h"
+#include "views/common/LazyRowColumn.h"
 
-#include <QEvent>
+#include <QMultiHash>
 #include <QScrollBar>
-#include <QSet>
-#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCardSpacing = 10;
+
+// About a line of 12-point text per 60 characters under the card's top line and
+// padding; only the order of magnitude matters until the card is built and measured.
+int estimatedCardHeight(const AgentThoughtEntry& entry)
+{
+    const qsizetype lines = std::min<qsizetype>(40, 1 + entry.text.size() / 60);
+    return int(36 + 16 * lines);
+}
+
+} // namespace
 
 PlansThoughtsList::PlansThoughtsList(QWidget* parent)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
+    setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -20,77 +33,51 @@ PlansThoughtsList::PlansThoughtsList(QWidget* parent)
     setSizePolicy(policy);
     viewport()->setAutoFillBackground(false);
 
-    m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(10);
-    m_column->addStretch(1);
-    setWidget(m_content);
-    // The list's height follows its cards: a card laid out anew (a wider or narrower
+    LazyRowColumn::Rows rows;
+    rows.make = [this](qsizetype index) { return new PlansThoughtCard(m_entries.at(index)); };
+    rows.estimate = [this](qsizetype index) { return estimatedCardHeight(m_entries.at(index)); };
+    m_column = new LazyRowColumn(*this, kCardSpacing, std::move(rows));
+    setWidget(m_column);
+    // The list's height follows its cards: a card measured anew (a wider or narrower
     // column rewraps every text) asks for a new height.
-    m_content->installEventFilter(this);
+    connect(m_column, &LazyRowColumn::heightChanged, this, [this] {
+        fitColumn();
+        updateGeometry();
+    });
 }
 
 void PlansThoughtsList::setEntries(const QList<AgentThoughtEntry>& entries)
 {
     // Cards of entries that are still there, unchanged, are kept; one id may stand
-    // twice, so each kept card is taken once.
-    QMultiHash<QUuid, PlansThoughtCard*> previous;
-    previous.reserve(m_cards.size());
-    for (PlansThoughtCard* card : std::as_const(m_cards))
-        previous.insert(card->entry().id, card);
-
-    QList<PlansThoughtCard*> next;
-    next.reserve(entries.size());
-    QSet<PlansThoughtCard*> fresh;
-    QList<PlansThoughtCard*> kept;
-    for (const AgentThoughtEntry& entry : entries) {
-        PlansThoughtCard* card = nullptr;
-        for (auto it = previous.find(entry.id); it != previous.end() && it.key() == entry.id; ++it) {
-            if ((*it)->entry() == entry) {
-                card = *it;
+    // twice, so each old row is taken once.
+    QMultiHash<QUuid, qsizetype> previous;
+    previous.reserve(m_entries.size());
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
+        previous.insert(m_entries[i].id, i);
+    QList<qsizetype> taken(entries.size(), -1);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (auto it = previous.find(entries[i].id); it != previous.end() && it.key() == entries[i].id; ++it) {
+            if (m_entries[*it] == entries[i]) {
+                taken[i] = *it;
                 previous.erase(it);
                 break;
             }
         }
-        if (card) {
-            kept.append(card);
-        } else {
-            card = new PlansThoughtCard(entry, m_content);
-            fresh.insert(card);
-        }
-        next.append(card);
     }
-    for (PlansThoughtCard* gone : std::as_const(previous)) {
-        m_column->removeWidget(gone);
-        delete gone;
-    }
-
-    // The layout now holds the kept cards in their old order, then the closing stretch.
-    // When the new list keeps that order (the log grows at the end and drops its oldest
-    // lines) only the new cards are slotted in; any other change lays every card out
-    // again.
-    bool orderKept = true;
-    for (qsizetype i = 0; i < kept.size() && orderKept; ++i)
-        orderKept = m_column->itemAt(int(i))->widget() == kept[i];
-    if (!orderKept) {
-        for (PlansThoughtCard* card : std::as_const(kept))
-            m_column->removeWidget(card);
-    }
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        if (!orderKept || fresh.contains(next[i]))
-            m_column->insertWidget(int(i), next[i]);
-    }
-    m_cards = std::move(next);
+    m_entries = entries;
+    m_column->setRows(entries.size(), [&taken](qsizetype i) { return taken[i]; });
+    fitColumn();
     updateGeometry();
 }
 
-int PlansThoughtsList::contentHeight(int width) const
+QList<PlansThoughtCard*> PlansThoughtsList::cards() const
 {
-    if (m_column->hasHeightForWidth() && width > 0)
-        return m_column->totalHeightForWidth(width);
-    return m_column->totalSizeHint().height();
+    QList<PlansThoughtCard*> built;
+    for (qsizetype i = 0; i < m_column->rowCount(); ++i) {
+        if (auto* card = qobject_cast<PlansThoughtCard*>(m_column->rowWidget(i)))
+            built.append(card);
+    }
+    return built;
 }
 
 bool PlansThoughtsList::hasHeightForWidth() const
@@ -102,7 +89,7 @@ int PlansThoughtsList::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
-    return qMin(contentHeight(inner) + margins.top() + margins.bottom(), PlansThoughtsModel::kMaxListHeight);
+    return qMin(m_column->heightForWidth(inner) + margins.top() + margins.bottom(), PlansThoughtsModel::kMaxListHeight);
 }
 
 QSize PlansThoughtsList::sizeHint() const
@@ -115,15 +102,17 @@ QSize PlansThoughtsList::minimumSizeHint() const
     return QSize(0, sizeHint().height());
 }
 
-bool PlansThoughtsList::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_content && event->type() == QEvent::LayoutRequest)
-        updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
-}
-
 void PlansThoughtsList::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
+    fitColumn();
     updateGeometry();
+}
+
+void PlansThoughtsList::fitColumn()
+{
+    const int width = viewport()->width();
+    const QSize wanted(width, m_column->heightForWidth(width));
+    if (m_column->size() != wanted)
+        m_column->resize(wanted);
 }

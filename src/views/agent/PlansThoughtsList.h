@@ -2,16 +2,16 @@
 
 #include "models/AgentThoughtEntry.h"
 
-#include <QHash>
 #include <QList>
 #include <QScrollArea>
 
+class LazyRowColumn;
 class PlansThoughtCard;
-class QVBoxLayout;
 
 // The thought log's cards, one per entry in list order, in a scroll area that grows
-// with its cards up to 420 points and scrolls past that. A new list keeps the cards of
-// unchanged entries, so a log that grows by one line builds one card.
+// with its cards up to 420 points and scrolls past that. Only the cards in and near view
+// are built; a new list keeps the cards of unchanged entries, so a log that grows by one
+// line builds at most one card.
 class PlansThoughtsList : public QScrollArea {
     Q_OBJECT
 
@@ -19,7 +19,8 @@ public:
     explicit PlansThoughtsList(QWidget* parent = nullptr);
 
     void setEntries(const QList<AgentThoughtEntry>& entries);
-    QList<PlansThoughtCard*> cards() const { return m_cards; }
+    // The cards built now, in list order.
+    QList<PlansThoughtCard*> cards() const;
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -27,13 +28,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int contentHeight(int width) const;
+    // The column takes the viewport's width and its cards' height.
+    void fitColumn();
 
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_column = nullptr;
-    QList<PlansThoughtCard*> m_cards;
+    LazyRowColumn* m_column = nullptr;
+    QList<AgentThoughtEntry> m_entries;
 };

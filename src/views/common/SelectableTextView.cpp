@@ -40,6 +40,8 @@ SelectableTextView::SelectableTextView(Wrap wrap, int maxHeight, QWidget* parent
             verticalScrollBar()->setValue(maximum);
     });
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_followEnd = false; });
+    // Any change of the text or its formats makes every measured height stale.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_heights.clear(); });
 }
 
 void SelectableTextView::setContent(const QString& text)
@@ -70,12 +72,17 @@ void SelectableTextView::setTextColor(const QColor& color)
 
 void SelectableTextView::applyLineSpacing()
 {
-    if (m_lineSpacing <= 0)
+    spaceLines(*document(), m_lineSpacing);
+}
+
+void SelectableTextView::spaceLines(QTextDocument& document, qreal spacing)
+{
+    if (spacing <= 0)
         return;
-    QTextCursor cursor(document());
+    QTextCursor cursor(&document);
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
-    format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    format.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
     cursor.mergeBlockFormat(format);
 }
 
@@ -110,21 +117,50 @@ bool SelectableTextView::followsEnd() const
 
 int SelectableTextView::contentHeightFor(int width) const
 {
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    // A handful of widths is what a layout asks about; past that the window is being
+    // resized and the older widths will not come back.
+    if (m_heights.size() >= 8)
+        m_heights.clear();
+    const int height = measureContentHeight(width);
+    m_heights.insert(width, height);
+    return height;
+}
+
+int SelectableTextView::measureContentHeight(int width) const
+{
     const int frame = 2 * frameWidth();
     QTextDocument* doc = document();
     int extra = frame;
-    const qreal shownWidth = doc->textWidth();
+    qreal textHeight = 0;
     if (m_wrap == Wrap::widgetWidth) {
-        doc->setTextWidth(qMax(1, width - frame));
-    } else if (doc->idealWidth() > width - frame) {
-        extra += horizontalScrollBar()->sizeHint().height();
+        // Measured on a copy: wrapping the shown document at a width the view may not
+        // get would lay it out twice per question, and its size after that depends on
+        // what it was laid out for before.
+        QTextDocument& measure = measuringDocument();
+        measure.setDefaultFont(doc->defaultFont());
+        measure.setDefaultTextOption(doc->defaultTextOption());
+        measure.setDocumentMargin(doc->documentMargin());
+        measure.setPlainText(doc->toPlainText());
+        spaceLines(measure, m_lineSpacing);
+        measure.setTextWidth(qMax(1, width - frame));
+        textHeight = measure.documentLayout()->documentSize().height();
+        measure.clear();
+    } else {
+        if (doc->idealWidth() > width - frame)
+            extra += horizontalScrollBar()->sizeHint().height();
+        textHeight = doc->documentLayout()->documentSize().height();
     }
-    const int height = int(std::ceil(doc->documentLayout()->documentSize().height())) + extra;
-    // A layout may ask about a width the view does not get: measuring must not leave
-    // the text wrapped at that width.
-    if (doc->textWidth() != shownWidth)
-        doc->setTextWidth(shownWidth);
+    const int height = int(std::ceil(textHeight)) + extra;
     return m_maxHeight > 0 ? qMin(height, m_maxHeight) : height;
+}
+
+QTextDocument& SelectableTextView::measuringDocument()
+{
+    // Views live on the main thread: one copy serves them all.
+    static QTextDocument* const document = new QTextDocument;
+    return *document;
 }
 
 bool SelectableTextView::hasHeightForWidth() const
@@ -146,6 +182,14 @@ QSize SelectableTextView::sizeHint() const
 QSize SelectableTextView::minimumSizeHint() const
 {
     return {40, sizeHint().height()};
+}
+
+void SelectableTextView::changeEvent(QEvent* event)
+{
+    // A new font or style sets the lines anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_heights.clear();
+    QTextEdit::changeEvent(event);
 }
 
 void SelectableTextView::resizeEvent(QResizeEvent* event)

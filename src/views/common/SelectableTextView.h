@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTextEdit>
 
 class QVariantAnimation;
@@ -34,6 +35,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -42,10 +44,16 @@ protected:
 private:
     void applyLineSpacing();
     int contentHeightFor(int width) const;
+    int measureContentHeight(int width) const;
+    static QTextDocument& measuringDocument();
+    static void spaceLines(QTextDocument& document, qreal spacing);
 
     Wrap m_wrap;
     int m_maxHeight;
     qreal m_lineSpacing = 0;
     bool m_followEnd = false;
     QVariantAnimation* m_scroll = nullptr;
+    // Measured heights by width, for the text and font as they are. A layout asks for the
+    // same few widths again and again; measuring lays the whole text out each time.
+    mutable QHash<int, int> m_heights;
 };

@@ -25,10 +25,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Queued layout passes run and cards that went away are deleted.
 void thoughtsSettle()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 AgentThoughtEntry thought(AgentThoughtPhase phase, const QString& text, std::optional<int> step = {},
@@ -350,3 +353,38 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Complete"));
     EXPECT_FALSE(view.liveLineScheduled());
 }
+
+namespace {
+
+// A long run's log: only the cards in and near view are built, and scrolling to the end
+// builds the newest one, so a log that grows costs the same per line however long it is.
+TEST_F(PlansThoughtsViewTest, ALongLogBuildsOnlyTheCardsNearView)
+{
+    QList<AgentThoughtEntry> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.append(thought(AgentThoughtPhase::tool, QStringLiteral("step %1 read a file").arg(i)));
+    PlansThoughtsView view(entries, true, std::nullopt, QString());
+    view.resize(480, 700);
+    view.show();
+    thoughtsSettle();
+
+    EXPECT_EQ(view.list()->height(), 420);
+    const QList<PlansThoughtCard*> first = view.list()->cards();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), 60);
+    EXPECT_EQ(first.first()->textView()->content(), QStringLiteral("step 0 read a file"));
+
+    QScrollBar* bar = view.list()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    thoughtsSettle();
+    const QList<PlansThoughtCard*> last = view.list()->cards();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_LT(last.size(), 60);
+    EXPECT_EQ(last.last()->textView()->content(), QStringLiteral("step 299 read a file"));
+    // The newest card ends at the bottom of the scrolled content, where the user sees it.
+    const QPoint end = last.last()->mapTo(view.list()->viewport(), QPoint(0, last.last()->height()));
+    EXPECT_LE(end.y(), view.list()->viewport()->height());
+    EXPECT_GT(end.y(), 0);
+}
+
+} // namespace
