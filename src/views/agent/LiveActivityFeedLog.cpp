@@ -6,6 +6,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/LiveActivityFeedLogTerminalBlock.h"
+#include "views/common/LazyRowColumn.h"
 #include "views/common/LineClampedLabel.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,14 @@ QLabel* feedLogLabel(const QString& text, const QColor& color, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     StudioStyle::setForeground(label, color);
     return label;
+}
+
+// About a caption line per 70 characters; only the order of magnitude matters until the
+// row is built and measured.
+int estimatedRowHeight(const LiveActivityFeedEntry& entry)
+{
+    const qsizetype lines = std::min<qsizetype>(12, 1 + (entry.title.size() + entry.detail.size()) / 70);
+    return int(16 * lines);
 }
 
 QFont feedLogMonospaced(const QFont& style)
@@ -79,11 +88,23 @@ LiveActivityFeedLog::LiveActivityFeedLog(const LiveState& live, LiveActivityPane
     bannerColumn->addWidget(bannerHint);
     column->addWidget(m_banner);
 
-    m_rowsBox = new QWidget(m_content);
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(4);
-    column->addWidget(m_rowsBox);
+    LazyRowColumn::Rows rows;
+    rows.make = [this](qsizetype index) {
+        FeedRow row = makeRow(m_feed.at(index));
+        m_rows.insert(row.entry.id, row);
+        return row.widget;
+    };
+    rows.estimate = [this](qsizetype index) { return estimatedRowHeight(m_feed.at(index)); };
+    rows.dropped = [this](qsizetype, QWidget* widget) {
+        for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+            if (it->widget == widget) {
+                m_rows.erase(it);
+                return;
+            }
+        }
+    };
+    m_rowsColumn = new LazyRowColumn(*this, 4, std::move(rows), m_content);
+    column->addWidget(m_rowsColumn);
 
     m_terminal = new LiveActivityFeedLogTerminalBlock(m_content);
     column->addWidget(m_terminal);
@@ -250,7 +271,7 @@ void LiveActivityFeedLog::refreshBanner()
     if (!m_live)
         return;
     m_banner->setVisible(FeedModel::showsBanner(m_live->liveActivityFeed(), m_live->terminalLog()));
-    m_rowsBox->setVisible(!m_rows.isEmpty());
+    m_rowsColumn->setVisible(!m_feed.isEmpty());
 }
 
 void LiveActivityFeedLog::syncTerminal()
@@ -267,44 +288,26 @@ void LiveActivityFeedLog::syncRows()
     if (!m_live)
         return;
     const QList<LiveActivityFeedEntry>& feed = m_live->liveActivityFeed();
-    QSet<QUuid> present;
-    present.reserve(feed.size());
-    for (const LiveActivityFeedEntry& entry : feed)
-        present.insert(entry.id);
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!present.contains(it.key())) {
-            m_rowsLayout->removeWidget(it->widget);
-            it->widget->deleteLater();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
+    QHash<QUuid, qsizetype> previous;
+    previous.reserve(m_feed.size());
+    for (qsizetype i = 0; i < m_feed.size(); ++i)
+        previous.insert(m_feed[i].id, i);
+    // A row whose entry changed in place (the heartbeat) is built again; the others stay.
+    QList<qsizetype> kept(feed.size(), -1);
+    for (qsizetype i = 0; i < feed.size(); ++i) {
+        const auto found = previous.constFind(feed[i].id);
+        if (found != previous.cend() && m_feed[*found] == feed[i])
+            kept[i] = *found;
     }
-    for (int index = 0; index < feed.size(); ++index) {
-        const LiveActivityFeedEntry& entry = feed.at(index);
-        auto found = m_rows.find(entry.id);
-        if (found != m_rows.end() && !(found->entry == entry)) {
-            // The entry changed in place (the heartbeat): only its row is built again.
-            m_rowsLayout->removeWidget(found->widget);
-            found->widget->deleteLater();
-            m_rows.erase(found);
-            found = m_rows.end();
-        }
-        if (found == m_rows.end())
-            found = m_rows.insert(entry.id, makeRow(entry));
-        QLayoutItem* item = m_rowsLayout->itemAt(index);
-        if (!item || item->widget() != found->widget) {
-            m_rowsLayout->removeWidget(found->widget);
-            m_rowsLayout->insertWidget(index, found->widget);
-        }
-    }
+    m_feed = feed;
+    m_rowsColumn->setRows(feed.size(), [&kept](qsizetype i) { return kept[i]; });
 }
 
 LiveActivityFeedLog::FeedRow LiveActivityFeedLog::makeRow(const LiveActivityFeedEntry& entry)
 {
     FeedRow row;
     row.entry = entry;
-    row.widget = new QWidget(m_rowsBox);
+    row.widget = new QWidget;
     auto* column = new QVBoxLayout(row.widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -414,13 +417,10 @@ void LiveActivityFeedLog::toggleThought(const QUuid& id)
 
 QList<QUuid> LiveActivityFeedLog::rowIDs() const
 {
-    QHash<const QWidget*, QUuid> byWidget;
-    byWidget.reserve(m_rows.size());
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        byWidget.insert(it->widget, it.key());
     QList<QUuid> ids;
-    for (int index = 0; index < m_rowsLayout->count(); ++index)
-        ids.append(byWidget.value(m_rowsLayout->itemAt(index)->widget()));
+    ids.reserve(m_feed.size());
+    for (const LiveActivityFeedEntry& entry : m_feed)
+        ids.append(entry.id);
     return ids;
 }
 

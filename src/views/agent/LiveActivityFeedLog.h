@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <optional>
 
+class LazyRowColumn;
 class LiveActivityFeedLogTerminalBlock;
 class LiveState;
 class QAbstractButton;
@@ -29,7 +30,8 @@ struct LiveActivityPanelState {
 // output as one green block, then the "live-bottom" marker. While following is on it
 // brings that marker into view whenever the engine moves on; the user scrolling away
 // (a 12-point drag, the wheel, the scroll bar, the keyboard) turns following off until
-// the next run starts. A new entry adds one row; the other rows stay as they are.
+// the next run starts. A new entry adds one row; the other rows stay as they are, and
+// only the rows in and near view are built.
 class LiveActivityFeedLog : public QScrollArea {
     Q_OBJECT
 
@@ -49,7 +51,9 @@ public:
     QWidget* banner() const { return m_banner; }
     LiveActivityFeedLogTerminalBlock* terminalBlock() const { return m_terminal; }
     QWidget* bottomMarker() const { return m_bottom; }
+    // The rows' entries in order, built or not.
     QList<QUuid> rowIDs() const;
+    // The row of `id` while it is built (it is when in or near view).
     QWidget* row(const QUuid& id) const;
     // The unfolded detail of a thought row (null for other rows).
     QWidget* thoughtDetail(const QUuid& id) const;
@@ -89,8 +93,9 @@ private:
 
     QWidget* m_content = nullptr;
     QWidget* m_banner = nullptr;
-    QWidget* m_rowsBox = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
+    LazyRowColumn* m_rowsColumn = nullptr;
+    // The entries the rows show, in order; m_rows holds the built ones.
+    QList<LiveActivityFeedEntry> m_feed;
     LiveActivityFeedLogTerminalBlock* m_terminal = nullptr;
     QWidget* m_bottom = nullptr;
     QHash<QUuid, FeedRow> m_rows;

@@ -407,3 +407,34 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     EXPECT_EQ(block->fullResets(), 2);
     EXPECT_EQ(block->toPlainText(), cut);
 }
+
+namespace {
+
+// A long run's feed builds rows only in and near view; following the run keeps the
+// newest row built and on screen, and a new entry builds that one row.
+TEST_F(LiveActivityFeedLogTest, ALongFeedBuildsOnlyTheRowsNearView)
+{
+    makeLog();
+    fillFeed(400);
+    const QList<QUuid> ids = log->rowIDs();
+    ASSERT_EQ(ids.size(), 400);
+    EXPECT_TRUE(log->isAtBottom());
+    EXPECT_EQ(log->row(ids.first()), nullptr);
+    QWidget* newest = log->row(ids.last());
+    ASSERT_NE(newest, nullptr);
+    const QPoint end = newest->mapTo(log->viewport(), QPoint(0, newest->height()));
+    EXPECT_LE(end.y(), log->viewport()->height());
+    EXPECT_GT(end.y(), 0);
+
+    engine.live().appendLiveFeedEntry(feedEntry(FeedKind::tool, QStringLiteral("Step 400")));
+    settle();
+    EXPECT_EQ(log->row(ids.last()), newest);
+    EXPECT_NE(log->row(log->rowIDs().last()), nullptr);
+
+    // Scrolled to the top by the user, the first rows are built again.
+    log->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    settle();
+    EXPECT_NE(log->row(ids.first()), nullptr);
+}
+
+} // namespace
