@@ -41,7 +41,11 @@ QString machineIdFor(const QString& source)
 
 QString machineId()
 {
-    return machineIdFor(machineIdFrom(QStringLiteral("/etc/machine-id"), QSysInfo::machineHostName()));
+    // Read once: the identifier never changes while the program runs, and the pollers
+    // that send it would otherwise read the file on every pass.
+    static const QString id =
+        machineIdFor(machineIdFrom(QStringLiteral("/etc/machine-id"), QSysInfo::machineHostName()));
+    return id;
 }
 
 } // namespace DeviceIdentity

@@ -11,6 +11,7 @@
 #include "services/account/AutoUpdateService.h"
 #include "services/cloud/ChatSessionServerSync.h"
 #include "services/cloud/DesktopWakeMonitor.h"
+#include "services/cloud/LiveScreenPublisher.h"
 #include "services/cloud/PairingCodeManager.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
@@ -18,6 +19,7 @@
 #include "services/projects/SubProjectStore.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 
 #include <QCoreApplication>
@@ -167,6 +169,61 @@ TEST_F(DesktopWakeTest, AWakeNeedsOkAndWakePendingFromSomeBase)
     cloud.clearRequests();
     EXPECT_TRUE(QCoro::waitFor(monitor.pollWakePending()));
     EXPECT_TRUE(cloud.requests().isEmpty()) << "the first pending answer ends the walk";
+}
+
+TEST_F(DesktopWakeTest, ASecondStartKeepsTheRunningPollsPeriod)
+{
+    // Start-up starts the poll before the first window and again once the workspace
+    // shows: the second call must neither add a timer nor push the next poll back.
+    const QString path = QStringLiteral("/api/studio/desktop/wake");
+    lan.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", false}}));
+    cloud.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", false}}));
+    TestClock::Scope clock;
+    DesktopWakeMonitor monitor;
+    monitor.start();
+    clock.clock().advance(std::chrono::milliseconds(2000));
+    monitor.start();
+    EXPECT_TRUE(monitor.isPolling());
+    clock.clock().advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(processEventsUntil([&] { return cloud.requests("GET", path).size() == 1; }))
+        << "the poll falls due 2.5 s after the first start";
+    EXPECT_EQ(lan.requests("GET", path).size(), 1);
+    monitor.stopTimer();
+    EXPECT_FALSE(monitor.isPolling());
+}
+
+// The live screen has no pass to make until a phone watches: the polling is on, but no
+// timer wakes the application until a pass is handed in, and none after it is taken away.
+TEST(LiveScreenPublisherTest, TheTimerRunsOnlyWhileThePollingHasAPassToMake)
+{
+    TestClock::Scope clock;
+    LiveScreenPublisher publisher;
+    publisher.machineId = QStringLiteral("MACHINE");
+    publisher.startPollingAuthorization();
+    EXPECT_TRUE(publisher.isPolling());
+    EXPECT_FALSE(publisher.isTicking());
+
+    int passes = 0;
+    publisher.setPass([&] { ++passes; });
+    EXPECT_TRUE(publisher.isTicking());
+    clock.clock().advance(std::chrono::milliseconds(LiveScreenPublisher::kPassIntervalMs * 3));
+    EXPECT_EQ(passes, 3);
+
+    publisher.setPass({});
+    EXPECT_FALSE(publisher.isTicking());
+    EXPECT_TRUE(publisher.isPolling());
+    publisher.setPass([&] { ++passes; });
+    publisher.stopTimer();
+    EXPECT_FALSE(publisher.isTicking());
+    clock.clock().advance(std::chrono::milliseconds(LiveScreenPublisher::kPassIntervalMs * 3));
+    EXPECT_EQ(passes, 3) << "stopped polling makes no pass";
+
+    // A pass handed in before the polling starts waits for it.
+    publisher.startPollingAuthorization();
+    EXPECT_TRUE(publisher.isTicking());
+    publisher.machineId.clear();
+    clock.clock().advance(std::chrono::milliseconds(LiveScreenPublisher::kPassIntervalMs));
+    EXPECT_EQ(passes, 3) << "no machine identifier, nothing published";
 }
 
 } // namespace

@@ -57,7 +57,8 @@ DesktopWakeMonitor::DesktopWakeMonitor(QObject* parent)
 
 void DesktopWakeMonitor::start()
 {
-    m_timer.reset();
+    if (m_timer)
+        return;
     m_timer = Clock::shared().repeating(std::chrono::milliseconds(kPollIntervalMs), this, [this] { (void)tick(); });
 }
 
@@ -74,11 +75,11 @@ QString DesktopWakeMonitor::wakeUrl(const QString& base, const QString& machineI
 
 QCoro::Task<bool> DesktopWakeMonitor::pollWakePending()
 {
-    const QString machineId = DeviceIdentity::machineId();
-    if (machineId.isEmpty())
-        co_return false;
     const QStringList bases = DuziveServerStore::shared().apiBases();
-    auto work = [bases, machineId] { return wakeAnyBasePending(bases, machineId); };
+    auto work = [bases] {
+        const QString machineId = DeviceIdentity::machineId();
+        return !machineId.isEmpty() && wakeAnyBasePending(bases, machineId);
+    };
     const bool pending = co_await runBlocking(this, std::move(work));
     co_return pending;
 }

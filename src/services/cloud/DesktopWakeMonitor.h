@@ -18,7 +18,9 @@ public:
     static DesktopWakeMonitor& shared();
     explicit DesktopWakeMonitor(QObject* parent = nullptr);
 
-    // (Re)starts the poll timer; the first poll comes 2.5 s later.
+    // Starts the poll timer; the first poll comes 2.5 s later. A timer already running
+    // keeps its period (start-up calls this before the first window and again once the
+    // main workspace shows).
     void start();
     bool isPolling() const { return m_timer != nullptr; }
     // Ends the poll timer (the shutdown).
