@@ -45,6 +45,7 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/chat/ChatPanelController.h"
+#include "views/workspace/AgentCenterView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,7 +106,10 @@ void say(const char* format, long long a, long long b = 0)
 void driveRun(AppUnderBench& bench, ScriptedAgentModel& model, const QString& project)
 {
     VirovedAruzazApp& app = bench.app();
-    ChatPanelController* controller = bench.window().findChild<ChatPanelController*>();
+    // The chat panel of the workspace's agent column, the one its composer sends through.
+    const AgentCenterView* column = bench.window().findChild<AgentCenterView*>();
+    ChatPanelController* controller
+        = column ? column->findChild<ChatPanelController*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!controller) {
         std::fprintf(stderr, "agent bench: no chat panel in the main window\n");
         endChild(3);
@@ -123,16 +127,9 @@ void driveRun(AppUnderBench& bench, ScriptedAgentModel& model, const QString& pr
     };
     LiveState& live = app.agent().live();
     QObject::connect(&live, &LiveState::isRunningChanged, controller, [&live, &model, typeRequest] {
-        if (live.isRunning())
-            return;
         const int taken = model.stepsTaken();
-        if (taken > kSteps) {
-            for (const ScriptedAgentModel::Sample& sample : model.samples())
-                std::printf("STEP %lld %lld %lld\n", static_cast<long long>(sample.mainCpuNs),
-                            static_cast<long long>(sample.residentBytes), static_cast<long long>(sample.wallNs));
-            say("OTHER_CHATS %lld\n", model.otherChats());
-            endChild(0);
-        }
+        if (live.isRunning() || taken > kSteps)
+            return;
         if (taken == 0) {
             std::fprintf(stderr, "agent bench: the run ended before its first model step\n");
             endChild(4);
@@ -142,14 +139,22 @@ void driveRun(AppUnderBench& bench, ScriptedAgentModel& model, const QString& pr
     });
     typeRequest(kFirstRequest);
 
-    // A run that stops asking (a question the benchmark cannot answer, a refusal) ends the
+    // Once the request of the step after the last arrived, the samples are printed; a
+    // run that stops asking (a question the benchmark cannot answer, a refusal) ends the
     // child instead of hanging it.
     std::thread([&model] {
         int last = -1;
         auto lastMove = std::chrono::steady_clock::now();
         for (;;) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             const int taken = model.stepsTaken();
+            if (taken > kSteps) {
+                for (const ScriptedAgentModel::Sample& sample : model.samples())
+                    std::printf("STEP %lld %lld %lld\n", static_cast<long long>(sample.mainCpuNs),
+                                static_cast<long long>(sample.residentBytes), static_cast<long long>(sample.wallNs));
+                say("OTHER_CHATS %lld\n", model.otherChats());
+                endChild(0);
+            }
             if (taken != last) {
                 last = taken;
                 lastMove = std::chrono::steady_clock::now();
