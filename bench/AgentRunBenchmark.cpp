@@ -43,6 +43,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/live/LiveState.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/tools/XcodeProjectNames.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/chat/ChatPanelController.h"
 #include "views/workspace/AgentCenterView.h"
@@ -76,10 +77,9 @@ constexpr auto kIdleSettle = std::chrono::seconds(5);
 constexpr auto kIdleMeasure = std::chrono::seconds(10);
 constexpr auto kStallLimit = std::chrono::seconds(120);
 
-const QString kFirstRequest = QStringLiteral(
-    "create a notes project in this folder: write each note file under notes/, read it back and list the folder, "
-    "one note after the other, and keep going until I stop you");
-const QString kContinueRequest = QStringLiteral("continue writing, reading back and listing the notes the same way");
+const QString kFirstRequest
+    = QStringLiteral("create a file note_001.md that says milk and bread, then create the next note files and check each");
+const QString kContinueRequest = QStringLiteral("create the next note files that say milk and bread and check each");
 
 bool debugging()
 {
@@ -103,7 +103,7 @@ void say(const char* format, long long a, long long b = 0)
 
 // The run: the first request once the window settled, a continuation whenever a run
 // ends short of the last step, the samples once it is taken.
-void driveRun(AppUnderBench& bench, ScriptedAgentModel& model, const QString& project)
+void driveRun(AppUnderBench& bench, ScriptedAgentModel& model)
 {
     VirovedAruzazApp& app = bench.app();
     // The chat panel of the workspace's agent column, the one its composer sends through.
@@ -117,19 +117,46 @@ void driveRun(AppUnderBench& bench, ScriptedAgentModel& model, const QString& pr
     // What a user does first: Max mode in the toolbar, the project folder opened, and
     // the agent activity panel in the centre.
     app.registry().setAgentMode(AgentMode::max);
+    // A project in the workspace's projects folder, where agents may write.
+    const QString project = ToolExecutor::defaultProjectsRoot() + QStringLiteral("/BenchNotes");
+    model.setProject(project);
     QDir().mkpath(project + QStringLiteral("/notes"));
     app.workspace().openFolder(QUrl::fromLocalFile(project), false, false);
     app.workspace().setMainPanel(MainPanel::terminal);
 
-    auto typeRequest = [controller](const QString& text) {
-        controller->setInput(text);
-        controller->submit();
-    };
     LiveState& live = app.agent().live();
-    QObject::connect(&live, &LiveState::isRunningChanged, controller, [&live, &model, typeRequest] {
+    auto typeRequest = [controller, &live](const QString& text) {
+        controller->setInput(text);
+        if (debugging())
+            std::fprintf(stderr, "agent bench: typing, can send %d\n", int(controller->canSend()));
+        controller->submit();
+        if (debugging()) {
+            QTimer::singleShot(5000, controller, [&live] {
+                std::fprintf(stderr, "agent bench: 5 s later running %d, %d messages, status %s\n", int(live.isRunning()),
+                             int(live.messages().size()), qPrintable(live.statusLine()));
+                for (const ChatMessage& message : live.messages())
+                    std::fprintf(stderr, "agent bench: message: %s\n", qPrintable(message.text.left(300)));
+            });
+        }
+    };
+    // Only the end of a run the benchmark typed counts: opening the folder switches the
+    // chat, which announces "not running" too.
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(&live, &LiveState::isRunningChanged, controller, [&live, &model, typeRequest, started] {
         const int taken = model.stepsTaken();
-        if (live.isRunning() || taken > kSteps)
+        if (live.isRunning()) {
+            *started = true;
             return;
+        }
+        if (!*started || taken > kSteps)
+            return;
+        *started = false;
+        if (debugging()) {
+            std::fprintf(stderr, "agent bench: running %d, %d messages, status %s\n", int(live.isRunning()),
+                         int(live.messages().size()), qPrintable(live.statusLine()));
+            for (const ChatMessage& message : live.messages().mid(std::max<qsizetype>(0, live.messages().size() - 4)))
+                std::fprintf(stderr, "agent bench: run ended; message: %s\n", qPrintable(message.text.left(300)));
+        }
         if (taken == 0) {
             std::fprintf(stderr, "agent bench: the run ended before its first model step\n");
             endChild(4);
@@ -137,7 +164,8 @@ void driveRun(AppUnderBench& bench, ScriptedAgentModel& model, const QString& pr
         say("RUN_END %lld\n", taken);
         QTimer::singleShot(0, [typeRequest] { typeRequest(kContinueRequest); });
     });
-    typeRequest(kFirstRequest);
+    // The folder opens and the panel changes before the user types.
+    QTimer::singleShot(2000, controller, [typeRequest] { typeRequest(kFirstRequest); });
 
     // Once the request of the step after the last arrived, the samples are printed; a
     // run that stops asking (a question the benchmark cannot answer, a refusal) ends the
@@ -169,8 +197,7 @@ void driveRun(AppUnderBench& bench, ScriptedAgentModel& model, const QString& pr
 int runChild(int argc, char** argv, const QString& mode, const QString& root)
 {
     BenchClock::markMainThread();
-    const QString project = root + QStringLiteral("/BenchProject");
-    ScriptedAgentModel model(project, kSteps);
+    ScriptedAgentModel model(kSteps);
     BenchHome home(root, model.port());
     if (!home.ok()) {
         std::fprintf(stderr, "agent bench: cannot seed the home %s\n", qPrintable(root));
@@ -209,8 +236,8 @@ int runChild(int argc, char** argv, const QString& mode, const QString& root)
     if (mode == QLatin1String("run")) {
         // The window settles first (the model list, the restored chat), as a user waits
         // for it before typing.
-        new FirstFrameWatch(&window, [&bench, &model, project] {
-            QTimer::singleShot(3000, [&bench, &model, project] { driveRun(bench, model, project); });
+        new FirstFrameWatch(&window, [&bench, &model] {
+            QTimer::singleShot(3000, [&bench, &model] { driveRun(bench, model); });
         });
         return QApplication::exec();
     }

@@ -44,8 +44,8 @@ QString latestUserText(const QJsonArray& messages)
 
 } // namespace
 
-ScriptedAgentModel::ScriptedAgentModel(QString project, int steps)
-    : m_project(std::move(project)), m_steps(steps), m_debug(qEnvironmentVariableIsSet("BENCH_DEBUG"))
+ScriptedAgentModel::ScriptedAgentModel(int steps)
+    : m_steps(steps), m_debug(qEnvironmentVariableIsSet("BENCH_DEBUG"))
 {
     m_samples.reserve(size_t(steps) + 1);
     m_server.setHandler([this](const FakeHttpServer::RecordedRequest& request) {
@@ -54,6 +54,12 @@ ScriptedAgentModel::ScriptedAgentModel(QString project, int steps)
         m_server.clearRequests();
         return answer(request);
     });
+}
+
+void ScriptedAgentModel::setProject(const QString& project)
+{
+    std::lock_guard lock(m_mutex);
+    m_project = project;
 }
 
 int ScriptedAgentModel::stepsTaken() const
@@ -77,6 +83,8 @@ int ScriptedAgentModel::otherChats() const
 FakeHttpServer::Reply ScriptedAgentModel::answer(const FakeHttpServer::RecordedRequest& request)
 {
     const Sample sample{BenchClock::mainThreadCpuNs(), BenchClock::residentBytes(), BenchClock::monotonicNs()};
+    if (m_debug)
+        std::fprintf(stderr, "bench model: %s %s\n", qPrintable(request.method), qPrintable(request.path));
     if (request.method == QLatin1String("GET") && request.path == QLatin1String("/api/tags")) {
         QJsonArray models;
         for (const char* name : kModels)
@@ -109,18 +117,20 @@ FakeHttpServer::Reply ScriptedAgentModel::answer(const FakeHttpServer::RecordedR
         return textReply(QStringLiteral("OK."));
     }
     int step = 0;
+    QString project;
     {
         std::lock_guard lock(m_mutex);
+        project = m_project;
         if (int(m_samples.size()) < m_steps + 1)
             m_samples.push_back(sample);
         step = int(m_samples.size());
     }
     if (step > m_steps)
         return textReply(QStringLiteral("All the notes are written, read back and listed. The notes project is done."));
-    return stepReply(step);
+    return stepReply(step, project);
 }
 
-FakeHttpServer::Reply ScriptedAgentModel::stepReply(int step) const
+FakeHttpServer::Reply ScriptedAgentModel::stepReply(int step, const QString& project) const
 {
     const QString note = QStringLiteral("notes/note_%1.md").arg(step, 3, 10, QLatin1Char('0'));
     const QString previous = QStringLiteral("notes/note_%1.md").arg(std::max(step - 1, 1), 3, 10, QLatin1Char('0'));
@@ -139,16 +149,16 @@ FakeHttpServer::Reply ScriptedAgentModel::stepReply(int step) const
         for (int line = 0; line < 24; ++line)
             content += QStringLiteral("- item %1.%2: milk, bread, eggs and a little more text\n").arg(step).arg(line);
         name = QStringLiteral("write_file");
-        arguments = {{"path", m_project + QLatin1Char('/') + note}, {"content", content}};
+        arguments = {{"path", project + QLatin1Char('/') + note}, {"content", content}};
         break;
     }
     case 2:
         name = QStringLiteral("read_file");
-        arguments = {{"path", m_project + QLatin1Char('/') + previous}};
+        arguments = {{"path", project + QLatin1Char('/') + previous}};
         break;
     default:
         name = QStringLiteral("run_terminal");
-        arguments = {{"command", QStringLiteral("ls -l notes")}, {"cwd", m_project}};
+        arguments = {{"command", QStringLiteral("ls -l notes")}, {"cwd", project}};
         break;
     }
     const QJsonObject call{{"function", QJsonObject{{"name", name}, {"arguments", arguments}}}};

@@ -10,7 +10,7 @@
 // The model of the agent-run benchmark, an Ollama server on 127.0.0.1 that answers at
 // once. Every agent-loop request (a chat request that offers tools) is one step: it is
 // answered with a few lines of situation and plan and one tool call, in turn write_file,
-// read_file and run_terminal on the notes folder of `project`, until `steps` steps were
+// read_file and run_terminal on the notes folder of the project, until `steps` steps were
 // taken; later loop requests get a final text. Review and helper requests get a short
 // text. When each step's request arrives, the main thread's CPU time and the resident
 // set are sampled: the difference between two samples is what the application spent on
@@ -23,7 +23,10 @@ public:
         std::int64_t wallNs = 0;
     };
 
-    ScriptedAgentModel(QString project, int steps);
+    explicit ScriptedAgentModel(int steps);
+
+    // The project folder the tool calls work in (set before the first step).
+    void setProject(const QString& project);
 
     int port() const { return m_server.port(); }
     // Steps whose request arrived so far.
@@ -34,7 +37,7 @@ public:
 
 private:
     FakeHttpServer::Reply answer(const FakeHttpServer::RecordedRequest& request);
-    FakeHttpServer::Reply stepReply(int step) const;
+    FakeHttpServer::Reply stepReply(int step, const QString& project) const;
 
     FakeHttpServer m_server;
     QString m_project;
