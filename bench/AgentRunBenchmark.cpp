@@ -466,6 +466,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 4 && QByteArray(argv[1]) == "--child")
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    // Every child, the empty window too, paints offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     return runParent();
 }
