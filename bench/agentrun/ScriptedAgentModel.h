@@ -1,0 +1,49 @@
+#pragma once
+
+#include "support/FakeHttpServer.h"
+
+#include <QString>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The model of the agent-run benchmark, an Ollama server on 127.0.0.1 that answers at
+// once. Every agent-loop request (a chat request that offers tools) is one step: it is
+// answered with a few lines of situation and plan and one tool call, in turn write_file,
+// read_file and run_terminal on the notes folder of the project, until `steps` steps were
+// taken; later loop requests get a final text. Review and helper requests get a short
+// text. When each step's request arrives, the main thread's CPU time and the resident
+// set are sampled: the difference between two samples is what the application spent on
+// one step.
+class ScriptedAgentModel {
+public:
+    struct Sample {
+        std::int64_t mainCpuNs = 0;
+        std::int64_t residentBytes = 0;
+        std::int64_t wallNs = 0;
+    };
+
+    explicit ScriptedAgentModel(int steps);
+
+    // The project folder the tool calls work in (set before the first step).
+    void setProject(const QString& project);
+
+    int port() const { return m_server.port(); }
+    // Steps whose request arrived so far.
+    int stepsTaken() const;
+    std::vector<Sample> samples() const;
+    // Chat requests that were not agent-loop steps.
+    int otherChats() const;
+
+private:
+    FakeHttpServer::Reply answer(const FakeHttpServer::RecordedRequest& request);
+    FakeHttpServer::Reply stepReply(int step, const QString& project) const;
+
+    FakeHttpServer m_server;
+    QString m_project;
+    int m_steps;
+    bool m_debug;
+    mutable std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+    int m_otherChats = 0;
+};
