@@ -38,12 +38,14 @@ void LiveActivityFeedLogTerminalBlock::showLog(const QString& log)
         QTextCursor cursor(document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(log.mid(m_shown.size()));
-    } else {
-        setPlainText(log);
-        ++m_fullResets;
+        m_shown = log;
+        fitHeight(false);
+        return;
     }
+    setPlainText(log);
+    ++m_fullResets;
     m_shown = log;
-    fitHeight();
+    fitHeight(true);
 }
 
 QSize LiveActivityFeedLogTerminalBlock::sizeHint() const
@@ -61,7 +63,7 @@ void LiveActivityFeedLogTerminalBlock::resizeEvent(QResizeEvent* event)
     QPlainTextEdit::resizeEvent(event);
     // A new width wraps the lines anew; a new height is only our own fitting.
     if (event->oldSize().width() != event->size().width())
-        fitHeight();
+        fitHeight(true);
     verticalScrollBar()->setValue(0);
 }
 
@@ -70,14 +72,26 @@ void LiveActivityFeedLogTerminalBlock::wheelEvent(QWheelEvent* event)
     event->ignore();
 }
 
-void LiveActivityFeedLogTerminalBlock::fitHeight()
+void LiveActivityFeedLogTerminalBlock::fitHeight(bool fromStart)
 {
+    if (fromStart) {
+        m_closedHeight = 0;
+        m_openBlock = 0;
+    }
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
-    qreal height = 0;
+    qreal height = m_closedHeight;
     if (layout) {
-        // One pass over the blocks; each is laid out once at the current width.
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-            height += layout->blockBoundingRect(block).height();
+        // Each block is laid out once at the current width; the blocks before the last
+        // one are done for good until the text or the width changes.
+        QTextBlock block = document()->findBlockByNumber(m_openBlock);
+        for (; block.isValid(); block = block.next()) {
+            const qreal blockHeight = layout->blockBoundingRect(block).height();
+            height += blockHeight;
+            if (block.next().isValid()) {
+                m_closedHeight += blockHeight;
+                m_openBlock = block.blockNumber() + 1;
+            }
+        }
     }
     const QMargins margins = contentsMargins();
     const int fitted = int(std::ceil(height)) + margins.top() + margins.bottom() + 2 * frameWidth();

@@ -26,9 +26,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void fitHeight();
+    // Fits the height to the lines: `fromStart` measures every block again (a new text
+    // or width); otherwise only from the last block on, which an append may have grown.
+    void fitHeight(bool fromStart);
 
     QString m_shown;
+    // The measured height of the blocks before `m_openBlock`, the first one an append
+    // can still change.
+    qreal m_closedHeight = 0;
+    int m_openBlock = 0;
     int m_fullResets = 0;
     int m_contentHeight = 0;
 };

@@ -102,6 +102,8 @@ CenterRunOutputView::CenterRunOutputView(const LiveState& live, WorkspaceStore& 
     refreshHeader();
     // The first text opens at its beginning; only later changes follow the end.
     m_shown = outputText(live.statusLine(), live.terminalLog(), workspace.rootURL().has_value());
+    m_shownStatus = live.statusLine();
+    m_shownLog = live.terminalLog();
     m_output->setPlainText(m_shown);
 }
 
@@ -137,15 +139,27 @@ void CenterRunOutputView::refreshOutput()
     const QString text = outputText(m_live->statusLine(), m_live->terminalLog(), m_workspace->rootURL().has_value());
     if (text == m_shown)
         return;
-    // A log that grew keeps what is already laid out and adds only the new tail.
+    const QString& status = m_live->statusLine();
+    const QString& log = m_live->terminalLog();
+    QTextCursor cursor(m_output->document());
     if (!m_shown.isEmpty() && text.startsWith(m_shown)) {
-        QTextCursor cursor(m_output->document());
+        // A log that grew keeps what is already laid out and adds only the new tail.
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(text.mid(m_shown.size()));
+    } else if (!m_shownStatus.isEmpty() && !status.isEmpty() && !m_shownLog.isEmpty() && log.startsWith(m_shownLog)) {
+        // The status line above the log changed, as it does at every step: only its
+        // paragraph is replaced and the log's new tail added, so a long log is not laid
+        // out again.
+        cursor.setPosition(int(outputText(m_shownStatus, {}, true).size()), QTextCursor::KeepAnchor);
+        cursor.insertText(outputText(status, {}, true));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(log.mid(m_shownLog.size()));
     } else {
         m_output->setPlainText(text);
     }
     m_shown = text;
+    m_shownStatus = status;
+    m_shownLog = log;
     QScrollBar* bar = m_output->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

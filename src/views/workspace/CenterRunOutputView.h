@@ -40,4 +40,6 @@ private:
     QToolButton* m_hide = nullptr;
     QPlainTextEdit* m_output = nullptr;
     QString m_shown; // the text last put into the output area
+    QString m_shownStatus; // the status line and terminal log it was made of
+    QString m_shownLog;
 };

@@ -400,6 +400,21 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     EXPECT_GE(block->height(), 200 * block->fontMetrics().lineSpacing() - 1);
     EXPECT_EQ(block->verticalScrollBar()->value(), 0);
 
+    // A long line that arrives in pieces grows the last block: the height is still what
+    // the whole text laid out afresh at that width needs.
+    text += QString(400, u'x');
+    engine.live().setTerminalLog(text);
+    text += QString(400, u'y') + QStringLiteral("\nend");
+    engine.live().setTerminalLog(text);
+    settle();
+    EXPECT_EQ(block->fullResets(), 1);
+    LiveActivityFeedLogTerminalBlock fresh;
+    fresh.resize(block->width(), 10);
+    fresh.show();
+    fresh.showLog(text);
+    settle();
+    EXPECT_EQ(block->height(), fresh.height());
+
     // The engine's cut starts the text anew.
     const QString cut = text.right(1000);
     engine.live().setTerminalLog(cut);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QToolButton>
 
 TEST(CenterRunOutputText, JoinsStatusAndLogOrExplainsWhatWillAppear)
@@ -86,6 +87,39 @@ TEST_F(CenterRunOutputViewTest, AChangeScrollsToTheEndButTheFirstShowingDoesNot)
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Output from builds")));
     workspace.openFolder(QUrl::fromLocalFile(testHome.home()), false, false);
     EXPECT_TRUE(view.outputArea()->toPlainText().startsWith(QStringLiteral("Ready")));
+}
+
+// Each step changes the status line above the log: the log already laid out stays
+// (a block marked before the change is the same block after it), whatever its length.
+TEST_F(CenterRunOutputViewTest, ANewStatusKeepsTheLaidOutLog)
+{
+    engine.live().setStatusLine(QStringLiteral("Step 1"));
+    engine.live().setTerminalLog(longLog(300));
+    CenterRunOutputView view(engine.live(), workspace, prefs);
+    QTextDocument* document = view.outputArea()->document();
+    const int marked = 150;
+    document->findBlockByNumber(marked).setUserState(42);
+
+    struct Change {
+        const char* name;
+        QString status;
+        QString appended;
+    };
+    const Change changes[] = {
+        {"a longer status", QStringLiteral("Step 2 of 128 — reading the project's notes"), {}},
+        {"a shorter status and a grown log", QStringLiteral("3"), QStringLiteral("\nline added")},
+        {"a status over two lines", QStringLiteral("Step 4\nwriting"), QStringLiteral("\nanother line")},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        engine.live().setStatusLine(change.status);
+        if (!change.appended.isEmpty())
+            engine.live().setTerminalLog(engine.live().terminalLog() + change.appended);
+        EXPECT_EQ(view.outputArea()->toPlainText(),
+                  CenterRunOutputView::outputText(change.status, engine.live().terminalLog(), false));
+        const int shift = int(change.status.count(u'\n'));
+        EXPECT_EQ(document->findBlockByNumber(marked + shift).userState(), 42);
+    }
 }
 
 TEST_F(CenterRunOutputViewTest, TheHeaderShowsTheSpinnerAndStatusOnlyWhileRunning)
