@@ -41,7 +41,7 @@ SelectableTextView::SelectableTextView(Wrap wrap, int maxHeight, QWidget* parent
     });
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_followEnd = false; });
     // Any change of the text or its formats makes every measured height stale.
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_heights.clear(); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { forgetHeights(); });
 }
 
 void SelectableTextView::setContent(const QString& text)
@@ -117,15 +117,22 @@ bool SelectableTextView::followsEnd() const
 
 int SelectableTextView::contentHeightFor(int width) const
 {
-    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
-        return *known;
-    // A handful of widths is what a layout asks about; past that the window is being
-    // resized and the older widths will not come back.
-    if (m_heights.size() >= 8)
-        m_heights.clear();
+    for (const MeasuredHeight& known : m_heights) {
+        if (known.width == width)
+            return known.height;
+    }
     const int height = measureContentHeight(width);
-    m_heights.insert(width, height);
+    // The layouts around a view ask about a dozen widths over and over (each level tries
+    // its own split of the space); the oldest answer makes room once they are all kept.
+    m_heights[m_nextHeight] = {width, height};
+    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
     return height;
+}
+
+void SelectableTextView::forgetHeights()
+{
+    m_heights.fill({});
+    m_nextHeight = 0;
 }
 
 int SelectableTextView::measureContentHeight(int width) const
@@ -188,7 +195,7 @@ void SelectableTextView::changeEvent(QEvent* event)
 {
     // A new font or style sets the lines anew.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_heights.clear();
+        forgetHeights();
     QTextEdit::changeEvent(event);
 }
 

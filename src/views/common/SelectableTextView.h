@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QTextEdit>
+#include <array>
+#include <limits>
 
 class QVariantAnimation;
 
@@ -45,6 +46,7 @@ private:
     void applyLineSpacing();
     int contentHeightFor(int width) const;
     int measureContentHeight(int width) const;
+    void forgetHeights();
     static QTextDocument& measuringDocument();
     static void spaceLines(QTextDocument& document, qreal spacing);
 
@@ -53,7 +55,12 @@ private:
     qreal m_lineSpacing = 0;
     bool m_followEnd = false;
     QVariantAnimation* m_scroll = nullptr;
-    // Measured heights by width, for the text and font as they are. A layout asks for the
-    // same few widths again and again; measuring lays the whole text out each time.
-    mutable QHash<int, int> m_heights;
+    // Measured heights by width, for the text and font as they are. Layouts ask for the
+    // same widths again and again; measuring lays the whole text out each time.
+    struct MeasuredHeight {
+        int width = std::numeric_limits<int>::min(); // none yet
+        int height = 0;
+    };
+    mutable std::array<MeasuredHeight, 16> m_heights{};
+    mutable std::size_t m_nextHeight = 0;
 };

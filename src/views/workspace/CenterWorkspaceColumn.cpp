@@ -124,11 +124,24 @@ void CenterWorkspaceColumn::retire(QWidget* widget)
 void CenterWorkspaceColumn::showPanel()
 {
     const CenterPanelRequest request = currentRequest();
-    retire(m_panel);
+    if (m_panel && m_shown.panel == MainPanel::terminal && request.panel != MainPanel::terminal) {
+        retire(m_keptTerminal);
+        m_layout->removeWidget(m_panel);
+        m_panel->hide();
+        m_keptTerminal = m_panel;
+    } else {
+        retire(m_panel);
+    }
     m_shown = request;
-    m_panel = m_factory->create(request, m_workspace, m_engine, this);
-    m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (request.panel == MainPanel::terminal && m_keptTerminal) {
+        m_panel = m_keptTerminal;
+        m_keptTerminal = nullptr;
+    } else {
+        m_panel = m_factory->create(request, m_workspace, m_engine, this);
+        m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
     m_layout->insertWidget(0, m_panel, 1);
+    m_panel->show();
 }
 
 void CenterWorkspaceColumn::showOutput()

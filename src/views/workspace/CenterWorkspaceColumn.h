@@ -69,5 +69,9 @@ private:
     QPointer<QWidget> m_divider;
     QPointer<CenterRunOutputView> m_output;
     CenterPanelRequest m_shown; // what m_panel was made for
+    // The live activity panel while another panel is shown: it follows the run either
+    // way, and a run that moves between the canvas and the terminal at every step would
+    // otherwise build it, with its whole log, again each time.
+    QPointer<QWidget> m_keptTerminal;
     class QVBoxLayout* m_layout = nullptr;
 };

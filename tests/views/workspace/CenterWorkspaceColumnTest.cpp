@@ -107,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOne)
+TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButTheLiveActivityWaits)
 {
     makeColumn();
     ASSERT_EQ(made->size(), 1);
@@ -126,10 +126,18 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOne)
     flushDeletes();
     EXPECT_EQ(column->currentPanel(), terminal.data());
 
-    for (MainPanel panel : {MainPanel::media, MainPanel::games, MainPanel::canvas, MainPanel::browser, MainPanel::editor})
+    QPointer<QWidget> media;
+    for (MainPanel panel : {MainPanel::media, MainPanel::games, MainPanel::canvas, MainPanel::browser, MainPanel::editor}) {
         workspace.setMainPanel(panel);
+        if (panel == MainPanel::media)
+            media = column->currentPanel();
+    }
     flushDeletes();
-    EXPECT_TRUE(terminal.isNull());
+    EXPECT_TRUE(media.isNull());
+    // The live activity panel follows the run while the others are shown: it waits,
+    // hidden, and comes back as it was instead of being built again with its whole log.
+    ASSERT_FALSE(terminal.isNull());
+    EXPECT_FALSE(terminal->isVisible());
 
     QList<MainPanel> order;
     for (const CenterPanelRequest& request : *made)
@@ -138,6 +146,11 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOne)
                                        MainPanel::canvas, MainPanel::browser, MainPanel::editor}));
     EXPECT_FALSE(made->last().welcome); // a tab is open now
     EXPECT_NE(qobject_cast<EditorAreaView*>(column->currentPanel()), nullptr);
+
+    workspace.setMainPanel(MainPanel::terminal);
+    flushDeletes();
+    EXPECT_EQ(column->currentPanel(), terminal.data());
+    EXPECT_EQ(made->size(), order.size());
 }
 
 TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
