@@ -251,17 +251,14 @@ void DeepReasoningTimelineView::applyHeader()
 void DeepReasoningTimelineView::clearBody()
 {
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        // The trace list outlives the rebuild; the rest is made again.
+        if (QWidget* widget = item->widget(); widget && widget != m_traceList)
             delete widget;
         delete item;
     }
     m_explored = nullptr;
     m_investigation = nullptr;
     m_placeholder = nullptr;
-    m_nowCard = nullptr;
-    m_nowLabel = nullptr;
-    m_rows.clear();
-    m_rowOrder.clear();
     m_nextStep = nullptr;
     m_todoMarks.clear();
     m_todoTitles.clear();
@@ -296,16 +293,19 @@ void DeepReasoningTimelineView::rebuildBody()
         m_bodyLayout->addWidget(m_investigation);
     }
     if (shown.traceList) {
-        auto* list = new QWidget(m_body);
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(6);
-        if (m_derived.focus)
-            rows->addWidget(makeNowCard(*m_derived.focus, list));
-        for (const AgentTraceEvent& event : m_derived.rows)
-            rows->addWidget(makeTraceRow(event, list));
-        m_bodyLayout->addWidget(list);
-    } else if (shown.placeholder) {
+        m_bodyLayout->addWidget(syncTraceList());
+    } else {
+        // No list: its rows go with it.
+        delete m_traceList;
+        m_traceList = nullptr;
+        m_traceRows = nullptr;
+        m_nowCard = nullptr;
+        m_nowLabel = nullptr;
+        m_rows.clear();
+        m_rowOrder.clear();
+        m_traceRowWidgets.clear();
+    }
+    if (!shown.traceList && shown.placeholder) {
         QFont italic = StudioFonts::caption();
         italic.setItalic(true);
         m_placeholder = timelineText(QStringLiteral("Building reasoning trace\u2026"), italic,
@@ -346,6 +346,56 @@ QWidget* DeepReasoningTimelineView::makeNowCard(const AgentTraceEvent& event, QW
     return card;
 }
 
+bool DeepReasoningTimelineView::isFocused(const AgentTraceEvent& event) const
+{
+    return m_inputs.isRunning && m_derived.focus && m_derived.focus->id == event.id;
+}
+
+QWidget* DeepReasoningTimelineView::syncTraceList()
+{
+    if (!m_traceList) {
+        m_traceList = new QWidget(m_body);
+        m_traceRows = new QVBoxLayout(m_traceList);
+        m_traceRows->setContentsMargins(0, 0, 0, 0);
+        m_traceRows->setSpacing(6);
+    }
+    // The list is laid out anew from its kept and new parts, in the derived order.
+    while (QLayoutItem* item = m_traceRows->takeAt(0))
+        delete item;
+    delete m_nowCard;
+    m_nowCard = nullptr;
+    m_nowLabel = nullptr;
+
+    QHash<QUuid, TraceRow> previous = std::move(m_rows);
+    const QList<QWidget*> previousWidgets = std::move(m_traceRowWidgets);
+    m_rows.clear();
+    m_rowOrder.clear();
+    m_traceRowWidgets.clear();
+    if (m_derived.focus)
+        m_traceRows->addWidget(makeNowCard(*m_derived.focus, m_traceList));
+    for (const AgentTraceEvent& event : m_derived.rows) {
+        const auto kept = previous.constFind(event.id);
+        QWidget* row = nullptr;
+        if (kept != previous.cend() && kept->event == event && kept->focused == isFocused(event)) {
+            row = kept->widget;
+            m_rows.insert(event.id, *kept);
+            m_rowOrder.append(event.id);
+            previous.erase(kept);
+        } else {
+            row = makeTraceRow(event, m_traceList);
+        }
+        m_traceRowWidgets.append(row);
+        m_traceRows->addWidget(row);
+    }
+    // Rows of events that left the last 24, or changed, go.
+    const QSet<QWidget*> kept(m_traceRowWidgets.cbegin(), m_traceRowWidgets.cend());
+    for (QWidget* widget : previousWidgets) {
+        if (!kept.contains(widget))
+            delete widget;
+    }
+    return m_traceList;
+}
+
 QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -361,8 +411,11 @@ QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, Q
     auto* label = new QHBoxLayout(button);
     label->setContentsMargins(0, 0, 0, 0);
     label->setSpacing(6);
-    const bool focused = m_inputs.isRunning && m_derived.focus && m_derived.focus->id == event.id;
+    const bool focused = isFocused(event);
     TraceRow parts;
+    parts.widget = row;
+    parts.event = event;
+    parts.focused = focused;
     parts.button = button;
     parts.label = timelineText(Model::derozuLabel(event), StudioFonts::caption(),
                                focused ? StudioTheme::primaryText() : StudioTheme::secondaryText(), button);

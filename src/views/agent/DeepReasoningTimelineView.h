@@ -79,6 +79,10 @@ private:
         QLabel* label = nullptr;
         QLabel* chevron = nullptr;
         QWidget* details = nullptr;
+        // What the row was made from: a row whose event and focus are unchanged is kept.
+        QWidget* widget = nullptr;
+        AgentTraceEvent event;
+        bool focused = false;
     };
 
     void buildHeader(QVBoxLayout* column);
@@ -88,6 +92,10 @@ private:
     void clearBody();
     QWidget* makeNowCard(const AgentTraceEvent& event, QWidget* parent);
     QWidget* makeTraceRow(const AgentTraceEvent& event, QWidget* parent);
+    // The trace list for the derived rows: the rows of unchanged events are kept, so a
+    // step that adds an event builds one row.
+    QWidget* syncTraceList();
+    bool isFocused(const AgentTraceEvent& event) const;
     QWidget* makeNextRow(QWidget* parent);
     QWidget* makeTodoBlock(QWidget* parent);
     QWidget* makeResearchBlock(QWidget* parent);
@@ -109,7 +117,10 @@ private:
     QLabel* m_placeholder = nullptr;
     QWidget* m_nowCard = nullptr;
     QLabel* m_nowLabel = nullptr;
+    QWidget* m_traceList = nullptr;
+    QVBoxLayout* m_traceRows = nullptr;
     QHash<QUuid, TraceRow> m_rows;
+    QList<QWidget*> m_traceRowWidgets; // every row of the list, in order
     QList<QUuid> m_rowOrder;
     QLabel* m_nextStep = nullptr;
     QList<QLabel*> m_todoMarks;

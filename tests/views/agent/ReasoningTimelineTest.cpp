@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,6 +311,24 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
     QAbstractButton* before = view.rowButton(detailed.id);
     view.setInputs(inputs);
     EXPECT_EQ(view.rowButton(detailed.id), before);
+
+    // A step that adds an event builds that one row (and the rows whose focus moved);
+    // the others stay the widgets they were, in order under the new "Now" card.
+    QAbstractButton* plainBefore = view.rowButton(plain.id);
+    const AgentTraceEvent status = timelineEvent(TraceKind::status, QStringLiteral("Tests passed"), QString(), QString());
+    inputs.events.append(status);
+    view.setInputs(inputs);
+    QApplication::processEvents();
+    EXPECT_EQ(view.rowIDs().size(), 4);
+    EXPECT_EQ(view.rowIDs().last(), status.id);
+    EXPECT_EQ(view.rowButton(detailed.id), before);
+    EXPECT_EQ(view.rowButton(plain.id), plainBefore);
+    EXPECT_TRUE(view.rowDetails(detailed.id)->isVisible());
+    QList<int> tops;
+    for (const QUuid& id : view.rowIDs())
+        tops << view.rowButton(id)->mapTo(&view, QPoint()).y();
+    EXPECT_TRUE(std::is_sorted(tops.cbegin(), tops.cend()));
+    EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(), tops.first());
 }
 
 TEST(ReasoningTimelineView, TodoTitlesAreStruckOnlyForTheExactStatus)
