@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <future>
 #include <gtest/gtest.h>
@@ -90,10 +91,37 @@ TEST(BrowserModule, TheBuiltLibraryLoadsWithEverySeam)
     EXPECT_TRUE(module.error().isEmpty());
 }
 
-// The panel and a tool call from a worker load the library, the page the agent's tool
-// loads shows in the panel, and the workspace given before the load learns the address.
+// The web engine frees some objects of a closed page through a base without a virtual
+// destructor, which the sanitized build reports (at the latest when the program ends, as
+// the engine closes the pages left open); the browser's own tests run with that check
+// off, and so does the test of a real page here, in a run of this program of its own.
+constexpr const char* kPageRunVariable = "DUZIVE_BROWSER_MODULE_PAGE_RUN";
+
 TEST(BrowserModule, ThePanelAndTheToolsDriveOneRealPageThroughTheLibrary)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kPageRunVariable), QStringLiteral("1"));
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("new_delete_type_mismatch=0"));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=BrowserModulePage.*"), QStringLiteral("--gtest_brief=1")});
+    ASSERT_TRUE(run.waitForFinished(600000)) << "the run did not end";
+    const QString output = QString::fromUtf8(run.readAll());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// The panel and a tool call from a worker load the library, the page the agent's tool
+// loads shows in the panel, and the workspace given before the load learns the address.
+TEST(BrowserModulePage, ThePanelAndTheToolsDriveOneRealPageThroughTheLibrary)
+{
+    if (qEnvironmentVariableIsEmpty(kPageRunVariable))
+        GTEST_SKIP() << "runs in a program of its own, started by the test of the same name";
     FakeHttpServer server;
     FakeHttpServer::Reply page;
     page.body = "<html><head><title>Lazy</title></head><body><h1 id='hello'>Loaded late</h1></body></html>";
