@@ -1,5 +1,6 @@
 #include "app/BrowserModule.h"
 
+#include "app/SharedOpenGLContext.h"
 #include "models/BrowserToolNames.h"
 #include "platform/CancelToken.h"
 #include "services/foundation/ProgramModules.h"
@@ -80,6 +81,8 @@ const BrowserModuleInterface* BrowserModule::open()
         m_error = QStringLiteral("its library \"%1\" is missing; reinstall DUZIVE.").arg(m_path);
         return nullptr;
     }
+    // The web engine looks for the application's shared OpenGL context as it loads.
+    SharedOpenGLContext::ensure();
     m_library.setFileName(m_path);
     // Every symbol is bound as the library loads, so that one the executable lacks fails
     // the load with its name instead of ending the program at its first call.

@@ -56,9 +56,6 @@ int runMode(int argc, char** argv, const CommandLineModes::Request& request)
 
 int runApplication(int argc, char** argv)
 {
-    // The browser's web engine, loaded on the browser's first use, shares its OpenGL
-    // contexts with the window's, which must be asked for before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Closing the last window is a quit request, answered by the quit coordinator; the
     // event loop ends only through it.

@@ -25,14 +25,13 @@
 
 namespace {
 
-// Before the application object exists, as the program's main() asks for it: the web
-// engine shares its contexts with the window's. It runs here without a GPU, and as root
-// its sandbox cannot start.
+// Before the web engine starts: it runs here without a GPU, and as root its sandbox
+// cannot start. The shared OpenGL context it asks for is left to the loader, as in the
+// program.
 const bool kEngineEnvironment = [] {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
 
