@@ -1,6 +1,7 @@
 #include "app/ServiceLifecycle.h"
 
 #include "app/AppHostServices.h"
+#include "app/BrowserModule.h"
 #include "app/AppWorkspaceActions.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/ServiceWiring.h"
@@ -33,7 +34,6 @@
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "views/browser/BrowserToolHandlers.h"
 #include "views/dialogs/RemoteWorkQuestion.h"
 #include "views/dialogs/WidgetDialogs.h"
 
@@ -210,7 +210,7 @@ QList<Entry> lifecycleTable()
          {}},
         // The agent's browser tools bring the browser panel forward.
         {S::mainWorkspaceShown, QStringLiteral("workspace hooks"),
-         [](C c) { BrowserWiring::installShowBrowser(*c.workspace); }, {}},
+         [](C c) { BrowserModule::shared().setShowBrowserWorkspace(*c.workspace); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("end-to-end prompt"),
          [](C c) { StartupWiring::startEndToEndPrompt(*c.agent); }, {}},
 

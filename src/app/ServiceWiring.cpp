@@ -1,5 +1,7 @@
 #include "app/ServiceWiring.h"
 
+#include "app/BrowserModule.h"
+#include "app/BrowserModulePanelMaker.h"
 #include "app/DuziveApplicationShell.h"
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
@@ -29,8 +31,6 @@
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "services/engine/ToolDeclarations.h"
-#include "views/browser/BrowserPanelMaker.h"
-#include "views/browser/BrowserToolHandlers.h"
 
 namespace ServiceWiring {
 
@@ -44,7 +44,8 @@ void install()
     SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
     // Each area declares its tools to the dispatcher before any agent can call one.
     ToolDeclarations::declareAll(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
-    ToolExecutor::registerBrowserToolHandlers(ToolRegistry::shared());
+    // The browser's tools are declared now; the browser's library loads on their first call.
+    BrowserModule::shared().registerToolHandlers(ToolRegistry::shared());
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
@@ -58,7 +59,8 @@ void install()
     ServiceRegistry::set<SshLogin>(std::make_shared<SSHHostLogin>());
     ServiceRegistry::set<ChatDirectory>(std::make_shared<ChatSessionDirectory>());
     ServiceRegistry::set<ToolExecutor::LocalChangeObserver>(std::make_shared<CloudLocalChangeObserver>());
-    ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserPanelMaker>());
+    // The browser panel's first opening loads the browser's library.
+    ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserModulePanelMaker>(BrowserModule::shared()));
 }
 
 void installEngineHooks(AgentEngine& engine)

@@ -3,6 +3,7 @@
 #include "support/ClosedModelRoutes.h"
 #include "support/ScriptedDialogs.h"
 
+#include "app/BrowserModule.h"
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/MainWindow.h"
@@ -14,7 +15,6 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "views/onboarding/AccountGateView.h"
 #include "views/onboarding/InstallRequiredView.h"
-#include "views/browser/BrowserController.h"
 #include "views/workspace/MainWorkspaceView.h"
 
 #include <QAction>
@@ -91,7 +91,6 @@ protected:
 TEST_F(ApplicationLaunchTest, LaunchesToTheWorkspaceAndEndsOnAConfirmedQuit)
 {
     LaunchEnv skipInstall("DUZIVE_SKIP_INSTALL_GATE", "1");
-    BrowserController::shared().onShowBrowser = nullptr;
     dialogs->answerQuestion(true);
 
     VirovedAruzazApp application([this] { return coordinator.requestTerminate(); });
@@ -99,8 +98,9 @@ TEST_F(ApplicationLaunchTest, LaunchesToTheWorkspaceAndEndsOnAConfirmedQuit)
     EXPECT_EQ(window.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
     EXPECT_EQ(window.root(), RootChoice::Root::mainWorkspace);
     EXPECT_NE(qobject_cast<MainWorkspaceView*>(window.rootView()), nullptr);
-    // The workspace's wiring ran when it was shown.
-    EXPECT_TRUE(static_cast<bool>(BrowserController::shared().onShowBrowser));
+    // The workspace's wiring ran when it was shown: the browser's tools bring its browser
+    // panel forward once the browser's library loads.
+    EXPECT_NE(BrowserModule::shared().showBrowserWorkspace(), nullptr);
 
     QAction* quit = launchMenuAction(window, QStringLiteral("Quit"));
     ASSERT_NE(quit, nullptr);

@@ -1,6 +1,7 @@
 #include "services/foundation/InstallFolderBuilder.h"
 
 #include "platform/PathText.h"
+#include "services/foundation/ProgramModules.h"
 #include "services/foundation/RunningBundle.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,16 @@ bool copyApplication(const Source& source, const QString& destination, QString* 
     if (!QFile::copy(executable.filePath(), PathText::join(destination, executable.fileName()))) {
         *error = QStringLiteral("The file \"%1\" couldn't be copied.").arg(executable.fileName());
         return false;
+    }
+    // The program's own libraries that it loads on first use travel with it.
+    for (const QString& module : ProgramModules::fileNames()) {
+        const QFileInfo library(executable.dir().filePath(module));
+        if (!library.isFile())
+            continue;
+        if (!QFile::copy(library.filePath(), PathText::join(destination, module))) {
+            *error = QStringLiteral("The file \"%1\" couldn't be copied.").arg(module);
+            return false;
+        }
     }
     return true;
 }

@@ -14,13 +14,15 @@ namespace InstallFolderBuilder {
 inline constexpr const char* kInstallFolderName = "DUZIVE";
 inline constexpr const char* kAppBundleName = "DUZIVE.app";
 
-// What is copied as the application. On Linux the application is its executable: the
-// libraries of its own are linked in and its resources compiled in, and what it takes
+// What is copied as the application. On Linux the application is its executable and the
+// libraries of its own that it loads on first use beside it (the rest are linked in and
+// its resources compiled in), and what it takes
 // from the system (Qt, libcurl, ...) stays where the system keeps it. An installed
 // bundle (a folder named "DUZIVE.app" holding the executable) is copied whole, with
 // whatever an install put beside the executable and its links as links; anywhere else
-// (a build folder, a folder of programs) only the executable is, into a new
-// "DUZIVE.app" folder, so that a build tree is never copied.
+// (a build folder, a folder of programs) only the executable and the libraries it loads
+// on first use (ProgramModules) are, into a new "DUZIVE.app" folder, so that a build
+// tree is never copied.
 struct Source {
     QString bundlePath;     // the folder that holds the executable
     QString executablePath; // the executable itself

@@ -84,49 +84,71 @@ QString arg(const ToolArgs& args, const char* key, const QString& fallback = {})
 
 } // namespace
 
-void registerBrowserToolHandlers(ToolRegistry& registry)
+namespace {
+
+// Every browser tool's handler, by the tool's main name.
+QList<std::pair<QString, ToolHandler>> handlerTable()
 {
-    declareBrowserTools(registry);
-    registry.setHandler(QString(BrowserTools::browserNavigate), navigate);
-    registry.setHandler(QString(BrowserTools::browserSnapshot), controllerCall([](const ToolArgs&) -> Operation {
+    QList<std::pair<QString, ToolHandler>> table;
+    table.append({QString(BrowserTools::browserNavigate), navigate});
+    table.append({QString(BrowserTools::browserSnapshot), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.snapshot(); };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserClick), controllerCall([](const ToolArgs& args) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserClick), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.click(s, t);
                      };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserFill), controllerCall([](const ToolArgs& args) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserFill), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), v = arg(args, "value")](BrowserController& b) {
                          return b.fill(s, v);
                      };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserPress), controllerCall([](const ToolArgs& args) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserPress), controllerCall([](const ToolArgs& args) -> Operation {
                      return [k = arg(args, "key", QStringLiteral("enter"))](BrowserController& b) { return b.press(k); };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserWait), controllerCall([](const ToolArgs& args) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserWait), controllerCall([](const ToolArgs& args) -> Operation {
                      const double seconds = static_cast<double>(integer(args, QStringLiteral("seconds"), 2));
                      return [seconds](BrowserController& b) { return b.wait(seconds); };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserInspect), controllerCall([](const ToolArgs& args) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserInspect), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector"), t = arg(args, "text")](BrowserController& b) {
                          return b.inspectElement(s, t);
                      };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserAudit), controllerCall([](const ToolArgs&) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserAudit), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.auditPage(); };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserQuery), controllerCall([](const ToolArgs& args) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserQuery), controllerCall([](const ToolArgs& args) -> Operation {
                      return [s = arg(args, "selector", QStringLiteral("*"))](BrowserController& b) {
                          return b.queryDOM(s);
                      };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserMeasure), controllerCall([](const ToolArgs&) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserMeasure), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.measurePage(); };
-                 }));
-    registry.setHandler(QString(BrowserTools::browserFixSuggest), controllerCall([](const ToolArgs&) -> Operation {
+                 })});
+    table.append({QString(BrowserTools::browserFixSuggest), controllerCall([](const ToolArgs&) -> Operation {
                      return [](BrowserController& b) { return b.suggestRepairs(); };
-                 }));
+                 })});
+    return table;
+}
+
+} // namespace
+
+void registerBrowserToolHandlers(ToolRegistry& registry)
+{
+    declareBrowserTools(registry);
+    for (const auto& [name, handler] : handlerTable())
+        registry.setHandler(name, handler);
+}
+
+ToolHandler browserToolHandler(const QString& name)
+{
+    for (const auto& [tool, handler] : handlerTable()) {
+        if (tool == name)
+            return handler;
+    }
+    return {};
 }
 
 } // namespace ToolExecutor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolSpec.h"
+
 class ToolRegistry;
 class WorkspaceStore;
 
@@ -10,6 +12,10 @@ namespace ToolExecutor {
 // waits there for the browser controller's answer on the main thread. Called once at
 // start-up.
 void registerBrowserToolHandlers(ToolRegistry& registry);
+
+// The handler of one browser tool by its main name, or none for another name: what the
+// program attaches, on the browser library's first use, behind the declared tools.
+ToolHandler browserToolHandler(const QString& name);
 
 } // namespace ToolExecutor
 

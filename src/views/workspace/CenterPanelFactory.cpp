@@ -12,24 +12,6 @@
 
 #include <QLabel>
 
-namespace {
-
-QWidget* centerNotAvailablePanel(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(CenterPanelFactory::notAvailableText(name), parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(StudioFonts::subheadline());
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, StudioTheme::editor());
-    label->setPalette(palette);
-    StudioStyle::setForeground(label, StudioTheme::muted());
-    return label;
-}
-
-} // namespace
-
 QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, WorkspaceStore& workspace,
                                     AgentEngine& engine, QWidget* parent)
 {
@@ -44,7 +26,21 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
     if (request.panel == MainPanel::terminal)
         return new LiveAgentActivityView(engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(),
                                          UserTaskQueue::shared(), parent);
-    return centerNotAvailablePanel(panelName(request.panel), parent);
+    return messagePanel(notAvailableText(panelName(request.panel)), parent);
+}
+
+QWidget* CenterPanelFactory::messagePanel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(StudioFonts::subheadline());
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, StudioTheme::editor());
+    label->setPalette(palette);
+    StudioStyle::setForeground(label, StudioTheme::muted());
+    return label;
 }
 
 QString CenterPanelFactory::notAvailableText(const QString& name)

@@ -39,6 +39,8 @@ public:
     virtual QWidget* create(const CenterPanelRequest& request, WorkspaceStore& workspace,
                             AgentEngine& engine, QWidget* parent);
 
+    // A panel of one centred line of text, as the column shows for a panel it cannot show.
+    static QWidget* messagePanel(const QString& text, QWidget* parent);
     // "<Name> is not available in this build yet."
     static QString notAvailableText(const QString& name);
     // The name a panel goes by in that line.

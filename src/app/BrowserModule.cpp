@@ -1,0 +1,178 @@
+#include "app/BrowserModule.h"
+
+#include "app/SharedOpenGLContext.h"
+#include "models/BrowserToolNames.h"
+#include "platform/CancelToken.h"
+#include "services/foundation/ProgramModules.h"
+#include "services/tools/BrowserToolDeclarations.h"
+#include "services/tools/TextToolHandler.h"
+#include "services/tools/ToolRegistry.h"
+#include "views/browser/BrowserModuleInterface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <chrono>
+#include <future>
+
+namespace {
+
+constexpr QLatin1StringView kBrowserToolNames[] = {
+    BrowserTools::browserNavigate, BrowserTools::browserSnapshot, BrowserTools::browserClick,
+    BrowserTools::browserFill,     BrowserTools::browserPress,    BrowserTools::browserWait,
+    BrowserTools::browserInspect,  BrowserTools::browserAudit,    BrowserTools::browserQuery,
+    BrowserTools::browserMeasure,  BrowserTools::browserFixSuggest,
+};
+
+const QString& cancelledText()
+{
+    static const QString text = QStringLiteral("Error: cancelled");
+    return text;
+}
+
+} // namespace
+
+BrowserModule& BrowserModule::shared()
+{
+    static BrowserModule module(defaultPath());
+    return module;
+}
+
+QString BrowserModule::defaultPath()
+{
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return QDir(folder).filePath(QLatin1String(ProgramModules::kBrowserModule));
+}
+
+BrowserModule::BrowserModule(QString path) : m_path(std::move(path)) {}
+
+QString BrowserModule::unavailableText(const QString& reason)
+{
+    return QStringLiteral("The browser could not be loaded: ") + reason;
+}
+
+QString BrowserModule::unavailableToolText(const QString& reason)
+{
+    return QStringLiteral("Error: the browser could not be loaded: ") + reason;
+}
+
+const BrowserModuleInterface* BrowserModule::load()
+{
+    if (const BrowserModuleInterface* seams = m_seams.load(std::memory_order_acquire))
+        return seams;
+    // One try only: a library that loaded but was refused has run its start-up code (the
+    // web engine's among it), so it is never unloaded and loaded again.
+    if (m_tried)
+        return nullptr;
+    m_tried = true;
+    const BrowserModuleInterface* seams = open();
+    if (!seams)
+        return nullptr;
+    m_seams.store(seams, std::memory_order_release);
+    if (m_workspace)
+        seams->installShowBrowser(*m_workspace);
+    return seams;
+}
+
+const BrowserModuleInterface* BrowserModule::open()
+{
+    if (!QFileInfo(m_path).isFile()) {
+        m_error = QStringLiteral("its library \"%1\" is missing; reinstall DUZIVE.").arg(m_path);
+        return nullptr;
+    }
+    // The web engine looks for the application's shared OpenGL context as it loads.
+    SharedOpenGLContext::ensure();
+    m_library.setFileName(m_path);
+    // Every symbol is bound as the library loads, so that one the executable lacks fails
+    // the load with its name instead of ending the program at its first call.
+    m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!m_library.load()) {
+        m_error = m_library.errorString();
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<BrowserModuleEntry>(m_library.resolve(kBrowserModuleEntry));
+    if (!entry) {
+        m_error = QStringLiteral("\"%1\" has no entry point %2.").arg(m_path, QLatin1String(kBrowserModuleEntry));
+        return nullptr;
+    }
+    const BrowserModuleInterface* seams = entry();
+    if (!seams || seams->version != BrowserModuleInterface::kVersion || !seams->panelMaker || !seams->toolHandler
+        || !seams->installShowBrowser) {
+        m_error = QStringLiteral("\"%1\" belongs to another build of DUZIVE; reinstall DUZIVE.").arg(m_path);
+        return nullptr;
+    }
+    return seams;
+}
+
+const BrowserModuleInterface* BrowserModule::loadFromAnyThread(const CancelToken* cancel, QString* error)
+{
+    if (const BrowserModuleInterface* seams = m_seams.load(std::memory_order_acquire))
+        return seams;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        *error = QStringLiteral("the application is not running.");
+        return nullptr;
+    }
+    if (QThread::currentThread() == application->thread()) {
+        const BrowserModuleInterface* seams = load();
+        if (!seams)
+            *error = m_error;
+        return seams;
+    }
+
+    struct Outcome {
+        const BrowserModuleInterface* seams = nullptr;
+        QString error;
+    };
+    auto promise = std::make_shared<std::promise<Outcome>>();
+    std::future<Outcome> answer = promise->get_future();
+    // The module object outlives every call (the program's one is never destroyed).
+    QMetaObject::invokeMethod(
+        application,
+        [this, promise] {
+            const BrowserModuleInterface* seams = load();
+            promise->set_value({seams, seams ? QString() : m_error});
+        },
+        Qt::QueuedConnection);
+    while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (cancel && cancel->isCancelled()) {
+            *error = cancelledText();
+            return nullptr;
+        }
+    }
+    Outcome outcome = answer.get();
+    if (!outcome.seams)
+        *error = outcome.error;
+    return outcome.seams;
+}
+
+void BrowserModule::setShowBrowserWorkspace(WorkspaceStore& workspace)
+{
+    m_workspace = &workspace;
+    if (const BrowserModuleInterface* seams = m_seams.load(std::memory_order_acquire))
+        seams->installShowBrowser(workspace);
+}
+
+void BrowserModule::registerToolHandlers(ToolRegistry& registry)
+{
+    // Declared now, so that the model sees the browser tools from its first request.
+    ToolExecutor::declareBrowserTools(registry);
+    for (const QLatin1StringView name : kBrowserToolNames) {
+        registry.setHandler(QString(name), [this, tool = QString(name)](const ToolExecutor::ToolCall& call) {
+            return runTool(tool, call);
+        });
+    }
+}
+
+ToolResult BrowserModule::runTool(const QString& name, const ToolExecutor::ToolCall& call)
+{
+    QString error;
+    const BrowserModuleInterface* seams = loadFromAnyThread(call.cancel, &error);
+    if (!seams)
+        return ToolExecutor::resultFromText(error == cancelledText() ? error : unavailableToolText(error));
+    const ToolExecutor::ToolHandler handler = seams->toolHandler(name);
+    if (!handler)
+        return ToolExecutor::resultFromText(unavailableToolText(QStringLiteral("it has no tool %1.").arg(name)));
+    return handler(call);
+}

@@ -1,0 +1,27 @@
+# Fails when the program maps at start-up a library it loads only on first use: the web
+# engine comes with the browser's library, never with the executable. Reads the
+# libraries the dynamic loader maps for the program, its own and theirs (ldd), without
+# running it.
+#
+#   cmake -DPROGRAM=<duzive> -DMODULE=<duzive-browser.so> -P CheckStartupLibraries.cmake
+if(NOT PROGRAM OR NOT MODULE)
+  message(FATAL_ERROR "PROGRAM and MODULE are required")
+endif()
+
+function(mapped_libraries file out)
+  execute_process(COMMAND ldd "${file}" RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE listing)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ldd ${file} failed:\n${listing}")
+  endif()
+  set(${out} "${listing}" PARENT_SCOPE)
+endfunction()
+
+mapped_libraries("${PROGRAM}" program)
+if(program MATCHES "libQt6WebEngine[A-Za-z]*\\.so")
+  message(FATAL_ERROR "${PROGRAM} maps the web engine at start-up:\n${program}")
+endif()
+# The check means something only while the browser's library does bring the web engine.
+mapped_libraries("${MODULE}" module)
+if(NOT module MATCHES "libQt6WebEngineWidgets\\.so")
+  message(FATAL_ERROR "${MODULE} does not bring the web engine:\n${module}")
+endif()
