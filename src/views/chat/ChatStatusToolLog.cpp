@@ -4,7 +4,7 @@
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatStatusRules.h"
-#include "views/common/SelectableTextView.h"
+#include "views/common/LogTailView.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,12 +15,13 @@ ChatStatusToolLog::ChatStatusToolLog(const LiveState& live, QWidget* parent)
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, this);
+    m_text = new LogTailView(this);
+    // Mouse selection only: keyboard selection would draw a text cursor in the card.
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(StudioFonts::monospaced(13));
-    m_text->setTextColor(StudioTheme::muted());
-    m_text->setFrameShape(QFrame::NoFrame);
-    m_text->viewport()->setAutoFillBackground(false);
-    m_text->setStyleSheet(QStringLiteral("background: transparent;"));
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::Text, StudioTheme::muted());
+    m_text->setPalette(palette);
     stack->addWidget(m_text);
 
     m_pending = new QTimer(this);
@@ -37,7 +38,5 @@ ChatStatusToolLog::ChatStatusToolLog(const LiveState& live, QWidget* parent)
 void ChatStatusToolLog::refresh()
 {
     m_pending->stop();
-    const QString text = ChatStatusRules::toolLogText(m_live.terminalLog());
-    if (m_text->content() != text)
-        m_text->setContent(text);
+    m_text->showLog(ChatStatusRules::toolLogText(m_live.terminalLog()));
 }

@@ -4,11 +4,12 @@
 
 class LiveState;
 class QTimer;
-class SelectableTextView;
+class LogTailView;
 
 // The "Tools log" card's text: the engine's whole tool output, selectable, or a
 // placeholder while there is none. Output streams in many small pieces, so the text is
-// redrawn at most once per `kRefreshMs` rather than for every piece.
+// redrawn at most once per `kRefreshMs` rather than for every piece, and a log that grew
+// only has its new tail added.
 class ChatStatusToolLog : public QWidget {
     Q_OBJECT
 public:
@@ -16,12 +17,12 @@ public:
 
     explicit ChatStatusToolLog(const LiveState& live, QWidget* parent = nullptr);
 
-    SelectableTextView* textView() const { return m_text; }
+    LogTailView* textView() const { return m_text; }
     // Shows the engine's log now (tests, and the coalescing timer).
     void refresh();
 
 private:
     const LiveState& m_live;
-    SelectableTextView* m_text = nullptr;
+    LogTailView* m_text = nullptr;
     QTimer* m_pending = nullptr;
 };

@@ -17,7 +17,7 @@
 #include "views/chat/ChatStatusToolLog.h"
 #include "views/chat/ChatStatusWorkerRows.h"
 #include "views/chat/ChatTodoPanel.h"
-#include "views/common/SelectableTextView.h"
+#include "views/common/LogTailView.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST_F(ChatPanelTest, FreshEngineShowsEveryCardInOrderWithItsIdleText)
     EXPECT_TRUE(column->todos()->isEmbedded());
     EXPECT_TRUE(column->todos()->isExpanded());
     EXPECT_FALSE(column->todos()->isAddSheetShown());
-    EXPECT_EQ(column->toolLog()->textView()->content(),
+    EXPECT_EQ(column->toolLog()->textView()->toPlainText(),
               QStringLiteral("Tool output appears here when agent runs commands…"));
 }
 
@@ -236,8 +236,15 @@ TEST_F(ChatPanelTest, ToolsLogShowsTheWholeOutputOnceItSettles)
     engine.terminalStream().appendTerminalStream(QStringLiteral("$ swift build\n"));
     engine.terminalStream().appendTerminalStream(QStringLiteral("Compiling <App> 1/3\n"));
     column->toolLog()->refresh();
-    EXPECT_EQ(column->toolLog()->textView()->content(), engine.live().terminalLog());
-    EXPECT_TRUE(column->toolLog()->textView()->content().contains(QStringLiteral("Compiling <App> 1/3")));
+    EXPECT_EQ(column->toolLog()->textView()->toPlainText(), engine.live().terminalLog());
+    EXPECT_TRUE(column->toolLog()->textView()->toPlainText().contains(QStringLiteral("Compiling <App> 1/3")));
+
+    // More output only adds its tail: the log already shown is not put in again.
+    const int resets = column->toolLog()->textView()->fullResets();
+    engine.terminalStream().appendTerminalStream(QStringLiteral("Compiling <App> 2/3\n"));
+    column->toolLog()->refresh();
+    EXPECT_EQ(column->toolLog()->textView()->toPlainText(), engine.live().terminalLog());
+    EXPECT_EQ(column->toolLog()->textView()->fullResets(), resets);
 }
 
 } // namespace

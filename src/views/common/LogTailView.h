@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// A growing log as selectable plain text, as tall as its wrapped lines so that the
+// scroll area around it moves it. A log that grew from the text shown only gets its new
+// tail appended and only the lines an append can change measured, so a long log is
+// neither laid out nor measured again on every line.
+class LogTailView : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit LogTailView(QWidget* parent = nullptr);
+
+    void showLog(const QString& log);
+    const QString& shownLog() const { return m_shown; }
+    // Times the whole text was put in anew (a tail append is not one).
+    int fullResets() const { return m_fullResets; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The surrounding area scrolls, never the log itself.
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // Fits the height to the lines: `fromStart` measures every block again (a new text,
+    // width or font); otherwise only from the last block on, which an append may grow.
+    void fitHeight(bool fromStart);
+
+    QString m_shown;
+    int m_fullResets = 0;
+    int m_contentHeight = 0;
+    // The measured height of the blocks before `m_openBlock`, the first one an append
+    // can still change.
+    qreal m_closedHeight = 0;
+    int m_openBlock = 0;
+};
