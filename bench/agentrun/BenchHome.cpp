@@ -1,5 +1,7 @@
 #include "BenchHome.h"
 
+#include <string_view>
+
 #include "services/chat/ChatSessionStore.h"
 
 #include <QDir>
@@ -64,15 +66,20 @@ BenchHome::BenchHome(const QString& root, int modelPort) : m_root(root)
 
 void BenchHome::enter() const
 {
-    for (const char* name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
-        qunsetenv(name);
+    // A child started by hand on a display (QT_QPA_PLATFORM=xcb) keeps it, to be watched.
+    const bool watched = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    for (const char* name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!watched || std::string_view(name) != "DISPLAY")
+            qunsetenv(name);
+    }
     const QByteArray root = QFile::encodeName(m_root);
     qputenv("HOME", root);
     qputenv("XDG_CONFIG_HOME", root + "/.config");
     qputenv("XDG_DATA_HOME", root + "/.local/share");
     qputenv("XDG_STATE_HOME", root + "/.local/state");
     qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!watched)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("DUZIVE_SKIP_INSTALL_GATE", "1");
     qputenv("LANG", "C.UTF-8");
 }

@@ -371,8 +371,13 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
     m_rows.clear();
     m_rowOrder.clear();
     m_traceRowWidgets.clear();
-    if (m_derived.focus)
-        m_traceRows->addWidget(makeNowCard(*m_derived.focus, m_traceList));
+    // New parts of a list already on screen are shown at once: a layout would show
+    // them only once the event loop comes round, after the space was laid out for them.
+    if (m_derived.focus) {
+        QWidget* now = makeNowCard(*m_derived.focus, m_traceList);
+        m_traceRows->addWidget(now);
+        now->show();
+    }
     for (const AgentTraceEvent& event : m_derived.rows) {
         const auto kept = previous.constFind(event.id);
         QWidget* row = nullptr;
@@ -386,6 +391,7 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
         }
         m_traceRowWidgets.append(row);
         m_traceRows->addWidget(row);
+        row->show();
     }
     // Rows of events that left the last 24, or changed, go.
     const QSet<QWidget*> kept(m_traceRowWidgets.cbegin(), m_traceRowWidgets.cend());

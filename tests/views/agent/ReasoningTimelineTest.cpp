@@ -329,6 +329,10 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
         tops << view.rowButton(id)->mapTo(&view, QPoint()).y();
     EXPECT_TRUE(std::is_sorted(tops.cbegin(), tops.cend()));
     EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(), tops.first());
+    // The new "Now" card is drawn whole, not squeezed into the space of the old one.
+    EXPECT_TRUE(view.nowCard()->isVisible());
+    EXPECT_GE(view.nowCard()->height(), view.nowCard()->sizeHint().height());
+    EXPECT_GE(view.nowLabel()->height(), view.nowLabel()->fontMetrics().height());
 }
 
 TEST(ReasoningTimelineView, TodoTitlesAreStruckOnlyForTheExactStatus)
