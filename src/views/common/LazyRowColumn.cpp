@@ -28,7 +28,8 @@ LazyRowColumn::LazyRowColumn(QScrollArea& scroll, int spacing, Rows rows, QWidge
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAutoFillBackground(false);
-    m_scroll.viewport()->installEventFilter(this);
+    m_viewport = m_scroll.viewport();
+    m_viewport->installEventFilter(this);
     connect(m_scroll.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refresh(); });
 }
 
@@ -130,7 +131,9 @@ bool LazyRowColumn::event(QEvent* event)
 
 bool LazyRowColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scroll.viewport() && event->type() == QEvent::Resize)
+    // The stored viewport, not the scroll area's: events still come while the scroll
+    // area is being destroyed around its viewport.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         refresh();
     return QWidget::eventFilter(watched, event);
 }

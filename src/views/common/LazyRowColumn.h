@@ -72,6 +72,7 @@ private:
     int measure(const QWidget* row, int width) const;
 
     QScrollArea& m_scroll;
+    QPointer<QWidget> m_viewport;
     int m_spacing;
     Rows m_rows;
     QList<Slot> m_slots;
