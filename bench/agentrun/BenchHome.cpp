@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "services/chat/ChatSessionStore.h"
+#include "support/TestChatMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,16 +17,6 @@ namespace {
 QJsonObject entry(const char* type, const QJsonValue& value)
 {
     return QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("value"), value}};
-}
-
-StoredChatMessage storedMessage(const QString& role, const QString& text, const QDateTime& date)
-{
-    StoredChatMessage message;
-    message.id = QUuid::createUuid();
-    message.role = role;
-    message.text = text;
-    message.date = date;
-    return message;
 }
 
 } // namespace
@@ -91,8 +82,8 @@ bool BenchHome::seedHistory(int chats, int longChat)
     for (int chat = 0; chat < chats; ++chat) {
         date = date.addSecs(60);
         const QList<StoredChatMessage> messages{
-            storedMessage(QStringLiteral("user"), QStringLiteral("Question %1: what does the notes file hold?").arg(chat), date),
-            storedMessage(QStringLiteral("assistant"), QStringLiteral("It lists the milk and the bread (answer %1).").arg(chat), date)};
+            testStoredChatMessage(QStringLiteral("user"), QStringLiteral("Question %1: what does the notes file hold?").arg(chat), date),
+            testStoredChatMessage(QStringLiteral("assistant"), QStringLiteral("It lists the milk and the bread (answer %1).").arg(chat), date)};
         store.saveMessages(messages, QUuid::createUuid(), std::nullopt, QStringLiteral("Chat %1").arg(chat));
     }
     QList<StoredChatMessage> messages;
@@ -100,7 +91,7 @@ bool BenchHome::seedHistory(int chats, int longChat)
     for (int i = 0; i < longChat; ++i) {
         date = date.addSecs(1);
         const bool user = i % 2 == 0;
-        messages.append(storedMessage(
+        messages.append(testStoredChatMessage(
             user ? QStringLiteral("user") : QStringLiteral("assistant"),
             user ? QStringLiteral("Step %1: add the next section to the notes.").arg(i)
                  : QStringLiteral("Added section %1 to notes.md with **three** items:\n- milk\n- bread\n- `eggs`\n").arg(i),

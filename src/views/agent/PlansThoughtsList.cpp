@@ -65,9 +65,8 @@ void PlansThoughtsList::setEntries(const QList<AgentThoughtEntry>& entries)
         }
     }
     m_entries = entries;
+    // A new height reaches the list through the column's signal.
     m_column->setRows(entries.size(), [&taken](qsizetype i) { return taken[i]; });
-    fitColumn();
-    updateGeometry();
 }
 
 QList<PlansThoughtCard*> PlansThoughtsList::cards() const

@@ -1,5 +1,7 @@
 #include "views/chat/ChatTranscriptRowStack.h"
 
+#include "views/common/LazyRowColumn.h"
+
 #include <QEasingCurve>
 #include <QEvent>
 #include <QHash>
@@ -312,12 +314,7 @@ int ChatTranscriptRowStack::rowWidth(const QWidget* row, int available) const
 
 int ChatTranscriptRowStack::measure(const QWidget* row, int available) const
 {
-    if (!isDrawn(row))
-        return 0;
-    int height = row->hasHeightForWidth() ? row->heightForWidth(rowWidth(row, available)) : -1;
-    if (height < 0)
-        height = row->sizeHint().height();
-    return std::clamp(height, row->minimumHeight(), std::max(row->minimumHeight(), row->maximumHeight()));
+    return LazyRowColumn::rowHeight(row, rowWidth(row, available));
 }
 
 bool ChatTranscriptRowStack::isDrawn(const QWidget* row)

@@ -97,7 +97,7 @@ int LazyRowColumn::heightForWidth(int width) const
     int total = 0;
     bool first = true;
     for (const Slot& slot : m_slots) {
-        const int height = slot.widget ? measure(slot.widget, width) : slot.height;
+        const int height = slot.widget ? rowHeight(slot.widget, width) : slot.height;
         if (slot.widget && !isDrawn(slot.widget))
             continue;
         total += (first ? 0 : m_spacing) + height;
@@ -149,7 +149,7 @@ bool LazyRowColumn::relayout()
                 slot.y = total;
                 continue;
             }
-            slot.height = measure(slot.widget, width);
+            slot.height = rowHeight(slot.widget, width);
         }
         if (!first)
             total += m_spacing;
@@ -209,7 +209,7 @@ void LazyRowColumn::drop(qsizetype index)
     row->deleteLater();
 }
 
-int LazyRowColumn::measure(const QWidget* row, int width) const
+int LazyRowColumn::rowHeight(const QWidget* row, int width)
 {
     if (!isDrawn(row))
         return 0;

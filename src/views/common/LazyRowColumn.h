@@ -43,6 +43,10 @@ public:
     // current scroll position, until that settles.
     void refresh();
 
+    // The height a row takes at `width`: its height for that width, else its size hint,
+    // within its minimum and maximum; nothing while it is hidden.
+    static int rowHeight(const QWidget* row, int width);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -69,7 +73,6 @@ private:
     // row was built or dropped.
     bool updateWindow();
     void drop(qsizetype index);
-    int measure(const QWidget* row, int width) const;
 
     QScrollArea& m_scroll;
     QPointer<QWidget> m_viewport;
