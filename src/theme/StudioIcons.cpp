@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 // The resources live in a static library: register them before the first lookup, as
@@ -38,7 +39,17 @@ QPixmap pixmap(const QString& name, const QColor& color, int size)
     registerIconResources();
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const int pixels = qMax(1, qRound(size * ratio));
-    QPixmap result(pixels, pixels);
+    // Views rebuilt while an agent runs ask for the same few icons over and over; an SVG
+    // rendered once per name, colour and size is kept in Qt's pixmap cache.
+    const QString key = QStringLiteral("studio-icon:%1:%2:%3:")
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(pixels)
+                            .arg(ratio)
+                        + name;
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = QPixmap(pixels, pixels);
     result.fill(Qt::transparent);
 
     if (!exists(name)) {
@@ -54,6 +65,7 @@ QPixmap pixmap(const QString& name, const QColor& color, int size)
         painter.fillRect(result.rect(), color);
     }
     result.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

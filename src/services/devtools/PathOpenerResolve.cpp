@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "services/devtools/PathOpenerSearch.h"
 #include "platform/ServiceRegistry.h"
+#include "services/foundation/KeywordMatch.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/media/MediaConfig.h"
 #include "services/projects/ProjectDiscovery.h"
@@ -57,10 +58,7 @@ bool openerContainsAny(const QString& lower, std::initializer_list<const char*> 
 
 bool openerHasWholeWord(const QString& lower, const QString& word)
 {
-    const QRegularExpression expression(QStringLiteral("\\b") + QRegularExpression::escape(word) + QStringLiteral("\\b"),
-                                        QRegularExpression::CaseInsensitiveOption
-                                            | QRegularExpression::UseUnicodePropertiesOption);
-    return expression.isValid() ? expression.match(lower).hasMatch() : lower.contains(word.toLower());
+    return KeywordMatch::containsWord(lower.toLower(), word.toLower());
 }
 
 bool openerIsVoiceRecorderRequest(const QString& lower)

@@ -2,6 +2,47 @@
 
 namespace KeywordMatch {
 
+namespace {
+
+bool isWordCharacter(char32_t code)
+{
+    return code == U'_' || QChar::isLetterOrNumber(code);
+}
+
+// The character that ends just before `at` and the one that starts at `at`, as whole
+// code points, are of different kinds; the text's ends count as non-word.
+bool isWordBoundary(QStringView text, qsizetype at)
+{
+    bool before = false;
+    if (at > 0) {
+        char32_t code = text[at - 1].unicode();
+        if (at > 1 && QChar::isLowSurrogate(code) && text[at - 2].isHighSurrogate())
+            code = QChar::surrogateToUcs4(text[at - 2], text[at - 1]);
+        before = isWordCharacter(code);
+    }
+    bool after = false;
+    if (at < text.size()) {
+        char32_t code = text[at].unicode();
+        if (at + 1 < text.size() && QChar::isHighSurrogate(code) && text[at + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(text[at], text[at + 1]);
+        after = isWordCharacter(code);
+    }
+    return before != after;
+}
+
+} // namespace
+
+bool containsWord(QStringView text, QStringView word)
+{
+    if (word.isEmpty())
+        return false;
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        if (isWordBoundary(text, at) && isWordBoundary(text, at + word.size()))
+            return true;
+    }
+    return false;
+}
+
 bool containsAny(const QString& text, List needles)
 {
     for (const char* needle : needles) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <initializer_list>
 
@@ -16,6 +17,11 @@ bool startsWithAny(const QString& text, List prefixes);
 bool equalsAny(const QString& text, List candidates);
 // Every needle occurs in the text.
 bool containsAll(const QString& text, List needles);
+// `word` occurs in the text as a whole word: the characters on either side of it are not
+// of the same kind (word or not) as its own first and last characters, as the regular
+// expression \bword\b decides with Unicode properties; word characters are letters,
+// digits and the underscore. One linear pass, nothing compiled per call.
+bool containsWord(QStringView text, QStringView word);
 // Without the characters that `strip` accepts at both ends.
 QString trimmedWhere(const QString& text, const std::function<bool(QChar)>& strip);
 // Trimmed of punctuation characters (general category P) and of white space at both

@@ -2,7 +2,6 @@
 
 #include "services/foundation/KeywordMatch.h"
 
-#include <QRegularExpression>
 
 namespace IntentLexicon {
 
@@ -19,15 +18,7 @@ const QSet<QString>& casualGreetings()
 
 bool containsWordIgnoringCase(const QString& text, const QString& word)
 {
-    const QString lowerWord = word.toLower();
-    const QRegularExpression pattern(QStringLiteral("\\b") + QRegularExpression::escape(lowerWord)
-                                         + QStringLiteral("\\b"),
-                                     QRegularExpression::CaseInsensitiveOption
-                                         | QRegularExpression::UseUnicodePropertiesOption);
-    const QString lowerText = text.toLower();
-    if (!pattern.isValid())
-        return lowerText.contains(lowerWord);
-    return pattern.match(lowerText).hasMatch();
+    return KeywordMatch::containsWord(text.toLower(), word.toLower());
 }
 
 namespace {

@@ -73,9 +73,7 @@ bool isStopWord(const QString& word) { return stopWords().contains(word.toLower(
 
 bool containsWord(const QString& text, const QString& word)
 {
-    const QRegularExpression pattern(QStringLiteral("\\b") + QRegularExpression::escape(word) + QStringLiteral("\\b"),
-                                     QRegularExpression::UseUnicodePropertiesOption);
-    return pattern.isValid() && pattern.match(text).hasMatch();
+    return KeywordMatch::containsWord(text, word);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/common/HeightCachedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ AgentSectionCard::AgentSectionCard(const QString& title, const std::optional<QSt
         m_icon->setFixedWidth(iconBoxWidth);
         header->addWidget(m_icon, 0, Qt::AlignVCenter);
     }
-    m_title = new QLabel(this);
+    m_title = new HeightCachedLabel(this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
     // A narrow column wraps the title instead of cutting it.

@@ -5,6 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuSpinningDots.h"
+#include "views/common/HeightCachedLabel.h"
 #include "views/common/SelectableTextView.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/common/PlainButton.h"
@@ -31,7 +32,7 @@ constexpr int kTimelineResearchFoldMs = 250;
 
 QLabel* timelineText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new HeightCachedLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     StudioStyle::setForeground(label, color);

@@ -5,6 +5,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/DerozuTaskRowView.h"
+#include "views/common/HeightCachedLabel.h"
 #include "views/common/PlainButton.h"
 
 #include <QHBoxLayout>
@@ -181,7 +182,7 @@ void DerozuLiveChatPanel::buildLegacy()
         auto* entry = new QHBoxLayout;
         entry->setSpacing(6);
         entry->addWidget(new LivePanelDot(LiveModel::dotColor(line.kind), m_legacyLines), 0, Qt::AlignTop);
-        auto* text = new QLabel(line.text, m_legacyLines);
+        auto* text = new HeightCachedLabel(line.text, m_legacyLines);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setFont(StudioFonts::caption());

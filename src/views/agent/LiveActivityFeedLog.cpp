@@ -6,6 +6,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/LiveActivityFeedLogTerminalBlock.h"
+#include "views/common/HeightCachedLabel.h"
 #include "views/common/LazyRowColumn.h"
 #include "views/common/LineClampedLabel.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 QLabel* feedLogLabel(const QString& text, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new HeightCachedLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     StudioStyle::setForeground(label, color);
     return label;

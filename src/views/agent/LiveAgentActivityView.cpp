@@ -212,11 +212,11 @@ LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunControlle
 
     connect(&live, &LiveState::isRunningChanged, this, [this] {
         refreshHeader();
-        refreshReasoning();
+        scheduleReasoning();
     });
     connect(&live, &LiveState::compactLiveStatusChanged, this, [this] {
         refreshHeader();
-        refreshReasoning();
+        scheduleReasoning();
     });
     connect(&live, &LiveState::workingTasksChanged, this, [this] {
         refreshHeader();
@@ -226,8 +226,8 @@ LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunControlle
     for (auto signal : {&LiveState::traceEventsChanged, &LiveState::thoughtHeaderSecondsChanged,
                         &LiveState::plannedNextStepChanged, &LiveState::researchPreviewChanged,
                         &LiveState::exploredSummaryLineChanged})
-        connect(&live, signal, this, &LiveAgentActivityView::refreshReasoning);
-    connect(&todos, &UserTaskQueue::itemsChanged, this, &LiveAgentActivityView::refreshReasoning);
+        connect(&live, signal, this, &LiveAgentActivityView::scheduleReasoning);
+    connect(&todos, &UserTaskQueue::itemsChanged, this, &LiveAgentActivityView::scheduleReasoning);
 
     refreshHeader();
     refreshReasoning();
@@ -251,8 +251,19 @@ void LiveAgentActivityView::refreshHeader()
     m_badge->setText(badge.value_or(QString()));
 }
 
+void LiveAgentActivityView::scheduleReasoning()
+{
+    // A step publishes its trace events, next step and status one signal at a time; the
+    // timeline takes them in one pass once the engine has published them all.
+    if (m_reasoningScheduled)
+        return;
+    m_reasoningScheduled = true;
+    QMetaObject::invokeMethod(this, &LiveAgentActivityView::refreshReasoning, Qt::QueuedConnection);
+}
+
 void LiveAgentActivityView::refreshReasoning()
 {
+    m_reasoningScheduled = false;
     if (!m_live || !m_todos)
         return;
     const bool shown = ActivityModel::showsReasoningPanel(m_live->isRunning(), m_live->traceEvents().size(),
@@ -265,6 +276,13 @@ void LiveAgentActivityView::rebuildStrip()
 {
     if (!m_live)
         return;
+    // Running and queued tasks only, uncapped: ended work never shows here. The engine
+    // republishes its tasks many times a step, mostly unchanged.
+    QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_live->workingTasks());
+    if (m_stripBuilt && active == m_stripTasks)
+        return;
+    m_stripBuilt = true;
+    m_stripTasks = active;
     // The old rows go later: a row's own stop badge may be what made the engine publish.
     for (const QPointer<QWidget>& row : std::as_const(m_stripRowWidgets)) {
         if (row) {
@@ -277,8 +295,6 @@ void LiveAgentActivityView::rebuildStrip()
     m_stripRowViews.clear();
     m_stripStops.clear();
 
-    // Running and queued tasks only, uncapped: ended work never shows here.
-    const QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_live->workingTasks());
     m_stripDivider->setVisible(!active.isEmpty());
     m_strip->setVisible(!active.isEmpty());
     m_stripLabel->setText(ActivityModel::activeAgentsLabel(active.size()));

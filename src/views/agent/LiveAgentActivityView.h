@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/DerozuActiveTask.h"
 #include "views/agent/LiveActivityFeedLog.h"
 
 #include <QList>
@@ -52,6 +53,7 @@ public:
 
 private:
     void refreshHeader();
+    void scheduleReasoning();
     void refreshReasoning();
     void rebuildStrip();
 
@@ -77,5 +79,8 @@ private:
     QList<QPointer<QWidget>> m_stripRowWidgets;
     QList<QPointer<DerozuTaskRowView>> m_stripRowViews;
     QList<QPointer<QAbstractButton>> m_stripStops;
+    QList<DerozuActiveTask> m_stripTasks;
+    bool m_stripBuilt = false;
+    bool m_reasoningScheduled = false;
     LiveActivityFeedLog* m_feed = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "views/agent/PlansThoughtsHeader.h"
 #include "views/agent/PlansThoughtsList.h"
 #include "views/agent/PlansThoughtsModel.h"
+#include "views/common/HeightCachedLabel.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -20,7 +21,7 @@ constexpr int kThoughtsFoldMs = 200;
 
 QLabel* thoughtsItalicLine(const QFont& base, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new HeightCachedLabel(parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = base;
     font.setItalic(true);

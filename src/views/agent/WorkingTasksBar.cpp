@@ -254,11 +254,18 @@ void WorkingTasksBar::rebuild()
     const QList<DerozuActiveTask> tasks = WorkingTasksBarModel::agentTasks(m_live.workingTasks());
     const JobProgressSnapshot& progress = m_live.jobProgress();
     m_workingCount = WorkingTasksBarModel::workingCount(tasks, progress);
-    m_rows = WorkingTasksBarModel::displayRows(tasks, progress);
+    QList<DerozuActiveTask> rows = WorkingTasksBarModel::displayRows(tasks, progress);
 
     const QString count = WorkingTasksBarModel::countText(m_workingCount);
     m_pillCount->setText(count);
     m_headerCount->setText(count);
+    // The engine republishes its tasks many times a step, mostly unchanged.
+    const bool sameRows = rows == m_rows && m_rowViews.size() == m_rows.size();
+    m_rows = std::move(rows);
+    if (sameRows) {
+        applyForm();
+        return;
+    }
 
     // The old rows go later: a row's own Stop may be what made the engine publish.
     for (const QPointer<DerozuTaskRowView>& view : m_rowViews) {

@@ -2,6 +2,7 @@
 
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/common/HeightCachedLabel.h"
 #include "views/common/LineClampedLabel.h"
 
 #include <QLabel>
@@ -10,7 +11,7 @@ namespace ChatPanelText {
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* result = new QLabel(text, parent);
+    auto* result = new HeightCachedLabel(text, parent);
     result->setTextFormat(Qt::PlainText);
     result->setFont(font);
     StudioStyle::setForeground(result, color);

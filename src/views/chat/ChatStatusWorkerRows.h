@@ -29,4 +29,5 @@ private:
     RunController& m_runs;
     QVBoxLayout* m_stack = nullptr;
     QList<DerozuTaskRowView*> m_rows;
+    QList<DerozuActiveTask> m_shownTasks;
 };

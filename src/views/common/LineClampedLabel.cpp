@@ -30,6 +30,7 @@ void LineClampedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_lines.clear();
     setAccessibleName(m_text);
     updateGeometry();
     update();
@@ -49,10 +50,14 @@ void LineClampedLabel::setLineAlignment(Qt::Alignment alignment)
 
 QStringList LineClampedLabel::displayedLines(int width) const
 {
+    return m_lines.at(qMax(1, width), [this](int measured) { return layoutLines(measured); });
+}
+
+QStringList LineClampedLabel::layoutLines(int width) const
+{
     QStringList lines;
     if (m_text.isEmpty())
         return lines;
-    width = qMax(1, width);
     QString flowing = m_text;
     flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
 
@@ -103,8 +108,10 @@ QSize LineClampedLabel::minimumSizeHint() const
 
 void LineClampedLabel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_lines.clear();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/WidthMeasureCache.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -35,8 +37,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QStringList layoutLines(int width) const;
+
     QString m_text;
     int m_maxLines;
     QColor m_color;
     Qt::Alignment m_lineAlignment = Qt::AlignLeft;
+    // The lines laid out by width, for the text and font as they are.
+    mutable WidthMeasureCache<QStringList> m_lines;
 };

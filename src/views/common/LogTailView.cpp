@@ -62,9 +62,14 @@ void LogTailView::changeEvent(QEvent* event)
 
 void LogTailView::resizeEvent(QResizeEvent* event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    // A view resized while hidden is told its size as it is shown, without the size it
+    // had: QPlainTextEdit would take that for a new width and lay the whole log out again.
+    const QSize before = event->oldSize().isValid() ? event->oldSize() : m_deliveredSize;
+    m_deliveredSize = event->size();
+    QResizeEvent known(event->size(), before);
+    QPlainTextEdit::resizeEvent(&known);
     // A new width wraps the lines anew; a new height is only our own fitting.
-    if (event->oldSize().width() != event->size().width())
+    if (before.width() != event->size().width())
         fitHeight(true);
     verticalScrollBar()->setValue(0);
 }
@@ -77,6 +82,7 @@ void LogTailView::wheelEvent(QWheelEvent* event)
 void LogTailView::fitHeight(bool fromStart)
 {
     if (fromStart) {
+        ++m_fullFits;
         m_closedHeight = 0;
         m_openBlock = 0;
     }

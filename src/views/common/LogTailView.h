@@ -16,6 +16,8 @@ public:
     const QString& shownLog() const { return m_shown; }
     // Times the whole text was put in anew (a tail append is not one).
     int fullResets() const { return m_fullResets; }
+    // Times every line was measured anew (a new text, width or font).
+    int fullFits() const { return m_fullFits; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,9 +35,12 @@ private:
 
     QString m_shown;
     int m_fullResets = 0;
+    int m_fullFits = 0;
     int m_contentHeight = 0;
     // The measured height of the blocks before `m_openBlock`, the first one an append
     // can still change.
     qreal m_closedHeight = 0;
     int m_openBlock = 0;
+    // The size of the last resize delivered, for the events that come without one.
+    QSize m_deliveredSize;
 };

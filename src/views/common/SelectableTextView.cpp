@@ -117,22 +117,12 @@ bool SelectableTextView::followsEnd() const
 
 int SelectableTextView::contentHeightFor(int width) const
 {
-    for (const MeasuredHeight& known : m_heights) {
-        if (known.width == width)
-            return known.height;
-    }
-    const int height = measureContentHeight(width);
-    // The layouts around a view ask about a dozen widths over and over (each level tries
-    // its own split of the space); the oldest answer makes room once they are all kept.
-    m_heights[m_nextHeight] = {width, height};
-    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
-    return height;
+    return m_heights.at(width, [this](int measured) { return measureContentHeight(measured); });
 }
 
 void SelectableTextView::forgetHeights()
 {
-    m_heights.fill({});
-    m_nextHeight = 0;
+    m_heights.clear();
 }
 
 int SelectableTextView::measureContentHeight(int width) const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "views/common/WidthMeasureCache.h"
+
 #include <QTextEdit>
-#include <array>
-#include <limits>
 
 class QVariantAnimation;
 
@@ -55,12 +55,6 @@ private:
     qreal m_lineSpacing = 0;
     bool m_followEnd = false;
     QVariantAnimation* m_scroll = nullptr;
-    // Measured heights by width, for the text and font as they are. Layouts ask for the
-    // same widths again and again; measuring lays the whole text out each time.
-    struct MeasuredHeight {
-        int width = std::numeric_limits<int>::min(); // none yet
-        int height = 0;
-    };
-    mutable std::array<MeasuredHeight, 16> m_heights{};
-    mutable std::size_t m_nextHeight = 0;
+    // Measured heights by width, for the text and font as they are.
+    mutable WidthMeasureCache<int> m_heights;
 };
