@@ -302,6 +302,7 @@ void DeepReasoningTimelineView::rebuildBody()
         m_traceRows = nullptr;
         m_nowCard = nullptr;
         m_nowLabel = nullptr;
+        m_nowEvent.reset();
         m_rows.clear();
         m_rowOrder.clear();
         m_traceRowWidgets.clear();
@@ -360,24 +361,27 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
         m_traceRows->setContentsMargins(0, 0, 0, 0);
         m_traceRows->setSpacing(6);
     }
-    // The list is laid out anew from its kept and new parts, in the derived order.
-    while (QLayoutItem* item = m_traceRows->takeAt(0))
-        delete item;
-    delete m_nowCard;
-    m_nowCard = nullptr;
-    m_nowLabel = nullptr;
+    // The "Now" card stays while it shows the same event.
+    const bool keepNow = m_nowCard && m_derived.focus && m_nowEvent && *m_nowEvent == *m_derived.focus;
+    if (!keepNow) {
+        delete m_nowCard;
+        m_nowCard = nullptr;
+        m_nowLabel = nullptr;
+        m_nowEvent.reset();
+    }
 
     QHash<QUuid, TraceRow> previous = std::move(m_rows);
     const QList<QWidget*> previousWidgets = std::move(m_traceRowWidgets);
     m_rows.clear();
     m_rowOrder.clear();
     m_traceRowWidgets.clear();
-    // New parts of a list already on screen are shown at once: a layout would show
-    // them only once the event loop comes round, after the space was laid out for them.
+    QList<QWidget*> order;
     if (m_derived.focus) {
-        QWidget* now = makeNowCard(*m_derived.focus, m_traceList);
-        m_traceRows->addWidget(now);
-        now->show();
+        if (!m_nowCard) {
+            makeNowCard(*m_derived.focus, m_traceList);
+            m_nowEvent = *m_derived.focus;
+        }
+        order.append(m_nowCard);
     }
     for (const AgentTraceEvent& event : m_derived.rows) {
         const auto kept = previous.constFind(event.id);
@@ -391,16 +395,42 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
             row = makeTraceRow(event, m_traceList);
         }
         m_traceRowWidgets.append(row);
-        m_traceRows->addWidget(row);
-        row->show();
+        order.append(row);
     }
-    // Rows of events that left the last 24, or changed, go.
+    // Rows of events that left the last 24, or changed, go (and leave the layout).
     const QSet<QWidget*> kept(m_traceRowWidgets.cbegin(), m_traceRowWidgets.cend());
     for (QWidget* widget : previousWidgets) {
         if (!kept.contains(widget))
             delete widget;
     }
+    placeTraceWidgets(order);
     return m_traceList;
+}
+
+void DeepReasoningTimelineView::placeTraceWidgets(const QList<QWidget*>& order)
+{
+    // A step mostly adds a "Now" card at the top and rows at the end: those are put in
+    // their places and the rows already there stay, instead of every row being taken
+    // out and put back. Rows in another order are placed anew.
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QLayoutItem* item = m_traceRows->itemAt(int(i));
+        if (item && item->widget() == order[i])
+            continue;
+        if (m_traceRows->indexOf(order[i]) >= 0) {
+            while (QLayoutItem* placed = m_traceRows->takeAt(0))
+                delete placed;
+            for (QWidget* widget : order)
+                m_traceRows->addWidget(widget);
+            break;
+        }
+        m_traceRows->insertWidget(int(i), order[i]);
+    }
+    // New parts of a list already on screen are shown at once: a layout would show
+    // them only once the event loop comes round, after the space was laid out for them.
+    for (QWidget* widget : order) {
+        if (widget->isHidden())
+            widget->show();
+    }
 }
 
 QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class LineClampedLabel;
 class QAbstractButton;
@@ -95,6 +96,7 @@ private:
     // The trace list for the derived rows: the rows of unchanged events are kept, so a
     // step that adds an event builds one row.
     QWidget* syncTraceList();
+    void placeTraceWidgets(const QList<QWidget*>& order);
     bool isFocused(const AgentTraceEvent& event) const;
     QWidget* makeNextRow(QWidget* parent);
     QWidget* makeTodoBlock(QWidget* parent);
@@ -117,6 +119,7 @@ private:
     QLabel* m_placeholder = nullptr;
     QWidget* m_nowCard = nullptr;
     QLabel* m_nowLabel = nullptr;
+    std::optional<AgentTraceEvent> m_nowEvent; // the event the "Now" card shows
     QWidget* m_traceList = nullptr;
     QVBoxLayout* m_traceRows = nullptr;
     QHash<QUuid, TraceRow> m_rows;

@@ -212,22 +212,22 @@ LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunControlle
 
     connect(&live, &LiveState::isRunningChanged, this, [this] {
         refreshHeader();
-        scheduleReasoning();
+        m_reasoningLater.request();
     });
     connect(&live, &LiveState::compactLiveStatusChanged, this, [this] {
         refreshHeader();
-        scheduleReasoning();
+        m_reasoningLater.request();
     });
     connect(&live, &LiveState::workingTasksChanged, this, [this] {
         refreshHeader();
-        rebuildStrip();
+        m_stripLater.request();
     });
     connect(&tasks, &AgentTaskManager::tasksChanged, this, &LiveAgentActivityView::refreshHeader);
     for (auto signal : {&LiveState::traceEventsChanged, &LiveState::thoughtHeaderSecondsChanged,
                         &LiveState::plannedNextStepChanged, &LiveState::researchPreviewChanged,
                         &LiveState::exploredSummaryLineChanged})
-        connect(&live, signal, this, &LiveAgentActivityView::scheduleReasoning);
-    connect(&todos, &UserTaskQueue::itemsChanged, this, &LiveAgentActivityView::scheduleReasoning);
+        connect(&live, signal, this, [this] { m_reasoningLater.request(); });
+    connect(&todos, &UserTaskQueue::itemsChanged, this, [this] { m_reasoningLater.request(); });
 
     refreshHeader();
     refreshReasoning();
@@ -251,19 +251,8 @@ void LiveAgentActivityView::refreshHeader()
     m_badge->setText(badge.value_or(QString()));
 }
 
-void LiveAgentActivityView::scheduleReasoning()
-{
-    // A step publishes its trace events, next step and status one signal at a time; the
-    // timeline takes them in one pass once the engine has published them all.
-    if (m_reasoningScheduled)
-        return;
-    m_reasoningScheduled = true;
-    QMetaObject::invokeMethod(this, &LiveAgentActivityView::refreshReasoning, Qt::QueuedConnection);
-}
-
 void LiveAgentActivityView::refreshReasoning()
 {
-    m_reasoningScheduled = false;
     if (!m_live || !m_todos)
         return;
     const bool shown = ActivityModel::showsReasoningPanel(m_live->isRunning(), m_live->traceEvents().size(),

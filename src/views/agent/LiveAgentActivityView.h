@@ -2,6 +2,7 @@
 
 #include "models/DerozuActiveTask.h"
 #include "views/agent/LiveActivityFeedLog.h"
+#include "views/common/CoalescedCall.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,7 +54,6 @@ public:
 
 private:
     void refreshHeader();
-    void scheduleReasoning();
     void refreshReasoning();
     void rebuildStrip();
 
@@ -81,6 +81,8 @@ private:
     QList<QPointer<QAbstractButton>> m_stripStops;
     QList<DerozuActiveTask> m_stripTasks;
     bool m_stripBuilt = false;
-    bool m_reasoningScheduled = false;
+    // The engine publishes a step one signal at a time; these run once per batch.
+    CoalescedCall m_reasoningLater{*this, [this] { refreshReasoning(); }};
+    CoalescedCall m_stripLater{*this, [this] { rebuildStrip(); }};
     LiveActivityFeedLog* m_feed = nullptr;
 };

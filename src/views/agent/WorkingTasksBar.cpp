@@ -209,8 +209,8 @@ WorkingTasksBar::WorkingTasksBar(const LiveState& live, RunController& runs, QWi
     cardStack->addLayout(m_rowsLayout);
     stack->addWidget(m_card, 0, Qt::AlignRight);
 
-    connect(&m_live, &LiveState::workingTasksChanged, this, &WorkingTasksBar::rebuild);
-    connect(&m_live, &LiveState::jobProgressChanged, this, &WorkingTasksBar::rebuild);
+    connect(&m_live, &LiveState::workingTasksChanged, this, [this] { m_rebuildLater.request(); });
+    connect(&m_live, &LiveState::jobProgressChanged, this, [this] { m_rebuildLater.request(); });
     if (host)
         host->installEventFilter(this);
     rebuild();

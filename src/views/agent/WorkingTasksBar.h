@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/DerozuActiveTask.h"
+#include "views/common/CoalescedCall.h"
 
 #include <QList>
 #include <QPointer>
@@ -73,5 +74,7 @@ private:
     QAbstractButton* m_stopAll = nullptr;
     QAbstractButton* m_collapse = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
+    // The engine republishes its tasks many times a step; the rows follow once per batch.
+    CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }};
     QList<QPointer<DerozuTaskRowView>> m_rowViews;
 };

@@ -15,7 +15,7 @@ ChatStatusWorkerRows::ChatStatusWorkerRows(const LiveState& live, RunController&
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(8);
-    connect(&m_live, &LiveState::workerTabTasksChanged, this, &ChatStatusWorkerRows::rebuild);
+    connect(&m_live, &LiveState::workerTabTasksChanged, this, [this] { m_rebuildLater.request(); });
     rebuild();
 }
 

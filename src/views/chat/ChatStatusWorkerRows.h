@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/DerozuActiveTask.h"
+#include "views/common/CoalescedCall.h"
 
 #include <QList>
 #include <QWidget>
@@ -30,4 +31,5 @@ private:
     QVBoxLayout* m_stack = nullptr;
     QList<DerozuTaskRowView*> m_rows;
     QList<DerozuActiveTask> m_shownTasks;
+    CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }};
 };

@@ -333,6 +333,15 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
     EXPECT_TRUE(view.nowCard()->isVisible());
     EXPECT_GE(view.nowCard()->height(), view.nowCard()->sizeHint().height());
     EXPECT_GE(view.nowLabel()->height(), view.nowLabel()->fontMetrics().height());
+
+    // Another next step with the same focus keeps the "Now" card and every row.
+    QWidget* nowBefore = view.nowCard();
+    inputs.plannedNextStep = QStringLiteral("Commit the fix");
+    view.setInputs(inputs);
+    QApplication::processEvents();
+    EXPECT_EQ(view.nowCard(), nowBefore);
+    EXPECT_EQ(view.rowButton(plain.id), plainBefore);
+    EXPECT_LT(view.nowCard()->mapTo(&view, QPoint()).y(), view.rowButton(view.rowIDs().first())->mapTo(&view, QPoint()).y());
 }
 
 TEST(ReasoningTimelineView, TodoTitlesAreStruckOnlyForTheExactStatus)

@@ -153,6 +153,8 @@ protected:
     {
         const QList<QUuid> ids = registerAgentTasks(engine, states);
         engine.live().setIsRunning(true);
+        // The bar follows the engine's tasks once per pass of the event loop.
+        QCoreApplication::processEvents();
         return ids;
     }
 
@@ -170,6 +172,7 @@ TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
 {
     EXPECT_FALSE(bar->isVisible());
     engine.live().setWorkingTasks({workingTask("done", DerozuTaskRunStatus::done)});
+    QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
 
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued, DerozuTaskRunStatus::done});
@@ -182,14 +185,18 @@ TEST_F(WorkingTasksBarTest, DrawnOnlyWhileSomethingWorks)
 
     // Hyper mode with no task: the army's rows; every bar finished leaves an empty card.
     engine.live().setWorkingTasks({});
+    QCoreApplication::processEvents();
     engine.live().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->headerCountLabel()->text(), QStringLiteral("3 Working"));
     ASSERT_EQ(bar->rowViews().size(), 1);
     engine.live().setJobProgress(hyperProgress(3, 0, {{"coord-1", "Node 1", 1.0, "done"}}));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->rowViews().isEmpty());
     engine.live().setJobProgress(JobProgressSnapshot());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
 }
 
@@ -197,6 +204,7 @@ TEST_F(WorkingTasksBarTest, StopsReachTheEngine)
 {
     const QList<QUuid> ids = registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     engine.live().setJobProgress(hyperProgress(1, 0, {{"coord-1", "Node 1", 0.5, "live"}}));
+    QCoreApplication::processEvents();
     engine.live().setStatusLine(QStringLiteral("Working"));
 
     // A worker-group row's Stop does nothing.
@@ -214,8 +222,8 @@ TEST_F(WorkingTasksBarTest, StopsReachTheEngine)
     QTest::mouseClick(queued->stopButton(), Qt::LeftButton);
     EXPECT_EQ(engine.taskManager().task(ids[1])->status, DerozuTaskRunStatus::cancelled);
     EXPECT_EQ(engine.taskManager().task(ids[0])->status, DerozuTaskRunStatus::running);
+    QCoreApplication::processEvents(); // the rows follow the engine's change, the pressed one is deleted later
     EXPECT_EQ(rowTitled(QStringLiteral("Task 2")), nullptr);
-    QCoreApplication::processEvents(); // the pressed row is deleted later
 
     // A row whose task ended meanwhile is ignored.
     bar->stopRow(ids[1]);
@@ -238,6 +246,8 @@ TEST_F(WorkingTasksBarTest, FoldedStateOutlivesACountOfZero)
     EXPECT_FALSE(bar->card()->isVisible());
 
     engine.live().setWorkingTasks({});
+
+    QCoreApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
     registerTasks({DerozuTaskRunStatus::running, DerozuTaskRunStatus::running, DerozuTaskRunStatus::queued});
     EXPECT_TRUE(bar->isVisible());

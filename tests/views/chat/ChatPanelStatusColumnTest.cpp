@@ -132,6 +132,7 @@ TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)
     }
     engine.live().setJobs(jobs);
     engine.live().setWorkerTabTasks(tasks);
+    QCoreApplication::processEvents(); // the rows follow once per pass of the event loop
 
     auto* first = static_cast<ChatStatusWorkerRows*>(column->workersBody()->content());
     auto* second = static_cast<ChatStatusWorkerRows*>(column->secondWorkersBody()->content());
