@@ -11,10 +11,10 @@ QString usersMachine() { return QStringLiteral("the user's Linux computer"); }
 QString hostRule()
 {
     // Named next to the macOS commands a model reaches for by habit, which fail here.
-    return QStringLiteral("ALL TOOLS RUN ON ") + usersMachine().toUpper()
-           + QStringLiteral(" (Debian): open files with ") + openCommand() + QStringLiteral(", clipboard with ") + clipboardCommands()
+    return QStringLiteral("ALL TOOLS RUN ON ") + usersMachine().toUpper() + QStringLiteral(" (Debian): open files with ")
+           + openCommand() + QStringLiteral(", clipboard with ") + clipboardCommands()
            + QStringLiteral(", packages with ") + packageInstall()
-           + QStringLiteral(" — never open, pbcopy, brew or other macOS-only commands.");
+           + QStringLiteral(" — no macOS-only commands such as open, pbcopy or brew.");
 }
 
 QString terminal() { return QStringLiteral("a terminal"); }
