@@ -105,8 +105,10 @@ TEST_F(InstallRequiredViewTest, TheProgramTheStepNamesIsTheOneTheSetupInstalls)
         const QString parent = inHome(QStringLiteral("Apps-") + QString::number(&c - cases));
         makeDir(parent);
         InstallRequiredView view(recorded.exit(), c.source);
+        view.show();
         const QString text = view.explanationLabel()->text();
-        EXPECT_TRUE(text.contains(QStringLiteral("start **") + c.named + QStringLiteral("** in that folder"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("start **") + c.named + QStringLiteral("** in that folder")))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("DMG")));
         dialogs->answerOpenFolder(parent);
         ASSERT_TRUE(runSetup(view));
