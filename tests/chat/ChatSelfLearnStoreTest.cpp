@@ -172,7 +172,7 @@ TEST_F(ChatSelfLearnStoreTest, HintsBlockSeparatesCasualAndOtherEntries)
 
     const QStringList expected{
         QString(),
-        QStringLiteral("RECENT CHAT PATTERNS (learned on this Mac \u2014 match tone and stay conversational for similar messages):"),
+        QStringLiteral("RECENT CHAT PATTERNS (learned on this computer \u2014 match tone and stay conversational for similar messages):"),
         QStringLiteral("Casual / chat-style prompts (reply naturally, no tools unless they explicitly ask to build):"),
         QStringLiteral("- \"how are you\u2026\""),
         QStringLiteral("- \"swap the model\u2026\""),

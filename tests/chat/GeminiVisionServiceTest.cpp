@@ -193,7 +193,7 @@ TEST_F(GeminiVisionServiceTest, WithoutAKeyTheWordIsReadOnDevice)
 {
     const QString path = drawPicture("word.png", "DUZIVE");
     const QString result = GeminiVisionService::analyzeImage(path, "Which word?");
-    EXPECT_TRUE(result.startsWith("✅ **Local vision (macOS OCR)** — word.png\n\nUser question: Which word?\n"
+    EXPECT_TRUE(result.startsWith("✅ **Local vision (tesseract OCR)** — word.png\n\nUser question: Which word?\n"
                                   "\n**Text detected:**\n"))
         << result.toStdString();
     EXPECT_TRUE(result.contains("DUZIVE")) << result.toStdString();
@@ -204,7 +204,7 @@ TEST_F(GeminiVisionServiceTest, OnDeviceReadingWithoutTextOrImage)
 {
     const QString blank = drawPicture("blank.png", "");
     EXPECT_EQ(GeminiVisionService::analyzeImage(blank, ""),
-              "✅ **Local vision (macOS OCR)** — blank.png\n\n**Text detected:**\n"
+              "✅ **Local vision (tesseract OCR)** — blank.png\n\n**Text detected:**\n"
               "(none — try adding a Gemini API key in Settings → Media for full photo understanding)");
 
     const QString longQuestion = QString(450, u'q');

@@ -131,6 +131,6 @@ TEST(PRReviewToolMissing, GhNotInstalled)
         GTEST_SKIP() << "a real gh is installed on this machine";
     TestHome home;
     EXPECT_EQ(PRReviewTool::review("1", std::nullopt),
-              "Error: `gh` CLI not installed. Install: brew install gh && gh auth login\n"
+              "Error: `gh` CLI not installed. Install: sudo apt install gh && gh auth login\n"
               "Then retry review_pull_request with PR number or URL.");
 }

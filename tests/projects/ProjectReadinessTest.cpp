@@ -54,12 +54,12 @@ protected:
 TEST_F(ProjectReadinessTest, VerdictFollowsTheFolderAndTheAudit)
 {
     using Kind = ProjectBuildStatus::Readiness::Kind;
-    // Only a project.yml: the folder exists but is not a project on this Mac.
+    // Only a project.yml: the folder exists but is not a project on this computer.
     touch(project + "/project.yml");
     ProjectBuildStatus::Readiness readiness = ProjectBuildStatus::assess("is alpha ready?", root);
     EXPECT_EQ(readiness.kind, Kind::notFound);
     EXPECT_EQ(ProjectBuildStatus::readinessReply(readiness, false, std::nullopt),
-              "Not yet — I don't see **Alpha** on this Mac.\n\nLooked under: `" + root
+              "Not yet — I don't see **Alpha** on this computer.\n\nLooked under: `" + root
                   + "`\n\nSay **create Alpha** (or pick a short project name) and I'll build it.");
 
     QDir().mkpath(project + "/Alpha.xcodeproj");

@@ -89,6 +89,33 @@ TEST_F(AppConfigTest, StrictObedienceCountsAsOnUnlessStoredFalse)
                      .contains(QStringLiteral("SUPER MAX MODE")));
 }
 
+// A model told it runs on a Mac answers with macOS commands that fail here: every prompt
+// names this Linux computer, the commands that exist on it, and leaves no host marker
+// unfilled. Apple targets (Xcode, Mac app builds) are not host claims and stay.
+TEST_F(AppConfigTest, PromptsNameTheLinuxHostAndItsCommands)
+{
+    const std::pair<const char*, QString> prompts[] = {
+        {"fast", AppConfig::systemPrompt(AgentMode::fast, std::nullopt, std::nullopt)},
+        {"max with a Mac app build", AppConfig::systemPrompt(AgentMode::max, std::nullopt, QStringLiteral("build a timer app"))},
+        {"compact", AppConfig::compactFrontierBuildSystemPrompt(std::nullopt)},
+    };
+    for (const auto& [name, prompt] : prompts) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(prompt.contains(QStringLiteral("ALL TOOLS RUN ON THE USER'S LINUX COMPUTER (Debian): open files with "
+                                                   "xdg-open, clipboard with xclip -selection clipboard (X11) or wl-copy "
+                                                   "(Wayland), packages with sudo apt install")));
+        for (const char* claim : {"USER'S MAC", "your Mac", "this Mac", "on Mac", "Mac voice", "brew,", "in Terminal",
+                                  "{onThisMachine}", "{thisMachine}", "{packageManager}", "{terminal}"})
+            EXPECT_FALSE(prompt.contains(QLatin1String(claim))) << claim;
+    }
+    const QString full = prompts[1].second;
+    for (const char* line : {"• install_cron / list_cron — scheduled jobs on this computer\n",
+                             "local save only on this computer.\n", "(runs on this computer + LAN):\n",
+                             "docker, apt, pip, npm, xcodebuild, arduino-cli — anything a human can run in a terminal.\n",
+                             "(optional — this computer's own voice used otherwise)", "MAC APP BUILD"})
+        EXPECT_TRUE(full.contains(QString::fromUtf8(line))) << line;
+}
+
 TEST_F(AppConfigTest, CompactPromptUsesTheProjectsFolderForAnEmptyRoot)
 {
     const QString projects = DuziveInstallLayout::projectsRoot();

@@ -165,7 +165,7 @@ TEST_F(OffloadGuardsTest, TheGateRatesTheModelsOwnCommand)
     dialogs->answerQuestion(true);
     result = offload(QStringLiteral("run_terminal"), {{QStringLiteral("command"), QStringLiteral("sudo npm i -g x")}},
                      std::nullopt, QStringLiteral("build"));
-    EXPECT_EQ(result, QStringLiteral("☁️ Heavy step on 127.0.0.1 — keeping your Mac responsive\nremote output"));
+    EXPECT_EQ(result, QStringLiteral("☁️ Heavy step on 127.0.0.1 — keeping this computer responsive\nremote output"));
     EXPECT_EQ(runs, 1);
 
     // Light calls and Apple builds stay here without asking anyone.
@@ -245,7 +245,7 @@ TEST_F(RemoteOffloadSshTest, HeavyCommandRunsRemotelyInTheMappedFolder)
 {
     const auto result = runNpmStep(QStringLiteral("ran-remotely"));
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->startsWith(QStringLiteral("☁️ Heavy step on 127.0.0.1 — keeping your Mac responsive\n")))
+    EXPECT_TRUE(result->startsWith(QStringLiteral("☁️ Heavy step on 127.0.0.1 — keeping this computer responsive\n")))
         << result->toStdString();
     EXPECT_TRUE(result->contains(remoteHome + QStringLiteral("/MyApp\n"))) << result->toStdString();
     EXPECT_TRUE(QFile::exists(remoteHome + QStringLiteral("/MyApp/ran-remotely")));

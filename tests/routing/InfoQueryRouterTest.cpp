@@ -81,7 +81,7 @@ TEST_F(InfoQueryRouterTest, AnswersWithNoModelsOnTheServers)
 
     const QString version = ask("what version is this?", picked);
     EXPECT_TRUE(version.startsWith("DUZIVE " + AppBuildInfo::marketingVersion() + " — ")) << version.toStdString();
-    EXPECT_TRUE(version.endsWith(" agent on your Mac.\n\nMode: Fast · Picker: Dirodovo 2.5 Zuvo\nRunning on Ollama: "
+    EXPECT_TRUE(version.endsWith(" agent on this computer.\n\nMode: Fast · Picker: Dirodovo 2.5 Zuvo\nRunning on Ollama: "
                                  "qwen3:14b\nLAN models loaded: none\n\nAsk me to build apps, run SSH, generate "
                                  "photos, or fix websites — or ask questions like this one."))
         << version.toStdString();
@@ -92,7 +92,7 @@ TEST_F(InfoQueryRouterTest, AnswersWithNoModelsOnTheServers)
               "**Works without API key (LAN):**\n• Ollama chat: qwen2.5-coder:7b (pull more with ollama pull)\n"
               "• SD photos: http://"
                   + lan.host()
-                  + ":7860 (SD 1.5, CPU ~5 min/image)\n• Tools on your Mac (files, Xcode, SSH, browser)\n\n"
+                  + ":7860 (SD 1.5, CPU ~5 min/image)\n• Tools on this computer (files, Xcode, SSH, browser)\n\n"
                     "**Needs API key (Settings):**\n"
                     "• **Gemini API key** — read/analyze photos, OCR text in images (Google AI Studio)\n"
                     "• **Open WebUI key** — remote fallback 127.0.0.1:8443\n"

@@ -87,7 +87,7 @@ TEST_F(ModelRegistryProbesTest, ConnectionTest)
     EXPECT_EQ(QCoro::waitFor(registry->testConnection(bare)), "OK — LAN " + local.baseUrl() + " (a, b, c)");
 
     setOllama(std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(registry->testConnection(bare)), OllamaChainProbe::localOnlyText);
+    EXPECT_EQ(QCoro::waitFor(registry->testConnection(bare)), OllamaChainProbe::localOnlyText());
 
     openAI.setReply("GET", "/v1/models", FakeModelProviders::openAIModels({"m1", "m2"}));
     ModelProfile remote = bare;
@@ -104,7 +104,7 @@ TEST_F(ModelRegistryProbesTest, ConnectionTest)
     EXPECT_EQ(openAI.requests().last().header("Authorization"), "Bearer sk-fallback");
 
     openAI.setReply("GET", "/v1/models", FakeModelProviders::openAIModels({}));
-    EXPECT_EQ(QCoro::waitFor(registry->testConnection(remote)), OllamaChainProbe::localOnlyText);
+    EXPECT_EQ(QCoro::waitFor(registry->testConnection(remote)), OllamaChainProbe::localOnlyText());
 }
 
 TEST_F(ModelRegistryProbesTest, LanModelStatus)

@@ -108,20 +108,20 @@ protected:
     void SetUp() override { LocalOllamaStore::Settings::aiDirectBuild.set(false); }
 };
 
-const char kGreeting[] = "Hi! I'm DUZIVE — your Mac coding agent.\n\nWhen you're ready, try:\n"
+const char kGreeting[] = "Hi! I'm DUZIVE — your coding agent on this computer.\n\nWhen you're ready, try:\n"
                          "• **create business calculator**\n• **create a web browser**\n"
                          "• **build tone generator in xcode**";
-const char kHowAreYou[] = "I'm here and ready. What would you like to build or fix on your Mac?";
+const char kHowAreYou[] = "I'm here and ready. What would you like to build or fix on this computer?";
 const char kConnected[] =
-    "Yes — I'm here and connected. Tell me what to build, create, or fix and I'll run it on your Mac.";
+    "Yes — I'm here and connected. Tell me what to build, create, or fix and I'll run it on this computer.";
 const char kThanks[] = "You're welcome! Tell me the next task and I'll run it.";
-const char kHelp[] = "I execute tasks on your Mac — not just chat.\n\nExamples:\n• create folder on desktop called "
+const char kHelp[] = "I execute tasks on this computer — not just chat.\n\nExamples:\n• create folder on desktop called "
                      "Test\n• create business calculator\n• create a web browser\n\nPress Stop if I'm stuck, then "
                      "try again.";
 const char kCasual[] =
-    "Got it. Ask me anything, or give me a task — create files, apps, photos, SSH — and I'll run it on your Mac.";
+    "Got it. Ask me anything, or give me a task — create files, apps, photos, SSH — and I'll run it on this computer.";
 const char kStatus[] = "I'm here in chat — no heavy build running for that question.\n\nTell me what to **create**, "
-                       "**build**, or **fix** and I'll run it on your Mac.";
+                       "**build**, or **fix** and I'll run it on this computer.";
 
 TEST_F(InstantReplyTest, CannedRepliesComparedWhole)
 {

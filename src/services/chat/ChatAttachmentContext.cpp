@@ -235,7 +235,7 @@ QString visionSummary(const QString& path, const QString& userPrompt, const Canc
     }
     QString cleaned = answer;
     cleaned.remove(QStringLiteral("✅ **Gemini Vision**"));
-    cleaned.remove(QStringLiteral("✅ **Local vision (macOS OCR)**"));
+    cleaned.remove(GeminiVisionService::localVisionHeading());
     cleaned.replace(QStringLiteral("**Text detected:**"), QStringLiteral("Text detected:"));
     cleaned = Text::trimmed(cleaned);
     return cleaned.isEmpty() ? answer : Text::prefix(cleaned, kSummaryChars);

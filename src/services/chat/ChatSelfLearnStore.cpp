@@ -5,6 +5,7 @@
 #include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Text.h"
+#include "services/foundation/PlatformWords.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -175,7 +176,8 @@ QString systemHintsBlock()
         ++others;
     }
 
-    return QStringLiteral("\nRECENT CHAT PATTERNS (learned on this Mac \u2014 match tone and stay conversational for similar messages):\n")
+    return QStringLiteral("\nRECENT CHAT PATTERNS (learned ") + PlatformWords::onThisMachine()
+        + QStringLiteral(" \u2014 match tone and stay conversational for similar messages):\n")
         + lines.join(QLatin1Char('\n'));
 }
 

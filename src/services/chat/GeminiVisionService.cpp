@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "services/chat/TextRecognition.h"
 #include "platform/PathText.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -175,6 +176,11 @@ QString analyzeImage(const QString& path, const QString& question, const CancelT
     return readReply(HttpClient::send(request), p);
 }
 
+QString localVisionHeading()
+{
+    return QStringLiteral("✅ **Local vision (") + PlatformWords::localTextRecognition() + QStringLiteral(")**");
+}
+
 QString localMacVision(const QString& path, const QString& question, const CancelToken* cancel)
 {
     QImageReader reader(path);
@@ -187,7 +193,7 @@ QString localMacVision(const QString& path, const QString& question, const Cance
     const QString recognised = recognition.ok ? recognition.lines.join(u'\n')
                                               : QStringLiteral("(OCR failed: ") + recognition.error + u')';
 
-    QString result = QStringLiteral("✅ **Local vision (macOS OCR)** — ") + fileName(path) + u'\n';
+    QString result = localVisionHeading() + QStringLiteral(" — ") + fileName(path) + u'\n';
     if (!question.isEmpty())
         result += QStringLiteral("\nUser question: ") + Text::prefix(question, 400) + u'\n';
     result += QStringLiteral("\n**Text detected:**\n");

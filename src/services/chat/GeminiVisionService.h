@@ -37,7 +37,8 @@ QString baseUrl();
 
 QString analyzeImage(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
 
-// The on-device reading of an image: its recognised text under a heading.
+// The on-device reading of an image: its recognised text under the heading below.
+QString localVisionHeading();
 QString localMacVision(const QString& path, const QString& question, const CancelToken* cancel = nullptr);
 
 // The media type sent for a path, by its lower-cased extension.

@@ -5,6 +5,7 @@
 #include "services/devtools/PathOpener.h"
 #include "services/devtools/RepoFileIndex.h"
 #include "services/devtools/SemanticCodeSearch.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/FuzzyPatch.h"
 #include "services/tools/EditFile.h"
@@ -82,7 +83,11 @@ void registerCodeToolHandlers(ToolRegistry& registry)
     registry.add({.name = CodeTools::openItem,
                   .aliases = {"open_path"},
                   .catalogue = {{210, CodeTools::openItem,
-                                  "Open any local file/folder/app/archive (.app .dmg .tar.gz .zip .ino .xcodeproj etc) with macOS open. Optional application name.",
+                                  QStringLiteral("Open any local file/folder/app/archive (.app .dmg .tar.gz .zip .ino "
+                                                 ".xcodeproj etc) with ")
+                                      + PlatformWords::openCommand()
+                                      + QStringLiteral(" (its default application; an application name is noted, "
+                                                       "not chosen)."),
                                   {{"path"}, {"application"}},
                                   {"path"}}},
                   // What was opened becomes the workspace's project: a folder itself, a file its folder.

@@ -1,5 +1,6 @@
 #include "services/devtools/DeviceToolDeclarations.h"
 
+#include "services/foundation/PlatformWords.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
@@ -46,7 +47,11 @@ void declareDeviceTools(ToolRegistry& registry)
                                   {{"name"}, {"port", true}, {"routes_json"}},
                                   {}}}});
     registry.add({.name = DeviceTools::installCron,
-                  .catalogue = {{640, DeviceTools::installCron, "Add cron job on Mac", {{"schedule"}, {"command"}, {"label"}}, {"command"}}},
+                  .catalogue = {{640,
+                                  DeviceTools::installCron,
+                                  QStringLiteral("Add cron job ") + PlatformWords::onThisMachine(),
+                                  {{"schedule"}, {"command"}, {"label"}},
+                                  {"command"}}},
                   .confirmWhenRemote = true,
                   .streamsTerminal = true});
     registry.add({.name = "list_cron",

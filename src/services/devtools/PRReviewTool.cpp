@@ -2,6 +2,7 @@
 
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/ShellRunner.h"
 
@@ -85,8 +86,8 @@ QString review(const QString& pullRequest, const std::optional<QString>& project
     const QString present = ToolExecutor::runTerminal(QStringLiteral("command -v gh >/dev/null && echo yes"),
                                                       std::nullopt, cancel);
     if (!present.contains(QLatin1String("yes"))) {
-        return QStringLiteral("Error: `gh` CLI not installed. Install: brew install gh && gh auth login\n"
-                              "Then retry review_pull_request with PR number or URL.");
+        return QStringLiteral("Error: `gh` CLI not installed. Install: ") + PlatformWords::packageInstall()
+               + QStringLiteral(" gh && gh auth login\nThen retry review_pull_request with PR number or URL.");
     }
     const QString cwd = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot.value_or(QStringLiteral(".")));
     const QString ref = resolvePRRef(pullRequest, cwd, cancel);

@@ -1,5 +1,6 @@
 #include "services/devtools/WindowsPortToolDeclarations.h"
 
+#include "services/foundation/PlatformWords.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
@@ -13,7 +14,8 @@ void declareWindowsPortTools(ToolRegistry& registry)
                                   {"path"}}}});
     registry.add({.name = WindowsPortTools::buildWindowsProject,
                   .catalogue = {{390, WindowsPortTools::buildWindowsProject,
-                                  "Run Windows scaffold build script (dotnet build fallback on macOS)",
+                                  QStringLiteral("Run Windows scaffold build script (dotnet build fallback ")
+                                      + PlatformWords::onThisMachine() + QLatin1Char(')'),
                                   {{"path"}},
                                   {"path"}}},
                   .streamsTerminal = true});

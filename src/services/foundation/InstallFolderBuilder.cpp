@@ -39,6 +39,12 @@ Source Source::running()
     return {bundle, PathText::join(bundle, executable), RunningBundle::shortVersion()};
 }
 
+QString installedExecutable(const Source& source)
+{
+    return PathText::join(PathText::join(QLatin1String(kInstallFolderName), QLatin1String(kAppBundleName)),
+                          QFileInfo(source.executablePath).fileName());
+}
+
 bool copyApplication(const Source& source, const QString& destination, QString* error)
 {
     if (PathText::lastComponent(QDir::cleanPath(source.bundlePath)) == QLatin1String(kAppBundleName))

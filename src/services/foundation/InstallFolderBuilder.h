@@ -46,6 +46,11 @@ struct Result {
 // second try copies again instead of keeping a broken bundle.
 Result build(const QString& root, const Source& source, double installedAt);
 
+// Where the executable of `source` ends up, relative to the folder the install is
+// made in: "DUZIVE/DUZIVE.app/" and the executable's own name, which both kinds of
+// copy keep.
+QString installedExecutable(const Source& source);
+
 // The copy alone: `destination` must not exist.
 bool copyApplication(const Source& source, const QString& destination, QString* error);
 

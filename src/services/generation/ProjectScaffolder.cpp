@@ -1,6 +1,7 @@
 #include "services/generation/ProjectScaffolder.h"
 
 #include "platform/PathText.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ShellAppContent.h"
@@ -68,7 +69,8 @@ QString arduinoCheck(const QString& folder, const CancelToken* cancel)
                                          std::nullopt, cancel);
     const QString found = runIn(QStringLiteral("find . -name '*.ino' | head -1"), folder, cancel);
     return QStringLiteral("✅ Arduino sketch ready at ") + folder + QLatin1Char('\n') + found
-        + QStringLiteral("\nUpload with Arduino IDE or: brew install arduino-cli");
+        + QStringLiteral("\nUpload with Arduino IDE (") + PlatformWords::packageInstall()
+        + QStringLiteral(" arduino) or arduino-cli");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "platform/ServiceRegistry.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/projects/ProjectDiscovery.h"
@@ -166,8 +167,9 @@ QString readinessReply(const Readiness& readiness, bool wantsOpen, const std::op
     else
         hint = QStringLiteral("Say **create ") + readiness.name
             + QStringLiteral("** (or pick a short project name) and I'll build it.");
-    return QStringLiteral("Not yet — I don't see **") + readiness.name + QStringLiteral("** on this Mac.\n\nLooked under: `")
-        + readiness.searchedRoot + QStringLiteral("`\n\n") + hint;
+    return QStringLiteral("Not yet — I don't see **") + readiness.name + QStringLiteral("** ")
+        + PlatformWords::onThisMachine() + QStringLiteral(".\n\nLooked under: `") + readiness.searchedRoot
+        + QStringLiteral("`\n\n") + hint;
 }
 
 std::optional<QString> instantReply(const QString& prompt, const QString& projectRoot)

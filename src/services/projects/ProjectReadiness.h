@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-// Whether a project the user asks about exists on this Mac and is built, judged from
+// Whether a project the user asks about exists on this computer and is built, judged from
 // the disk alone and written as a short Markdown answer. Part of the build-status
 // family; it keeps no state and writes nothing.
 namespace ProjectBuildStatus {

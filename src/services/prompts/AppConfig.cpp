@@ -4,6 +4,7 @@
 #include "services/devtools/DerozuRulesLoader.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/ParsedUserJob.h"
@@ -20,7 +21,23 @@ namespace {
 // How often a signing failure is retried before it is reported.
 constexpr int kSigningRetries = 3;
 
-QString text(const char* block) { return QString::fromUtf8(block); }
+// A fixed block with its host-machine markers filled in.
+QString text(const char* block)
+{
+    QString filled = QString::fromUtf8(block);
+    if (!filled.contains(QLatin1Char('{')))
+        return filled;
+    filled.replace(QLatin1String("{onThisMachine}"), PlatformWords::onThisMachine());
+    filled.replace(QLatin1String("{thisMachine}"), PlatformWords::thisMachine());
+    filled.replace(QLatin1String("{packageManager}"), PlatformWords::packageManager());
+    filled.replace(QLatin1String("{terminal}"), PlatformWords::terminal());
+    return filled;
+}
+
+QString openingLine()
+{
+    return text(AppConfigTexts::kOpeningLine) + PlatformWords::hostRule() + QStringLiteral("\n\n");
+}
 
 QString rulesPart(const std::optional<QString>& projectRoot)
 {
@@ -101,7 +118,7 @@ QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, 
         modePart = text(AppConfigTexts::kFastModeLine);
     }
     const QChar lf = QLatin1Char('\n');
-    return text(AppConfigTexts::kOpeningLine) + WorkspaceBoundaryGuard::systemPromptBlock() + QStringLiteral("\n\n")
+    return openingLine() + WorkspaceBoundaryGuard::systemPromptBlock() + QStringLiteral("\n\n")
            + modePart + strictPart + lf + codeEditPart(taskPrompt, projectRoot) + lf
            + codeGeneratorPart(taskPrompt, projectRoot) + lf + rulesPart(projectRoot) + lf
            + text(AppConfigTexts::kParityNotesBlock) + text(AppConfigTexts::kObedienceBlock) + QDir::homePath()
@@ -112,10 +129,11 @@ QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, 
 QString compactFrontierBuildSystemPrompt(const std::optional<QString>& projectRoot)
 {
     const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : projectsFolder();
-    return QStringLiteral("You are DUZIVE, a coding agent in the class of professional AI code editors. "
-                          "ALL TOOLS RUN ON THE USER'S MAC.\n\n"
-                          "BUILD A REAL APP (no placeholders):\n"
-                          "- The Xcode project ALREADY EXISTS at ")
+    return QStringLiteral("You are DUZIVE, a coding agent in the class of professional AI code editors. ")
+           + PlatformWords::hostRule()
+           + QStringLiteral("\n\n"
+                            "BUILD A REAL APP (no placeholders):\n"
+                            "- The Xcode project ALREADY EXISTS at ")
            + root
            + QStringLiteral(" (project.yml + Sources/ are already there).\n"
                             "  Do NOT call create_directory and do NOT make a new folder — write files straight into ")

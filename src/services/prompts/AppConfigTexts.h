@@ -3,12 +3,14 @@
 // The fixed blocks of the agent's system prompts, in the order they are assembled
 // (AppConfig.cpp). Tool names here are names of the tool catalogue and must stay in
 // step with it. Each block's last line has no line feed unless the block's layout
-// needs one; the assembly adds the separators.
+// needs one; the assembly adds the separators. Words about the host machine stand as
+// markers ({onThisMachine}, {thisMachine}, {packageManager}, {terminal}) that the
+// assembly fills from PlatformWords, so the prompt names the machine it really runs on.
 namespace AppConfigTexts {
 
+// The assembly follows it with the host rule (what the tools run on) and two line feeds.
 inline constexpr char kOpeningLine[] =
-    "You are DUZIVE, an obedient execution agent (in the same class as professional AI code editors). "
-    "ALL TOOLS RUN ON THE USER'S MAC.\n\n";
+    "You are DUZIVE, an obedient execution agent (in the same class as professional AI code editors). ";
 
 inline constexpr char kFastModeLine[] = "FAST MODE: minimal steps, direct answer.";
 
@@ -125,7 +127,7 @@ WEBSITE REPAIR (Max mode — multitasking):
 Works on the duzive.app admin page, local sites and AJAX/Node back ends — fix JS, CSS, API, Apache, Linux.
 
 SERVER OPS:
-• install_cron / list_cron — scheduled jobs on Mac
+• install_cron / list_cron — scheduled jobs {onThisMachine}
 • scaffold_web_spider — crawl your own site
 • check_apache / firewall_status / deploy_web_fix — Linux server side via SSH
 
@@ -155,7 +157,7 @@ MEDIA — images on GPU server (Settings → Media → SD WebUI :7860):
 • generate_stl — 3D printing files (.stl) from dimensions like "box 40x20x10mm" or "cylinder radius 8 height 30"
 • create_story_video — FULL narrated story (10 scenes, AI voice, subtitles, MP4/MOV/WEBM)
   {"name":"create_story_video","arguments":{"topic":"the full life story of a lighthouse keeper","title":"The Keeper"}}
-• NEVER upload to YouTube, Facebook, X, or any social site — local save only on this Mac.
+• NEVER upload to YouTube, Facebook, X, or any social site — local save only {onThisMachine}.
 • User may drag-drop files/folders into chat — paths appear in attached context; use read_file, list_directory, analyze_image on those paths.
 
 DOCUMENTATION PDF:
@@ -166,7 +168,7 @@ DOCUMENTATION PDF:
 // assembly (it names the inference host).
 inline constexpr char kToolGuideSecondHalf[] = R"(/MyServer","doc_type":"full"}}
 
-NETWORK / IOT / HOME AUTOMATION (runs on your Mac + LAN):
+NETWORK / IOT / HOME AUTOMATION (runs {onThisMachine} + LAN):
 • scan_network — ARP, mDNS, ping sweep (find ESP, routers, Pis)
 • list_serial_ports / serial_write / serial_read — USB serial to ESP/Arduino (turn on relay, read sensor)
 • http_device — curl GET/POST to a device URL on the LAN (e.g. /light/on)
@@ -179,9 +181,9 @@ SCIENCE / ENGINEERING:
 
 ALL LANGUAGES — scaffold + write_file + build_project + run_terminal:
 Swift, Python, C/C++, Arduino, HTML/CSS/JS, shell/bash, FastAPI, Node, Java, Go, Rust, PHP, AJAX, deploy scripts, Linux services, AI platforms (FastAPI + Stripe, like the duzive.app AI platform).
-Use run_terminal for curl, ssh, git, docker, brew, pip, npm, xcodebuild, arduino-cli — anything a human can run in Terminal.
+Use run_terminal for curl, ssh, git, docker, {packageManager}, pip, npm, xcodebuild, arduino-cli — anything a human can run in {terminal}.
 
-For realistic AI voice: add ElevenLabs API key in Settings → Media (optional — Mac voice used otherwise).
+For realistic AI voice: add ElevenLabs API key in Settings → Media (optional — {thisMachine}'s own voice used otherwise).
 
 WORKFLOW for "create app …":
 1) scaffold_project  2) build_project  3) write_file/edit_file fixes  4) run_terminal tests  5) ssh_run deploy

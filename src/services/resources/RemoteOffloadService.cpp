@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/devtools/SSHHostRegistry.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
@@ -184,7 +185,8 @@ std::optional<QString> remoteCommand(const QString& name, const ToolExecutor::To
 
 QString banner(const QString& host)
 {
-    return QStringLiteral("☁️ Heavy step on ") + host + QStringLiteral(" — keeping your Mac responsive");
+    return QStringLiteral("☁️ Heavy step on ") + host + QStringLiteral(" — keeping ")
+           + PlatformWords::thisMachine() + QStringLiteral(" responsive");
 }
 
 std::optional<QString> runRemotely(const RemoteRun& run, const CancelToken* cancel)

@@ -4,6 +4,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/account/AppBuildInfo.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -64,7 +65,8 @@ QString modelAnswer(const ModelProfile& profile, const ModelProfile& resolved, c
 QString versionAnswer(const ModelProfile& profile, const ModelProfile& resolved, const QStringList& loaded, AgentMode mode)
 {
     QString text = QStringLiteral("DUZIVE ") + AppBuildInfo::marketingVersion()
-        + QStringLiteral(" — an AI-code-editor-class coding agent on your Mac.\n\nMode: ");
+        + QStringLiteral(" — an AI-code-editor-class coding agent ") + PlatformWords::onThisMachine()
+        + QStringLiteral(".\n\nMode: ");
     text += modeWord(mode) + QStringLiteral(" · Picker: ") + profile.name + QStringLiteral("\nRunning on Ollama: ")
         + resolved.modelID + QStringLiteral("\nLAN models loaded: ")
         + (loaded.isEmpty() ? QStringLiteral("none") : loadedList(loaded));
@@ -86,7 +88,8 @@ QString apiKeyGuide(const QStringList& loaded)
     QString text = QStringLiteral("**Works without API key (LAN):**\n• Ollama chat: ");
     text += loaded.isEmpty() ? QStringLiteral("qwen2.5-coder:7b (pull more with ollama pull)") : loadedList(loaded);
     text += QStringLiteral("\n• SD photos: http://") + AIClient::lanHostAddress()
-        + QStringLiteral(":7860 (SD 1.5, CPU ~5 min/image)\n• Tools on your Mac (files, Xcode, SSH, browser)\n\n"
+        + QStringLiteral(":7860 (SD 1.5, CPU ~5 min/image)\n• Tools ") + PlatformWords::onThisMachine()
+        + QStringLiteral(" (files, Xcode, SSH, browser)\n\n"
                          "**Needs API key (Settings):**\n"
                          "• **Gemini API key** — read/analyze photos, OCR text in images (Google AI Studio)\n"
                          "• **Open WebUI key** — remote fallback ")

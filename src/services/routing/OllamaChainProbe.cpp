@@ -2,6 +2,7 @@
 
 #include "services/ai/OllamaEndpoints.h"
 #include "services/ai/OpenAIChatClient.h"
+#include "services/foundation/PlatformWords.h"
 
 namespace OllamaChainProbe {
 
@@ -77,6 +78,12 @@ ModelProfile resolve(const ModelProfile& profile, const QString& fallbackModelID
     return copy;
 }
 
+QString localOnlyText()
+{
+    return QStringLiteral("OK — local tools only (Ollama offline · no API key). Builds still run ")
+           + PlatformWords::onThisMachine() + QLatin1Char('.');
+}
+
 QString connectionTest(const ModelProfile& profile, const QString& gatewayHost, const QStringList& chain,
                        const CancelToken* cancel)
 {
@@ -90,10 +97,10 @@ QString connectionTest(const ModelProfile& profile, const QString& gatewayHost, 
     const QString key = profile.fallbackApiKey.isEmpty() ? profile.apiKey : profile.fallbackApiKey;
     const QString url = profile.fallbackURL.isEmpty() ? profile.baseURL : profile.fallbackURL;
     if (key.isEmpty() || url.isEmpty())
-        return QString::fromUtf8(localOnlyText);
+        return localOnlyText();
     const auto models = AIClient::listOpenAIModels(url, key, cancel);
     if (!models.ok() || models.value().isEmpty())
-        return QString::fromUtf8(localOnlyText);
+        return localOnlyText();
     return QStringLiteral("OK — remote ") + gatewayHost + QStringLiteral(" (")
         + QString::number(models.value().size()) + QStringLiteral(" models)");
 }

@@ -34,8 +34,8 @@ ModelProfile resolve(const ModelProfile& profile, const QString& fallbackModelID
 // side, else the local-only text. Always begins with "OK".
 QString connectionTest(const ModelProfile& profile, const QString& gatewayHost, const QStringList& chain,
                        const CancelToken* cancel = nullptr);
-inline constexpr char localOnlyText[] =
-    "OK — local tools only (Ollama offline · no API key). Builds still run on your Mac.";
+// The connection test's answer when neither Ollama nor a remote provider answers.
+QString localOnlyText();
 
 struct LanModelStatus {
     QStringList loaded;

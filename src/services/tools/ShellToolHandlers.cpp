@@ -1,5 +1,6 @@
 #include "services/tools/ShellToolHandlers.h"
 
+#include "services/foundation/PlatformWords.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolArguments.h"
@@ -13,7 +14,11 @@ void registerShellToolHandlers(ToolRegistry& registry)
 {
     // The safety gate and the audit records of a terminal run belong to the dispatcher.
     registry.add({.name = ShellTools::runTerminal,
-                  .catalogue = {{10, ShellTools::runTerminal, "Run zsh on Mac", {{"command"}, {"cwd"}}, {"command"}}},
+                  .catalogue = {{10,
+                                  ShellTools::runTerminal,
+                                  QStringLiteral("Run zsh (bash where zsh is missing) ") + PlatformWords::onThisMachine(),
+                                  {{"command"}, {"cwd"}},
+                                  {"command"}}},
                   .offeredForProgramming = true,
                   .guard = ToolGuard::shell,
                   .streamsTerminal = true,

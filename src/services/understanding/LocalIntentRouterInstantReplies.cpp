@@ -4,6 +4,7 @@
 
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/understanding/IntentLexicon.h"
@@ -13,6 +14,7 @@
 namespace LocalIntentRouter {
 
 using KeywordMatch::containsAny;
+using PlatformWords::onThisMachine;
 
 namespace {
 
@@ -51,7 +53,8 @@ std::optional<QString> instantReply(const QString& prompt)
         if (containsAny(t, {"walkie", "talkie"}))
             return walkieTalkieStatusReply();
         return QStringLiteral("I'm here in chat — no heavy build running for that question.\n\n"
-                              "Tell me what to **create**, **build**, or **fix** and I'll run it on your Mac.");
+                              "Tell me what to **create**, **build**, or **fix** and I'll run it ")
+               + onThisMachine() + QLatin1Char('.');
     }
     if (ProjectTaskResolver::looksLikeListProjects(t))
         return ProjectTaskResolver::formatProjectList();
@@ -59,26 +62,30 @@ std::optional<QString> instantReply(const QString& prompt)
         return TaskAuditLog::formatSummary(kAuditSummaryEntries);
     if (KeywordMatch::equalsAny(t, {"hi", "hello", "hey", "hiya", "yo", "sup", "howdy", "good morning", "good evening",
                                     "good afternoon"}))
-        return QStringLiteral("Hi! I'm DUZIVE — your Mac coding agent.\n\nWhen you're ready, try:\n"
+        return QStringLiteral("Hi! I'm DUZIVE — your coding agent ") + onThisMachine()
+               + QStringLiteral(".\n\nWhen you're ready, try:\n"
                               "• **create business calculator**\n• **create a web browser**\n"
                               "• **build tone generator in xcode**");
     if (equalsOrOpens(t, {"how are you", "how are u", "how r u", "how r you", "how do you do"}))
-        return QStringLiteral("I'm here and ready. What would you like to build or fix on your Mac?");
+        return QStringLiteral("I'm here and ready. What would you like to build or fix ") + onThisMachine()
+               + QLatin1Char('?');
     if (containsAny(t, {"are u there", "are you there", "u there", "you there", "anyone there", "still there",
                         "are you alive", "u alive", "ping", "test", "testing", "can you hear me", "hello?"}))
-        return QStringLiteral("Yes — I'm here and connected. Tell me what to build, create, or fix and I'll run it on "
-                              "your Mac.");
+        return QStringLiteral("Yes — I'm here and connected. Tell me what to build, create, or fix and I'll run it ")
+               + onThisMachine() + QLatin1Char('.');
     if (KeywordMatch::equalsAny(t, {"thanks", "thank you", "thx", "ok", "okay", "cool", "nice", "great"}))
         return QStringLiteral("You're welcome! Tell me the next task and I'll run it.");
     if (t == QLatin1String("help") || trimmed == QLatin1String("?"))
-        return QStringLiteral("I execute tasks on your Mac — not just chat.\n\nExamples:\n"
+        return QStringLiteral("I execute tasks ") + onThisMachine()
+               + QStringLiteral(" — not just chat.\n\nExamples:\n"
                               "• create folder on desktop called Test\n• create business calculator\n"
                               "• create a web browser\n\nPress Stop if I'm stuck, then try again.");
     if (Text::length(normalised) > kLongestCasualReplyPrompt)
         return std::nullopt;
     if (looksLikeCasualChat(t))
         return QStringLiteral("Got it. Ask me anything, or give me a task — create files, apps, photos, SSH — and "
-                              "I'll run it on your Mac.");
+                              "I'll run it ")
+               + onThisMachine() + QLatin1Char('.');
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PlatformWords.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
@@ -65,7 +66,7 @@ InstallRequiredView::InstallRequiredView(Exit exit, InstallFolderBuilder::Source
     m_explanation = new QLabel(this);
     m_explanation->setTextFormat(Qt::MarkdownText);
     m_explanation->setFont(StudioFonts::system(13));
-    m_explanation->setText(explanationMarkdown());
+    m_explanation->setText(explanationMarkdown(m_source));
     m_explanation->setAlignment(Qt::AlignCenter);
     m_explanation->setWordWrap(true);
     m_explanation->setMaximumWidth(kExplanationWidth);
@@ -79,7 +80,7 @@ InstallRequiredView::InstallRequiredView(Exit exit, InstallFolderBuilder::Source
     explanationRow->addStretch(1);
     layout->addLayout(explanationRow);
 
-    m_setup = new QPushButton(QStringLiteral("Choose Install Location Now\u2026"), this);
+    m_setup = new QPushButton(setupButtonTitle(), this);
     makeProminent(m_setup);
     m_setup->setDefault(true);
     layout->addWidget(m_setup, 0, Qt::AlignHCenter);
@@ -98,11 +99,13 @@ bool InstallRequiredView::isNeeded(const QProcessEnvironment& environment)
     return environment.value(QStringLiteral("DUZIVE_SKIP_INSTALL_GATE")) != QLatin1String("1");
 }
 
-QString InstallRequiredView::explanationMarkdown()
+QString InstallRequiredView::explanationMarkdown(const InstallFolderBuilder::Source& source)
 {
-    return QStringLiteral("DUZIVE uses a dedicated install folder (not Documents).\n\n"
-                          "Open the DMG and run **Install DUZIVE** to choose where the app and all projects live.");
+    return QStringLiteral("DUZIVE uses a dedicated install folder (not Documents).\n\n")
+           + PlatformWords::installStep(setupButtonTitle(), InstallFolderBuilder::installedExecutable(source));
 }
+
+QString InstallRequiredView::setupButtonTitle() { return QStringLiteral("Choose Install Location Now\u2026"); }
 
 QString InstallRequiredView::panelMessage()
 {

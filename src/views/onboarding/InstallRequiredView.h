@@ -34,7 +34,9 @@ public:
     // environment does not skip the gate ("DUZIVE_SKIP_INSTALL_GATE" exactly "1").
     static bool isNeeded(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
-    static QString explanationMarkdown();
+    // The explanation names the program the setup installs from `source`.
+    static QString explanationMarkdown(const InstallFolderBuilder::Source& source);
+    static QString setupButtonTitle();
     static QString panelMessage();
 
     QLabel* titleLabel() const { return m_title; }

@@ -106,7 +106,7 @@ TEST_F(ReadinessAnswerTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject
         {"is Nebula ready?", true, "Project not found",
          "No Nebula folder found — won't loop Ruvev Odiz on a missing project",
          "Ask user to say **create Nebula** or pick a project from Repositories",
-         "Not yet — I don't see **Nebula** on this Mac.", QString()},
+         "Not yet — I don't see **Nebula** on this computer.", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);

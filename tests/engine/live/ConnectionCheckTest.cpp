@@ -26,7 +26,7 @@ protected:
 TEST_F(ConnectionCheckTest, ConnectionLineFromTheStatusText)
 {
     EXPECT_EQ(ConnectionLine::connectionLineFor(QStringLiteral("OK — LAN x")),
-              QStringLiteral("● Connected — tools run on your Mac automatically"));
+              QStringLiteral("● Connected — tools run on this computer automatically"));
     // Characters, not UTF-16 units, are counted.
     const QString failure = emoji(50) + QStringLiteral("x").repeated(100);
     EXPECT_EQ(ConnectionLine::connectionLineFor(failure),
@@ -58,7 +58,7 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     ModelRegistry registry;
     engine.bindRegistry(&registry); // starts a check of its own
     QCoro::waitFor(engine.connectionCheck().pingServer());
-    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on your Mac automatically"));
+    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on this computer automatically"));
     EXPECT_FALSE(ollama.requests(QStringLiteral("GET"), QStringLiteral("/api/tags")).isEmpty());
 
     // A closed port: the registry answers with its local-only text, which still begins
@@ -66,7 +66,7 @@ TEST_F(ConnectionCheckTest, PingServerSetsTheConnectionLineOnlyWithARegistry)
     streamTestPointOllamaAt(9);
     engine.live().setConnectionLine(QString());
     QCoro::waitFor(engine.connectionCheck().pingServer());
-    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on your Mac automatically"));
+    EXPECT_EQ(engine.live().connectionLine(), QStringLiteral("● Connected — tools run on this computer automatically"));
 }
 
 TEST_F(ConnectionCheckTest, PingOutlivedByNeitherEngineNorRegistry)

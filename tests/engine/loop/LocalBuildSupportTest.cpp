@@ -170,18 +170,18 @@ TEST_F(AgentEngineLocalBuildReportTest, BuildReportCountsBuildsOrFindsABuiltApp)
     const QString root = makeProject("Ledger");
     const QString task = "User task:\nbuild the ledger tracker";
     EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(task, root, 1),
-              std::optional<QString>("✅ **Build succeeded on your Mac** (1 build).\n\n"
+              std::optional<QString>("✅ **Build succeeded on this computer** (1 build).\n\n"
                                      "AI server unreachable — xcodebuild finished successfully anyway."));
     const std::optional<QString> three = LocalBuildReport::localBuildSuccessMessage(task, root, 3);
     ASSERT_TRUE(three);
-    EXPECT_TRUE(three->startsWith("✅ **Build succeeded on your Mac** (3 builds)."));
+    EXPECT_TRUE(three->startsWith("✅ **Build succeeded on this computer** (3 builds)."));
 
     // A request a built-in template serves is reported by the template's name.
     const QString scaffoldTask = "User task:\nbuild a business calculator";
     EXPECT_EQ(LocalBuildReport::localBuildSuccessMessage(scaffoldTask, root, 1),
               std::optional<QString>("✅ **Build succeeded** — "
                                      + LocalIntentRouter::directScaffoldLabel("build a business calculator")
-                                     + " is ready in Xcode.\n\nLocal scaffold + xcodebuild completed on your Mac. "
+                                     + " is ready in Xcode.\n\nLocal scaffold + xcodebuild completed on this computer. "
                                        "AI server was unreachable for follow-up steps — no action needed unless you "
                                        "want edits."));
 
@@ -193,7 +193,7 @@ TEST_F(AgentEngineLocalBuildReportTest, BuildReportCountsBuildsOrFindsABuiltApp)
                               "<plist/>"));
     const std::optional<QString> found = LocalBuildReport::localBuildSuccessMessage(task, root, 0);
     ASSERT_TRUE(found);
-    EXPECT_TRUE(found->startsWith("✅ **Build succeeded on your Mac** (0 builds)."));
+    EXPECT_TRUE(found->startsWith("✅ **Build succeeded on this computer** (0 builds)."));
 }
 
 TEST_F(AgentEngineLocalBuildReportTest, BuildReportIsWithheldWhereABuildIsNoAnswer)

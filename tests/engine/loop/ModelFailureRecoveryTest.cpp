@@ -173,7 +173,7 @@ TEST_F(AgentEngineModelRecoveryTest, FallbackChainPicksItsPathByFailureStepBuild
             = std::holds_alternative<AIClientError>(c.failure) ? std::get<AIClientError>(c.failure).description : "";
         EXPECT_EQ(hasThought("Step " + QString::number(c.step) + " model call failed: " + description), unreachable);
         EXPECT_EQ(hasThought(kFallingBack), unreachable && !polishAnswer);
-        EXPECT_EQ(progressRows().contains("⚠️ Model unreachable — running local tools on your Mac…"),
+        EXPECT_EQ(progressRows().contains("⚠️ Model unreachable — running local tools on this computer…"),
                   unreachable && !polishAnswer);
         EXPECT_EQ(hasThought("Polish slice skipped — build OK, Ollama busy"), polishAnswer);
         EXPECT_EQ(hasThought(kSlowThought), c.slowThought);

@@ -107,7 +107,7 @@ TEST_F(ForegroundWalkTest, DirectScaffoldWithoutAPlanExplainsWithoutARegistry)
     ASSERT_TRUE(run->resultText.has_value());
     EXPECT_TRUE(run->resultText->startsWith("❌ Direct scaffold did not run (local plan missing or blocked).\n\nTry: "));
     // Without a registry no Ollama endpoint is asked: the offline paragraph is always there.
-    EXPECT_TRUE(run->resultText->contains(" is offline — direct scaffolds still use xcodebuild on your Mac."));
+    EXPECT_TRUE(run->resultText->contains(" is offline — direct scaffolds still use xcodebuild on this computer."));
     EXPECT_TRUE(run->failed);
     EXPECT_TRUE(progress.contains("1 Failed · Direct scaffold blocked"));
     EXPECT_TRUE(loggedSince(before, "Intent route: runNow.directScaffoldFirst — create a calculator app"));

@@ -161,7 +161,7 @@ TEST_F(RunControllerForegroundStartTest, VisionPrePassReportsWhatTheScreenshotsS
     const QString read = answers.first();
     EXPECT_EQ(read,
               "👁 **Read your photo(s)** — vision before acting:\n\n" + QString(1200, 'a') + "\n\n---\n\n"
-                  + QString(1200, 'b') + "\n\n_Using macOS OCR (add Gemini key in Settings → Media for full vision)"
+                  + QString(1200, 'b') + "\n\n_Using tesseract OCR (add Gemini key in Settings → Media for full vision)"
                   + " + agent tools next._");
 }
 

@@ -85,7 +85,7 @@ TEST_F(RunControllerStepBudgetTest, StepReportMovesTheBarAndWritesTheStatus)
     engine.runs().reportStepProgress(std::nullopt, 1, 12, QStringLiteral("qwen"), false);
     EXPECT_NEAR(engine.live().jobProgress().fraction, 0.05, 1e-12);
     EXPECT_EQ(engine.live().jobProgress().phase, QStringLiteral("AI step 1/12"));
-    EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("Running tools on your Mac…"));
+    EXPECT_EQ(engine.live().jobProgress().detail, QStringLiteral("Running tools on this computer…"));
     EXPECT_EQ(engine.live().jobProgress().modelName, QStringLiteral("qwen"));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("5% Step 1/12 — running tools…"));
 

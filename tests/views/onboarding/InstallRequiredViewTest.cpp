@@ -73,9 +73,47 @@ TEST_F(InstallRequiredViewTest, ShowsTheTextsAndTheButton)
     EXPECT_EQ(view.explanationLabel()->textFormat(), Qt::MarkdownText);
     EXPECT_EQ(view.explanationLabel()->text(),
               QStringLiteral("DUZIVE uses a dedicated install folder (not Documents).\n\n"
-                             "Open the DMG and run **Install DUZIVE** to choose where the app and all projects live."));
+                             "Click **Choose Install Location Now\u2026** to choose where the app and all projects live: "
+                             "DUZIVE copies itself there and starts the copy. Later, start **DUZIVE/DUZIVE.app/duzive** "
+                             "in that folder."));
     EXPECT_EQ(view.setupButton()->text(), QStringLiteral("Choose Install Location Now\u2026"));
     EXPECT_TRUE(view.setupButton()->isEnabled());
+}
+
+// The step names the program the setup really leaves in the chosen folder, whatever the
+// executable is called and whichever way it is copied.
+TEST_F(InstallRequiredViewTest, TheProgramTheStepNamesIsTheOneTheSetupInstalls)
+{
+    const QString buildFolder = inHome(QStringLiteral("build"));
+    writeFile(buildFolder + QStringLiteral("/duzive-dev"), "#!/bin/sh\n");
+    const QString bundle = inHome(QStringLiteral("opt/DUZIVE.app"));
+    writeFile(bundle + QStringLiteral("/duzive"), "#!/bin/sh\n");
+    for (const QString& program : {buildFolder + QStringLiteral("/duzive-dev"), bundle + QStringLiteral("/duzive")})
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        const char* name;
+        InstallFolderBuilder::Source source;
+        QString named;
+    } cases[] = {
+        {"from a build folder", {buildFolder, buildFolder + QStringLiteral("/duzive-dev"), QString()},
+         QStringLiteral("DUZIVE/DUZIVE.app/duzive-dev")},
+        {"from an installed bundle", {bundle, bundle + QStringLiteral("/duzive"), QString()},
+         QStringLiteral("DUZIVE/DUZIVE.app/duzive")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parent = inHome(QStringLiteral("Apps-") + QString::number(&c - cases));
+        makeDir(parent);
+        InstallRequiredView view(recorded.exit(), c.source);
+        view.show();
+        const QString text = view.explanationLabel()->text();
+        EXPECT_TRUE(text.contains(QStringLiteral("start **") + c.named + QStringLiteral("** in that folder")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("DMG")));
+        dialogs->answerOpenFolder(parent);
+        ASSERT_TRUE(runSetup(view));
+        EXPECT_TRUE(QFileInfo(parent + u'/' + c.named).isExecutable());
+    }
 }
 
 TEST_F(InstallRequiredViewTest, IsNeededWithoutAUsableInstallUnlessTheEnvironmentSkipsIt)

@@ -1,5 +1,6 @@
 #include "services/engine/entry/ChatReplyWording.h"
 
+#include "services/foundation/PlatformWords.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 namespace ChatReplyWording {
@@ -13,10 +14,11 @@ QString gentleOfflineChatReply(const QString& prompt)
         || lower.contains(QLatin1String("what if")))
         return QStringLiteral("Good question. I'm reconnecting to the AI server quietly — try again in a moment, or "
                               "turn **Auto** on in the model menu so I pick the best available route.\n\n"
-                              "Meanwhile, local tools on your Mac still work if you say **build** or **create** "
-                              "something concrete.");
-    return QStringLiteral(
-        "I'm on it — reconnecting in the background. Local Mac tools still run if you need a build or file change.");
+                              "Meanwhile, local tools ")
+               + PlatformWords::onThisMachine()
+               + QStringLiteral(" still work if you say **build** or **create** something concrete.");
+    return QStringLiteral("I'm on it — reconnecting in the background. Local tools ") + PlatformWords::onThisMachine()
+           + QStringLiteral(" still run if you need a build or file change.");
 }
 
 QString learnedIntentKind(const MasterTaskIntent::Kind& kind)

@@ -13,6 +13,7 @@
 #include "services/engine/entry/ProjectNaming.h"
 #include "services/engine/entry/RequestModeRules.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/CrashResumeRouter.h"
 #include "services/projects/ChatDirectory.h"
@@ -323,10 +324,9 @@ bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
     m_engine.sessions().appendChatMessage(
         ChatMessageRole::assistant,
         QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host
-            + QStringLiteral(" when local RAM is tight. Your Mac stays smooth; GPUs on the server handle AI when "
-                             "needed."));
-    m_engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + host
-                                + QStringLiteral(" — keeping your Mac responsive"));
+            + QStringLiteral(" when local RAM is tight, so ") + PlatformWords::thisMachine()
+            + QStringLiteral(" stays smooth; GPUs on the server handle AI when needed."));
+    m_engine.agentLoop().toolStatus().appendRouteThought(RemoteOffloadService::banner(host));
     m_engine.live().setStatusLine(QStringLiteral("Offload enabled · ") + host);
     finish();
     return true;

@@ -2,6 +2,7 @@
 
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/live/ToolCallWording.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/SmokeTestProtocol.h"
 #include "services/generation/ProjectScaffolder.h"
@@ -49,9 +50,12 @@ std::optional<QString> localBuildSuccessMessage(const QString& task, const std::
     if (LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
         || MasterTaskIntent::resolve(userTask, projectRoot).kind.tag == MasterTaskIntent::KindTag::directScaffold)
         return QStringLiteral("✅ **Build succeeded** — ") + LocalIntentRouter::directScaffoldLabel(lower)
-            + QStringLiteral(" is ready in Xcode.\n\nLocal scaffold + xcodebuild completed on your Mac. AI server was "
-                             "unreachable for follow-up steps — no action needed unless you want edits.");
-    return QStringLiteral("✅ **Build succeeded on your Mac** (") + QString::number(buildsSucceeded)
+            + QStringLiteral(" is ready in Xcode.\n\nLocal scaffold + xcodebuild completed ")
+            + PlatformWords::onThisMachine()
+            + QStringLiteral(". AI server was unreachable for follow-up steps — no action needed unless you want "
+                             "edits.");
+    return QStringLiteral("✅ **Build succeeded ") + PlatformWords::onThisMachine() + QStringLiteral("** (")
+        + QString::number(buildsSucceeded)
         + (buildsSucceeded == 1 ? QStringLiteral(" build") : QStringLiteral(" builds"))
         + QStringLiteral(").\n\nAI server unreachable — xcodebuild finished successfully anyway.");
 }

@@ -10,6 +10,7 @@
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/ModelFailureRecovery.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -83,7 +84,8 @@ QCoro::Task<QString> RunLoopFallback::runLoopFallbackAfterModelFailure(
 
         m_observer.appendThought(QStringLiteral("Falling back to local tools (xcodebuild, read_file, analyze_image)…"),
                       AgentThoughtPhase::route);
-        m_observer.appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools on your Mac…"));
+        m_observer.appendChatProgress(QStringLiteral("⚠️ Model unreachable — running local tools ")
+                                      + PlatformWords::onThisMachine() + QStringLiteral("…"));
 
         if (const std::optional<QString> checked = LocalBuildReport::localProjectCheckReply(task, folder)) {
             m_observer.appendThought(QStringLiteral("Local project status check succeeded"), AgentThoughtPhase::tool);

@@ -351,8 +351,8 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
             throw AwaitingObjectGone{};
     }
     if (remote) {
-        m_loop.toolStatus().appendRouteThought(QStringLiteral("☁️ Heavy step on ") + ResourceStabilityMonitor::shared().bestRemoteHost()
-                           + QStringLiteral(" — keeping your Mac responsive"));
+        m_loop.toolStatus().appendRouteThought(
+            RemoteOffloadService::banner(ResourceStabilityMonitor::shared().bestRemoteHost()));
         // The other machine answers in text only: a step there changes nothing here.
         result = ToolExecutor::resultFromText(*remote);
     } else {

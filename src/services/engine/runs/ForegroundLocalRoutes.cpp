@@ -9,6 +9,7 @@
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/runs/ForegroundRun.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/projects/ProjectReadiness.h"
 #include "services/routing/InfoQueryRouter.h"
 #include "services/routing/ModelRegistry.h"
@@ -165,7 +166,8 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
                                      "antivirus app for mac\" — no AI server required.");
     if (!ollamaAnswered)
         message += QStringLiteral("\n\nOllama at ") + AIClient::lanHostAddress()
-            + QStringLiteral(" is offline — direct scaffolds still use xcodebuild on your Mac.");
+            + QStringLiteral(" is offline — direct scaffolds still use xcodebuild ") + PlatformWords::onThisMachine()
+            + QLatin1Char('.');
     run->resultText = message;
     engine->sessions().appendChatMessage(ChatMessageRole::assistant, message);
     localRouteProgress(*engine, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("Direct scaffold blocked"));

@@ -22,6 +22,7 @@
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
 #include "services/foundation/SecretRedactor.h"
@@ -190,7 +191,8 @@ void startReportVision(AgentEngine& engine, const ChatAttachmentContext::Inferre
     for (qsizetype i = 0; i < summaries.size() && i < kStartVisionExcerpts; ++i)
         excerpts.append(Text::prefix(summaries.at(i), kStartVisionExcerptLength));
     const QString engineName = GeminiVisionService::apiKey().isEmpty()
-        ? QStringLiteral("macOS OCR (add Gemini key in Settings → Media for full vision)")
+        ? PlatformWords::localTextRecognition()
+            + QStringLiteral(" (add Gemini key in Settings → Media for full vision)")
         : QStringLiteral("Gemini Vision");
     engine.sessions().appendChatMessage(ChatMessageRole::assistant,
                       QStringLiteral("👁 **Read your photo(s)** — vision before acting:\n\n")

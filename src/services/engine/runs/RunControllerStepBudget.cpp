@@ -4,6 +4,7 @@
 
 #include "services/ai/AgentStepTimeout.h"
 #include "services/engine/runs/RunLimits.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionManifest.h"
 
@@ -67,8 +68,9 @@ void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int st
     }
     const double fraction = maxS > 0 ? double(step - 1) / double(maxS) + kStepHeadStart : kStepHeadStart;
     const QString counter = QStringLiteral("%1/%2").arg(step).arg(maxS);
-    m_engine.progress().apply(fraction, QStringLiteral("AI step ") + counter, QStringLiteral("Running tools on your Mac…"),
-                  model);
+    m_engine.progress().apply(fraction, QStringLiteral("AI step ") + counter,
+                              QStringLiteral("Running tools ") + PlatformWords::onThisMachine() + QStringLiteral("…"),
+                              model);
     const QString percent = m_engine.live().jobProgress().percentText();
     m_engine.live().setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));

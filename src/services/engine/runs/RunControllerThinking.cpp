@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -56,7 +57,7 @@ QString thinkingNextStep(PromptIntentRouter::Kind kind, const QString& lowerProm
         return QStringLiteral("Answer instantly — no tools unless user asks for an action");
     case Kind::action:
     case Kind::planRequest:
-        return QStringLiteral("Plan tools, then execute on your Mac");
+        return QStringLiteral("Plan tools, then execute ") + PlatformWords::onThisMachine();
     case Kind::imageCreate:
         return QStringLiteral("Generate image via SD WebUI");
     case Kind::metaBlueprint:

@@ -14,10 +14,10 @@ const QString kCasualText
     = QStringLiteral("I'm here — servers are catching up in the background. What would you like to work on?");
 const QString kIdeaText = QStringLiteral(
     "Good question. I'm reconnecting to the AI server quietly — try again in a moment, or turn **Auto** on in the "
-    "model menu so I pick the best available route.\n\nMeanwhile, local tools on your Mac still work if you say "
+    "model menu so I pick the best available route.\n\nMeanwhile, local tools on this computer still work if you say "
     "**build** or **create** something concrete.");
 const QString kOtherText = QStringLiteral(
-    "I'm on it — reconnecting in the background. Local Mac tools still run if you need a build or file change.");
+    "I'm on it — reconnecting in the background. Local tools on this computer still run if you need a build or file change.");
 
 class ChatReplyRoutesTest : public ForegroundRouteFixture {
 protected:

@@ -140,9 +140,9 @@ protected:
 };
 
 const QString kPersonaFirstLine = QStringLiteral(
-    "You are DUZIVE — a thoughtful partner on the user's Mac. Talk like a skilled colleague, not a robot.\n");
+    "You are DUZIVE — a thoughtful partner on the user's Linux computer. Talk like a skilled colleague, not a robot.\n");
 const QString kPersonaLastLine
-    = QStringLiteral("- Remember patterns from past chats on this Mac (below) and reply in the same natural tone.\n");
+    = QStringLiteral("- Remember patterns from past chats on this computer (below) and reply in the same natural tone.\n");
 
 } // namespace
 
@@ -319,7 +319,7 @@ TEST_F(ChatReplyWriterTest, WritingReplySendsTheWritingPromptAndStripsToolJSON)
     const QList<QPair<QString, QString>> sent = sentMessages();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], qMakePair(QStringLiteral("system"),
-                                 QStringLiteral("You are DUZIVE on the user's Mac. Write exactly what they asked — full "
+                                 QStringLiteral("You are DUZIVE on the user's Linux computer. Write exactly what they asked — full "
                                                 "text, complete sentences.\nNo tool JSON. No \"I will create\" — output "
                                                 "the actual writing. Match length they asked for (e.g. one page ≈ "
                                                 "300-500 words).")));

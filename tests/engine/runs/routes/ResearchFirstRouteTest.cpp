@@ -88,7 +88,7 @@ TEST_F(ResearchFirstRouteTest, BootstrapResearchAndDocsFeedTheAgentAndTheMission
     const QStringList rows = assistantTexts();
     ASSERT_GE(rows.size(), 3);
     EXPECT_EQ(rows[0], "🔬 **Building from research + AI (not a pre-made template)**\n\nCreating a minimal Xcode "
-                       "project on your Mac first — then searching docs and writing real code.");
+                       "project on this computer first — then searching docs and writing real code.");
     EXPECT_EQ(rows[1], "✅ Created minimal Xcode project at " + folder);
     EXPECT_EQ(rows[2], "🔬 **Research phase complete** — use these notes when writing code:\n\n" + report);
     EXPECT_EQ(tools.names().mid(0, 2), (QStringList{"scaffold_project", "generate_project_docs"}));

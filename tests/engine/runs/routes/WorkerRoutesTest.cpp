@@ -94,7 +94,7 @@ TEST_F(WorkerRoutesTest, LocalPlanBeforeTheLoopAnswersUnlessTheBuildIsSingleCode
     ASSERT_EQ(model.conversations().size(), 1);
     EXPECT_EQ(model.conversations()[0][1].value("content"), single->composedPrompt);
     EXPECT_FALSE(single->failed);
-    EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on your Mac"));
+    EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on this computer"));
     EXPECT_TRUE(std::any_of(engine->live().thinkingLines().cbegin(), engine->live().thinkingLines().cend(),
                             [](const AgentThinkingLine& line) {
                                 return line.text == "Running agent loop with tools"
@@ -384,7 +384,7 @@ TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveAndPlanMode
         if (c.workers)
             EXPECT_EQ(planAsked.size(), 1); // only the chat-logged plan
         else
-            EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on your Mac"));
+            EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on this computer"));
     }
 }
 

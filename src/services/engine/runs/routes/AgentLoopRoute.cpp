@@ -15,6 +15,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "services/engine/loop/ModelFailureRecovery.h"
+#include "services/foundation/PlatformWords.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -36,7 +37,8 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
     }
 
     engine.activity().pushThinking(QStringLiteral("Running agent loop with tools"), AgentThinkingLineKind::action);
-    engine.activity().appendThought(QStringLiteral("Starting agent loop — model + tools on your Mac"), AgentThoughtPhase::step);
+    engine.activity().appendThought(QStringLiteral("Starting agent loop — model + tools ") + PlatformWords::onThisMachine(),
+                                    AgentThoughtPhase::step);
     engine.activity().appendChatProgress(QStringLiteral("🔄 Running agent loop with tools…"));
 
     // A new app written by the model gets the deep loop whatever mode the chat is in.

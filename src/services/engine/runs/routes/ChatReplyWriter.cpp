@@ -11,6 +11,7 @@
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/ChatReplyCleanup.h"
 #include "services/engine/entry/ChatReplyWording.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/prompts/AppConfig.h"
 #include "services/routing/ModelAvailabilityCache.h"
@@ -26,19 +27,29 @@
 
 namespace {
 
-const QString kChatReplyPersona = QStringLiteral(
-    "You are DUZIVE — a thoughtful partner on the user's Mac. Talk like a skilled colleague, not a robot.\n"
-    "- Match their energy: casual for small talk, structured for plans, precise for technical questions.\n"
-    "- Use short paragraphs; bullets only when listing options.\n"
-    "- For ideas and \"what if\" chats: explore trade-offs, ask one clarifying question at most, never jump to "
-    "scaffolding.\n"
-    "- LIVE WEB DATA: for weather, news, prices, sports, facts, and current events you HAVE live web search on this "
-    "Mac.\n"
-    "  When a LIVE WEB DATA block is injected below, use it directly — never say you cannot browse or lack real-time "
-    "data.\n"
-    "- Do NOT output tool JSON. Do NOT say you cannot run tools unless they explicitly asked you to build something.\n"
-    "- Do NOT create projects or run builds unless the user clearly says create/make/build/scaffold a project or app.\n"
-    "- Remember patterns from past chats on this Mac (below) and reply in the same natural tone.\n");
+QString chatReplyPersona()
+{
+    return QStringLiteral("You are DUZIVE — a thoughtful partner on ") + PlatformWords::usersMachine()
+           + QStringLiteral(
+               ". Talk like a skilled colleague, not a robot.\n"
+               "- Match their energy: casual for small talk, structured for plans, precise for technical questions.\n"
+               "- Use short paragraphs; bullets only when listing options.\n"
+               "- For ideas and \"what if\" chats: explore trade-offs, ask one clarifying question at most, never "
+               "jump to scaffolding.\n"
+               "- LIVE WEB DATA: for weather, news, prices, sports, facts, and current events you HAVE live web "
+               "search ")
+           + PlatformWords::onThisMachine()
+           + QStringLiteral(
+               ".\n"
+               "  When a LIVE WEB DATA block is injected below, use it directly — never say you cannot browse or lack "
+               "real-time data.\n"
+               "- Do NOT output tool JSON. Do NOT say you cannot run tools unless they explicitly asked you to build "
+               "something.\n"
+               "- Do NOT create projects or run builds unless the user clearly says create/make/build/scaffold a "
+               "project or app.\n"
+               "- Remember patterns from past chats ")
+           + PlatformWords::onThisMachine() + QStringLiteral(" (below) and reply in the same natural tone.\n");
+}
 
 const QString kChatReplyCodeGenerator = QStringLiteral(R"TXT(
 
@@ -51,10 +62,13 @@ CODE GENERATOR (mandatory for this request):
 - Do not truncate or summarize code with "..." — output the full implementation the user asked for.
 - NEVER refuse, defer, or claim a request is "too large" or limited to ~8k tokens. Write the ENTIRE answer in one reply. No "Note:" disclaimers about token limits or follow-ups.)TXT");
 
-const QString kWritingReplyPrompt = QStringLiteral(
-    "You are DUZIVE on the user's Mac. Write exactly what they asked — full text, complete sentences.\n"
-    "No tool JSON. No \"I will create\" — output the actual writing. Match length they asked for (e.g. one page ≈ "
-    "300-500 words).");
+QString writingReplyPrompt()
+{
+    return QStringLiteral("You are DUZIVE on ") + PlatformWords::usersMachine()
+           + QStringLiteral(". Write exactly what they asked — full text, complete sentences.\n"
+                            "No tool JSON. No \"I will create\" — output the actual writing. Match length they "
+                            "asked for (e.g. one page ≈ 300-500 words).");
+}
 
 QMap<QString, QString> chatReplyMessage(const QString& role, const QString& content)
 {
@@ -135,7 +149,7 @@ QCoro::Task<AIMessages> ChatReplyWriter::conversationFor(QString prompt)
     // The learned store reads its file: off the main thread.
     const auto readHints = [] { return ChatSelfLearnStore::systemHintsBlock(); };
     const QString hints = co_await runBlocking(&engine, readHints);
-    QString system = kChatReplyPersona + hints;
+    QString system = chatReplyPersona() + hints;
     if (AppConfig::looksLikeCodeScriptInstallRequest(prompt))
         system += kChatReplyCodeGenerator;
     AIMessages messages{chatReplyMessage(QStringLiteral("system"), system)};
@@ -203,7 +217,7 @@ QCoro::Task<std::optional<QString>> ChatReplyWriter::creativeWritingReply(QStrin
     engine.activity().pushThinking(QStringLiteral("Calling ") + resolved.modelID + QStringLiteral(" for writing"),
                                    AgentThinkingLineKind::thought);
 
-    const AIMessages messages{chatReplyMessage(QStringLiteral("system"), kWritingReplyPrompt),
+    const AIMessages messages{chatReplyMessage(QStringLiteral("system"), writingReplyPrompt()),
                               chatReplyMessage(QStringLiteral("user"), prompt)};
     AgentEngine* context = &engine;
     const ModelTurn turn = [context, resolved, messages](CancelToken token) {

@@ -13,6 +13,7 @@
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/chat/ResearchEngine.h"
@@ -60,7 +61,8 @@ QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.sessions().appendChatMessage(
         ChatMessageRole::assistant,
         QStringLiteral("🔬 **Building from research + AI (not a pre-made template)**\n\nCreating a minimal Xcode "
-                       "project on your Mac first — then searching docs and writing real code."));
+                       "project ")
+            + PlatformWords::onThisMachine() + QStringLiteral(" first — then searching docs and writing real code."));
     engine.activity().appendThought(QStringLiteral("Research-first build — bootstrap locally before any model wait"),
                                     AgentThoughtPhase::reasoning);
 
