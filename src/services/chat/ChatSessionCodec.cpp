@@ -151,7 +151,7 @@ std::optional<QString> interruptedProgressText(const QString& text)
         work = work.sliced(backgroundRunning.size());
     if (work.endsWith(inParallel))
         work.chop(inParallel.size());
-    return QStringLiteral("⏹ Interrupted: ") + work.trimmed();
+    return QStringLiteral("⏹ Interrupted: ") + work.trimmed().toString();
 }
 
 QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
