@@ -4,6 +4,7 @@
 #include "models/BrowserToolNames.h"
 #include "platform/CancelToken.h"
 #include "services/foundation/ProgramModules.h"
+#include "services/foundation/StudioLog.h"
 #include "services/tools/BrowserToolDeclarations.h"
 #include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
@@ -12,9 +13,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QThread>
 #include <chrono>
 #include <future>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +48,23 @@ QString BrowserModule::defaultPath()
     return QDir(folder).filePath(QLatin1String(ProgramModules::kBrowserModule));
 }
 
-BrowserModule::BrowserModule(QString path) : m_path(std::move(path)) {}
+bool BrowserModule::processIsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+BrowserModule::BrowserModule(QString path, RootCheck isRoot)
+    : m_path(std::move(path))
+    , m_isRoot(std::move(isRoot))
+{
+}
+
+QString BrowserModule::rootReason()
+{
+    return QStringLiteral("the built-in browser does not run as root: its web engine needs its sandbox, which "
+                          "refuses the root user. Quit DUZIVE and start it again as an ordinary user (not as root "
+                          "or with sudo).");
+}
 
 QString BrowserModule::unavailableText(const QString& reason)
 {
@@ -67,16 +86,43 @@ const BrowserModuleInterface* BrowserModule::load()
         return nullptr;
     m_tried = true;
     const BrowserModuleInterface* seams = open();
-    if (!seams)
+    if (!seams) {
+        StudioLog::error(unavailableText(m_error));
         return nullptr;
+    }
     m_seams.store(seams, std::memory_order_release);
     if (m_workspace)
         seams->installShowBrowser(*m_workspace);
     return seams;
 }
 
+QString BrowserModule::engineStartBlocker() const
+{
+    if (m_isRoot && m_isRoot())
+        return rootReason();
+    // Without its helper program the web engine aborts the process at its first page. It
+    // looks where these lines look: the variable, Qt's helper folder, the program's folder.
+    const QString name = QStringLiteral("QtWebEngineProcess");
+    QStringList places;
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_PROCESS_PATH"))
+        places << qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
+    else
+        places << QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(name)
+               << QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    for (const QString& place : places) {
+        if (QFileInfo(place).isExecutable())
+            return {};
+    }
+    return QStringLiteral("its web engine helper \"%1\" is missing; install the Qt WebEngine package again.")
+        .arg(places.constFirst());
+}
+
 const BrowserModuleInterface* BrowserModule::open()
 {
+    // Before the library: loading it starts the web engine.
+    m_error = engineStartBlocker();
+    if (!m_error.isEmpty())
+        return nullptr;
     if (!QFileInfo(m_path).isFile()) {
         m_error = QStringLiteral("its library \"%1\" is missing; reinstall DUZIVE.").arg(m_path);
         return nullptr;

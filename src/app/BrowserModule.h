@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 class CancelToken;
 class ToolRegistry;
@@ -17,13 +18,20 @@ struct BrowserModuleInterface;
 // calls a browser tool. The load runs on the main thread, where the web engine sets
 // itself up and its objects live; a library that is missing, of another build or
 // incomplete is reported in words, where the browser is used, and never loaded twice.
+// The web engine ends the whole process when it cannot start (its sandbox refuses root,
+// its helper program is missing), so those causes are checked before it is loaded, and
+// it is never started without its sandbox.
 class BrowserModule {
 public:
+    // Whether the process runs as root; tests force either answer.
+    using RootCheck = std::function<bool()>;
+
     // The library beside the program's executable.
     static BrowserModule& shared();
     static QString defaultPath();
+    static bool processIsRoot();
 
-    explicit BrowserModule(QString path);
+    explicit BrowserModule(QString path, RootCheck isRoot = &BrowserModule::processIsRoot);
     BrowserModule(const BrowserModule&) = delete;
     BrowserModule& operator=(const BrowserModule&) = delete;
 
@@ -51,12 +59,18 @@ public:
     // with "Error: ".
     static QString unavailableText(const QString& reason);
     static QString unavailableToolText(const QString& reason);
+    // The reason given when the process runs as root.
+    static QString rootReason();
 
 private:
     const BrowserModuleInterface* open();
+    // Why the web engine would not start here, before anything of it is loaded; empty
+    // when nothing stands in its way.
+    QString engineStartBlocker() const;
     ToolResult runTool(const QString& name, const ToolExecutor::ToolCall& call);
 
     const QString m_path;
+    const RootCheck m_isRoot;
     QLibrary m_library;
     bool m_tried = false;
     QString m_error;

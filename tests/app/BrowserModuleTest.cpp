@@ -26,8 +26,9 @@
 namespace {
 
 // Before the web engine starts: it runs here without a GPU, and as root its sandbox
-// cannot start. The shared OpenGL context it asks for is left to the loader, as in the
-// program.
+// cannot start. The program refuses root instead; the tests that start the real engine
+// tell the loader it does not run as root. The shared OpenGL context it asks for is left
+// to the loader, as in the program.
 const bool kEngineEnvironment = [] {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
     if (geteuid() == 0)
@@ -75,11 +76,34 @@ bool isBrowserView(QWidget* widget)
     return widget && QByteArray(widget->metaObject()->className()) == "BrowserView";
 }
 
+bool notRoot()
+{
+    return false;
+}
+
+// The panel says why the browser is missing, and a browser tool answers the same reason.
+void expectReportedWhereUsed(BrowserModule& module)
+{
+    WorkspaceStore workspace;
+    AgentEngine engine;
+    std::unique_ptr<QWidget> panel(
+        BrowserModulePanelMaker(module).make(panelRequest(MainPanel::browser), workspace, engine, nullptr));
+    auto* label = qobject_cast<QLabel*>(panel.get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("The browser could not be loaded: ") + module.error());
+
+    ToolRegistry registry;
+    module.registerToolHandlers(registry);
+    const ToolResult result = callOnWorker(registry, QString(BrowserTools::browserSnapshot), ToolExecutor::ToolArgs{});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.text, QStringLiteral("Error: the browser could not be loaded: ") + module.error());
+}
+
 } // namespace
 
 TEST(BrowserModule, TheBuiltLibraryLoadsWithEverySeam)
 {
-    BrowserModule module(QStringLiteral(DUZIVE_BROWSER_MODULE));
+    BrowserModule module(QStringLiteral(DUZIVE_BROWSER_MODULE), notRoot);
     const BrowserModuleInterface* seams = module.load();
     ASSERT_NE(seams, nullptr) << module.error().toStdString();
     EXPECT_EQ(seams->version, BrowserModuleInterface::kVersion);
@@ -128,7 +152,7 @@ TEST(BrowserModulePage, ThePanelAndTheToolsDriveOneRealPageThroughTheLibrary)
     server.setReply(QStringLiteral("GET"), QStringLiteral("/page"), page);
     const QString address = server.baseUrl() + QStringLiteral("/page");
 
-    BrowserModule module(QStringLiteral(DUZIVE_BROWSER_MODULE));
+    BrowserModule module(QStringLiteral(DUZIVE_BROWSER_MODULE), notRoot);
     WorkspaceStore workspace;
     module.setShowBrowserWorkspace(workspace);
     ToolRegistry registry;
@@ -183,25 +207,51 @@ TEST(BrowserModule, ALibraryThatCannotBeLoadedIsReportedWhereTheBrowserIsUsed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BrowserModule module(c.path);
+        BrowserModule module(c.path, notRoot);
         EXPECT_EQ(module.load(), nullptr);
         EXPECT_TRUE(module.error().contains(c.reasonContains)) << module.error().toStdString();
         EXPECT_TRUE(module.error().contains(c.path)) << module.error().toStdString();
-
-        WorkspaceStore workspace;
-        AgentEngine engine;
-        std::unique_ptr<QWidget> panel(BrowserModulePanelMaker(module).make(panelRequest(MainPanel::browser), workspace, engine, nullptr));
-        auto* label = qobject_cast<QLabel*>(panel.get());
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text(), QStringLiteral("The browser could not be loaded: ") + module.error());
-
-        ToolRegistry registry;
-        module.registerToolHandlers(registry);
-        const ToolResult result =
-            callOnWorker(registry, QString(BrowserTools::browserSnapshot), ToolExecutor::ToolArgs{});
-        EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.text, QStringLiteral("Error: the browser could not be loaded: ") + module.error());
+        expectReportedWhereUsed(module);
     }
+}
+
+// The web engine ends the whole process when it cannot start: as root (its sandbox) and
+// without its helper program. Both are found before the library loads, this program goes
+// on, and the panel and the tools say why and what to do.
+TEST(BrowserModule, AWebEngineThatCannotStartIsRefusedBeforeTheLibraryLoads)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missingHelper = folder.filePath(QStringLiteral("QtWebEngineProcess"));
+    struct Case {
+        const char* name;
+        bool root;
+        QString helperPath; // empty: where Qt keeps it
+        QString reasonContains;
+    };
+    const Case cases[] = {
+        {"root", true, {}, QStringLiteral("does not run as root: its web engine needs its sandbox, which refuses the "
+                                          "root user. Quit DUZIVE and start it again as an ordinary user")},
+        {"helper program missing", false, missingHelper, QStringLiteral("\"%1\" is missing").arg(missingHelper)},
+    };
+    const QByteArray savedHelper = qgetenv("QTWEBENGINE_PROCESS_PATH");
+    const bool hadHelper = qEnvironmentVariableIsSet("QTWEBENGINE_PROCESS_PATH");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.helperPath.isEmpty())
+            qunsetenv("QTWEBENGINE_PROCESS_PATH");
+        else
+            qputenv("QTWEBENGINE_PROCESS_PATH", c.helperPath.toLocal8Bit());
+        BrowserModule module(QStringLiteral(DUZIVE_BROWSER_MODULE), [root = c.root] { return root; });
+        EXPECT_EQ(module.load(), nullptr);
+        EXPECT_TRUE(module.error().contains(c.reasonContains)) << module.error().toStdString();
+        expectReportedWhereUsed(module);
+        EXPECT_EQ(module.load(), nullptr) << "refused once, refused again";
+    }
+    if (hadHelper)
+        qputenv("QTWEBENGINE_PROCESS_PATH", savedHelper);
+    else
+        qunsetenv("QTWEBENGINE_PROCESS_PATH");
 }
 
 // The self-install copies the library beside the executable with it, and nothing else

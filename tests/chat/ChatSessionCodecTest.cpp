@@ -298,3 +298,31 @@ TEST_F(ChatSessionCodecTest, StoredMessagesGiveTheSameTitle)
 }
 
 } // namespace
+
+// No job outlives the program: a progress row that said a job runs or waits comes back
+// saying it was interrupted; other rows, and the same words in other roles, stay.
+TEST_F(ChatSessionCodecTest, ProgressRowsOfRunningOrQueuedJobsRestoreAsInterrupted)
+{
+    struct Case {
+        const char* role;
+        QString stored;
+        QString restored;
+    };
+    const Case cases[] = {
+        {"jobProgress", "🔄 Background running: Worker 1/6 · Scaffold", "⏹ Interrupted: Worker 1/6 · Scaffold"},
+        {"jobProgress", "🔄 **Hyper W 3/8** · builds the UI — running in parallel",
+         "⏹ Interrupted: **Hyper W 3/8** · builds the UI"},
+        {"jobProgress", "📋 Queued background job: add a settings page", "⏹ Interrupted: add a settings page"},
+        {"jobProgress", "🔄 Running agent loop with tools…", "⏹ Interrupted: Running agent loop with tools…"},
+        {"jobProgress", "✓ Build succeeded", "✓ Build succeeded"},
+        {"jobProgress", "⚠️ Build failed — see log", "⚠️ Build failed — see log"},
+        {"assistant", "🔄 Background running: Worker 1/6 · Scaffold", "🔄 Background running: Worker 1/6 · Scaffold"},
+        {"user", "📋 Queued background job: x", "📋 Queued background job: x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        StoredChatMessage s = stored(QString::fromLatin1(c.role));
+        s.text = c.stored;
+        EXPECT_EQ(ChatSessionCodec::restore({s}).first().text, c.restored);
+    }
+}

@@ -134,6 +134,26 @@ QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
     return stored;
 }
 
+std::optional<QString> interruptedProgressText(const QString& text)
+{
+    static const QString running = QStringLiteral("🔄 ");
+    static const QString queued = QStringLiteral("📋 Queued background job: ");
+    QStringView work;
+    if (text.startsWith(queued))
+        work = QStringView(text).sliced(queued.size());
+    else if (text.startsWith(running))
+        work = QStringView(text).sliced(running.size());
+    else
+        return std::nullopt;
+    static const QLatin1StringView backgroundRunning("Background running: ");
+    static const QString inParallel = QStringLiteral(" — running in parallel");
+    if (work.startsWith(backgroundRunning))
+        work = work.sliced(backgroundRunning.size());
+    if (work.endsWith(inParallel))
+        work.chop(inParallel.size());
+    return QStringLiteral("⏹ Interrupted: ") + work.trimmed().toString();
+}
+
 QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
 {
     QList<ChatMessage> messages;
@@ -143,6 +163,10 @@ QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
         m.id = QUuid::createUuid();
         m.role = roleFrom(s.role);
         m.text = s.text;
+        if (m.role == ChatMessage::Role::jobProgress) {
+            if (std::optional<QString> interrupted = interruptedProgressText(s.text))
+                m.text = *interrupted;
+        }
         m.date = Clock::shared().now();
         for (const QString& path : s.attachmentPaths) {
             const QFileInfo info(path);

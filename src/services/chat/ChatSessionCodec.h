@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "models/ChatMessage.h"
 #include "services/chat/StoredChatMessage.h"
@@ -17,8 +18,15 @@ namespace ChatSessionCodec {
 QList<StoredChatMessage> store(const QList<ChatMessage>& messages);
 
 // One live message per stored one, each with a new identifier and the current time.
-// Attachments that no longer exist are dropped; a canvas file is read back.
+// Attachments that no longer exist are dropped; a canvas file is read back. A progress
+// row that announced a job running or queued comes back as interrupted: no job outlives
+// the program, and nothing restored may claim to run.
 QList<ChatMessage> restore(const QList<StoredChatMessage>& stored);
+
+// The restored text of a progress row that announced a running or queued job ("🔄 …",
+// "📋 Queued background job: …"): "⏹ Interrupted: " and what the job was. None for any
+// other text.
+std::optional<QString> interruptedProgressText(const QString& text);
 
 // The first line of the first user request that is not blank, after its secrets are
 // masked: with a leading pasted path, what follows it (or the path's last component);

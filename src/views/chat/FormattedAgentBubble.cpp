@@ -1,5 +1,6 @@
 #include "views/chat/FormattedAgentBubble.h"
 
+#include "services/chat/InlineEmphasis.h"
 #include "services/chat/MessageFormatting.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
@@ -78,7 +79,8 @@ QWidget* FormattedAgentBubble::makeView(const Item& item)
     prose->setFont(StudioFonts::system(14.5));
     prose->setTextColor(StudioTheme::primaryText());
     prose->setLineSpacing(5);
-    prose->setContent(segment.content);
+    // The program's own answers mark their key words "**…**"; they are shown bold.
+    prose->setContent(InlineEmphasis::runs(segment.content));
     return prose;
 }
 

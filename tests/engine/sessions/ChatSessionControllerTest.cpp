@@ -14,6 +14,8 @@
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
+#include "services/engine/live/LiveState.h"
+#include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/projects/ProjectRegistry.h"
@@ -358,6 +360,46 @@ TEST_F(ChatSessionControllerTest, LaunchRestoreRunsOnce)
     sessions().restoreOnLaunch(std::nullopt);
     EXPECT_TRUE(processEventsUntil([&] { return engine->runs().runningTasks().isEmpty(); }));
     EXPECT_EQ(engine->live().currentSessionID(), first.id);
+}
+
+// A quit while workers ran leaves their progress rows in the saved chat. After the
+// restart no job runs: the rows say the work was interrupted, and nothing (the rows, the
+// jobs, the task rows, the running flag) claims that it runs.
+TEST_F(ChatSessionControllerTest, AfterARestartJobsThatRanWhenTheProgramEndedShowAsInterrupted)
+{
+    const ChatSessionRecord saved = storeSession(
+        std::nullopt,
+        {message(ChatMessageRole::user, QStringLiteral("build a notes app with six workers")),
+         message(ChatMessageRole::jobProgress, QStringLiteral("🔄 Background running: Worker 1/6 · Scaffold")),
+         message(ChatMessageRole::jobProgress,
+                 QStringLiteral("🔄 **Worker 2/6 · Models** · writes the models — running in parallel")),
+         message(ChatMessageRole::jobProgress, QStringLiteral("📋 Queued background job: add tests")),
+         message(ChatMessageRole::jobProgress, QStringLiteral("✓ Build succeeded"))},
+        QStringLiteral("build a notes app with six workers"));
+
+    // The next launch, with a new engine as after a restart.
+    engine = std::make_unique<AgentEngine>();
+    sessions().setSessionStore(store.get());
+    sessions().restoreOnLaunch(std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->live().currentSessionID() == saved.id; }));
+
+    QStringList rows;
+    for (const ChatMessage& row : engine->live().messages()) {
+        if (row.role == ChatMessageRole::jobProgress)
+            rows << row.text;
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("⏹ Interrupted: Worker 1/6 · Scaffold"),
+                                 QStringLiteral("⏹ Interrupted: **Worker 2/6 · Models** · writes the models"),
+                                 QStringLiteral("⏹ Interrupted: add tests"), QStringLiteral("✓ Build succeeded")}));
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
+    EXPECT_EQ(engine->taskManager().runningCount(), 0);
+    EXPECT_FALSE(engine->live().isRunning());
+    EXPECT_FALSE(engine->live().statusLine().contains(QLatin1String("running"))) << engine->live().statusLine().toStdString();
+
+    // The next save keeps what is true now.
+    sessions().persistCurrentSession(std::nullopt);
+    for (const StoredChatMessage& row : fileMessages(saved.id))
+        EXPECT_FALSE(row.text.contains(QLatin1String("Background running"))) << row.text.toStdString();
 }
 
 TEST_F(ChatSessionControllerTest, LaunchChatNeverLandsOverAChatOpenedWhileItWasRead)
