@@ -1,6 +1,5 @@
 #include "views/chat/FormattedAgentBubble.h"
 
-#include "services/chat/InlineEmphasis.h"
 #include "services/chat/MessageFormatting.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
@@ -79,8 +78,7 @@ QWidget* FormattedAgentBubble::makeView(const Item& item)
     prose->setFont(StudioFonts::system(14.5));
     prose->setTextColor(StudioTheme::primaryText());
     prose->setLineSpacing(5);
-    // The program's own answers mark their key words "**…**"; they are shown bold.
-    prose->setContent(InlineEmphasis::runs(segment.content));
+    prose->setContent(segment.content);
     return prose;
 }
 

@@ -15,7 +15,7 @@ class FormattedAgentBubbleModel {
 public:
     struct Item {
         enum class Kind {
-            prose,       // text taken literally, but for its "**bold**" words
+            prose,       // plain text, taken literally
             terminalLog, // prose that looks like command output: a folded green log block
             codeBlock,   // short code: a folded code block
             canvasChip,  // long code: a chip standing for the code shown in the canvas

@@ -4,7 +4,6 @@
 #include <QEasingCurve>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QVariantAnimation>
 #include <cmath>
@@ -47,37 +46,9 @@ SelectableTextView::SelectableTextView(Wrap wrap, int maxHeight, QWidget* parent
 
 void SelectableTextView::setContent(const QString& text)
 {
-    m_boldRanges.clear();
     setPlainText(text);
     applyLineSpacing();
     updateGeometry();
-}
-
-void SelectableTextView::setContent(const QList<InlineEmphasis::Run>& runs)
-{
-    QString text;
-    m_boldRanges.clear();
-    for (const InlineEmphasis::Run& run : runs) {
-        if (run.bold)
-            m_boldRanges.append({int(text.size()), int(run.text.size())});
-        text += run.text;
-    }
-    setPlainText(text);
-    emboldenRuns(*document());
-    applyLineSpacing();
-    updateGeometry();
-}
-
-void SelectableTextView::emboldenRuns(QTextDocument& document) const
-{
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    QTextCursor cursor(&document);
-    for (const auto& [start, length] : m_boldRanges) {
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(bold);
-    }
 }
 
 QString SelectableTextView::content() const
@@ -169,8 +140,6 @@ int SelectableTextView::measureContentHeight(int width) const
         measure.setDefaultTextOption(doc->defaultTextOption());
         measure.setDocumentMargin(doc->documentMargin());
         measure.setPlainText(doc->toPlainText());
-        // Bold words are wider and may wrap sooner.
-        emboldenRuns(measure);
         spaceLines(measure, m_lineSpacing);
         measure.setTextWidth(qMax(1, width - frame));
         textHeight = measure.documentLayout()->documentSize().height();

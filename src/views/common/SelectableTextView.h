@@ -1,11 +1,8 @@
 #pragma once
 
-#include "services/chat/InlineEmphasis.h"
 #include "views/common/WidthMeasureCache.h"
 
-#include <QList>
 #include <QTextEdit>
-#include <utility>
 
 class QVariantAnimation;
 
@@ -22,8 +19,6 @@ public:
 
     // Replaces the text, taken literally (no Markdown, no HTML).
     void setContent(const QString& text);
-    // The runs' words, the bold ones in bold; otherwise taken literally as above.
-    void setContent(const QList<InlineEmphasis::Run>& runs);
     QString content() const;
 
     // Extra space between lines, in points.
@@ -54,13 +49,10 @@ private:
     void forgetHeights();
     static QTextDocument& measuringDocument();
     static void spaceLines(QTextDocument& document, qreal spacing);
-    void emboldenRuns(QTextDocument& document) const;
 
     Wrap m_wrap;
     int m_maxHeight;
     qreal m_lineSpacing = 0;
-    // Bold runs as (start, length) in the plain text.
-    QList<std::pair<int, int>> m_boldRanges;
     bool m_followEnd = false;
     QVariantAnimation* m_scroll = nullptr;
     // Measured heights by width, for the text and font as they are.

@@ -24,8 +24,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -55,19 +53,6 @@ AgentTaskManager::ManagedTask bubbleTask(const QString& title, DerozuTaskRunStat
     task.subStatus = QStringLiteral("Working");
     task.thinkingExpanded = false;
     return task;
-}
-
-// The words that a text view shows in bold, one entry per bold fragment.
-QStringList boldWords(const SelectableTextView* view)
-{
-    QStringList words;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
-                words << it.fragment().text();
-        }
-    }
-    return words;
 }
 
 } // namespace
@@ -417,28 +402,4 @@ TEST_F(ChatBubbleTest, JobRowsAndTheUserBubbleGround)
     EXPECT_NEAR(ground.red(), expected.red(), 2);
     EXPECT_NEAR(ground.green(), expected.green(), 2);
     EXPECT_NEAR(ground.blue(), expected.blue(), 2);
-}
-
-// The program's own answers mark key words "**…**" (the worker launch among them): the
-// agent bubble and the job-complete card show them bold and without the marks; the
-// progress strip shows its text as it stands.
-TEST_F(ChatBubbleTest, FormattedRowsShowBoldWordsWithoutTheirMarks)
-{
-    const QString launch = QStringLiteral("✅ **6 workers spawned** — each has a **different job** (scaffold / models / "
-                                          "UI / build / tests / etc.).\n4 run at once; queue drains until all slices "
-                                          "finish. Progress = workers completed.");
-    for (const ChatMessageRole role : {ChatMessageRole::assistant, ChatMessageRole::jobComplete}) {
-        SCOPED_TRACE(int(role));
-        QWidget* row = makeRow(bubbleMessage(role, launch));
-        const auto texts = row->findChildren<SelectableTextView*>();
-        ASSERT_EQ(texts.size(), 1);
-        EXPECT_FALSE(texts[0]->content().contains(QLatin1String("**"))) << texts[0]->content().toStdString();
-        EXPECT_TRUE(texts[0]->content().startsWith(QStringLiteral("✅ 6 workers spawned — each has a different job")));
-        EXPECT_EQ(boldWords(texts[0]), (QStringList{QStringLiteral("6 workers spawned"), QStringLiteral("different job")}));
-    }
-
-    const QString strip = QStringLiteral("🔄 **Worker 1/6** · scaffold");
-    QWidget* progress = makeRow(bubbleMessage(ChatMessageRole::jobProgress, strip));
-    ASSERT_TRUE(progress->findChild<QLabel*>());
-    EXPECT_EQ(progress->findChild<QLabel*>()->text(), strip);
 }

@@ -211,9 +211,9 @@ TEST(FormattedAgentBubble, ToolJsonOnlyDrawsNothing)
     EXPECT_EQ(bubble.sizeHint().height(), 0);
 }
 
-TEST(FormattedAgentBubble, ProseIsShownAsTypedButForBoldAndOutputFolded)
+TEST(FormattedAgentBubble, ProseIsShownAsTypedAndOutputFolded)
 {
-    const QString prose = "**Bold** turns bold, # this stays, and [a](b) too.";
+    const QString prose = "**Bold** stays, # so does this, and [a](b) too.";
     const QString output = "$ swift build\nCompiling\nerror: no such module\n[exit 1]";
     WorkspaceStore workspace;
     FormattedAgentBubble bubble(&workspace, prose + "\n```swift\nlet x = 1\n```\n" + output);
@@ -222,7 +222,7 @@ TEST(FormattedAgentBubble, ProseIsShownAsTypedButForBoldAndOutputFolded)
 
     const auto texts = bubble.findChildren<SelectableTextView*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts[0]->content(), "Bold turns bold, # this stays, and [a](b) too.");
+    EXPECT_EQ(texts[0]->content(), prose);
 
     const auto code = bubble.findChildren<CollapsibleCodeBlock*>();
     ASSERT_EQ(code.size(), 1);
