@@ -46,7 +46,7 @@ protected:
         account.waitForFileWrites();
     }
 
-    static QString joined(const QStringList& findings) { return findings.join(QLatin1Char('\n')); }
+    static std::string joined(const QStringList& findings) { return findings.join(QLatin1Char('\n')).toStdString(); }
 
     DuziveServerStore servers;
     StudioAccountStore account{servers};
@@ -66,7 +66,7 @@ TEST_F(FirstWindowLayoutTest, TheFirstWindowFitsTheScreenAndShowsAllItsText)
         EXPECT_TRUE(screen.available.contains(window.geometry())) << window.geometry().x() << ","
                                                                   << window.geometry().y() << " "
                                                                   << window.width() << "x" << window.height();
-        EXPECT_EQ(joined(TextClipping::findings(&window)), QString());
+        EXPECT_EQ(joined(TextClipping::findings(&window)), "");
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(FirstWindowLayoutTest, AtItsMinimumSizeTheWindowStillShowsAllItsText)
         QCoreApplication::processEvents();
         EXPECT_LE(window.width(), 1280 * 0.92);
         EXPECT_LE(window.height(), 720 * 0.88);
-        EXPECT_EQ(joined(TextClipping::findings(&window)), QString());
+        EXPECT_EQ(joined(TextClipping::findings(&window)), "");
     }
 }
 
@@ -99,11 +99,11 @@ TEST_F(FirstWindowLayoutTest, TheSettingsWindowShowsAllItsTextAndFitsTheSmallScr
     QCoreApplication::processEvents();
     EXPECT_LE(settings.width(), WindowPlacement::workingSize(kScreens[0].available).width());
     EXPECT_LE(settings.height(), WindowPlacement::workingSize(kScreens[0].available).height());
-    EXPECT_EQ(joined(TextClipping::findings(&settings)), QString());
+    EXPECT_EQ(joined(TextClipping::findings(&settings)), "");
     for (const ScreenCase& screen : kScreens) {
         SCOPED_TRACE(screen.name);
         settings.resize(WindowPlacement::workingSize(screen.available));
         QCoreApplication::processEvents();
-        EXPECT_EQ(joined(TextClipping::findings(&settings)), QString());
+        EXPECT_EQ(joined(TextClipping::findings(&settings)), "");
     }
 }

@@ -36,7 +36,10 @@ QString describe(const QWidget* widget, const QString& text)
     QString shown = text.simplified();
     if (shown.size() > 40)
         shown = shown.left(39) + QChar(0x2026);
-    QString name = QString::fromLatin1(widget->metaObject()->className());
+    // The clamped label has no meta-object of its own.
+    QString name = dynamic_cast<const LineClampedLabel*>(widget)
+                       ? QStringLiteral("LineClampedLabel")
+                       : QString::fromLatin1(widget->metaObject()->className());
     if (!widget->objectName().isEmpty())
         name += QStringLiteral(" \"%1\"").arg(widget->objectName());
     return QStringLiteral("%1 '%2'").arg(name, shown);
@@ -72,7 +75,6 @@ std::optional<TextBox> labelBox(const QLabel* label)
             area.setRight(area.right() - indent);
     }
     box.available = area;
-    box.widthMayShrink = elidesOnPurpose(label);
 
     const bool rich = label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText
                       || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
@@ -84,7 +86,9 @@ std::optional<TextBox> labelBox(const QLabel* label)
                          : label->sizeHint() - chrome;
         return box;
     }
-    const int flags = int(align) | (label->wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextExpandTabs;
+    // Measured from the top left: centring in the large bounds below would round the
+    // fractional edges outwards and add a pixel the label never needs.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextExpandTabs;
     const QRect bounds(0, 0, label->wordWrap() ? area.width() : kUnbounded, kUnbounded);
     box.needed = label->fontMetrics().boundingRect(bounds, flags, label->text()).size();
     return box;
@@ -178,7 +182,7 @@ std::optional<TextBox> clampedBox(const LineClampedLabel* label)
     return box;
 }
 
-std::optional<TextBox> textBox(const QWidget* widget)
+std::optional<TextBox> measuredBox(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return labelBox(label);
@@ -189,6 +193,14 @@ std::optional<TextBox> textBox(const QWidget* widget)
     if (const auto* clamped = dynamic_cast<const LineClampedLabel*>(widget))
         return clampedBox(clamped);
     return std::nullopt;
+}
+
+std::optional<TextBox> textBox(const QWidget* widget)
+{
+    std::optional<TextBox> box = measuredBox(widget);
+    if (box && elidesOnPurpose(widget))
+        box->widthMayShrink = true;
+    return box;
 }
 
 // Where the text lies: its needed size placed in the available area by the widget's

@@ -215,7 +215,7 @@ void ModelPickerMenu::paintEvent(QPaintEvent*)
     const QFont font = pickerButtonFont();
     const QFontMetrics metrics(font);
     const int textWidth = std::max(0, content.width() - kPickerButtonSpacing - kPickerChevronSize);
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, textWidth);
+    const QString shown = metrics.elidedText(text(), elideMode(), textWidth);
     painter.setFont(font);
     painter.setPen(StudioTheme::primaryText());
     const QRect textRect(content.left(), content.top(), metrics.horizontalAdvance(shown), content.height());

@@ -83,7 +83,9 @@ CenterPlaceholderView::CenterPlaceholderView(WorkspaceStore& workspace, QWidget*
     // At most 480 wide and as tall as its lines at the width it gets: the layout asks the
     // label its height for that width, so a narrow column gives it more lines, not less room.
     help->setMaximumWidth(kHelpMaxWidth);
-    help->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    QSizePolicy helpPolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    helpPolicy.setHeightForWidth(true);
+    help->setSizePolicy(helpPolicy);
     StudioStyle::setForeground(help, StudioTheme::muted());
     auto* helpRow = new QHBoxLayout;
     helpRow->setContentsMargins(20, 0, 20, 0);

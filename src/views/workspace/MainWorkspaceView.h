@@ -53,7 +53,7 @@ public:
     static constexpr int minimumWidth = 976;
     // Room under the toolbar for the sidebar's list heads, the welcome page over an open
     // output panel and the chat's header and input.
-    static constexpr int minimumHeight = 480;
+    static constexpr int minimumHeight = 560;
 
     // max(520, min(W − 456, 0.85 × W)): room for the sidebar's and the centre's minimum
     // and both dividers, and never below the agent column's own minimum.

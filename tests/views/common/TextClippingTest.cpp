@@ -121,7 +121,7 @@ TEST(TextClippingTest, FindsTextThatDoesNotFitAndAcceptsTextShortenedOnPurpose)
         QCoreApplication::processEvents();
         const QStringList found = TextClipping::findings(&window);
         if (QString::fromLatin1(c.expected).isEmpty()) {
-            EXPECT_EQ(found.join('\n'), QString());
+            EXPECT_EQ(found.join('\n').toStdString(), "");
         } else {
             ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
             EXPECT_TRUE(found.first().contains(QString::fromUtf8(c.expected))) << found.first().toStdString();
@@ -139,5 +139,5 @@ TEST(TextClippingTest, HiddenWidgetsAndOtherWindowsAreNotLookedAt)
     window.show();
     other->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(TextClipping::findings(&window), QStringList());
+    EXPECT_EQ(TextClipping::findings(&window).join(QLatin1Char('\n')).toStdString(), "");
 }

@@ -387,8 +387,8 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
     const struct {
         int width;
         int height;
-        int agent; // shown agent width
-    } sizes[] = {{1440, 900, 984}, {1100, 700, 644}};
+        int agent; // shown agent width: what leaves the centre its 220 beside the 260 sidebar
+    } sizes[] = {{1440, 900, 944}, {1100, 700, 604}};
     prefs.setAgentPanelWidth(1100);
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.width);

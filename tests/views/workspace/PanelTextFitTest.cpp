@@ -26,7 +26,7 @@ TEST_F(ChatPanelTest, ShowsAllItsTextAtTheWidthsTheWindowGivesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AgentCenterView& view = showPanel(c.size.width(), c.size.height());
-        EXPECT_EQ(TextClipping::findings(&view).join('\n'), QString());
+        EXPECT_EQ(TextClipping::findings(&view).join('\n').toStdString(), "");
     }
 }
 
@@ -38,7 +38,7 @@ TEST_F(WelcomePageTest, WrapsItsButtonsAndTextInANarrowColumn)
         page.resize(width, 420);
         page.show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(TextClipping::findings(&page).join('\n'), QString());
+        EXPECT_EQ(TextClipping::findings(&page).join('\n').toStdString(), "");
         // Every button keeps the room its text asks for.
         for (const QPushButton* button : page.buttons())
             EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
