@@ -48,7 +48,8 @@ TEST(KeywordMatchTest, ContainsWordDecidesAsTheWordBoundaryPattern)
         const QString text = QString::fromUtf8(c.text);
         const QString word = QString::fromUtf8(c.word);
         EXPECT_EQ(KeywordMatch::containsWord(text, word), c.expected) << c.text << " / " << c.word;
-        if (!word.isEmpty())
+        if (!word.isEmpty()) {
             EXPECT_EQ(KeywordMatch::containsWord(text, word), regexHasWord(text, word)) << c.text << " / " << c.word;
+        }
     }
 }
