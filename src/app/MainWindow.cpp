@@ -3,12 +3,15 @@
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/MenuCommands.h"
+#include "app/WindowPlacement.h"
 #include "services/account/StudioAccountStore.h"
 #include "services/foundation/StudioPreferences.h"
 #include "views/onboarding/AccountGateView.h"
 #include "views/onboarding/InstallRequiredView.h"
 #include "views/workspace/MainWorkspaceView.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolBar>
 
 namespace {
@@ -39,7 +42,6 @@ MainWindow::MainWindow(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     , m_handlers(std::move(handlers))
 {
     setWindowTitle(QStringLiteral("DUZIVE"));
-    resize(kDefaultWidth, kDefaultHeight);
 
     MenuCommands::Handlers menu;
     menu.openSettings = [this] {
@@ -55,6 +57,17 @@ MainWindow::MainWindow(WorkspaceStore& workspace, AgentEngine& agent, ModelRegis
     // A sign-in (or a sign-out) can change what the root shows.
     connect(&m_account, &StudioAccountStore::userTokenChanged, this, &MainWindow::chooseRoot);
     chooseRoot();
+
+    // The root's minimum is known now; the first size must leave it room.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        placeFirst(screen->availableGeometry());
+    else
+        resize(kDefaultWidth, kDefaultHeight);
+}
+
+void MainWindow::placeFirst(const QRect& available)
+{
+    setGeometry(WindowPlacement::firstFrame(available, minimumSizeHint().expandedTo(minimumSize())));
 }
 
 void MainWindow::chooseRoot()

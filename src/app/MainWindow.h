@@ -20,6 +20,8 @@ class WorkspaceStore;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // The first size without a screen to fit; on a screen the window takes its working
+    // size there.
     static constexpr int kDefaultWidth = 1800;
     static constexpr int kDefaultHeight = 1000;
 
@@ -36,6 +38,9 @@ public:
     bool showsInstallRequired() const { return m_root == RootChoice::Root::installRequired; }
     // The view the root shows now.
     QWidget* rootView() const { return centralWidget(); }
+
+    // Sizes and centres the window in a screen's free area `available`, as it first opens.
+    void placeFirst(const QRect& available);
 
     // Decides the root again and replaces the view when the choice changed.
     void chooseRoot();

@@ -2,14 +2,34 @@
 
 #include <algorithm>
 
+namespace {
+
+QPoint placementCentred(const QRect& available, const QSize& size)
+{
+    // A window larger than the screen starts at its near edge.
+    return available.topLeft()
+           + QPoint(std::max(0, (available.width() - size.width()) / 2),
+                    std::max(0, (available.height() - size.height()) / 2));
+}
+
+} // namespace
+
+QSize WindowPlacement::workingSize(const QRect& available)
+{
+    return QSize(std::min(qRound(0.92 * available.width()), 1800), std::min(qRound(0.88 * available.height()), 1000));
+}
+
+QRect WindowPlacement::firstFrame(const QRect& available, const QSize& minimum)
+{
+    const QSize size = workingSize(available).expandedTo(minimum).boundedTo(available.size());
+    return QRect(placementCentred(available, size), size);
+}
+
 std::optional<QRect> WindowPlacement::placed(const QRect& frame, const QRect& available)
 {
-    int width = frame.width();
-    int height = frame.height();
-    if (width < kMinimumWidth)
-        width = std::min(qRound(0.92 * available.width()), 1800);
-    if (height < kMinimumHeight)
-        height = std::min(qRound(0.88 * available.height()), 1000);
+    const QSize working = workingSize(available);
+    const int width = frame.width() < kMinimumWidth ? working.width() : frame.width();
+    const int height = frame.height() < kMinimumHeight ? working.height() : frame.height();
 
     // Off-screen with the size it would get: its far edge short of the near margin on
     // any side. The tests are strict, so a window exactly at a margin stays.
@@ -21,8 +41,5 @@ std::optional<QRect> WindowPlacement::placed(const QRect& frame, const QRect& av
                            || top + height < available.y() + kMargin;
     if (!offScreen)
         return std::nullopt;
-    // Centred; a window larger than the screen starts at its near edge.
-    const int x = available.x() + std::max(0, (available.width() - width) / 2);
-    const int y = available.y() + std::max(0, (available.height() - height) / 2);
-    return QRect(x, y, width, height);
+    return QRect(placementCentred(available, QSize(width, height)), QSize(width, height));
 }

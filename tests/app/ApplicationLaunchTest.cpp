@@ -8,6 +8,7 @@
 #include "app/DuziveQuitCoordinator.h"
 #include "app/MainWindow.h"
 #include "app/VirovedAruzazApp.h"
+#include "app/WindowPlacement.h"
 #include "services/account/DuziveServerStore.h"
 #include "services/account/StudioAccountStore.h"
 #include "services/engine/AgentEngine.h"
@@ -18,6 +19,8 @@
 #include "views/workspace/MainWorkspaceView.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -95,7 +98,10 @@ TEST_F(ApplicationLaunchTest, LaunchesToTheWorkspaceAndEndsOnAConfirmedQuit)
 
     VirovedAruzazApp application([this] { return coordinator.requestTerminate(); });
     MainWindow& window = application.showMainWindow();
-    EXPECT_EQ(window.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
+    // The working size of the test's screen, or the window's minimum where that screen is
+    // smaller.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.size(), WindowPlacement::workingSize(available).expandedTo(window.minimumSize()));
     EXPECT_EQ(window.root(), RootChoice::Root::mainWorkspace);
     EXPECT_NE(qobject_cast<MainWorkspaceView*>(window.rootView()), nullptr);
     // The workspace's wiring ran when it was shown: the browser's tools bring its browser

@@ -52,3 +52,25 @@ TEST(WindowPlacementTest, TheEnlargedSizeIsCappedOnLargeScreens)
     const QRect wide(0, 0, 3840, 2160);
     EXPECT_EQ(WindowPlacement::placed(QRect(-5000, 0, 300, 200), wide), QRect((3840 - 1800) / 2, (2160 - 1000) / 2, 1800, 1000));
 }
+
+TEST(WindowPlacementTest, TheFirstFrameIsTheWorkingSizeCentredInTheFreeArea)
+{
+    const struct {
+        const char* name;
+        QRect available;
+        QSize minimum;
+        QRect expected;
+    } cases[] = {
+        {"1280x720: 0.92 by 0.88 of the screen", QRect(0, 0, 1280, 720), QSize(976, 560), QRect(51, 43, 1178, 634)},
+        {"a free area below a top bar", QRect(0, 32, 1920, 1048), QSize(976, 560), QRect(77, 95, 1766, 922)},
+        {"a large screen caps the size", QRect(0, 0, 3840, 2160), QSize(976, 560), QRect(1020, 580, 1800, 1000)},
+        {"the content's minimum wins over the working size", QRect(0, 0, 1280, 720), QSize(1200, 700),
+         QRect(40, 10, 1200, 700)},
+        {"never beyond a screen smaller than the minimum", QRect(10, 20, 800, 600), QSize(976, 560),
+         QRect(10, 40, 800, 560)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPlacement::firstFrame(c.available, c.minimum), c.expected);
+    }
+}

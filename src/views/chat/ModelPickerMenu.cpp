@@ -11,11 +11,13 @@
 #include "views/chat/ModelPickerPopover.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QtMath>
 
 namespace {
 
@@ -182,8 +184,10 @@ QCoro::Task<> ModelPickerMenu::refreshAvailability()
 QSize ModelPickerMenu::sizeHint() const
 {
     const QFontMetrics metrics(pickerButtonFont());
-    const int width = kPickerButtonPadX + metrics.horizontalAdvance(text()) + kPickerButtonSpacing
-        + kPickerChevronSize + kPickerButtonPadX;
+    // The name's exact width rounded up: the nearest whole pixel can fall short of it, and
+    // the painter would then elide a name that fits.
+    const int nameWidth = qCeil(QFontMetricsF(pickerButtonFont()).horizontalAdvance(text()));
+    const int width = kPickerButtonPadX + nameWidth + kPickerButtonSpacing + kPickerChevronSize + kPickerButtonPadX;
     const int height = kPickerButtonPadY + std::max(metrics.height(), kPickerChevronSize) + kPickerButtonPadY;
     return {width, height};
 }
@@ -215,7 +219,7 @@ void ModelPickerMenu::paintEvent(QPaintEvent*)
     const QFont font = pickerButtonFont();
     const QFontMetrics metrics(font);
     const int textWidth = std::max(0, content.width() - kPickerButtonSpacing - kPickerChevronSize);
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, textWidth);
+    const QString shown = metrics.elidedText(text(), elideMode(), textWidth);
     painter.setFont(font);
     painter.setPen(StudioTheme::primaryText());
     const QRect textRect(content.left(), content.top(), metrics.horizontalAdvance(shown), content.height());

@@ -19,6 +19,8 @@ class UserDefaults;
 // at once into the registry or the preferences, and it redraws whenever they change.
 class ModelPickerMenu : public QAbstractButton {
     Q_OBJECT
+    // A name longer than the button is cut at its end: the chevron stays in view.
+    Q_PROPERTY(Qt::TextElideMode elideMode READ elideMode CONSTANT)
 
 public:
     ModelPickerMenu(ModelRegistry& registry, ModelAvailabilityCache& availability, StudioPreferences& prefs,
@@ -33,6 +35,8 @@ public:
     // Opening refreshes the availability and shows the popover under the button.
     void setMenuOpen(bool open);
     ModelPickerPopover* popover() const { return m_popover; }
+
+    Qt::TextElideMode elideMode() const { return Qt::ElideRight; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

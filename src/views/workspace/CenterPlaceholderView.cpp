@@ -5,18 +5,20 @@
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/common/WrappingRowLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <algorithm>
 #include <functional>
 #include <utility>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kHelpMaxWidth = 480;
 
 QWidget* placeholderFilled(QWidget* widget, const QColor& color)
 {
@@ -37,9 +39,9 @@ CenterPlaceholderView::CenterPlaceholderView(WorkspaceStore& workspace, QWidget*
     column->setSpacing(0);
 
     auto* bar = placeholderFilled(new QWidget(this), StudioTheme::panel());
-    auto* row = new QHBoxLayout(bar);
+    // In a narrow column the buttons wrap to a second row instead of losing their text.
+    auto* row = new WrappingRowLayout(bar, 10);
     row->setContentsMargins(20, 12, 20, 12);
-    row->setSpacing(10);
     QPointer<WorkspaceStore> store(&workspace);
     const std::pair<QString, std::function<void()>> actions[] = {
         {QStringLiteral("Open Folder\u2026"), [store] { if (store) store->pickFolder(); }},
@@ -55,7 +57,6 @@ CenterPlaceholderView::CenterPlaceholderView(WorkspaceStore& workspace, QWidget*
         row->addWidget(button);
         m_buttons.append(button);
     }
-    row->addStretch(1);
     column->addWidget(bar);
 
     auto* separator = placeholderFilled(new QWidget(this), StudioTheme::border());
@@ -79,9 +80,19 @@ CenterPlaceholderView::CenterPlaceholderView(WorkspaceStore& workspace, QWidget*
     help->setFont(StudioFonts::subheadline());
     help->setAlignment(Qt::AlignCenter);
     help->setWordWrap(true);
-    m_help = help;
+    // At most 480 wide and as tall as its lines at the width it gets: the layout asks the
+    // label its height for that width, so a narrow column gives it more lines, not less room.
+    help->setMaximumWidth(kHelpMaxWidth);
+    QSizePolicy helpPolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    helpPolicy.setHeightForWidth(true);
+    help->setSizePolicy(helpPolicy);
     StudioStyle::setForeground(help, StudioTheme::muted());
-    welcome->addWidget(help, 0, Qt::AlignHCenter);
+    auto* helpRow = new QHBoxLayout;
+    helpRow->setContentsMargins(20, 0, 20, 0);
+    helpRow->addStretch(0);
+    helpRow->addWidget(help, 1);
+    helpRow->addStretch(0);
+    welcome->addLayout(helpRow);
     column->addLayout(welcome);
     column->addStretch(1);
 }
@@ -90,14 +101,6 @@ QString CenterPlaceholderView::helpText()
 {
     return QStringLiteral("Repositories on the left \u00b7 Agent on the right \u00b7 drag any divider to resize.\n"
                           "Run/Output panel shows build logs while the agent works.");
-}
-
-void CenterPlaceholderView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // A wrapped label takes the width it is given, so the layout can ask it how tall
-    // that makes it; at most 480 points, less in a narrow column.
-    m_help->setFixedWidth(std::clamp(width() - 40, 0, 480));
 }
 
 void CenterPlaceholderView::paintEvent(QPaintEvent* event)

@@ -20,9 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QList<QPushButton*> m_buttons;
-    class QLabel* m_help = nullptr;
 };

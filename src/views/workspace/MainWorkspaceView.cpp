@@ -67,11 +67,12 @@ MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& age
     : QWidget(parent), m_workspace(workspace), m_agent(agent), m_registry(registry), m_prefs(prefs)
 {
     setWindowTitle(appVersionTitle());
+    setMinimumSize(minimumWidth, minimumHeight);
 
     m_sidebar = new DerozuSidebarView(m_prefs, this);
     m_sidebarDivider = new PanelResizeHandle(
         PanelResizeHandle::Edge::leading,
-        {[this] { return m_prefs.sidebarWidth(); }, [this](double v) { m_prefs.setSidebarWidth(v); }},
+        {[this] { return shownSidebarWidth(); }, [this](double v) { m_prefs.setSidebarWidth(v); }},
         sidebarMinWidth, sidebarMaxWidth, this);
 
     m_centreSlot = new QWidget(this);
@@ -140,7 +141,18 @@ double MainWorkspaceView::agentMaxWidth() const
 
 double MainWorkspaceView::shownAgentWidth() const
 {
-    return std::min(agentMaxWidth(), m_prefs.agentPanelWidth());
+    const double dividers = 2.0 * PanelResizeHandle::thickness;
+    const double room = width() - shownSidebarWidth() - dividers - centreMinWidth;
+    return std::min({agentMaxWidth(), m_prefs.agentPanelWidth(), std::max(agentMinWidth, room)});
+}
+
+double MainWorkspaceView::shownSidebarWidth() const
+{
+    const bool agentShown = !m_prefs.agentPanelHidden();
+    const double dividers = (agentShown ? 2.0 : 1.0) * PanelResizeHandle::thickness;
+    const double agent = agentShown ? agentMinWidth : 0;
+    const double room = width() - dividers - centreMinWidth - agent;
+    return std::min(m_prefs.sidebarWidth(), std::max(sidebarMinWidth, room));
 }
 
 QString MainWorkspaceView::versionTitle(const QString& version)
@@ -257,7 +269,7 @@ void MainWorkspaceView::layoutRow()
 {
     const int w = width();
     const int h = height();
-    const int sidebarW = std::max(0, qRound(m_prefs.sidebarWidth()));
+    const int sidebarW = std::max(0, qRound(shownSidebarWidth()));
     const bool agentShown = !m_prefs.agentPanelHidden();
     const int agentW = agentShown ? std::max(0, qRound(shownAgentWidth())) : 0;
     const int divider = PanelResizeHandle::thickness;

@@ -26,10 +26,10 @@ enum class StudioThemeMode;
 // column shows, and the output panel's state live in the studio preferences, so every
 // change (each step of a drag too) is stored at once and survives a restart.
 //
-// The row is framed to exactly the view's size: when the sidebar and the agent column
-// leave the centre less than its 220-point minimum, the centre is clipped rather than
-// the window widened (a wider window would raise the agent column's maximum and never
-// settle).
+// The row is framed to exactly the view's size. The centre keeps its 220-point minimum:
+// the agent column is shown narrower than it is wished, down to its own minimum, and then
+// the sidebar, down to its own; the stored widths stay. The view's minimum width is the sum
+// of the columns' minimums, so every column keeps its text whole.
 //
 // While shown, the view reacts to a few changes (never to the values it first shows):
 // a run starting brings the agent column and the output panel forward and widens the
@@ -49,13 +49,22 @@ public:
     static constexpr double sidebarMaxWidth = 420;
     static constexpr double centreMinWidth = 220;
     static constexpr double agentMinWidth = 520;
+    // The narrowest row: each column at its minimum and both dividers.
+    static constexpr int minimumWidth = 976;
+    // Room under the toolbar for the sidebar's list heads, the welcome page over an open
+    // output panel and the chat's header and input.
+    static constexpr int minimumHeight = 560;
 
     // max(520, min(W − 456, 0.85 × W)): room for the sidebar's and the centre's minimum
     // and both dividers, and never below the agent column's own minimum.
     static double agentMaxWidth(double windowWidth);
     double agentMaxWidth() const;
-    // The agent column's width as shown: the wished width, at most the maximum.
+    // The agent column's width as shown: the wished width, at most the maximum and at
+    // most what leaves the centre its minimum, but not below its own minimum.
     double shownAgentWidth() const;
+    // The sidebar's width as shown: the stored width, narrower only where the centre and
+    // the agent column at their minimums need the room.
+    double shownSidebarWidth() const;
 
     // "DUZIVE " and the application's version, "3.9" when it has none.
     static QString appVersionTitle();

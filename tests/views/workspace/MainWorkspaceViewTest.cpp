@@ -72,40 +72,45 @@ TEST(MainWorkspaceViewRules, TitleAndColourScheme)
     EXPECT_FALSE(MainWorkspaceView::usesLightScheme(StudioThemeMode::system));
 }
 
-TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreGivesWay)
+TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreKeepsItsMinimum)
 {
     const struct {
         const char* name;
         int window;
         double agentWidth;
         bool hidden;
+        int sidebarShown;
         int agentShown; // 0 when hidden
         int centre;
     } cases[] = {
-        {"wide window, wished width above the maximum", 1440, 1100, false, 984, 180},
-        {"narrow window", 900, 1100, false, 520, 104},
-        {"wished width inside the maximum", 1440, 600, false, 600, 564},
-        {"agent column hidden", 1440, 600, true, 0, 1172},
+        // The maximum leaves room for a 220 sidebar; the default 260 one takes 40 from the agent.
+        {"wide window, wished width above the maximum", 1440, 1100, false, 260, 944, 220},
+        {"narrowest window: every column at its minimum", 976, 1100, false, 220, 520, 220},
+        {"narrower than the minimum is the minimum", 900, 1100, false, 220, 520, 220},
+        {"wished width inside the maximum", 1440, 600, false, 260, 600, 564},
+        {"agent column hidden", 1440, 600, true, 260, 0, 1172},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prefs.setAgentPanelWidth(c.agentWidth);
         prefs.setAgentPanelHidden(c.hidden);
         MainWorkspaceView& v = showView(c.window, 800);
-        EXPECT_EQ(geometryIn(v.sidebar(), &v), QRect(0, 0, 260, 800));
-        EXPECT_EQ(geometryIn(v.sidebarDivider(), &v), QRect(260, 0, 8, 800));
+        const int width = std::max(c.window, MainWorkspaceView::minimumWidth);
+        EXPECT_EQ(v.width(), width);
+        EXPECT_EQ(geometryIn(v.sidebar(), &v), QRect(0, 0, c.sidebarShown, 800));
+        EXPECT_EQ(geometryIn(v.sidebarDivider(), &v), QRect(c.sidebarShown, 0, 8, 800));
         const QRect centre = geometryIn(v.centreColumn()->parentWidget(), &v);
-        EXPECT_EQ(centre, QRect(268, 0, c.centre, 800));
-        // The column keeps its minimum; what does not fit is clipped.
-        EXPECT_EQ(v.centreColumn()->width(), std::max(c.centre, 220));
+        EXPECT_EQ(centre, QRect(c.sidebarShown + 8, 0, c.centre, 800));
+        EXPECT_EQ(v.centreColumn()->width(), c.centre);
         EXPECT_EQ(v.agentColumn()->isVisible(), !c.hidden);
         EXPECT_EQ(v.agentDivider()->isVisible(), !c.hidden);
         if (!c.hidden) {
-            EXPECT_EQ(geometryIn(v.agentDivider(), &v), QRect(c.window - c.agentShown - 8, 0, 8, 800));
-            EXPECT_EQ(geometryIn(v.agentColumn(), &v), QRect(c.window - c.agentShown, 0, c.agentShown, 800));
+            EXPECT_EQ(geometryIn(v.agentDivider(), &v), QRect(width - c.agentShown - 8, 0, 8, 800));
+            EXPECT_EQ(geometryIn(v.agentColumn(), &v), QRect(width - c.agentShown, 0, c.agentShown, 800));
         }
-        // Showing a narrower width stores nothing.
+        // Showing narrower widths stores nothing.
         EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), c.agentWidth);
+        EXPECT_DOUBLE_EQ(prefs.sidebarWidth(), 260);
     }
 }
 
@@ -382,8 +387,8 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
     const struct {
         int width;
         int height;
-        int agent; // shown agent width
-    } sizes[] = {{1440, 900, 984}, {1100, 700, 644}};
+        int agent; // shown agent width: what leaves the centre its 220 beside the 260 sidebar
+    } sizes[] = {{1440, 900, 944}, {1100, 700, 604}};
     prefs.setAgentPanelWidth(1100);
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.width);
