@@ -268,9 +268,8 @@ void LiveAgentActivityView::rebuildStrip()
     // Running and queued tasks only, uncapped: ended work never shows here. The engine
     // republishes its tasks many times a step, mostly unchanged.
     QList<DerozuActiveTask> active = WorkingTasksBarModel::agentTasks(m_live->workingTasks());
-    if (m_stripBuilt && active == m_stripTasks)
+    if (m_stripTasks == active)
         return;
-    m_stripBuilt = true;
     m_stripTasks = active;
     // The old rows go later: a row's own stop badge may be what made the engine publish.
     for (const QPointer<QWidget>& row : std::as_const(m_stripRowWidgets)) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class AgentTaskManager;
 class ChatPanelActions;
@@ -79,8 +80,7 @@ private:
     QList<QPointer<QWidget>> m_stripRowWidgets;
     QList<QPointer<DerozuTaskRowView>> m_stripRowViews;
     QList<QPointer<QAbstractButton>> m_stripStops;
-    QList<DerozuActiveTask> m_stripTasks;
-    bool m_stripBuilt = false;
+    std::optional<QList<DerozuActiveTask>> m_stripTasks; // as the strip shows them
     // The engine publishes a step one signal at a time; these run once per batch.
     CoalescedCall m_reasoningLater{*this, [this] { refreshReasoning(); }};
     CoalescedCall m_stripLater{*this, [this] { rebuildStrip(); }};

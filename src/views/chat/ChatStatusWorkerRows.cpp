@@ -28,7 +28,7 @@ void ChatStatusWorkerRows::stopWorker(const DerozuActiveTask& task)
 void ChatStatusWorkerRows::rebuild()
 {
     // The engine republishes its tasks many times a step, mostly unchanged.
-    if (!m_rows.isEmpty() && m_live.workerTabTasks() == m_shownTasks)
+    if (m_shownTasks == m_live.workerTabTasks())
         return;
     m_shownTasks = m_live.workerTabTasks();
     for (DerozuTaskRowView* row : std::as_const(m_rows))

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class LiveState;
 class DerozuTaskRowView;
@@ -30,6 +31,6 @@ private:
     RunController& m_runs;
     QVBoxLayout* m_stack = nullptr;
     QList<DerozuTaskRowView*> m_rows;
-    QList<DerozuActiveTask> m_shownTasks;
+    std::optional<QList<DerozuActiveTask>> m_shownTasks;
     CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }};
 };
