@@ -71,7 +71,7 @@ void install(QMainWindow& window, WorkspaceStore& workspace, AgentEngine& agent,
     });
     menuAction(file, QStringLiteral("New File"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [store] {
         if (store)
-            store->newFile(std::nullopt);
+            (void)store->newFile(std::nullopt);
     });
     menuPanel(file, QStringLiteral("New Terminal"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft), workspace,
               SidebarPanel::terminal);

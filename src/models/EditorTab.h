@@ -15,6 +15,9 @@ struct EditorTab {
     bool isDiff = false;
     std::optional<QString> diffPath; // the file a diff is about
     bool isPDF = false;
+    // Opened from a file that could not be read as text (binary, too large, unreadable):
+    // shown empty and never written back, so the file keeps its content.
+    bool unreadable = false;
 
     bool operator==(const EditorTab&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/PathText.h"
 
+#include <QThread>
+
 namespace {
 
 // The last path component of a file URL; a folder URL may end with "/".
@@ -48,4 +50,17 @@ void FileTreeNode::setChildren(Children children)
         return;
     m_children = std::move(children);
     Q_EMIT childrenChanged();
+}
+
+void FileTreeNode::moveTreeToThread(QThread* thread)
+{
+    QList<FileTreeNode*> pending{this};
+    while (!pending.isEmpty()) {
+        FileTreeNode* node = pending.takeLast();
+        node->moveToThread(thread);
+        if (node->m_children) {
+            for (const Ptr& child : *node->m_children)
+                pending.append(child.get());
+        }
+    }
 }

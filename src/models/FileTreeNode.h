@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class QThread;
+
 // One node of a file tree: one object per node, shared by every view that shows it.
 // Changes of `isExpanded` and `children` are announced to observers; the other fields
 // are set by the tree's builder.
@@ -42,6 +44,9 @@ public:
     const Children& children() const { return m_children; }
     bool childrenLoaded() const { return m_children.has_value(); }
     void setChildren(Children children);
+    // Hands this node and every node below it to `thread`. Trees are built on the work
+    // pool and shown on the main thread; call this on the thread that built the tree.
+    void moveTreeToThread(QThread* thread);
 
     // A symbol name that replaces the node's default icon.
     std::optional<QString> iconName;

@@ -71,9 +71,10 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     actions.alignWorkspaceToChat(pong);
     ASSERT_TRUE(workspace.rootURL());
     EXPECT_EQ(QDir::cleanPath(workspace.rootURL()->toLocalFile()), QDir::cleanPath(pong));
-    const qint64 treeGeneration = workspace.fileTreeGeneration();
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.treeRevision() > 0; }));
+    const qint64 treeRevision = workspace.treeRevision();
     actions.fileMutated(pong + QStringLiteral("/main.swift"));
-    EXPECT_EQ(workspace.fileTreeGeneration(), treeGeneration + 1);
+    EXPECT_TRUE(processEventsUntil([&] { return workspace.treeRevision() == treeRevision + 1; }));
     actions.showTerminal();
     EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
     actions.showCanvas(std::nullopt, QStringLiteral("print(1)"), QString());

@@ -1,6 +1,8 @@
 #include "support/ScriptedDialogs.h"
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 
+#include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
@@ -9,6 +11,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 class WorkspaceStoreTest : public TestHomeFixture {
 protected:
@@ -54,11 +57,11 @@ TEST_F(WorkspaceStoreTest, PickFolderOpensTheChosenFolderAndTellsTheChat)
 
     const QString folder = makeFolder(QStringLiteral("Projects/Weather App"));
     dialogs->answerOpenFolder(folder + u'/');
-    const qint64 treeBefore = workspace.fileTreeGeneration();
     workspace.pickFolder();
     EXPECT_EQ(workspace.rootURL(), QUrl::fromLocalFile(folder));
     EXPECT_EQ(workspace.projectTitle(), QStringLiteral("Weather App"));
-    EXPECT_GT(workspace.fileTreeGeneration(), treeBefore);
+    EXPECT_TRUE(processEventsUntil([&] { return workspace.treeRevision() == 1; }));
+    EXPECT_EQ(workspace.treeRoot()->url(), QUrl::fromLocalFile(folder));
     EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{folder, false}}));
     EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::OpenFolder).size(), 2);
 
@@ -86,13 +89,16 @@ TEST_F(WorkspaceStoreTest, SelectPanelSetsTheSidebarAndTheCentrePanelThatGoesWit
         {SidebarPanel::projects, MainPanel::canvas, MainPanel::canvas, false},
         {SidebarPanel::files, MainPanel::canvas, MainPanel::canvas, true},
     };
+    workspace.openFolder(QUrl::fromLocalFile(makeFolder(QStringLiteral("Repo"))), false, false);
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.treeRevision() == 1; }));
     for (const auto& c : cases) {
         workspace.setMainPanel(c.before);
-        const qint64 tree = workspace.fileTreeGeneration();
+        const qint64 tree = workspace.treeRevision();
         workspace.selectPanel(c.sidebar);
         EXPECT_EQ(workspace.sidebarPanel(), c.sidebar) << toRaw(c.sidebar).toStdString();
         EXPECT_EQ(workspace.mainPanel(), c.after) << toRaw(c.sidebar).toStdString();
-        EXPECT_EQ(workspace.fileTreeGeneration() > tree, c.reloadsTree) << toRaw(c.sidebar).toStdString();
+        processEventsUntil([&] { return workspace.treeRevision() > tree; }, std::chrono::milliseconds(c.reloadsTree ? 10'000 : 50));
+        EXPECT_EQ(workspace.treeRevision(), tree + (c.reloadsTree ? 1 : 0)) << toRaw(c.sidebar).toStdString();
     }
 }
 
@@ -133,9 +139,9 @@ TEST_F(WorkspaceStoreTest, APausedDiscoveryStartsWithNoFolderOpen)
 
 TEST_F(WorkspaceStoreTest, SaveActiveTabWritesItsFileAndClearsTheMarkOfWhatWasWritten)
 {
+    ScriptedDialogs::Scope dialogs;
     const QString path = makeFolder(QStringLiteral("Repo")) + QStringLiteral("/main.c");
-    QStringList saved;
-    workspace.onSourceSaved = [&](const QString& file) { saved << file; };
+    QSignalSpy notices(&NotificationHub::shared(), &NotificationHub::posted);
 
     // Nothing to save: no active tab, or a tab without a file.
     EXPECT_FALSE(QCoro::waitFor(workspace.saveActiveTab()));
@@ -152,7 +158,6 @@ TEST_F(WorkspaceStoreTest, SaveActiveTabWritesItsFileAndClearsTheMarkOfWhatWasWr
     EXPECT_EQ(fileBytes(path), QByteArray("int main() { return 0; }\n"));
     EXPECT_FALSE(workspace.tabs().at(1).dirty);
     EXPECT_TRUE(workspace.tabs().at(0).dirty);
-    EXPECT_EQ(saved, QStringList{path});
 
     // Typing on while the file is written keeps the tab marked: the disk has the older text.
     QList<EditorTab> tabs = workspace.tabs();
@@ -166,10 +171,17 @@ TEST_F(WorkspaceStoreTest, SaveActiveTabWritesItsFileAndClearsTheMarkOfWhatWasWr
     EXPECT_EQ(fileBytes(path), QByteArray("v2"));
     EXPECT_TRUE(workspace.tabs().at(1).dirty);
 
-    // A file that cannot be written leaves the tab as it was.
+    // A file that cannot be written leaves the tab as it was and tells the user why.
+    EXPECT_TRUE(dialogs->asked(ScriptedDialogs::Kind::Alert).isEmpty());
     tabs[1].url = QUrl::fromLocalFile(path + QStringLiteral("/inside-a-file"));
     workspace.setTabs(tabs);
     EXPECT_FALSE(QCoro::waitFor(workspace.saveActiveTab()));
     EXPECT_TRUE(workspace.tabs().at(1).dirty);
-    EXPECT_EQ(saved.size(), 2);
+    ASSERT_EQ(dialogs->asked(ScriptedDialogs::Kind::Alert).size(), 1);
+    EXPECT_TRUE(dialogs->asked(ScriptedDialogs::Kind::Alert).constFirst().message.contains(QStringLiteral("inside-a-file")));
+
+    // Outside the program's own source nothing is announced.
+    QCoreApplication::processEvents();
+    for (const QList<QVariant>& notice : notices)
+        EXPECT_NE(notice.at(0).toString(), QStringLiteral("duzive.sourceFileSaved"));
 }

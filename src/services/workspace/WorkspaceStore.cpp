@@ -1,17 +1,14 @@
 #include "services/workspace/WorkspaceStore.h"
 
 #include "platform/Dialogs.h"
-#include "platform/RunBlocking.h"
 #include "platform/UserDefaults.h"
-#include "platform/Utf8File.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/workspace/SyntaxLanguage.h"
+#include "services/workspace/WorkspaceSettings.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
-#include <QPointer>
 
 WorkspaceStore::WorkspaceStore(QObject* parent)
     : WorkspaceStore(StudioPreferences::shared(), UserDefaults::standard(), parent)
@@ -22,7 +19,9 @@ WorkspaceStore::WorkspaceStore(StudioPreferences& preferences, UserDefaults& def
     : QObject(parent)
     , m_preferences(&preferences)
     , m_defaults(&defaults)
+    , m_browserURL(WorkspaceSettings::browserStartURL.value(defaults))
 {
+    ProjectDiscovery::migratePrefs();
 }
 
 QString WorkspaceStore::defaultProjectTitle()
@@ -60,19 +59,13 @@ void WorkspaceStore::setSidebarPanel(SidebarPanel panel)
     Q_EMIT sidebarPanelChanged();
 }
 
-void WorkspaceStore::reloadFileTree()
-{
-    ++m_fileTreeGeneration;
-    Q_EMIT fileTreeChanged();
-}
-
 void WorkspaceStore::openFolder(const QUrl& folder, bool notifyChat, bool newChat)
 {
     const QString path = QDir::cleanPath(folder.toLocalFile());
     setRootURL(QUrl::fromLocalFile(path));
     const QString name = QFileInfo(path).fileName();
     setProjectTitle(name.isEmpty() ? path : name);
-    reloadFileTree();
+    (void)reloadTree();
     if (notifyChat && onProjectOpened)
         onProjectOpened(path, newChat);
 }
@@ -83,39 +76,6 @@ void WorkspaceStore::pickFolder()
     if (!chosen || chosen->isEmpty())
         return;
     openFolder(QUrl::fromLocalFile(*chosen), /*notifyChat=*/true, /*newChat=*/false);
-}
-
-QCoro::Task<bool> WorkspaceStore::saveActiveTab()
-{
-    const std::optional<QUuid> activeID = m_activeTabID;
-    if (!activeID)
-        co_return false;
-    const auto found = std::find_if(m_tabs.cbegin(), m_tabs.cend(),
-                                    [&](const EditorTab& tab) { return tab.id == *activeID; });
-    if (found == m_tabs.cend() || !found->url || !found->url->isLocalFile() || found->isPDF || found->isDiff)
-        co_return false;
-    const QString path = found->url->toLocalFile();
-    const QString text = found->text;
-    // The atomic replace syncs the file to disk, which must not stall the window. A folder
-    // removed since the file was opened is made again.
-    auto writeFile = [path, text] {
-        return QDir().mkpath(QFileInfo(path).absolutePath()) && !Utf8File::writeAtomically(path, text);
-    };
-    const bool written = co_await runBlocking(this, std::move(writeFile));
-    if (!written)
-        co_return false;
-    // The tab may have closed or changed while the file was written: only the text that
-    // reached the disk counts as saved.
-    for (EditorTab& tab : m_tabs) {
-        if (tab.id == *activeID && tab.text == text) {
-            tab.dirty = false;
-            Q_EMIT tabsChanged();
-            break;
-        }
-    }
-    if (onSourceSaved)
-        onSourceSaved(path);
-    co_return true;
 }
 
 void WorkspaceStore::openInCanvas(const std::optional<QString>& path, const QString& content,
@@ -154,7 +114,7 @@ void WorkspaceStore::selectPanel(SidebarPanel panel)
     if (m_mainPanel != MainPanel::canvas)
         setMainPanel(MainPanel::editor);
     if (panel == SidebarPanel::files)
-        reloadFileTree();
+        (void)reloadTree();
 }
 
 void WorkspaceStore::showLiveTerminal()
@@ -172,7 +132,7 @@ void WorkspaceStore::applyLaunchProjectPolicy()
     setActiveTabID(std::nullopt);
     setProjectTitle(defaultProjectTitle());
     setSidebarPanel(SidebarPanel::files);
-    reloadFileTree();
+    publishTree(nullptr);
 }
 
 void WorkspaceStore::setCanvasPath(const std::optional<QString>& path)
@@ -197,11 +157,6 @@ void WorkspaceStore::setMainPanel(MainPanel panel)
 {
     m_mainPanel = panel;
     Q_EMIT mainPanelChanged();
-}
-
-QString WorkspaceStore::initialBrowserURL()
-{
-    return QStringLiteral("https://webui.duzive.app:8443");
 }
 
 void WorkspaceStore::setBrowserURL(const QString& url)
@@ -244,4 +199,47 @@ void WorkspaceStore::requestBrowserGoForward()
 {
     ++m_browserGoForwardToken;
     Q_EMIT browserTokensChanged();
+}
+
+void WorkspaceStore::setGitFiles(const QList<GitFileStatus>& files)
+{
+    m_gitFiles = files;
+    Q_EMIT gitChanged();
+}
+
+void WorkspaceStore::setGitTotals(int additions, int deletions)
+{
+    m_gitAdditions = additions;
+    m_gitDeletions = deletions;
+    Q_EMIT gitChanged();
+}
+
+void WorkspaceStore::setGitBranch(const QString& branch)
+{
+    m_gitBranch = branch;
+    Q_EMIT gitChanged();
+}
+
+void WorkspaceStore::setGitUpstream(const std::optional<QString>& upstream)
+{
+    m_gitUpstream = upstream;
+    Q_EMIT gitChanged();
+}
+
+void WorkspaceStore::setGitCommitMessage(const QString& message)
+{
+    m_gitCommitMessage = message;
+    Q_EMIT gitChanged();
+}
+
+void WorkspaceStore::setGitCommitAction(GitCommitAction action)
+{
+    m_gitCommitAction = action;
+    Q_EMIT gitChanged();
+}
+
+void WorkspaceStore::setGitLastMessage(const QString& message)
+{
+    m_gitLastMessage = message;
+    Q_EMIT gitChanged();
 }

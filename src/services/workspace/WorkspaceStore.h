@@ -2,6 +2,9 @@
 
 #include "models/AgentMode.h"
 #include "models/EditorTab.h"
+#include "models/FileTreeNode.h"
+#include "models/GitCommitAction.h"
+#include "models/GitFileStatus.h"
 #include "models/MainPanel.h"
 #include "models/SidebarPanel.h"
 
@@ -32,9 +35,14 @@ class UserDefaults;
 // `browserURL`, even when unchanged), `browserReloadToken`, `browserGoBackToken` or
 // `browserGoForwardToken` by one, and the panel acts once per changed value.
 //
-// The open folder (`rootURL`, none while no folder is open), the editor tabs with the
-// active one, the sidebar panel and the project title. The store reads the shared
-// preferences and the standard defaults unless it is given its own (tests).
+// The open folder (`rootURL`, none while no folder is open) with its file tree
+// (`treeRoot`, rebuilt whole on every reload, which raises `treeRevision`), the editor
+// tabs with the active one, the sidebar panel, the project title and the state of the
+// Changes panel (the `git…` fields). The store reads the shared preferences and the
+// standard defaults unless it is given its own (tests).
+//
+// Reading and writing files and building trees happen on the work pool; the fields
+// change on the main thread once the work is done.
 class WorkspaceStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QString> canvasPath READ canvasPath WRITE setCanvasPath NOTIFY canvasPathChanged)
@@ -54,6 +62,7 @@ class WorkspaceStore : public QObject {
     Q_PROPERTY(std::optional<QUuid> activeTabID READ activeTabID WRITE setActiveTabID NOTIFY activeTabIDChanged)
     Q_PROPERTY(SidebarPanel sidebarPanel READ sidebarPanel WRITE setSidebarPanel NOTIFY sidebarPanelChanged)
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY projectTitleChanged)
+    Q_PROPERTY(qint64 treeRevision READ treeRevision NOTIFY treeRevisionChanged)
 
 public:
     explicit WorkspaceStore(QObject* parent = nullptr);
@@ -70,9 +79,6 @@ public:
 
     MainPanel mainPanel() const { return m_mainPanel; }
     void setMainPanel(MainPanel panel);
-
-    // The vendor's web portal, where the browser starts.
-    static QString initialBrowserURL();
 
     QString browserURL() const { return m_browserURL; }
     void setBrowserURL(const QString& url);
@@ -114,10 +120,6 @@ public:
     // The modal folder chooser; a chosen folder is opened with the chat told, in the
     // current chat. A cancelled chooser changes nothing.
     void pickFolder();
-    // Writes the active tab's text to its file off the main thread, then clears the
-    // tab's unsaved mark (unless it was edited again meanwhile) and calls `onSourceSaved`.
-    // False when there is no active tab with a file, or the write failed.
-    QCoro::Task<bool> saveActiveTab();
     // Shows a sidebar panel and the centre panel that goes with it.
     void selectPanel(SidebarPanel panel);
     // Shows `content` in the code canvas and brings the canvas to the front. The language
@@ -127,12 +129,69 @@ public:
     void showLiveTerminal();
     // While project discovery is paused, the application starts with no folder open.
     void applyLaunchProjectPolicy();
-    // Asks the file tree to read the open folder again.
-    void reloadFileTree();
-    // Creates an empty untitled source file in `folder` (none: the open folder), reloads
-    // the file tree and opens the file in a new active tab. Nothing without a folder.
-    void newFile(const std::optional<QString>& folder);
-    qint64 fileTreeGeneration() const { return m_fileTreeGeneration; }
+
+    // The file tree of the open folder; null while none was built.
+    FileTreeNode::Ptr treeRoot() const { return m_treeRoot; }
+    qint64 treeRevision() const { return m_treeRevision; }
+    // The plain tree below `url`: every visible entry by name (folders not first), the
+    // build and dependency folders left out, folders listed down to depth 31. `relative`
+    // is the node's path below the tree's root (empty for the root, at depth 0). Reads the
+    // disk: not on the main thread.
+    static FileTreeNode::Ptr buildTree(const QUrl& url, const QString& relative, int depth);
+    // The tree of a workspace folder: the navigator tree of an Xcode project, else the
+    // plain tree. Reads the disk: not on the main thread.
+    static FileTreeNode::Ptr treeOf(const QString& root);
+    // Builds the tree of the open folder again and publishes it, raising `treeRevision`.
+    // Nothing while no folder is open.
+    QCoro::Task<> reloadTree();
+    // Creates "untitled-<seconds>.swift" holding "// New file" in `folder` (none: the open
+    // folder), never over an existing file, then reloads the tree and opens the file.
+    QCoro::Task<> newFile(const std::optional<QString>& folder);
+    // Creates the folder "NewFolder" in `folder` (none: the open folder) and reloads the
+    // tree; an existing one is left as it is.
+    QCoro::Task<> newFolder(const std::optional<QString>& folder);
+
+    // Opens a file by its extension: a PDF in a PDF tab, Markdown in the code canvas,
+    // anything else in a text tab (the open tab of that file when there is one). A file
+    // that cannot be read as text opens empty and is never written back.
+    QCoro::Task<> openFile(const QUrl& url);
+    // Selects the PDF tab of `url`, or opens one; the file is not read here.
+    void openPDF(const QUrl& url);
+    // The selected tab. Setting one replaces the tab with its id in place (nothing when no
+    // tab has it) and does not change the selection.
+    std::optional<EditorTab> activeTab() const;
+    void setActiveTab(const std::optional<EditorTab>& tab);
+    // The selected tab's text becomes `text` and the tab unsaved, even for the same text.
+    void updateActiveText(const QString& text);
+    // Closes the tab without saving; a closed selected tab passes the selection to the
+    // last tab left.
+    void closeTab(const QUuid& id);
+    // Writes the active tab's text to its file off the main thread, then clears the
+    // tab's unsaved mark (unless it was edited again meanwhile), schedules the project's
+    // documentation and announces a saved file of the program's own source. A write that
+    // fails is shown to the user and leaves the tab unsaved. False when there is no
+    // active tab with a file, when its file could not be read as text, or when the write
+    // failed.
+    QCoro::Task<bool> saveActiveTab();
+
+    // The Changes panel: the changed files of the open repository with their line totals,
+    // the branch and its upstream, the commit message, the commit button's action and the
+    // output of the last commit action.
+    QList<GitFileStatus> gitFiles() const { return m_gitFiles; }
+    void setGitFiles(const QList<GitFileStatus>& files);
+    int gitAdditions() const { return m_gitAdditions; }
+    int gitDeletions() const { return m_gitDeletions; }
+    void setGitTotals(int additions, int deletions);
+    QString gitBranch() const { return m_gitBranch; }
+    void setGitBranch(const QString& branch);
+    std::optional<QString> gitUpstream() const { return m_gitUpstream; }
+    void setGitUpstream(const std::optional<QString>& upstream);
+    QString gitCommitMessage() const { return m_gitCommitMessage; }
+    void setGitCommitMessage(const QString& message);
+    GitCommitAction gitCommitAction() const { return m_gitCommitAction; }
+    void setGitCommitAction(GitCommitAction action);
+    QString gitLastMessage() const { return m_gitLastMessage; }
+    void setGitLastMessage(const QString& message);
 
     // The workspace context that travels with a request from the chat: the project root
     // with its memory rules (and, in max mode, its top-level listing), then the selected
@@ -143,8 +202,6 @@ public:
 
     // Set at start-up by the application: the chat follows an opened folder.
     std::function<void(const QString& path, bool newChat)> onProjectOpened;
-    // Set at start-up by the application: documentation refresh and the saved notice.
-    std::function<void(const QString& path)> onSourceSaved;
     // Set at start-up by the application: a media file opened from the workspace is
     // selected in the media library.
     std::function<void(const QString& path)> onOpenMedia;
@@ -155,7 +212,9 @@ Q_SIGNALS:
     void activeTabIDChanged();
     void sidebarPanelChanged();
     void projectTitleChanged();
-    void fileTreeChanged();
+    void treeRootChanged();
+    void treeRevisionChanged();
+    void gitChanged();
     void canvasPathChanged();
     void canvasContentChanged();
     void canvasLanguageChanged();
@@ -168,6 +227,8 @@ Q_SIGNALS:
 private:
     void setRootURL(const std::optional<QUrl>& root);
     void setProjectTitle(const QString& title);
+    void publishTree(FileTreeNode::Ptr root);
+    void appendTab(const EditorTab& tab);
 
     StudioPreferences* m_preferences;
     UserDefaults* m_defaults;
@@ -176,16 +237,29 @@ private:
     std::optional<QUuid> m_activeTabID;
     SidebarPanel m_sidebarPanel = SidebarPanel::chats;
     QString m_projectTitle = defaultProjectTitle();
-    qint64 m_fileTreeGeneration = 0;
+    FileTreeNode::Ptr m_treeRoot;
+    qint64 m_treeRevision = 0;
+    // Reloads started and the newest one published: an older build that ends late must
+    // not replace a newer tree.
+    qint64 m_treeBuildsStarted = 0;
+    qint64 m_treeBuildPublished = 0;
     std::optional<QString> m_canvasPath;
     QString m_canvasContent;
     QString m_canvasLanguage;
     MainPanel m_mainPanel = MainPanel::editor;
-    QString m_browserURL = initialBrowserURL();
+    QString m_browserURL;
     bool m_browserCanGoBack = false;
     bool m_browserCanGoForward = false;
     qint64 m_browserReloadToken = 0;
     qint64 m_browserNavigateToken = 0;
     qint64 m_browserGoBackToken = 0;
     qint64 m_browserGoForwardToken = 0;
+    QList<GitFileStatus> m_gitFiles;
+    int m_gitAdditions = 0;
+    int m_gitDeletions = 0;
+    QString m_gitBranch = QStringLiteral("main");
+    std::optional<QString> m_gitUpstream;
+    QString m_gitCommitMessage;
+    GitCommitAction m_gitCommitAction = GitCommitAction::createBranchCommitPush;
+    QString m_gitLastMessage;
 };

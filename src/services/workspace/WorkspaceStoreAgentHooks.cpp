@@ -15,5 +15,5 @@ void WorkspaceStore::agentDidModifyFile(const QString& path)
     const QString root = QDir::cleanPath(m_rootURL->toLocalFile());
     const QString changed = QDir::cleanPath(path);
     if (changed == root || changed.startsWith(root + QLatin1Char('/')))
-        reloadFileTree();
+        (void)reloadTree();
 }
