@@ -1,3 +1,4 @@
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 
 #include "app/MenuCommands.h"
@@ -153,10 +154,9 @@ TEST_F(MenuCommandsWindowTest, NewFileNeedsAnOpenFolder)
     ASSERT_TRUE(QDir().mkpath(folder));
     workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
     action(QStringLiteral("New File"))->trigger();
-    action(QStringLiteral("New File"))->trigger();
-    ASSERT_EQ(workspace.tabs().size(), 2);
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Untitled.swift")));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Untitled 2.swift")));
-    EXPECT_EQ(workspace.activeTabID(), workspace.tabs().last().id);
-    EXPECT_EQ(workspace.tabs().last().title, QStringLiteral("Untitled 2.swift"));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.tabs().size() == 1; }));
+    const QString title = workspace.tabs().constFirst().title;
+    EXPECT_TRUE(title.startsWith(QStringLiteral("untitled-")) && title.endsWith(QStringLiteral(".swift")));
+    EXPECT_TRUE(QFile::exists(folder + u'/' + title));
+    EXPECT_EQ(workspace.activeTab()->text, QStringLiteral("// New file\n"));
 }

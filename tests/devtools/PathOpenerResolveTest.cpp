@@ -1,6 +1,7 @@
 #include "services/devtools/PathOpener.h"
 #include "services/devtools/PathOpenerSearch.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/projects/LastProjectFolder.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/engine/PathOpenerRequestRules.h"
 #include "services/workspace/WorkspaceSettings.h"
@@ -122,6 +123,7 @@ TEST_F(PathOpenerResolveTest, TheFolderOpenedLastLeadsToItsNeighbours)
 {
     ASSERT_TRUE(writeTestFile(here("$DATA/cloud-temp/clients/acme/invoice.txt"), "x"));
     EXPECT_EQ(resolved("open invoice"), "none");
+    const ScopedService<LastProjectFolder> registered(std::make_shared<LastProjectFolder>(WorkspaceSettings::lastProjectPath));
     WorkspaceSettings::lastProjectPath.set(here("$DATA/cloud-temp/clients/other"));
     EXPECT_EQ(resolved("open invoice"), expected("$DATA/cloud-temp/clients/acme/invoice.txt", "-"));
 }

@@ -6,8 +6,8 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/LastProjectFolder.h"
 #include "services/projects/ProjectDiscovery.h"
-#include "services/workspace/WorkspaceSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -165,7 +165,9 @@ QStringList searchRoots(const QString& projectRoot)
             candidates.append(folder);
     };
     addWorkFolder(projectRoot);
-    const QString lastProject = WorkspaceSettings::lastProjectPath.value();
+    // The workspace's last folder, as the application registered it.
+    const Setting<QString>* lastProjectPath = LastProjectFolder::registeredSetting();
+    const QString lastProject = lastProjectPath ? lastProjectPath->value() : QString();
     if (!Text::trimmed(lastProject).isEmpty())
         addWorkFolder(PathText::parent(WorkspaceBoundaryGuard::normalizeWorkspacePath(lastProject)));
 
