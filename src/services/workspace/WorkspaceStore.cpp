@@ -132,6 +132,8 @@ void WorkspaceStore::applyLaunchProjectPolicy()
     setActiveTabID(std::nullopt);
     setProjectTitle(defaultProjectTitle());
     setSidebarPanel(SidebarPanel::files);
+    // A reload of the folder that was open must not bring its tree back.
+    m_treeBuildPublished = ++m_treeBuildsStarted;
     publishTree(nullptr);
 }
 
