@@ -19,6 +19,7 @@
 #include "services/engine/IntentProgrammingTaskTest.h"
 #include "services/engine/LocalPlanActions.h"
 #include "services/engine/entry/ProjectReadinessHooks.h"
+#include "services/foundation/SandboxManager.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "platform/ServiceRegistry.h"
@@ -76,6 +77,11 @@ void installEngineHooks(AgentEngine& engine)
                 VaultUpdater::processIfCredentialIntent(request.prompt, request.folder, true, &cancel);
             return saved ? saved->message : LocalPlanActions::credentialHintText();
         });
+    // Promoting the sandbox over the program's own source; a request from another device
+    // is confirmed here first (the actions' own origin gate).
+    engine.agentLoop().localPlans().localPlanActions().install(
+        QStringLiteral("Apply sandbox to master"),
+        [](const LocalPlanActions::Request&, const CancelToken&) { return SandboxManager::applyChangesToMaster(); });
 }
 
 void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes)

@@ -1,12 +1,56 @@
 #include "platform/Desktop.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/ProcessRunner.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace Desktop {
+
+namespace {
+
+// The "Name=" of a desktop entry's main group (the unlocalised one).
+QString desktopEntryName(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
+        if (line.startsWith(u'['))
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        else if (inEntry && line.startsWith(QLatin1String("Name=")))
+            return line.mid(5).trimmed();
+    }
+    return {};
+}
+
+Launch startOpener(const QString& executable, const QStringList& arguments, const QString& label)
+{
+    Launch launch;
+    launch.opener = label;
+    const QString program = Executables::find(executable);
+    if (program.isEmpty()) {
+        launch.error = executable + QStringLiteral(" is not installed");
+        return launch;
+    }
+    // Detached: what the opener starts belongs to the user and must outlive any run,
+    // time limit or shutdown of ours.
+    ProcessRunner::Options options;
+    options.executable = program;
+    options.arguments = arguments;
+    const ProcessRunner::Detached started = ProcessRunner::startDetached(options);
+    launch.pid = started.pid;
+    launch.error = started.error;
+    return launch;
+}
+
+} // namespace
 
 QString openTarget(const QString& pathOrUrl)
 {
@@ -22,19 +66,45 @@ QString openTarget(const QString& pathOrUrl)
 
 bool open(const QString& pathOrUrl)
 {
-    const QString target = openTarget(pathOrUrl);
-    const QString opener = Executables::find(QStringLiteral("xdg-open"));
-    if (target.isEmpty() || opener.isEmpty())
-        return false;
-    // The one child that is not started through the process runner: the program that
-    // opens the target belongs to the user and must outlive any run, time limit or
-    // shutdown of ours, so it is started detached. It still reads nothing from the
-    // terminal DUZIVE was started from.
-    QProcess process;
-    process.setProgram(opener);
-    process.setArguments({target});
-    process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached();
+    return launch(pathOrUrl).pid > 0;
+}
+
+std::optional<QString> desktopEntryFor(const QString& name)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                          QStringLiteral("applications"), QStandardPaths::LocateDirectory);
+    for (const QString& folder : folders) {
+        const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (entry.completeBaseName().compare(wanted, Qt::CaseInsensitive) == 0
+                || desktopEntryName(entry.filePath()).compare(wanted, Qt::CaseInsensitive) == 0)
+                return entry.filePath();
+        }
+    }
+    return std::nullopt;
+}
+
+Launch launch(const QString& target, const std::optional<QString>& application)
+{
+    const QString opened = openTarget(target);
+    if (opened.isEmpty())
+        return Launch{QStringLiteral("xdg-open"), -1, QStringLiteral("there is nothing to open")};
+    const QString app = application ? application->trimmed() : QString();
+    if (app.isEmpty())
+        return startOpener(QStringLiteral("xdg-open"), {opened}, QStringLiteral("xdg-open"));
+    if (app.compare(QLatin1String("Finder"), Qt::CaseInsensitive) == 0) {
+        const QFileInfo info(opened);
+        const QString folder = info.isDir() ? opened : info.absolutePath();
+        return startOpener(QStringLiteral("xdg-open"), {folder}, QStringLiteral("xdg-open"));
+    }
+    const std::optional<QString> entry = desktopEntryFor(app);
+    if (!entry)
+        return Launch{app, -1, QStringLiteral("no application named ") + app + QStringLiteral(" is installed")};
+    return startOpener(QStringLiteral("gio"), {QStringLiteral("launch"), *entry, opened},
+                       QStringLiteral("gio launch ") + QFileInfo(*entry).fileName());
 }
 
 } // namespace Desktop

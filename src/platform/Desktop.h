@@ -3,6 +3,7 @@
 #include "platform/DeviceIdentity.h"
 
 #include <QString>
+#include <optional>
 
 namespace Desktop {
 
@@ -13,5 +14,23 @@ bool open(const QString& pathOrUrl);
 // What open() hands to xdg-open: a URL as it is, a path made absolute ("~" expanded),
 // so that nothing can be read as an option. Empty when there is nothing to open.
 QString openTarget(const QString& pathOrUrl);
+
+// An opener started for a target. It belongs to the user and outlives any run of ours
+// and the application itself.
+struct Launch {
+    QString opener;  // what was started, for messages: "xdg-open" or "gio launch <entry>"
+    qint64 pid = -1; // -1 when nothing started
+    QString error;   // why nothing started
+};
+
+// Opens `target` with the application named `application`: none means the default
+// application, "Finder" the file manager on the target's folder, any other name the
+// application's desktop entry (through "gio launch"). An application without an entry
+// starts nothing and says so. The target is one argument, never read by a shell.
+Launch launch(const QString& target, const std::optional<QString>& application = std::nullopt);
+
+// The desktop entry of an installed application called `name` (its "Name=" or its file
+// name, either case), from the XDG data folders; none when there is none.
+std::optional<QString> desktopEntryFor(const QString& name);
 
 } // namespace Desktop

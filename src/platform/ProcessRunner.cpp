@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <deque>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -475,22 +477,38 @@ Result run(const Options& options)
 namespace {
 
 // Detached children stay unreaped until they are seen to have ended, so that their
-// process ids cannot be handed to another process while we may still signal them.
+// process ids cannot be handed to another process while we may still signal them. The
+// exit statuses of the last few are kept for whoever started them and asks.
 struct DetachedChildren {
+    static constexpr std::size_t kKeptStatuses = 64;
+
     std::mutex mutex;
     std::set<pid_t> running;
+    std::deque<std::pair<pid_t, int>> ended;
 
-    // Forgets the children that have ended; the caller holds the mutex.
+    // Forgets the children that have ended, keeping their statuses; the caller holds the
+    // mutex.
     void reapEnded()
     {
         for (auto it = running.begin(); it != running.end();) {
             int status = 0;
             const pid_t reaped = ::waitpid(*it, &status, WNOHANG);
-            if (reaped == *it || (reaped < 0 && errno == ECHILD))
+            if (reaped == *it || (reaped < 0 && errno == ECHILD)) {
+                if (reaped == *it)
+                    remember(*it, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
                 it = running.erase(it);
-            else
+            } else {
                 ++it;
+            }
         }
+    }
+
+    void remember(pid_t pid, int status)
+    {
+        std::erase_if(ended, [pid](const auto& entry) { return entry.first == pid; });
+        ended.emplace_back(pid, status);
+        if (ended.size() > kKeptStatuses)
+            ended.pop_front();
     }
 };
 
@@ -522,6 +540,8 @@ Detached startDetached(const Options& options)
     const pid_t pid = spawnChild(options, -1, nullOutput.get(), nullOutput.get(), started.error);
     if (pid <= 0)
         return started;
+    // A process id the system hands out again belongs to the new child only.
+    std::erase_if(children.ended, [pid](const auto& entry) { return entry.first == pid; });
     children.running.insert(pid);
     started.pid = pid;
     return started;
@@ -544,6 +564,32 @@ bool isDetachedRunning(qint64 pid)
     const std::lock_guard lock(children.mutex);
     children.reapEnded();
     return children.running.count(pid_t(pid)) > 0;
+}
+
+std::optional<int> detachedExitStatus(qint64 pid)
+{
+    DetachedChildren& children = detachedChildren();
+    const std::lock_guard lock(children.mutex);
+    children.reapEnded();
+    for (const auto& [endedPid, status] : children.ended) {
+        if (endedPid == pid_t(pid))
+            return status;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> waitForDetached(qint64 pid, std::chrono::milliseconds limit)
+{
+    // Openers hand the target over and exit within moments; polling keeps the one reaper.
+    constexpr auto kPoll = std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        if (const std::optional<int> status = detachedExitStatus(pid))
+            return status;
+        if (!isDetachedRunning(pid) || std::chrono::steady_clock::now() >= deadline)
+            return detachedExitStatus(pid);
+        std::this_thread::sleep_for(kPoll);
+    }
 }
 
 } // namespace ProcessRunner

@@ -81,5 +81,12 @@ Detached startDetached(const Options& options);
 bool terminateDetached(qint64 pid);
 // Whether a child that startDetached() started is still running.
 bool isDetachedRunning(qint64 pid);
+// How a child that startDetached() started ended: its exit status, or 128 + the signal
+// that ended it. None while it runs, and for a child that is not ours or was started
+// long ago (the last 64 statuses are kept).
+std::optional<int> detachedExitStatus(qint64 pid);
+// Waits up to `limit` for that child to end (worker threads only): its status, or none
+// when it still runs.
+std::optional<int> waitForDetached(qint64 pid, std::chrono::milliseconds limit);
 
 } // namespace ProcessRunner

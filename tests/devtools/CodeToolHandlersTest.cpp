@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "support/FakeOpeners.h"
 
 namespace {
 
@@ -123,6 +124,28 @@ TEST_F(CodeToolHandlersTest, OpenRefusesBrokenPictures)
     EXPECT_TRUE(PathOpener::imageFileLooksValid(QString()) == false);
     ASSERT_TRUE(writeTestFile(at("big.PNG"), QByteArray(8001, 'x')));
     EXPECT_TRUE(PathOpener::imageFileLooksValid(at("big.PNG")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CodeToolHandlersTest, OpenXcodeOpensAPathOrAProjectFoundByNameInXcode)
+{
+    FakeOpeners openers(testHome.path(QStringLiteral("openers")));
+    openers.addDesktopEntry(QStringLiteral("xcode"), QStringLiteral("Xcode"));
+    ASSERT_TRUE(QDir().mkpath(at("Demo.xcodeproj")));
+
+    EXPECT_EQ(run("open_xcode", R"({"path": "@"})"), "✅ Opened " + at("Demo.xcodeproj") + " with Xcode");
+    EXPECT_EQ(run("open_xcode", R"({"query": "demo"})"), "✅ Opened " + at("Demo.xcodeproj") + " with Xcode");
+    EXPECT_EQ(openers.calls(2).size(), 2);
+
+    EXPECT_EQ(run("open_xcode", R"({"query": "zebra"})"),
+              "Error: no Xcode project found for 'zebra'.\nTry: create apple app ToneGenerator\n"
+              "Or: open_item with path to .xcodeproj, .app, .dmg, folder, etc.");
+    EXPECT_EQ(run("open_xcode", "{}", false),
+              "Error: no Xcode project found for ''.\nTry: create apple app ToneGenerator\n"
+              "Or: open_item with path to .xcodeproj, .app, .dmg, folder, etc.");
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
                                  "$PROJECTS/Beta/budget.txt", "$PROJECTS/d1/d2/d3/d4/fivedeep.txt",
                                  "$PROJECTS/d1/d2/d3/d4/d5/sixdeep.txt", "$PROJECTS/.hidden/stash.txt",
                                  "$DATA/cloud-temp/work/ledger.txt", "$HOME/elsewhere/ledger.txt",
-                                 "$HOME/Documents/secretplan.txt"})
+                                 "$HOME/Documents/secretplan.txt", "$PROJECTS/VirovedAruzaz/Sources/core.swift"})
             ASSERT_TRUE(writeTestFile(here(file), "x"));
     }
     QString here(QString path) const
@@ -83,6 +83,12 @@ TEST_F(PathOpenerResolveTest, RequestsResolveToTheirTarget)
         {"open $PROJECTS/Notes/recipes.md", "", "$PROJECTS/Notes/recipes.md", "-"},
         {"please open $PROJECTS/Demo", "", "$PROJECTS/Demo", "Xcode"},
         {"open $PROJECTS/Notes in finder", "", "$PROJECTS/Notes", "Finder"},
+        // A written path is held to the search's own bounds: outside the workspace, in a
+        // personal folder or in the program's own source it is not opened (and the
+        // words of the request find nothing there either).
+        {"open $HOME/elsewhere/ledger.txt", "", nullptr, nullptr},
+        {"open $HOME/Documents/secretplan.txt", "", nullptr, nullptr},
+        {"open $PROJECTS/VirovedAruzaz/Sources/core.swift", "", nullptr, nullptr},
         // A bare file name is looked for in the project folders.
         {"open Blinker.ino", "", "$PROJECTS/Blinker/Blinker.ino", "Arduino IDE"},
         {"open demo.xcodeproj", "", "$PROJECTS/Demo/Demo.xcodeproj", "Xcode"},

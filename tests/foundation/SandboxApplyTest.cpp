@@ -5,6 +5,11 @@
 #include "support/TestClock.h"
 
 #include <QDir>
+#include <QFile>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QFileInfo>
 
 using namespace SandboxManager;
@@ -36,4 +41,62 @@ TEST_F(SandboxApplyTest, ApplyMovesTheMasterAsideAndCopiesTheSandbox)
     // A second apply in the same second cannot move the master onto that backup.
     EXPECT_TRUE(applyChangesToMaster().startsWith("❌ Apply to master failed: "));
     EXPECT_EQ(Utf8File::read(master + "/main.txt"), std::optional<QString>("new"));
+}
+
+TEST_F(SandboxApplyTest, ACopyThatFailsPutsTheMasterBack)
+{
+    TestClock::Scope clock;
+    const QString master = masterPath();
+    makeDir(master);
+    ASSERT_FALSE(Utf8File::writeAtomically(master + "/main.txt", "old").has_value());
+    const QString sandbox = inHome("DUZIVE/Data/_sandbox_build/DUZIVE/2026-01-01T00-00-00Z");
+    makeDir(sandbox);
+    ASSERT_FALSE(Utf8File::writeAtomically(sandbox + "/a.txt", "copied first").has_value());
+    // A socket cannot be copied as a file: the copy stops there, half done.
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(sandbox + "/z.sock");
+    ASSERT_LT(size_t(socketPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(socketFd);
+
+    EXPECT_TRUE(applyChangesToMaster(sandbox).startsWith("❌ Apply to master failed: "));
+    EXPECT_EQ(Utf8File::read(master + "/main.txt"), std::optional<QString>("old"));
+    EXPECT_FALSE(QFileInfo::exists(master + "/a.txt"));
+    EXPECT_TRUE(QDir(QFileInfo(master).path()).entryList({QFileInfo(master).fileName() + ".pre-apply-*"}).isEmpty());
+}
+
+TEST_F(SandboxApplyTest, PreparingCopiesTheMasterOncePerSecondAndKeepsOneReferenceCopy)
+{
+    TestClock::Scope clock;
+    EXPECT_EQ(prepareDuziveSelfBuild().error, QString("❌ DUZIVE master source not found at ") + masterPath());
+    EXPECT_FALSE(ensureMasterReferenceCopy());
+
+    const QString master = masterPath();
+    makeDir(master);
+    ASSERT_FALSE(Utf8File::writeAtomically(master + "/main.txt", "v1").has_value());
+    const SelfBuildPreparation first = prepareDuziveSelfBuild();
+    ASSERT_TRUE(first.sandbox) << first.error.value_or("").toStdString();
+    EXPECT_EQ(*first.sandbox, sandboxBase() + "/2027-01-15T08-00-00Z");
+    EXPECT_EQ(Utf8File::read(*first.sandbox + "/main.txt"), std::optional<QString>("v1"));
+    EXPECT_EQ(activeSandboxPath(), first.sandbox);
+    EXPECT_EQ(Utf8File::read(masterCopyPath() + "/main.txt"), std::optional<QString>("v1"));
+
+    // The same second: the first sandbox stays, and stays active.
+    const SelfBuildPreparation second = prepareDuziveSelfBuild();
+    EXPECT_FALSE(second.sandbox);
+    EXPECT_TRUE(second.error && second.error->startsWith("❌ Sandbox copy failed: ")) << second.error->toStdString();
+    EXPECT_EQ(activeSandboxPath(), first.sandbox);
+
+    // Later: a new sandbox of the changed master; the reference copy is never refreshed.
+    ASSERT_FALSE(Utf8File::writeAtomically(master + "/main.txt", "v2").has_value());
+    clock.clock().advance(std::chrono::seconds(1));
+    const SelfBuildPreparation third = prepareDuziveSelfBuild();
+    ASSERT_TRUE(third.sandbox);
+    EXPECT_EQ(Utf8File::read(*third.sandbox + "/main.txt"), std::optional<QString>("v2"));
+    EXPECT_EQ(Utf8File::read(masterCopyPath() + "/main.txt"), std::optional<QString>("v1"));
+    EXPECT_EQ(activeSandboxPath(), third.sandbox);
 }

@@ -63,16 +63,13 @@ TEST_F(LocalPlannerRoutesTest, RequestsGetTheirWholePlan)
          R"J({"steps":[["create_directory",{"path":"~/Desktop/Folder"}]],
              "summary":"Create Desktop folder Folder"})J"},
         // Opening things, the program's own source, web addresses, pictures.
-        {"open ~/notes/todo.txt", "",
-         R"J({"steps":[["open_item",{"path":"$HOME/notes/todo.txt"}]],
-             "summary":"Open todo.txt"})J"},
-        {"open ~/work/Demo", "", // an Xcode project folder opens in Xcode
-         R"J({"steps":[["open_item",{"path":"$HOME/work/Demo","application":"Xcode"}]],"summary":"Open Demo in Xcode"})J"},
+        // A written path outside the workspace is not taken as it stands: the words of
+        // the request are looked for in the projects instead, and an Xcode project
+        // folder opens in Xcode.
+        {"open ~/work/Demo", "",
+         R"J({"steps":[["open_item",{"path":"$PROJECTS/Demo","application":"Xcode"}]],"summary":"Open Demo in Xcode"})J"},
         {"open recipes", "", // a name alone is looked for in the projects
          R"J({"steps":[["open_item",{"path":"$PROJECTS/Kitchen/recipes.md"}]],"summary":"Open recipes.md"})J"},
-        {"open ~/notes in terminal", "",
-         R"J({"steps":[["open_item",{"path":"$HOME/notes","application":"Terminal"}]],
-             "summary":"Open notes in Terminal"})J"},
         {"update the duzive toolbar layout", "",
          R"J({"steps":[["open_item",{"path":"$PROJECTS/DUZIVE-Source/VirovedAruzaz.xcodeproj","application":"Xcode"}],
                       ["run_terminal",{"command":"bash smoke_test.sh 2>&1 | tail -20","cwd":"$PROJECTS/DUZIVE-Source"}]],
@@ -153,6 +150,9 @@ TEST_F(LocalPlannerRoutesTest, RequestsGetTheirWholePlan)
         SCOPED_TRACE(row.request);
         EXPECT_EQ(json(LocalIntentRouter::plan(here(row.request), here(row.projectRoot))), expected(row.plan));
     }
+    // Files outside the workspace that the search cannot find either are not opened.
+    for (const char* request : {"open ~/notes/todo.txt", "open ~/notes in terminal"})
+        EXPECT_EQ(json(LocalIntentRouter::plan(QString::fromUtf8(request), QString())), "none") << request;
 }
 
 // The program's installer image is opened once it exists, and built before that.

@@ -85,9 +85,7 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                   .catalogue = {{210, CodeTools::openItem,
                                   QStringLiteral("Open any local file/folder/app/archive (.app .dmg .tar.gz .zip .ino "
                                                  ".xcodeproj etc) with ")
-                                      + PlatformWords::openCommand()
-                                      + QStringLiteral(" (its default application; an application name is noted, "
-                                                       "not chosen)."),
+                                      + PlatformWords::openCommand() + QStringLiteral(". Optional application name."),
                                   {{"path"}, {"application"}},
                                   {"path"}}},
                   // What was opened becomes the workspace's project: a folder itself, a file its folder.

@@ -41,16 +41,19 @@ std::optional<QString> defaultApplication(const QString& path);
 // A picture ("png", "jpg", "jpeg", "webp") counts as usable above 8000 bytes.
 bool imageFileLooksValid(const QString& path);
 
-// Opens the normalised path with the user's default application and returns the chat
-// text: "✅ Opened " + path on success, an "Error: " text for an unsafe path, a broken
-// picture or an opener that could not start, and the empty text for a path that does
-// not exist. On Linux a named application cannot be chosen this way; it is reported in
-// the text, and the default application opens the path.
+// Opens the normalised path and returns the chat text: "✅ Opened " + path (+ " with " +
+// the application) once the opener started and did not fail at once; an "Error: " text
+// for an unsafe path, a broken picture, a program the user declined to run, an
+// application that is not installed or an opener that failed; the empty text for a
+// path that does not exist and cannot be recreated. An Xcode project opens in Xcode (its
+// ".xcodeproj", generated when missing), other paths with the application named or the
+// one their kind wants. Blocking (worker threads): it may scaffold, run xcodegen, ask the
+// user and wait a moment for the opener.
 QString open(const QString& path, const std::optional<QString>& application = std::nullopt);
 
-// The folder to open as a workspace for a path: the path itself when it is a folder
-// other than an ".xcodeproj" bundle, else its parent folder. Reads only the disk's
-// folder flag.
+// The folder to open as a workspace for a path (normalised): the path itself when it is
+// a folder other than an ".xcodeproj" bundle, else its parent folder. Reads only the
+// disk's folder flag.
 QString workspaceFolder(const QString& path);
 
 // The request tests and project lookups of request understanding, which sits above the

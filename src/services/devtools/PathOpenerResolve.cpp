@@ -298,7 +298,8 @@ std::optional<ResolvedTarget> resolve(const QString& query, const QString& proje
     const std::optional<QString> application = openerDetectApplication(q);
     if (const auto written = openerExtractExplicitPath(q)) {
         const QString path = WorkspaceBoundaryGuard::normalizeWorkspacePath(*written);
-        if (!path.isEmpty() && QFileInfo::exists(path) && isSafeOpenPath(path))
+        // Only what the search itself may look at: a path in a request is no way around it.
+        if (!path.isEmpty() && QFileInfo::exists(path) && isSafeOpenPath(path) && PathOpenerSearch::liesInSearchArea(path))
             return openerTarget(path, application ? application : defaultApplication(path));
     }
 

@@ -127,11 +127,15 @@ void searchWalk(const QString& folder, int depth, int& budget, const SearchVisit
 
 bool searchMayUseRoot(const QString& root)
 {
-    return !root.isEmpty() && QFileInfo(root).isDir() && !StudioHomePath::looksLikePersonalFolderPath(root)
-        && !WorkspaceBoundaryGuard::isOutsideWorkspace(root);
+    return !root.isEmpty() && QFileInfo(root).isDir() && liesInSearchArea(root);
 }
 
 } // namespace
+
+bool liesInSearchArea(const QString& path)
+{
+    return !StudioHomePath::looksLikePersonalFolderPath(path) && !WorkspaceBoundaryGuard::isOutsideWorkspace(path);
+}
 
 QStringList words(const QString& lower, qsizetype minimumLength)
 {

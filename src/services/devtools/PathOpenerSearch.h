@@ -15,6 +15,11 @@ namespace PathOpenerSearch {
 // only when it exists inside the workspace and is no personal folder. No duplicates.
 QStringList searchRoots(const QString& projectRoot);
 
+// Whether the search may look at `path`: inside the workspace's writable roots, in no
+// personal folder and not in the program's own source. An explicit path in a request
+// passes the same test before it is opened.
+bool liesInSearchArea(const QString& path);
+
 // The pieces of `lower` between characters that are not letters or digits, of at least
 // `minimumLength` characters.
 QStringList words(const QString& lower, qsizetype minimumLength);

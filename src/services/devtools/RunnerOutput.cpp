@@ -4,13 +4,27 @@
 
 namespace RunnerOutput {
 
+namespace {
+
+const QRegularExpression& exitNote()
+{
+    static const QRegularExpression note(QStringLiteral("\\n?\\[exit -?\\d+\\]\\z"));
+    return note;
+}
+
+} // namespace
+
+bool succeeded(const QString& runnerAnswer)
+{
+    return !runnerAnswer.startsWith(QLatin1String("Error: ")) && !exitNote().match(runnerAnswer).hasMatch();
+}
+
 QString commandText(const QString& runnerAnswer)
 {
     if (runnerAnswer == QLatin1String("(no output)"))
         return {};
-    static const QRegularExpression exitNote(QStringLiteral("\\n?\\[exit -?\\d+\\]\\z"));
     QString text = runnerAnswer;
-    const QRegularExpressionMatch match = exitNote.match(text);
+    const QRegularExpressionMatch match = exitNote().match(text);
     if (match.hasMatch())
         text.truncate(match.capturedStart());
     return text;

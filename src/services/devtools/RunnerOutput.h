@@ -9,4 +9,8 @@ namespace RunnerOutput {
 
 QString commandText(const QString& runnerAnswer);
 
+// Whether the command ran and exited with status zero: no "Error: " from the runner
+// (a start failure, a time-out, a stop) and no "[exit N]" at the end.
+bool succeeded(const QString& runnerAnswer);
+
 } // namespace RunnerOutput

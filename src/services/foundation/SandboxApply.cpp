@@ -20,15 +20,22 @@ QString applyChangesToMaster(const std::optional<QString>& sandbox)
     const QString master = masterPath();
     const QString backup =
         master + QStringLiteral(".pre-apply-") + QString::number(qint64(DateCodec::toUnixSeconds(Clock::shared().now())));
+    bool moved = false;
     if (QFileInfo::exists(master) || QFileInfo(master).isSymLink()) {
         // Never onto an existing backup: a second apply in the same second keeps the master.
-        if (QFileInfo::exists(backup) || !QDir().rename(master, backup))
+        moved = !QFileInfo::exists(backup) && QDir().rename(master, backup);
+        if (!moved)
             return QStringLiteral("❌ Apply to master failed: \"") + QFileInfo(master).fileName()
                 + QStringLiteral("\" couldn't be moved to \"") + QFileInfo(backup).fileName() + QStringLiteral("\".");
     }
     QString error;
-    if (!RunningBundle::copyFolder(*source, master, &error))
+    if (!RunningBundle::copyFolder(*source, master, &error)) {
+        // A half-copied master is worse than the old one: put the old one back.
+        QDir(master).removeRecursively();
+        if (moved)
+            QDir().rename(backup, master);
         return QStringLiteral("❌ Apply to master failed: ") + error;
+    }
     return QStringLiteral("✅ **Applied sandbox changes to master**\n\nMaster: `") + master
         + QStringLiteral("`\nBackup of previous master: `") + backup
         + QStringLiteral("`\n\nRebuild and reinstall DUZIVE to pick up changes.");

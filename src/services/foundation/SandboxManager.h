@@ -38,9 +38,23 @@ bool looksLikeSelfBuildRequest(const QString& lower);
 // "apply changes to master" and its two other phrasings.
 bool looksLikeApplyToMaster(const QString& lower);
 
+// The reference copy of the master, made once (never refreshed): its path, or none when
+// there is no master or the copy failed. Copies a whole tree: worker threads only.
+std::optional<QString> ensureMasterReferenceCopy();
+
+// A new sandbox copy of the master, made the active one: exactly one of the two is set.
+struct SelfBuildPreparation {
+    std::optional<QString> sandbox;
+    std::optional<QString> error; // "❌ …"
+};
+// Copies the master into <sandboxBase>/<UTC time, "-" for ":">; a sandbox of the same
+// second is never overwritten. Copies a whole tree: worker threads only.
+SelfBuildPreparation prepareDuziveSelfBuild();
+
 // Promotes a sandbox (none: the active one) over the master: the master is moved to
-// "<master>.pre-apply-<seconds>", then the sandbox is copied to the master path. The
-// chat text, beginning "✅" or "❌". Copies a whole tree: worker threads only.
+// "<master>.pre-apply-<seconds>", then the sandbox is copied to the master path; a copy
+// that fails is removed and the master moved back. The chat text, beginning "✅" or
+// "❌". Copies a whole tree: worker threads only.
 QString applyChangesToMaster(const std::optional<QString>& sandbox = std::nullopt);
 
 } // namespace SandboxManager

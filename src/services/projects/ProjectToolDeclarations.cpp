@@ -38,20 +38,6 @@ void declareProjectTools(ToolRegistry& registry)
                   .streamsTerminal = true,
                   .kind = ToolKind::test,
                   .presentation = {.progressLabels = {{ProjectTools::runProjectTests, "Running tests"}}}});
-    registry.add({.name = ProjectTools::openXcode,
-                  .catalogue = {{220, ProjectTools::openXcode,
-                                  "Open local Xcode project in Xcode app (path or query like tone generator). Never use browser_navigate for file://",
-                                  {{"path"}, {"query"}},
-                                  {}}},
-                  .offeredForProgramming = true,
-                  .streamsTerminal = true,
-                  .presentation = {.icons = {{ProjectTools::openXcode, "arrow.up.forward.app"}},
-                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
-                                       return QStringLiteral("Opened ") + ToolCallText::fileName(args);
-                                   },
-                                   .summary = ToolCallText::openedItemSummary,
-                                   .progressLabels = {{ProjectTools::openXcode, "Opening in Xcode"}},
-                                   .jobStatus = ToolJobStatus::openingInXcode}});
     registry.add({.name = ProjectTools::xcodeRun,
                   .catalogue = {{230, ProjectTools::xcodeRun,
                                   "Open Xcode, build scheme, launch .app or trigger Product → Run. Fix signing first if needed.",

@@ -1,0 +1,59 @@
+#include "services/devtools/SandboxBuild.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "services/devtools/RunnerOutput.h"
+#include "services/foundation/SandboxManager.h"
+#include "services/tools/ShellRunner.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+namespace SandboxManager {
+
+namespace {
+
+constexpr qsizetype kConfigureShown = 800;
+constexpr qsizetype kBuildShown = 1200;
+constexpr int kBuildTailLines = 20;
+// A whole build of the program from an empty build folder takes a while.
+constexpr std::chrono::milliseconds kBuildTimeLimit{3'600'000};
+
+// The last lines of a build, where its errors are.
+QString tailLines(const QString& text, int count)
+{
+    const QStringList lines = text.split(u'\n');
+    return lines.mid(qMax(0, lines.size() - count)).join(u'\n');
+}
+
+} // namespace
+
+QString buildInSandbox(const std::optional<QString>& sandbox)
+{
+    const std::optional<QString> folder = sandbox ? sandbox : activeSandboxPath();
+    if (!folder || folder->isEmpty() || !QFileInfo::exists(*folder))
+        return QStringLiteral("❌ No active sandbox. Say **build duzive** or **improve duzive** first.");
+
+    // A build folder inside the sandbox: the master is never touched, nor is its own build.
+    const QString build = PathText::join(*folder, QStringLiteral("build-sandbox"));
+    const QString configure = ToolExecutor::shellDetached(
+        QStringLiteral("cmake"),
+        {QStringLiteral("-S"), *folder, QStringLiteral("-B"), build, QStringLiteral("-DCMAKE_BUILD_TYPE=Release")}, *folder);
+    QString compiled = QStringLiteral("(not run: the configure step failed)");
+    bool built = false;
+    if (RunnerOutput::succeeded(configure)) {
+        const int jobs = qMax(1, QThread::idealThreadCount());
+        compiled = ToolExecutor::shellDetached(QStringLiteral("cmake"),
+                                               {QStringLiteral("--build"), build, QStringLiteral("-j"), QString::number(jobs)},
+                                               *folder, nullptr, kBuildTimeLimit);
+        built = RunnerOutput::succeeded(compiled);
+    }
+    if (built)
+        return QStringLiteral("✅ **Build Successful in Sandbox**\n\n`") + *folder
+            + QStringLiteral("`\n\nMaster was not modified. Say **Apply changes to master** when you want to promote "
+                             "these changes.");
+    return QStringLiteral("❌ Sandbox build failed\n\ncmake configure:\n") + Text::prefix(configure, kConfigureShown)
+        + QStringLiteral("\n\ncmake build (tail):\n") + Text::prefix(tailLines(compiled, kBuildTailLines), kBuildShown);
+}
+
+} // namespace SandboxManager
