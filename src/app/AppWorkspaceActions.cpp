@@ -56,7 +56,7 @@ void AppWorkspaceActions::bindShowRepositories(WorkspaceStore& workspace)
 void AppWorkspaceActions::fileMutated(const QString& path)
 {
     if (WorkspaceStore* store = m_workspaces[fileMutatedRequest])
-        store->agentDidModifyFile(path);
+        (void)store->agentDidModifyFile(path);
 }
 
 void AppWorkspaceActions::openProject(const QString& path, bool justScaffolded)

@@ -150,7 +150,7 @@ TEST_F(MenuCommandsWindowTest, NewFileNeedsAnOpenFolder)
     action(QStringLiteral("New File"))->trigger();
     EXPECT_TRUE(workspace.tabs().isEmpty());
 
-    const QString folder = testHome.path(QStringLiteral("proj"));
+    const QString folder = DuziveInstallLayout::projectsRoot() + QStringLiteral("/proj");
     ASSERT_TRUE(QDir().mkpath(folder));
     workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
     action(QStringLiteral("New File"))->trigger();

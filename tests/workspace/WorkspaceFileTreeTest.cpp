@@ -21,7 +21,8 @@ protected:
     StudioPreferences prefs{defaults};
     WorkspaceStore workspace{prefs, defaults};
 
-    QString at(const QString& relative) const { return testHome.path(QStringLiteral("Repo/") + relative); }
+    // A folder the workspace may show: inside the install's projects folder.
+    QString at(const QString& relative) const { return testHome.home() + QStringLiteral("/DUZIVE/Projects/Repo/") + relative; }
     void make(const QStringList& paths) const
     {
         for (const QString& path : paths) {

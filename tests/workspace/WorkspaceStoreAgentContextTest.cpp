@@ -101,8 +101,11 @@ TEST_F(WorkspaceStoreAgentContextTest, ProjectFolderComesFromTheCallerOrTheOpenF
     // Nothing open, nothing given: no context at all.
     EXPECT_EQ(workspace.projectContextForAgent(AgentMode::max, std::nullopt), "");
 
-    workspace.openFolder(QUrl::fromLocalFile(root), false, false);
-    EXPECT_EQ(workspace.projectContextForAgent(AgentMode::fast, std::nullopt), "Project root: " + root);
+    // A folder the workspace may show (inside the install's projects folder).
+    const QString inside = home.home() + "/DUZIVE/Projects/Storefront";
+    ASSERT_TRUE(QDir().mkpath(inside));
+    workspace.openFolder(QUrl::fromLocalFile(inside), false, false);
+    EXPECT_EQ(workspace.projectContextForAgent(AgentMode::fast, std::nullopt), "Project root: " + inside);
     // An empty folder given by the caller leaves the project out even with a folder open.
     EXPECT_EQ(workspace.projectContextForAgent(AgentMode::max, QString()), "");
 }

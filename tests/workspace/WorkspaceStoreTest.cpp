@@ -55,12 +55,12 @@ TEST_F(WorkspaceStoreTest, PickFolderOpensTheChosenFolderAndTellsTheChat)
     EXPECT_EQ(workspace.projectTitle(), QStringLiteral("DUZIVE"));
     EXPECT_TRUE(opened.isEmpty());
 
-    const QString folder = makeFolder(QStringLiteral("Projects/Weather App"));
+    const QString folder = makeFolder(QStringLiteral("DUZIVE/Projects/Weather App"));
     dialogs->answerOpenFolder(folder + u'/');
     workspace.pickFolder();
     EXPECT_EQ(workspace.rootURL(), QUrl::fromLocalFile(folder));
-    EXPECT_EQ(workspace.projectTitle(), QStringLiteral("Weather App"));
-    EXPECT_TRUE(processEventsUntil([&] { return workspace.treeRevision() == 1; }));
+    EXPECT_EQ(workspace.projectTitle(), QStringLiteral("On Weather App"));
+    EXPECT_TRUE(processEventsUntil([&] { return workspace.treeRoot() != nullptr; }));
     EXPECT_EQ(workspace.treeRoot()->url(), QUrl::fromLocalFile(folder));
     EXPECT_EQ(opened, (QList<std::pair<QString, bool>>{{folder, false}}));
     EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::OpenFolder).size(), 2);
@@ -90,7 +90,7 @@ TEST_F(WorkspaceStoreTest, SelectPanelSetsTheSidebarAndTheCentrePanelThatGoesWit
         {SidebarPanel::files, MainPanel::canvas, MainPanel::canvas, true},
     };
     workspace.openFolder(QUrl::fromLocalFile(makeFolder(QStringLiteral("Repo"))), false, false);
-    ASSERT_TRUE(processEventsUntil([&] { return workspace.treeRevision() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.treeRoot() != nullptr; }));
     for (const auto& c : cases) {
         workspace.setMainPanel(c.before);
         const qint64 tree = workspace.treeRevision();

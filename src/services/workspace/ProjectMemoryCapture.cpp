@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/JsonFile.h"
 #include "platform/Text.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -92,12 +93,13 @@ QMutex& memoryCaptureFileMutex()
 
 namespace {
 
-// The extracted rules with their texts trimmed; empty ones dropped.
+// The extracted rules with their texts trimmed; empty ones dropped. A secret typed into a
+// rule ("remember: the password is …") is masked before it is stored, shown or logged.
 QList<std::pair<EntryKind, QString>> memoryCaptureItems(const QString& message)
 {
     QList<std::pair<EntryKind, QString>> items;
     for (const auto& [kind, text] : extractEntries(message)) {
-        const QString trimmed = Text::trimmed(text);
+        const QString trimmed = Text::trimmed(SecretRedactor::redact(text));
         if (!trimmed.isEmpty())
             items.append({kind, trimmed});
     }
@@ -209,6 +211,21 @@ std::optional<QString> capture(const QString& message, const QString& projectRoo
     StudioLog::info(QStringLiteral("Project memory saved ") + QString::number(items.size())
                     + QStringLiteral(" item(s) at ") + root);
     return memoryCaptureLines(items);
+}
+
+void saveJobFailure(const QString& projectRoot, const QString& jobTitle, const QString& failure)
+{
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
+    if (root.isEmpty())
+        return;
+    // Masked before the cut, so that no cut can leave part of a secret unrecognised.
+    const QString text = Text::trimmed(QStringLiteral("Mission job failed — ") + SecretRedactor::redact(jobTitle)
+                                       + QStringLiteral(": ")
+                                       + Text::prefix(SecretRedactor::redact(failure), kJobFailureCharacters));
+    QMutexLocker lock(&memoryCaptureFileMutex());
+    Memory memory = load(root);
+    memory.append(Entry{QUuid::createUuid(), EntryKind::note, text, Clock::shared().now()});
+    save(root, memory);
 }
 
 } // namespace ProjectMemoryStore

@@ -73,6 +73,13 @@ std::optional<QString> confirmationLines(const QString& message);
 // empty or the message holds no rule. Reads and writes the file: not for the main thread.
 std::optional<QString> capture(const QString& message, const QString& projectRoot);
 
+// Keeps a failed mission job as a note of the project's memory: "Mission job failed — "
+// + the title + ": " + the first 600 characters of the failure, secrets masked. A note
+// already held is not added again, but the file is written all the same. Nothing for an
+// empty root. Reads and writes the file: not for the main thread.
+inline constexpr qsizetype kJobFailureCharacters = 600;
+void saveJobFailure(const QString& projectRoot, const QString& jobTitle, const QString& failure);
+
 // The prompt block of the project's memory: the heading, each non-empty list under its
 // title with one bulleted line per rule in stored order, and the user-authority
 // paragraph. None for a missing or empty root and for a memory without rules. Reads the

@@ -1,14 +1,11 @@
 #include "services/workspace/WorkspaceStore.h"
 
-#include "platform/Dialogs.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/workspace/SyntaxLanguage.h"
 #include "services/workspace/WorkspaceSettings.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 WorkspaceStore::WorkspaceStore(QObject* parent)
     : WorkspaceStore(StudioPreferences::shared(), UserDefaults::standard(), parent)
@@ -59,25 +56,6 @@ void WorkspaceStore::setSidebarPanel(SidebarPanel panel)
     Q_EMIT sidebarPanelChanged();
 }
 
-void WorkspaceStore::openFolder(const QUrl& folder, bool notifyChat, bool newChat)
-{
-    const QString path = QDir::cleanPath(folder.toLocalFile());
-    setRootURL(QUrl::fromLocalFile(path));
-    const QString name = QFileInfo(path).fileName();
-    setProjectTitle(name.isEmpty() ? path : name);
-    (void)reloadTree();
-    if (notifyChat && onProjectOpened)
-        onProjectOpened(path, newChat);
-}
-
-void WorkspaceStore::pickFolder()
-{
-    const std::optional<QString> chosen = Dialogs::openFolder(QStringLiteral("Open Folder"));
-    if (!chosen || chosen->isEmpty())
-        return;
-    openFolder(QUrl::fromLocalFile(*chosen), /*notifyChat=*/true, /*newChat=*/false);
-}
-
 void WorkspaceStore::openInCanvas(const std::optional<QString>& path, const QString& content,
                                   const QString& language)
 {
@@ -121,20 +99,6 @@ void WorkspaceStore::showLiveTerminal()
 {
     setMainPanel(MainPanel::terminal);
     m_preferences->setCenterOutputPanelVisible(true);
-}
-
-void WorkspaceStore::applyLaunchProjectPolicy()
-{
-    if (!ProjectDiscovery::discoveryPaused.value(*m_defaults))
-        return;
-    setRootURL(std::nullopt);
-    setTabs({});
-    setActiveTabID(std::nullopt);
-    setProjectTitle(defaultProjectTitle());
-    setSidebarPanel(SidebarPanel::files);
-    // A reload of the folder that was open must not bring its tree back.
-    m_treeBuildPublished = ++m_treeBuildsStarted;
-    publishTree(nullptr);
 }
 
 void WorkspaceStore::setCanvasPath(const std::optional<QString>& path)

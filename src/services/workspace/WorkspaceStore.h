@@ -108,15 +108,25 @@ public:
     // The title shown while no folder is open.
     static QString defaultProjectTitle();
 
-    // Opens `folder` as the workspace: the root, the project title (the folder's name)
-    // and a fresh file tree; the tabs of the previous folder stay open. With `notifyChat`
-    // the project-opened hook hears of it (and whether a new chat is wanted).
+    // Opens `folder` as the workspace: the root, the title "On <name>", its tree (built on
+    // the pool), the git state, "lastProjectPath", the project-opened hook (with
+    // `notifyChat`, handing it `newChat`) and the project's missing documentation. A
+    // folder outside the write boundary is not shown: the projects folder is, titled
+    // "DUZIVE Projects", with its plain tree and no documentation. Tabs and panels stay.
     void openFolder(const QUrl& folder, bool notifyChat, bool newChat);
-    // Opens a project folder as the workspace; `resumeChat` tells the chat (through the
-    // project-opened hook), `newChat` asks it for a fresh session.
+    // Opens a project by its path (normalised; nothing when it does not exist): the
+    // folder that holds its Xcode project becomes the active sub-project, the folder
+    // itself is opened (`resumeChat` tells the chat), and the Files sidebar and the canvas
+    // are shown.
     void openProjectFolder(const QString& path, bool resumeChat, bool newChat);
-    // The agent changed the file at `path`: the file tree of the open folder is read again.
-    void agentDidModifyFile(const QString& path);
+    // Renames a project folder to `newName` (one path component, else an alert and no
+    // change) and brings the registry, the sub-projects and the open folder along. A
+    // failed move changes nothing.
+    QCoro::Task<> renameProject(const QString& path, const QString& newName);
+    // The agent changed the file at `path`: the tree and the git state are read again,
+    // the documentation scheduled, and the Changes panel (inside a repository) or the
+    // file's tab (else) is shown with the new text.
+    QCoro::Task<> agentDidModifyFile(const QString& path);
     // The modal folder chooser; a chosen folder is opened with the chat told, in the
     // current chat. A cancelled chooser changes nothing.
     void pickFolder();
@@ -127,7 +137,8 @@ public:
     void openInCanvas(const std::optional<QString>& path, const QString& content, const QString& language);
     // The terminal in the centre with the output panel open.
     void showLiveTerminal();
-    // While project discovery is paused, the application starts with no folder open.
+    // While project discovery is paused, the application starts with no folder open: no
+    // root, no tree (none is built), no tabs, the default title and the Files sidebar.
     void applyLaunchProjectPolicy();
 
     // The file tree of the open folder; null while none was built.
@@ -173,6 +184,25 @@ public:
     // active tab with a file, when its file could not be read as text, or when the write
     // failed.
     QCoro::Task<bool> saveActiveTab();
+
+    // The Changes panel's operations. A folder is a repository when it holds ".git". Git
+    // runs on the pool; the fields change on the main thread when it has answered.
+    // Reads branch, upstream, changed files and totals (the defaults outside a repository).
+    QCoro::Task<> refreshGit();
+    QCoro::Task<> stageAllChanges();
+    // Unstages a staged path, stages any other.
+    QCoro::Task<> toggleStage(const QString& path, bool staged);
+    QCoro::Task<> discardGitChange(const GitFileStatus& file);
+    // A new diff tab of one path (relative to the open folder), or of the whole working
+    // copy with the untracked files.
+    QCoro::Task<> openDiff(const QString& path);
+    QCoro::Task<> openAllChanges();
+    QCoro::Task<> openChangedFile(const QString& path);
+    // The commit button: asks for a message when none is typed (and for a branch name for
+    // a new branch), then commits everything and pushes or opens a pull request as
+    // `gitCommitAction` says; the output goes to `gitLastMessage`. A new branch that
+    // cannot be made stops it before anything is staged.
+    QCoro::Task<> performGitCommitAction();
 
     // The Changes panel: the changed files of the open repository with their line totals,
     // the branch and its upstream, the commit message, the commit button's action and the
@@ -227,7 +257,11 @@ Q_SIGNALS:
 private:
     void setRootURL(const std::optional<QUrl>& root);
     void setProjectTitle(const QString& title);
-    void publishTree(FileTreeNode::Ptr root);
+    enum class TreeKind { forFolder, plain };
+    // Builds the open folder's tree on the pool (the navigator tree for an Xcode project
+    // unless `plain`) and publishes it unless a newer build was published meanwhile.
+    QCoro::Task<> publishBuiltTree(TreeKind kind, bool raiseRevision);
+    void publishTree(FileTreeNode::Ptr root, bool raiseRevision);
     void appendTab(const EditorTab& tab);
 
     StudioPreferences* m_preferences;

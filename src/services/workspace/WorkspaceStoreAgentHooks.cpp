@@ -1,19 +1,69 @@
+// Bringing the workspace up to date after an agent tool changed a file.
 #include "services/workspace/WorkspaceStore.h"
 
-#include <QDir>
+#include "platform/PathText.h"
+#include "platform/RunBlocking.h"
+#include "platform/Utf8File.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/generation/ProjectDocStore.h"
 
-void WorkspaceStore::openProjectFolder(const QString& path, bool resumeChat, bool newChat)
-{
-    openFolder(QUrl::fromLocalFile(path), resumeChat, newChat);
-}
+#include <QFileInfo>
+#include <algorithm>
 
-void WorkspaceStore::agentDidModifyFile(const QString& path)
+namespace {
+
+// What the disk holds for the changed path, read on the pool.
+struct ChangedPath {
+    bool inRepository = false;
+    bool isFile = false;
+    std::optional<QString> text; // none when not readable as text
+};
+
+} // namespace
+
+
+QCoro::Task<> WorkspaceStore::agentDidModifyFile(const QString& path)
 {
-    // Only a change inside the open folder can show in its tree.
-    if (!m_rootURL)
-        return;
-    const QString root = QDir::cleanPath(m_rootURL->toLocalFile());
-    const QString changed = QDir::cleanPath(path);
-    if (changed == root || changed.startsWith(root + QLatin1Char('/')))
-        (void)reloadTree();
+    const QString changed = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    (void)reloadTree();
+    (void)refreshGit();
+    ProjectDocStore::shared().scheduleRegenerationForFile(changed);
+
+    // The repository to test: the open folder, or the changed file's own folder.
+    const QString folder = m_rootURL ? m_rootURL->toLocalFile() : PathText::parent(changed);
+    auto inspect = [folder, changed] {
+        ChangedPath found;
+        found.inRepository = QFileInfo::exists(PathText::join(folder, QStringLiteral(".git")));
+        found.isFile = QFileInfo(changed).isFile();
+        if (!found.inRepository && found.isFile)
+            found.text = Utf8File::read(changed);
+        return found;
+    };
+    const ChangedPath found = co_await runBlocking(this, std::move(inspect));
+    if (found.inRepository) {
+        setSidebarPanel(SidebarPanel::changes);
+        setMainPanel(MainPanel::editor);
+        co_return;
+    }
+    if (found.isFile) {
+        const QUrl url = QUrl::fromLocalFile(changed);
+        const auto open = std::find_if(m_tabs.cbegin(), m_tabs.cend(), [&](const EditorTab& tab) {
+            return !tab.isDiff && tab.url && tab.url->toLocalFile() == changed;
+        });
+        if (open != m_tabs.cend()) {
+            // The agent's version replaces unsaved edits; a file no longer text keeps the tab.
+            EditorTab tab = *open;
+            if (found.text && !tab.isPDF) {
+                tab.text = *found.text;
+                tab.dirty = false;
+                tab.unreadable = false;
+                setActiveTab(tab);
+            }
+            setActiveTabID(tab.id);
+        } else {
+            co_await openFile(url);
+        }
+    }
+    setSidebarPanel(SidebarPanel::files);
+    setMainPanel(MainPanel::editor);
 }

@@ -57,32 +57,39 @@ FileTreeNode::Ptr WorkspaceStore::treeOf(const QString& root)
     return buildTree(QUrl::fromLocalFile(root), QString(), 0);
 }
 
-void WorkspaceStore::publishTree(FileTreeNode::Ptr root)
+void WorkspaceStore::publishTree(FileTreeNode::Ptr root, bool raiseRevision)
 {
     m_treeRoot = std::move(root);
     Q_EMIT treeRootChanged();
+    if (!raiseRevision)
+        return;
     ++m_treeRevision;
     Q_EMIT treeRevisionChanged();
 }
 
-QCoro::Task<> WorkspaceStore::reloadTree()
+QCoro::Task<> WorkspaceStore::publishBuiltTree(TreeKind kind, bool raiseRevision)
 {
     if (!m_rootURL)
         co_return;
     const QString root = m_rootURL->toLocalFile();
     const qint64 started = ++m_treeBuildsStarted;
     QThread* const mainThread = thread();
-    auto build = [root, mainThread] {
-        FileTreeNode::Ptr built = treeOf(root);
+    auto build = [root, kind, mainThread] {
+        FileTreeNode::Ptr built = kind == TreeKind::plain ? buildTree(QUrl::fromLocalFile(root), QString(), 0) : treeOf(root);
         built->moveTreeToThread(mainThread);
         return built;
     };
     FileTreeNode::Ptr tree = co_await runBlocking(this, std::move(build));
-    // A reload that started later and ended first already shows the newer tree.
+    // A build that started later and ended first already shows the newer tree.
     if (started < m_treeBuildPublished)
         co_return;
     m_treeBuildPublished = started;
-    publishTree(std::move(tree));
+    publishTree(std::move(tree), raiseRevision);
+}
+
+QCoro::Task<> WorkspaceStore::reloadTree()
+{
+    co_await publishBuiltTree(TreeKind::forFolder, /*raiseRevision=*/true);
 }
 
 QCoro::Task<> WorkspaceStore::newFolder(const std::optional<QString>& folder)

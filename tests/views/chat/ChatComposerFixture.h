@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/foundation/DuziveInstallLayout.h"
+
 #include "support/ScriptedSpeech.h"
 #include "support/TestHome.h"
 
@@ -48,6 +50,13 @@ protected:
     {
         const QString path = testHome.path(relative);
         writeTestFile(path, bytes);
+        return path;
+    }
+    // A folder the workspace may open: inside the install's projects folder.
+    QString makeWorkspaceFolder(const QString& name)
+    {
+        const QString path = DuziveInstallLayout::projectsRoot() + u'/' + name;
+        QDir().mkpath(path);
         return path;
     }
     QString makeFolder(const QString& relative)

@@ -147,7 +147,7 @@ TEST_F(ChatComposerTest, PastedFilesAttachWithoutInsertingText)
 
 TEST_F(ChatComposerTest, ADropOfAFolderAndAFileAttachesBothAndOpensTheFolder)
 {
-    const QString folder = makeFolder(QStringLiteral("Projects/Garden"));
+    const QString folder = makeWorkspaceFolder(QStringLiteral("Garden"));
     const QString file = makeFile(QStringLiteral("plan.txt"));
     const QString typed = makeFile(QStringLiteral("typed.txt"));
     // A line that names an existing path leaves the text when files come in.
@@ -168,7 +168,7 @@ TEST_F(ChatComposerTest, ADropOfAFolderAndAFileAttachesBothAndOpensTheFolder)
 
 TEST_F(ChatComposerTest, ADropOntoTheTextAttachesAndOpensLikeADropOnTheBox)
 {
-    const QString folder = makeFolder(QStringLiteral("Projects/Kite"));
+    const QString folder = makeWorkspaceFolder(QStringLiteral("Kite"));
     const auto mime = composerFileMime({folder});
     composerDragOnto(input().viewport(), *mime, false, QPoint(10, 10));
     EXPECT_TRUE(composer->isDropTargeted());
@@ -186,7 +186,7 @@ TEST_F(ChatComposerTest, ADropOntoTheTextAttachesAndOpensLikeADropOnTheBox)
 
 TEST_F(ChatComposerTest, APathInPastedTextAttachesButOpensNoFolder)
 {
-    const QString folder = makeFolder(QStringLiteral("Projects/Orchard"));
+    const QString folder = makeWorkspaceFolder(QStringLiteral("Orchard"));
     auto mime = std::make_unique<QMimeData>();
     mime->setText(QStringLiteral("summarise this\n") + folder);
     QGuiApplication::clipboard()->setMimeData(mime.release());
@@ -379,7 +379,7 @@ TEST_F(ChatComposerTest, TheTextGrowsWithItsLinesUpTo320Points)
 
 TEST_F(ChatComposerTest, PickedFilesAttachAndAPickedFolderOpens)
 {
-    const QString folder = makeFolder(QStringLiteral("Projects/Pond"));
+    const QString folder = makeWorkspaceFolder(QStringLiteral("Pond"));
     const QString file = makeFile(QStringLiteral("fish.txt"));
     auto panel = std::make_shared<ComposerPickPanel>();
     const auto previous = Dialogs::installed();

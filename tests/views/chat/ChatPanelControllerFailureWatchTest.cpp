@@ -1,4 +1,5 @@
 #include "ChatPanelControllerFixture.h"
+#include "services/foundation/DuziveInstallLayout.h"
 
 #include "services/projects/SilentFixEngine.h"
 
@@ -77,7 +78,7 @@ TEST_F(ChatPanelControllerFailureWatchTest, EachDistinctFailureAndFolderReachesT
     EXPECT_EQ(fixes.at(0), (std::pair<QString, QString>{"Error: no such scheme", ""}));
 
     // The open folder when the chat has no project; the same failure there is new.
-    const QString open = testHome.home() + "/Projects/Open";
+    const QString open = DuziveInstallLayout::projectsRoot() + "/Open";
     QDir().mkpath(open);
     workspace.openFolder(QUrl::fromLocalFile(open), false, false);
     controller->watchForFailures();

@@ -1,4 +1,5 @@
 #include "ChatPanelControllerFixture.h"
+#include "services/foundation/DuziveInstallLayout.h"
 
 #include "services/projects/ProjectDiscovery.h"
 
@@ -156,7 +157,7 @@ TEST_F(ChatPanelControllerSubmitTest, AnInputOfOnlyAPathSendsTheFileWithAnEmptyP
 
 TEST_F(ChatPanelControllerSubmitTest, ProjectFolderRule)
 {
-    const QString open = testHome.home() + "/Projects/Open";
+    const QString open = DuziveInstallLayout::projectsRoot() + "/Open";
     QDir().mkpath(open);
 
     // With neither a chat project nor an open folder, the program's own source folder.

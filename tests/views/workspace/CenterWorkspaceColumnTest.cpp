@@ -1,4 +1,5 @@
 #include "foundation/DuziveInstallLayoutFixture.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestClock.h"
 
@@ -191,7 +192,7 @@ TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjec
     DuziveInstallLayout::resetForTesting();
     EXPECT_EQ(CenterWorkspaceColumn::vaultProjectRoot(std::nullopt), layout.projectsPath);
 
-    const QString folder = inHome(QStringLiteral("Work/App"));
+    const QString folder = QDir::cleanPath(layout.projectsPath) + QStringLiteral("/App");
     makeDir(folder);
     EXPECT_EQ(CenterWorkspaceColumn::vaultProjectRoot(QUrl::fromLocalFile(folder)), folder);
 
@@ -261,7 +262,7 @@ TEST_F(CenterWorkspaceColumnTest, TheDividerIsBoundToTheStoredHeightWithinTheCol
 TEST_F(CenterWorkspaceColumnTest, WelcomeButtonsOpenAFolderOrSwitchPanels)
 {
     ScriptedDialogs::Scope dialogs;
-    const QString folder = inHome(QStringLiteral("Repos/Site"));
+    const QString folder = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Site");
     makeDir(folder);
     QList<std::pair<QString, bool>> opened;
     workspace.onProjectOpened = [&](const QString& path, bool newChat) { opened.append({path, newChat}); };

@@ -3,6 +3,7 @@
 #include "models/AgentMode.h"
 #include "platform/UserDefaults.h"
 #include "services/engine/AgentEngine.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -295,7 +296,7 @@ TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
     EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::browser);
 
-    const QString folder = testHome.path("project");
+    const QString folder = DuziveInstallLayout::projectsRoot() + "/project";
     QDir().mkpath(folder);
     dialogs->answerOpenFolder(folder);
     v.openFolderAction()->trigger();
@@ -323,7 +324,7 @@ TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
 
 TEST_F(MainWorkspaceViewTest, EachShowingAppliesTheLaunchProjectPolicy)
 {
-    const QString folder = testHome.path("project");
+    const QString folder = DuziveInstallLayout::projectsRoot() + "/project";
     QDir().mkpath(folder);
     const QUrl url = QUrl::fromLocalFile(folder);
 

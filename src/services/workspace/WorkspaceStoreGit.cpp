@@ -1,0 +1,223 @@
+// The Changes panel: the repository state of the open folder, staging, discarding,
+// diffs and the commit button.
+#include "services/workspace/WorkspaceStore.h"
+
+#include "platform/Clock.h"
+#include "platform/PathText.h"
+#include "platform/RunBlocking.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
+#include "services/devtools/GitService.h"
+#include "services/devtools/RunnerOutput.h"
+#include "services/tools/ShellRunner.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct GitState {
+    QString branch = QStringLiteral("main");
+    std::optional<QString> upstream;
+    QList<GitFileStatus> files;
+    GitService::LineCounts totals;
+};
+
+bool isRepository(const QString& folder)
+{
+    return QFileInfo::exists(PathText::join(folder, QStringLiteral(".git")));
+}
+
+GitState readGitState(const QString& folder)
+{
+    GitState state;
+    if (!isRepository(folder))
+        return state;
+    state.branch = GitService::currentBranch(folder);
+    state.upstream = GitService::upstreamBranch(folder);
+    state.files = GitService::status(folder);
+    state.totals = GitService::diffStats(folder);
+    return state;
+}
+
+QString gitIn(const QString& folder, const QString& command)
+{
+    return ToolExecutor::runTerminal(command, folder);
+}
+
+const QString kNoDiffText = QStringLiteral("(No diff text — files may be untracked only; click each file below.)");
+
+} // namespace
+
+QCoro::Task<> WorkspaceStore::refreshGit()
+{
+    GitState state;
+    if (m_rootURL) {
+        const QString folder = m_rootURL->toLocalFile();
+        auto read = [folder] { return readGitState(folder); };
+        state = co_await runBlocking(this, std::move(read));
+        // Another folder was opened meanwhile: its own refresh brings its state.
+        if (!m_rootURL || m_rootURL->toLocalFile() != folder)
+            co_return;
+    }
+    setGitBranch(state.branch);
+    setGitUpstream(state.upstream);
+    setGitFiles(state.files);
+    setGitTotals(state.totals.added, state.totals.deleted);
+}
+
+QCoro::Task<> WorkspaceStore::stageAllChanges()
+{
+    if (!m_rootURL)
+        co_return;
+    const QString folder = m_rootURL->toLocalFile();
+    auto stage = [folder] { return gitIn(folder, QStringLiteral("git add -A")); };
+    co_await runBlocking(this, std::move(stage));
+    co_await refreshGit();
+}
+
+QCoro::Task<> WorkspaceStore::toggleStage(const QString& path, bool staged)
+{
+    if (!m_rootURL)
+        co_return;
+    const QString folder = m_rootURL->toLocalFile();
+    const QString quoted = Shell::quote(path);
+    const QString command = staged ? QStringLiteral("git restore --staged -- ") + quoted
+                                         + QStringLiteral(" 2>/dev/null || git reset HEAD -- ") + quoted
+                                   : QStringLiteral("git add -- ") + quoted;
+    auto run = [folder, command] { return gitIn(folder, command); };
+    co_await runBlocking(this, std::move(run));
+    co_await refreshGit();
+}
+
+QCoro::Task<> WorkspaceStore::discardGitChange(const GitFileStatus& file)
+{
+    if (!m_rootURL)
+        co_return;
+    const QString folder = m_rootURL->toLocalFile();
+    const bool isNew = file.status == QLatin1String("??") || file.indexStatus == QLatin1String("?")
+        || file.workTreeStatus == QLatin1String("?");
+    const QString path = file.path;
+    auto discard = [path, folder, isNew] { return GitService::discard(path, folder, isNew); };
+    co_await runBlocking(this, std::move(discard));
+    co_await reloadTree();
+    co_await refreshGit();
+}
+
+QCoro::Task<> WorkspaceStore::openDiff(const QString& path)
+{
+    if (!m_rootURL)
+        co_return;
+    setMainPanel(MainPanel::editor);
+    setSidebarPanel(SidebarPanel::changes);
+    const QString folder = m_rootURL->toLocalFile();
+    const QString quoted = Shell::quote(path);
+    const QString command = QStringLiteral("git diff -- ") + quoted + QStringLiteral(" 2>/dev/null; git diff --cached -- ")
+        + quoted + QStringLiteral(" 2>/dev/null");
+    auto run = [folder, command] { return gitIn(folder, command); };
+    EditorTab tab;
+    tab.id = QUuid::createUuid();
+    tab.title = QStringLiteral("Δ ") + path;
+    tab.text = co_await runBlocking(this, std::move(run));
+    tab.isDiff = true;
+    tab.diffPath = path;
+    appendTab(tab);
+}
+
+QCoro::Task<> WorkspaceStore::openAllChanges()
+{
+    if (!m_rootURL || !isRepository(m_rootURL->toLocalFile()))
+        co_return;
+    co_await refreshGit();
+    setMainPanel(MainPanel::editor);
+    setSidebarPanel(SidebarPanel::changes);
+    const QString folder = m_rootURL->toLocalFile();
+    auto run = [folder] {
+        return gitIn(folder, QStringLiteral(
+                                 "git diff HEAD 2>/dev/null; git diff --cached 2>/dev/null; git ls-files -o "
+                                 "--exclude-standard | while IFS= read -r f; do echo \"--- new file: $f\"; echo \"+++ $f\"; "
+                                 "git diff --no-index /dev/null \"$f\" 2>/dev/null | tail -n +5; done"));
+    };
+    const QString output = co_await runBlocking(this, std::move(run));
+    EditorTab tab;
+    tab.id = QUuid::createUuid();
+    tab.title = QStringLiteral("Δ All changes (+%1 -%2)").arg(m_gitAdditions).arg(m_gitDeletions);
+    tab.text = output.isEmpty() || output == QLatin1String("(no output)") ? kNoDiffText : output;
+    tab.isDiff = true;
+    appendTab(tab);
+}
+
+QCoro::Task<> WorkspaceStore::openChangedFile(const QString& path)
+{
+    if (!m_rootURL)
+        co_return;
+    const QString file = PathText::join(m_rootURL->toLocalFile(), path);
+    if (!QFileInfo(file).isFile())
+        co_return;
+    setMainPanel(MainPanel::editor);
+    setSidebarPanel(SidebarPanel::changes);
+    co_await openFile(QUrl::fromLocalFile(file));
+}
+
+QCoro::Task<> WorkspaceStore::performGitCommitAction()
+{
+    if (!m_rootURL || !isRepository(m_rootURL->toLocalFile())) {
+        setGitLastMessage(QStringLiteral("Open a git repo folder first"));
+        co_return;
+    }
+    const QString folder = m_rootURL->toLocalFile();
+    const GitCommitAction action = m_gitCommitAction;
+
+    QString message = Text::trimmed(m_gitCommitMessage);
+    if (message.isEmpty()) {
+        auto ask = [] {
+            return GitService::promptText(QStringLiteral("Commit message"), QStringLiteral("Describe this commit"),
+                                          QStringLiteral("Update from DUZIVE"));
+        };
+        const std::optional<QString> typed = co_await runBlocking(this, std::move(ask));
+        if (!typed)
+            co_return;
+        message = *typed;
+    }
+
+    if (action == GitCommitAction::createBranchCommitPush) {
+        const QString suggested = QStringLiteral("duzive/") + QString::number(Clock::shared().now().toSecsSinceEpoch());
+        auto ask = [suggested] {
+            return GitService::promptText(QStringLiteral("New branch"), QStringLiteral("Branch name for this commit"),
+                                          suggested);
+        };
+        const std::optional<QString> branch = co_await runBlocking(this, std::move(ask));
+        if (!branch)
+            co_return;
+        const QString command = QStringLiteral("git checkout -b ") + Shell::quote(*branch) + QStringLiteral(" 2>&1");
+        auto checkout = [folder, command] { return gitIn(folder, command); };
+        const QString output = co_await runBlocking(this, std::move(checkout));
+        setGitLastMessage(output);
+        // No commit lands on a branch the user did not ask for.
+        if (!RunnerOutput::succeeded(output))
+            co_return;
+        auto branchNow = [folder] { return GitService::currentBranch(folder); };
+        setGitBranch(co_await runBlocking(this, std::move(branchNow)));
+    }
+
+    const QString commit = QStringLiteral("git commit -m ") + Shell::quote(message) + QStringLiteral(" 2>&1");
+    auto commitAll = [folder, commit] {
+        gitIn(folder, QStringLiteral("git add -A"));
+        return gitIn(folder, commit);
+    };
+    QString last = co_await runBlocking(this, std::move(commitAll));
+    setGitLastMessage(last);
+    setGitCommitMessage(QString());
+
+    std::optional<QString> follow;
+    if (action == GitCommitAction::createBranchCommitPush || action == GitCommitAction::commitPush)
+        follow = QStringLiteral("git push 2>&1");
+    else if (action == GitCommitAction::commitCreatePR)
+        follow = QStringLiteral("gh pr create --title ") + Shell::quote(message)
+            + QStringLiteral(" --body 'Created from DUZIVE' 2>&1");
+    if (follow) {
+        auto run = [folder, command = *follow] { return gitIn(folder, command); };
+        last += QLatin1Char('\n') + co_await runBlocking(this, std::move(run));
+        setGitLastMessage(last);
+    }
+    co_await refreshGit();
+}
