@@ -62,7 +62,7 @@ protected:
         savedPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin) + ":" + savedPath);
         workspace.openFolder(QUrl::fromLocalFile(repo), false, false);
-        ASSERT_TRUE(processEventsUntil([&] { return workspace.gitBranch() == "main" && workspace.treeRoot(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return workspace.gitUpstream() && workspace.treeRoot(); }));
     }
     void TearDown() override
     {

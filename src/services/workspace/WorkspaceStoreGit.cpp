@@ -12,6 +12,7 @@
 #include "services/tools/ShellRunner.h"
 
 #include <QFileInfo>
+#include <QMutex>
 
 namespace {
 
@@ -21,6 +22,14 @@ struct GitState {
     QList<GitFileStatus> files;
     GitService::LineCounts totals;
 };
+
+// Git takes the repository's index lock for a status as for a commit: the workspace's
+// own commands run one at a time, so a refresh never makes a commit fail.
+QMutex& workspaceGitLock()
+{
+    static QMutex lock;
+    return lock;
+}
 
 bool isRepository(const QString& folder)
 {
@@ -32,6 +41,7 @@ GitState readGitState(const QString& folder)
     GitState state;
     if (!isRepository(folder))
         return state;
+    const QMutexLocker lock(&workspaceGitLock());
     state.branch = GitService::currentBranch(folder);
     state.upstream = GitService::upstreamBranch(folder);
     state.files = GitService::status(folder);
@@ -41,6 +51,7 @@ GitState readGitState(const QString& folder)
 
 QString gitIn(const QString& folder, const QString& command)
 {
+    const QMutexLocker lock(&workspaceGitLock());
     return ToolExecutor::runTerminal(command, folder);
 }
 
@@ -97,7 +108,10 @@ QCoro::Task<> WorkspaceStore::discardGitChange(const GitFileStatus& file)
     const bool isNew = file.status == QLatin1String("??") || file.indexStatus == QLatin1String("?")
         || file.workTreeStatus == QLatin1String("?");
     const QString path = file.path;
-    auto discard = [path, folder, isNew] { return GitService::discard(path, folder, isNew); };
+    auto discard = [path, folder, isNew] {
+        const QMutexLocker lock(&workspaceGitLock());
+        return GitService::discard(path, folder, isNew);
+    };
     co_await runBlocking(this, std::move(discard));
     co_await reloadTree();
     co_await refreshGit();
@@ -195,13 +209,16 @@ QCoro::Task<> WorkspaceStore::performGitCommitAction()
         // No commit lands on a branch the user did not ask for.
         if (!RunnerOutput::succeeded(output))
             co_return;
-        auto branchNow = [folder] { return GitService::currentBranch(folder); };
+        auto branchNow = [folder] {
+        const QMutexLocker lock(&workspaceGitLock());
+        return GitService::currentBranch(folder);
+    };
         setGitBranch(co_await runBlocking(this, std::move(branchNow)));
     }
 
     const QString commit = QStringLiteral("git commit -m ") + Shell::quote(message) + QStringLiteral(" 2>&1");
     auto commitAll = [folder, commit] {
-        gitIn(folder, QStringLiteral("git add -A"));
+        (void)gitIn(folder, QStringLiteral("git add -A"));
         return gitIn(folder, commit);
     };
     QString last = co_await runBlocking(this, std::move(commitAll));
