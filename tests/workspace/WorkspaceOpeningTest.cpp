@@ -23,9 +23,11 @@ protected:
     void SetUp() override
     {
         InstalledStudioFixture::SetUp();
-        ProjectDocStore::shared().setGenerator([this](const QString& project, const std::optional<QString>&) {
-            QMutexLocker lock(&mutex);
-            documented << project;
+        // A generation may still run on the pool after the test: it records into state it
+        // shares, never into the fixture.
+        ProjectDocStore::shared().setGenerator([recorded = documented](const QString& project, const std::optional<QString>&) {
+            QMutexLocker lock(&recorded->mutex);
+            recorded->projects << project;
             return QStringLiteral("done");
         });
         workspace.onProjectOpened = [this](const QString& path, bool newChat) { opened << path + (newChat ? "+new" : ""); };
@@ -38,8 +40,8 @@ protected:
     QStringList documentedSoFar()
     {
         QCoreApplication::processEvents();
-        QMutexLocker lock(&mutex);
-        return documented;
+        QMutexLocker lock(&documented->mutex);
+        return documented->projects;
     }
     void waitForTree() { ASSERT_TRUE(processEventsUntil([&] { return workspace.treeRoot() != nullptr; })); }
 
@@ -48,8 +50,11 @@ protected:
     StudioPreferences prefs{defaults};
     WorkspaceStore workspace{prefs, defaults};
     QStringList opened;
-    QMutex mutex;
-    QStringList documented;
+    struct Documented {
+        QMutex mutex;
+        QStringList projects;
+    };
+    std::shared_ptr<Documented> documented = std::make_shared<Documented>();
 };
 
 TEST_F(WorkspaceOpeningTest, AFolderOutsideTheWorkspaceShowsTheProjectsFolder)
