@@ -32,6 +32,8 @@
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "services/engine/ToolDeclarations.h"
+#include "services/media/MediaCheckpoint.h"
+#include "services/media/SDWebUIClient.h"
 
 namespace ServiceWiring {
 
@@ -47,6 +49,8 @@ void install()
     ToolDeclarations::declareAll(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
     // The browser's tools are declared now; the browser's library loads on their first call.
     BrowserModule::shared().registerToolHandlers(ToolRegistry::shared());
+    // The image presets ask the SD WebUI server which models it has loaded.
+    MediaCheckpoint::setModelListSource(MediaGenerator::sdModelTitles);
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());

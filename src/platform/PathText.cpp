@@ -47,4 +47,11 @@ QString parent(const QString& path)
     return path.left(slash);
 }
 
+QString withoutExtension(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > slash + 1 ? path.left(dot) : path;
+}
+
 } // namespace PathText

@@ -14,5 +14,8 @@ bool liesUnder(const QString& path, const QString& root);
 QString lastComponent(const QString& path);
 // Everything before the last "/" ("/" for a top-level path, "" when there is no "/").
 QString parent(const QString& path);
+// The path without the extension of its last component ("/a/b.tar.gz" gives "/a/b.tar");
+// a dot that begins the component is no extension.
+QString withoutExtension(const QString& path);
 
 } // namespace PathText

@@ -5,7 +5,9 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -57,6 +59,18 @@ TEST(ImageRenderPlannerTest, SizeFormatAndCapFromTheRequest)
     EXPECT_EQ(fromArgs.format, ImageOutputFormat::jpeg); // the 0.2 MB row
     EXPECT_EQ(fromArgs.targetMaxBytes, 200'000);
     EXPECT_EQ(ImageRenderPlanner::plan("a 2 mb fox", {{"target_mb", 40}}).targetMaxBytes, 2'000'000);
+}
+
+TEST(ImageRenderPlannerTest, ATargetNoCapCanHoldCountsAsNone)
+{
+    const ImageRenderPlan plain = ImageRenderPlanner::plan("a fox", {});
+    for (const QVariant& target : {QVariant(std::numeric_limits<double>::infinity()), QVariant(std::nan("")),
+                                   QVariant(1e300), QVariant("inf"), QVariant("1e14")})
+        EXPECT_EQ(ImageRenderPlanner::plan("a fox", {{"target_mb", target}}), plain) << target.toString().toStdString();
+    // Too large in the prompt: the argument is read instead.
+    EXPECT_EQ(ImageRenderPlanner::plan("a 99999999999999999999 mb fox", {{"target_mb", 2}}).targetMaxBytes, 2'000'000);
+    EXPECT_TRUE(ImageSizePlanner::wantsWallpaper4K("a 4k desktop background"));
+    EXPECT_FALSE(ImageSizePlanner::wantsWallpaper4K("a quick 4k wallpaper"));
 }
 
 TEST(ImageRenderPlannerTest, FileTitleAndUniquePath)

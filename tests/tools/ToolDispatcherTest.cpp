@@ -385,13 +385,14 @@ TEST_F(ToolDispatcherTest, RemoteProfileToolDescribesTheHost)
 
 TEST_F(ToolDispatcherTest, AreasRegisterTheirHandlersAndTheRestKeepTheirPlaceholder)
 {
-    // The tools area and the developer tools registered theirs in the fixture.
-    for (const char* name : {"run_terminal", "ssh_run", "resolve_ssh_profile", "launch_mac_app"})
+    // The tools area, the developer tools and the media tools registered theirs in the fixture.
+    for (const char* name : {"run_terminal", "ssh_run", "resolve_ssh_profile", "launch_mac_app", "analyze_image",
+                             "generate_image"})
         EXPECT_TRUE(bool(ToolRegistry::shared().handler(QString::fromLatin1(name)))) << name;
-    EXPECT_EQ(ToolExecutor::run(QStringLiteral("read_image"), {}, std::nullopt),
-              QStringLiteral("Error: read_image is not available in this build yet"));
-    EXPECT_EQ(ToolExecutor::run(QStringLiteral("generate_image"), {}, std::nullopt),
-              QStringLiteral("Error: generate_image is not available in this build yet"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("generate_video"), {}, std::nullopt),
+              QStringLiteral("Error: generate_video is not available in this build yet"));
+    EXPECT_EQ(ToolExecutor::run(QStringLiteral("generate_3d"), {}, std::nullopt),
+              QStringLiteral("Error: generate_3d is not available in this build yet"));
 
     // Only main names take a handler.
     ToolRegistry registry;

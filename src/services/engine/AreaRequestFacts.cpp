@@ -1,6 +1,5 @@
 #include "services/engine/AreaRequestFacts.h"
 
-#include "platform/Text.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
@@ -41,9 +40,7 @@ RequestFacts::PictureRender AreaRequestFacts::pictureRender(const QString& reque
 {
     const ImageRenderPlan render = ImageRenderPlanner::plan(request, {});
     // Size, format and file-size words are settings of the render, not picture content.
-    QString text = ImageRenderPlanner::withoutOptionPhrases(description);
-    text.replace(QStringLiteral("  "), QStringLiteral(" "));
-    text = Text::trimmed(text);
+    const QString text = ImageRenderPlanner::cleanedPrompt(description);
 
     const MediaCheckpoint checkpoint = MediaCheckpoint::bestForIntent(lower);
     const QString savePath = ImageRenderPlanner::uniqueSavePath(text, render.format, MediaConfig::outputDir());

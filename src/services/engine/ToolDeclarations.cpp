@@ -1,9 +1,10 @@
 #include "services/engine/ToolDeclarations.h"
 
 #include "services/chat/ChatToolHandlers.h"
+#include "services/chat/GeminiVisionService.h"
 #include "services/games/GameToolDeclarations.h"
 #include "services/devtools/SystemAuditToolDeclaration.h"
-#include "services/media/MediaToolDeclarations.h"
+#include "services/media/MediaToolHandlers.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/BrowserToolDeclarations.h"
@@ -16,7 +17,7 @@ void declareAll(ToolRegistry& registry, ToolExecutor::DefaultSshHost defaultSshH
     ToolExecutor::registerChatToolHandlers(registry);
     ToolExecutor::registerDevtoolsToolHandlers(registry, std::move(defaultSshHost));
     ToolExecutor::declareProjectTools(registry);
-    ToolExecutor::declareMediaTools(registry);
+    ToolExecutor::registerMediaToolHandlers(registry, GeminiVisionService::analyzeImage);
     ToolExecutor::declareGameTools(registry);
     ToolExecutor::declareBrowserTools(registry);
     ToolExecutor::declareSystemAuditTool(registry);

@@ -1,5 +1,8 @@
 #include "services/media/ImageRenderPlan.h"
 
+#include "platform/Text.h"
+#include "services/foundation/KeywordMatch.h"
+
 QString toRaw(ImageSizePreset preset)
 {
     switch (preset) {
@@ -31,6 +34,34 @@ QString toRaw(ImageOutputFormat format)
 QString extension(ImageOutputFormat format)
 {
     return format == ImageOutputFormat::jpeg ? QStringLiteral("jpg") : toRaw(format);
+}
+
+std::optional<ImageOutputFormat> parseImageOutputFormat(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString text = Text::trimmed(value->toLower());
+    if (text == QLatin1String("jpg") || text == QLatin1String("jpeg"))
+        return ImageOutputFormat::jpeg;
+    if (text == QLatin1String("png"))
+        return ImageOutputFormat::png;
+    if (text == QLatin1String("webp"))
+        return ImageOutputFormat::webp;
+    return std::nullopt;
+}
+
+std::optional<ImageOutputFormat> imageOutputFormatFromPrompt(const QString& lower)
+{
+    const auto any = [&lower](KeywordMatch::List phrases) { return KeywordMatch::containsAny(lower, phrases); };
+    if (any({" as jpeg", " as jpg", " jpeg format", " jpg format", "in jpeg", "in jpg"}))
+        return ImageOutputFormat::jpeg;
+    if (any({" as png", " png format", "in png"}))
+        return ImageOutputFormat::png;
+    if (any({" as webp", " webp format"}))
+        return ImageOutputFormat::webp;
+    if (any({" jpeg", " jpg"}))
+        return ImageOutputFormat::jpeg;
+    return std::nullopt;
 }
 
 namespace {

@@ -9,6 +9,11 @@ QString toRaw(ImageSizePreset preset); // "small", "normal", "huge", "auto"
 enum class ImageOutputFormat { png, jpeg, webp };
 QString toRaw(ImageOutputFormat format);   // "png", "jpeg", "webp"
 QString extension(ImageOutputFormat format); // "png", "jpg", "webp"
+// A format named in a tool argument: "jpg" or "jpeg", "png", "webp" in any letter case,
+// blanks around it ignored; none for anything else.
+std::optional<ImageOutputFormat> parseImageOutputFormat(const std::optional<QString>& value);
+// A format asked for in a lower-cased request ("as png", "jpeg format", " jpg", ...).
+std::optional<ImageOutputFormat> imageOutputFormatFromPrompt(const QString& lower);
 
 // Every size and setting of one picture, decided before anything is rendered, so the
 // chat can show the same plan and file name that the pipeline then uses.

@@ -3,24 +3,18 @@
 #include "platform/Clock.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "services/foundation/KeywordMatch.h"
+#include "services/tools/ToolArguments.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
+#include <cmath>
 
 namespace ImageRenderPlanner {
 
 namespace {
-
-bool renderHasAny(const QString& lower, std::initializer_list<const char*> words)
-{
-    for (const char* word : words) {
-        if (lower.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
 
 std::optional<double> renderNumberBefore(const QString& lower, const char* pattern)
 {
@@ -42,63 +36,13 @@ std::optional<double> parseTargetMB(const QString& lower)
     return renderNumberBefore(lower, "(?i)(\\d+(?:\\.\\d+)?)\\s*mb");
 }
 
-std::optional<double> parseDoubleArg(const QVariantMap& args, const QString& key)
+// A target the cap in bytes cannot hold (not finite, or past 64 bits once in bytes)
+// counts as no target.
+std::optional<double> usableTarget(std::optional<double> megabytes)
 {
-    const QVariant value = args.value(key);
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double number = value.toString().toDouble(&ok);
-        // A leading blank makes the text no number, as in the original parser.
-        if (!ok || value.toString().startsWith(QLatin1Char(' ')))
-            return std::nullopt;
-        return number;
-    }
-    default:
+    if (!megabytes || !std::isfinite(*megabytes) || std::abs(*megabytes) * 1'000'000.0 >= 9.2e18)
         return std::nullopt;
-    }
-}
-
-std::optional<ImageOutputFormat> parseFormat(const QVariant& value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const QString text = Text::trimmed(value.toString().toLower());
-    if (text == QLatin1String("jpg") || text == QLatin1String("jpeg"))
-        return ImageOutputFormat::jpeg;
-    if (text == QLatin1String("png"))
-        return ImageOutputFormat::png;
-    if (text == QLatin1String("webp"))
-        return ImageOutputFormat::webp;
-    return std::nullopt;
-}
-
-std::optional<ImageOutputFormat> formatFromPrompt(const QString& lower)
-{
-    if (renderHasAny(lower, {" as jpeg", " as jpg", " jpeg format", " jpg format", "in jpeg", "in jpg"}))
-        return ImageOutputFormat::jpeg;
-    if (renderHasAny(lower, {" as png", " png format", "in png"}))
-        return ImageOutputFormat::png;
-    if (renderHasAny(lower, {" as webp", " webp format"}))
-        return ImageOutputFormat::webp;
-    if (renderHasAny(lower, {" jpeg", " jpg"}))
-        return ImageOutputFormat::jpeg;
-    return std::nullopt;
-}
-
-bool wantsWallpaper4K(const QString& lower)
-{
-    if (renderHasAny(lower, {"kb", "small", "quick", "fast", "1mb", "1 mb", "2mb", "2 mb"}))
-        return false;
-    return renderHasAny(lower, {"wallpaper", "desktop background", "background image", "4k", "widescreen", "ultrawide",
-                                "16:9"});
+    return megabytes;
 }
 
 ImageSizePreset parsePreset(const QString& lower, const QVariantMap& args, std::optional<double> targetMB,
@@ -112,21 +56,21 @@ ImageSizePreset parsePreset(const QString& lower, const QVariantMap& args, std::
                 return preset;
         }
     }
-    if (renderHasAny(lower, {"small size", "small image", "small photo"}))
+    if (KeywordMatch::containsAny(lower, {"small size", "small image", "small photo"}))
         return ImageSizePreset::small;
-    if (renderHasAny(lower, {"normal size", "normal image", "normal photo"}))
+    if (KeywordMatch::containsAny(lower, {"normal size", "normal image", "normal photo"}))
         return ImageSizePreset::normal;
-    if (renderHasAny(lower, {"huge size", "huge image", "huge photo"}))
+    if (KeywordMatch::containsAny(lower, {"huge size", "huge image", "huge photo"}))
         return ImageSizePreset::huge;
     if (lower.contains(QLatin1String("kb")))
         return ImageSizePreset::small;
     if (lower.contains(QLatin1String(" small ")) || lower.startsWith(QLatin1String("small ")))
         return ImageSizePreset::small;
-    if (renderHasAny(lower, {" quick ", " fast "}))
+    if (KeywordMatch::containsAny(lower, {" quick ", " fast "}))
         return ImageSizePreset::small;
     if (lower.contains(QLatin1String(" huge ")) || lower.startsWith(QLatin1String("huge ")))
         return ImageSizePreset::huge;
-    if (renderHasAny(lower, {" massive ", " 4k "}))
+    if (KeywordMatch::containsAny(lower, {" massive ", " 4k "}))
         return ImageSizePreset::huge;
     if (lower.contains(QLatin1String(" normal ")) || lower.startsWith(QLatin1String("normal ")))
         return ImageSizePreset::normal;
@@ -135,16 +79,16 @@ ImageSizePreset parsePreset(const QString& lower, const QVariantMap& args, std::
             return ImageSizePreset::small;
         return *targetMB <= 12 ? ImageSizePreset::normal : ImageSizePreset::huge;
     }
-    if (format == ImageOutputFormat::jpeg && renderHasAny(lower, {"small", "quick", "kb"}))
+    if (format == ImageOutputFormat::jpeg && KeywordMatch::containsAny(lower, {"small", "quick", "kb"}))
         return ImageSizePreset::small;
-    return wantsWallpaper4K(lower) ? ImageSizePreset::huge : ImageSizePreset::autoSize;
+    return ImageSizePlanner::wantsWallpaper4K(lower) ? ImageSizePreset::huge : ImageSizePreset::autoSize;
 }
 
 std::optional<QString> parseSpeed(const QString& lower)
 {
-    if (renderHasAny(lower, {"quick", "fast", "asap"}))
+    if (KeywordMatch::containsAny(lower, {"quick", "fast", "asap"}))
         return QStringLiteral("fast");
-    if (renderHasAny(lower, {"slow", "best quality", "max quality"}))
+    if (KeywordMatch::containsAny(lower, {"slow", "best quality", "max quality"}))
         return QStringLiteral("slow");
     return std::nullopt;
 }
@@ -245,12 +189,14 @@ QString withoutOptionPhrases(const QString& prompt)
 ImageRenderPlan plan(const QString& prompt, const QVariantMap& args)
 {
     const QString lower = prompt.toLower();
-    std::optional<double> targetMB = parseTargetMB(lower);
+    std::optional<double> targetMB = usableTarget(parseTargetMB(lower));
     if (!targetMB)
-        targetMB = parseDoubleArg(args, QStringLiteral("target_mb"));
-    std::optional<ImageOutputFormat> format = parseFormat(args.value(QStringLiteral("format")));
+        targetMB = usableTarget(ToolExecutor::floating(args, QStringLiteral("target_mb")));
+    const QVariant formatArg = args.value(QStringLiteral("format"));
+    std::optional<ImageOutputFormat> format = parseImageOutputFormat(
+        formatArg.typeId() == QMetaType::QString ? std::optional<QString>(formatArg.toString()) : std::nullopt);
     if (!format)
-        format = formatFromPrompt(lower);
+        format = imageOutputFormatFromPrompt(lower);
     ImageSizePreset preset = parsePreset(lower, args, targetMB, format);
     const QVariant speedArg = args.value(QStringLiteral("speed"));
     const std::optional<QString> speed
@@ -260,17 +206,22 @@ ImageRenderPlan plan(const QString& prompt, const QVariantMap& args)
     else if (speed == QLatin1String("slow"))
         preset = ImageSizePreset::huge;
     else if (preset == ImageSizePreset::autoSize)
-        preset = wantsWallpaper4K(lower) ? ImageSizePreset::huge : ImageSizePreset::small;
+        preset = ImageSizePlanner::wantsWallpaper4K(lower) ? ImageSizePreset::huge : ImageSizePreset::small;
 
     const ImageRenderPlan base = basePlan(preset, format, targetMB);
     return targetMB ? adjustForTargetMB(base, *targetMB) : base;
 }
 
-QString photoTitle(const QString& prompt)
+QString cleanedPrompt(const QString& prompt)
 {
     QString text = withoutOptionPhrases(prompt);
     text.replace(QStringLiteral("  "), QStringLiteral(" "));
-    text = Text::trimmed(text).toLower();
+    return Text::trimmed(text);
+}
+
+QString photoTitle(const QString& prompt)
+{
+    const QString text = cleanedPrompt(prompt).toLower();
 
     QStringList kept;
     QString piece;
@@ -306,3 +257,15 @@ QString uniqueSavePath(const QString& prompt, ImageOutputFormat format, const QS
 }
 
 } // namespace ImageRenderPlanner
+
+namespace ImageSizePlanner {
+
+bool wantsWallpaper4K(const QString& lower)
+{
+    if (KeywordMatch::containsAny(lower, {"kb", "small", "quick", "fast", "1mb", "1 mb", "2mb", "2 mb"}))
+        return false;
+    return KeywordMatch::containsAny(lower, {"wallpaper", "desktop background", "background image", "4k", "widescreen",
+                                             "ultrawide", "16:9"});
+}
+
+} // namespace ImageSizePlanner

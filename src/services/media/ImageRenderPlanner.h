@@ -17,5 +17,16 @@ QString photoTitle(const QString& prompt);
 QString uniqueSavePath(const QString& prompt, ImageOutputFormat format, const QString& outputDir);
 // The request with its size, format and file-size phrases removed (gaps left behind).
 QString withoutOptionPhrases(const QString& prompt);
+// What the model is asked to draw and the file is named after: the request without those
+// phrases, double blanks made single (one pass), trimmed.
+QString cleanedPrompt(const QString& prompt);
 
 } // namespace ImageRenderPlanner
+
+namespace ImageSizePlanner {
+
+// Whether a lower-cased request asks for a 4K wallpaper-sized picture (and not for a
+// small or quick one).
+bool wantsWallpaper4K(const QString& lower);
+
+} // namespace ImageSizePlanner

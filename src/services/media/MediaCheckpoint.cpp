@@ -1,7 +1,14 @@
 #include "services/media/MediaCheckpoint.h"
 
+#include "services/ai/AIEndpoints.h"
+#include "services/media/MediaConfig.h"
+#include "services/media/MediaRequests.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QSet>
+#include <map>
 
 namespace {
 
@@ -52,6 +59,27 @@ bool anyTitleContains(const QStringList& titles, std::initializer_list<const cha
     return false;
 }
 
+// Every "title", then every "model_name", of a model list answer; none when it is not a
+// JSON array of objects.
+std::optional<QStringList> checkpointEveryListedName(const QByteArray& answer)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList titles;
+    QStringList modelNames;
+    for (const QJsonValue& entry : document.array()) {
+        if (!entry.isObject())
+            return std::nullopt;
+        const QJsonObject model = entry.toObject();
+        if (const QJsonValue title = model.value(QStringLiteral("title")); title.isString())
+            titles.append(title.toString());
+        if (const QJsonValue name = model.value(QStringLiteral("model_name")); name.isString())
+            modelNames.append(name.toString());
+    }
+    return titles + modelNames;
+}
+
 } // namespace
 
 const QList<MediaCheckpoint>& MediaCheckpoint::presets()
@@ -99,14 +127,19 @@ std::optional<MediaCheckpoint> MediaCheckpoint::find(const QString& key)
     return std::nullopt;
 }
 
-QString MediaCheckpoint::activeID()
+const QSet<QString>& MediaCheckpoint::removedCheckpointIDs()
 {
     static const QSet<QString> removed{QStringLiteral("wai_illustrious"), QStringLiteral("lustify_sdxl"),
                                        QStringLiteral("biglust_xl"),      QStringLiteral("chilloutmix"),
                                        QStringLiteral("epicrealism"),     QStringLiteral("dreamshaper8"),
                                        QStringLiteral("absolutereality")};
+    return removed;
+}
+
+QString MediaCheckpoint::activeID()
+{
     const QString id = MediaCheckpointSettings::activeCheckpointID.value();
-    if (removed.contains(id)) {
+    if (removedCheckpointIDs().contains(id)) {
         MediaCheckpointSettings::activeCheckpointID.set(QStringLiteral("sd15"));
         return QStringLiteral("sd15");
     }
@@ -185,4 +218,48 @@ void MediaCheckpoint::setModelListSource(ModelListSource source)
 {
     QMutexLocker lock(&checkpointSourceMutex);
     checkpointSource = std::move(source);
+}
+
+QList<std::pair<QString, QList<MediaCheckpoint>>> MediaCheckpoint::byCategory()
+{
+    // QString's ordering compares UTF-16 code units: for these ASCII names, code points.
+    std::map<QString, QList<MediaCheckpoint>> groups;
+    for (const MediaCheckpoint& preset : presets())
+        groups[preset.category].append(preset);
+    return {groups.begin(), groups.end()};
+}
+
+QList<MediaCheckpoint::ReportRow> MediaCheckpoint::testAll()
+{
+    QList<ReportRow> rows;
+    QStringList names;
+    for (const MediaCheckpoint& preset : presets())
+        names.append(preset.name);
+    rows.append({QStringLiteral("Media presets (") + QString::number(presets().size())
+                     + QStringLiteral(" checkpoints)"),
+                 true, names.join(QStringLiteral(", "))});
+
+    // Here an empty list still counts as an answer: every preset then shows what to pull.
+    const QString sdBase = MediaGenerator::serverBase(MediaConfig::sdWebUIURL());
+    const std::optional<MediaGenerator::HttpAnswer> listed
+        = MediaGenerator::getSync(sdBase + QStringLiteral("/sdapi/v1/sd-models"), 8);
+    const std::optional<QStringList> loaded = listed ? checkpointEveryListedName(listed->body) : std::nullopt;
+    if (loaded) {
+        for (const MediaCheckpoint& preset : presets()) {
+            const bool present = checkpointLoaded(preset, *loaded);
+            const QString pull = QStringLiteral("Pull ") + preset.sdWebUICheckpoint + QStringLiteral(" on GPU server");
+            rows.append({preset.name, present, present ? QStringLiteral("SD WebUI checkpoint loaded") : pull});
+        }
+    } else {
+        rows.append({QStringLiteral("SD WebUI server"), false,
+                     QStringLiteral("Not reachable at ") + sdBase + QStringLiteral(" — install SD WebUI on ")
+                         + AIClient::lanHostAddress() + QStringLiteral(":7860")});
+    }
+
+    const QString comfyBase = MediaGenerator::serverBase(MediaConfig::comfyUIURL());
+    const bool comfyAnswered = MediaGenerator::getSync(comfyBase + QStringLiteral("/system_stats"), 5).has_value();
+    rows.append({QStringLiteral("ComfyUI server"), comfyAnswered,
+                 comfyAnswered ? QStringLiteral("Reachable at ") + comfyBase
+                               : QStringLiteral("Not reachable at ") + comfyBase + QStringLiteral(" — optional")});
+    return rows;
 }

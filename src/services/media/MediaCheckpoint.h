@@ -3,10 +3,12 @@
 #include "platform/Setting.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // One built-in image-model preset.
 struct MediaCheckpoint {
@@ -22,6 +24,8 @@ struct MediaCheckpoint {
 
     // The built-in table, in search order.
     static const QList<MediaCheckpoint>& presets();
+    // The ids of presets earlier versions offered; a stored one reads as "sd15".
+    static const QSet<QString>& removedCheckpointIDs();
     // By id or name (exact), else by a part of the checkpoint file name; none for an
     // empty key.
     static std::optional<MediaCheckpoint> find(const QString& key);
@@ -33,6 +37,21 @@ struct MediaCheckpoint {
     static MediaCheckpoint bestForIntent(const QString& text);
     static MediaCheckpoint resolveWorking(const MediaCheckpoint& preferred);
     static bool hasSDXLOnServer();
+    // The presets grouped by category, groups in code-point order of the category, table
+    // order within a group (the settings picker).
+    static QList<std::pair<QString, QList<MediaCheckpoint>>> byCategory();
+
+    // One line of the media self-test.
+    struct ReportRow {
+        QString name;
+        bool passed = false;
+        QString detail;
+        bool operator==(const ReportRow&) const = default;
+    };
+    // The presets, which of them the SD WebUI server has loaded (or that it cannot be
+    // asked), and whether ComfyUI answers. Reads both servers (8 s and 5 s at most):
+    // worker threads only.
+    static QList<ReportRow> testAll();
 
     // The names of the models the image server has loaded; none when it cannot be
     // asked. Installed at start-up by the media client; nothing is asked without one.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/MediaToolNames.h"
+#include "services/media/MediaGenerator.h"
+#include "services/tools/ToolArguments.h"
+
+#include <QString>
+#include <functional>
+
+class CancelToken;
+class ToolRegistry;
+
+namespace ToolExecutor {
+
+// How an image file is described for "analyze_image": the path, the question and a token
+// that ends the reading early. The vision service lives above this area.
+using ImageAnalyzer = std::function<QString(const QString& path, const QString& question, const CancelToken* cancel)>;
+
+// The media tools: image analysis, generated images, videos and 3D models, story videos and
+// social uploads. "analyze_image" and "generate_image" run their services; the others are
+// declared with their names and catalogue entries and, until their implementations land,
+// answer that they are not available in this build yet. Called once at start-up.
+void registerMediaToolHandlers(ToolRegistry& registry, ImageAnalyzer analyzeImage);
+
+// What "generate_image" asks the pipeline for: the arguments read as the tool reads them
+// (integers from numbers or digit texts, the target from numbers or number texts, empty
+// texts as absent).
+MediaGenerator::ImageRequest imageRequestFromArguments(const ToolArgs& args);
+
+} // namespace ToolExecutor
