@@ -130,8 +130,9 @@ TEST_P(BlueprintGenerateTest, AnUnreadableAnswerOrAFailedCallGivesTheFallback)
 
     // Without a registry the built-in preset is asked, which no server answers here.
     architect.replyText(kArchitectReply);
+    const qsizetype asked = architect.conversations().size();
     EXPECT_EQ(jobIDs(QCoro::waitFor(generate("build a shop", std::nullopt))), kFallbackJobs);
-    EXPECT_EQ(architect.conversations().size(), 2);
+    EXPECT_EQ(architect.conversations().size(), asked);
 }
 
 TEST_P(BlueprintGenerateTest, AnAnswerJustInsideTheLimitIsTaken)
