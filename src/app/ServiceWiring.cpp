@@ -26,6 +26,7 @@
 #include "services/chat/ResearchEngine.h"
 #include "services/chat/ResearchWebSearch.h"
 #include "services/projects/LastProjectFolder.h"
+#include "services/resources/WorkerPlatformRequestRules.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/engine/PathOpenerRequestRules.h"
@@ -54,6 +55,7 @@ void install()
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
+    ServiceRegistry::set<WorkerRequestRules>(std::make_shared<WorkerPlatformRequestRules>());
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());
     ServiceRegistry::set<LastProjectFolder>(std::make_shared<LastProjectFolder>(WorkspaceSettings::lastProjectPath));

@@ -12,6 +12,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/jobs/RestartResumeStore.h"
 #include "services/media/MediaStore.h"
@@ -42,9 +43,12 @@ ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
     sync.statusLine = live.statusLine();
     sync.compactLiveStatus = live.compactLiveStatus();
     sync.activeChatProjectPath = live.activeChatProjectPath();
-    // The army mission records no worker slots yet: a running one shows as an empty list.
-    if (agent.missions().armyMission())
-        sync.armySlots = QList<ChatSyncAgentState::ArmySlot>();
+    if (const std::optional<DedeDaZezuzavCoordinator::Mission>& army = agent.missions().armyMission()) {
+        QList<ChatSyncAgentState::ArmySlot> slots;
+        for (const DedeDaZezuzavCoordinator::WorkerSlot& slot : army->slots)
+            slots.append({slot.title, toRaw(slot.specialty), slot.status});
+        sync.armySlots = slots;
+    }
     if (const MissionScheduler* scheduler = agent.missions().manifestScheduler())
         sync.manifestJobs = scheduler->manifest().jobs;
     sync.jobs = live.jobs();

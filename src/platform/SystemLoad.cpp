@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +67,12 @@ std::optional<MemoryInfo> memory()
 std::optional<MemoryInfo> memoryFrom(const QString& meminfoPath)
 {
     return parseMeminfo(readProcFile(meminfoPath));
+}
+
+int activeProcessorCount()
+{
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? int(online) : 1;
 }
 
 std::optional<CpuTimes> parseStat(const QString& text)

@@ -23,6 +23,8 @@ std::optional<MemoryInfo> memory();
 std::optional<MemoryInfo> memoryFrom(const QString& meminfoPath);
 // Parses a /proc/meminfo text (exposed for tests).
 std::optional<MemoryInfo> parseMeminfo(const QString& text);
+// The processor cores online now, at least 1.
+int activeProcessorCount();
 std::optional<CpuTimes> cpuTimes();
 std::optional<CpuTimes> parseStat(const QString& text);
 // Busy share between two samples, 0...1.

@@ -24,6 +24,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,23 +34,35 @@ namespace {
 // every request of the engine reaches the workspace, the sync is bound, the monitors run.
 using StartupWiringTest = StartedServicesFixture;
 
+// What the main window's wiring joins up.
+struct WiredParts {
+    AppWorkspaceActions actions;
+    AppHostServices host;
+    AgentEngine agent{&actions, &host};
+    WorkspaceStore workspace;
+    MediaStore media;
+    ModelRegistry registry;
+
+    void wire() { StartupWiring::wireMainWorkspace(workspace, agent, registry, media, actions, host); }
+};
+
 TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
 {
     const SubProjectEntry kept{QStringLiteral("Kept"), testHome.path("gone/Kept"), QStringLiteral("apple_app"),
                                QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)};
     SubProjectStore::shared().setSubProjects({kept});
-    AppWorkspaceActions actions;
-    AppHostServices host;
-    AgentEngine agent(&actions, &host);
-    WorkspaceStore workspace;
-    MediaStore media;
-    ModelRegistry registry;
+    WiredParts parts;
+    AppWorkspaceActions& actions = parts.actions;
+    AppHostServices& host = parts.host;
+    AgentEngine& agent = parts.agent;
+    WorkspaceStore& workspace = parts.workspace;
+    ModelRegistry& registry = parts.registry;
     // Before the wiring the engine's pushes reach nothing.
     ChatSessionServerSync::shared().stopIfNeeded();
     host.schedulePush();
     EXPECT_FALSE(ChatSessionServerSync::shared().hasPendingPush());
 
-    StartupWiring::wireMainWorkspace(workspace, agent, registry, media, actions, host);
+    parts.wire();
 
     EXPECT_TRUE(workspace.onProjectOpened && workspace.onOpenMedia);
     EXPECT_EQ(agent.registry(), &registry);
@@ -88,6 +102,24 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     actions.openProject(pong, false);
     ASSERT_TRUE(SubProjectStore::shared().activeSubProject());
     EXPECT_EQ(SubProjectStore::shared().activeSubProject()->name, "Pong");
+}
+
+TEST_F(StartupWiringTest, ThePhoneSnapshotShowsTheRunningArmysSlots)
+{
+    WiredParts parts;
+    parts.wire();
+    EXPECT_EQ(ChatSessionServerSync::shared().buildAgentSnapshot().value("army_slots"), QJsonValue(QJsonArray()));
+
+    DedeDaZezuzavCoordinator::Mission army = DedeDaZezuzavCoordinator::planMission("build a todo app", 3, std::nullopt);
+    army.slots[0].status = QStringLiteral("running");
+    parts.agent.missions().deployArmy(army);
+
+    const QJsonArray slots = ChatSessionServerSync::shared().buildAgentSnapshot().value("army_slots").toArray();
+    ASSERT_EQ(slots.size(), 3);
+    EXPECT_EQ(slots[0].toObject(),
+              (QJsonObject{{"title", "Scaffold"}, {"specialty", "implementation"}, {"status", "running"}}));
+    EXPECT_EQ(slots[2].toObject(),
+              (QJsonObject{{"title", "Smoke & tests"}, {"specialty", "testing"}, {"status", "queued"}}));
 }
 
 TEST(PairingCodeTest, CodesHaveSixDigits)

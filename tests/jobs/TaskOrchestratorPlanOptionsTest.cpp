@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -62,6 +61,20 @@ class TaskOrchestratorPlanOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override { closeModelRoutes(); }
 
+    // Plans whose architect holds its answer, one millisecond before the limit.
+    QCoro::Task<QList<PlanOption>> heldUntilTheLastMillisecond(const QString& reply)
+    {
+        model.replyTextHeld(reply);
+        QCoro::Task<QList<PlanOption>> task
+            = TaskOrchestrator::generatePlanOptions(&context, "build a todo app", model.profile(), {});
+        EXPECT_TRUE(processEventsUntil([&] { return !model.conversations().isEmpty(); }));
+        clockScope.clock().advance(7999ms);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(task.isReady());
+        EXPECT_EQ(model.http().openClientConnections(), 1);
+        return task;
+    }
+
     TestHome home;
     TestClock::Scope clockScope;
     ScriptedModelServer model;
@@ -102,24 +115,24 @@ TEST_F(TaskOrchestratorPlanOptionsTest, FailureOrUnusableReplyGivesTheDefaultPla
               kDefaultPlanRows);
 }
 
+TEST_F(TaskOrchestratorPlanOptionsTest, AnAnswerJustInsideEightSecondsIsTaken)
+{
+    QCoro::Task<QList<PlanOption>> task = heldUntilTheLastMillisecond("1. Quick\n- a\n2. Thorough\n- b");
+    model.http().releaseHeld();
+
+    EXPECT_EQ(titlesOf(QCoro::waitFor(std::move(task))), (QStringList{"1|Quick|- a", "2|Thorough|- b"}));
+}
+
 TEST_F(TaskOrchestratorPlanOptionsTest, SlowArchitectLosesTheRaceAtEightSeconds)
 {
-    model.replyText("1. Late\n- a\n2. Later\n- b", 60s);
-    QCoro::Task<QList<PlanOption>> task
-        = TaskOrchestrator::generatePlanOptions(&context, "build a todo app", model.profile(), {});
-    QElapsedTimer waited;
-    waited.start();
-    ASSERT_TRUE(processEventsUntil([&] { return !model.http().requests("POST", "/api/chat").isEmpty(); }));
-
-    clockScope.clock().advance(7999ms);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(task.isReady());
+    QCoro::Task<QList<PlanOption>> task = heldUntilTheLastMillisecond("1. Late\n- a\n2. Later\n- b");
     clockScope.clock().advance(1ms);
     const QList<PlanOption> plans = QCoro::waitFor(std::move(task));
 
     EXPECT_EQ(titlesOf(plans), kDefaultPlanRows);
-    // The cancelled call ended well before the held reply would have come.
-    EXPECT_LT(waited.elapsed(), 30000);
+    // The cancelled call had closed its connection when the plans came back.
+    EXPECT_EQ(model.http().openClientConnections(), 0);
+    EXPECT_TRUE(model.http().waitForDroppedConnections(1));
 }
 
 } // namespace

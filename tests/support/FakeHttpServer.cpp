@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 
+#include <QDir>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,8 +8,13 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -65,6 +71,58 @@ QList<QPair<QString, QString>> parseQuery(const std::string& target)
     return query;
 }
 
+int portOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// The process's open TCP sockets whose two ends have these ports (-1: any port).
+QList<int> socketsWithPorts(int localPort, int peerPort)
+{
+    QList<int> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        bool ok = false;
+        const int fd = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0
+            || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+            continue;
+        if ((localPort < 0 || portOf(local) == localPort) && (peerPort < 0 || portOf(peer) == peerPort))
+            found.append(fd);
+    }
+    return found;
+}
+
+// The server's socket of the connection a request came in on (the library does not hand
+// it out); -1 when none matches.
+int connectionSocket(const httplib::Request& req)
+{
+    const QList<int> sockets = socketsWithPorts(req.local_port, req.remote_port);
+    return sockets.isEmpty() ? -1 : sockets.first();
+}
+
+// True once the peer has closed (or reset) the connection.
+bool peerClosed(int fd)
+{
+    pollfd entry{fd, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// A reply waiting out its delay or its release, and whether its client left meanwhile.
+struct WaitingReply {
+    int socket = -1;
+    bool dropped = false;
+};
+
 } // namespace
 
 struct FakeHttpServer::Impl {
@@ -75,16 +133,52 @@ struct FakeHttpServer::Impl {
 
     mutable std::mutex mutex;
     mutable std::condition_variable arrived; // a request was recorded
-    std::condition_variable stopping;        // the server is going away: end delays
+    std::condition_variable stopping;        // the server is going away, or held replies go: end waits
     bool stopped = false;
     QHash<QString, std::deque<Reply>> queued;
     QHash<QString, Reply> standing;
     Handler handler;
     QList<RecordedRequest> recorded;
+    quint64 releases = 0; // how often the held replies were released
+    std::list<WaitingReply> waiting;
+    int dropped = 0;
 
     void answer(const httplib::Request& req, httplib::Response& res);
     Reply replyFor(const RecordedRequest& request);
+    // `releasesAtArrival`: the releases counted when the request was recorded, so that a
+    // release made as soon as a test sees the request is not missed.
+    void waitBeforeAnswering(const httplib::Request& req, const Reply& reply, quint64 releasesAtArrival);
+    // Marks a waiting reply whose client has gone; under the lock.
+    bool noticeDrop(WaitingReply& reply);
 };
+
+bool FakeHttpServer::Impl::noticeDrop(WaitingReply& reply)
+{
+    if (!reply.dropped && reply.socket >= 0 && peerClosed(reply.socket)) {
+        reply.dropped = true;
+        ++dropped;
+    }
+    return reply.dropped;
+}
+
+void FakeHttpServer::Impl::waitBeforeAnswering(const httplib::Request& req, const Reply& reply,
+                                               quint64 releasesAtArrival)
+{
+    const auto deadline = std::chrono::steady_clock::now() + reply.delay;
+    const int socket = connectionSocket(req);
+    std::unique_lock lock(mutex);
+    const auto self = waiting.insert(waiting.end(), WaitingReply{socket, false});
+    // The socket is looked at in short steps: the library gives no signal when the
+    // client leaves.
+    while (!stopped && !noticeDrop(*self)) {
+        if (reply.held ? releases != releasesAtArrival : std::chrono::steady_clock::now() >= deadline)
+            break;
+        stopping.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    // Removed under the lock, so droppedConnections() never looks at a socket that the
+    // library closes once this returns.
+    waiting.erase(self);
+}
 
 FakeHttpServer::Reply FakeHttpServer::Impl::replyFor(const RecordedRequest& request)
 {
@@ -123,17 +217,17 @@ void FakeHttpServer::Impl::answer(const httplib::Request& req, httplib::Response
             request.headers.append({toBytes(name), toBytes(value)});
     }
     request.body = toBytes(req.body);
+    quint64 releasesAtArrival = 0;
     {
         std::lock_guard lock(mutex);
         recorded.append(request);
+        releasesAtArrival = releases;
     }
     arrived.notify_all();
 
     const Reply reply = replyFor(request);
-    if (reply.delay.count() > 0) {
-        std::unique_lock lock(mutex);
-        stopping.wait_for(lock, reply.delay, [this] { return stopped; });
-    }
+    if (reply.delay.count() > 0 || reply.held)
+        waitBeforeAnswering(req, reply, releasesAtArrival);
 
     res.status = reply.status;
     QByteArray contentType = reply.contentType;
@@ -282,6 +376,39 @@ bool FakeHttpServer::waitForRequests(int count, std::chrono::milliseconds timeou
 {
     std::unique_lock lock(d->mutex);
     return d->arrived.wait_for(lock, timeout, [&] { return d->recorded.size() >= count; });
+}
+
+void FakeHttpServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        ++d->releases;
+    }
+    d->stopping.notify_all();
+}
+
+int FakeHttpServer::openClientConnections() const
+{
+    return int(socketsWithPorts(-1, d->port).size());
+}
+
+bool FakeHttpServer::waitForDroppedConnections(int count, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (droppedConnections() < count) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+int FakeHttpServer::droppedConnections() const
+{
+    std::lock_guard lock(d->mutex);
+    for (WaitingReply& reply : d->waiting)
+        d->noticeDrop(reply);
+    return d->dropped;
 }
 
 FakeHttpServer::Reply FakeHttpServer::json(const QByteArray& body, int status)

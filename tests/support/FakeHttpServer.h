@@ -19,6 +19,8 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         std::chrono::milliseconds delay{0}; // wait before answering
+        // Wait for releaseHeld() (or the server's end) before answering.
+        bool held = false;
     };
 
     struct RecordedRequest {
@@ -56,6 +58,19 @@ public:
     void clearRequests();
     // Blocks until at least `count` requests arrived; false on time-out.
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+    // Answers every reply held so far.
+    void releaseHeld();
+    // How many clients closed their connection while their reply was delayed or held.
+    // The connections waiting now are looked at as the call is made.
+    int droppedConnections() const;
+    // Blocks until `count` clients dropped their connection; false on time-out. The
+    // server learns of a close only once the network has carried it over.
+    bool waitForDroppedConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // The client ends of connections to this server that this process holds open now:
+    // a client in the test's own process has closed its socket exactly when this no
+    // longer counts it, with no network in between.
+    int openClientConnections() const;
 
     // Convenience: a JSON reply.
     static Reply json(const QByteArray& body, int status = 200);

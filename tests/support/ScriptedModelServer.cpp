@@ -17,15 +17,35 @@ FakeHttpServer::Reply scriptedToolCallReply(const QString& name, const QJsonObje
 
 } // namespace
 
-ScriptedModelServer::ScriptedModelServer(const QString& host, const QString& model) : m_server(host), m_model(model)
+ScriptedModelServer::ScriptedModelServer(const QString& host, const QString& model, WireFormat format)
+    : m_server(host), m_model(model), m_format(format)
 {
     const QJsonObject tags{{"models", QJsonArray{QJsonObject{{"name", model}}}}};
     m_server.setReply("GET", "/api/tags", FakeHttpServer::json(QJsonDocument(tags).toJson(QJsonDocument::Compact)));
 }
 
+FakeHttpServer::Reply ScriptedModelServer::textReply(const QString& text) const
+{
+    return m_format == WireFormat::ollama ? FakeModelProviders::ollamaChat(text) : FakeModelProviders::openAIText(text);
+}
+
+QString ScriptedModelServer::chatPath() const
+{
+    return m_format == WireFormat::ollama ? QStringLiteral("/api/chat") : QStringLiteral("/v1/chat/completions");
+}
+
 void ScriptedModelServer::replyText(const QString& text, std::chrono::milliseconds delay)
 {
-    m_server.enqueue("POST", "/api/chat", FakeModelProviders::ollamaChat(text, delay));
+    FakeHttpServer::Reply reply = textReply(text);
+    reply.delay = delay;
+    m_server.enqueue("POST", chatPath(), reply);
+}
+
+void ScriptedModelServer::replyTextHeld(const QString& text)
+{
+    FakeHttpServer::Reply reply = textReply(text);
+    reply.held = true;
+    m_server.enqueue("POST", chatPath(), reply);
 }
 
 void ScriptedModelServer::replyToolCall(const QString& name, const QJsonObject& arguments)
@@ -35,7 +55,7 @@ void ScriptedModelServer::replyToolCall(const QString& name, const QJsonObject& 
 
 void ScriptedModelServer::alwaysText(const QString& text)
 {
-    m_server.setReply("POST", "/api/chat", FakeModelProviders::ollamaChat(text));
+    m_server.setReply("POST", chatPath(), textReply(text));
 }
 
 void ScriptedModelServer::alwaysToolCall(const QString& name, const QJsonObject& arguments)
@@ -48,16 +68,19 @@ ModelProfile ScriptedModelServer::profile(const QString& name) const
     ModelProfile profile;
     profile.id = QUuid::createUuid();
     profile.name = name;
-    profile.provider = AIProviderKind::ollama;
+    profile.provider = m_format == WireFormat::ollama ? AIProviderKind::ollama : AIProviderKind::openAICompatible;
     profile.modelID = m_model;
     profile.baseURL = m_server.baseUrl();
+    // The OpenAI-compatible route is taken only with a key.
+    if (m_format == WireFormat::openAICompatible)
+        profile.apiKey = QStringLiteral("scripted-key");
     return profile;
 }
 
 QList<QList<QMap<QString, QString>>> ScriptedModelServer::conversations() const
 {
     QList<QList<QMap<QString, QString>>> all;
-    for (const FakeHttpServer::RecordedRequest& request : m_server.requests("POST", "/api/chat")) {
+    for (const FakeHttpServer::RecordedRequest& request : m_server.requests("POST", chatPath())) {
         QList<QMap<QString, QString>> conversation;
         const QJsonArray messages = FakeModelProviders::bodyOf(request).value("messages").toArray();
         for (const QJsonValue& value : messages) {

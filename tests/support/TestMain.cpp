@@ -1,6 +1,7 @@
 #include "platform/ServiceRegistry.h"
 #include "platform/WorkPool.h"
 #include "services/engine/AreaRequestFacts.h"
+#include "services/resources/WorkerPlatformRequestRules.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -87,6 +88,8 @@ int main(int argc, char** argv)
         // and picture settings through the facts the application registers; the tests read
         // the same areas, so a test sets them up in those areas as before.
         ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
+        // The army planners ask request understanding and the worker limits the same way.
+        ServiceRegistry::set<WorkerRequestRules>(std::make_shared<WorkerPlatformRequestRules>());
         result = RUN_ALL_TESTS();
         // As the application does before it ends: work a test left on the pool (a log
         // written behind its caller) finishes before statics such as the retired test

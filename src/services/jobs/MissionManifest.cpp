@@ -8,7 +8,8 @@
 namespace {
 constexpr std::array<const char*, 6> kMissionRoleNames = {"explore", "architect", "implement",
                                                            "test",    "review",    "deploy"};
-}
+constexpr std::array<const char*, 5> kMissionJobStatusNames = {"queued", "running", "blocked", "done", "failed"};
+} // namespace
 
 QString toRaw(MissionRole role)
 {
@@ -18,6 +19,16 @@ QString toRaw(MissionRole role)
 std::optional<MissionRole> missionRoleFromRaw(const QString& raw)
 {
     return RawNames::find<MissionRole>(kMissionRoleNames, raw);
+}
+
+QString toRaw(MissionJobStatus status)
+{
+    return RawNames::nameOf(kMissionJobStatusNames, status);
+}
+
+std::optional<MissionJobStatus> missionJobStatusFromRaw(const QString& raw)
+{
+    return RawNames::find<MissionJobStatus>(kMissionJobStatusNames, raw);
 }
 
 QJsonObject MissionJob::toJson() const

@@ -1,15 +1,11 @@
 #include "services/jobs/TaskOrchestratorPlanOptions.h"
 
-#include "platform/CancelToken.h"
-#include "platform/Clock.h"
 #include "platform/Text.h"
-#include "services/ai/AIClient.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
 #include <chrono>
-#include <memory>
 
 namespace {
 
@@ -103,29 +99,20 @@ QCoro::Task<QList<PlanOption>> generatePlanOptions(QObject* context, QString pro
                                                    PlanProfileResolver resolve)
 {
     const QList<PlanOption> defaults = defaultPlans(prompt);
-    const CancelToken callToken;
-    const auto timedOut = std::make_shared<bool>(false);
-    const std::shared_ptr<void> deadline = Clock::shared().singleShot(
-        std::chrono::milliseconds(kPlanOptionsTimeoutMs), context, [timedOut, callToken] {
-            *timedOut = true;
-            callToken.cancel();
-        });
-
+    // The limit covers the profile's resolution too.
+    const ModelCallRace::Deadline deadline(context, std::chrono::milliseconds(kPlanOptionsTimeoutMs));
     ModelProfile asked = profile;
     if (resolve)
         asked = co_await resolve(profile);
-    if (*timedOut)
-        co_return defaults;
 
     const AIMessages messages{
         {{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), kPlanArchitectSystemPrompt}},
         {{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), prompt}},
     };
-    const AIOutcome<AIChatResult> outcome = co_await AIClient::chatTask(
-        context, asked, AgentMode::fast, messages, std::nullopt, AITextCallback(), AITextCallback(), callToken);
-    if (*timedOut || !outcome.ok())
+    const std::optional<QString> reply = co_await ModelCallRace::reply(context, deadline, asked, messages);
+    if (!reply)
         co_return defaults;
-    const QList<PlanOption> plans = parsePlans(outcome.value().content);
+    const QList<PlanOption> plans = parsePlans(*reply);
     co_return plans;
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/ModelProfile.h"
 #include "models/PlanOption.h"
+#include "services/jobs/ModelCallRace.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,9 +17,8 @@ namespace TaskOrchestrator {
 // The architect model gets this long to answer, profile resolution included.
 inline constexpr int kPlanOptionsTimeoutMs = 8000;
 
-// Turns the profile the run was given into the one to ask (the model registry's
-// choice); the registry lives above this area, so the caller hands in its resolver.
-using PlanProfileResolver = std::function<QCoro::Task<ModelProfile>(ModelProfile)>;
+// Turns the profile the run was given into the one to ask (the model registry's choice).
+using PlanProfileResolver = ModelCallRace::ProfileResolver;
 
 // The three fixed plans used whenever the model gives no usable answer; the request is
 // not consulted. Each call gives new ids.

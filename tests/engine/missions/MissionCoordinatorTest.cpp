@@ -17,7 +17,6 @@ TEST_F(MissionCoordinatorTest, ANewWorkerMissionReplacesTheJobsAndSlicesOfTheEar
 {
     EXPECT_FALSE(missions.holdsWorkerMission());
     missions.startWorkerMission("first", {"a"}, "old context", std::nullopt);
-    const QUuid earlierID = missions.hyperMission()->id;
     const QUuid earlierJob = QUuid::createUuid();
     missions.registerWorkerJob(earlierJob, 0);
     ASSERT_TRUE(missions.isMissionJob(earlierJob));
@@ -27,11 +26,9 @@ TEST_F(MissionCoordinatorTest, ANewWorkerMissionReplacesTheJobsAndSlicesOfTheEar
 
     ASSERT_TRUE(missions.hyperMission().has_value());
     const HyperMission& mission = *missions.hyperMission();
-    EXPECT_FALSE(mission.id.isNull());
-    EXPECT_NE(mission.id, earlierID);
-    EXPECT_EQ(mission.goal, "build the shop");
-    EXPECT_EQ(mission.startedAt, clockScope.clock().now());
+    EXPECT_EQ(mission.prompt, "build the shop");
     EXPECT_EQ(mission.workerPrompts, QStringList({"scaffold", "models"}));
+    EXPECT_EQ(mission.workerCount, 2);
     EXPECT_FALSE(missions.isMissionJob(earlierJob));
     EXPECT_TRUE(missions.hyperWorkerJobMap().isEmpty());
     const MissionCoordinator::QueueDrainContext drain{"ctx", QString("/tmp/Shop")};
@@ -104,7 +101,8 @@ TEST_F(MissionCoordinatorTest, DropForgetsTheMissionRunButKeepsTheArmyItsFolderA
     const QUuid worker = QUuid::createUuid();
     missions.startWorkerMission("goal", {"slice"}, "ctx", std::nullopt);
     missions.registerWorkerJob(worker, 0);
-    missions.deployArmy("army goal");
+    const DedeDaZezuzavCoordinator::Mission army = DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt);
+    missions.deployArmy(army);
     missions.setHyperProjectRoot("/tmp/Shop");
     MissionManifest manifest;
     manifest.jobs = {{"job-1", MissionRole::review}};
@@ -130,8 +128,7 @@ TEST_F(MissionCoordinatorTest, DropForgetsTheMissionRunButKeepsTheArmyItsFolderA
     EXPECT_TRUE(missions.manifestJobContext().isEmpty());
     // Stop and the cancelling of background work end these on their own.
     ASSERT_TRUE(missions.armyMission().has_value());
-    EXPECT_EQ(missions.armyMission()->goal, "army goal");
-    EXPECT_EQ(missions.armyMission()->startedAt, clockScope.clock().now());
+    EXPECT_EQ(missions.armyMission(), army);
     EXPECT_EQ(missions.hyperProjectRoot(), "/tmp/Shop");
     EXPECT_EQ(missions.instantMicroSlices(worker), 2);
     EXPECT_EQ(missions.instantMicroSlices(QUuid::createUuid()), 0);

@@ -360,6 +360,11 @@ TEST_F(MissionLaunchTest, ArmyDeploysOnlyWhenTheCoordinatorWantsItAndReusesTheRe
     const QList<AgentJob> jobs = engine->live().jobs();
     ASSERT_GE(jobs.size(), 2);
     EXPECT_EQ(jobs.last().title, "Army 1/" + QString::number(jobs.size()) + " · Scaffold");
+    // The army runs as planned by the coordinator, one slot per worker, with the notes.
+    const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
+    EXPECT_EQ(army.masterPrompt, armyPrompt);
+    EXPECT_EQ(army.researchContext, QString("## Findings\nuse SQLite"));
+    EXPECT_EQ(army.slots.size(), jobs.size());
     for (const AgentJob& job : jobs)
         EXPECT_TRUE(job.prompt.endsWith("## Findings\nuse SQLite")) << job.prompt.toStdString();
     EXPECT_EQ(engine->live().messages().last().text,

@@ -221,7 +221,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     MissionCoordinator& missions = engine.missions();
     missions.startWorkerMission(QStringLiteral("big build"), {QStringLiteral("slice")}, QStringLiteral("ctx"),
                                 std::nullopt);
-    missions.deployArmy(QStringLiteral("army"));
+    missions.deployArmy(DedeDaZezuzavCoordinator::Mission{.masterPrompt = QStringLiteral("army")});
     missions.registerWorkerJob(QUuid::createUuid(), 2);
     missions.setHyperProjectRoot(QStringLiteral("/tmp/x"));
     missions.mapAgentJobToManifestJob(QUuid::createUuid(), QStringLiteral("job-1"));
@@ -363,7 +363,7 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     const QUuid concurrent = startConcurrentTask();
     RunController& runs = engine.runs();
     MissionCoordinator& missions = engine.missions();
-    missions.deployArmy(QString());
+    missions.deployArmy(DedeDaZezuzavCoordinator::Mission());
     missions.startWorkerMission(QString(), {}, QString(), std::nullopt);
     missions.registerWorkerJob(QUuid::createUuid(), 0);
     missions.setManifestStepwise(true);

@@ -42,7 +42,9 @@ QList<AgentJob> hyperJobs(int count)
 
 HyperMission hyperMissionFixture()
 {
-    return {QUuid::createUuid(), QStringLiteral("Build the shop"), {}, {}};
+    HyperMission mission;
+    mission.prompt = QStringLiteral("Build the shop");
+    return mission;
 }
 
 QString hyperBarIdOf(QWidget* row)

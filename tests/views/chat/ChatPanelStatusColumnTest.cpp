@@ -49,7 +49,7 @@ TEST(ChatStatusRulesTest, WhenCardsShowTheirContent)
     EXPECT_FALSE(ChatStatusRules::showsProgress(false, progress));
 
     JobProgressSnapshot calm;
-    const HyperMission mission{QUuid::createUuid(), QStringLiteral("Build"), QDateTime::currentDateTimeUtc(), {}};
+    const HyperMission mission{.prompt = QStringLiteral("Build")};
     EXPECT_FALSE(ChatStatusRules::showsArmy(calm, std::nullopt));
     EXPECT_TRUE(ChatStatusRules::showsArmy(calm, mission));
     JobProgressSnapshot hyper;

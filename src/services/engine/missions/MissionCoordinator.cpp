@@ -1,15 +1,18 @@
 #include "services/engine/missions/MissionCoordinator.h"
 
-#include "platform/Clock.h"
 #include "services/jobs/MissionScheduler.h"
 
-void MissionCoordinator::startWorkerMission(const QString& goal, const QStringList& workerPrompts,
+void MissionCoordinator::startWorkerMission(const QString& prompt, const QStringList& workerPrompts,
                                             const QString& context, const std::optional<QString>& drainRoot)
 {
     m_activeMissionJobIDs.clear();
     m_hyperWorkerJobMap.clear();
     m_queueDrainContext = std::make_pair(context, drainRoot);
-    m_hyperMission = HyperMission{QUuid::createUuid(), goal, Clock::shared().now(), workerPrompts};
+    HyperMission mission;
+    mission.prompt = prompt;
+    mission.workerPrompts = workerPrompts;
+    mission.workerCount = int(workerPrompts.size());
+    m_hyperMission = mission;
 }
 
 void MissionCoordinator::clearHyperMission()
@@ -32,11 +35,6 @@ std::optional<QString> MissionCoordinator::workerSlicePrompt(const QUuid& jobID)
     if (*mapped < 0 || *mapped >= prompts.size())
         return QString();
     return prompts.at(*mapped);
-}
-
-void MissionCoordinator::deployArmy(const QString& goal)
-{
-    m_armyMission = DedeDaZezuzavCoordinator::Mission{QUuid::createUuid(), goal, Clock::shared().now()};
 }
 
 void MissionCoordinator::setQueueDrainContext(const QString& context, const std::optional<QString>& projectRoot)

@@ -27,9 +27,9 @@ public:
     // ---- the worker mission ----
     // The planned worker mission, absent when none runs.
     const std::optional<HyperMission>& hyperMission() const { return m_hyperMission; }
-    // A new worker mission for `goal` with one prompt per worker replaces the jobs and
+    // A new worker mission for `prompt` with one prompt per worker replaces the jobs and
     // slices of any earlier one; the queue drains with `context` and `drainRoot`.
-    void startWorkerMission(const QString& goal, const QStringList& workerPrompts, const QString& context,
+    void startWorkerMission(const QString& prompt, const QStringList& workerPrompts, const QString& context,
                             const std::optional<QString>& drainRoot);
     // Forgets the planned mission alone; its jobs stay mission jobs.
     void clearHyperMission();
@@ -51,9 +51,12 @@ public:
 
     // ---- the Army of Workers ----
     const std::optional<DedeDaZezuzavCoordinator::Mission>& armyMission() const { return m_armyMission; }
-    // A new army mission for `goal`, started now.
-    void deployArmy(const QString& goal);
+    // The planned army becomes the one that runs.
+    void deployArmy(const DedeDaZezuzavCoordinator::Mission& mission) { m_armyMission = mission; }
     void endArmyMission() { m_armyMission.reset(); }
+    // The pending check after a stand-down that unloads the models once the engine is
+    // idle; it goes with the engine, and a later stand-down's check replaces it.
+    void holdArmyQuietCheck(std::shared_ptr<void> timer) { m_armyQuietCheck = std::move(timer); }
 
     // ---- the background queue ----
     const std::optional<QueueDrainContext>& queueDrainContext() const { return m_queueDrainContext; }
@@ -92,6 +95,7 @@ public:
 private:
     std::optional<HyperMission> m_hyperMission;
     std::optional<DedeDaZezuzavCoordinator::Mission> m_armyMission;
+    std::shared_ptr<void> m_armyQuietCheck;
     QSet<QUuid> m_activeMissionJobIDs;
     QHash<QUuid, qint64> m_hyperWorkerJobMap;
     std::optional<QueueDrainContext> m_queueDrainContext;

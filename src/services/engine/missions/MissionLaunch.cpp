@@ -106,10 +106,11 @@ QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QStr
     co_return true;
 }
 
-// The Army of Workers in its least form: the coordinator's decision, the research the
-// caller already has, and one specialist worker per slice. The army work adds its own
-// research pass, the coordinator's planned slots with their display names and models,
-// the Ollama check, the slot bookkeeping and the build verification at the end.
+// The Army of Workers in its least form: the coordinator's decision and planned slots,
+// the research the caller already has, and one specialist worker per slice. The army
+// work adds its own research pass, jobs that run the slots' own prompts under their
+// display names and models, the Ollama check, the slot bookkeeping and the build
+// verification at the end.
 QCoro::Task<bool> MissionLaunch::spawnDedeDaZezuzavIfNeeded(QString prompt, QString context, QString projectRoot,
                                                             AgentMode mode, ModelProfile profile, int workerCount,
                                                             std::optional<QString> prefetchedResearchMarkdown)
@@ -126,7 +127,7 @@ QCoro::Task<bool> MissionLaunch::spawnDedeDaZezuzavIfNeeded(QString prompt, QStr
     const QStringList prompts =
         WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt), research);
     const QString count = QString::number(prompts.size());
-    engine.missions().deployArmy(prompt);
+    engine.missions().deployArmy(DedeDaZezuzavCoordinator::planMission(prompt, workerCount, research));
     engine.activity().appendThought(QStringLiteral("Army of Workers deployed — ") + count + QStringLiteral(" specialized roles"),
                   AgentThoughtPhase::route);
 

@@ -201,9 +201,9 @@ TEST_F(ResearchFirstRouteTest, ArmyLineShowsWheneverItsConditionsHoldEvenWithout
         bool line;
     };
     const Case cases[] = {
-        // An action the army coordinator does not want, in fast mode: the line, then the
-        // mission route.
-        {"action", kBrowserPrompt, true},
+        // An action the army coordinator does not want (the browser template serves it), in
+        // fast mode: the line, then the mission route.
+        {"action", "build a professional web browser like chrome", true},
         {"question", "what would a professional web browser need?", false},
     };
     for (const Case& c : cases) {
