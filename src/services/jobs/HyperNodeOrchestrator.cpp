@@ -29,14 +29,14 @@ QString coordinatorID(qint64 coordinator)
     return QStringLiteral("coord-") + QString::number(coordinator + 1);
 }
 
-struct SliceSpec {
+struct WorkerAssignment {
     QString title;
     QString files;
 };
 
 // A worker's role and files, as the slice of a split into at least eight workers names
 // them; "Worker n" and "assigned slice" for a slice without a role line.
-SliceSpec sliceSpec(const QStringList& roleSlices, int workerIndex)
+WorkerAssignment workerAssignment(const QStringList& roleSlices, int workerIndex)
 {
     const QString& slice = roleSlices.at(std::min<qsizetype>(workerIndex, roleSlices.size() - 1));
     const std::optional<QString> role = TaskOrchestrator::sliceField(slice, TaskOrchestrator::kSliceRoleLabel);
@@ -105,12 +105,12 @@ HyperMission planMission(const QString& prompt, int workerLimit, bool ollamaReac
     for (int i = 0; i < slices.size(); ++i) {
         const QString coordinator = QString::number(i / kWorkersPerCoordinator + 1);
         const QString worker = QString::number(i + 1);
-        const SliceSpec spec = sliceSpec(roleSlices, i);
+        const WorkerAssignment assignment = workerAssignment(roleSlices, i);
         mission.workerPrompts.append(
             QStringLiteral("HYPER NODE ") + coordinator + QStringLiteral(" · WORKER ") + worker + QLatin1Char('/')
             + total + QStringLiteral("\nPath: root → coord-") + coordinator + QStringLiteral(" → w-") + worker
             + QStringLiteral("\nProgress unit: 1 slice (this worker completes one meaningful chunk).\n\n")
-            + slices.at(i) + QStringLiteral("\n\nNODE ROLE: ") + spec.title + QStringLiteral(" · FILES: ") + spec.files
+            + slices.at(i) + QStringLiteral("\n\nNODE ROLE: ") + assignment.title + QStringLiteral(" · FILES: ") + assignment.files
             + QStringLiteral("\nExecute with tools (write_file, build, etc.). Finish your slice, then reply DONE with "
                              "files created."));
     }
