@@ -137,9 +137,9 @@ void AgentEngineLoopObserver::jobToolStarted(const QUuid& jobID, const QString& 
     m_engine.live().setJobs(jobs);
 }
 
-void AgentEngineLoopObserver::instantSliceFinished(const QUuid& jobID)
+void AgentEngineLoopObserver::instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID)
 {
-    m_engine.missions().bumpInstantMicroSlices(jobID);
+    m_engine.runs().bumpInstantMicroSlices(tool, jobID);
 }
 
 void AgentEngineLoopObserver::workerProgressChanged()

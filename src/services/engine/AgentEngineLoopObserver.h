@@ -38,7 +38,7 @@ public:
     void sessionStatsChanged(const AgentSessionStats& stats) override;
     void jobStepStarted(const QUuid& jobID, int step, int maxSteps) override;
     void jobToolStarted(const QUuid& jobID, const QString& tool) override;
-    void instantSliceFinished(const QUuid& jobID) override;
+    void instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID) override;
     void workerProgressChanged() override;
     void taskRowsChanged() override;
     void onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action) override;

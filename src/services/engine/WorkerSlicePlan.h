@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AgentMode.h"
+#include "models/ModelProfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ QString role(const QString& workerPrompt);
 // The prompt a worker job carries: with Use All Models on, the slice's model assignment
 // note first, since the model is chosen when the job starts.
 QString jobPrompt(const QString& role, const QString& workerPrompt, bool useAllModels);
+
+// What a worker's job record shows once its model is chosen: "ASSIGNED MODEL: " with the
+// profile's name and model id, the slice it serves (its role), then the slice prompt.
+QString assignedModelHeader(const ModelProfile& profile, const QString& workerPrompt);
 
 // The step cap of each worker of a split into `workerCount` workers: the more workers,
 // the smaller each one's share.

@@ -72,10 +72,34 @@ MachineSnapshot MachineSnapshot::current()
     return {SystemLoad::activeProcessorCount(), memory ? memory->totalBytes : 0};
 }
 
+QList<HyperNode> workerTree(int workers)
+{
+    const int coordinators = int(coordinatorsFor(workers));
+    QList<HyperNode> nodes;
+    nodes.append(HyperNode{QStringLiteral("root"), std::nullopt, 0, HyperNodeRole::root, 0, std::nullopt, workers,
+                           QStringLiteral("planning")});
+    for (int c = 0; c < coordinators; ++c) {
+        const int first = c * kWorkersPerCoordinator;
+        const int end = std::min(first + kWorkersPerCoordinator, workers);
+        const QString coordinator = coordinatorID(c);
+        nodes.append(HyperNode{coordinator, QStringLiteral("root"), 1, HyperNodeRole::coordinator, c + 1, std::nullopt,
+                               std::max(end - first, 0), QStringLiteral("ready")});
+        for (int w = first; w < end; ++w) {
+            nodes.append(HyperNode{QStringLiteral("w-") + QString::number(w + 1), coordinator, 2,
+                                   HyperNodeRole::worker, w + 1, w, 1, QStringLiteral("queued")});
+        }
+    }
+    return nodes;
+}
+
+int coordinatorCount(int workers)
+{
+    return int(coordinatorsFor(workers));
+}
+
 HyperMission planMission(const QString& prompt, int workerLimit, bool ollamaReachable, const MachineSnapshot& machine)
 {
     const int workers = WorkerRequestRules::plannedWorkerCount(workerLimit, prompt);
-    const int coordinators = int(coordinatorsFor(workers));
     const QStringList slices = TaskOrchestrator::parallelWorkerSlices(prompt, workers);
     // Worker i's role and files come from a split into max(i + 1, 8) workers. Its slice i
     // reads the same in any split of 8 or more (only the worker total in its first line
@@ -86,20 +110,7 @@ HyperMission planMission(const QString& prompt, int workerLimit, bool ollamaReac
 
     HyperMission mission;
     mission.prompt = prompt;
-    mission.nodes.append(
-        HyperNode{QStringLiteral("root"), std::nullopt, 0, HyperNodeRole::root, 0, std::nullopt, workers,
-                  QStringLiteral("planning")});
-    for (int c = 0; c < coordinators; ++c) {
-        const int first = c * kWorkersPerCoordinator;
-        const int end = std::min(first + kWorkersPerCoordinator, workers);
-        const QString coordinator = coordinatorID(c);
-        mission.nodes.append(HyperNode{coordinator, QStringLiteral("root"), 1, HyperNodeRole::coordinator, c + 1,
-                                       std::nullopt, std::max(end - first, 0), QStringLiteral("ready")});
-        for (int w = first; w < end; ++w) {
-            mission.nodes.append(HyperNode{QStringLiteral("w-") + QString::number(w + 1), coordinator, 2,
-                                           HyperNodeRole::worker, w + 1, w, 1, QStringLiteral("queued")});
-        }
-    }
+    mission.nodes = workerTree(workers);
 
     const QString total = QString::number(workers);
     for (int i = 0; i < slices.size(); ++i) {
@@ -116,7 +127,7 @@ HyperMission planMission(const QString& prompt, int workerLimit, bool ollamaReac
     }
 
     mission.totalLogicalSlices = workers;
-    mission.coordinatorCount = coordinators;
+    mission.coordinatorCount = coordinatorCount(workers);
     mission.workerCount = workers;
     mission.microSlicesPerWorker = kMicroSlicesPerWorker;
     mission.capability = HyperCapability{machine.cores,

@@ -27,6 +27,12 @@ struct MachineSnapshot {
     static MachineSnapshot current();
 };
 
+// The planned tree of `workers` workers: the root, one coordinator per block of 128
+// workers, and the workers "w-1" … in their blocks, each node in its planned status.
+QList<HyperNode> workerTree(int workers);
+// Coordinators for `workers` workers: one per started block of 128, at least one.
+int coordinatorCount(int workers);
+
 // The tree for a request: as many workers as the worker rules give it out of
 // `workerLimit`, every node in its planned status and every counter at zero.
 HyperMission planMission(const QString& prompt, int workerLimit, bool ollamaReachable,

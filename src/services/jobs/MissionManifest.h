@@ -50,6 +50,8 @@ struct MissionManifest {
     // "draft", "approved", "running", "paused" or "complete"; empty when the file names
     // none.
     QString status;
+    // The approved blueprint in words; the architect's job confirms it.
+    QString blueprintSummary{};
 
     bool operator==(const MissionManifest&) const = default;
 

@@ -26,6 +26,18 @@ public:
 
     const MissionManifest& manifest() const { return m_manifest; }
 
+    // The job `jobID` of the manifest now stands at `status`; false for an unknown id.
+    bool setJobStatus(const QString& jobID, MissionJobStatus status)
+    {
+        for (MissionJob& job : m_manifest.jobs) {
+            if (job.id == jobID) {
+                job.status = status;
+                return true;
+            }
+        }
+        return false;
+    }
+
 private:
     MissionManifest m_manifest;
 };

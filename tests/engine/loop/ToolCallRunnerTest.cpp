@@ -351,19 +351,23 @@ TEST_F(AgentEngineToolCallTest, OffloadedStepSkipsTheDispatcher)
     EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
-TEST_F(AgentEngineToolCallTest, MissionWorkerCountsSlicesOnlyForCleanSteps)
+TEST_F(AgentEngineToolCallTest, MissionWorkerCountsInstantSlicesOnlyForCleanFileSteps)
 {
     const QUuid worker = QUuid::createUuid();
+    engine->missions().startWorkerMission("goal", {"slice 1", "slice 2", "slice 3"}, "ctx", std::nullopt);
     engine->missions().registerWorkerJob(worker, 0);
     QString output = "done";
     ScriptedTool list("list_directory", [&output](const ToolExecutor::ToolCall&) { return output; });
+    ScriptedTool make("create_directory", [&output](const ToolExecutor::ToolCall&) { return output; });
     AIMessages conversation;
 
+    runTool("create_directory", {{"path", projects + "/A"}}, conversation, false, std::nullopt, worker);
     runTool("list_directory", {{"path", projects}}, conversation, false, std::nullopt, worker);
     output = "❌ nope";
-    runTool("list_directory", {{"path", projects}}, conversation, false, std::nullopt, worker);
+    runTool("create_directory", {{"path", projects + "/B"}}, conversation, false, std::nullopt, worker);
 
-    EXPECT_EQ(engine->missions().instantMicroSlices(worker), 1);
+    EXPECT_EQ(engine->missions().hyperMission()->instantMicroCompleted, 1);
+    EXPECT_EQ(engine->live().hyperMissionLog().filter("instant").size(), 1);
     // A worker's calls never reach the chat.
     EXPECT_TRUE(rowsOf(ChatMessageRole::toolLog).isEmpty());
 }

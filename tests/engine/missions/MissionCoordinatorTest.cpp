@@ -96,7 +96,7 @@ TEST_F(MissionCoordinatorTest, ManifestJobIsFoundThroughTheSchedulerAndTheMappin
     EXPECT_EQ(missions.manifestJobFor(unmapped), nullptr);
 }
 
-TEST_F(MissionCoordinatorTest, DropForgetsTheMissionRunButKeepsTheArmyItsFolderAndTheSliceCounts)
+TEST_F(MissionCoordinatorTest, DropForgetsTheMissionRunButKeepsTheArmyAndItsFolder)
 {
     const QUuid worker = QUuid::createUuid();
     missions.startWorkerMission("goal", {"slice"}, "ctx", std::nullopt);
@@ -111,8 +111,6 @@ TEST_F(MissionCoordinatorTest, DropForgetsTheMissionRunButKeepsTheArmyItsFolderA
     missions.linkManifestJobToHyper("job-1", true);
     missions.setManifestStepwise(true);
     missions.setManifestJobContext("MISSION");
-    missions.bumpInstantMicroSlices(worker);
-    missions.bumpInstantMicroSlices(worker);
 
     missions.dropMissionBookkeeping();
 
@@ -130,8 +128,6 @@ TEST_F(MissionCoordinatorTest, DropForgetsTheMissionRunButKeepsTheArmyItsFolderA
     ASSERT_TRUE(missions.armyMission().has_value());
     EXPECT_EQ(missions.armyMission(), army);
     EXPECT_EQ(missions.hyperProjectRoot(), "/tmp/Shop");
-    EXPECT_EQ(missions.instantMicroSlices(worker), 2);
-    EXPECT_EQ(missions.instantMicroSlices(QUuid::createUuid()), 0);
 }
 
 } // namespace

@@ -183,7 +183,9 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         EXPECT_EQ(running, c.started);
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
-        ASSERT_TRUE(processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); }));
+        ASSERT_TRUE(processEventsUntil([this] {
+            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+        }));
     }
 }
 
@@ -252,7 +254,8 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     EXPECT_EQ(jobs[jobs.size() - 2].status, JobStatus::queued);
     EXPECT_FALSE(engine->runs().foregroundBusy());
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_EQ(engine->live().jobProgress().phase, "Worker army");
+    // The launch plans the workers as a mission: the bar counts them as one.
+    EXPECT_EQ(engine->live().jobProgress().phase, "Ruvev Odiz");
     EXPECT_TRUE(assistantTexts().contains("✅ **" + n
                                           + " workers spawned** — each has a **different job** (scaffold / models / "
                                             "UI / build / tests / etc.).\n2 run at once; queue drains until all slices "
@@ -323,16 +326,20 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     ASSERT_GE(jobs.size(), 2);
     const QString n = QString::number(jobs.size());
     EXPECT_EQ(jobs.last().title, "Hyper W 1/" + n + " · Scaffold");
-    EXPECT_TRUE(jobs.last().prompt.startsWith("ASSIGNED MODEL: (resolved at run) — slice «Scaffold»\n\nYOUR ROLE: "));
+    // The first worker started: its record names the model it runs with.
+    EXPECT_TRUE(jobs.last().prompt.startsWith("ASSIGNED MODEL: " + profile.name + " (" + profile.modelID
+                                              + ")\nUse this model's strengths for slice «Scaffold» only.\n\nYOUR ROLE: "));
+    EXPECT_TRUE(jobs[jobs.size() - 2].prompt.startsWith("ASSIGNED MODEL: (resolved at run) — slice «"));
     EXPECT_EQ(jobs.last().maxSteps, 64);
     ASSERT_TRUE(engine->missions().hyperMission().has_value());
     EXPECT_EQ(engine->missions().hyperMission()->workerPrompts.size(), jobs.size());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
     const QStringList log = engine->live().hyperMissionLog();
-    ASSERT_EQ(log.size(), 3);
+    ASSERT_EQ(log.size(), 4);
     EXPECT_EQ(log[0], "Plan: " + n + " worker slices");
     EXPECT_EQ(log[1], "1 coordinators · " + n + " workers · 2 concurrent");
-    EXPECT_EQ(log[2], "Queued " + n + " workers · 2 run concurrently");
+    EXPECT_EQ(log[2], "Started W1");
+    EXPECT_EQ(log[3], "Queued " + n + " workers · 2 run concurrently");
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::plan).contains("W1 · Scaffold"));
     EXPECT_EQ(engine->live().messages().last().text,
               "⚡ **Ruvev Odiz** — " + n

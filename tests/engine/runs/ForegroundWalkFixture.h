@@ -46,7 +46,9 @@ protected:
     {
         // No job may outlive the test's server and registry.
         engine->stop();
-        processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); });
+        processEventsUntil([this] {
+            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+        });
         AgentToolFixture::TearDown();
     }
 

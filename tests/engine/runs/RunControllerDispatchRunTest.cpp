@@ -45,7 +45,9 @@ protected:
         // No run may outlive the test's server and registry.
         if (engine) {
             engine->stop();
-            processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); });
+            processEventsUntil([this] {
+            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+        });
         }
         AgentToolFixture::TearDown();
         StudioPreferences::shared().setQueueMode(savedQueueMode);

@@ -108,16 +108,17 @@ TEST_F(RunControllerStepBudgetTest, MissionWorkerStepsNeverMoveTheFraction)
     engine.progress().apply(0.4, QStringLiteral("Workers"), QStringLiteral("2 slices"), QString());
     const QString before = engine.live().statusLine();
 
-    // A foreground worker: counts only.
+    // A foreground worker: counts only; the bar stands where the finished workers put it.
     engine.runs().reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), false);
-    EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
+    EXPECT_DOUBLE_EQ(engine.live().jobProgress().fraction, 0.12);
     EXPECT_EQ(engine.live().statusLine(), before);
     EXPECT_EQ(engine.live().jobProgress().activeWorkers, 1);
     EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 1);
 
-    engine.runs().reportStepProgress(worker.id, 3, 10, QStringLiteral("m"), true);
-    EXPECT_EQ(engine.live().jobProgress().fraction, 0.4);
-    EXPECT_EQ(engine.live().statusLine(), QStringLiteral("40% Worker army · 2 slices"));
+    engine.runs().reportStepProgress(worker.id, 7, 10, QStringLiteral("m"), true);
+    EXPECT_DOUBLE_EQ(engine.live().jobProgress().fraction, 0.12);
+    EXPECT_EQ(engine.live().statusLine(),
+              QStringLiteral("12% Ruvev Odiz · 0/2 workers done · 1 running · 1 queued · 2 AI at once"));
 }
 
 TEST_F(RunControllerStepBudgetTest, ToolCallsShareTheStepSliceBelowTheCeiling)

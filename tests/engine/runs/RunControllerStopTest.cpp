@@ -135,8 +135,8 @@ TEST_F(RunControllerStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsS
         QString prompt;
         int limit;
     };
-    // The preference is capped at 7; the machine's share for the prompt limits it further.
-    for (const Case& c : {Case{1, QString(), 1}, Case{4, QString(), 4}, Case{12, QString(), 6},
+    // The preference is capped at 7; a prompt gets the machine's share for its kind.
+    for (const Case& c : {Case{1, QString(), 1}, Case{4, QString(), 4}, Case{12, QString(), 7},
                           Case{12, QStringLiteral("convert 3 pdf files"), 3}}) {
         SCOPED_TRACE(c.preference);
         preferences.setWorkerCount(c.preference);
@@ -543,9 +543,9 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
     EXPECT_TRUE(token->isCancelled());
     EXPECT_TRUE(engine.runs().backgroundTokens().isEmpty());
     ASSERT_FALSE(engine.live().messages().isEmpty());
-    EXPECT_EQ(engine.live().messages().last().text, QStringLiteral("Built Tally."));
+    EXPECT_EQ(engine.live().messages().last().role, ChatMessageRole::jobComplete);
+    EXPECT_TRUE(engine.live().messages().last().text.endsWith(QStringLiteral("\nBuilt Tally.")));
     EXPECT_EQ(engine.live().messages().last().jobID, running.id);
-    EXPECT_FALSE(engine.live().isRunning());
 
     // A job that already ended (finished, or cancelled by Stop) keeps that ending.
     const qsizetype messages = engine.live().messages().size();

@@ -65,8 +65,9 @@ public:
     virtual void jobStepStarted(const QUuid& jobID, int step, int maxSteps) = 0;
     // The job's run calls `tool` now.
     virtual void jobToolStarted(const QUuid& jobID, const QString& tool) = 0;
-    // A tool step of a mission worker's job ended well: one more finished instant slice.
-    virtual void instantSliceFinished(const QUuid& jobID) = 0;
+    // The tool `tool` of the run for `jobID` (none: the foreground run) ended well; a
+    // file it made counts at once in a worker mission's progress.
+    virtual void instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID) = 0;
     // The worker counts of the progress bar may have changed.
     virtual void workerProgressChanged() = 0;
     // A task row of the task manager changed.

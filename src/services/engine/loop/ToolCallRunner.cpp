@@ -262,12 +262,11 @@ void ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits,
     m_observer.appendThought(words.cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
                   toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
 
-    // Mission workers report their progress per tool step.
-    if (jobID && m_host.isMissionJob(*jobID)) {
-        if (!toolCallDiagnosis(output))
-            m_observer.instantSliceFinished(*jobID);
-        m_observer.workerProgressChanged();
-    }
+    // Every tool step may move the worker counts; one that made a file counts for its
+    // worker mission at once.
+    if (!toolCallDiagnosis(output))
+        m_observer.instantSliceFinished(name, jobID);
+    m_observer.workerProgressChanged();
 
     if (logToChat) {
         if (!toolCallChatFailure(output)) {

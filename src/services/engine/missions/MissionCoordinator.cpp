@@ -1,6 +1,9 @@
 #include "services/engine/missions/MissionCoordinator.h"
 
+#include "services/jobs/HyperNodeOrchestrator.h"
 #include "services/jobs/MissionScheduler.h"
+
+#include <algorithm>
 
 void MissionCoordinator::startWorkerMission(const QString& prompt, const QStringList& workerPrompts,
                                             const QString& context, const std::optional<QString>& drainRoot)
@@ -8,11 +11,55 @@ void MissionCoordinator::startWorkerMission(const QString& prompt, const QString
     m_activeMissionJobIDs.clear();
     m_hyperWorkerJobMap.clear();
     m_queueDrainContext = std::make_pair(context, drainRoot);
+    // One slice per worker, so the bar counts whole workers until the planner's own
+    // slices come in.
+    const int workers = int(workerPrompts.size());
     HyperMission mission;
     mission.prompt = prompt;
     mission.workerPrompts = workerPrompts;
-    mission.workerCount = int(workerPrompts.size());
+    mission.workerCount = workers;
+    mission.nodes = HyperNodeOrchestrator::workerTree(workers);
+    mission.totalLogicalSlices = workers * HyperNodeOrchestrator::kMicroSlicesPerWorker;
+    mission.microSlicesPerWorker = HyperNodeOrchestrator::kMicroSlicesPerWorker;
+    mission.coordinatorCount = HyperNodeOrchestrator::coordinatorCount(workers);
     m_hyperMission = mission;
+}
+
+void MissionCoordinator::updateHyperMission(const HyperMission& mission)
+{
+    if (m_hyperMission)
+        m_hyperMission = mission;
+}
+
+bool MissionCoordinator::setWorkerNodeStatus(qint64 slice, const QString& status)
+{
+    if (!m_hyperMission)
+        return false;
+    const QString id = QStringLiteral("w-") + QString::number(slice + 1);
+    const auto node = std::find_if(m_hyperMission->nodes.begin(), m_hyperMission->nodes.end(),
+                                   [&id](const HyperNode& candidate) { return candidate.id == id; });
+    if (node == m_hyperMission->nodes.end())
+        return false;
+    node->status = status;
+    return true;
+}
+
+bool MissionCoordinator::markArmyWorkerRunning(qint64 slice)
+{
+    if (!m_armyMission || slice < 0 || slice >= m_armyMission->slots.size())
+        return false;
+    m_armyMission->slots[slice].status = QStringLiteral("running");
+    return true;
+}
+
+bool MissionCoordinator::markArmyWorkerComplete(qint64 slice)
+{
+    if (!m_armyMission)
+        return false;
+    if (slice >= 0 && slice < m_armyMission->slots.size())
+        m_armyMission->slots[slice].status = QStringLiteral("done");
+    m_armyMission->completedCount = std::min(m_armyMission->completedCount + 1, int(m_armyMission->slots.size()));
+    return true;
 }
 
 void MissionCoordinator::clearHyperMission()
@@ -82,4 +129,18 @@ void MissionCoordinator::dropMissionBookkeeping()
     m_manifestStepwise = false;
     m_manifestJobContext.clear();
     m_queueDrainContext.reset();
+}
+
+void MissionCoordinator::releaseWorkerMission()
+{
+    forgetWorkerMissionJobs();
+    m_queueDrainContext.reset();
+    m_hyperProjectRoot.reset();
+}
+
+void MissionCoordinator::forgetWorkerMissionJobs()
+{
+    m_activeMissionJobIDs.clear();
+    m_hyperWorkerJobMap.clear();
+    m_hyperMission.reset();
 }

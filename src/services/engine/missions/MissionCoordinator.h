@@ -33,6 +33,11 @@ public:
                             const std::optional<QString>& drainRoot);
     // Forgets the planned mission alone; its jobs stay mission jobs.
     void clearHyperMission();
+    // The planned mission with its counters or node statuses changed; nothing without one.
+    void updateHyperMission(const HyperMission& mission);
+    // The first worker node "w-<slice + 1>" takes `status`; false when the mission has no
+    // such node (or no mission runs).
+    bool setWorkerNodeStatus(qint64 slice, const QString& status);
     // The queued job `jobID` carries out worker slice `slice` (from 0) of the mission.
     void registerWorkerJob(const QUuid& jobID, qint64 slice);
     bool isMissionJob(const QUuid& jobID) const { return m_activeMissionJobIDs.contains(jobID); }
@@ -54,6 +59,10 @@ public:
     // The planned army becomes the one that runs.
     void deployArmy(const DedeDaZezuzavCoordinator::Mission& mission) { m_armyMission = mission; }
     void endArmyMission() { m_armyMission.reset(); }
+    // The army's slot `slice` runs, or is done (the army's done count rises by one, never
+    // past its slots); false when no army runs or the slot does not exist.
+    bool markArmyWorkerRunning(qint64 slice);
+    bool markArmyWorkerComplete(qint64 slice);
     // The pending check after a stand-down that unloads the models once the engine is
     // idle; it goes with the engine, and a later stand-down's check replaces it.
     void holdArmyQuietCheck(std::shared_ptr<void> timer) { m_armyQuietCheck = std::move(timer); }
@@ -65,6 +74,7 @@ public:
     // ---- the saved mission run from its manifest ----
     // The scheduler of the saved mission, null when none is loaded.
     const MissionScheduler* manifestScheduler() const { return m_manifestScheduler.get(); }
+    MissionScheduler* manifestScheduler() { return m_manifestScheduler.get(); }
     void resumeManifest(std::shared_ptr<MissionScheduler> scheduler);
     // The agent job `agentJobID` carries out the mission job `manifestJobID`.
     void mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID);
@@ -83,14 +93,17 @@ public:
     const QString& manifestJobContext() const { return m_manifestJobContext; }
     void setManifestJobContext(const QString& context) { m_manifestJobContext = context; }
 
-    // ---- finished instant slices per mission worker job ----
-    void bumpInstantMicroSlices(const QUuid& jobID) { ++m_instantMicroSlices[jobID]; }
-    qint64 instantMicroSlices(const QUuid& jobID) const { return m_instantMicroSlices.value(jobID, 0); }
-
     // Forgets the worker mission, its jobs and slices, the manifest run and the queue's
-    // drain (Stop and the cancelling of background work). The army mission, the project
-    // folder and the slice counts are not touched.
+    // drain (Stop and the cancelling of background work). The army mission and the
+    // project folder are not touched.
     void dropMissionBookkeeping();
+    // The worker mission's jobs have all ended: its jobs, slices, plan, queue drain and
+    // project folder are let go, so that a new request can launch the next one. The army
+    // and the manifest run are not touched.
+    void releaseWorkerMission();
+    // The mission's jobs left the job list before it ended: only its jobs, slices and
+    // plan are let go.
+    void forgetWorkerMissionJobs();
 
 private:
     std::optional<HyperMission> m_hyperMission;
@@ -105,5 +118,4 @@ private:
     QHash<QString, bool> m_manifestHyperJobLink;
     bool m_manifestStepwise = false;
     QString m_manifestJobContext;
-    QHash<QUuid, qint64> m_instantMicroSlices;
 };

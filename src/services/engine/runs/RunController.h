@@ -11,6 +11,7 @@
 #include "models/AgentJob.h"
 #include "models/PlanOption.h"
 #include "services/jobs/JobProgressSnapshot.h"
+#include "services/jobs/MissionManifest.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/jobs/TaskOrchestrator.h"
 #include "services/jobs/TaskQueueIntent.h"
@@ -33,6 +34,14 @@ class AgentEngine;
 class CancelToken;
 class PlanChoiceResumer;
 struct DispatchedRunEnd;
+
+// How a concurrent agent task's pipeline ended: its text and whether it failed; a
+// cancelled pipeline is left to whoever cancelled it.
+struct ConcurrentPipelineEnd {
+    QString text;
+    bool failed = false;
+    bool cancelled = false;
+};
 
 // The runs of the engine: where a prepared request runs (the one foreground run, agent
 // tasks beside it, background jobs, the one queued prompt), their tokens and coroutines,
@@ -149,9 +158,11 @@ public:
     // Drops the jobs that have ended (done, failed or cancelled); queued and running
     // jobs keep their order.
     void clearDoneJobs();
-    // Completes a background job: status, result and finish time, its result in the
-    // chat, its task entry dropped and the busy state recomputed. Nothing for an unknown
-    // id or a job that already ended.
+    // Ends a background job: its worker node and army slot, a failed optional polish
+    // worker whose build succeeded turned into a partial success, the run statistics
+    // before the result, status, result and finish time, the result card, the queue
+    // refilled and a mission job handed to its mission. A job that already ended is
+    // never ended again; an unknown id only closes its worker node.
     void finishJob(const QUuid& id, const QString& result, bool failed);
     // Jobs that run in the background now.
     qint64 backgroundJobCount() const;
@@ -279,8 +290,29 @@ public:
     double stepTimeoutForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
     void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxS, const QString& model,
                             bool isBackground);
-    // Recomputes the worker counts of the progress bar from the job list.
+    // Recomputes the worker counts of the progress bar from the job list: a worker
+    // mission's counters, else the running tasks and the foreground run.
     void syncWorkerProgress();
+    // The counters of a planned worker mission (slices, nodes, coordinator bars).
+    void syncHyperWorkerProgress();
+    // The tool `tool` of job `jobID` (none: the foreground run) ended well: a file it made
+    // counts as an instant slice of the planned mission at once.
+    void bumpInstantMicroSlices(const QString& tool, const std::optional<QUuid>& jobID);
+
+    // ---- worker missions ----
+    // Releases the worker mission once every one of its jobs has ended: the army stands
+    // down and the bar closes with the workers done and failed.
+    void checkMissionComplete();
+    // The army's slot for worker `slice` runs, or is done; published and pushed to the
+    // cloud. Nothing without an army.
+    void markArmyWorkerRunning(qint64 slice);
+    void markArmyWorkerComplete(qint64 slice);
+    // The result of a mission job that needs no model: discovery of the project for an
+    // explore job, the approved blueprint for an architect job, a plain line otherwise.
+    QCoro::Task<QString> executeManifestLightJob(MissionJob missionJob, MissionManifest manifest, QString projectRoot);
+    // A background job of the saved mission ended: its mission job is recorded done or
+    // failed in the loaded manifest.
+    QCoro::Task<void> handleManifestJobFinished(QUuid agentJobID, bool failed, QString result, QString projectRoot);
 
     // ---- thinking session ----
     // Opens the live panel of a foreground request: resets the live state, reads the
@@ -301,9 +333,28 @@ private:
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
-    // One queued background job's run and its end.
-    QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot, ModelProfile profile,
+    // One started background job: the inference slot, the work and the clean-up.
+    QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
                                            std::shared_ptr<CancelToken> token);
+    // The job's work by its route: a concurrent task's pipeline, a light mission job, a
+    // tool plan, else the agent loop with its local fallbacks; ends the job unless it was
+    // cancelled.
+    QCoro::Task<void> runBackgroundJobRoutes(AgentJob job, QString context, QString projectRoot,
+                                             std::shared_ptr<CancelToken> token);
+    // The agent loop for a job, and the local answers tried when it fails.
+    QCoro::Task<void> runBackgroundJobLoop(AgentJob job, QString work, QString projectRoot, ModelProfile profile,
+                                           std::shared_ptr<CancelToken> token);
+    // The model the job runs with: its own profile, the fast preset when that was
+    // deleted, and a worker's slice model when Use All Models is on.
+    QCoro::Task<ModelProfile> backgroundJobProfile(AgentJob job);
+    // The clean-up at every end of a job's task: its entry, the busy flag, the counters,
+    // the queue refilled, the mission check and the status line.
+    void endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token);
+    // The body of an agent task the user started beside the foreground run.
+    QCoro::Task<ConcurrentPipelineEnd> runConcurrentPipeline(QUuid jobID, QString context, QString projectRoot,
+                                                             ModelProfile profile);
+    // The result card, activity, notice, status line and log of an ended job.
+    void announceJobComplete(const AgentJob& job, const QString& result, bool failed);
     // The to-do a command means: for a non-blank reference the first open or failed
     // to-do whose title contains it (none when no title does); without one the running,
     // else the next pending, else the first such to-do.

@@ -1,6 +1,6 @@
-// Work beside the foreground run: agent tasks started in multitask mode and background
-// jobs. Both are jobs in the engine's list with a token under the job's id, so Stop,
-// stopTask and the watchdogs reach them the same way.
+// The runner of background jobs: the start that marks a queued job running and
+// announces it, and the job's task, which waits for an inference slot, picks the model,
+// does the work by one of four routes and always ends with the same clean-up.
 
 #include "services/engine/runs/RunController.h"
 
@@ -8,129 +8,76 @@
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
-#include "platform/Text.h"
+#include "platform/RunBlocking.h"
+#include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalBuildReport.h"
+#include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/missions/ManifestLightJob.h"
 #include "services/engine/runs/DispatchedRun.h"
-#include "services/engine/runs/RunLimits.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
-#include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
+#include "services/jobs/MissionScheduler.h"
+#include "services/projects/ProjectReadiness.h"
+#include "services/resources/ResourceThrottleMonitor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
+#include "services/understanding/LocalIntentRouter.h"
 
 #include <QPointer>
 #include <algorithm>
 
 namespace {
 
-// The task list keeps this many rows; older ones drop off its end.
-constexpr qsizetype kBackgroundTaskRows = 48;
 // Past this many mission jobs the chat gets no start line per job.
 constexpr qsizetype kBackgroundChatStartLineMissionLimit = 24;
-// A code edit needs few steps whatever the mode.
-constexpr int kBackgroundCodeEditSteps = 16;
-// Background jobs that run at once; one while a worker mission holds the queue.
-constexpr int kBackgroundQueueSlots = 2;
+// How long a job waits for an inference slot before it runs anyway.
+constexpr double kBackgroundSlotWaitSeconds = 90;
+// Every eighth hyper worker tries a ready tool plan before its model.
+constexpr qint64 kBackgroundPlanFirstWorkerStride = 8;
 
-std::optional<QList<AgentJob>::const_iterator> backgroundFindJob(const QList<AgentJob>& jobs, const QUuid& id)
+const AgentJob* backgroundFindJob(const QList<AgentJob>& jobs, const QUuid& id)
 {
     const auto it = std::find_if(jobs.cbegin(), jobs.cend(), [&id](const AgentJob& job) { return job.id == id; });
-    if (it == jobs.cend())
-        return std::nullopt;
-    return it;
+    return it == jobs.cend() ? nullptr : &*it;
+}
+
+// A tool plan's text is a success only when it says so; its "❌ … incomplete" ends the
+// job failed.
+bool backgroundPlanFailed(const QString& text)
+{
+    return !text.startsWith(QStringLiteral("✅"));
+}
+
+// The answers a failed agent loop may still give from the disk: a build that already
+// succeeded, the readiness of the project, the tone generator's status. Reads files
+// only; runs on the pool.
+std::optional<QString> backgroundLocalAnswer(const QString& prompt, const QString& projectRoot)
+{
+    if (std::optional<QString> built = LocalBuildReport::localBuildSuccessMessage(prompt, projectRoot, 0))
+        return built;
+    const QString lower = prompt.toLower();
+    if (LocalIntentRouter::looksLikeProjectReadinessQuestion(lower))
+        return ProjectBuildStatus::readinessReply(ProjectBuildStatus::assess(prompt, projectRoot), false, std::nullopt);
+    return ProjectBuildStatus::legacyToneGeneratorReply(prompt, projectRoot, lower);
 }
 
 } // namespace
-
-void RunController::spawnConcurrentAgentTask(const QString& prompt, const QString& context,
-                                           const std::optional<QString>& projectRoot, AgentMode mode,
-                                           const ModelProfile& profile, const QList<ChatAttachment>& attachments,
-                                           RequestOrigin origin)
-{
-    const QString root = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
-    const ParsedUserJob parsed = ParsedUserJob::parse(prompt, root);
-    const QDateTime now = Clock::shared().now();
-
-    AgentJob job;
-    job.id = QUuid::createUuid();
-    job.title = parsed.workerDisplayTitle();
-    job.prompt = prompt;
-    job.mode = mode;
-    job.profileID = profile.id;
-    job.status = JobStatus::queued;
-    job.maxSteps = MasterTaskIntent::resolve(prompt, root).kind.tag == MasterTaskIntent::KindTag::codeEdit
-        ? kBackgroundCodeEditSteps
-        : RunLimits::backgroundJobStepCap(mode);
-    job.isBackground = true;
-    job.origin = origin;
-    job.createdAt = now;
-
-    ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::user, prompt);
-    message.attachments = attachments;
-    message.jobID = job.id;
-    QList<ChatMessage> messages = m_engine.live().messages();
-    messages.append(message);
-    m_engine.live().setMessages(messages);
-    QList<AgentJob> jobs = m_engine.live().jobs();
-    jobs.prepend(job);
-    m_engine.live().setJobs(jobs);
-    enforceQueueCap();
-
-    // The row counts as running from now on, while its job may still wait for a slot.
-    AgentTaskManager::ManagedTask row;
-    row.id = job.id;
-    row.jobID = job.id;
-    row.messageID = message.id;
-    row.title = job.title;
-    row.modelName = profile.name;
-    row.subStatus = parsed.initialWorkerSubStatus();
-    row.status = DerozuTaskRunStatus::running;
-    row.isForeground = false;
-    row.thinkingStartedAt = now;
-    row.thinkingExpanded = true;
-    row.prompt = prompt;
-    row.context = context;
-    row.projectRoot = root;
-    row.profileID = profile.id;
-    row.mode = mode;
-    row.parsedJob = parsed;
-    QList<AgentTaskManager::ManagedTask> rows = m_engine.taskManager().tasks();
-    rows.prepend(row);
-    if (rows.size() > kBackgroundTaskRows)
-        rows.resize(kBackgroundTaskRows);
-    m_engine.taskManager().setTasks(std::move(rows));
-    m_engine.taskManager().startHeartbeat(job.id);
-
-    m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
-    m_engine.activity().appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
-                                   + QStringLiteral(" — running in parallel"));
-    m_engine.live().setIsRunning(true);
-    m_engine.activity().syncWorkingTasks();
-    m_engine.runStatusLine().update();
-    m_engine.sessions().persistCurrentSession(root);
-
-    // Started at once; the queue's drain decides when a job starts once it exists.
-    startBackgroundJob(job, context, root);
-}
 
 void RunController::startBackgroundJob(const AgentJob& job, const QString& context,
                                      const std::optional<QString>& projectRoot)
 {
     if (!m_engine.registry())
         return;
-    const auto found = backgroundFindJob(m_engine.live().jobs(), job.id);
-    if (!found || (*found)->status != JobStatus::queued)
-        return;
-    const QList<ModelProfile> profiles = m_engine.registry()->profiles();
-    const auto profile = std::find_if(profiles.cbegin(), profiles.cend(),
-                                      [&job](const ModelProfile& candidate) { return candidate.id == job.profileID; });
-    // The profile was deleted while the job waited: it stays queued.
-    if (profile == profiles.cend())
+    const AgentJob* found = backgroundFindJob(m_engine.live().jobs(), job.id);
+    // A job that was cancelled, or started in the meantime, is left alone.
+    if (!found || found->status != JobStatus::queued)
         return;
     const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : ToolExecutor::defaultProjectsRoot();
 
     QList<AgentJob> jobs = m_engine.live().jobs();
-    AgentJob& record = jobs[*found - m_engine.live().jobs().cbegin()];
+    AgentJob& record = jobs[found - m_engine.live().jobs().constData()];
     record.status = JobStatus::running;
     record.startedAt = Clock::shared().now();
     const AgentJob started = record;
@@ -139,13 +86,20 @@ void RunController::startBackgroundJob(const AgentJob& job, const QString& conte
     syncWorkerProgress();
     m_engine.activity().syncWorkingTasks();
 
+    const std::optional<qint64> worker = m_engine.missions().hyperMission()
+        ? std::optional<qint64>(m_engine.missions().hyperWorkerJobMap().value(started.id, -1))
+        : std::nullopt;
+    if (worker && *worker >= 0) {
+        m_engine.activity().appendHyperLog(QStringLiteral("Started W") + QString::number(*worker + 1));
+        m_engine.missions().setWorkerNodeStatus(*worker, QStringLiteral("running"));
+        markArmyWorkerRunning(*worker);
+    }
+
     if (m_engine.missions().activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                              QStringLiteral("🔄 Background running: ") + started.title);
         row.jobID = started.id;
-        QList<ChatMessage> messages = m_engine.live().messages();
-        messages.append(row);
-        m_engine.live().setMessages(messages);
+        m_engine.live().appendMessage(row);
     }
     m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
     m_engine.runStatusLine().update();
@@ -156,86 +110,163 @@ void RunController::startBackgroundJob(const AgentJob& job, const QString& conte
     // A job with a task row is an agent task the user started beside the foreground run.
     const RunTaskKind kind =
         m_engine.taskManager().task(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
-    m_tasks.start(kind, started.id, token, runBackgroundJobTask(started, context, root, *profile, token));
+    m_tasks.start(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
 }
 
 QCoro::Task<void> RunController::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
+                                                    std::shared_ptr<CancelToken> token)
+{
+    const QPointer<AgentEngine> self(&m_engine);
+    // Held until the clean-up; its destructor gives it back on the ways out that never
+    // reach the release below (the engine gone while the job worked).
+    InferenceSlot slot = co_await ResourceThrottleMonitor::shared().takeInferenceSlot(QStringLiteral("background"),
+                                                                                      kBackgroundSlotWaitSeconds);
+    if (!self)
+        co_return;
+    // Cancelled while it waited: whoever cancelled it also ended its record.
+    if (!token->isCancelled())
+        co_await runBackgroundJobRoutes(job, context, projectRoot, token);
+    if (!self)
+        co_return;
+    endBackgroundJobTask(job.id, token);
+    slot.release();
+}
+
+QCoro::Task<void> RunController::runBackgroundJobRoutes(AgentJob job, QString context, QString projectRoot,
+                                                      std::shared_ptr<CancelToken> token)
+{
+    const QPointer<AgentEngine> self(&m_engine);
+    const ModelProfile profile = co_await backgroundJobProfile(job);
+    if (!self)
+        co_return;
+    const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt);
+
+    const MissionCoordinator& missions = m_engine.missions();
+    const bool missionJob = missions.isMissionJob(job.id);
+    const std::optional<qint64> worker = missions.hyperWorkerJobMap().contains(job.id)
+        ? std::optional<qint64>(missions.hyperWorkerJobMap().value(job.id))
+        : std::nullopt;
+    const bool concurrentTask = m_engine.taskManager().task(job.id).has_value();
+
+    if (concurrentTask && !missionJob && !worker) {
+        const ConcurrentPipelineEnd end = co_await runConcurrentPipeline(job.id, context, projectRoot, profile);
+        if (!self || end.cancelled || token->isCancelled())
+            co_return;
+        finishJob(job.id, end.text, end.failed);
+        m_engine.quietErrors().appendJobResultOrSilentError(end.text, job.id, projectRoot, end.failed);
+        co_return;
+    }
+
+    if (const MissionJob* light = missionJob ? missions.manifestJobFor(job.id) : nullptr;
+        light && ManifestLightJob::runsWithoutModel(light->ownerRole)) {
+        const QString text =
+            co_await executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
+        if (!self)
+            co_return;
+        finishJob(job.id, text, false);
+        co_return;
+    }
+
+    if (job.prompt.contains(QStringLiteral("YOUR ROLE: Scaffold")) || !missionJob
+        || (worker && *worker % kBackgroundPlanFirstWorkerStride == 0)) {
+        const std::optional<HyperMission>& mission = missions.hyperMission();
+        const QString basePrompt = missionJob && mission && !mission->prompt.isEmpty() ? mission->prompt : job.prompt;
+        const std::optional<QString> planned =
+            co_await m_engine.agentLoop().localPlans().executeLocalPlan(basePrompt, projectRoot, job.id, false);
+        if (!self)
+            co_return;
+        if (planned) {
+            finishJob(job.id, *planned, backgroundPlanFailed(*planned));
+            co_return;
+        }
+    }
+
+    co_await runBackgroundJobLoop(job, work, projectRoot, profile, token);
+}
+
+QCoro::Task<void> RunController::runBackgroundJobLoop(AgentJob job, QString work, QString projectRoot,
                                                     ModelProfile profile, std::shared_ptr<CancelToken> token)
 {
     const QPointer<AgentEngine> self(&m_engine);
-    // A job with a task row is an agent task the user started beside the foreground run.
-    const bool concurrentTask = m_engine.taskManager().task(job.id).has_value();
-    const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt);
-    const DispatchedRunEnd end =
-        co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
-    if (end.kind == DispatchedRunEnd::Kind::engineGone || !self)
+    const DispatchedRunEnd end = co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
+    if (!self || end.kind == DispatchedRunEnd::Kind::engineGone || end.kind == DispatchedRunEnd::Kind::cancelled
+        || token->isCancelled())
         co_return;
-
-    // Whoever cancelled the job also ended its row and its status.
-    if (end.kind != DispatchedRunEnd::Kind::cancelled && !token->isCancelled()) {
-        const bool failed = end.kind == DispatchedRunEnd::Kind::failed;
-        if (concurrentTask)
-            m_engine.taskManager().markDone(job.id, failed);
-        finishJob(job.id, failed ? QStringLiteral("Error: ") + end.text : end.text, failed);
+    if (end.kind == DispatchedRunEnd::Kind::answered) {
+        finishJob(job.id, end.text, false);
+        co_return;
     }
 
-    if (m_backgroundTasks.value(job.id) == token)
-        m_backgroundTasks.remove(job.id);
-    m_engine.live().setIsRunning(hasActiveAgentWork());
-    syncWorkerProgress();
-    m_engine.activity().syncWorkingTasks();
-    // The slot this job held goes to the next queued job.
-    if (const auto drain = m_engine.missions().queueDrainContext())
-        processQueue(drain->first, drain->second, true);
-    failStuckBackgroundJobs();
-    m_engine.runStatusLine().update();
+    // The loop failed: what this machine can still answer, before the error stands.
+    auto localAnswer = [prompt = job.prompt, projectRoot] { return backgroundLocalAnswer(prompt, projectRoot); };
+    const std::optional<QString> answered = co_await runBlocking(&m_engine, std::move(localAnswer));
+    if (!self || token->isCancelled())
+        co_return;
+    if (answered) {
+        finishJob(job.id, *answered, false);
+        co_return;
+    }
+    const std::optional<QString> planned =
+        co_await m_engine.agentLoop().localPlans().executeLocalPlan(job.prompt, projectRoot, job.id, false);
+    if (!self || token->isCancelled())
+        co_return;
+    if (planned)
+        finishJob(job.id, *planned, backgroundPlanFailed(*planned));
+    else
+        finishJob(job.id, QStringLiteral("Error: ") + end.text, true);
 }
 
-void RunController::enforceQueueCap()
+QCoro::Task<ModelProfile> RunController::backgroundJobProfile(AgentJob job)
 {
+    const QPointer<AgentEngine> self(&m_engine);
+    ModelRegistry* registry = m_engine.registry();
+    ModelProfile profile = ModelProfile::composerFast();
+    const QList<ModelProfile> profiles = registry ? registry->profiles() : QList<ModelProfile>();
+    const auto own = std::find_if(profiles.cbegin(), profiles.cend(),
+                                  [&job](const ModelProfile& candidate) { return candidate.id == job.profileID; });
+    if (own != profiles.cend()) {
+        profile = *own;
+    } else if (registry) {
+        // The job's profile was deleted: it runs with the fast preset rather than wait.
+        const QPointer<ModelRegistry> guard(registry);
+        profile = co_await registry->resolvedProfile(ModelProfile::composerFast());
+        if (!self || !guard)
+            co_return profile;
+    }
+
+    const MissionCoordinator& missions = m_engine.missions();
+    const std::optional<HyperMission>& mission = missions.hyperMission();
+    if (!StudioPreferences::shared().useAllModelsEnabled() || !missions.hyperWorkerJobMap().contains(job.id) || !mission)
+        co_return profile;
+    const qint64 worker = missions.hyperWorkerJobMap().value(job.id);
+    if (worker < 0 || worker >= mission->workerPrompts.size())
+        co_return profile;
+    const QString slicePrompt = mission->workerPrompts.at(worker);
+    // The per-slice model choice comes with the model assignment of worker armies; until
+    // then every slice keeps the job's own model, and the record names it.
+    const ModelProfile assigned = profile;
     QList<AgentJob> jobs = m_engine.live().jobs();
-    int queued = 0;
-    bool cancelled = false;
-    // Newest first: the oldest queued jobs beyond the cap are the ones dropped.
-    for (AgentJob& job : jobs) {
-        if (job.status != JobStatus::queued)
-            continue;
-        if (++queued > RunLimits::kQueuedJobCap) {
-            job.status = JobStatus::cancelled;
-            cancelled = true;
+    for (AgentJob& record : jobs) {
+        if (record.id == job.id) {
+            record.prompt = WorkerSlicePlan::assignedModelHeader(assigned, slicePrompt);
+            m_engine.live().setJobs(jobs);
+            break;
         }
     }
-    if (!cancelled)
-        return;
-    m_engine.live().setJobs(jobs);
-    StudioLog::info(QStringLiteral("Queue cap — cancelled excess queued jobs"));
+    co_return assigned;
 }
 
-void RunController::processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots)
+void RunController::endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token)
 {
-    // Only the launches and the runner's own clean-up drain past a run in
-    // "after current" mode.
-    if (!useAllSlots && StudioPreferences::shared().queueMode() != QueueSendMode::multitask)
-        return;
-    m_engine.missions().setQueueDrainContext(context, projectRoot);
-
-    const auto running = std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), [](const AgentJob& job) {
-        return job.status == JobStatus::running && job.isBackground;
-    });
-    // A worker mission gets one slot so its workers do not starve the models.
-    const int capacity = m_engine.missions().holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
-    qsizetype free = capacity - running - (m_foregroundBusy && !useAllSlots ? 1 : 0);
-
-    // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
-    // handed over uses its slot even when the runner declines to start it.
-    const QList<AgentJob> snapshot = m_engine.live().jobs();
-    for (const AgentJob& job : snapshot) {
-        if (job.status != JobStatus::queued)
-            continue;
-        if (free <= 0)
-            break;
-        --free;
-        startBackgroundJob(job, context, projectRoot);
-    }
+    if (m_backgroundTasks.value(jobID) == token)
+        m_backgroundTasks.remove(jobID);
+    m_engine.live().setIsRunning(hasActiveAgentWork());
     syncWorkerProgress();
+    if (const auto drain = m_engine.missions().queueDrainContext()) {
+        const MissionCoordinator::QueueDrainContext refill = *drain;
+        failStuckBackgroundJobs();
+        processQueue(refill.first, refill.second, true);
+    }
+    checkMissionComplete();
+    m_engine.runStatusLine().update();
 }

@@ -75,23 +75,3 @@ void RunController::reportStepProgress(const std::optional<QUuid>& jobID, int st
     m_engine.live().setStatusLine(isBackground ? percent + QStringLiteral(" Background step ") + counter + QStringLiteral("…")
                                : percent + QStringLiteral(" Step ") + counter + QStringLiteral(" — running tools…"));
 }
-
-void RunController::syncWorkerProgress()
-{
-    JobProgressSnapshot progress = m_engine.live().jobProgress();
-    progress.activeWorkers = 0;
-    progress.queuedWorkers = 0;
-    progress.completedWorkers = 0;
-    for (const AgentJob& job : m_engine.live().jobs()) {
-        if (!m_engine.missions().isMissionJob(job.id))
-            continue;
-        if (job.status == JobStatus::running)
-            ++progress.activeWorkers;
-        else if (job.status == JobStatus::queued)
-            ++progress.queuedWorkers;
-        else if (job.status == JobStatus::done)
-            ++progress.completedWorkers;
-    }
-    progress.maxWorkers = std::max(1, StudioPreferences::shared().workerCount());
-    m_engine.live().setJobProgress(progress);
-}

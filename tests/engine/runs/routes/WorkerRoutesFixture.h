@@ -63,7 +63,9 @@ protected:
     {
         // No job may outlive the test's server and registry.
         engine->stop();
-        processEventsUntil([this] { return engine->runs().backgroundTokens().isEmpty(); });
+        processEventsUntil([this] {
+            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+        });
         AgentToolFixture::TearDown();
         StudioPreferences& preferences = StudioPreferences::shared();
         preferences.setQueueMode(saved.queueMode);

@@ -301,7 +301,8 @@ TEST_F(WorkerRoutesTest, ArmyDeploysOnlyWhenEveryConditionHolds)
          false},
         {"skip-army request", [](ForegroundRun& r) { r.skipArmy = true; }, false},
         {"army disabled", [](ForegroundRun&) { StudioPreferences::shared().setHyperArmyEnabled(false); }, false},
-        {"one worker", [](ForegroundRun&) { StudioPreferences::shared().setWorkerCount(1); }, false},
+        // A request always gets at least two workers, whatever the preference.
+        {"one worker preferred", [](ForegroundRun&) { StudioPreferences::shared().setWorkerCount(1); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,114 @@
+// How a background job ends: its worker bookkeeping, a partial success, the run
+// statistics, its final record, the announcement, the queue refilled and the hand-off of
+// a mission job to its mission.
+
+#include "services/engine/runs/RunController.h"
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/CancelToken.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/LocalBuildSupport.h"
+#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectBuildStatus.h"
+
+#include <algorithm>
+
+namespace {
+
+// The terminal log keeps this much of a result card's body.
+constexpr qsizetype kJobLogBodyCharacters = 500;
+
+const QString kJobPartialSuccessPrefix =
+    QStringLiteral("⚠️ **Partial success** — build succeeded; AI polish skipped (Ollama busy).\n\n");
+const QString kJobCardRule = QStringLiteral("\n─────────────────\n");
+
+} // namespace
+
+void RunController::finishJob(const QUuid& id, const QString& result, bool failed)
+{
+    const QList<AgentJob>& current = m_engine.live().jobs();
+    const auto found = std::find_if(current.cbegin(), current.cend(), [&id](const AgentJob& job) { return job.id == id; });
+    // A job that Stop, a watchdog or its own run already ended keeps that ending: no second
+    // card, army mark or refill when its task's late result comes in.
+    if (found != current.cend() && !found->isActive())
+        return;
+
+    if (m_engine.missions().hyperMission() && m_engine.missions().hyperWorkerJobMap().contains(id)) {
+        const qint64 worker = m_engine.missions().hyperWorkerJobMap().value(id);
+        m_engine.activity().appendHyperLog((failed ? QStringLiteral("Failed W") : QStringLiteral("Done W"))
+                                           + QString::number(worker + 1));
+        m_engine.missions().setWorkerNodeStatus(worker, failed ? QStringLiteral("failed") : QStringLiteral("done"));
+        if (m_engine.missions().armyMission())
+            markArmyWorkerComplete(worker);
+    }
+    if (found == current.cend())
+        return;
+
+    QString text = result;
+    const std::optional<QString> polishRoot = m_engine.missions().hyperProjectRoot()
+        ? m_engine.missions().hyperProjectRoot()
+        : (m_engine.missions().queueDrainContext() ? m_engine.missions().queueDrainContext()->second : std::nullopt);
+    if (failed && polishRoot && m_engine.agentLoop().buildSupport().isOptionalPolishWorker(id)
+        && ProjectBuildStatus::findBuiltApp(WorkspaceBoundaryGuard::normalizeWorkspacePath(*polishRoot))) {
+        text = kJobPartialSuccessPrefix + text;
+        failed = false;
+    }
+    const AgentSessionStats& stats = m_sessionStats;
+    if (stats.filesRead + stats.filesEdited + stats.filesWritten > 0 || stats.searches > 0 || stats.terminalRuns > 0) {
+        text = stats.summaryLine() + QStringLiteral("\n\n") + text;
+        m_engine.activity().appendLog(QStringLiteral("📊 ") + stats.summaryLine());
+    }
+
+    QList<AgentJob> jobs = current;
+    AgentJob& record = jobs[found - current.cbegin()];
+    record.status = failed ? JobStatus::failed : JobStatus::done;
+    record.result = text;
+    record.finishedAt = Clock::shared().now();
+    const AgentJob ended = record;
+    m_engine.live().setJobs(jobs);
+
+    // Ended from outside (the stall check) while its task still runs: its model call and
+    // child stop too.
+    if (const std::shared_ptr<CancelToken> token = m_backgroundTasks.take(id))
+        token->cancel();
+
+    m_engine.activity().syncWorkingTasks();
+    announceJobComplete(ended, text, failed);
+    if (const auto drain = m_engine.missions().queueDrainContext()) {
+        const MissionCoordinator::QueueDrainContext refill = *drain;
+        failStuckBackgroundJobs();
+        processQueue(refill.first, refill.second, true);
+    }
+
+    // The refill may have changed the drain context: the mission's folder is read after it.
+    const std::optional<QString> drainRoot =
+        m_engine.missions().queueDrainContext() ? m_engine.missions().queueDrainContext()->second : std::nullopt;
+    const std::optional<QString> manifestRoot = drainRoot ? drainRoot : m_engine.missions().hyperProjectRoot();
+    if (!manifestRoot || !m_engine.missions().isManifestAgentJob(id))
+        return;
+    m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                  handleManifestJobFinished(id, failed, text, *manifestRoot));
+}
+
+void RunController::announceJobComplete(const AgentJob& job, const QString& result, bool failed)
+{
+    const QString header = (failed ? QStringLiteral("❌ BACKGROUND JOB FAILED: ") : QStringLiteral("✅ BACKGROUND JOB COMPLETE: "))
+        + job.title;
+    const QString body = !result.isEmpty() ? result
+        : failed                           ? QStringLiteral("See terminal log.")
+                                           : QStringLiteral("Finished with no text output.");
+    ChatMessage card = ChatMessageFactory::newChatMessage(ChatMessageRole::jobComplete, header + kJobCardRule + body);
+    card.jobID = job.id;
+    m_engine.live().appendMessage(card);
+
+    m_engine.activity().logActivity(failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
+                                    failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
+    notifyCompleteIfNeeded(job.title);
+    m_engine.live().setStatusLine(failed ? QStringLiteral("❌ Job failed: ") + job.title
+                                         : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
+    m_engine.activity().appendLog(header + QLatin1Char('\n') + Text::prefix(body, kJobLogBodyCharacters));
+}

@@ -1,0 +1,125 @@
+// The worker mission's side of background jobs: the army's slot marks as workers start
+// and end, the jobs of a saved mission that need no model, a mission job handed back to
+// its mission, and the release of a worker mission once its last job has ended.
+
+#include "services/engine/runs/RunController.h"
+
+#include "services/engine/AgentEngine.h"
+
+#include "platform/RunBlocking.h"
+#include "services/engine/DedeDaZezuzavStandDown.h"
+#include "services/engine/missions/ManifestLightJob.h"
+#include "services/jobs/BlueprintPlanner.h"
+#include "services/jobs/MissionScheduler.h"
+
+#include <QPointer>
+
+namespace {
+
+// "4 done, 1 failed": the failed part only when a worker failed.
+QString missionEndCounts(int done, int failed, const QString& doneWord)
+{
+    QString text = QString::number(done) + doneWord;
+    if (failed > 0)
+        text += QStringLiteral(", ") + QString::number(failed) + QStringLiteral(" failed");
+    return text;
+}
+
+} // namespace
+
+void RunController::markArmyWorkerRunning(qint64 slice)
+{
+    if (!m_engine.missions().markArmyWorkerRunning(slice))
+        return;
+    if (m_engine.hostServices())
+        m_engine.hostServices()->schedulePush();
+}
+
+void RunController::markArmyWorkerComplete(qint64 slice)
+{
+    if (!m_engine.missions().markArmyWorkerComplete(slice))
+        return;
+    if (m_engine.hostServices())
+        m_engine.hostServices()->schedulePush();
+}
+
+void RunController::checkMissionComplete()
+{
+    MissionCoordinator& missions = m_engine.missions();
+    // A saved mission's run ends through its own manifest; it is not released here.
+    if (missions.manifestScheduler() || missions.activeMissionJobIDs().isEmpty())
+        return;
+
+    int done = 0;
+    int failed = 0;
+    bool found = false;
+    for (const AgentJob& job : m_engine.live().jobs()) {
+        if (!missions.isMissionJob(job.id))
+            continue;
+        found = true;
+        if (job.isActive())
+            return;
+        done += job.status == JobStatus::done ? 1 : 0;
+        failed += job.status == JobStatus::failed ? 1 : 0;
+    }
+    // Its ended jobs were already cleared from the list.
+    if (!found) {
+        missions.forgetWorkerMissionJobs();
+        return;
+    }
+
+    missions.releaseWorkerMission();
+    JobProgressSnapshot progress = m_engine.live().jobProgress();
+    progress.hyperModeActive = false;
+    m_engine.live().setJobProgress(progress);
+    if (missions.armyMission())
+        DedeDaZezuzavCoordinator::standDown(m_engine, missionEndCounts(done, failed, QStringLiteral(" done")));
+    // The build check after a worker army comes with its verification; until then the
+    // bar closes on the workers' count.
+    m_engine.progress().apply(1.0, QStringLiteral("Complete"),
+                              missionEndCounts(done, failed, QStringLiteral(" workers done")),
+                              m_engine.live().jobProgress().modelName);
+}
+
+QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJob, MissionManifest manifest,
+                                                          QString projectRoot)
+{
+    switch (missionJob.ownerRole) {
+    case MissionRole::explore: {
+        m_engine.activity().appendThought(
+            QStringLiteral("Manifest ") + missionJob.id + QStringLiteral(": read-only discovery (no AI)"),
+            AgentThoughtPhase::tool);
+        auto discover = [projectRoot] { return BlueprintPlanner::discoverProject(projectRoot); };
+        const QString notes = co_await runBlocking(&m_engine, std::move(discover));
+        co_return ManifestLightJob::discoveryResult(missionJob.id, notes);
+    }
+    case MissionRole::architect:
+        m_engine.activity().appendThought(
+            QStringLiteral("Manifest ") + missionJob.id + QStringLiteral(": architecture from approved blueprint"),
+            AgentThoughtPhase::plan);
+        co_return ManifestLightJob::architectureResult(missionJob, manifest);
+    case MissionRole::implement:
+    case MissionRole::test:
+    case MissionRole::review:
+    case MissionRole::deploy:
+        break;
+    }
+    co_return ManifestLightJob::plainResult(missionJob.id);
+}
+
+QCoro::Task<void> RunController::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
+                                                         QString projectRoot)
+{
+    Q_UNUSED(result)
+    Q_UNUSED(projectRoot)
+    MissionCoordinator& missions = m_engine.missions();
+    const auto mapped = missions.manifestAgentJobMap().constFind(agentJobID);
+    MissionScheduler* scheduler = missions.manifestScheduler();
+    if (!scheduler || mapped == missions.manifestAgentJobMap().cend())
+        co_return;
+    // The verification, the save and the dispatch of the next jobs come with the mission
+    // flows; the loaded manifest already knows how the job ended.
+    scheduler->setJobStatus(*mapped, failed ? MissionJobStatus::failed : MissionJobStatus::done);
+    m_engine.activity().appendHyperLog(QStringLiteral("Manifest job ") + *mapped
+                                       + (failed ? QStringLiteral(" failed") : QStringLiteral(" done")));
+}

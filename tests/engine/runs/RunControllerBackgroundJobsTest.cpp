@@ -1,0 +1,412 @@
+#include "engine/runs/routes/WorkerRoutesFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/PlatformPaths.h"
+#include "services/engine/missions/ManifestLightJob.h"
+#include "services/jobs/MissionScheduler.h"
+#include "services/resources/ResourceThrottleMonitor.h"
+
+#include <QDir>
+
+namespace {
+
+// Background jobs from the start to the end: the route each takes, how it ends, the
+// card it leaves, the counters of a worker mission and the mission's release.
+class RunControllerBackgroundJobsTest : public WorkerRoutesFixture {
+protected:
+    AgentJob makeJob(const QString& prompt, const QString& title = QString())
+    {
+        AgentJob job;
+        job.id = QUuid::createUuid();
+        job.title = title.isEmpty() ? prompt : title;
+        job.prompt = prompt;
+        job.profileID = profile.id;
+        job.status = JobStatus::queued;
+        job.maxSteps = 4;
+        job.isBackground = true;
+        job.createdAt = Clock::shared().now();
+        return job;
+    }
+
+    // Puts the job at the front of the list and starts it, as the drain does.
+    QUuid start(const AgentJob& job, const QString& context = QString())
+    {
+        QList<AgentJob> jobs = engine->live().jobs();
+        jobs.prepend(job);
+        engine->live().setJobs(jobs);
+        engine->runs().startBackgroundJob(job, context, projects);
+        return job.id;
+    }
+
+    const AgentJob* jobOf(const QUuid& id) const
+    {
+        for (const AgentJob& job : engine->live().jobs()) {
+            if (job.id == id)
+                return &job;
+        }
+        return nullptr;
+    }
+
+    bool ended(const QUuid& id) const
+    {
+        const AgentJob* job = jobOf(id);
+        return job && !job->isActive() && engine->runs().runningTasks().isEmpty();
+    }
+
+    QStringList cards() const
+    {
+        QStringList texts;
+        for (const ChatMessage& row : rowsOf(ChatMessageRole::jobComplete))
+            texts.append(row.text);
+        return texts;
+    }
+
+    // A planned worker mission of `workers` slices whose jobs are queued (not started).
+    QList<QUuid> planMission(int workers, const QString& root = QString(), const QString& role = "Models")
+    {
+        QStringList prompts;
+        for (int i = 0; i < workers; ++i)
+            prompts.append("YOUR ROLE: " + role + "\nslice " + QString::number(i));
+        engine->missions().startWorkerMission("mission goal", prompts, "ctx",
+                                              root.isEmpty() ? std::nullopt : std::optional<QString>(root));
+        if (!root.isEmpty())
+            engine->missions().setHyperProjectRoot(root);
+        QList<QUuid> ids;
+        QList<AgentJob> jobs;
+        for (int i = 0; i < workers; ++i) {
+            AgentJob job = makeJob("slice " + QString::number(i));
+            jobs.prepend(job);
+            engine->missions().registerWorkerJob(job.id, i);
+            ids.append(job.id);
+        }
+        engine->live().setJobs(jobs);
+        return ids;
+    }
+
+    void setStatuses(const QList<QUuid>& ids, const QList<JobStatus>& statuses)
+    {
+        QList<AgentJob> jobs = engine->live().jobs();
+        for (AgentJob& job : jobs) {
+            const qsizetype at = ids.indexOf(job.id);
+            if (at >= 0)
+                job.status = statuses.at(at);
+        }
+        engine->live().setJobs(jobs);
+    }
+};
+
+TEST_F(RunControllerBackgroundJobsTest, WorkerLimitTakesThePreferenceUpToSevenAndTheRequestsOwnRuleForAPrompt)
+{
+    struct Case {
+        int preference;
+        const char* prompt;
+        int limit;
+    };
+    const Case cases[] = {{1, "", 1}, {7, "", 7}, {12, "", 7}, {1, "build a todo app", 2}};
+    for (const Case& c : cases) {
+        StudioPreferences::shared().setWorkerCount(c.preference);
+        EXPECT_EQ(engine->runs().workerLimit(AgentMode::fast, c.prompt), c.limit) << c.preference << c.prompt;
+    }
+    StudioPreferences::shared().setWorkerCount(12);
+    EXPECT_GE(engine->runs().workerLimit(AgentMode::fast, "build a chess engine with tests"), 2);
+}
+
+TEST_F(RunControllerBackgroundJobsTest, AJobOutsideAMissionTriesAToolPlanFirstAndAFailedPlanEndsItFailed)
+{
+    bindModel();
+    model.alwaysText("Indexed 3 files.");
+    localAnswers["tidy the readme"] = "✅ Readme tidied.";
+    localAnswers["index the docs"] = "❌ Index incomplete";
+
+    const QUuid tidy = start(makeJob("tidy the readme"));
+    ASSERT_TRUE(processEventsUntil([&] { return ended(tidy); }));
+    EXPECT_EQ(jobOf(tidy)->status, JobStatus::done);
+    EXPECT_EQ(jobOf(tidy)->result, "✅ Readme tidied.");
+
+    const QUuid index = start(makeJob("index the docs"));
+    ASSERT_TRUE(processEventsUntil([&] { return ended(index); }));
+    EXPECT_EQ(jobOf(index)->status, JobStatus::failed);
+    EXPECT_TRUE(model.conversations().isEmpty());
+
+    // Without a plan the job goes on to the model.
+    const QUuid other = start(makeJob("index the assets folder"));
+    ASSERT_TRUE(processEventsUntil([&] { return ended(other); }));
+    EXPECT_EQ(jobOf(other)->result, "Indexed 3 files.");
+    EXPECT_EQ(planAsked, (QStringList{"tidy the readme", "index the docs", "index the assets folder"}));
+    EXPECT_EQ(cards(), (QStringList{"✅ BACKGROUND JOB COMPLETE: tidy the readme\n─────────────────\n✅ Readme tidied.",
+                                    "❌ BACKGROUND JOB FAILED: index the docs\n─────────────────\n❌ Index incomplete",
+                                    "✅ BACKGROUND JOB COMPLETE: index the assets folder\n─────────────────\nIndexed 3 files."}));
+    // The clean-up's status line follows the job's own once nothing runs any more.
+    EXPECT_EQ(engine->live().statusLine(), "Done — press ↩ to send next task");
+    EXPECT_FALSE(engine->live().isRunning());
+}
+
+TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRoleTryAPlanBeforeTheModel)
+{
+    bindModel();
+    model.alwaysText("Slice done.");
+    const QList<QUuid> ids = planMission(10);
+    localAnswers["mission goal"] = "✅ Planned locally.";
+    // The others are out of the way: an ended job's refill starts nothing else.
+    setStatuses(ids.mid(0, 8), QList<JobStatus>(8, JobStatus::cancelled));
+    // Worker 8 (index 8) plans with the mission's own prompt; worker 9 goes to its model.
+    AgentJob eighth = *jobOf(ids[8]);
+    AgentJob ninth = *jobOf(ids[9]);
+    engine->runs().startBackgroundJob(eighth, QString(), projects);
+    engine->runs().startBackgroundJob(ninth, QString(), projects);
+    ASSERT_TRUE(processEventsUntil([&] { return !jobOf(ids[8])->isActive() && !jobOf(ids[9])->isActive(); }));
+    EXPECT_EQ(jobOf(ids[8])->result, "✅ Planned locally.");
+    EXPECT_EQ(jobOf(ids[9])->result, "Slice done.");
+    EXPECT_EQ(planAsked, QStringList{"mission goal"});
+    EXPECT_EQ(engine->live().hyperMissionLog().filter("Started W"), (QStringList{"Started W9", "Started W10"}));
+    EXPECT_TRUE(engine->live().hyperMissionLog().contains("Done W9"));
+    EXPECT_TRUE(engine->live().hyperMissionLog().contains("Done W10"));
+}
+
+TEST_F(RunControllerBackgroundJobsTest, ExploreAndArchitectJobsOfASavedMissionEndWithoutAModel)
+{
+    bindModel();
+    MissionManifest manifest;
+    manifest.status = "running";
+    manifest.blueprintSummary = "Three screens and a store.";
+    manifest.jobs = {{"explore-1", MissionRole::explore}, {"arch-1", MissionRole::architect}};
+    engine->missions().resumeManifest(std::make_shared<MissionScheduler>(manifest));
+    QDir().mkpath(projects + "/Shop");
+
+    const QList<QUuid> ids = planMission(2, projects + "/Shop");
+    engine->missions().mapAgentJobToManifestJob(ids[0], "explore-1");
+    engine->missions().mapAgentJobToManifestJob(ids[1], "arch-1");
+    for (const QUuid& id : ids) {
+        const AgentJob job = *jobOf(id);
+        engine->runs().startBackgroundJob(job, QString(), projects + "/Shop");
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !jobOf(ids[0])->isActive() && !jobOf(ids[1])->isActive(); }));
+    EXPECT_TRUE(jobOf(ids[0])->result->startsWith("✅ **explore-1** — Discovery complete (read-only)\n\n"));
+    EXPECT_EQ(jobOf(ids[1])->result,
+              "✅ **arch-1** — Architecture & plan (from approved blueprint)\n\nThree screens and a store.");
+    EXPECT_TRUE(model.conversations().isEmpty());
+    // Each ended job is recorded in the loaded manifest.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QList<MissionJob>& jobs = engine->missions().manifestScheduler()->manifest().jobs;
+        return jobs[0].status == MissionJobStatus::done && jobs[1].status == MissionJobStatus::done;
+    }));
+}
+
+TEST(ManifestLightJobTest, ArchitectConfirmsThePromptOrCutsTheBlueprint)
+{
+    MissionJob architect{"arch-1", MissionRole::architect};
+    architect.prompt = QString(500, QLatin1Char('p'));
+    MissionManifest manifest;
+    EXPECT_EQ(ManifestLightJob::architectureResult(architect, manifest),
+              "✅ **arch-1** — Architecture & plan (from approved blueprint)\n\nArchitecture confirmed for: "
+                  + QString(200, QLatin1Char('p')));
+    // The cut counts characters as the user sees them: a flag is one.
+    manifest.blueprintSummary = QString(5999, QLatin1Char('b')) + "🇩🇪" + "tail";
+    EXPECT_TRUE(ManifestLightJob::architectureResult(architect, manifest).endsWith(QString("b") + "🇩🇪"));
+    EXPECT_EQ(ManifestLightJob::plainResult("impl-2"), "Job impl-2 complete.");
+    EXPECT_TRUE(ManifestLightJob::runsWithoutModel(MissionRole::explore));
+    EXPECT_FALSE(ManifestLightJob::runsWithoutModel(MissionRole::implement));
+}
+
+TEST_F(RunControllerBackgroundJobsTest, AJobWhoseProfileWasDeletedStartsWithTheFastPreset)
+{
+    bindModel();
+    model.alwaysText("Ran anyway.");
+    AgentJob job = makeJob("index the assets folder");
+    job.profileID = QUuid::createUuid();
+    const QUuid id = start(job);
+    EXPECT_EQ(jobOf(id)->status, JobStatus::running);
+    ASSERT_TRUE(processEventsUntil([&] { return ended(id); }));
+    EXPECT_EQ(jobOf(id)->status, JobStatus::done);
+}
+
+TEST_F(RunControllerBackgroundJobsTest, AJobTimedOutByTheStallCheckEndsOnceAndGivesItsSlotBack)
+{
+    bindModel();
+    model.replyTextHeld("Too late.");
+    const int inFlightBefore = ResourceThrottleMonitor::shared().inFlightInference();
+    const QUuid id = start(makeJob("index the assets folder"));
+    ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
+
+    // Started long ago: past any worker limit.
+    QList<AgentJob> jobs = engine->live().jobs();
+    jobs.first().startedAt = Clock::shared().now().addSecs(-3600);
+    engine->live().setJobs(jobs);
+    engine->runs().failStuckBackgroundJobs();
+    EXPECT_EQ(jobOf(id)->status, JobStatus::failed);
+
+    model.http().releaseHeld();
+    ASSERT_TRUE(processEventsUntil([&] { return engine->runs().runningTasks().isEmpty(); }));
+    EXPECT_EQ(cards().size(), 1);
+    EXPECT_TRUE(cards().first().startsWith("❌ BACKGROUND JOB FAILED: index the assets folder"));
+    EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), inFlightBefore);
+    EXPECT_FALSE(engine->live().isRunning());
+}
+
+TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatusAndNeverEndsAJobTwice)
+{
+    struct Case {
+        const char* result;
+        bool failed;
+        const char* card;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"", false, "✅ BACKGROUND JOB COMPLETE: Job\n─────────────────\nFinished with no text output.",
+         "✅ Job done: Job — ↩ for next task"},
+        {"", true, "❌ BACKGROUND JOB FAILED: Job\n─────────────────\nSee terminal log.", "❌ Job failed: Job"},
+    };
+    for (const Case& c : cases) {
+        engine->live().setMessages({});
+        AgentJob job = makeJob("p", "Job");
+        job.status = JobStatus::running;
+        engine->live().setJobs({job});
+        engine->runs().finishJob(job.id, c.result, c.failed);
+        EXPECT_EQ(cards(), QStringList{c.card});
+        EXPECT_EQ(engine->live().statusLine(), c.status);
+        // Ended already: a late second end changes nothing.
+        engine->runs().finishJob(job.id, "again", !c.failed);
+        EXPECT_EQ(cards().size(), 1);
+        EXPECT_EQ(jobOf(job.id)->result, c.result);
+    }
+
+    // The run's statistics stand before the result; the log keeps 500 characters.
+    AgentSessionStats stats;
+    stats.filesWritten = 2;
+    stats.terminalRuns = 1;
+    engine->runs().setSessionStats(stats);
+    AgentJob job = makeJob("p", "Stats");
+    job.status = JobStatus::running;
+    engine->live().setJobs({job});
+    const QString longResult = QString(600, QLatin1Char('r'));
+    engine->runs().finishJob(job.id, longResult, false);
+    EXPECT_EQ(jobOf(job.id)->result, stats.summaryLine() + "\n\n" + longResult);
+    EXPECT_TRUE(engine->live().terminalLog().contains("📊 " + stats.summaryLine()));
+    EXPECT_TRUE(engine->live().terminalLog().contains(
+        "✅ BACKGROUND JOB COMPLETE: Stats\n" + (stats.summaryLine() + "\n\n" + longResult).left(500)));
+}
+
+TEST_F(RunControllerBackgroundJobsTest, AFailedPolishWorkerWhoseBuildSucceededIsAPartialSuccess)
+{
+    const QString root = projects + "/Shop";
+    QDir().mkpath(PlatformPaths::home() + "/Library/Developer/Xcode/DerivedData/Shop-abc/Build/Products/Debug/Shop.app");
+    const QList<QUuid> ids = planMission(1, root, "Polish");
+    setStatuses(ids, {JobStatus::running});
+
+    engine->runs().finishJob(ids[0], "503 busy", true);
+
+    EXPECT_EQ(jobOf(ids[0])->status, JobStatus::done);
+    EXPECT_EQ(jobOf(ids[0])->result,
+              "⚠️ **Partial success** — build succeeded; AI polish skipped (Ollama busy).\n\n503 busy");
+    EXPECT_TRUE(cards().first().startsWith("✅ BACKGROUND JOB COMPLETE: "));
+    // The worker's own end is logged as it came in.
+    EXPECT_TRUE(engine->live().hyperMissionLog().contains("Failed W1"));
+}
+
+TEST_F(RunControllerBackgroundJobsTest, PlannedMissionCountersFollowTheJobsAndInstantSlicesStayCapped)
+{
+    const QList<QUuid> ids = planMission(10);
+    using S = JobStatus;
+    setStatuses(ids, {S::done, S::done, S::done, S::failed, S::running, S::running, S::queued, S::queued, S::queued,
+                      S::queued});
+    engine->runs().syncWorkerProgress();
+    const JobProgressSnapshot& progress = engine->live().jobProgress();
+    EXPECT_EQ(progress.completedWorkers, 4);
+    EXPECT_EQ(progress.activeWorkers, 2);
+    EXPECT_EQ(progress.queuedWorkers, 4);
+    EXPECT_EQ(progress.maxWorkers, 10);
+    EXPECT_DOUBLE_EQ(progress.fraction, 0.12 + 0.86 * 0.4);
+    EXPECT_EQ(progress.phase, "Ruvev Odiz");
+    EXPECT_EQ(progress.detail, "4/10 workers done · 2 running · 4 queued · 2 AI at once");
+    EXPECT_EQ(progress.activeNodeIndex, 1);
+    EXPECT_EQ(progress.nodeCount, 12);
+
+    // A file written counts at once; a read does not; the total is never passed.
+    engine->runs().bumpInstantMicroSlices("read_file", ids[4]);
+    EXPECT_EQ(engine->missions().hyperMission()->instantMicroCompleted, 0);
+    for (int i = 0; i < 9; ++i)
+        engine->runs().bumpInstantMicroSlices("write_file", ids[4]);
+    EXPECT_EQ(engine->missions().hyperMission()->instantMicroCompleted, 6);
+    EXPECT_EQ(engine->live().jobProgress().logicalSlicesDone, 10);
+    EXPECT_TRUE(engine->live().hyperMissionLog().contains("W5 instant write_file"));
+
+    // Every job cancelled: the counts change, the bar's words stay.
+    setStatuses(ids, QList<JobStatus>(10, S::cancelled));
+    engine->runs().syncWorkerProgress();
+    EXPECT_EQ(engine->live().jobProgress().completedWorkers, 0);
+    EXPECT_EQ(engine->live().jobProgress().detail, "4/10 workers done · 2 running · 4 queued · 2 AI at once");
+}
+
+TEST_F(RunControllerBackgroundJobsTest, WithoutAMissionTheBarCountsRunningTasksAndTheForeground)
+{
+    engine->runs().setForegroundBusyForTest(true);
+    JobProgressSnapshot before = engine->live().jobProgress();
+    before.fraction = 0.3;
+    before.detail = "kept";
+    engine->live().setJobProgress(before);
+    engine->runs().syncWorkerProgress();
+    EXPECT_EQ(engine->live().jobProgress().activeWorkers, 1);
+    EXPECT_EQ(engine->live().jobProgress().maxWorkers, engine->runs().workerLimit(AgentMode::fast, QString()));
+    EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, 0.3);
+    EXPECT_EQ(engine->live().jobProgress().detail, "kept");
+    engine->runs().setForegroundBusyForTest(false);
+}
+
+TEST_F(RunControllerBackgroundJobsTest, AMissionIsReleasedOnlyOnceEveryJobHasEnded)
+{
+    using S = JobStatus;
+    // One job still running: nothing changes.
+    QList<QUuid> ids = planMission(3);
+    setStatuses(ids, {S::done, S::running, S::done});
+    engine->runs().checkMissionComplete();
+    EXPECT_TRUE(engine->missions().holdsWorkerMission());
+
+    // All ended, one failed, with an army: the army stands down, the bar closes.
+    engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
+    setStatuses(ids, {S::done, S::failed, S::done});
+    engine->runs().checkMissionComplete();
+    EXPECT_FALSE(engine->missions().holdsWorkerMission());
+    EXPECT_FALSE(engine->missions().queueDrainContext().has_value());
+    EXPECT_FALSE(engine->missions().armyMission().has_value());
+    EXPECT_TRUE(engine->live().hyperMissionLog().contains("🛡 Army stood down — 2 done, 1 failed"));
+    EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
+    EXPECT_EQ(engine->live().jobProgress().detail, "2 workers done, 1 failed");
+    EXPECT_FALSE(engine->live().jobProgress().hyperModeActive);
+
+    // Every job cancelled: 0 done.
+    ids = planMission(2);
+    setStatuses(ids, {S::cancelled, S::cancelled});
+    engine->runs().checkMissionComplete();
+    EXPECT_EQ(engine->live().jobProgress().detail, "0 workers done");
+
+    // The jobs already left the list: only the jobs and the plan are forgotten.
+    planMission(2, projects + "/Shop");
+    engine->live().setJobs({});
+    engine->runs().checkMissionComplete();
+    EXPECT_FALSE(engine->missions().holdsWorkerMission());
+    EXPECT_TRUE(engine->missions().queueDrainContext().has_value());
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
+}
+
+TEST_F(RunControllerBackgroundJobsTest, TheArmysSlotsFollowTheirWorkersAndEachMarkIsPushed)
+{
+    const QList<QUuid> ids = planMission(3);
+    engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
+    const int pushes = hostServices.pushes;
+    QList<AgentJob> jobs = engine->live().jobs();
+    for (AgentJob& job : jobs)
+        job.status = JobStatus::running;
+    engine->live().setJobs(jobs);
+    engine->runs().finishJob(ids[1], "done", false);
+    const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
+    EXPECT_EQ(army.slots[1].status, "done");
+    EXPECT_EQ(army.completedCount, 1);
+    EXPECT_EQ(hostServices.pushes, pushes + 1);
+    const QList<HyperNode>& nodes = engine->missions().hyperMission()->nodes;
+    const auto second = std::find_if(nodes.cbegin(), nodes.cend(), [](const HyperNode& node) { return node.id == "w-2"; });
+    ASSERT_NE(second, nodes.cend());
+    EXPECT_EQ(second->status, "done");
+    EXPECT_EQ(nodes.last().status, "queued");
+}
+
+} // namespace
