@@ -161,6 +161,20 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
     EXPECT_EQ(engine->live().hyperMissionLog().filter("Started W"), (QStringList{"Started W9", "Started W10"}));
     EXPECT_TRUE(engine->live().hyperMissionLog().contains("Done W9"));
     EXPECT_TRUE(engine->live().hyperMissionLog().contains("Done W10"));
+
+    // A scaffolding worker plans first whatever its number.
+    const QList<QUuid> next = planMission(3);
+    setStatuses({next[0], next[2]}, {JobStatus::cancelled, JobStatus::cancelled});
+    QList<AgentJob> jobs = engine->live().jobs();
+    for (AgentJob& job : jobs) {
+        if (job.id == next[1])
+            job.prompt = "YOUR ROLE: Scaffold\nlay out the folders";
+    }
+    engine->live().setJobs(jobs);
+    engine->runs().startBackgroundJob(*jobOf(next[1]), QString(), projects);
+    ASSERT_TRUE(processEventsUntil([&] { return !jobOf(next[1])->isActive(); }));
+    EXPECT_EQ(jobOf(next[1])->result, "✅ Planned locally.");
+    EXPECT_EQ(planAsked, (QStringList{"mission goal", "mission goal"}));
 }
 
 TEST_F(RunControllerBackgroundJobsTest, ExploreAndArchitectJobsOfASavedMissionEndWithoutAModel)
