@@ -73,8 +73,8 @@ QString jobPrompt(const QString& role, const QString& workerPrompt, bool useAllM
 QString assignedModelHeader(const ModelProfile& profile, const QString& workerPrompt)
 {
     return QStringLiteral("ASSIGNED MODEL: ") + profile.name + QStringLiteral(" (") + profile.modelID
-        + QStringLiteral(")\nUse this model's strengths for slice «") + role(workerPrompt) + QStringLiteral("» only.\n\n")
-        + workerPrompt;
+        + QStringLiteral(")\nUse this model's strengths for slice «") + role(workerPrompt)
+        + QStringLiteral("» only.\n\n") + workerPrompt;
 }
 
 int stepCap(qsizetype workerCount, AgentMode mode, bool superMax)

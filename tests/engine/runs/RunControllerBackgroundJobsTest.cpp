@@ -133,9 +133,10 @@ TEST_F(RunControllerBackgroundJobsTest, AJobOutsideAMissionTriesAToolPlanFirstAn
     ASSERT_TRUE(processEventsUntil([&] { return ended(other); }));
     EXPECT_EQ(jobOf(other)->result, "Indexed 3 files.");
     EXPECT_EQ(planAsked, (QStringList{"tidy the readme", "index the docs", "index the assets folder"}));
-    EXPECT_EQ(cards(), (QStringList{"✅ BACKGROUND JOB COMPLETE: tidy the readme\n─────────────────\n✅ Readme tidied.",
-                                    "❌ BACKGROUND JOB FAILED: index the docs\n─────────────────\n❌ Index incomplete",
-                                    "✅ BACKGROUND JOB COMPLETE: index the assets folder\n─────────────────\nIndexed 3 files."}));
+    EXPECT_EQ(cards(),
+        (QStringList { "✅ BACKGROUND JOB COMPLETE: tidy the readme\n─────────────────\n✅ Readme tidied.",
+            "❌ BACKGROUND JOB FAILED: index the docs\n─────────────────\n❌ Index incomplete",
+            "✅ BACKGROUND JOB COMPLETE: index the assets folder\n─────────────────\nIndexed 3 files." }));
     // The clean-up's status line follows the job's own once nothing runs any more.
     EXPECT_EQ(engine->live().statusLine(), "Done — press ↩ to send next task");
     EXPECT_FALSE(engine->live().isRunning());
@@ -303,7 +304,8 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
 TEST_F(RunControllerBackgroundJobsTest, AFailedPolishWorkerWhoseBuildSucceededIsAPartialSuccess)
 {
     const QString root = projects + "/Shop";
-    QDir().mkpath(PlatformPaths::home() + "/Library/Developer/Xcode/DerivedData/Shop-abc/Build/Products/Debug/Shop.app");
+    QDir().mkpath(
+        PlatformPaths::home() + "/Library/Developer/Xcode/DerivedData/Shop-abc/Build/Products/Debug/Shop.app");
     const QList<QUuid> ids = planMission(1, root, "Polish");
     setStatuses(ids, {JobStatus::running});
 
@@ -417,7 +419,8 @@ TEST_F(RunControllerBackgroundJobsTest, TheArmysSlotsFollowTheirWorkersAndEachMa
     EXPECT_EQ(army.completedCount, 1);
     EXPECT_EQ(hostServices.pushes, pushes + 1);
     const QList<HyperNode>& nodes = engine->missions().hyperMission()->nodes;
-    const auto second = std::find_if(nodes.cbegin(), nodes.cend(), [](const HyperNode& node) { return node.id == "w-2"; });
+    const auto second
+        = std::find_if(nodes.cbegin(), nodes.cend(), [](const HyperNode& node) { return node.id == "w-2"; });
     ASSERT_NE(second, nodes.cend());
     EXPECT_EQ(second->status, "done");
     EXPECT_EQ(nodes.last().status, "queued");

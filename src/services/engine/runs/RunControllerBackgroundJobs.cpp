@@ -101,7 +101,8 @@ void RunController::startBackgroundJob(const AgentJob& job, const QString& conte
         row.jobID = started.id;
         m_engine.live().appendMessage(row);
     }
-    m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
+    m_engine.activity().logActivity(
+        QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Background job"), started.title);
     m_engine.runStatusLine().update();
 
     // The token goes in before the task starts: the run reads it as it begins.
@@ -188,7 +189,8 @@ QCoro::Task<void> RunController::runBackgroundJobLoop(AgentJob job, QString work
                                                     ModelProfile profile, std::shared_ptr<CancelToken> token)
 {
     const QPointer<AgentEngine> self(&m_engine);
-    const DispatchedRunEnd end = co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
+    const DispatchedRunEnd end
+        = co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
     if (!self || end.kind == DispatchedRunEnd::Kind::engineGone || end.kind == DispatchedRunEnd::Kind::cancelled
         || token->isCancelled())
         co_return;
@@ -236,7 +238,8 @@ QCoro::Task<ModelProfile> RunController::backgroundJobProfile(AgentJob job)
 
     const MissionCoordinator& missions = m_engine.missions();
     const std::optional<HyperMission>& mission = missions.hyperMission();
-    if (!StudioPreferences::shared().useAllModelsEnabled() || !missions.hyperWorkerJobMap().contains(job.id) || !mission)
+    if (!StudioPreferences::shared().useAllModelsEnabled() || !missions.hyperWorkerJobMap().contains(job.id)
+        || !mission)
         co_return profile;
     const qint64 worker = missions.hyperWorkerJobMap().value(job.id);
     if (worker < 0 || worker >= mission->workerPrompts.size())

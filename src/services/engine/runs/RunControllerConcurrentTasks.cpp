@@ -84,8 +84,8 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     m_engine.taskManager().startHeartbeat(job.id);
 
     m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
-    m_engine.activity().appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ") + parsed.workerActionSummary()
-                                   + QStringLiteral(" — running in parallel"));
+    m_engine.activity().appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ")
+        + parsed.workerActionSummary() + QStringLiteral(" — running in parallel"));
     m_engine.live().setIsRunning(true);
     m_engine.activity().syncWorkingTasks();
     m_engine.runStatusLine().update();

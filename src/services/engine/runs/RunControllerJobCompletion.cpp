@@ -31,7 +31,8 @@ const QString kJobCardRule = QStringLiteral("\n───────────
 void RunController::finishJob(const QUuid& id, const QString& result, bool failed)
 {
     const QList<AgentJob>& current = m_engine.live().jobs();
-    const auto found = std::find_if(current.cbegin(), current.cend(), [&id](const AgentJob& job) { return job.id == id; });
+    const auto found
+        = std::find_if(current.cbegin(), current.cend(), [&id](const AgentJob& job) { return job.id == id; });
     // A job that Stop, a watchdog or its own run already ended keeps that ending: no second
     // card, army mark or refill when its task's late result comes in.
     if (found != current.cend() && !found->isActive())
@@ -96,7 +97,8 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
 
 void RunController::announceJobComplete(const AgentJob& job, const QString& result, bool failed)
 {
-    const QString header = (failed ? QStringLiteral("❌ BACKGROUND JOB FAILED: ") : QStringLiteral("✅ BACKGROUND JOB COMPLETE: "))
+    const QString header
+        = (failed ? QStringLiteral("❌ BACKGROUND JOB FAILED: ") : QStringLiteral("✅ BACKGROUND JOB COMPLETE: "))
         + job.title;
     const QString body = !result.isEmpty() ? result
         : failed                           ? QStringLiteral("See terminal log.")
@@ -105,10 +107,12 @@ void RunController::announceJobComplete(const AgentJob& job, const QString& resu
     card.jobID = job.id;
     m_engine.live().appendMessage(card);
 
-    m_engine.activity().logActivity(failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
-                                    failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
+    m_engine.activity().logActivity(
+        failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
+        failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
     notifyCompleteIfNeeded(job.title);
-    m_engine.live().setStatusLine(failed ? QStringLiteral("❌ Job failed: ") + job.title
-                                         : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
+    m_engine.live().setStatusLine(failed
+            ? QStringLiteral("❌ Job failed: ") + job.title
+            : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));
     m_engine.activity().appendLog(header + QLatin1Char('\n') + Text::prefix(body, kJobLogBodyCharacters));
 }

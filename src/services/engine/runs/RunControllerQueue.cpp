@@ -50,9 +50,8 @@ void RunController::processQueue(const QString& context, const std::optional<QSt
         return;
     m_engine.missions().setQueueDrainContext(context, projectRoot);
 
-    const auto running = std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), [](const AgentJob& job) {
-        return job.status == JobStatus::running && job.isBackground;
-    });
+    const auto running = std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+        [](const AgentJob& job) { return job.status == JobStatus::running && job.isBackground; });
     // A worker mission gets one slot so its workers do not starve the models.
     const int capacity = m_engine.missions().holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
     qsizetype free = capacity - running - (m_foregroundBusy && !useAllSlots ? 1 : 0);

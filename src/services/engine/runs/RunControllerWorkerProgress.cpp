@@ -99,7 +99,8 @@ void RunController::syncWorkerProgress()
     progress.coordinatorBars = HyperNodeOrchestrator::coordinatorBars(counts.total, counts.finished, counts.running,
                                                                       counts.finished, counts.total, std::nullopt);
     if (!counts.nothingToShow()) {
-        progress.fraction = std::min(kWorkerBarStart + kWorkerBarSpan * counts.finished / counts.total, kWorkerBarCeiling);
+        progress.fraction
+            = std::min(kWorkerBarStart + kWorkerBarSpan * counts.finished / counts.total, kWorkerBarCeiling);
         progress.phase = QStringLiteral("Worker army");
         progress.detail = workerDetail(counts);
     }
@@ -115,7 +116,8 @@ void RunController::syncHyperWorkerProgress()
     const WorkerCounts counts = countMissionJobs(m_engine.live().jobs(), missions.activeMissionJobIDs());
     mission.completedLogicalSlices = counts.finished * mission.microSlicesPerWorker;
     missions.updateHyperMission(mission);
-    const int done = std::min(mission.completedLogicalSlices + mission.instantMicroCompleted, mission.totalLogicalSlices);
+    const int done
+        = std::min(mission.completedLogicalSlices + mission.instantMicroCompleted, mission.totalLogicalSlices);
     const std::optional<int> activeNode = counts.running == 0
         ? std::nullopt
         : std::optional<int>(std::min(counts.finished / HyperNodeOrchestrator::kWorkersPerCoordinator + 1,
@@ -132,8 +134,8 @@ void RunController::syncHyperWorkerProgress()
     progress.nodeCount = int(mission.nodes.size());
     progress.coordinatorCount = mission.coordinatorCount;
     progress.activeNodeIndex = activeNode;
-    progress.coordinatorBars = HyperNodeOrchestrator::coordinatorBars(counts.total, counts.finished, counts.running, done,
-                                                                      mission.totalLogicalSlices, mission);
+    progress.coordinatorBars = HyperNodeOrchestrator::coordinatorBars(
+        counts.total, counts.finished, counts.running, done, mission.totalLogicalSlices, mission);
     if (!counts.nothingToShow()) {
         progress.fraction = mission.totalLogicalSlices < 1
             ? kWorkerBarStart
@@ -156,7 +158,8 @@ void RunController::bumpInstantMicroSlices(const QString& tool, const std::optio
         return;
     }
     HyperMission mission = *missions.hyperMission();
-    const int step = mission.microSlicesPerWorker >= kInstantStepDivisor ? mission.microSlicesPerWorker / kInstantStepDivisor : 1;
+    const int step
+        = mission.microSlicesPerWorker >= kInstantStepDivisor ? mission.microSlicesPerWorker / kInstantStepDivisor : 1;
     mission.instantMicroCompleted = std::min(mission.instantMicroCompleted + step,
                                              mission.totalLogicalSlices - mission.completedLogicalSlices);
     missions.updateHyperMission(mission);
