@@ -9,6 +9,7 @@
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
+#include "services/engine/AgentRunContext.h"
 #include "services/engine/WorkerSlicePlan.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalBuildReport.h"
@@ -125,8 +126,18 @@ QCoro::Task<void> RunController::runBackgroundJobTask(AgentJob job, QString cont
     if (!self)
         co_return;
     // Cancelled while it waited: whoever cancelled it also ended its record.
-    if (!token->isCancelled())
-        co_await runBackgroundJobRoutes(job, context, projectRoot, token);
+    if (!token->isCancelled()) {
+        // Whatever a route throws, the job ends and the clean-up below runs.
+        try {
+            co_await runBackgroundJobRoutes(job, context, projectRoot, token);
+        } catch (const AwaitingObjectGone&) {
+            co_return;
+        } catch (const AgentRunCancelled&) {
+        } catch (const std::exception& error) {
+            if (self && !token->isCancelled())
+                finishJob(job.id, QStringLiteral("Error: ") + QString::fromUtf8(error.what()), true);
+        }
+    }
     if (!self)
         co_return;
     endBackgroundJobTask(job.id, token);

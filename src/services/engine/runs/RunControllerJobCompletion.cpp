@@ -33,9 +33,11 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
     const QList<AgentJob>& current = m_engine.live().jobs();
     const auto found
         = std::find_if(current.cbegin(), current.cend(), [&id](const AgentJob& job) { return job.id == id; });
+    const std::optional<qsizetype> index
+        = found == current.cend() ? std::nullopt : std::optional<qsizetype>(found - current.cbegin());
     // A job that Stop, a watchdog or its own run already ended keeps that ending: no second
     // card, army mark or refill when its task's late result comes in.
-    if (found != current.cend() && !found->isActive())
+    if (index && !found->isActive())
         return;
 
     if (m_engine.missions().hyperMission() && m_engine.missions().hyperWorkerJobMap().contains(id)) {
@@ -46,7 +48,7 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
         if (m_engine.missions().armyMission())
             markArmyWorkerComplete(worker);
     }
-    if (found == current.cend())
+    if (!index)
         return;
 
     QString text = result;
@@ -64,8 +66,8 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
         m_engine.activity().appendLog(QStringLiteral("📊 ") + stats.summaryLine());
     }
 
-    QList<AgentJob> jobs = current;
-    AgentJob& record = jobs[found - current.cbegin()];
+    QList<AgentJob> jobs = m_engine.live().jobs();
+    AgentJob& record = jobs[*index];
     record.status = failed ? JobStatus::failed : JobStatus::done;
     record.result = text;
     record.finishedAt = Clock::shared().now();
