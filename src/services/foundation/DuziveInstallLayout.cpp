@@ -36,6 +36,8 @@ CacheState& cacheState()
 }
 
 std::atomic<quint64> g_generation{1};
+// Set once at start by a program with its own folder structure (the installer).
+std::atomic<void (*)()> g_saveDirectoryStructure{nullptr};
 
 const QString kInstallRoot = QStringLiteral("installRoot");
 const QString kAppBundlePath = QStringLiteral("appBundlePath");
@@ -175,8 +177,16 @@ bool save(const Layout& layout)
     // survive a restart.
     storeInCache(layout);
     ++g_generation;
-    ensureDirectoryStructure();
+    if (void (*structure)() = g_saveDirectoryStructure.load())
+        structure();
+    else
+        ensureDirectoryStructure();
     return fileWritten && defaultsWritten;
+}
+
+void setSaveDirectoryStructure(void (*structure)())
+{
+    g_saveDirectoryStructure = structure;
 }
 
 void ensureDirectoryStructure()

@@ -46,6 +46,9 @@ std::optional<Layout> cached();
 // the defaults or the file could not be written (the cache holds the record anyway).
 bool save(const Layout& layout);
 void ensureDirectoryStructure();
+// The folder structure a save ends with: ensureDirectoryStructure() unless a program
+// (the installer) puts its own in place; null restores DUZIVE's.
+void setSaveDirectoryStructure(void (*structure)());
 // The launch step: true when the layout is usable afterwards.
 bool bootstrap();
 void detectFromRunningBundleIfNeeded();
