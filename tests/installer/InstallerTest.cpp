@@ -2,6 +2,7 @@
 #include "InstallerWizardView.h"
 
 #include "foundation/DuziveInstallLayoutFixture.h"
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
@@ -48,7 +49,10 @@ protected:
 
     QString desktop() const { return inHome("Desktop"); }
 
-    static QString layoutFile() { return PathText::join(DuziveInstallLayout::appSupportDirectory(), "install-layout.json"); }
+    static QString layoutFile()
+    {
+        return PathText::join(DuziveInstallLayout::appSupportDirectory(), "install-layout.json");
+    }
 
     // The layout as DUZIVE reads it at its next start: from the shared file.
     std::optional<Layout> layoutAsDuziveReadsIt()
@@ -79,6 +83,12 @@ TEST_F(InstallerTest, InstallsTheFolderTheUserTypedAndRecordsItForDuzive)
     // The installer's own folder structure: no cloud scratch folder of DUZIVE's.
     EXPECT_FALSE(QFileInfo::exists(root + "/Data/cloud-temp"));
     EXPECT_EQ(QFileInfo(desktop() + "/DUZIVE").symLinkTarget(), root + "/DUZIVE.app");
+    // The installer kept its copy of the layout in its own defaults; DUZIVE's were never
+    // touched, and DUZIVE finds the layout in the shared file.
+    QFile installerDefaults(testHome.defaultsFile());
+    ASSERT_TRUE(installerDefaults.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(installerDefaults.readAll().contains("duzive.installLayoutJSON"));
+    EXPECT_FALSE(QFileInfo::exists(inHome("duzive-defaults.json")));
 
     const std::optional<Layout> layout = layoutAsDuziveReadsIt();
     ASSERT_TRUE(layout.has_value());
@@ -88,8 +98,6 @@ TEST_F(InstallerTest, InstallsTheFolderTheUserTypedAndRecordsItForDuzive)
     EXPECT_EQ(layout->dataPath, root + "/Data");
     EXPECT_EQ(layout->installedVersion, "2.4.0");
     EXPECT_GT(layout->installedAt, 0);
-    // DUZIVE's own defaults never got the installer's.
-    EXPECT_FALSE(QFileInfo::exists(inHome("duzive-defaults.json")) && QFile(inHome("duzive-defaults.json")).size() > 2);
 }
 
 TEST_F(InstallerTest, ThePayloadIsFoundInsideOrBesideTheInstallerOrNowhere)
@@ -199,7 +207,7 @@ TEST_F(InstallerWizardTest, WelcomeLocationAndFinishWithTheirButtons)
     wizard->folderField()->clear();
     QTest::keyClicks(wizard->folderField(), " ~/Apps/DUZIVE");
     EXPECT_TRUE(wizard->pageTexts().contains("• " + QString(" ~/Apps/DUZIVE") + "/DUZIVE.app"));
-    EXPECT_TRUE(wizard->pageTexts().contains(" ~/Apps/DUZIVE/Projects/"));
+    EXPECT_TRUE(wizard->pageTexts().contains("•  ~/Apps/DUZIVE/Projects/"));
 
     wizard->installButton()->click();
     // The copy runs on the pool: meanwhile the button says so and waits.
