@@ -65,6 +65,9 @@ VaultPanelView::VaultPanelView(QString projectRoot, QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows take the list's width; what does not fit is cut inside the row.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
     vaultFill(m_list, StudioTheme::editor());
@@ -82,6 +85,7 @@ VaultPanelView::VaultPanelView(QString projectRoot, QWidget* parent)
 
     m_statusLabel = new QLabel(this);
     m_statusLabel->setFont(StudioFonts::caption());
+    m_statusLabel->setWordWrap(true);
     m_statusLabel->setContentsMargins(12, 12, 12, 12);
     StudioStyle::setForeground(m_statusLabel, StudioTheme::muted());
     column->addWidget(m_statusLabel);
@@ -318,7 +322,7 @@ void VaultPanelView::refreshList()
         rowView->setContentsMargins(12, 0, 12, 0);
         connect(rowView, &VaultRowView::revealToggled, this, [this](const QString& id) { toggleReveal(id); });
         auto* item = new QListWidgetItem(m_list);
-        item->setSizeHint(rowView->sizeHint());
+        item->setSizeHint(QSize(1, rowView->sizeHint().height()));
         m_list->setItemWidget(item, rowView);
     }
 }

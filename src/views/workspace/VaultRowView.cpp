@@ -16,6 +16,8 @@ QLabel* vaultRowLabel(const QString& text, const QFont& font, const QColor& colo
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
+    // A long name, host or secret is cut at the column's edge rather than widening the row.
+    label->setMinimumWidth(1);
     StudioStyle::setForeground(label, color);
     return label;
 }
@@ -34,6 +36,7 @@ QLabel* vaultCategoryCapsule(VaultCategory category, QWidget* parent)
                                .arg(fill.alphaF())
                                .arg(radius));
     capsule->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    capsule->setMinimumSize(0, 0); // whole, as the row's name gives way first
     return capsule;
 }
 
@@ -79,7 +82,6 @@ VaultRowView::VaultRowView(const VaultEntry& entry, const QString& masked, bool 
 
     if (entry.notes && !entry.notes->isEmpty()) {
         QLabel* notes = vaultRowLabel(*entry.notes, StudioFonts::caption2(), StudioTheme::tertiaryText(), this);
-        notes->setWordWrap(true);
         m_details.append(notes);
         column->addWidget(notes);
     }
