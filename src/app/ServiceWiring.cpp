@@ -30,6 +30,7 @@
 #include "services/tools/ToolRegistry.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/engine/PathOpenerRequestRules.h"
+#include "services/workspace/VaultSshCredentialSource.h"
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "services/engine/ToolDeclarations.h"
@@ -64,6 +65,8 @@ void install()
     ServiceRegistry::set<ProjectBuildStatus::ReadinessHooks>(
         std::make_shared<ProjectBuildStatus::ReadinessHooks>(projectReadinessHooks()));
     ServiceRegistry::set<SshLogin>(std::make_shared<SSHHostLogin>());
+    // "ssh_run" logs in with a password stored in the project's vault.
+    ServiceRegistry::set<SshCredentialSource>(std::make_shared<VaultSshCredentialSource>());
     ServiceRegistry::set<ChatDirectory>(std::make_shared<ChatSessionDirectory>());
     ServiceRegistry::set<ToolExecutor::LocalChangeObserver>(std::make_shared<CloudLocalChangeObserver>());
     // The browser panel's first opening loads the browser's library.

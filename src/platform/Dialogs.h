@@ -27,6 +27,8 @@ struct DialogRequest {
     bool allowFolders = false;
     // The text a text input starts with.
     QString defaultValue;
+    // A text input whose typed text is not shown (a password).
+    bool secret = false;
 };
 
 // How a question ended. `accepted` is true for the default button or a confirmed panel or

@@ -9,16 +9,18 @@ FileSecretStore::FileSecretStore(QString filePath)
 {
 }
 
-std::optional<QString> FileSecretStore::read(const QString& service, const QString& account)
+SecretRead FileSecretStore::read(const QString& service, const QString& account)
 {
     std::lock_guard lock(m_mutex);
-    const auto secrets = loadLocked();
-    if (!secrets)
-        return std::nullopt;
-    const QJsonValue value = secrets->value(service).toObject().value(account);
+    const JsonFile::ReadResult read = JsonFile::read(m_filePath, JsonFile::Shape::Object);
+    // A damaged file is set aside, and what it held is no answer: it failed, so that no
+    // caller takes the secret for missing and makes a new one in its place this time.
+    if (read.state == JsonFile::ReadResult::State::Damaged)
+        return SecretRead::failed();
+    const QJsonValue value = read.document.object().value(service).toObject().value(account);
     if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+        return SecretRead::notFound();
+    return SecretRead::found(value.toString());
 }
 
 bool FileSecretStore::write(const QString& service, const QString& account, const QString& secret)

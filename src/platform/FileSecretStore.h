@@ -12,7 +12,7 @@ class FileSecretStore final : public SecretStore {
 public:
     explicit FileSecretStore(QString filePath);
 
-    std::optional<QString> read(const QString& service, const QString& account) override;
+    SecretRead read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QString& secret) override;
     bool remove(const QString& service, const QString& account) override;
 

@@ -145,15 +145,19 @@ bool KeychainSecretStore::keyringAvailable()
     return m_availability == Availability::Available;
 }
 
-std::optional<QString> KeychainSecretStore::read(const QString& service, const QString& account)
+SecretRead KeychainSecretStore::read(const QString& service, const QString& account)
 {
     if (!keyringAvailable())
         return m_fallback->read(service, account);
     const Keyring::Reply reply = m_keyring->read(service, account, kOperationTimeout);
     if (reply.outcome == Keyring::Outcome::ok)
-        return reply.text;
+        return SecretRead::found(reply.text);
     // Written while no keyring answered (an earlier run): still there in the file.
-    return m_fallback->read(service, account);
+    const SecretRead fallback = m_fallback->read(service, account);
+    if (fallback.isFound() || reply.outcome == Keyring::Outcome::notFound)
+        return fallback;
+    // The keyring did not answer (locked, refused, too slow): the secret may be there.
+    return SecretRead::failed();
 }
 
 bool KeychainSecretStore::write(const QString& service, const QString& account, const QString& secret)

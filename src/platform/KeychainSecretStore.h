@@ -39,7 +39,7 @@ public:
                         std::chrono::milliseconds probeTimeout = std::chrono::seconds(3));
     ~KeychainSecretStore() override;
 
-    std::optional<QString> read(const QString& service, const QString& account) override;
+    SecretRead read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QString& secret) override;
     bool remove(const QString& service, const QString& account) override;
 

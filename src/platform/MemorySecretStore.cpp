@@ -1,12 +1,12 @@
 #include "platform/MemorySecretStore.h"
 
-std::optional<QString> MemorySecretStore::read(const QString& service, const QString& account)
+SecretRead MemorySecretStore::read(const QString& service, const QString& account)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_secrets.constFind({service, account});
     if (it == m_secrets.constEnd())
-        return std::nullopt;
-    return *it;
+        return SecretRead::notFound();
+    return SecretRead::found(*it);
 }
 
 bool MemorySecretStore::write(const QString& service, const QString& account, const QString& secret)

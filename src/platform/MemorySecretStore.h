@@ -9,7 +9,7 @@
 // Secrets kept only for the life of the process (tests, and the store of last resort).
 class MemorySecretStore final : public SecretStore {
 public:
-    std::optional<QString> read(const QString& service, const QString& account) override;
+    SecretRead read(const QString& service, const QString& account) override;
     bool write(const QString& service, const QString& account, const QString& secret) override;
     bool remove(const QString& service, const QString& account) override;
 

@@ -55,11 +55,11 @@ void SecretCache::preload(const QList<SecretKey>& keys)
         startLoadLocked(Key(secretKey.service, secretKey.account), store);
 }
 
-std::optional<QString> SecretCache::read(const QString& service, const QString& account)
+SecretRead SecretCache::read(const QString& service, const QString& account)
 {
     if (QThread::currentThread() == thread()) {
         const Lookup known = lookup(service, account);
-        return known.state == State::present ? std::optional<QString>(known.secret) : std::nullopt;
+        return valueOf(Entry{known.state, known.secret});
     }
     std::shared_ptr<SecretStore> store;
     {
@@ -79,11 +79,11 @@ void SecretCache::get(const QString& service, const QString& account, QObject* c
     const std::shared_ptr<SecretStore> store = storeLocked();
     const Entry& entry = m_entries[key];
     if (entry.state != State::unknown) {
-        deliver(guard, given, [done, value = valueOf(entry)] { done(value); });
+        deliver(guard, given, [done, value = valueOf(entry).value()] { done(value); });
         return;
     }
     enqueueLocked([this, key, store, guard, given, done] {
-        const std::optional<QString> value = fetch(key, store);
+        const std::optional<QString> value = fetch(key, store).value();
         deliver(guard, given, [done, value] { done(value); });
     });
 }
@@ -147,7 +147,7 @@ void SecretCache::startLoadLocked(const Key& key, const std::shared_ptr<SecretSt
     enqueueLocked([this, key, store] { fetch(key, store); });
 }
 
-std::optional<QString> SecretCache::fetch(const Key& key, const std::shared_ptr<SecretStore>& store)
+SecretRead SecretCache::fetch(const Key& key, const std::shared_ptr<SecretStore>& store)
 {
     quint64 generation = 0;
     {
@@ -162,23 +162,23 @@ std::optional<QString> SecretCache::fetch(const Key& key, const std::shared_ptr<
     return load(key, store, generation);
 }
 
-std::optional<QString> SecretCache::load(const Key& key, const std::shared_ptr<SecretStore>& store,
-                                         quint64 generation)
+SecretRead SecretCache::load(const Key& key, const std::shared_ptr<SecretStore>& store, quint64 generation)
 {
-    const std::optional<QString> stored = store->read(key.first, key.second);
+    const SecretRead stored = store->read(key.first, key.second);
     bool notify = false;
-    std::optional<QString> result = stored;
+    SecretRead result = stored;
     {
         std::lock_guard lock(m_mutex);
         if (store != m_store)
             return stored;
         Entry& entry = m_entries[key];
         entry.loading = false;
-        if (entry.generation == generation) {
-            const State state = stored ? State::present : State::absent;
-            notify = entry.state != state || entry.secret != stored.value_or(QString());
+        // A failed read teaches nothing: the entry keeps what it knew.
+        if (entry.generation == generation && !stored.isFailed()) {
+            const State state = stored.isFound() ? State::present : State::absent;
+            notify = entry.state != state || entry.secret != stored.secret;
             entry.state = state;
-            entry.secret = stored.value_or(QString());
+            entry.secret = stored.secret;
         }
         result = valueOf(entry);
     }
@@ -235,9 +235,15 @@ void SecretCache::notifyChanged(const Key& key)
     QMetaObject::invokeMethod(this, [this, key] { Q_EMIT changed(key.first, key.second); }, Qt::QueuedConnection);
 }
 
-std::optional<QString> SecretCache::valueOf(const Entry& entry)
+SecretRead SecretCache::valueOf(const Entry& entry)
 {
-    if (entry.state == State::present)
-        return entry.secret;
-    return std::nullopt;
+    switch (entry.state) {
+    case State::present:
+        return SecretRead::found(entry.secret);
+    case State::absent:
+        return SecretRead::notFound();
+    case State::unknown:
+        break;
+    }
+    return SecretRead::failed();
 }

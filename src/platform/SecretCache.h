@@ -13,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-class SecretStore;
+#include "platform/SecretStore.h"
 
 // Names one secret in the secret store.
 struct SecretKey {
@@ -53,12 +53,13 @@ public:
     void preload(const QList<SecretKey>& keys);
 
     // For blocking work on a worker thread: the known secret, else asks the store on the
-    // calling thread and keeps the answer. On the cache's own thread it never blocks and
-    // answers as lookup() does (nothing while unknown).
-    std::optional<QString> read(const QString& service, const QString& account);
+    // calling thread and keeps the answer. A read that failed is not kept: the entry stays
+    // unknown and the next question asks the store again. On the cache's own thread it
+    // never blocks and answers as lookup() does ("failed" while unknown).
+    SecretRead read(const QString& service, const QString& account);
 
-    // The secret, or nothing when absent, handed to `done` on the cache's thread once
-    // known. Not called when `context` was given and is gone by then.
+    // The secret, or nothing when absent or unreadable, handed to `done` on the cache's
+    // thread once the store answered. Not called when `context` was given and is gone by then.
     void get(const QString& service, const QString& account, QObject* context,
              std::function<void(std::optional<QString>)> done);
     // Stores a secret. `done` learns whether the store took it; when it did not, the
@@ -89,10 +90,11 @@ private:
     // Queues a load of an unknown entry that is not loading yet.
     void startLoadLocked(const Key& key, const std::shared_ptr<SecretStore>& store);
     // Blocking: the known secret, else load().
-    std::optional<QString> fetch(const Key& key, const std::shared_ptr<SecretStore>& store);
-    // Asks the store (blocking) and keeps the answer unless the entry changed since
-    // `generation` or another store was installed. Returns what the entry holds afterwards.
-    std::optional<QString> load(const Key& key, const std::shared_ptr<SecretStore>& store, quint64 generation);
+    SecretRead fetch(const Key& key, const std::shared_ptr<SecretStore>& store);
+    // Asks the store (blocking) and keeps a found or missing answer unless the entry
+    // changed since `generation` or another store was installed. Returns what the entry
+    // holds afterwards ("failed" when it is still unknown).
+    SecretRead load(const Key& key, const std::shared_ptr<SecretStore>& store, quint64 generation);
     void change(const Key& key, std::optional<QString> secret, QObject* context, std::function<void(bool)> done);
 
     // Store calls run one after another on the pool, in the order they were queued.
@@ -101,7 +103,7 @@ private:
     // Runs `fn` on the cache's thread, unless a context was given and is gone by then.
     void deliver(const QPointer<QObject>& guard, bool hasContext, std::function<void()> fn);
     void notifyChanged(const Key& key);
-    static std::optional<QString> valueOf(const Entry& entry);
+    static SecretRead valueOf(const Entry& entry);
 
     std::function<std::shared_ptr<SecretStore>()> m_source;
     std::mutex m_mutex;

@@ -14,7 +14,7 @@ namespace {
 // when a test installs another store.
 class SharedSecretStore final : public SecretStore {
 public:
-    std::optional<QString> read(const QString& service, const QString& account) override
+    SecretRead read(const QString& service, const QString& account) override
     {
         return current()->read(service, account);
     }

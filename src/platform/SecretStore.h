@@ -4,6 +4,26 @@
 #include <memory>
 #include <optional>
 
+// What one read of a secret found. A store that could not answer (a locked keyring, a
+// refused request, a file it cannot read) says so instead of "not found", so that a
+// caller that creates a missing secret never replaces one it merely could not read.
+struct SecretRead {
+    enum class Status { found, notFound, failed };
+    Status status = Status::failed;
+    QString secret; // when found; may be empty
+
+    static SecretRead found(QString secret) { return {Status::found, std::move(secret)}; }
+    static SecretRead notFound() { return {Status::notFound, {}}; }
+    static SecretRead failed() { return {Status::failed, {}}; }
+
+    bool isFound() const { return status == Status::found; }
+    bool isNotFound() const { return status == Status::notFound; }
+    bool isFailed() const { return status == Status::failed; }
+    // The secret when found; nothing when not found and when the read failed.
+    std::optional<QString> value() const { return isFound() ? std::optional<QString>(secret) : std::nullopt; }
+    bool operator==(const SecretRead&) const = default;
+};
+
 // Generic passwords by (service, account). The system keyring (Secret Service) when one
 // answers, else a file with mode 0600 in the application-support folder. Tests install
 // the in-memory backend. Every call may block for as long as the keyring takes (an
@@ -12,7 +32,7 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
-    virtual std::optional<QString> read(const QString& service, const QString& account) = 0;
+    virtual SecretRead read(const QString& service, const QString& account) = 0;
     // False when the secret could not be stored.
     virtual bool write(const QString& service, const QString& account, const QString& secret) = 0;
     virtual bool remove(const QString& service, const QString& account) = 0;

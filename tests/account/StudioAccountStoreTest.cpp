@@ -35,7 +35,7 @@ protected:
     static std::optional<QString> storedToken()
     {
         const SecretKey key = StudioAccountStore::tokenSecret();
-        return SecretStore::shared().read(key.service, key.account);
+        return SecretStore::shared().read(key.service, key.account).value();
     }
     static void waitForStoredToken(const std::optional<QString>& expected)
     {
@@ -293,7 +293,7 @@ TEST_F(StudioAccountStoreTest, TheLegacyItemIsMovedOnceAndDeleted)
         EXPECT_EQ(store->tenantId(), "");
         store->waitForFileWrites();
         EXPECT_EQ(sessionFile(), fileWithoutToken("old@x", ""));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !SecretStore::shared().read(legacy.service, legacy.account); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !SecretStore::shared().read(legacy.service, legacy.account).value(); }, 10000));
         waitForStoredToken(QString("tok-legacy"));
     }
     auto again = makeStore();
@@ -308,7 +308,7 @@ TEST_F(StudioAccountStoreTest, AnUnusableLegacyItemStaysAndNobodyIsSignedIn)
         SecretStore::shared().write(legacy.service, legacy.account, data);
         auto store = makeStore();
         EXPECT_EQ(store->userToken(), "");
-        EXPECT_EQ(SecretStore::shared().read(legacy.service, legacy.account), data);
+        EXPECT_EQ(SecretStore::shared().read(legacy.service, legacy.account).value(), data);
         EXPECT_FALSE(QFile::exists(StudioAccountStore::sessionFilePath()));
     }
 }

@@ -60,14 +60,14 @@ TEST_F(FrontierModelStoreTest, KeyLivesInTheSecretStoreOnly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored.has_value(); }, 10000));
     EXPECT_TRUE(*stored);
     EXPECT_FALSE(defaults.contains(FrontierModelStore::Keys::apiKey));
-    EXPECT_EQ(SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey),
+    EXPECT_EQ(SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey).value(),
               QString("sk-secret"));
 
     stored.reset();
     FrontierModelStore::setApiKey(QString(), nullptr, [&](bool ok) { stored = ok; });
     EXPECT_EQ(FrontierModelStore::apiKey(), QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored.has_value(); }, 10000));
-    EXPECT_EQ(SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey),
+    EXPECT_EQ(SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey).value(),
               std::nullopt);
 }
 
@@ -132,7 +132,7 @@ TEST_F(FrontierModelStoreTest, APlainKeyInTheDefaultsMovesToTheSecretStore)
     EXPECT_EQ(FrontierModelStore::apiKey(), "sk-plain");
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
-            return SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey)
+            return SecretStore::shared().read(FrontierModelStore::secretService, FrontierModelStore::Keys::apiKey).value()
                    == QString("sk-plain");
         },
         10000));

@@ -39,7 +39,7 @@ TEST_F(SecretCacheTest, AHangingKeyringDoesNotHoldTheMainThread)
 
     // Each call returns while the store is held (a blocking one would wait here).
     EXPECT_EQ(cache->lookup(kService, kAccount).state, State::unknown);
-    EXPECT_EQ(cache->read(kService, kAccount), std::nullopt) << "the main thread's read never waits";
+    EXPECT_EQ(cache->read(kService, kAccount), SecretRead::failed()) << "the main thread's read never waits";
     cache->preload({{kService, kAccount}, {kService, QStringLiteral("other")}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->waiting() == 1; }, 10000));
     EXPECT_EQ(cache->lookup(kService, kAccount).state, State::unknown);
@@ -64,18 +64,18 @@ TEST_F(SecretCacheTest, AChangeShowsAtOnceAndReachesTheStoreInOrder)
         cache->set(kService, kAccount, QString::number(i), nullptr, [&](bool ok) { results.append(ok); });
     EXPECT_EQ(changed.size(), 20);
     EXPECT_EQ(cache->lookup(kService, kAccount).secret, QStringLiteral("20"));
-    EXPECT_EQ(cache->read(kService, kAccount), QStringLiteral("20"));
+    EXPECT_EQ(cache->read(kService, kAccount), SecretRead::found(QStringLiteral("20")));
 
     store->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 20; }, 10000));
     EXPECT_FALSE(results.contains(false));
-    EXPECT_EQ(store->read(kService, kAccount), QStringLiteral("20")) << "the last write landed last";
+    EXPECT_EQ(store->read(kService, kAccount), SecretRead::found(QStringLiteral("20"))) << "the last write landed last";
 
     bool removed = false;
     cache->remove(kService, kAccount, nullptr, [&](bool ok) { removed = ok; });
     EXPECT_EQ(cache->lookup(kService, kAccount).state, State::absent);
     ASSERT_TRUE(QTest::qWaitFor([&] { return removed; }, 10000));
-    EXPECT_EQ(store->read(kService, kAccount), std::nullopt);
+    EXPECT_EQ(store->read(kService, kAccount), SecretRead::notFound());
 }
 
 TEST_F(SecretCacheTest, GetAnswersOnTheMainThreadFromTheStoreOrTheCache)
@@ -136,7 +136,7 @@ TEST_F(SecretCacheTest, ALateAnswerDoesNotUndoALaterChange)
     store->open();
     ASSERT_TRUE(settle());
     EXPECT_EQ(cache->lookup(kService, kAccount).secret, QStringLiteral("typed"));
-    EXPECT_EQ(store->read(kService, kAccount), QStringLiteral("typed"));
+    EXPECT_EQ(store->read(kService, kAccount), SecretRead::found(QStringLiteral("typed")));
 }
 
 TEST_F(SecretCacheTest, CallbacksForAnObjectThatWentAwayAreDropped)
@@ -150,19 +150,39 @@ TEST_F(SecretCacheTest, CallbacksForAnObjectThatWentAwayAreDropped)
     store->open();
     ASSERT_TRUE(settle());
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(store->read(kService, kAccount), QStringLiteral("s")) << "the write itself still happens";
+    EXPECT_EQ(store->read(kService, kAccount), SecretRead::found(QStringLiteral("s"))) << "the write itself still happens";
 }
 
 TEST_F(SecretCacheTest, AWorkerReadWaitsForTheStoreAndFillsTheCache)
 {
     store->write(kService, kAccount, QStringLiteral("sk"));
     QSignalSpy changed(cache.get(), &SecretCache::changed);
-    QFuture<std::optional<QString>> read = WorkPool::run([this] { return cache->read(kService, kAccount); });
+    QFuture<SecretRead> read = WorkPool::run([this] { return cache->read(kService, kAccount); });
     // Waiting with result() here would run the call on this thread instead.
     ASSERT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 10000));
-    EXPECT_EQ(read.result(), QStringLiteral("sk"));
+    EXPECT_EQ(read.result(), SecretRead::found(QStringLiteral("sk")));
     EXPECT_EQ(cache->lookup(kService, kAccount).secret, QStringLiteral("sk"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() == 1; }, 10000)) << "delivered on the main thread";
+}
+
+// A read the store could not answer is told apart from a missing secret and is not
+// kept: the next question asks again and learns what the store holds.
+TEST_F(SecretCacheTest, AFailedReadIsReportedAndAskedAgain)
+{
+    store->write(kService, kAccount, QStringLiteral("sk"));
+    store->failReads(true);
+    QSignalSpy changed(cache.get(), &SecretCache::changed);
+    auto readOnPool = [this] {
+        QFuture<SecretRead> read = WorkPool::run([this] { return cache->read(kService, kAccount); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 10000));
+        return read.result();
+    };
+    EXPECT_EQ(readOnPool(), SecretRead::failed());
+    EXPECT_EQ(cache->lookup(kService, kAccount).state, State::unknown);
+    store->failReads(false);
+    EXPECT_EQ(readOnPool(), SecretRead::found(QStringLiteral("sk")));
+    EXPECT_EQ(readOnPool(), SecretRead::found(QStringLiteral("sk")));
+    EXPECT_EQ(store->calls(), 3) << "the failed read was not kept, the found one was";
 }
 
 // The shared cache follows the store that is installed, so one test's secrets never
@@ -193,7 +213,7 @@ TEST_F(SecretCacheTest, ANestedHomeGivesBackTheStoreItReplaced)
     EXPECT_EQ(SecretStore::backend(), outer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shared.lookup(kService, kAccount).state == State::present; }, 10000));
     EXPECT_EQ(shared.lookup(kService, kAccount).secret, QStringLiteral("outer"));
-    EXPECT_EQ(SecretStore::shared().read(kService, kAccount), QStringLiteral("outer"));
+    EXPECT_EQ(SecretStore::shared().read(kService, kAccount), SecretRead::found(QStringLiteral("outer")));
 }
 
 } // namespace

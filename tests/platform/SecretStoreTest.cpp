@@ -28,20 +28,21 @@ protected:
 void expectRoundTrip(SecretStore& store)
 {
     const QString svc = QStringLiteral("DUZIVE.api");
-    EXPECT_EQ(store.read(svc, QStringLiteral("openai")), std::nullopt);
+    EXPECT_EQ(store.read(svc, QStringLiteral("openai")), SecretRead::notFound());
     EXPECT_TRUE(store.write(svc, QStringLiteral("openai"), QStringLiteral("sk-1")));
     EXPECT_TRUE(store.write(svc, QStringLiteral("other"), QString::fromUtf8("pä$$ \"w\" 🔑")));
     EXPECT_TRUE(store.write(QStringLiteral("DUZIVE.ssh"), QStringLiteral("openai"), QStringLiteral("ssh")));
     EXPECT_TRUE(store.write(svc, QStringLiteral("openai"), QStringLiteral("sk-2")));
-    EXPECT_EQ(store.read(svc, QStringLiteral("openai")), QStringLiteral("sk-2"));
-    EXPECT_EQ(store.read(svc, QStringLiteral("other")), QString::fromUtf8("pä$$ \"w\" 🔑"));
-    EXPECT_EQ(store.read(QStringLiteral("DUZIVE.ssh"), QStringLiteral("openai")), QStringLiteral("ssh"));
+    EXPECT_EQ(store.read(svc, QStringLiteral("openai")), SecretRead::found(QStringLiteral("sk-2")));
+    EXPECT_EQ(store.read(svc, QStringLiteral("other")), SecretRead::found(QString::fromUtf8("pä$$ \"w\" 🔑")));
+    EXPECT_EQ(store.read(QStringLiteral("DUZIVE.ssh"), QStringLiteral("openai")),
+              SecretRead::found(QStringLiteral("ssh")));
     EXPECT_TRUE(store.write(svc, QStringLiteral("empty"), QString()));
-    EXPECT_EQ(store.read(svc, QStringLiteral("empty")), QString());
+    EXPECT_EQ(store.read(svc, QStringLiteral("empty")), SecretRead::found(QString()));
 
     EXPECT_TRUE(store.remove(svc, QStringLiteral("openai")));
-    EXPECT_EQ(store.read(svc, QStringLiteral("openai")), std::nullopt);
-    EXPECT_EQ(store.read(svc, QStringLiteral("other")), QString::fromUtf8("pä$$ \"w\" 🔑"));
+    EXPECT_EQ(store.read(svc, QStringLiteral("openai")), SecretRead::notFound());
+    EXPECT_EQ(store.read(svc, QStringLiteral("other")), SecretRead::found(QString::fromUtf8("pä$$ \"w\" 🔑")));
     EXPECT_TRUE(store.remove(svc, QStringLiteral("never-written")));
 }
 
@@ -57,7 +58,8 @@ TEST_F(SecretStoreTest, FileStoreRoundTripIsOwnerOnlyAndPersists)
     expectRoundTrip(*store);
     EXPECT_EQ(fileMode(secretsFile()), 0600);
     auto reopened = SecretStore::makeFileStore(secretsFile());
-    EXPECT_EQ(reopened->read(QStringLiteral("DUZIVE.ssh"), QStringLiteral("openai")), QStringLiteral("ssh"));
+    EXPECT_EQ(reopened->read(QStringLiteral("DUZIVE.ssh"), QStringLiteral("openai")),
+              SecretRead::found(QStringLiteral("ssh")));
 }
 
 TEST_F(SecretStoreTest, FileStoreKeepsADamagedFileAside)
@@ -69,14 +71,16 @@ TEST_F(SecretStoreTest, FileStoreKeepsADamagedFileAside)
     damaged.close();
 
     auto store = SecretStore::makeFileStore(secretsFile());
-    EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("acc")), std::nullopt);
+    // What the damaged file held is unknown, not missing: a caller must not make a new
+    // secret in its place on this answer.
+    EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("acc")), SecretRead::failed());
     // The first read set the damaged file aside: there is nothing left to remove.
     EXPECT_TRUE(store->remove(QStringLiteral("svc"), QStringLiteral("acc")));
     EXPECT_TRUE(store->write(QStringLiteral("svc"), QStringLiteral("new"), QStringLiteral("n")));
     const QStringList aside = QFileInfo(secretsFile()).dir().entryList({QStringLiteral("secrets.json.damaged-*")});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(fileMode(QFileInfo(secretsFile()).dir().filePath(aside.first())), 0600);
-    EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("new")), QStringLiteral("n"));
+    EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("new")), SecretRead::found(QStringLiteral("n")));
 }
 
 TEST_F(SecretStoreTest, FileStoreKeepsWritesFromManyThreads)
@@ -91,8 +95,8 @@ TEST_F(SecretStoreTest, FileStoreKeepsWritesFromManyThreads)
     a.join();
     b.join();
     for (int i = 0; i < 30; ++i) {
-        EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("a") + QString::number(i)), QString::number(i));
-        EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("b") + QString::number(i)), QString::number(i));
+        EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("a") + QString::number(i)).value(), QString::number(i));
+        EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("b") + QString::number(i)).value(), QString::number(i));
     }
 }
 
@@ -102,7 +106,7 @@ TEST_F(SecretStoreTest, SharedStoreForwardsToTheInstalledOne)
     shared.write(QStringLiteral("svc"), QStringLiteral("acc"), QStringLiteral("in memory"));
     SecretStore::install(SecretStore::makeFileStore(secretsFile()));
     // The reference taken before stays usable and now reaches the file.
-    EXPECT_EQ(shared.read(QStringLiteral("svc"), QStringLiteral("acc")), std::nullopt);
+    EXPECT_EQ(shared.read(QStringLiteral("svc"), QStringLiteral("acc")), SecretRead::notFound());
     EXPECT_TRUE(shared.write(QStringLiteral("svc"), QStringLiteral("acc"), QStringLiteral("on disk")));
     EXPECT_TRUE(QFile::exists(secretsFile()));
 }
@@ -137,12 +141,17 @@ public:
     {
     }
 
+    // Every read after the probe answers `outcome` (a locked keyring, a refused request).
+    void failReads(Outcome outcome) { m_readFailure = outcome; }
+
     Reply read(const QString& service, const QString& account, std::chrono::milliseconds) override
     {
         if (!m_probed) {
             m_probed = true;
             return {m_probe, {}};
         }
+        if (m_readFailure)
+            return {*m_readFailure, {}};
         const auto it = m_secrets.constFind({service, account});
         return it == m_secrets.constEnd() ? Reply{Outcome::notFound, {}} : Reply{Outcome::ok, *it};
     }
@@ -162,6 +171,7 @@ private:
     Outcome m_probe;
     Outcome m_writes;
     bool m_probed = false;
+    std::optional<Outcome> m_readFailure;
     QHash<QPair<QString, QString>, QString> m_secrets;
 };
 
@@ -191,9 +201,39 @@ TEST_F(SecretStoreTest, WhereASecretLandsByHowTheKeyringAnswers)
                                   SecretStore::makeFileStore(secretsFile()));
         EXPECT_EQ(store.write(QStringLiteral("svc"), QStringLiteral("acc"), QStringLiteral("s")), c.written);
         EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("acc")),
-                  c.written ? std::optional<QString>(QStringLiteral("s")) : std::nullopt);
+                  c.written ? SecretRead::found(QStringLiteral("s")) : SecretRead::notFound());
         EXPECT_EQ(SecretStore::makeFileStore(secretsFile())->read(QStringLiteral("svc"), QStringLiteral("acc")),
-                  c.inFile ? std::optional<QString>(QStringLiteral("s")) : std::nullopt);
+                  c.inFile ? SecretRead::found(QStringLiteral("s")) : SecretRead::notFound());
+    }
+}
+
+// A keyring that answered once but cannot answer a read now is a failed read, never a
+// missing secret, unless the fallback file still holds the secret.
+TEST_F(SecretStoreTest, AReadTheKeyringCannotAnswerFailsUnlessTheFileHasIt)
+{
+    using Outcome = KeychainSecretStore::Keyring::Outcome;
+    struct Case {
+        const char* name;
+        Outcome read;
+        bool inFile;
+        SecretRead expected;
+    };
+    const Case cases[] = {
+        {"locked or refused", Outcome::failed, false, SecretRead::failed()},
+        {"too slow", Outcome::timedOut, false, SecretRead::failed()},
+        {"refused, kept by an earlier run in the file", Outcome::failed, true, SecretRead::found(QStringLiteral("f"))},
+        {"missing in both", Outcome::notFound, false, SecretRead::notFound()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(secretsFile());
+        if (c.inFile)
+            SecretStore::makeFileStore(secretsFile())->write(QStringLiteral("svc"), QStringLiteral("acc"), QStringLiteral("f"));
+        auto keyring = std::make_unique<ScriptedKeyring>(Outcome::notFound, Outcome::ok);
+        keyring->failReads(c.read);
+        KeychainSecretStore store(std::move(keyring), SecretStore::makeFileStore(secretsFile()));
+        ASSERT_TRUE(store.keyringAvailable());
+        EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("acc")), c.expected);
     }
 }
 
@@ -299,11 +339,11 @@ TEST_F(SystemKeyringTest, WhatAnEarlierRunKeptInTheFileIsFoundAndMovesToTheKeyri
     SecretStore::makeFileStore(secretsFile())->write(QStringLiteral("svc"), QStringLiteral("old"), QStringLiteral("o"));
     KeychainSecretStore store(SecretStore::makeFileStore(secretsFile()));
     ASSERT_TRUE(store.keyringAvailable());
-    EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("old")), QStringLiteral("o"));
+    EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("old")), SecretRead::found(QStringLiteral("o")));
     EXPECT_TRUE(store.write(QStringLiteral("svc"), QStringLiteral("old"), QStringLiteral("new")));
     EXPECT_EQ(SecretStore::makeFileStore(secretsFile())->read(QStringLiteral("svc"), QStringLiteral("old")),
-              std::nullopt);
-    EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("old")), QStringLiteral("new"));
+              SecretRead::notFound());
+    EXPECT_EQ(store.read(QStringLiteral("svc"), QStringLiteral("old")), SecretRead::found(QStringLiteral("new")));
 }
 
 TEST_F(SecretStoreTest, SystemStoreAgainstARealKeyring)

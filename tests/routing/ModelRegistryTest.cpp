@@ -228,9 +228,9 @@ TEST_F(ModelRegistryTest, KeysLiveInTheSecretStoreAndArriveAfterLoading)
     EXPECT_EQ(stored.value("fallbackApiKey").toString(), QString());
     EXPECT_FALSE(QString::fromUtf8(ModelRegistry::storedProfiles.value()).contains("sk-"));
     const SecretKey main = ModelProfileKeys::apiKeySecret(remote.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SecretStore::shared().read(main.service, main.account).has_value(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SecretStore::shared().read(main.service, main.account).value().has_value(); },
                                 10000));
-    EXPECT_EQ(SecretStore::shared().read(main.service, main.account), QStringLiteral("sk-main"));
+    EXPECT_EQ(SecretStore::shared().read(main.service, main.account).value(), QStringLiteral("sk-main"));
 
     // Another store, which the cache has not read yet: the keys arrive once it answered.
     std::shared_ptr<SecretStore> other = SecretStore::makeMemoryStore();
@@ -247,7 +247,7 @@ TEST_F(ModelRegistryTest, KeysLiveInTheSecretStoreAndArriveAfterLoading)
     ModelProfile cleared = reloaded.profiles().first();
     cleared.apiKey.clear();
     reloaded.updateProfile(cleared);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !SecretStore::shared().read(main.service, main.account); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !SecretStore::shared().read(main.service, main.account).value(); }, 10000));
 }
 
 TEST_F(ModelRegistryTest, PlainKeysOfAnOlderVersionMoveToTheSecretStore)
@@ -260,9 +260,9 @@ TEST_F(ModelRegistryTest, PlainKeysOfAnOlderVersionMoveToTheSecretStore)
     EXPECT_EQ(registry.profiles().first().apiKey, QStringLiteral("sk-plain"));
     EXPECT_EQ(storedArray().first().toObject().value("apiKey").toString(), QString());
     const SecretKey key = ModelProfileKeys::apiKeySecret(remote.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SecretStore::shared().read(key.service, key.account).has_value(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SecretStore::shared().read(key.service, key.account).value().has_value(); },
                                 10000));
-    EXPECT_EQ(SecretStore::shared().read(key.service, key.account), QStringLiteral("sk-plain"));
+    EXPECT_EQ(SecretStore::shared().read(key.service, key.account).value(), QStringLiteral("sk-plain"));
 }
 
 TEST_F(ModelRegistryTest, ProfileForTaskRuleOrder)

@@ -52,7 +52,7 @@ TEST_F(DamagedJsonFilesTest, EachOwnerSetsADamagedFileAsideAndStartsEmpty)
         {"file secret store", support + QStringLiteral("/secrets.json"), "[\"not\", \"an object\"]",
          [](const QString& path) {
              auto store = SecretStore::makeFileStore(path);
-             EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("acc")), std::nullopt);
+             EXPECT_EQ(store->read(QStringLiteral("svc"), QStringLiteral("acc")), SecretRead::failed());
              EXPECT_TRUE(store->write(QStringLiteral("svc"), QStringLiteral("acc"), QStringLiteral("s")));
          }},
         {"chat index, broken JSON", ChatSessionFiles::indexPath(), "[{\"id\": \"",

@@ -40,6 +40,12 @@ void GatedSecretStore::refuseWrites(bool refuse)
     m_refuseWrites = refuse;
 }
 
+void GatedSecretStore::failReads(bool fail)
+{
+    std::lock_guard lock(m_mutex);
+    m_failReads = fail;
+}
+
 void GatedSecretStore::pass()
 {
     std::unique_lock lock(m_mutex);
@@ -49,9 +55,14 @@ void GatedSecretStore::pass()
     ++m_calls;
 }
 
-std::optional<QString> GatedSecretStore::read(const QString& service, const QString& account)
+SecretRead GatedSecretStore::read(const QString& service, const QString& account)
 {
     pass();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failReads)
+            return SecretRead::failed();
+    }
     return m_memory->read(service, account);
 }
 

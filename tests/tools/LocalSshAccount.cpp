@@ -89,7 +89,7 @@ void LocalSshAccount::removeLeftovers()
     QFile passwd(QStringLiteral("/etc/passwd"));
     if (!passwd.open(QIODevice::ReadOnly))
         return;
-    static const QRegularExpression ours(QStringLiteral("^duzivessh-(\\d+)-[0-9a-f]+$"));
+    static const QRegularExpression ours(QStringLiteral("^duzivessh[-_](\\d+)[-_][0-9a-f]+$"));
     const QList<QByteArray> lines = passwd.readAll().split('\n');
     for (const QByteArray& line : lines) {
         const QString name = QString::fromUtf8(line.left(line.indexOf(':')));
@@ -103,12 +103,15 @@ void LocalSshAccount::removeLeftovers()
     }
 }
 
-LocalSshAccount::LocalSshAccount(const QString& home)
+LocalSshAccount::LocalSshAccount(const QString& home, Spelling spelling)
     : m_name(kPrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
              + QUuid::createUuid().toString(QUuid::Id128).left(6))
-    // A quote and a blank inside, so that nothing along the way may re-split it.
     , m_password(QStringLiteral("pw '") + QUuid::createUuid().toString(QUuid::Id128).left(12))
 {
+    if (spelling == Spelling::words) {
+        m_name.replace(QLatin1Char('-'), QLatin1Char('_'));
+        m_password = QStringLiteral("pw") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    }
     removeLeftovers();
     track(m_name);
     if (!run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-d"), home, QStringLiteral("-s"),

@@ -2,7 +2,10 @@
 
 #include "platform/Utf8File.h"
 #include "services/workspace/ProjectMemoryStore.h"
+#include "platform/SecretStore.h"
+#include "services/workspace/CredentialProvider.h"
 #include "services/workspace/ProjectVault.h"
+#include "services/workspace/VaultKeychain.h"
 #include "services/workspace/VaultUpdater.h"
 #include "support/FakeSshLogin.h"
 #include "support/ScopedService.h"
@@ -10,8 +13,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
 
 namespace {
+
+QByteArray readTestFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The sealed project vault, the chat's listing and credential save, and the memory
 // block a project's prompts carry.
@@ -46,8 +58,90 @@ TEST_F(ProjectVaultTest, SealedVaultRoundTripsAndAChangedByteEmptiesIt)
     file.write(bytes);
     file.close();
     EXPECT_TRUE(ProjectVault::loadEntries(root).isEmpty());
-    // A vault this key cannot open is never saved over.
-    EXPECT_FALSE(ProjectVault::upsert(entry("API Token", std::nullopt, std::nullopt, "t0ken", 0), root));
+}
+
+// A sealed file that this key cannot open loads as empty and stays as it is; the next
+// change renames it aside, bytes unchanged, and then saves.
+TEST_F(ProjectVaultTest, AnUnreadableVaultIsSetAsideByTheNextChange)
+{
+    const QString service = QString::fromLatin1(VaultKeychain::kService);
+    struct Case {
+        const char* name;
+        std::function<void(const QString& projectRoot, QByteArray& sealed)> damage;
+    };
+    const Case cases[] = {
+        {"a flipped byte", [](const QString&, QByteArray& sealed) { sealed[20] = char(sealed[20] ^ 0x01); }},
+        {"cut below 28 bytes", [](const QString&, QByteArray& sealed) { sealed.truncate(27); }},
+        {"another key", [&service](const QString& projectRoot, QByteArray&) {
+             ASSERT_TRUE(SecretStore::shared().write(service, VaultKeychain::accountID(projectRoot),
+                                                     QString::fromLatin1(QByteArray(32, 'o').toBase64())));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = home.path(QStringLiteral("Projects/") + QString::fromLatin1(c.name));
+        ASSERT_TRUE(ProjectVault::saveEntries({entry("Mail", std::nullopt, std::nullopt, "m41l", 0)}, project));
+        const QString path = ProjectVault::encryptedMapPath(project);
+        QByteArray sealed = readTestFile(path);
+        c.damage(project, sealed);
+        ASSERT_TRUE(writeTestFile(path, sealed));
+
+        EXPECT_TRUE(ProjectVault::loadEntries(project).isEmpty());
+        EXPECT_EQ(readTestFile(path), sealed) << "loading leaves it alone";
+        const VaultEntry token = entry("API Token", std::nullopt, std::nullopt, "t0ken", 0);
+        ASSERT_TRUE(ProjectVault::upsert(token, project));
+        EXPECT_EQ(ProjectVault::loadEntries(project), QList<VaultEntry>{token});
+        const QDir folder(project + QStringLiteral("/.vault"));
+        const QStringList aside = folder.entryList({QStringLiteral("credentials.map.enc.damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readTestFile(folder.filePath(aside.first())), sealed);
+    }
+}
+
+// The plain file of earlier versions is sealed into the vault and removed, but only when
+// no sealed file is there and it decodes.
+TEST_F(ProjectVaultTest, LegacyPlainFileIsSealedOnlyWhenNothingIsSealedYet)
+{
+    const VaultEntry legacyEntry = entry("Old", "10.0.0.1", "root", "legacy", 0);
+    const QJsonObject legacyMap{{"version", 1}, {"entries", QJsonArray{legacyEntry.toJson()}}};
+    const QByteArray legacyBytes = QJsonDocument(legacyMap).toJson(QJsonDocument::Compact);
+    const VaultEntry sealedEntry = entry("New", "10.0.0.2", "root", "sealed", 0);
+    struct Case {
+        const char* name;
+        QByteArray legacy;
+        bool sealedFirst;
+        QList<VaultEntry> loaded;
+        bool legacyStays;
+    };
+    const Case cases[] = {
+        {"only the legacy file", legacyBytes, false, {legacyEntry}, false},
+        {"a readable sealed file beside it", legacyBytes, true, {sealedEntry}, true},
+        {"a damaged legacy file", "{\"version\": 1, \"entries\": [{\"id\": 3}]}", false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = home.path(QStringLiteral("Projects/") + QString::fromLatin1(c.name));
+        if (c.sealedFirst) {
+            ASSERT_TRUE(ProjectVault::saveEntries({sealedEntry}, project));
+        }
+        const QString legacy = project + QStringLiteral("/.vault/credentials.map.json");
+        ASSERT_TRUE(writeTestFile(legacy, c.legacy));
+
+        EXPECT_EQ(ProjectVault::loadEntries(project), c.loaded);
+        EXPECT_EQ(QFile::exists(legacy), c.legacyStays);
+        // What the first load returned is what the vault holds from now on.
+        EXPECT_EQ(ProjectVault::loadEntries(project), c.loaded);
+        EXPECT_EQ(QFile::exists(ProjectVault::encryptedMapPath(project)), !c.loaded.isEmpty());
+    }
+}
+
+TEST_F(ProjectVaultTest, EverySaveMakesTheFolderTheOwnersAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(root + "/.vault"));
+    ASSERT_TRUE(QFile::setPermissions(root + "/.vault", QFileDevice::Permissions(0x7777)));
+    ASSERT_TRUE(ProjectVault::saveEntries({}, root));
+    EXPECT_EQ(fileMode(root + "/.vault"), 0700);
+    EXPECT_TRUE(ProjectVault::loadEntries(root).isEmpty());
 }
 
 TEST_F(ProjectVaultTest, UpsertReplacesInPlaceByHostAndUserElseByName)
@@ -102,8 +196,22 @@ TEST_F(ProjectVaultTest, CredentialFormsAndWhatTheChatShows)
     const QString listing = VaultUpdater::formatVaultList(root);
     EXPECT_TRUE(listing.startsWith("🔐 **Project vault** (6 entries)\n• **deploy-token** [Other] · secret •••\n"))
         << listing.toStdString();
-    EXPECT_EQ(VaultUpdater::maskedSecret("ab"), "••••");
-    EXPECT_EQ(VaultUpdater::maskedSecret(QString(20, 'x')), QString(12, QChar(0x2022)));
+    EXPECT_EQ(CredentialProvider::maskedSecret("ab"), "••••");
+    EXPECT_EQ(CredentialProvider::maskedSecret(QString(20, 'x')), QString(12, QChar(0x2022)));
+}
+
+// An API key keeps the request as its note, but never the key nor another secret in it.
+TEST_F(ProjectVaultTest, AnApiKeysNoteIsTheRequestWithEverySecretRedacted)
+{
+    const auto saved = VaultUpdater::processIfCredentialIntent(
+        "  vault api key is abc-123-xyz for billing (abc-123-xyz), DB_PASSWORD=hunter22  ", root, false);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->saved.secret, "abc-123-xyz");
+    const QString notes = ProjectVault::loadEntries(root).value(0).notes.value_or(QString());
+    EXPECT_TRUE(notes.startsWith("vault api key is [SECRET_REDACTED] for billing ([SECRET_REDACTED]), DB_PASSWORD="))
+        << notes.toStdString();
+    EXPECT_FALSE(notes.contains("abc-123-xyz"));
+    EXPECT_FALSE(notes.contains("hunter22"));
 }
 
 TEST_F(ProjectVaultTest, SshSaveNotesAVerifiedLoginAndSavesAFailedOneAnyway)

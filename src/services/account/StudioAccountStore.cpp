@@ -171,9 +171,9 @@ QCoro::Task<> StudioAccountStore::restoreFromSecrets()
     // lambda there twice.
     auto read = [tokenKey, legacyKey] {
         Found result;
-        result.token = SecretCache::shared().read(tokenKey.service, tokenKey.account);
+        result.token = SecretCache::shared().read(tokenKey.service, tokenKey.account).value();
         if (!result.token || result.token->isEmpty())
-            result.legacy = SecretCache::shared().read(legacyKey.service, legacyKey.account);
+            result.legacy = SecretCache::shared().read(legacyKey.service, legacyKey.account).value();
         return result;
     };
     const Found found = co_await runBlocking(this, std::move(read));

@@ -22,7 +22,7 @@ QString storedApiKey()
 {
     movePlainApiKey();
     // Never waits on the main thread; a worker waits for the keyring.
-    return SecretCache::shared().read(QLatin1String(secretService), QLatin1String(Keys::apiKey)).value_or(QString());
+    return SecretCache::shared().read(QLatin1String(secretService), QLatin1String(Keys::apiKey)).value().value_or(QString());
 }
 
 bool hasApiKey()

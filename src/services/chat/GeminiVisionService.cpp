@@ -111,7 +111,7 @@ SecretKey apiKeySecret()
 
 QString apiKey()
 {
-    return SecretCache::shared().read(kSecretService, QLatin1String(kApiKeyAccount)).value_or(QString());
+    return SecretCache::shared().read(kSecretService, QLatin1String(kApiKeyAccount)).value().value_or(QString());
 }
 
 void setApiKey(const QString& key, QObject* context, std::function<void(bool)> done)

@@ -3,6 +3,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/BoundedFile.h"
 #include "platform/Crypto.h"
+#include "platform/JsonFile.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/workspace/VaultKeychain.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <mutex>
 
 namespace ProjectVault {
 
@@ -19,6 +21,21 @@ namespace {
 // A vault holds a handful of credentials; anything this large is no vault.
 constexpr qint64 kVaultFileLimit = 16 * 1024 * 1024;
 constexpr int kVaultSealedMinimum = Crypto::kNonceSize + Crypto::kTagSize;
+
+// One vault operation at a time in this process: an upsert reads, changes and writes the
+// whole file, and a save between its read and its write would be lost.
+std::mutex& vaultMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Without a folder there is no vault: its file would land at "/.vault", and its key would
+// be shared by every caller that passes nothing.
+bool vaultHasRoot(const QString& projectRoot)
+{
+    return !WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot).isEmpty();
+}
 
 QString vaultFolder(const QString& projectRoot)
 {
@@ -101,6 +118,22 @@ QString vaultLowered(const std::optional<QString>& text)
     return text ? text->toLower() : QString();
 }
 
+// The entries a change starts from. A sealed file this key cannot open (another key,
+// changed bytes) is renamed aside first, never deleted, so the change can be saved while
+// whatever the other key opens is kept; from then on it reads as no file at all. None
+// when it could not be moved.
+std::optional<QList<VaultEntry>> vaultEntriesForChange(const QString& projectRoot, const QByteArray& key)
+{
+    const VaultRead read = vaultReadSealed(projectRoot, key);
+    if (!read.fileExists)
+        return vaultMigrateLegacy(projectRoot, key);
+    if (read.entries)
+        return *read.entries;
+    if (JsonFile::setAside(encryptedMapPath(projectRoot)).isEmpty())
+        return std::nullopt;
+    return vaultMigrateLegacy(projectRoot, key);
+}
+
 } // namespace
 
 QString encryptedMapPath(const QString& projectRoot)
@@ -110,6 +143,9 @@ QString encryptedMapPath(const QString& projectRoot)
 
 QList<VaultEntry> loadEntries(const QString& projectRoot)
 {
+    if (!vaultHasRoot(projectRoot))
+        return {};
+    std::lock_guard lock(vaultMutex());
     const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
     if (!key)
         return {};
@@ -121,6 +157,9 @@ QList<VaultEntry> loadEntries(const QString& projectRoot)
 
 bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot)
 {
+    if (!vaultHasRoot(projectRoot))
+        return false;
+    std::lock_guard lock(vaultMutex());
     const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
     return key && vaultSave(entries, projectRoot, *key);
 }
@@ -137,13 +176,16 @@ bool matches(const VaultEntry& existing, const VaultEntry& incoming)
 
 bool upsert(const VaultEntry& entry, const QString& projectRoot)
 {
+    if (!vaultHasRoot(projectRoot))
+        return false;
+    std::lock_guard lock(vaultMutex());
     const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
     if (!key)
         return false;
-    const VaultRead read = vaultReadSealed(projectRoot, *key);
-    if (read.fileExists && !read.entries)
+    std::optional<QList<VaultEntry>> loaded = vaultEntriesForChange(projectRoot, *key);
+    if (!loaded)
         return false;
-    QList<VaultEntry> entries = read.fileExists ? *read.entries : vaultMigrateLegacy(projectRoot, *key);
+    QList<VaultEntry> entries = std::move(*loaded);
 
     qsizetype at = -1;
     for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
@@ -159,6 +201,21 @@ bool upsert(const VaultEntry& entry, const QString& projectRoot)
     else
         entries.append(entry);
     return vaultSave(entries, projectRoot, *key);
+}
+
+bool removeEntry(const QString& id, const QString& projectRoot)
+{
+    if (!vaultHasRoot(projectRoot))
+        return false;
+    std::lock_guard lock(vaultMutex());
+    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
+    if (!key)
+        return false;
+    const VaultRead read = vaultReadSealed(projectRoot, *key);
+    QList<VaultEntry> entries = read.fileExists ? read.entries.value_or(QList<VaultEntry>())
+                                                : vaultMigrateLegacy(projectRoot, *key);
+    const qsizetype removed = entries.removeIf([&id](const VaultEntry& stored) { return stored.id == id; });
+    return removed == 0 || vaultSave(entries, projectRoot, *key);
 }
 
 } // namespace ProjectVault

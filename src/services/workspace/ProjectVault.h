@@ -8,7 +8,9 @@
 // A project's credential vault: ".vault/credentials.map.enc" in the project, the
 // AES-256-GCM sealed JSON {"version": 1, "entries": [...]}, its key in the secret store
 // (VaultKeychain). No cache: every call fetches the key and reads the whole file. Every
-// call blocks on the keyring: worker threads only.
+// call blocks on the keyring: worker threads only. Calls are taken one at a time in this
+// process, so a change never loses another that ran at the same moment. An empty root has
+// no vault: it loads as empty and every change returns false, with no key made.
 namespace ProjectVault {
 
 QString encryptedMapPath(const QString& projectRoot);
@@ -23,10 +25,15 @@ bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot);
 
 // Replaces the entry with the same id, else the first that matches it (same host and
 // the same or a missing user; else the same name regardless of case), in its place;
-// else appends it. False when the save failed, and also when a vault file exists that
-// this key cannot open: saving over it would destroy entries that another key still
-// opens.
+// else appends it. False when the save failed. A vault file that this key cannot open
+// is renamed aside ("credentials.map.enc.damaged-<time>", never deleted: another key
+// may still open it) and the change starts from an empty vault; false when it could not
+// be moved.
 bool upsert(const VaultEntry& entry, const QString& projectRoot);
+
+// Removes every entry with this id and saves the rest; true when nothing had that id.
+// Load, removal and save are one step, so no change made meanwhile is lost.
+bool removeEntry(const QString& id, const QString& projectRoot);
 
 // Whether `incoming` replaces `existing` (the match rule above).
 bool matches(const VaultEntry& existing, const VaultEntry& incoming);

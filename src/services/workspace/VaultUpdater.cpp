@@ -3,8 +3,10 @@
 #include "platform/Clock.h"
 #include "platform/DateCodec.h"
 #include "platform/Text.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/VaultRequestIntent.h"
 #include "services/tools/SshLogin.h"
+#include "services/workspace/CredentialProvider.h"
 #include "services/workspace/ProjectVault.h"
 
 #include <QHash>
@@ -38,8 +40,6 @@ const VaultCredentialForm kVaultCredentialForms[] = {
     {R"((?i)api[_\s-]?key\s+(?:is|:)\s+(\S+))", VaultFormGroups::secretOnly},
     {R"((?i)vault\s+save\s+(\S+)\s+(\S+))", VaultFormGroups::nameSecret},
 };
-
-constexpr qsizetype kVaultMaskLimit = 12;
 
 std::optional<Parsed> vaultParseForm(const VaultCredentialForm& form, const QString& text)
 {
@@ -75,7 +75,8 @@ std::optional<Parsed> vaultParseForm(const VaultCredentialForm& form, const QStr
         parsed.name = QStringLiteral("API Token");
         parsed.category = VaultCategory::apiTokens;
         parsed.secret = match.captured(1);
-        parsed.notes = text;
+        // The request stays as the note, without the key in it, whatever else it names.
+        parsed.notes = SecretRedactor::redact(QString(text).replace(parsed.secret, QStringLiteral("[SECRET_REDACTED]")));
         break;
     case VaultFormGroups::nameSecret:
         parsed.name = match.captured(1);
@@ -106,7 +107,7 @@ QString vaultEntryLine(const VaultEntry& entry)
         line += QStringLiteral(" — ") + *entry.host;
     if (entry.username)
         line += QStringLiteral(" (") + *entry.username + QLatin1Char(')');
-    return line + QStringLiteral(" · secret ") + maskedSecret(entry.secret);
+    return line + QStringLiteral(" · secret ") + CredentialProvider::maskedSecret(entry.secret);
 }
 
 } // namespace
@@ -187,14 +188,6 @@ QString formatVaultList(const QString& projectRoot)
     for (const VaultEntry& entry : std::as_const(entries))
         lines.append(vaultEntryLine(entry));
     return lines.join(QLatin1Char('\n'));
-}
-
-QString maskedSecret(const QString& secret)
-{
-    const qsizetype length = Text::length(secret);
-    if (length < 3)
-        return QStringLiteral("\u2022\u2022\u2022\u2022");
-    return QString(std::min(length, kVaultMaskLimit), QChar(0x2022));
 }
 
 } // namespace VaultUpdater

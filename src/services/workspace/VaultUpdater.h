@@ -44,7 +44,5 @@ std::optional<UpdateResult> processIfCredentialIntent(const QString& prompt, con
 // The vault's entries, newest first, each secret masked; or the empty-vault hint.
 // Blocking.
 QString formatVaultList(const QString& projectRoot);
-// "••••" under 3 characters, else one bullet per character, at most 12.
-QString maskedSecret(const QString& secret);
 
 } // namespace VaultUpdater

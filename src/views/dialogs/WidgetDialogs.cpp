@@ -179,6 +179,8 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
         box->setDefaultButton(ok);
         box->setEscapeButton(cancel);
         QLineEdit* field = addTextField(box, request.defaultValue);
+        if (request.secret)
+            field->setEchoMode(QLineEdit::Password);
         QObject::connect(box, &QDialog::finished, box, [box, ok, field, done] {
             done(box->clickedButton() == ok ? accepted({field->text()}) : DialogAnswer{});
         });

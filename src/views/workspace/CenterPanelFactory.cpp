@@ -9,6 +9,7 @@
 #include "views/agent/LiveAgentActivityView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPlaceholderView.h"
+#include "views/workspace/VaultPanelView.h"
 
 #include <QLabel>
 
@@ -26,6 +27,8 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
     if (request.panel == MainPanel::terminal)
         return new LiveAgentActivityView(engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(),
                                          UserTaskQueue::shared(), parent);
+    if (request.panel == MainPanel::vault)
+        return new VaultPanelView(request.vaultProjectRoot, parent);
     return messagePanel(notAvailableText(panelName(request.panel)), parent);
 }
 

@@ -14,6 +14,7 @@
 #include "views/workspace/CenterPlaceholderView.h"
 #include "views/workspace/CenterRunOutputView.h"
 #include "views/workspace/CenterWorkspaceColumn.h"
+#include "views/workspace/VaultPanelView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -200,10 +201,15 @@ TEST_F(CenterWorkspaceColumnTest, TheVaultShowsTheOpenFolderElseTheLayoutsProjec
     makeColumn();
     workspace.setMainPanel(MainPanel::vault);
     EXPECT_EQ(made->last().vaultProjectRoot, layout.projectsPath);
-    EXPECT_EQ(shownText(), QStringLiteral("Vault is not available in this build yet."));
+    auto* vault = qobject_cast<VaultPanelView*>(column->currentPanel());
+    ASSERT_NE(vault, nullptr);
+    EXPECT_EQ(vault->projectRoot(), layout.projectsPath);
     workspace.openFolder(QUrl::fromLocalFile(folder), false, false);
     EXPECT_EQ(made->last().panel, MainPanel::vault);
     EXPECT_EQ(made->last().vaultProjectRoot, folder);
+    vault = qobject_cast<VaultPanelView*>(column->currentPanel());
+    ASSERT_NE(vault, nullptr);
+    EXPECT_EQ(vault->projectRoot(), folder);
 }
 
 TEST_F(CenterWorkspaceColumnTest, TheOutputPanelComesAndGoesWithItsPreference)
