@@ -48,11 +48,12 @@ ScrollList scrollList(QWidget* parent, int spacing, int bottomMargin)
     made.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     made.area->viewport()->setAutoFillBackground(false);
     made.list = new QWidget(made.area);
-    made.list->setAutoFillBackground(false);
     made.rows = new QVBoxLayout(made.list);
     made.rows->setContentsMargins(0, 0, 0, bottomMargin);
     made.rows->setSpacing(spacing);
     made.area->setWidget(made.list);
+    // The area fills the widget it is given; the rows sit on the sidebar's background.
+    made.list->setAutoFillBackground(false);
     return made;
 }
 
