@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,21 +41,22 @@ FilesSidebarDetail::FilesSidebarDetail(WorkspaceStore& workspace, QWidget* paren
     m_body = new QStackedWidget(this);
     m_tree = new FileTreeView(m_workspace, m_body);
     m_tree->setContentsMargins(8, 0, 8, 0);
-    m_empty = new QWidget(m_body);
-    auto* empty = new QVBoxLayout(m_empty);
-    empty->setSpacing(12);
-    auto* emptyBox = new QWidget(m_empty);
+    // The empty state scrolls like the tree, so a short sidebar clips neither.
+    const SidebarParts::ScrollList emptyList = SidebarParts::scrollList(m_body, 12, 0);
+    m_empty = emptyList.area;
+    auto* emptyBox = new QWidget(emptyList.list);
     emptyBox->setMinimumHeight(160);
     auto* emptyColumn = new QVBoxLayout(emptyBox);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(SidebarParts::label(QStringLiteral("No folder open"), StudioFonts::body(), StudioTheme::muted(), emptyBox), 0,
-                           Qt::AlignHCenter);
+    emptyColumn->addWidget(SidebarParts::label(QStringLiteral("No folder open"), StudioFonts::body(), StudioTheme::muted(),
+                                               emptyBox),
+                           0, Qt::AlignHCenter);
     m_openFolder = new QPushButton(QStringLiteral("Open Folder…"), emptyBox);
     emptyColumn->addWidget(m_openFolder, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
-    empty->addWidget(emptyBox);
-    empty->addStretch(1);
+    emptyList.rows->addWidget(emptyBox);
+    emptyList.rows->addStretch(1);
     m_body->addWidget(m_tree);
     m_body->addWidget(m_empty);
     column->addWidget(m_body, 1);

@@ -25,6 +25,8 @@ QLabel* countLabel(const QColor& colour, QWidget* parent)
 SidebarPanelRow::SidebarPanelRow(SidebarPanel panel, QWidget* parent) : SidebarListRow(parent), m_panel(panel)
 {
     setAccessibleName(title(panel));
+    // The rows keep their height; the chosen panel's detail below takes what is left.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(10);
