@@ -3,11 +3,15 @@
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace Desktop {
 
@@ -105,6 +109,39 @@ Launch launch(const QString& target, const std::optional<QString>& application)
         return Launch{app, -1, QStringLiteral("no application named ") + app + QStringLiteral(" is installed")};
     return startOpener(QStringLiteral("gio"), {QStringLiteral("launch"), *entry, opened},
                        QStringLiteral("gio launch ") + QFileInfo(*entry).fileName());
+}
+
+void reveal(const QString& path)
+{
+    const QString target = openTarget(path);
+    if (target.isEmpty())
+        return;
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    // Without a session bus in the environment the bus library would start one of its
+    // own ("autolaunch"): a child process outside the runner, for nothing to answer.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        launch(folder);
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        launch(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded)} << QString();
+    // A file manager that starts on demand has a few seconds to answer; without one the
+    // bus answers at once that nobody serves the name.
+    constexpr int kAnswerMilliseconds = 8000;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMilliseconds));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
+        if (done->isError())
+            launch(folder);
+        done->deleteLater();
+    });
 }
 
 } // namespace Desktop

@@ -15,6 +15,12 @@ bool open(const QString& pathOrUrl);
 // so that nothing can be read as an option. Empty when there is nothing to open.
 QString openTarget(const QString& pathOrUrl);
 
+// Shows `path` selected in the user's file manager: through the file manager's D-Bus
+// service ("ShowItems") when one answers on the session bus, else the folder that holds
+// it is opened like open(). Returns at once; the answer is awaited on the calling
+// thread's event loop, which must run one.
+void reveal(const QString& path);
+
 // An opener started for a target. It belongs to the user and outlives any run of ours
 // and the application itself.
 struct Launch {

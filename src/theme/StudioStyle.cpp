@@ -9,6 +9,17 @@
 
 namespace StudioStyle {
 
+QWidget* dividerLine(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, StudioTheme::border());
+    line->setPalette(palette);
+    return line;
+}
+
 void setForeground(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();

@@ -17,6 +17,9 @@ void setForeground(QWidget* widget, const QColor& color);
 // filled in and the primary text colour.
 void setPage(QWidget* widget);
 
+// A one-point horizontal line in the border colour, as the views divide their parts.
+QWidget* dividerLine(QWidget* parent);
+
 // The card shape of the views: `rect` as a rounded rectangle of `radius` filled with
 // `fill` and outlined by a 1-point line of `outline`.
 void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline);

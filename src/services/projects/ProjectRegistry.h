@@ -2,6 +2,7 @@
 
 #include "platform/Setting.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -79,6 +80,10 @@ public:
     // empties the list and the scan exclusions whatever failed. Returns the count line or
     // "Deleted with errors:" and one line per failed folder.
     QString deleteAllFromDisk(bool userConfirmed);
+    // The same two deletions for the views: the gate asks on this thread, the folders are
+    // removed on the work pool, and the list changes here once they are gone.
+    QCoro::Task<QString> deleteFromDiskInBackground(QString path, bool userConfirmed);
+    QCoro::Task<QString> deleteAllFromDiskInBackground(bool userConfirmed);
     // Forgets a project without touching the disk and keeps later scans from bringing it
     // back.
     void removeFromList(const QString& path);
@@ -96,7 +101,23 @@ Q_SIGNALS:
     void projectsChanged();
 
 private:
+    // The folders of one delete-all: each visible path, normalised, with the refusal that
+    // keeps it (none: it may go).
+    struct DeleteAllPlan {
+        QStringList paths;
+        QStringList normalized;
+        QList<std::optional<QString>> refusals;
+    };
+
     SubProjectStore& subProjects() const;
+    // The refusal of the registry or the safety gate (which asks unless `userConfirmed`).
+    static std::optional<QString> deleteRefusal(const QString& normalizedPath, bool userConfirmed);
+    // Forgets the folder when `removal` succeeded; returns `removal`.
+    QString finishDeletion(const QString& normalizedPath, const QString& removal);
+    DeleteAllPlan planDeleteAll() const;
+    // Removes the allowed folders of `plan`: one result per path. Any thread.
+    static QStringList removePlannedFolders(const DeleteAllPlan& plan);
+    QString finishDeleteAll(const DeleteAllPlan& plan, const QStringList& results);
     // What a successful removal of the folder at normalised `p` leaves to do.
     void forgetDeletedFolder(const QString& p);
     // The re-synchronisation run when file access returns (the sub-projects untouched).

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/PathText.h"
+#include "platform/RunBlocking.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/StudioHomePath.h"
@@ -82,54 +83,102 @@ void ProjectRegistry::forgetDeletedFolder(const QString& p)
         subProjects().refreshFromDisk();
 }
 
+std::optional<QString> ProjectRegistry::deleteRefusal(const QString& normalizedPath, bool userConfirmed)
+{
+    if (const std::optional<QString> refusal = registryWritableRootRefusal(normalizedPath))
+        return refusal;
+    return SafetyGate::gateDelete(normalizedPath, userConfirmed);
+}
+
+QString ProjectRegistry::finishDeletion(const QString& normalizedPath, const QString& removal)
+{
+    if (!removal.startsWith(QLatin1String("Error:")))
+        forgetDeletedFolder(normalizedPath);
+    return removal;
+}
+
 QString ProjectRegistry::deleteFromDisk(const QString& path, bool userConfirmed)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (const std::optional<QString> refusal = registryWritableRootRefusal(p))
+    if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
         return *refusal;
-    if (const std::optional<QString> refusal = SafetyGate::gateDelete(p, userConfirmed))
-        return *refusal;
-
-    const QString deleted = ToolExecutor::deletePath(p);
-    if (deleted.startsWith(QLatin1String("Error:")))
-        return deleted;
-    forgetDeletedFolder(p);
-    return deleted;
+    return finishDeletion(p, ToolExecutor::deletePath(p));
 }
 
-QString ProjectRegistry::deleteAllFromDisk(bool userConfirmed)
+QCoro::Task<QString> ProjectRegistry::deleteFromDiskInBackground(QString path, bool userConfirmed)
 {
-    if (!userConfirmed)
-        return QStringLiteral("❌ Confirm delete all projects from disk first.");
-    QStringList paths;
-    for (const ScaffoldedProject& project : visibleProjects())
-        paths.append(project.path);
-    if (paths.isEmpty())
-        return QStringLiteral("No projects to delete.");
+    const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
+        co_return *refusal;
+    auto remove = [p] { return ToolExecutor::deletePath(p); };
+    const QString removal = co_await runBlocking(this, std::move(remove));
+    co_return finishDeletion(p, removal);
+}
 
-    QStringList failures;
-    for (const QString& q : std::as_const(paths)) {
-        const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(q);
-        QString result;
-        if (const std::optional<QString> refusal = registryWritableRootRefusal(p)) {
-            result = *refusal;
-        } else if (const SafetyGate::Assessment assessment = SafetyGate::assessDelete(p); assessment.blocked) {
-            result = QStringLiteral("❌ Safety gate: ") + assessment.reason;
-        } else {
-            result = ToolExecutor::deletePath(p);
-            if (!result.startsWith(QLatin1String("Error:")))
-                forgetDeletedFolder(p);
+ProjectRegistry::DeleteAllPlan ProjectRegistry::planDeleteAll() const
+{
+    DeleteAllPlan plan;
+    for (const ScaffoldedProject& project : visibleProjects()) {
+        const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(project.path);
+        std::optional<QString> refusal = registryWritableRootRefusal(p);
+        if (!refusal) {
+            if (const SafetyGate::Assessment assessment = SafetyGate::assessDelete(p); assessment.blocked)
+                refusal = QStringLiteral("❌ Safety gate: ") + assessment.reason;
         }
+        plan.paths.append(project.path);
+        plan.normalized.append(p);
+        plan.refusals.append(refusal);
+    }
+    return plan;
+}
+
+QStringList ProjectRegistry::removePlannedFolders(const DeleteAllPlan& plan)
+{
+    QStringList results;
+    for (qsizetype i = 0; i < plan.paths.size(); ++i)
+        results.append(plan.refusals.at(i) ? *plan.refusals.at(i) : ToolExecutor::deletePath(plan.normalized.at(i)));
+    return results;
+}
+
+QString ProjectRegistry::finishDeleteAll(const DeleteAllPlan& plan, const QStringList& results)
+{
+    QStringList failures;
+    for (qsizetype i = 0; i < plan.paths.size(); ++i) {
+        const QString& result = results.at(i);
+        if (!plan.refusals.at(i))
+            finishDeletion(plan.normalized.at(i), result);
         if (registryIsFailure(result))
-            failures.append(PathText::lastComponent(q) + QStringLiteral(": ") + result);
+            failures.append(PathText::lastComponent(plan.paths.at(i)) + QStringLiteral(": ") + result);
     }
 
     setProjects({});
     save();
     excludedPaths.remove();
     if (failures.isEmpty())
-        return QStringLiteral("Deleted %1 project(s) from disk.").arg(paths.size());
+        return QStringLiteral("Deleted %1 project(s) from disk.").arg(plan.paths.size());
     return QStringLiteral("Deleted with errors:\n") + failures.join(QLatin1Char('\n'));
+}
+
+QString ProjectRegistry::deleteAllFromDisk(bool userConfirmed)
+{
+    if (!userConfirmed)
+        return QStringLiteral("❌ Confirm delete all projects from disk first.");
+    const DeleteAllPlan plan = planDeleteAll();
+    if (plan.paths.isEmpty())
+        return QStringLiteral("No projects to delete.");
+    return finishDeleteAll(plan, removePlannedFolders(plan));
+}
+
+QCoro::Task<QString> ProjectRegistry::deleteAllFromDiskInBackground(bool userConfirmed)
+{
+    if (!userConfirmed)
+        co_return QStringLiteral("❌ Confirm delete all projects from disk first.");
+    const DeleteAllPlan plan = planDeleteAll();
+    if (plan.paths.isEmpty())
+        co_return QStringLiteral("No projects to delete.");
+    auto remove = [plan] { return removePlannedFolders(plan); };
+    const QStringList results = co_await runBlocking(this, std::move(remove));
+    co_return finishDeleteAll(plan, results);
 }
 
 void ProjectRegistry::removeFromList(const QString& path)

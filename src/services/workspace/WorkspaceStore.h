@@ -98,6 +98,8 @@ public:
     void requestBrowserGoForward();
 
     std::optional<QUrl> rootURL() const { return m_rootURL; }
+    // Whether a folder is open and `path` is exactly its path.
+    bool isOpenFolder(const QString& path) const { return m_rootURL && m_rootURL->toLocalFile() == path; }
     QList<EditorTab> tabs() const { return m_tabs; }
     void setTabs(const QList<EditorTab>& tabs);
     std::optional<QUuid> activeTabID() const { return m_activeTabID; }

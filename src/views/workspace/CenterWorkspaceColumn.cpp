@@ -4,6 +4,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
+#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/workspace/CenterPanelFactory.h"
 #include "views/workspace/CenterRunOutputView.h"
@@ -11,21 +12,6 @@
 #include <QDir>
 #include <QVBoxLayout>
 #include <algorithm>
-
-namespace {
-
-QWidget* centerPlainDivider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, StudioTheme::border());
-    line->setPalette(palette);
-    return line;
-}
-
-} // namespace
 
 CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEngine& engine,
                                              StudioPreferences& preferences,
@@ -164,7 +150,7 @@ void CenterWorkspaceColumn::showOutput()
     };
     binding.minimum = kOutputHeightMinimum;
     binding.maximum = [column] { return outputHeightMaximum(column ? column->height() : 0); };
-    m_divider = m_dividerFactory ? m_dividerFactory(binding, this) : centerPlainDivider(this);
+    m_divider = m_dividerFactory ? m_dividerFactory(binding, this) : StudioStyle::dividerLine(this);
     m_output = new CenterRunOutputView(m_engine.live(), m_workspace, m_preferences, this);
     m_output->setFixedHeight(qRound(m_preferences.centerOutputPanelHeight()));
     m_layout->addWidget(m_divider);

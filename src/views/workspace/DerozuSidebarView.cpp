@@ -1,48 +1,150 @@
 #include "views/workspace/DerozuSidebarView.h"
 
 #include "services/foundation/StudioPreferences.h"
-#include "theme/StudioIcons.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/common/LineClampedLabel.h"
+#include "views/workspace/BrowserSidebarDetail.h"
+#include "views/workspace/DerozuSidebarIconBar.h"
+#include "views/workspace/FilesSidebarDetail.h"
+#include "views/workspace/ProjectsSidebarDetail.h"
+#include "views/workspace/RepositoriesSidebarDetail.h"
+#include "views/workspace/SidebarPanelRow.h"
+#include "views/workspace/TerminalSidebarHint.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-DerozuSidebarView::DerozuSidebarView(StudioPreferences& prefs, QWidget* parent) : QWidget(parent), m_prefs(prefs)
+DerozuSidebarView::DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
+                                     QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_agent(agent), m_prefs(prefs)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* iconBar = new QHBoxLayout;
-    iconBar->setContentsMargins(8, 6, 8, 6);
-    iconBar->setSpacing(2);
-    iconBar->addStretch(1);
-    m_agentToggle = new QToolButton(this);
-    m_agentToggle->setAutoRaise(true);
-    m_agentToggle->setFixedSize(26, 26);
-    m_agentToggle->setIconSize(QSize(14, 14));
-    m_agentToggle->setToolTip(QStringLiteral("Toggle agent panel"));
-    m_agentToggle->setCursor(Qt::PointingHandCursor);
-    m_agentToggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    iconBar->addWidget(m_agentToggle);
-    column->addLayout(iconBar);
-    column->addStretch(1);
+    m_title = new LineClampedLabel(m_workspace.projectTitle(), 1, this);
+    m_title->setFont(StudioFonts::subheadline(QFont::DemiBold));
+    m_title->setColor(StudioTheme::muted());
+    auto* titleRow = new QVBoxLayout;
+    titleRow->setContentsMargins(16, 14, 16, 8);
+    titleRow->addWidget(m_title);
+    column->addLayout(titleRow);
 
-    connect(m_agentToggle, &QToolButton::clicked, this, [this] { m_prefs.setAgentPanelHidden(!m_prefs.agentPanelHidden()); });
-    connect(&m_prefs, &StudioPreferences::agentPanelHiddenChanged, this, &DerozuSidebarView::refreshToggle);
-    refreshToggle();
+    m_iconBar = new DerozuSidebarIconBar(m_workspace, m_agent, m_prefs, this);
+    auto* barRow = new QVBoxLayout;
+    barRow->setContentsMargins(8, 0, 8, 8);
+    barRow->addWidget(m_iconBar);
+    column->addLayout(barRow);
+    column->addWidget(StudioStyle::dividerLine(this));
+
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(8, 0, 8, 0);
+    rows->setSpacing(0);
+    for (SidebarPanel panel : allSidebarPanels()) {
+        auto* row = new SidebarPanelRow(panel, this);
+        connect(row, &SidebarPanelRow::clicked, this, [this, panel] { m_workspace.selectPanel(panel); });
+        rows->addWidget(row);
+        m_rows.append(row);
+    }
+    column->addLayout(rows);
+    auto* secondDivider = new QVBoxLayout;
+    secondDivider->setContentsMargins(0, 8, 0, 8);
+    secondDivider->addWidget(StudioStyle::dividerLine(this));
+    column->addLayout(secondDivider);
+
+    m_detailSlot = new QVBoxLayout;
+    m_detailSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_detailSlot, 1);
+
+    connect(&m_workspace, &WorkspaceStore::projectTitleChanged, this,
+            [this] { m_title->setText(m_workspace.projectTitle()); });
+    connect(&m_workspace, &WorkspaceStore::sidebarPanelChanged, this, [this] {
+        refreshRows();
+        refreshDetail();
+    });
+    connect(&m_workspace, &WorkspaceStore::gitChanged, this, &DerozuSidebarView::refreshRows);
+    refreshRows();
+    m_detailPanel = m_workspace.sidebarPanel();
+    m_detail = makeDetail(m_detailPanel);
+    m_detailSlot->addWidget(m_detail);
 }
 
-QString DerozuSidebarView::agentToggleSymbol(bool agentPanelHidden)
+QString DerozuSidebarView::unavailableText(SidebarPanel panel)
 {
-    return agentPanelHidden ? QStringLiteral("sidebar.right") : QStringLiteral("sidebar.left");
+    return title(panel) + QStringLiteral(" is not available in this build yet.");
 }
 
-void DerozuSidebarView::refreshToggle()
+QToolButton* DerozuSidebarView::agentPanelToggle() const
 {
-    m_agentToggle->setIcon(StudioIcons::icon(agentToggleSymbol(m_prefs.agentPanelHidden()), StudioTheme::muted(), 14));
+    return m_iconBar->agentPanelToggle();
+}
+
+SidebarPanelRow* DerozuSidebarView::panelRow(SidebarPanel panel) const
+{
+    for (SidebarPanelRow* row : m_rows) {
+        if (row->panel() == panel)
+            return row;
+    }
+    return nullptr;
+}
+
+QWidget* DerozuSidebarView::makeDetail(SidebarPanel panel)
+{
+    switch (panel) {
+    case SidebarPanel::chats:
+        return new RepositoriesSidebarDetail(m_workspace, m_agent, m_prefs, this);
+    case SidebarPanel::projects:
+        return new ProjectsSidebarDetail(m_workspace, this);
+    case SidebarPanel::files:
+        return new FilesSidebarDetail(m_workspace, this);
+    case SidebarPanel::browser:
+        return new BrowserSidebarDetail(this);
+    case SidebarPanel::terminal:
+        return new TerminalSidebarHint(this);
+    case SidebarPanel::cloud:
+    case SidebarPanel::changes:
+    case SidebarPanel::media:
+    case SidebarPanel::games:
+        break;
+    }
+    auto* holder = new QWidget(this);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(12, 0, 12, 0);
+    auto* line = new QLabel(unavailableText(panel), holder);
+    line->setWordWrap(true);
+    line->setFont(StudioFonts::caption());
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, StudioTheme::muted());
+    line->setPalette(palette);
+    layout->addWidget(line);
+    layout->addStretch(1);
+    return holder;
+}
+
+void DerozuSidebarView::refreshRows()
+{
+    for (SidebarPanelRow* row : m_rows) {
+        row->setSelected(row->panel() == m_workspace.sidebarPanel());
+        row->setCounts(m_workspace.gitAdditions(), m_workspace.gitDeletions());
+    }
+}
+
+void DerozuSidebarView::refreshDetail()
+{
+    // The same panel keeps its detail and the detail's state.
+    if (m_workspace.sidebarPanel() == m_detailPanel)
+        return;
+    m_detailPanel = m_workspace.sidebarPanel();
+    QWidget* next = makeDetail(m_detailPanel);
+    m_detailSlot->replaceWidget(m_detail, next);
+    m_detail->hide();
+    m_detail->deleteLater();
+    m_detail = next;
 }
 
 void DerozuSidebarView::paintEvent(QPaintEvent*)

@@ -1,27 +1,56 @@
 #pragma once
 
+#include "models/SidebarPanel.h"
+
+#include <QList>
 #include <QWidget>
 
+class AgentEngine;
+class DerozuSidebarIconBar;
+class LineClampedLabel;
 class QToolButton;
+class QVBoxLayout;
+class SidebarPanelRow;
 class StudioPreferences;
+class WorkspaceStore;
 
 // The workspace sidebar, the left-hand column of the main window; the main window sets
-// its width. So far it holds its icon bar's agent-panel toggle; the panels come later.
+// its width. From the top: the workspace's title, the icon bar, one row per sidebar
+// panel (all nine, always), and the chosen panel's detail. The chosen panel is the
+// workspace's; the view keeps none of its own, so rows and icon bar always agree.
+// Choosing another panel builds its detail anew.
 class DerozuSidebarView : public QWidget {
     Q_OBJECT
 public:
-    explicit DerozuSidebarView(StudioPreferences& prefs, QWidget* parent = nullptr);
+    DerozuSidebarView(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
+                      QWidget* parent = nullptr);
 
-    QToolButton* agentPanelToggle() const { return m_agentToggle; }
-    // The toggle's symbol: the panel's side that a click would bring back or put away.
-    static QString agentToggleSymbol(bool agentPanelHidden);
+    // The line shown for a panel whose detail this build does not have.
+    static QString unavailableText(SidebarPanel panel);
+
+    LineClampedLabel* titleLabel() const { return m_title; }
+    DerozuSidebarIconBar* iconBar() const { return m_iconBar; }
+    QToolButton* agentPanelToggle() const;
+    SidebarPanelRow* panelRow(SidebarPanel panel) const;
+    // The detail shown now.
+    QWidget* detail() const { return m_detail; }
+    SidebarPanel detailPanel() const { return m_detailPanel; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refreshToggle();
+    QWidget* makeDetail(SidebarPanel panel);
+    void refreshRows();
+    void refreshDetail();
 
+    WorkspaceStore& m_workspace;
+    AgentEngine& m_agent;
     StudioPreferences& m_prefs;
-    QToolButton* m_agentToggle = nullptr;
+    LineClampedLabel* m_title = nullptr;
+    DerozuSidebarIconBar* m_iconBar = nullptr;
+    QList<SidebarPanelRow*> m_rows;
+    QVBoxLayout* m_detailSlot = nullptr;
+    QWidget* m_detail = nullptr;
+    SidebarPanel m_detailPanel = SidebarPanel::chats;
 };

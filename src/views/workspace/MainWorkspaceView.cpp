@@ -69,7 +69,7 @@ MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& age
     setWindowTitle(appVersionTitle());
     setMinimumSize(minimumWidth, minimumHeight);
 
-    m_sidebar = new DerozuSidebarView(m_prefs, this);
+    m_sidebar = new DerozuSidebarView(m_workspace, m_agent, m_prefs, this);
     m_sidebarDivider = new PanelResizeHandle(
         PanelResizeHandle::Edge::leading,
         {[this] { return shownSidebarWidth(); }, [this](double v) { m_prefs.setSidebarWidth(v); }},

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "models/SidebarPanel.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class AgentEngine;
+class QToolButton;
+class StudioPreferences;
+class WorkspaceStore;
+
+// The row of icon buttons under the sidebar's title: five shortcuts to sidebar panels,
+// then New chat, Expand sidebar and the agent panel's toggle. It keeps no state: the
+// chosen panel is the workspace's, the switches are the preferences' (each stored under
+// its "ws." key).
+class DerozuSidebarIconBar : public QWidget {
+    Q_OBJECT
+public:
+    struct PanelButton {
+        QString symbol;
+        SidebarPanel panel;
+        QString help;
+    };
+    // The five panel buttons, left to right.
+    static const QList<PanelButton>& panelButtons();
+    // The sidebar's width after Expand sidebar left the flag at `expanded`.
+    static double widthFor(bool expanded) { return expanded ? 420 : 260; }
+    // The toggle's symbol: the panel's side that a click would bring back or put away.
+    static QString agentToggleSymbol(bool agentPanelHidden);
+
+    DerozuSidebarIconBar(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
+                         QWidget* parent = nullptr);
+
+    // A panel's button (none for the panels the bar lacks); its "selected" property says
+    // whether it is highlighted.
+    QToolButton* panelButton(SidebarPanel panel) const;
+    QToolButton* newChatButton() const { return m_newChat; }
+    QToolButton* expandButton() const { return m_expand; }
+    QToolButton* agentPanelToggle() const { return m_agentToggle; }
+
+    // The utility buttons' actions.
+    void startNewChat();
+    void toggleExpanded();
+    void toggleAgentPanel();
+
+private:
+    QToolButton* utilityButton(const QString& help);
+    void refreshPanelButtons();
+    void refreshToggle();
+
+    WorkspaceStore& m_workspace;
+    AgentEngine& m_agent;
+    StudioPreferences& m_prefs;
+    QList<QToolButton*> m_panelButtons;
+    QToolButton* m_newChat = nullptr;
+    QToolButton* m_expand = nullptr;
+    QToolButton* m_agentToggle = nullptr;
+};

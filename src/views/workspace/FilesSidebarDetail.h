@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class FileTreeView;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class WorkspaceStore;
+
+// The Files panel: "FILES" with New File, New Folder and Refresh, then the open folder's
+// tree, or "No folder open" with "Open Folder…". It loads nothing: the workspace builds
+// and rebuilds the tree.
+class FilesSidebarDetail : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilesSidebarDetail(WorkspaceStore& workspace, QWidget* parent = nullptr);
+
+    QToolButton* newFileButton() const { return m_newFile; }
+    QToolButton* newFolderButton() const { return m_newFolder; }
+    QToolButton* refreshButton() const { return m_refresh; }
+    QPushButton* openFolderButton() const { return m_openFolder; }
+    FileTreeView* tree() const { return m_tree; }
+    // Whether the empty state shows instead of the tree.
+    bool showsEmptyState() const;
+
+private:
+    void refreshBody();
+
+    WorkspaceStore& m_workspace;
+    QToolButton* m_newFile = nullptr;
+    QToolButton* m_newFolder = nullptr;
+    QToolButton* m_refresh = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_empty = nullptr;
+    QPushButton* m_openFolder = nullptr;
+    FileTreeView* m_tree = nullptr;
+};

@@ -1,0 +1,377 @@
+#include "views/workspace/RepositoriesSidebarDetail.h"
+
+#include "services/chat/ChatSessionStore.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
+#include "services/engine/sessions/ChatSessionController.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectRegistry.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "platform/Desktop.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioIcons.h"
+#include "theme/StudioTheme.h"
+#include "views/chat/ChatPanelHeader.h"
+#include "views/workspace/DuziveContextActions.h"
+#include "views/workspace/SidebarListRow.h"
+#include "views/workspace/SidebarParts.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, AgentEngine& agent,
+                                                     StudioPreferences& prefs, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_agent(agent), m_prefs(prefs)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 10, 12, 8);
+    header->setSpacing(8);
+    header->addWidget(SidebarParts::label(QStringLiteral("Repositories"), StudioFonts::subheadline(QFont::Medium),
+                                  StudioTheme::muted(), this));
+    header->addStretch(1);
+    m_filterButton = SidebarParts::headerButton(QStringLiteral("line.3.horizontal.decrease"),
+                                                QStringLiteral("Filter repositories"), this);
+    QToolButton* openFolder = SidebarParts::headerButton(QStringLiteral("folder.badge.plus"),
+                                                         QStringLiteral("Open folder as repository"), this);
+    QToolButton* newAgent =
+        SidebarParts::headerButton(QStringLiteral("plus"), QStringLiteral("New agent in current repository"), this);
+    for (QToolButton* button : {m_filterButton, openFolder, newAgent})
+        header->addWidget(button);
+    column->addLayout(header);
+
+    m_filterField = new QLineEdit(this);
+    m_filterField->setPlaceholderText(QStringLiteral("Filter"));
+    m_filterField->setClearButtonEnabled(true);
+    m_filterField->hide();
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(12, 0, 12, 8);
+    filterRow->addWidget(m_filterField);
+    column->addLayout(filterRow);
+
+    const SidebarParts::ScrollList scroll = SidebarParts::scrollList(this, 4, 12);
+    m_list = scroll.list;
+    m_rows = scroll.rows;
+    column->addWidget(scroll.area, 1);
+
+    // The filter field shows while the button is on; hiding it clears the filter.
+    connect(m_filterButton, &QToolButton::clicked, this, [this] {
+        const bool show = m_filterField->isHidden();
+        m_filterField->setVisible(show);
+        if (show)
+            m_filterField->setFocus();
+        else
+            m_filterField->clear();
+    });
+    connect(m_filterField, &QLineEdit::textChanged, this, &RepositoriesSidebarDetail::setFilterText);
+    connect(openFolder, &QToolButton::clicked, this, &RepositoriesSidebarDetail::openFolderAsRepository);
+    connect(newAgent, &QToolButton::clicked, this, &RepositoriesSidebarDetail::newAgentInCurrentRepository);
+
+    connect(&store(), &ChatSessionStore::indexChanged, this, [this] { m_rebuild.request(); });
+    connect(&ProjectRegistry::shared(), &ProjectRegistry::projectsChanged, this, [this] { m_rebuild.request(); });
+    connect(&m_prefs, &StudioPreferences::collapsedRepositoryPathsChanged, this, [this] { m_rebuild.request(); });
+    connect(&m_agent.live(), &LiveState::currentSessionIDChanged, this, [this] { m_rebuild.request(); });
+    rebuild();
+}
+
+ChatSessionStore& RepositoriesSidebarDetail::store() const
+{
+    return m_agent.sessions().sessionStore();
+}
+
+QList<ChatProjectGroup> RepositoriesSidebarDetail::filterGroups(const QList<ChatProjectGroup>& groups,
+                                                                const QString& filterText)
+{
+    const QString query = filterText.trimmed().toLower();
+    if (query.isEmpty())
+        return groups;
+    QList<ChatProjectGroup> kept;
+    for (const ChatProjectGroup& group : groups) {
+        bool matches = group.displayName.toLower().contains(query);
+        for (qsizetype i = 0; !matches && i < group.sessions.size(); ++i)
+            matches = group.sessions.at(i).title.toLower().contains(query);
+        if (matches)
+            kept.append(group);
+    }
+    return kept;
+}
+
+QString RepositoriesSidebarDetail::collapseKey(const ChatProjectGroup& group)
+{
+    return group.projectPath.isEmpty() ? QStringLiteral("__home__") : group.projectPath;
+}
+
+QList<ChatProjectGroup> RepositoriesSidebarDetail::filteredGroups() const
+{
+    return filterGroups(store().repositoryGroups(), m_filterText);
+}
+
+bool RepositoriesSidebarDetail::isExpanded(const ChatProjectGroup& group) const
+{
+    return !m_prefs.collapsedRepositoryPaths().contains(collapseKey(group));
+}
+
+bool RepositoriesSidebarDetail::isCurrent(const ChatSessionRecord& session) const
+{
+    return m_agent.live().currentSessionID() == session.id;
+}
+
+bool RepositoriesSidebarDetail::isDeleting(const ChatProjectGroup& group) const
+{
+    return m_deleting.contains(group.projectPath);
+}
+
+void RepositoriesSidebarDetail::setFilterText(const QString& text)
+{
+    if (m_filterText == text)
+        return;
+    m_filterText = text;
+    m_rebuild.request();
+}
+
+void RepositoriesSidebarDetail::toggleExpanded(const ChatProjectGroup& group)
+{
+    QStringList keys = m_prefs.collapsedRepositoryPaths();
+    const QString key = collapseKey(group);
+    if (keys.contains(key))
+        keys.removeAll(key);
+    else
+        keys.append(key);
+    m_prefs.setCollapsedRepositoryPaths(keys);
+}
+
+void RepositoriesSidebarDetail::openFolderAsRepository()
+{
+    m_workspace.pickFolder();
+    m_workspace.selectPanel(SidebarPanel::chats);
+}
+
+void RepositoriesSidebarDetail::newAgentInCurrentRepository()
+{
+    m_agent.sessions().startNewChat(
+        ChatPanelHeader::newChatProjectPath(m_agent.live().activeChatProjectPath(), m_workspace.rootURL()));
+    store().loadIndex();
+}
+
+void RepositoriesSidebarDetail::openSession(const ChatSessionRecord& session, const ChatProjectGroup& group)
+{
+    if (!session.projectPath.isEmpty()) {
+        m_agent.sessions().loadChatSession(session.id, session.projectPath);
+        m_workspace.openProjectFolder(session.projectPath, false, false);
+    } else {
+        m_agent.sessions().loadChatSession(session.id, std::nullopt);
+        if (!group.projectPath.isEmpty())
+            m_workspace.openProjectFolder(group.projectPath, false, false);
+    }
+    m_workspace.selectPanel(SidebarPanel::chats);
+    if (m_prefs.agentPanelHidden())
+        m_prefs.setAgentPanelHidden(false);
+    store().loadIndex();
+}
+
+void RepositoriesSidebarDetail::deleteSessions(const QList<QUuid>& ids)
+{
+    for (const QUuid& id : ids)
+        m_agent.sessions().deleteChatSession(id);
+}
+
+QCoro::Task<> RepositoriesSidebarDetail::deleteFromDisk(ChatProjectGroup group)
+{
+    // The stores outlive this panel, which may be gone when the removal ends.
+    QPointer<RepositoriesSidebarDetail> self(this);
+    AgentEngine& agent = m_agent;
+    WorkspaceStore& workspace = m_workspace;
+    ChatSessionStore& chats = store();
+    QList<QUuid> ids;
+    for (const ChatSessionRecord& session : group.sessions)
+        ids.append(session.id);
+
+    m_deleting.insert(group.projectPath);
+    m_rebuild.request();
+    const QString line = co_await ProjectRegistry::shared().deleteFromDiskInBackground(group.projectPath, false);
+    if (self) {
+        self->m_deleting.remove(group.projectPath);
+        self->m_rebuild.request();
+    }
+    if (DuziveContextActions::reportsFailure(line)) {
+        DuziveContextActions::showErrorAlert(QStringLiteral("Could not delete repository"), line);
+        co_return;
+    }
+    for (const QUuid& id : std::as_const(ids))
+        agent.sessions().deleteChatSession(id);
+    if (workspace.isOpenFolder(group.projectPath))
+        workspace.applyLaunchProjectPolicy();
+    chats.loadIndex();
+    ProjectRegistry::shared().refresh();
+}
+
+SidebarMenu::Items RepositoriesSidebarDetail::panelMenu()
+{
+    QPointer<RepositoriesSidebarDetail> self(this);
+    return {{QStringLiteral("Clear All Chats"), true, [self] {
+                 if (!self)
+                     return;
+                 self->m_agent.sessions().clearAllChats();
+                 self->store().loadIndex();
+             }}};
+}
+
+SidebarMenu::Items RepositoriesSidebarDetail::groupMenu(const ChatProjectGroup& group)
+{
+    QPointer<RepositoriesSidebarDetail> self(this);
+    const QString path = group.projectPath;
+    const bool hasFolder = !path.isEmpty();
+    SidebarMenu::Items items;
+    if (hasFolder) {
+        items.append({QStringLiteral("Open repository"), false, [self, path] {
+                          if (self)
+                              self->m_workspace.openProjectFolder(path, true, false);
+                      }});
+        items.append({QStringLiteral("Reveal in Finder"), false,
+                      [path] { Desktop::reveal(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)); }});
+    }
+    items.append({QStringLiteral("New agent"), false, [self, path] {
+                      if (!self)
+                          return;
+                      self->m_agent.sessions().startNewChat(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+                      self->store().loadIndex();
+                  }});
+    items.append(SidebarMenuItem::divider());
+    if (!group.sessions.isEmpty()) {
+        QList<QUuid> ids;
+        for (const ChatSessionRecord& session : group.sessions)
+            ids.append(session.id);
+        items.append({QStringLiteral("Delete all agents in repository"), true, [self, ids] {
+                          if (!self)
+                              return;
+                          self->deleteSessions(ids);
+                          self->store().loadIndex();
+                      }});
+    }
+    if (hasFolder) {
+        items.append({QStringLiteral("Remove from project list"), false,
+                      [path] { ProjectRegistry::shared().removeFromList(path); }});
+        items.append({QStringLiteral("Delete from disk…"), true, [self, group] {
+                          if (self && !self->isDeleting(group))
+                              (void)self->deleteFromDisk(group);
+                      }});
+    }
+    return items;
+}
+
+SidebarMenu::Items RepositoriesSidebarDetail::sessionMenu(const ChatSessionRecord& session)
+{
+    QPointer<RepositoriesSidebarDetail> self(this);
+    const QUuid id = session.id;
+    return {{QStringLiteral("Delete Chat"), true, [self, id] {
+                 if (!self)
+                     return;
+                 self->m_agent.sessions().deleteChatSession(id);
+                 self->store().loadIndex();
+             }}};
+}
+
+void RepositoriesSidebarDetail::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    store().loadIndex();
+}
+
+void RepositoriesSidebarDetail::contextMenuEvent(QContextMenuEvent* event)
+{
+    SidebarMenu::popup(panelMenu(), this, event->globalPos());
+}
+
+void RepositoriesSidebarDetail::rebuild()
+{
+    SidebarParts::clearRows(m_rows);
+    const QList<ChatProjectGroup> groups = filteredGroups();
+    if (groups.isEmpty()) {
+        QLabel* none = SidebarParts::label(QStringLiteral("No repositories yet"), StudioFonts::caption(), StudioTheme::muted(), m_list);
+        none->setContentsMargins(12, 0, 12, 0);
+        m_rows->addWidget(none);
+    }
+    for (const ChatProjectGroup& group : groups) {
+        auto* block = new QWidget(m_list);
+        auto* blockColumn = new QVBoxLayout(block);
+        blockColumn->setContentsMargins(0, 0, 0, 0);
+        blockColumn->setSpacing(2);
+        blockColumn->addWidget(groupHeader(group, block));
+        if (isExpanded(group)) {
+            for (const ChatSessionRecord& session : group.sessions)
+                blockColumn->addWidget(sessionRow(session, group, block));
+            if (group.sessions.isEmpty()) {
+                QLabel* none = SidebarParts::label(QStringLiteral("No agents yet"), StudioFonts::caption(),
+                                           StudioTheme::withOpacity(StudioTheme::muted(), 0.75), block);
+                none->setContentsMargins(36, 4, 0, 4);
+                blockColumn->addWidget(none);
+            }
+        }
+        m_rows->addWidget(block);
+    }
+    m_rows->addStretch(1);
+}
+
+QWidget* RepositoriesSidebarDetail::groupHeader(const ChatProjectGroup& group, QWidget* parent)
+{
+    auto* header = new SidebarListRow(parent);
+    header->setAccessibleName(group.displayName);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(6);
+    QLabel* chevron = SidebarParts::symbol(isExpanded(group) ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                  StudioTheme::muted(), 9, header);
+    chevron->setFixedWidth(12);
+    row->addWidget(chevron);
+    row->addWidget(SidebarParts::symbol(QStringLiteral("folder"), StudioTheme::muted(), 12, header));
+    row->addWidget(SidebarParts::label(group.displayName, StudioFonts::system(13, QFont::Medium), StudioTheme::primaryText(), header));
+    row->addStretch(1);
+    if (isDeleting(group))
+        row->addWidget(SidebarParts::label(QStringLiteral("Deleting…"), StudioFonts::caption(), StudioTheme::muted(), header));
+    connect(header, &SidebarListRow::clicked, this, [this, group] { toggleExpanded(group); });
+    QPointer<RepositoriesSidebarDetail> self(this);
+    header->setMenuProvider([self, group] { return self ? self->groupMenu(group) : SidebarMenu::Items(); });
+    return header;
+}
+
+QWidget* RepositoriesSidebarDetail::sessionRow(const ChatSessionRecord& session, const ChatProjectGroup& group,
+                                               QWidget* parent)
+{
+    const bool current = isCurrent(session);
+    auto* holder = new QWidget(parent);
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(22, 0, 8, 0);
+    auto* rowButton = new SidebarListRow(holder);
+    rowButton->setAccessibleName(session.title);
+    rowButton->setFill(current ? QColor(255, 255, 255, 20) : QColor(Qt::transparent));
+    auto* row = new QHBoxLayout(rowButton);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(8);
+    QLabel* grip = SidebarParts::symbol(QStringLiteral("line.3.horizontal"), StudioTheme::withOpacity(StudioTheme::muted(), 0.5),
+                               10, rowButton);
+    grip->setFixedWidth(14);
+    row->addWidget(grip);
+    QLabel* title = SidebarParts::label(session.title, StudioFonts::system(13),
+                                current ? StudioTheme::primaryText() : StudioTheme::muted(), rowButton);
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+    row->addSpacing(4);
+    row->addWidget(SidebarParts::label(ChatSessionStore::relativeTime(session.updatedAt), StudioFonts::caption(),
+                               StudioTheme::muted(), rowButton));
+    outer->addWidget(rowButton);
+    connect(rowButton, &SidebarListRow::clicked, this, [this, session, group] { openSession(session, group); });
+    QPointer<RepositoriesSidebarDetail> self(this);
+    rowButton->setMenuProvider([self, session] { return self ? self->sessionMenu(session) : SidebarMenu::Items(); });
+    return holder;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "services/chat/ChatProjectGroup.h"
+#include "services/chat/ChatSessionRecord.h"
+#include "views/common/CoalescedCall.h"
+#include "views/workspace/SidebarMenu.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+class AgentEngine;
+class ChatSessionStore;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+class StudioPreferences;
+class WorkspaceStore;
+
+// The Repositories panel: the stored chats ("agents") grouped by project folder
+// ("repository"), each group collapsible, with the menus that open, start, delete and
+// unlist. It holds no data: the groups are the chat store's, the collapsed groups the
+// preferences' ("ws.collapsedRepositoryPaths"). The filter field (behind the filter
+// button) keeps the groups whose name or a chat title holds the text.
+//
+// "Delete from disk…" deletes the folder first (the safety gate asks, the removal runs on
+// the work pool) and the group's chats only once the folder is gone: a declined, refused
+// or failed deletion keeps both.
+class RepositoriesSidebarDetail : public QWidget {
+    Q_OBJECT
+public:
+    RepositoriesSidebarDetail(WorkspaceStore& workspace, AgentEngine& agent, StudioPreferences& prefs,
+                              QWidget* parent = nullptr);
+
+    // The groups kept by `filterText`: all when it is blank, else those whose name or one
+    // of whose chat titles holds it (ignoring case), whole and in order.
+    static QList<ChatProjectGroup> filterGroups(const QList<ChatProjectGroup>& groups, const QString& filterText);
+    // The key under which a group is remembered collapsed: "__home__" for Home.
+    static QString collapseKey(const ChatProjectGroup& group);
+
+    // What the panel shows now.
+    QList<ChatProjectGroup> filteredGroups() const;
+    bool isExpanded(const ChatProjectGroup& group) const;
+    bool isCurrent(const ChatSessionRecord& session) const;
+    // Whether the group's folder is being deleted now.
+    bool isDeleting(const ChatProjectGroup& group) const;
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString& text);
+
+    SidebarMenu::Items panelMenu();
+    SidebarMenu::Items groupMenu(const ChatProjectGroup& group);
+    SidebarMenu::Items sessionMenu(const ChatSessionRecord& session);
+
+    // The header's buttons and a tap on a group or a chat.
+    void toggleExpanded(const ChatProjectGroup& group);
+    void openFolderAsRepository();
+    void newAgentInCurrentRepository();
+    void openSession(const ChatSessionRecord& session, const ChatProjectGroup& group);
+    QCoro::Task<> deleteFromDisk(ChatProjectGroup group);
+
+    QToolButton* filterButton() const { return m_filterButton; }
+    QLineEdit* filterField() const { return m_filterField; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    ChatSessionStore& store() const;
+    void rebuild();
+    QWidget* groupHeader(const ChatProjectGroup& group, QWidget* parent);
+    QWidget* sessionRow(const ChatSessionRecord& session, const ChatProjectGroup& group, QWidget* parent);
+    void deleteSessions(const QList<QUuid>& ids);
+
+    WorkspaceStore& m_workspace;
+    AgentEngine& m_agent;
+    StudioPreferences& m_prefs;
+    QString m_filterText;
+    QSet<QString> m_deleting;
+    QToolButton* m_filterButton = nullptr;
+    QLineEdit* m_filterField = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    // The list is rebuilt at the next pass of the event loop: a click may change what
+    // the row it came from shows.
+    CoalescedCall m_rebuild{*this, [this] { rebuild(); }};
+};
