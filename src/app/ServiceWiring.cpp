@@ -30,6 +30,7 @@
 #include "services/tools/ToolRegistry.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/engine/PathOpenerRequestRules.h"
+#include "services/engine/ScaffoldToolRulesWiring.h"
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "services/engine/ToolDeclarations.h"
@@ -55,6 +56,7 @@ void install()
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
+    ServiceRegistry::set<ScaffoldToolRules>(std::make_shared<ScaffoldToolRules>(ScaffoldToolRulesWiring::rules()));
     ServiceRegistry::set<WorkerRequestRules>(std::make_shared<WorkerPlatformRequestRules>());
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());
