@@ -5,6 +5,7 @@
 #include "platform/PathText.h"
 #include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/generation/CodeQualityGate.h"
 #include "services/generation/ProjectScaffolder.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
@@ -125,6 +126,20 @@ TEST_F(ProjectScaffolderScaffoldTest, EachKindWritesItsFilesInOrderAndRecordsThe
     EXPECT_TRUE(read(folderOf(QStringLiteral("Console")) + QStringLiteral("/app/main.py")).contains("\"/admin\""));
     EXPECT_FALSE(read(folderOf(QStringLiteral("Beacon")) + QStringLiteral("/app/main.py")).contains("/admin"));
     EXPECT_TRUE(read(folderOf(QStringLiteral("Rover")) + QStringLiteral("/app/main.py")).contains("Vodozev Drone Server"));
+}
+
+TEST_F(ProjectScaffolderScaffoldTest, EveryGeneratedProjectPassesTheCommentAudit)
+{
+    // The agent is asked to comment what it writes; the starter projects set the example.
+    for (const char* kind : {"apple_app", "ios_app", "admin_panel", "cpp_app", "arduino", "html_site", "shell_script",
+                             "drone_server"}) {
+        SCOPED_TRACE(kind);
+        const QString name = QStringLiteral("Orvane") + QString::fromLatin1(kind).remove(QLatin1Char('_'));
+        const QString report = ProjectScaffolder::scaffold(QLatin1String(kind), name, projects(), QString());
+        ASSERT_TRUE(report.startsWith(QStringLiteral("✅"))) << report.toStdString();
+        EXPECT_EQ(CodeQualityGate::auditComments(folderOf(name)),
+                  QStringLiteral("✅ Comment audit: looks OK (functions have comments)"));
+    }
 }
 
 TEST_F(ProjectScaffolderScaffoldTest, RefusalsLeaveNothingOnDisk)

@@ -60,10 +60,12 @@ final class OrvaneRadioState: ObservableObject {
         OrvaneChannel(frequency: "042.100", title: "Park Chat", users: 12, badge: "Listed"),
     ]
 
+    // The display reads band and sub-channel as three digits each.
     func refreshFrequency() {
         frequencyDisplay = String(format: "%03d.%03d", band, subChannel)
     }
 
+    // Joining connects at once; the listener count stands in for the server's.
     func joinChannel() {
         refreshFrequency()
         status = "CONNECTED"
@@ -84,6 +86,7 @@ final class OrvaneAudio: ObservableObject {
     private var player: AVAudioPlayer?
     private let clipURL = FileManager.default.temporaryDirectory.appendingPathComponent("orvane-clip.m4a")
 
+    // Asks once; a refusal is shown instead of failing silently on the first press.
     func requestPermission() {
         #if os(iOS)
         AVAudioApplication.requestRecordPermission { granted in
@@ -96,6 +99,7 @@ final class OrvaneAudio: ObservableObject {
         #endif
     }
 
+    // AAC, 44.1 kHz mono: small clips that still carry a voice clearly.
     func startRecording() {
         #if os(iOS)
         let session = AVAudioSession.sharedInstance()
@@ -117,6 +121,7 @@ final class OrvaneAudio: ObservableObject {
         }
     }
 
+    // Hands the clip on and plays it back once, so the sender hears what went out.
     func stopRecording() {
         recorder?.stop()
         recorder = nil
@@ -178,6 +183,7 @@ struct OrvaneShellView: View {
                     in: RoundedRectangle(cornerRadius: 24))
     }
 
+    // A labelled stepper that retunes the display on every change.
     private func tuner(_ label: String, value: Binding<Int>, minimum: Int) -> some View {
         VStack {
             Text(label).font(.caption2)
@@ -189,6 +195,7 @@ struct OrvaneShellView: View {
         }
     }
 
+    // Transmitting lasts exactly as long as the button is held.
     private func begin() {
         guard !transmitting else { return }
         transmitting = true
@@ -196,6 +203,7 @@ struct OrvaneShellView: View {
         audio.startRecording()
     }
 
+    // Back to connected when anyone listens, else standby.
     private func end() {
         guard transmitting else { return }
         transmitting = false

@@ -26,11 +26,13 @@ APP_TITLE = __TITLE__
 app = FastAPI(title=APP_TITLE)
 
 
+# The service's name and state, for a first look in the browser.
 @app.get("/")
 def root():
     return {"app": APP_TITLE, "status": "ok"}
 
 
+# Liveness probe for deploy scripts and monitors.
 @app.get("/health")
 def health():
     return {"healthy": True}
@@ -39,6 +41,7 @@ def health():
     if (admin)
         main += fillTemplate(R"~(
 
+# The admin page; its routes grow here.
 @app.get("/admin", response_class=HTMLResponse)
 def admin():
     return """<!DOCTYPE html>
