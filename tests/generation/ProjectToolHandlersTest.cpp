@@ -1,9 +1,11 @@
 #include "support/DeclaredTools.h"
+#include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
 #include "platform/PathText.h"
 #include "platform/ServiceRegistry.h"
+#include "platform/WorkPool.h"
 #include "services/engine/ScaffoldToolRulesWiring.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -138,6 +140,20 @@ TEST_F(ProjectToolHandlersTest, AScaffoldElsewhereIsCloudFirstInTheTemporaryFold
     }
     EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/index.html")).isFile());
     EXPECT_FALSE(QFileInfo::exists(desktop + QStringLiteral("/Relay")));
+}
+
+TEST_F(ProjectToolHandlersTest, TheApplicationsCloudCallsAnswerAToolOnAWorker)
+{
+    ServiceRegistry::set<ScaffoldToolRules>(std::make_shared<ScaffoldToolRules>(ScaffoldToolRulesWiring::rules()));
+    const QString desktop = testHome.path(QStringLiteral("home/Desktop"));
+    // The tool runs on the pool while the main thread, where the cloud sync lives, turns.
+    QFuture<QString> done = WorkPool::run([desktop] {
+        return ToolExecutor::run(QStringLiteral("scaffold_project"),
+                                 {{"name", "Relay"}, {"project_type", "html_site"}, {"path", desktop}}, std::nullopt);
+    });
+    ASSERT_TRUE(processEventsUntil([&done] { return done.isFinished(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(done.result().endsWith(QStringLiteral("\nInitial server sync: no text files to push yet")))
+        << done.result().toStdString();
 }
 
 TEST_F(ProjectToolHandlersTest, BuildsStayInsideTheWorkspace)

@@ -28,11 +28,12 @@ T scaffoldCloudOnMainThread(std::function<QCoro::Task<T>(CloudProjectSync&)> ope
         return fallback;
     auto promise = std::make_shared<std::promise<T>>();
     std::future<T> answer = promise->get_future();
-    CloudProjectSync* sync = &CloudProjectSync::shared();
+    // The sync is reached only on the main thread, so that it is also made there.
     QMetaObject::invokeMethod(
-        sync,
-        [sync, operation = std::move(operation), promise] {
-            QCoro::connect(operation(*sync), sync, [promise](const T& value) { promise->set_value(value); });
+        application,
+        [application, operation = std::move(operation), promise] {
+            QCoro::connect(operation(CloudProjectSync::shared()), application,
+                           [promise](const T& value) { promise->set_value(value); });
         },
         Qt::QueuedConnection);
     while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
@@ -57,10 +58,10 @@ ScaffoldToolRules rules()
     };
     // Queued, not awaited: the push that follows is queued behind it on the same thread.
     rules.bindCloudTempRoot = [](const QString& projectId, const QString& tempRoot) {
-        QMetaObject::invokeMethod(
-            &CloudProjectSync::shared(),
-            [projectId, tempRoot] { CloudProjectSync::shared().bindTempRoot(projectId, tempRoot); },
-            Qt::AutoConnection);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application, [projectId, tempRoot] { CloudProjectSync::shared().bindTempRoot(projectId, tempRoot); },
+                Qt::AutoConnection);
     };
     rules.pushCloudSnapshot = [](const QString& projectId, const QString& tempRoot, const CancelToken* cancel) {
         return scaffoldCloudOnMainThread<bool>(
