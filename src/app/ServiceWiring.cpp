@@ -31,6 +31,7 @@
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/engine/PathOpenerRequestRules.h"
 #include "services/workspace/VaultSshCredentialSource.h"
+#include "services/engine/ScaffoldToolRulesWiring.h"
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "services/engine/ToolDeclarations.h"
@@ -56,6 +57,7 @@ void install()
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
+    ServiceRegistry::set<ScaffoldToolRules>(std::make_shared<ScaffoldToolRules>(ScaffoldToolRulesWiring::rules()));
     ServiceRegistry::set<WorkerRequestRules>(std::make_shared<WorkerPlatformRequestRules>());
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());

@@ -154,17 +154,20 @@ TEST_F(CommandLineBinaryTest, WriteScaffoldPrintsTheReportAndWritesTheProject)
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
     EXPECT_EQ(done.exitCode, 0);
     const QString project = projectsRoot() + QStringLiteral("/Pong");
-    EXPECT_EQ(done.out, QStringLiteral("✅ Scaffolded apple_app project Pong → ") + project + QStringLiteral("\n"));
+    EXPECT_EQ(done.out, QStringLiteral("✅ Scaffolded apple_app 'Pong' → ") + project
+                            + QStringLiteral("\n\nFiles (4):\n  • project.yml\n  • build.sh\n  • README.md\n"
+                                             "  • Sources/PongApp.swift\n\nNext: bash build.sh or build_project apple_app\n"));
     EXPECT_TRUE(QFile::exists(project + QStringLiteral("/project.yml")));
 }
 
 TEST_F(CommandLineBinaryTest, WriteScaffoldPrintsTheScaffoldersErrorWithStatusZero)
 {
-    const Outcome done = runDuzive({"--write-scaffold", "a/b", projectsRoot(), "--route-test", "hello"});
+    const Outcome done = runDuzive({"--write-scaffold", "an app named MakeItHappen", projectsRoot(), "--route-test", "hello"});
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
     EXPECT_EQ(done.exitCode, 0);
     // The route test's flag was one of the scaffold's prompt words: only the scaffold ran.
-    EXPECT_EQ(done.out, QStringLiteral("Error: invalid project name 'a/b'\n"));
+    EXPECT_EQ(done.out, QStringLiteral("Error: invalid project name — use a short professional name (e.g. Orvane, "
+                                       "RovevovovareRurEvirori), not the full chat message.\n"));
 }
 
 TEST_F(CommandLineBinaryTest, RouteTestPrintsNineLinesForThePromptAsTyped)

@@ -1,13 +1,18 @@
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
+#include "platform/Clock.h"
 #include "platform/PathText.h"
+#include "platform/Utf8File.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/generation/CodeQualityGate.h"
 #include "services/generation/ProjectScaffolder.h"
-#include "services/projects/AppleProjectFolder.h"
+#include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
+#include "services/projects/SubProjectStore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -17,84 +22,205 @@ protected:
     ProjectScaffolderScaffoldTest()
     {
         DuziveInstallLayout::resetForTesting();
+        // Generated projects are recorded only while discovery runs; templates always.
+        ProjectDiscovery::discoveryPaused.set(false);
         ProjectRegistry::shared().setProjects({});
+        SubProjectStore::shared().setSubProjects({});
+        SubProjectStore::shared().setActiveSubProject(std::nullopt);
     }
     ~ProjectScaffolderScaffoldTest() override
     {
+        ProjectScaffolder::setVoiceRecorderTemplate({});
+        ProjectScaffolder::setRichTemplateChooser({});
+        SubProjectStore::shared().setSubProjects({});
+        SubProjectStore::shared().setActiveSubProject(std::nullopt);
         ProjectRegistry::shared().setProjects({});
         DuziveInstallLayout::resetForTesting();
     }
 
     static QString projects() { return DuziveInstallLayout::projectsRoot(); }
-    static QStringList filesIn(const QString& folder)
+    static QString folderOf(const QString& name) { return PathText::join(projects(), name); }
+    // Every file under the projects root, relative to it, sorted.
+    static QStringList filesUnderProjects()
     {
         QStringList files;
-        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-            files.append(name);
-        for (const QString& name : QDir(folder + QStringLiteral("/Sources")).entryList(QDir::Files))
-            files.append(QStringLiteral("Sources/") + name);
+        QDirIterator it(projects(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next().mid(projects().size() + 1));
+        files.sort();
         return files;
     }
+    static QStringList reportedFiles(const QString& report)
+    {
+        QStringList files;
+        for (const QString& line : report.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("  • ")))
+                files.append(line.mid(4));
+        }
+        return files;
+    }
+    static QString read(const QString& path) { return Utf8File::read(path).value_or(QStringLiteral("<missing>")); }
 
     TestClock::Scope clockScope;
 };
 
-TEST_F(ProjectScaffolderScaffoldTest, WritesTheMinimalProjectAndRecordsIt)
+TEST_F(ProjectScaffolderScaffoldTest, EachKindWritesItsFilesInOrderAndRecordsTheUsedKind)
 {
-    const QString folder = PathText::join(projects(), QStringLiteral("TideTracker"));
-    // An empty folder already there is used as it is.
-    QDir().mkpath(folder);
-
-    const QString report = ProjectScaffolder::scaffold(QStringLiteral("python_server"), QStringLiteral("TideTracker"),
-                                                       projects(), QStringLiteral("a tide app"));
-
-    EXPECT_EQ(report, QStringLiteral("✅ Scaffolded python_server project TideTracker → ") + folder);
-    EXPECT_EQ(filesIn(folder), (QStringList{"build.sh", "project.yml", "Sources/_Bootstrap.swift"}));
-    EXPECT_TRUE(AppleProjectFolder::hasXcodeProjectArtifacts(folder));
-    const QList<ScaffoldedProject> recorded = ProjectRegistry::shared().projects();
-    ASSERT_EQ(recorded.size(), 1);
-    EXPECT_EQ(recorded.first().name, QStringLiteral("TideTracker"));
-    EXPECT_EQ(recorded.first().path, folder);
-    EXPECT_EQ(recorded.first().type, QStringLiteral("python_server"));
-}
-
-TEST_F(ProjectScaffolderScaffoldTest, BlankRootAndKindFallBackToTheProjectsFolder)
-{
-    const QString report = ProjectScaffolder::scaffold(QString(), QStringLiteral("Ledger"), QStringLiteral("  "), {});
-    const QString folder = PathText::join(projects(), QStringLiteral("Ledger"));
-    EXPECT_EQ(report, QStringLiteral("✅ Scaffolded project project Ledger → ") + folder);
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/project.yml")));
-}
-
-TEST_F(ProjectScaffolderScaffoldTest, RefusalsWriteAndRecordNothing)
-{
-    const QString existing = PathText::join(projects(), QStringLiteral("Ledger"));
-    ASSERT_TRUE(writeTestFile(existing + QStringLiteral("/main.py"), "print(1)"));
-    ASSERT_TRUE(writeTestFile(PathText::join(projects(), QStringLiteral("Blocker")), "a file"));
-    const QString desktop = testHome.path(QStringLiteral("home/Desktop"));
-
     struct Case {
+        QString typed;
         QString name;
-        QString root;
-        QString errorPart;
+        QString folder;
+        QString recorded;
+        QStringList files;
+        QString next;
     };
+    const QString generatorNext = QStringLiteral("\n\nNext: use build_project or run_terminal to compile/run.");
+    const QString appleNext = QStringLiteral("\n\nNext: bash build.sh or build_project apple_app");
+    const QStringList fastapi{"requirements.txt", "app/main.py", "deploy.sh", "README.md"};
     const QList<Case> cases{
-        {QStringLiteral("Ledger"), projects(), QStringLiteral("already exists and is not empty")},
-        {QStringLiteral("Blocker"), projects(), QStringLiteral("a file is in the way")},
-        {QStringLiteral("Beach"), desktop, QStringLiteral("Outside DUZIVE workspace")},
-        {QString(), projects(), QStringLiteral("invalid project name")},
-        {QStringLiteral(".."), projects(), QStringLiteral("invalid project name")},
-        {QStringLiteral("a/b"), projects(), QStringLiteral("invalid project name")},
+        {"Apple App", "Tide", "Tide", "apple_app", {"project.yml", "build.sh", "README.md", "Sources/TideApp.swift"}, appleNext},
+        {"swift app", "Harbor", "Harbor", "apple_app",
+         {"project.yml", "build.sh", "README.md", "Sources/HarborApp.swift"}, appleNext},
+        {"ios_app", "Pocket", "Pocket", "ios_app",
+         {"project.yml", "Sources/PocketApp.swift", "Sources/ContentView.swift", "build.sh"}, generatorNext},
+        {"IOS App", "Orvane", "Orvane", "ios_app",
+         {"project.yml", "Sources/OrvaneApp.swift", "Sources/OrvaneTheme.swift", "Sources/OrvaneModels.swift",
+          "Sources/OrvaneAudio.swift", "Sources/OrvaneShellView.swift", "Sources/RadioTabView.swift",
+          "Sources/BrowseTabView.swift", "Sources/SettingsTabView.swift", "Sources/ContentView.swift", "build.sh"},
+         generatorNext},
+        {"web_server", "Beacon", "Beacon", "web_server", fastapi, generatorNext},
+        {"Admin Panel", "Console", "Console", "admin_panel", fastapi, generatorNext},
+        {"C++", "Counter", "Counter", "c++", {"CMakeLists.txt", "src/main.cpp", "build.sh"}, generatorNext},
+        {"arduino_sketch", "Blink", "Blink", "arduino_sketch", {"Blink.ino"}, generatorNext},
+        {"website", "Folio", "Folio", "website", {"index.html", "style.css", "app.js"}, generatorNext},
+        {"bash", "Shipper", "Shipper", "bash", {"deploy.sh", "install.sh", "README.md"}, generatorNext},
+        {"drone_server", "Rover", "Rover", "drone_server",
+         {"requirements.txt", "app/main.py", "deploy.sh", "README.md", "app/routes/drive.py"}, generatorNext},
     };
     for (const Case& c : cases) {
-        const QString report = ProjectScaffolder::scaffold(QStringLiteral("apple_app"), c.name, c.root, {});
-        EXPECT_TRUE(report.startsWith(QStringLiteral("Error: "))) << report.toStdString();
-        EXPECT_TRUE(report.contains(c.errorPart)) << report.toStdString();
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString folder = folderOf(c.folder);
+        const QString report = ProjectScaffolder::scaffold(c.typed, c.name, projects(), QString());
+        EXPECT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded ") + c.recorded + QStringLiteral(" '") + c.name
+                                      + QStringLiteral("' → ") + folder + QStringLiteral("\n\nFiles (")
+                                      + QString::number(c.files.size()) + QStringLiteral("):\n")))
+            << report.toStdString();
+        EXPECT_TRUE(report.endsWith(c.next)) << report.toStdString();
+        EXPECT_EQ(reportedFiles(report), c.files);
+        for (const QString& file : c.files)
+            EXPECT_TRUE(QFileInfo(PathText::join(folder, file)).isFile()) << file.toStdString();
+        const QList<ScaffoldedProject> recorded = ProjectRegistry::shared().projects();
+        ASSERT_FALSE(recorded.isEmpty());
+        EXPECT_EQ(recorded.first().path, folder);
+        EXPECT_EQ(recorded.first().type, c.recorded);
     }
-    EXPECT_EQ(filesIn(existing), QStringList{"main.py"});
-    EXPECT_FALSE(QFileInfo::exists(desktop + QStringLiteral("/Beach")));
-    EXPECT_FALSE(QFileInfo::exists(PathText::join(projects(), QStringLiteral("a"))));
+    // Templates also become the active sub-project, with a runnable build script.
+    const std::optional<SubProjectEntry>& active = SubProjectStore::shared().activeSubProject();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->path, folderOf(QStringLiteral("Harbor")));
+    EXPECT_EQ(active->type, QStringLiteral("apple_app"));
+    EXPECT_EQ(QFileInfo(folderOf(QStringLiteral("Harbor")) + QStringLiteral("/build.sh")).permissions()
+                  & QFileDevice::ExeOwner,
+              QFileDevice::ExeOwner);
+    // Only the admin kind serves the admin page.
+    EXPECT_TRUE(read(folderOf(QStringLiteral("Console")) + QStringLiteral("/app/main.py")).contains("\"/admin\""));
+    EXPECT_FALSE(read(folderOf(QStringLiteral("Beacon")) + QStringLiteral("/app/main.py")).contains("/admin"));
+    EXPECT_TRUE(read(folderOf(QStringLiteral("Rover")) + QStringLiteral("/app/main.py")).contains("Vodozev Drone Server"));
+}
+
+TEST_F(ProjectScaffolderScaffoldTest, EveryGeneratedProjectPassesTheCommentAudit)
+{
+    // The agent is asked to comment what it writes; the starter projects set the example.
+    for (const char* kind : {"apple_app", "ios_app", "admin_panel", "cpp_app", "arduino", "html_site", "shell_script",
+                             "drone_server"}) {
+        SCOPED_TRACE(kind);
+        const QString name = QStringLiteral("Orvane") + QString::fromLatin1(kind).remove(QLatin1Char('_'));
+        const QString report = ProjectScaffolder::scaffold(QLatin1String(kind), name, projects(), QString());
+        ASSERT_TRUE(report.startsWith(QStringLiteral("✅"))) << report.toStdString();
+        EXPECT_EQ(CodeQualityGate::auditComments(folderOf(name)),
+                  QStringLiteral("✅ Comment audit: looks OK (functions have comments)"));
+    }
+}
+
+TEST_F(ProjectScaffolderScaffoldTest, RefusalsLeaveNothingOnDisk)
+{
+    struct Case {
+        QString type;
+        QString name;
+        QString error;
+    };
+    const QList<Case> cases{
+        // The kind is quoted as typed, not as normalised.
+        {"Rocket Ship", "Apollo",
+         "Error: unknown project_type 'Rocket Ship'. Use: apple_app, mac_orvane, ios_app, python_server, cpp_app, "
+         "arduino, html_site, shell_script, admin_panel"},
+        {"voice_recorder_pro", "Memo", "Error: the voice recorder template is not available in this build yet"},
+        {"cpp_app", "an app named MakeItHappen", "Error: invalid project name — use a short professional name (e.g. Orvane, "
+                               "RovevovovareRurEvirori), not the full chat message."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        EXPECT_EQ(ProjectScaffolder::scaffold(c.type, c.name, projects(), QString()), c.error);
+    }
+    EXPECT_TRUE(QDir(projects()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(ProjectRegistry::shared().projects().isEmpty());
+}
+
+TEST_F(ProjectScaffolderScaffoldTest, VoiceRecorderGoesToItsFixedFolderOnly)
+{
+    ProjectScaffolder::setVoiceRecorderTemplate([](const QString& name, const QString& display) {
+        return ProjectFileSet{{QStringLiteral("README.md"), QStringLiteral("# ") + display},
+                              {QStringLiteral("Sources/") + name + QStringLiteral("App.swift"), QStringLiteral("app")}};
+    });
+    const QString report = ProjectScaffolder::scaffold(QStringLiteral("Voice Recorder Pro"), QStringLiteral("Memo"),
+                                                       projects(), QString());
+    const QString fixed = folderOf(QStringLiteral("VoiceRecorderPro"));
+    EXPECT_EQ(report, QStringLiteral("✅ Scaffolded VoiceRecorder-Pro sub-project 'Memo' → ") + fixed
+                          + QStringLiteral("\n\nFiles (2):\n  • README.md\n  • Sources/VoiceRecorderProApp.swift"
+                                           "\n\nNext: Run from Canvas (▶ Run) or bash build.sh"));
+    EXPECT_EQ(QDir(projects()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"VoiceRecorderPro"});
+    ASSERT_TRUE(SubProjectStore::shared().activeSubProject());
+    EXPECT_EQ(SubProjectStore::shared().activeSubProject()->type, QStringLiteral("voice_recorder_pro"));
+}
+
+TEST_F(ProjectScaffolderScaffoldTest, AFailedWriteKeepsEarlierFilesAndRecordsNothing)
+{
+    const QString folder = folderOf(QStringLiteral("Counter"));
+    // A file where the sources' folder belongs makes the second file unwritable.
+    ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/src"), "in the way"));
+
+    const QString report = ProjectScaffolder::scaffold(QStringLiteral("cpp_app"), QStringLiteral("Counter"), projects(), {});
+
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Error writing src/main.cpp: "))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("✅")));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/CMakeLists.txt")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/build.sh")));
+    EXPECT_TRUE(ProjectRegistry::shared().projects().isEmpty());
+}
+
+TEST_F(ProjectScaffolderScaffoldTest, AUsersDifferingFileIsBackedUpBeforeItIsReplaced)
+{
+    const QString folder = folderOf(QStringLiteral("Folio"));
+    ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/index.html"), "<p>my own page</p>"));
+    // A file that already holds exactly the generated text needs no copy.
+    ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/style.css"), "placeholder"));
+    ASSERT_EQ(ProjectScaffolder::scaffold(QStringLiteral("html"), QStringLiteral("Folio"), projects(), {})
+                  .left(12),
+              QStringLiteral("✅ Scaffolded"));
+    const QString css = read(folder + QStringLiteral("/style.css"));
+    ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/style.css"), css.toUtf8()));
+    clockScope.clock().advance(std::chrono::seconds(5));
+
+    const QString report = ProjectScaffolder::scaffold(QStringLiteral("html"), QStringLiteral("Folio"), projects(), {});
+
+    EXPECT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded html 'Folio'"))) << report.toStdString();
+    const QString firstStamp = (Clock::shared().now().addSecs(-5)).toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString backups = folder + QStringLiteral("/.vodozev/scaffold-backup/");
+    EXPECT_EQ(read(backups + firstStamp + QStringLiteral("/index.html")), QStringLiteral("<p>my own page</p>"));
+    EXPECT_EQ(read(backups + firstStamp + QStringLiteral("/style.css")), QStringLiteral("placeholder"));
+    // The second scaffold found only its own texts: no further copies.
+    EXPECT_EQ(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{firstStamp});
+    EXPECT_TRUE(read(folder + QStringLiteral("/index.html")).contains(QStringLiteral("<title>Folio</title>")));
 }
 
 } // namespace

@@ -70,4 +70,14 @@ TEST_F(AppleProjectFolderTest, StalePathInTheSourceCheckoutIsLinkedToTheLiveProj
     EXPECT_EQ(QFileInfo(link.symLinkTarget()).canonicalFilePath(), QFileInfo(notes).canonicalFilePath());
 }
 
+TEST_F(AppleProjectFolderTest, AStalePathOutsideTheWritableRootsGetsTheSiblingButNoLink)
+{
+    const QString notes = project("Notes");
+    const QString checkout = testHome.path("elsewhere/DUZIVE-Source");
+    const QString stale = checkout + "/Notes";
+    EXPECT_EQ(AppleProjectFolder::resolveAppleProjectDirectory(stale), notes);
+    EXPECT_FALSE(QFileInfo::exists(checkout));
+    EXPECT_FALSE(QFileInfo(stale).isSymLink());
+}
+
 } // namespace

@@ -45,6 +45,7 @@ public:
         ++stops;
         return QStringLiteral("ℹ️ No active Windows run process.");
     }
+    QString generatePort(const QString&) override { return QString(); }
 };
 
 using State = SubProjectRunState;

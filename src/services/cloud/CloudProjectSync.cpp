@@ -17,6 +17,21 @@ void CloudProjectSync::bindTempRoot(const QString& projectId, const QString& tem
         m_projectOfRoot.insert(root, projectId);
 }
 
+QCoro::Task<std::optional<QString>> CloudProjectSync::createProject(QString name, QString platform, QString projectId)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(platform);
+    Q_UNUSED(projectId);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> CloudProjectSync::pushFullSnapshot(QString projectId, QString tempRoot)
+{
+    Q_UNUSED(projectId);
+    Q_UNUSED(tempRoot);
+    co_return false;
+}
+
 void CloudProjectSync::noteLocalChange(const QString& absPath, const std::optional<QString>& content, bool deleted)
 {
     const QString path = QDir::cleanPath(absPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -24,6 +25,13 @@ public:
     // Records that `tempRoot` mirrors the cloud project `projectId`; a folder bound
     // again moves to its new project.
     void bindTempRoot(const QString& projectId, const QString& tempRoot);
+
+    // Creates the cloud project `projectId` named `name` for `platform` on the server; its
+    // id, or none when no project was made. None until the server sync lands.
+    QCoro::Task<std::optional<QString>> createProject(QString name, QString platform, QString projectId);
+    // Sends every text file of `tempRoot` to the project; true when anything was sent.
+    // False until the server sync lands.
+    QCoro::Task<bool> pushFullSnapshot(QString projectId, QString tempRoot);
 
     // Queues a change of a file inside a bound folder for its project; a path in no
     // bound folder is ignored. A later change of the same file replaces the queued one.

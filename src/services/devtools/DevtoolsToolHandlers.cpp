@@ -6,6 +6,7 @@
 #include "services/devtools/RemoteToolHandlers.h"
 #include "services/science/ScienceToolHandlers.h"
 #include "services/devtools/WindowsPortToolDeclarations.h"
+#include "services/devtools/XcodeBuildLogTool.h"
 #include "services/devtools/XcodeCommandRepair.h"
 
 namespace ToolExecutor {
@@ -16,6 +17,7 @@ void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost default
     registerAppLaunchToolHandlers(registry);
     registerScienceToolHandlers(registry);
     registerCodeToolHandlers(registry);
+    registerXcodeBuildLogTool(registry);
     declareWindowsPortTools(registry);
     declareDeviceTools(registry);
     installXcodeCommandRepair();

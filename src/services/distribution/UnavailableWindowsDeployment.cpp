@@ -24,3 +24,8 @@ QString UnavailableWindowsDeployment::stopWindowsRun()
 {
     return QStringLiteral("ℹ️ No active Windows run process.");
 }
+
+QString UnavailableWindowsDeployment::generatePort(const QString&)
+{
+    return unavailableText();
+}

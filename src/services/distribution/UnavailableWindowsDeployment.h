@@ -12,4 +12,5 @@ public:
     QCoro::Task<QString> buildWindowsSetup(QString projectPath, bool localBuild) override;
     QCoro::Task<QString> runWindowsProject(QString projectPath) override;
     QString stopWindowsRun() override;
+    QString generatePort(const QString& projectPath) override;
 };

@@ -21,7 +21,12 @@ public:
     // Ends the running port without waiting: "⏹️ Windows run stopped." or
     // "ℹ️ No active Windows run process.".
     virtual QString stopWindowsRun() = 0;
+    // Writes the Windows port of a project into its "Windows" folder (solution, project,
+    // pages, build, run and setup scripts including "build_windows.sh") and returns a
+    // report text. Blocking (writes files): not on the main thread.
+    virtual QString generatePort(const QString& projectPath) = 0;
 
-    // The application's service.
+    // The application's service: the one registered in the ServiceRegistry (tests register
+    // doubles), else the build's own.
     static WindowsDeploymentService& shared();
 };

@@ -5,6 +5,7 @@
 #include "services/games/GameToolDeclarations.h"
 #include "services/devtools/SystemAuditToolDeclaration.h"
 #include "services/media/MediaToolHandlers.h"
+#include "services/generation/ProjectToolHandlers.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/BrowserToolDeclarations.h"
@@ -16,6 +17,7 @@ void declareAll(ToolRegistry& registry, ToolExecutor::DefaultSshHost defaultSshH
     ToolExecutor::registerToolsAreaHandlers(registry);
     ToolExecutor::registerChatToolHandlers(registry);
     ToolExecutor::registerDevtoolsToolHandlers(registry, std::move(defaultSshHost));
+    ToolExecutor::registerProjectToolHandlers(registry);
     ToolExecutor::declareProjectTools(registry);
     ToolExecutor::registerMediaToolHandlers(registry, GeminiVisionService::analyzeImage);
     ToolExecutor::declareGameTools(registry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/foundation/BuildRequestKeywords.h"
+#include "services/generation/ProjectFileSet.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,7 @@
 
 class CancelToken;
 
-// The build preflight and the build per project kind.
+// New projects of every kind, their build per kind and the Apple build preflight.
 namespace ProjectScaffolder {
 
 // The install's projects folder, normalised.
@@ -45,10 +46,38 @@ std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& 
 // Blocking.
 bool writeMinimalFrontierProject(const QString& path, const QString& name);
 
-// Creates the project `name` of kind `type` under `root` (the minimal project: a
-// project.yml, a README and one source file), records it in the project registry and
-// returns a result line; a failure text begins "Error: ". Writes files: called from the
-// request entry only for these three small files.
-QString scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext);
+// The rich-template choice for a new Apple project. `slug` is the folder name, `display`
+// the project name, `requestText` the name with the request's context, `isShell` whether
+// the folder held no implemented app before the scaffold.
+struct RichTemplateRequest {
+    QString slug;
+    QString display;
+    QString promptContext;
+    QString requestText;
+    bool isShell = true;
+};
+// The files of the rich template that fits, none for the minimal bootstrap. Installed by
+// the owner of the rich templates; without one every Apple project starts as the bootstrap.
+using RichTemplateChooser = std::function<std::optional<ProjectFileSet>(const RichTemplateRequest& request)>;
+void setRichTemplateChooser(RichTemplateChooser chooser);
+// The voice recorder template's files for (name, display); without one the voice recorder
+// kinds are refused.
+using VoiceRecorderTemplate = std::function<ProjectFileSet(const QString& name, const QString& display)>;
+void setVoiceRecorderTemplate(VoiceRecorderTemplate files);
+
+// Creates one new project of kind `type` (lower-cased, blanks to "_") from the name the
+// request `name` + `promptContext` proposes, under `root`: writes the kind's files, records
+// the project on the main thread and returns the report ("✅ Scaffolded …") or an "Error"
+// text. Blocking (files, and a command for the script kind that `cancel` stops).
+QString scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext,
+                 const CancelToken* cancel = nullptr);
+
+// Writes a template's files into the project folder `into`, makes its build.sh executable,
+// records it as the active sub-project of kind `type`; the report or an "Error" text.
+QString scaffoldRichTemplate(const QString& into, const QString& slug, const QString& display,
+                             const ProjectFileSet& files, const QString& type);
+// The same for the voice recorder template's files in its fixed folder.
+QString scaffoldVoiceRecorderPro(const QString& into, const QString& slug, const QString& display,
+                                 const ProjectFileSet& files);
 
 } // namespace ProjectScaffolder

@@ -2,10 +2,10 @@
 
 #include "platform/PathText.h"
 #include "platform/Utf8File.h"
+#include "services/generation/TemplateProjectYml.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QStringList>
 
 // The smallest Xcode project folder a model or the user can build on: an xcodegen
 // description, one bootstrap source and the build script that turns it into an app.
@@ -16,35 +16,6 @@ namespace {
 bool minimalProjectWriteFile(const QString& path, const QString& text)
 {
     return !Utf8File::writeAtomically(path, text).has_value();
-}
-
-QString minimalProjectYml(const QString& target, const QString& lower)
-{
-    const QStringList lines{
-        QStringLiteral("name: ") + target,
-        QStringLiteral("options:"),
-        QStringLiteral("  bundleIdPrefix: com.duzive"),
-        QStringLiteral("  deploymentTarget:"),
-        QStringLiteral("    macOS: \"14.0\""),
-        QStringLiteral("targets:"),
-        QStringLiteral("  ") + target + QLatin1Char(':'),
-        QStringLiteral("    type: application"),
-        QStringLiteral("    platform: macOS"),
-        QStringLiteral("    sources:"),
-        QStringLiteral("      - path: Sources"),
-        QStringLiteral("    settings:"),
-        QStringLiteral("      base:"),
-        QStringLiteral("        PRODUCT_BUNDLE_IDENTIFIER: com.duzive.") + lower,
-        QStringLiteral("        PRODUCT_NAME: ") + target,
-        QStringLiteral("        GENERATE_INFOPLIST_FILE: YES"),
-        QStringLiteral("        SWIFT_VERSION: \"5.9\""),
-        QStringLiteral("schemes:"),
-        QStringLiteral("  ") + target + QLatin1Char(':'),
-        QStringLiteral("    build:"),
-        QStringLiteral("      targets:"),
-        QStringLiteral("        ") + target + QStringLiteral(": all"),
-    };
-    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -65,7 +36,7 @@ bool writeMinimalFrontierProject(const QString& path, const QString& name)
     QDir().mkpath(folder.filePath(QStringLiteral("Sources")));
     // Every file is attempted even after a failure, so what can be written is there.
     bool written = minimalProjectWriteFile(folder.filePath(QStringLiteral("project.yml")),
-                                           minimalProjectYml(target, cleaned.toLower()));
+                                           TemplateProjectYml::projectYml(target, cleaned, target));
     written &= minimalProjectWriteFile(folder.filePath(QStringLiteral("Sources/_Bootstrap.swift")),
                                        QStringLiteral("import SwiftUI\n// Bootstrap file — the AI writes App.swift "
                                                       "(@main), ContentView.swift, and feature code here."));

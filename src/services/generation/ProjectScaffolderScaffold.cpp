@@ -1,75 +1,256 @@
+// The scaffolder's entry: the kind table, the project and folder names, and the writers of
+// generated and template projects with their reports.
+
 #include "services/generation/ProjectScaffolder.h"
 
 #include "platform/PathText.h"
+#include "platform/Shell.h"
 #include "platform/Text.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/projects/ProjectRegistry.h"
+#include "services/generation/MinimalXcodeBootstrap.h"
+#include "services/generation/ProjectScaffolderGenerators.h"
+#include "services/generation/ProjectScaffolderWriter.h"
+#include "services/projects/ProjectNameSanitizer.h"
+#include "services/projects/ShellAppContent.h"
+#include "services/tools/ShellRunner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
-#include <QThread>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace ProjectScaffolder {
 
 namespace {
 
-// A name that would leave the root or name the root itself is refused outright.
-bool scaffoldNameIsUsable(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
+enum class ScaffoldKind { voiceRecorder, macOrvane, apple, ios, pythonServer, cpp, arduino, html, shell, drone };
 
-bool scaffoldFolderHasEntries(const QString& path)
+std::optional<ScaffoldKind> scaffoldKindOf(const QString& normalized)
 {
-    return !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// The registry lives on the main thread; a scaffold asked for elsewhere records there.
-void scaffoldRecord(const QString& name, const QString& path, const QString& type)
-{
-    ProjectRegistry& registry = ProjectRegistry::shared();
-    if (QThread::currentThread() == registry.thread()) {
-        registry.record(name, path, type, true);
-        return;
+    struct Row {
+        ScaffoldKind kind;
+        std::initializer_list<const char*> names;
+    };
+    // Tested in this order; the first match wins.
+    static const Row rows[] = {
+        {ScaffoldKind::voiceRecorder, {"voice_recorder_pro", "voicerecorder_pro", "voicerecorder-pro"}},
+        {ScaffoldKind::macOrvane, {"mac_orvane", "macos_orvane", "orvane_mac"}},
+        {ScaffoldKind::apple, {"apple_app", "swift_app", "mac_app", "swiftui_app"}},
+        {ScaffoldKind::ios, {"ios_app"}},
+        {ScaffoldKind::pythonServer,
+         {"python_server", "fastapi_server", "linux_server", "belmora_server", "web_server", "admin_panel"}},
+        {ScaffoldKind::cpp, {"cpp_app", "cpp", "c++"}},
+        {ScaffoldKind::arduino, {"arduino", "ino", "arduino_sketch"}},
+        {ScaffoldKind::html, {"html_site", "website", "html"}},
+        {ScaffoldKind::shell, {"shell_script", "deploy", "sh", "bash"}},
+        {ScaffoldKind::drone, {"drone_server", "vodozev_server"}},
+    };
+    for (const Row& row : rows) {
+        if (std::any_of(row.names.begin(), row.names.end(),
+                        [&](const char* name) { return normalized == QLatin1String(name); }))
+            return row.kind;
     }
-    QMetaObject::invokeMethod(&registry, [name, path, type] { ProjectRegistry::shared().record(name, path, type, true); },
-                              Qt::QueuedConnection);
+    return std::nullopt;
+}
+
+QString scaffoldFolderName(const QString& projectName)
+{
+    static const QRegularExpression notAllowed(QStringLiteral("[^A-Za-z0-9_-]"));
+    QString folder = projectName;
+    folder.remove(QLatin1Char(' '));
+    return folder.remove(notAllowed);
+}
+
+struct ScaffoldHooks {
+    QMutex mutex;
+    RichTemplateChooser chooser;
+    VoiceRecorderTemplate voiceRecorder;
+};
+
+ScaffoldHooks& scaffoldHooks()
+{
+    static ScaffoldHooks hooks;
+    return hooks;
+}
+
+// The generator kinds' writer: files, a registry record, the report.
+QString scaffoldGenerated(const QString& folder, const QString& folderName, const QString& projectName,
+                          const QString& kind, const ProjectFileSet& files)
+{
+    const ProjectScaffolderWriter::Outcome outcome = ProjectScaffolderWriter::writeFiles(folder, files);
+    if (outcome.error)
+        return *outcome.error;
+    ProjectScaffolderWriter::recordProject(folderName, folder, kind, false);
+    return QStringLiteral("✅ Scaffolded ") + kind + QStringLiteral(" '") + projectName + QStringLiteral("' → ") + folder
+        + QStringLiteral("\n\n") + ProjectScaffolderWriter::fileListText(outcome.written)
+        + QStringLiteral("\n\nNext: use build_project or run_terminal to compile/run.");
+}
+
+QString scaffoldMacOrvane(const QString& folder, const QString& folderName, const QString& projectName,
+                          const QString& kind, const CancelToken* cancel)
+{
+    const QString sourceRoot = DuziveInstallLayout::sourceRoot();
+    const QString script = PathText::join(sourceRoot, QStringLiteral("scripts/generate_duzive_mac_orvane.py"));
+    const QString output = ToolExecutor::runTerminal(
+        QStringLiteral("python3 ") + Shell::quote(script) + QLatin1Char(' ') + Shell::quote(folder), sourceRoot, cancel);
+    ProjectScaffolderWriter::recordProject(folderName, folder, kind, false);
+    return QStringLiteral("✅ Scaffolded mac_orvane '") + projectName + QStringLiteral("' → ") + folder
+        + QStringLiteral("\n\n") + output
+        + QStringLiteral("\n\nDUZIVE Orvane: auto-join 001.001 · typo channels · TX/RX caller ID · PTT · chat")
+        + QStringLiteral("\nNext: `cd \"") + folder + QStringLiteral("\" && bash build.sh`");
+}
+
+QString scaffoldApple(const QString& folder, const QString& folderName, const QString& projectName,
+                      const QString& promptContext, const QString& requestText, bool isShell)
+{
+    RichTemplateChooser chooser;
+    {
+        QMutexLocker lock(&scaffoldHooks().mutex);
+        chooser = scaffoldHooks().chooser;
+    }
+    if (chooser) {
+        if (std::optional<ProjectFileSet> files
+            = chooser({folderName, projectName, promptContext, requestText, isShell}))
+            return scaffoldRichTemplate(folder, folderName, projectName, *files, QStringLiteral("apple_app"));
+    }
+    return scaffoldRichTemplate(folder, folderName, projectName, MinimalXcodeBootstrap::files(folderName, projectName),
+                                QStringLiteral("apple_app"));
 }
 
 } // namespace
 
-namespace ProjectScaffolder {
-
-QString scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext)
+void setRichTemplateChooser(RichTemplateChooser chooser)
 {
-    // The rich templates that read the request's context are installed by a later layer;
-    // the minimal project needs only the name.
-    Q_UNUSED(promptContext);
-    const QString folderName = Text::trimmed(name);
-    if (!scaffoldNameIsUsable(folderName))
-        return QStringLiteral("Error: invalid project name '") + Text::prefix(name, 32) + QLatin1Char('\'');
+    QMutexLocker lock(&scaffoldHooks().mutex);
+    scaffoldHooks().chooser = std::move(chooser);
+}
 
-    const QString parent =
-        WorkspaceBoundaryGuard::normalizeWorkspacePath(Text::trimmed(root).isEmpty() ? projectsRoot() : root);
-    const QString path = PathText::join(parent, folderName);
-    if (WorkspaceBoundaryGuard::isOutsideWorkspace(path))
-        return QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(path);
+void setVoiceRecorderTemplate(VoiceRecorderTemplate files)
+{
+    QMutexLocker lock(&scaffoldHooks().mutex);
+    scaffoldHooks().voiceRecorder = std::move(files);
+}
 
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir())
-        return QStringLiteral("Error: a file is in the way of the project folder ") + path;
-    // Never write over a project the user already has.
-    if (info.isDir() && scaffoldFolderHasEntries(path))
-        return QStringLiteral("Error: the folder ") + path + QStringLiteral(" already exists and is not empty");
-    if (!QDir().mkpath(path))
-        return QStringLiteral("Error: could not create the folder ") + path;
-    if (!writeMinimalFrontierProject(path, folderName))
-        return QStringLiteral("Error: could not write the project files in ") + path;
+QString scaffoldRichTemplate(const QString& into, const QString& slug, const QString& display,
+                             const ProjectFileSet& files, const QString& type)
+{
+    Q_UNUSED(slug);
+    const ProjectScaffolderWriter::Outcome outcome = ProjectScaffolderWriter::writeFiles(into, files);
+    if (outcome.error)
+        return *outcome.error;
+    const QString buildScript = PathText::join(into, QStringLiteral("build.sh"));
+    if (QFileInfo::exists(buildScript))
+        QFile::setPermissions(buildScript, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    ProjectScaffolderWriter::recordSubProject(into, type);
+    return QStringLiteral("✅ Scaffolded ") + type + QStringLiteral(" '") + display + QStringLiteral("' → ") + into
+        + QStringLiteral("\n\n") + ProjectScaffolderWriter::fileListText(outcome.written)
+        + QStringLiteral("\n\nNext: bash build.sh or build_project apple_app");
+}
 
-    const QString kind = Text::trimmed(type).isEmpty() ? QStringLiteral("project") : Text::trimmed(type);
-    scaffoldRecord(folderName, path, kind);
-    return QStringLiteral("✅ Scaffolded ") + kind + QStringLiteral(" project ") + folderName + QStringLiteral(" → ")
-        + path;
+QString scaffoldVoiceRecorderPro(const QString& into, const QString& slug, const QString& display,
+                                 const ProjectFileSet& files)
+{
+    Q_UNUSED(slug);
+    const ProjectScaffolderWriter::Outcome outcome = ProjectScaffolderWriter::writeFiles(into, files);
+    if (outcome.error)
+        return *outcome.error;
+    ProjectScaffolderWriter::recordSubProject(into, QStringLiteral("voice_recorder_pro"));
+    return QStringLiteral("✅ Scaffolded VoiceRecorder-Pro sub-project '") + display + QStringLiteral("' → ") + into
+        + QStringLiteral("\n\n") + ProjectScaffolderWriter::fileListText(outcome.written)
+        + QStringLiteral("\n\nNext: Run from Canvas (▶ Run) or bash build.sh");
+}
+
+QString scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext,
+                 const CancelToken* cancel)
+{
+    const QString kind = type.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+    // A context that only repeats the name (the scaffold tool passes the name when it has
+    // no other context) would otherwise double it in the proposed name.
+    const bool contextRepeatsName = Text::trimmed(promptContext).compare(Text::trimmed(name), Qt::CaseInsensitive) == 0;
+    const QString requestText
+        = promptContext.isEmpty() || contextRepeatsName ? name : name + QLatin1Char(' ') + promptContext;
+    // A name that is already a clean project name is the one its caller chose (the tool and
+    // the create route propose it first); proposing again would re-case it and move the
+    // project away from the folder the caller expects.
+    static const QRegularExpression cleanName(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    const bool chosen = cleanName.match(name).hasMatch() && !ProjectNameSanitizer::isBrokenFolderName(name)
+        && !ProjectNameSanitizer::isCommandOnlyName(name);
+    const QString projectName
+        = chosen ? name : ProjectNameSanitizer::propose(requestText, QStringLiteral("MyProject")).name;
+    const QString folderName = scaffoldFolderName(projectName);
+    if (folderName.isEmpty() || ProjectNameSanitizer::isBrokenFolderName(folderName))
+        return QStringLiteral("Error: invalid project name — use a short professional name (e.g. Orvane, "
+                              "RovevovovareRurEvirori), not the full chat message.");
+
+    // The folder is made only for a kind that writes into it, so a refusal leaves nothing.
+    const std::optional<ScaffoldKind> known = scaffoldKindOf(kind);
+    if (!known)
+        return QStringLiteral("Error: unknown project_type '") + type
+            + QStringLiteral("'. Use: apple_app, mac_orvane, ios_app, python_server, cpp_app, arduino, html_site, "
+                             "shell_script, admin_panel");
+
+    const QString base = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
+    if (*known == ScaffoldKind::voiceRecorder) {
+        VoiceRecorderTemplate voiceRecorder;
+        {
+            QMutexLocker lock(&scaffoldHooks().mutex);
+            voiceRecorder = scaffoldHooks().voiceRecorder;
+        }
+        if (!voiceRecorder)
+            return QStringLiteral("Error: the voice recorder template is not available in this build yet");
+        const QString into = PathText::join(base, QStringLiteral("VoiceRecorderPro"));
+        if (WorkspaceBoundaryGuard::isOutsideWorkspace(into))
+            return QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(into);
+        QDir().mkpath(into);
+        return scaffoldVoiceRecorderPro(into, QStringLiteral("VoiceRecorderPro"), projectName,
+                                        voiceRecorder(QStringLiteral("VoiceRecorderPro"), projectName));
+    }
+
+    const QString folder = PathText::join(base, folderName);
+    if (WorkspaceBoundaryGuard::isOutsideWorkspace(folder))
+        return QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(folder);
+    // Judged before the folder exists: a new folder is a shell, a folder holding an
+    // implemented app is not.
+    const bool isShell = !QFileInfo(folder).isDir() || ProjectNameSanitizer::isShellAppContent(folder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Error: ") + (QFileInfo::exists(folder) ? QStringLiteral("a file is in the way of ")
+                                                                      : QStringLiteral("could not create "))
+            + folder;
+
+    switch (*known) {
+    case ScaffoldKind::voiceRecorder:
+        break;
+    case ScaffoldKind::macOrvane:
+        return scaffoldMacOrvane(folder, folderName, projectName, kind, cancel);
+    case ScaffoldKind::apple:
+        return scaffoldApple(folder, folderName, projectName, promptContext, requestText, isShell);
+    case ScaffoldKind::ios:
+        return scaffoldGenerated(folder, folderName, projectName, QStringLiteral("ios_app"),
+                                 iosApp(folderName, projectName, folderName.toLower().contains(QLatin1String("orvane"))));
+    case ScaffoldKind::pythonServer:
+        return scaffoldGenerated(folder, folderName, projectName, kind,
+                                 fastapiServer(name, kind.contains(QLatin1String("admin"))));
+    case ScaffoldKind::cpp:
+        return scaffoldGenerated(folder, folderName, projectName, kind, cppCMake(folderName));
+    case ScaffoldKind::arduino:
+        return scaffoldGenerated(folder, folderName, projectName, kind, arduinoSketch(folderName));
+    case ScaffoldKind::html:
+        return scaffoldGenerated(folder, folderName, projectName, kind, htmlSite(name));
+    case ScaffoldKind::shell:
+        return scaffoldGenerated(folder, folderName, projectName, kind, shellDeploy(folderName, name));
+    case ScaffoldKind::drone: {
+        ProjectFileSet files = fastapiServer(QStringLiteral("Vodozev Drone Server"), true);
+        files.append(droneDriveRoute());
+        return scaffoldGenerated(folder, folderName, projectName, kind, files);
+    }
+    }
+    return QString();
 }
 
 } // namespace ProjectScaffolder

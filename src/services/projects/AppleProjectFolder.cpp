@@ -62,10 +62,11 @@ std::optional<QString> projectsRootSibling(const QString& path, const std::optio
     return std::nullopt;
 }
 
-// A stale path left inside the source checkout points at the live project again.
+// A stale path left inside the source checkout points at the live project again. Only
+// inside the writable roots: elsewhere nothing is created on the model's word.
 void ensureStalePathSymlink(const QString& stalePath, const QString& resolved)
 {
-    if (exists(stalePath))
+    if (exists(stalePath) || !WorkspaceBoundaryGuard::pathMatchesAnyWritableRoot(stalePath))
         return;
     QDir().mkpath(PathText::parent(stalePath));
     QFile::link(QStringLiteral("../") + PathText::lastComponent(resolved), stalePath);

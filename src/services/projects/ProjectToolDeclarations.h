@@ -6,9 +6,9 @@ class ToolRegistry;
 
 namespace ToolExecutor {
 
-// The project tools: scaffolding, builds and tests, Xcode, documentation and backups.
-// Declared with their names and catalogue entries; until their implementations land,
-// each answers that it is not available in this build yet.
+// The project tools whose implementations have not landed: Xcode running and signing,
+// documentation and backups. Declared with their names and catalogue entries, each
+// answers that it is not available in this build yet.
 void declareProjectTools(ToolRegistry& registry);
 
 } // namespace ToolExecutor
@@ -25,5 +25,6 @@ inline constexpr QLatin1StringView restoreProjectBackup{"restore_project_backup"
 inline constexpr QLatin1StringView runProjectTests{"run_project_tests"};
 inline constexpr QLatin1StringView scaffoldProject{"scaffold_project"};
 inline constexpr QLatin1StringView xcodeFixSigning{"xcode_fix_signing"};
+inline constexpr QLatin1StringView xcodeParseBuildLog{"xcode_parse_build_log"};
 inline constexpr QLatin1StringView xcodeRun{"xcode_run"};
 } // namespace ProjectTools

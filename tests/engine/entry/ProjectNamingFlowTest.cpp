@@ -2,6 +2,7 @@
 
 #include "engine/ChatSessionTestSupport.h"
 #include "engine/EngineFixture.h"
+#include "support/EventLoopWait.h"
 
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
@@ -31,6 +32,7 @@ protected:
         ProjectRegistry::shared().setProjects({});
         store = std::make_unique<ChatSessionStore>();
         engine.sessions().setSessionStore(store.get());
+        naming().setFinishedHandler([this](const QString& result) { finished = result; });
     }
     ~ProjectNamingFlowTest() override
     {
@@ -52,13 +54,23 @@ protected:
     QStringList projectFolders() const { return QDir(projects()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     ProjectNamingFlow& naming() { return engine.entry().naming(); }
+    // The answer of a create operation, after the project it writes on the pool is there.
+    QString settled(const std::optional<QString>& answer)
+    {
+        if (answer != ProjectNaming::kScaffoldingMarker)
+            return answer.value_or(QStringLiteral("<none>"));
+        finished.reset();
+        EXPECT_TRUE(processEventsUntil([this] { return finished.has_value(); }));
+        return finished.value_or(QStringLiteral("<none>"));
+    }
 
     std::unique_ptr<ChatSessionStore> store;
+    std::optional<QString> finished;
 };
 
 TEST_F(ProjectNamingFlowTest, VagueRequestAsksUntilAProperShortNameComes)
 {
-    EXPECT_EQ(naming().handleCreateProjectRequest(kVagueCreateRequest), ProjectNaming::kPendingNameMarker);
+    EXPECT_EQ(settled(naming().handleCreateProjectRequest(kVagueCreateRequest)), ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(naming().pendingPrompt(), kVagueCreateRequest);
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Project name needed")));
@@ -67,7 +79,7 @@ TEST_F(ProjectNamingFlowTest, VagueRequestAsksUntilAProperShortNameComes)
     // 41 characters are refused even though the name inside is proper.
     const QString tooLong = QStringLiteral("TideTracker") + QString(30, QLatin1Char(' '));
     ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(ProjectNameSanitizer::sanitize(tooLong, kVagueCreateRequest)));
-    EXPECT_EQ(naming().handlePendingProjectNameReply(tooLong), ProjectNaming::kPendingNameMarker);
+    EXPECT_EQ(settled(naming().handlePendingProjectNameReply(tooLong)), ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(lastMessage(),
               QStringLiteral("That name is still too long or unclear. ") + ProjectNameSanitizer::nameQuestion());
     EXPECT_TRUE(hasActivity(QStringLiteral("Name still invalid")));
@@ -77,7 +89,7 @@ TEST_F(ProjectNamingFlowTest, VagueRequestAsksUntilAProperShortNameComes)
     // 40 are accepted: the folder is made, opened, and the chat moves into it.
     const QString name = ProjectNameSanitizer::sanitize(tooLong.chopped(1), kVagueCreateRequest);
     const QString path = projectPath(name);
-    EXPECT_EQ(naming().handlePendingProjectNameReply(tooLong.chopped(1)), path);
+    EXPECT_EQ(settled(naming().handlePendingProjectNameReply(tooLong.chopped(1))), path);
     EXPECT_FALSE(naming().pendingPrompt());
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/project.yml")));
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
@@ -93,17 +105,19 @@ TEST_F(ProjectNamingFlowTest, AcceptedReplyKeepsKindAndRootOfTheKeptRequest)
 {
     // The kept request asks for a server in the Projects folder; the reply speaks of a
     // website on the desktop, which changes neither.
+    // Generated projects are recorded while project discovery runs.
+    ProjectDiscovery::discoveryPaused.set(false);
     const QString kept = QStringLiteral("create a new python server project for my tide readings");
     // A broken name keeps the request waiting for a proper one.
-    ASSERT_EQ(naming().finishCreateProject(QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe"),
-                                           QStringLiteral("apple_app"), projects(), kept),
+    ASSERT_EQ(settled(naming().finishCreateProject(QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe"),
+                                           QStringLiteral("apple_app"), projects(), kept)),
               ProjectNaming::kPendingNameMarker);
     ASSERT_EQ(naming().pendingPrompt(), kept);
     const QString reply = QStringLiteral("Desktop Website Tides");
     const QString name = ProjectNameSanitizer::sanitize(reply, kept);
     ASSERT_FALSE(ProjectNameSanitizer::isBrokenFolderName(name)) << name.toStdString();
 
-    EXPECT_EQ(naming().handlePendingProjectNameReply(reply), projectPath(name));
+    EXPECT_EQ(settled(naming().handlePendingProjectNameReply(reply)), projectPath(name));
     const QList<ScaffoldedProject> recorded = ProjectRegistry::shared().projects();
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded.first().path, projectPath(name));
@@ -119,17 +133,17 @@ TEST_F(ProjectNamingFlowTest, NoQuestionOpenMeansNoReply)
 TEST_F(ProjectNamingFlowTest, NamedRequestCreatesAtOnce)
 {
     const QString path = projectPath(QStringLiteral("TideTracker"));
-    EXPECT_EQ(naming().handleCreateProjectRequest(QStringLiteral("create a new app called TideTracker")), path);
+    EXPECT_EQ(settled(naming().handleCreateProjectRequest(QStringLiteral("create a new app called TideTracker"))), path);
     EXPECT_FALSE(naming().pendingPrompt());
-    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/Sources/_Bootstrap.swift")));
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/Sources/TideTrackerApp.swift")));
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{path, true}}));
 }
 
 TEST_F(ProjectNamingFlowTest, ExistingFolderIsReusedAndEmptyOneScaffolded)
 {
     const QString existing = makeChatTestProject(QStringLiteral("Ledger"));
-    EXPECT_EQ(naming().finishCreateProject(QStringLiteral("Ledger"), QStringLiteral("apple_app"), projects(),
-                                         QStringLiteral("make a ledger app")),
+    EXPECT_EQ(settled(naming().finishCreateProject(QStringLiteral("Ledger"), QStringLiteral("apple_app"), projects(),
+                                         QStringLiteral("make a ledger app"))),
               existing);
     EXPECT_FALSE(QFileInfo::exists(existing + QStringLiteral("/project.yml")));
     EXPECT_EQ(ChatSessionStore::normalizedProject(engine.live().activeChatProjectPath()),
@@ -140,8 +154,8 @@ TEST_F(ProjectNamingFlowTest, ExistingFolderIsReusedAndEmptyOneScaffolded)
 
     const QString empty = projectPath(QStringLiteral("Harbor"));
     QDir().mkpath(empty);
-    EXPECT_EQ(naming().finishCreateProject(QStringLiteral("Harbor"), QStringLiteral("apple_app"), projects(),
-                                         QStringLiteral("make a harbor app")),
+    EXPECT_EQ(settled(naming().finishCreateProject(QStringLiteral("Harbor"), QStringLiteral("apple_app"), projects(),
+                                         QStringLiteral("make a harbor app"))),
               empty);
     EXPECT_TRUE(QFileInfo::exists(empty + QStringLiteral("/project.yml")));
     EXPECT_EQ(workspaceActions.opened, (QList<std::pair<QString, bool>>{{existing, false}, {empty, true}}));
@@ -159,7 +173,7 @@ TEST_F(ProjectNamingFlowTest, FailedScaffoldIsReportedAndTheChatStays)
     };
     for (const Case& c : {Case{QStringLiteral("Blocker"), projects()},
                           Case{QStringLiteral("Beach"), QStringLiteral("~/Desktop")}}) {
-        EXPECT_EQ(naming().finishCreateProject(c.name, QStringLiteral("apple_app"), c.root, QStringLiteral("make it")),
+        EXPECT_EQ(settled(naming().finishCreateProject(c.name, QStringLiteral("apple_app"), c.root, QStringLiteral("make it"))),
                   ProjectNaming::kPendingNameMarker);
         EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("❌ **Could not create ") + c.name
                                              + QStringLiteral("**\n\nError: ")))
@@ -176,7 +190,7 @@ TEST_F(ProjectNamingFlowTest, BrokenNameAsksInsteadOfCreating)
 {
     const QString broken = QStringLiteral("BuildMeAnAppThatTracksTheTidesForMe");
     ASSERT_TRUE(ProjectNameSanitizer::isBrokenFolderName(broken));
-    EXPECT_EQ(naming().finishCreateProject(broken, QStringLiteral("apple_app"), projects(), QStringLiteral("the request")),
+    EXPECT_EQ(settled(naming().finishCreateProject(broken, QStringLiteral("apple_app"), projects(), QStringLiteral("the request"))),
               ProjectNaming::kPendingNameMarker);
     EXPECT_EQ(naming().pendingPrompt(), QStringLiteral("the request"));
     EXPECT_EQ(lastMessage(), ProjectNameSanitizer::nameQuestion());

@@ -1,4 +1,5 @@
 #include "engine/entry/RequestEntryFixture.h"
+#include "support/EventLoopWait.h"
 
 #include "platform/CancelToken.h"
 #include "services/engine/entry/ProjectNaming.h"
@@ -298,6 +299,11 @@ TEST_F(RequestEntryTest, AnEarlierCheckAnswersFirstAndTheFirstAnswerEndsTheReque
     keepForegroundBusy();
     send(QStringLiteral("TideTracker"));
     EXPECT_FALSE(engine.entry().naming().pendingPrompt());
+    // The project is written on the pool; the request ends once it is there.
+    EXPECT_TRUE(processEventsUntil([this] {
+        const std::optional<QString>& path = engine.live().activeChatProjectPath();
+        return path && QFileInfo(*path).fileName().toLower() == QLatin1String("tidetracker");
+    }));
     // The chat moved into the new project's folder.
     ASSERT_TRUE(engine.live().activeChatProjectPath());
     const QFileInfo created(*engine.live().activeChatProjectPath());

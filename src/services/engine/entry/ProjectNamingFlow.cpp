@@ -3,6 +3,8 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/chat/ChatSessionStore.h"
+#include "platform/CancelToken.h"
+#include "platform/RunBlocking.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/entry/ProjectNaming.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -130,7 +132,28 @@ QString ProjectNamingFlow::reuseExistingProject(const QString& name, const QStri
 QString ProjectNamingFlow::scaffoldNewProject(const QString& name, const QString& projectType, const QString& root,
                                               const QString& path, const QString& userPrompt)
 {
-    const QString report = ProjectScaffolder::scaffold(projectType, name, root, QString());
+    auto token = std::make_shared<CancelToken>();
+    m_engine.live().setStatusLine(QStringLiteral("Creating ") + name + QStringLiteral("…"));
+    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, token,
+                              scaffoldOnPool(name, projectType, root, path, userPrompt, token));
+    return ProjectNaming::kScaffoldingMarker;
+}
+
+QCoro::Task<void> ProjectNamingFlow::scaffoldOnPool(QString name, QString projectType, QString root, QString path,
+                                                    QString userPrompt, std::shared_ptr<CancelToken> token)
+{
+    auto writeProject = [projectType, name, root, token] {
+        return ProjectScaffolder::scaffold(projectType, name, root, QString(), token.get());
+    };
+    const QString report = co_await runBlocking(&m_engine, std::move(writeProject), *token);
+    const QString result = concludeScaffold(name, path, userPrompt, report);
+    if (m_finished)
+        m_finished(result);
+}
+
+QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& path, const QString& userPrompt,
+                                            const QString& report)
+{
     if (report.startsWith(QLatin1String("Error")) || !QFileInfo(path).isDir()) {
         // Nothing to move into: the chat stays where it is and the entry ends the request
         // as it does after a question, so no chat is saved under a folder that is not there.

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class CancelToken;
 
 class AgentEngine;
 
@@ -15,6 +20,10 @@ public:
     ProjectNamingFlow(const ProjectNamingFlow&) = delete;
     ProjectNamingFlow& operator=(const ProjectNamingFlow&) = delete;
 
+    // Receives the answer of a create operation that answered the scaffolding marker, once
+    // the new project has been written and the chat moved there.
+    void setFinishedHandler(std::function<void(const QString& result)> handler) { m_finished = std::move(handler); }
+
     // The create request waiting for a name; absent when no name question is open.
     const std::optional<QString>& pendingPrompt() const { return m_pendingPrompt; }
 
@@ -24,7 +33,8 @@ public:
     // None when no name question is open; else the marker (asked again) or the path.
     std::optional<QString> handlePendingProjectNameReply(const QString& reply);
     // Creates or reuses the folder `name` under `root` and moves the chat there; the
-    // marker when `name` is no proper folder name.
+    // pending-name marker when `name` is no proper folder name, the scaffolding marker
+    // while a new project is written on the pool.
     QString finishCreateProject(const QString& name, const QString& projectType, const QString& root,
                                 const QString& userPrompt);
     // Moves the chat to a known project that the prompt names.
@@ -33,11 +43,18 @@ public:
 private:
     // The folder exists and holds something: the chat moves there instead of a copy.
     QString reuseExistingProject(const QString& name, const QString& path, const QString& userPrompt);
-    // A fresh scaffold of `projectType` in `path`, and the chat with it; the marker when
-    // the scaffold failed.
+    // A fresh scaffold of `projectType` in `path`, written on the pool (Stop ends it); the
+    // finished handler then gets the path, or the pending-name marker when it failed.
     QString scaffoldNewProject(const QString& name, const QString& projectType, const QString& root,
                                const QString& path, const QString& userPrompt);
+    QCoro::Task<void> scaffoldOnPool(QString name, QString projectType, QString root, QString path, QString userPrompt,
+                                     std::shared_ptr<CancelToken> token);
+    // The chat's answer to the scaffold's report: moved into the new project, or left
+    // where it was with the error.
+    QString concludeScaffold(const QString& name, const QString& path, const QString& userPrompt,
+                             const QString& report);
 
     AgentEngine& m_engine;
     std::optional<QString> m_pendingPrompt;
+    std::function<void(const QString& result)> m_finished;
 };

@@ -97,6 +97,8 @@ RequestEntry::RequestEntry(AgentEngine& engine)
     , m_instantReply(engine)
     , m_preparation(engine)
 {
+    // A new project is written on the pool; the request ends when it is there.
+    m_naming.setFinishedHandler([this](const QString& result) { concludeNaming(result); });
 }
 
 void RequestEntry::send(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot,
@@ -451,6 +453,8 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
 
 void RequestEntry::concludeNaming(const QString& result)
 {
+    if (result == ProjectNaming::kScaffoldingMarker)
+        return;
     if (result != ProjectNaming::kPendingNameMarker) {
         m_engine.live().setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
         m_engine.sessions().persistCurrentSession(result);

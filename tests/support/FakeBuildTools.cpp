@@ -1,0 +1,48 @@
+#include "support/FakeBuildTools.h"
+
+#include "platform/Shell.h"
+
+#include <QDir>
+#include <QFile>
+
+FakeBuildTools::FakeBuildTools(const QString& folder)
+    : m_folder(folder)
+    , m_savedPath(qgetenv("PATH"))
+{
+    QDir().mkpath(m_folder + QStringLiteral("/bin"));
+    for (const char* program : {"xcodegen", "xcodebuild", "arduino-cli"})
+        script(QLatin1String(program), QString(), 0);
+    qputenv("PATH", QFile::encodeName(m_folder + QStringLiteral("/bin")) + ":" + m_savedPath);
+}
+
+FakeBuildTools::~FakeBuildTools()
+{
+    qputenv("PATH", m_savedPath);
+}
+
+void FakeBuildTools::script(const QString& program, const QString& output, int status)
+{
+    QFile file(m_folder + QStringLiteral("/bin/") + program);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const QString record = Shell::quote(m_folder + QStringLiteral("/calls.txt"));
+    file.write(QStringLiteral("#!/bin/sh\nline=\"%1: \"\nfor a in \"$@\"; do line=\"$line$a|\"; done\n"
+                              "printf '%s\\n' \"$line\" >> %2\nprintf '%s\\n' %3\nexit %4\n")
+                   .arg(program, record, Shell::quote(output), QString::number(status))
+                   .toUtf8());
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+void FakeBuildTools::remove(const QString& program)
+{
+    QFile::remove(m_folder + QStringLiteral("/bin/") + program);
+}
+
+QStringList FakeBuildTools::calls() const
+{
+    QFile file(m_folder + QStringLiteral("/calls.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
