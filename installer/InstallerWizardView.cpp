@@ -156,6 +156,7 @@ QWidget* InstallerWizardView::buildWelcome()
     body->setTextFormat(Qt::MarkdownText);
     paint(body, secondaryColour(page));
     layout->addWidget(body);
+    layout->addStretch(1);
     return page;
 }
 
@@ -184,6 +185,7 @@ QWidget* InstallerWizardView::buildLocation()
         lines->addWidget(line);
     }
     layout->addLayout(lines);
+    layout->addStretch(1);
 
     connect(m_folder, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_state.installRoot = text;
@@ -202,6 +204,7 @@ QWidget* InstallerWizardView::buildFinish()
     m_finishPath->setTextFormat(Qt::PlainText);
     paint(m_finishPath, secondaryColour(page));
     layout->addWidget(m_finishPath);
+    layout->addStretch(1);
     return page;
 }
 
@@ -214,6 +217,7 @@ QWidget* InstallerWizardView::buildAlreadyInstalled()
     m_existingPath->setTextFormat(Qt::PlainText);
     paint(m_existingPath, secondaryColour(page));
     layout->addWidget(m_existingPath);
+    layout->addStretch(1);
     return page;
 }
 
