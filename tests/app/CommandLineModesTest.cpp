@@ -213,7 +213,7 @@ TEST_F(CommandLineBinaryTest, FlagsWithoutValuesOrInAnotherCaseFallThroughToCano
          }) {
         const Outcome done = runDuzive(arguments);
         ASSERT_FALSE(done.crashed) << arguments.join(' ').toStdString() << ": " << done.err.toStdString();
-        EXPECT_EQ(done.exitCode, 0) << arguments.join(' ').toStdString();
+        EXPECT_EQ(done.exitCode, 0) << arguments.join(' ').toStdString() << ": " << done.err.toStdString();
         // Nothing to repair and no sample to write in an empty home.
         EXPECT_EQ(done.out, QString()) << arguments.join(' ').toStdString();
     }

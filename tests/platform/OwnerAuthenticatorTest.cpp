@@ -34,6 +34,11 @@ protected:
     {
         if (::getuid() != 0)
             GTEST_SKIP() << "a local account with a password needs root";
+#if defined(__SANITIZE_ADDRESS__)
+        // PAM loads pam_unix at run time, which calls through a null pointer in an
+        // AddressSanitizer process; the plain build runs this test.
+        GTEST_SKIP() << "pam_unix cannot run under AddressSanitizer";
+#endif
         Dialogs::install(dialogs);
     }
     void TearDown() override { Dialogs::install(previous); }

@@ -181,8 +181,12 @@ TEST_F(SecretCacheTest, AFailedReadIsReportedAndAskedAgain)
     EXPECT_EQ(cache->lookup(kService, kAccount).state, State::unknown);
     store->failReads(false);
     EXPECT_EQ(readOnPool(), SecretRead::found(QStringLiteral("sk")));
-    EXPECT_EQ(readOnPool(), SecretRead::found(QStringLiteral("sk")));
-    EXPECT_EQ(store->calls(), 3) << "the failed read was not kept, the found one was";
+    // The cache takes what was found on the main thread, and answers from it there
+    // without asking the store again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache->lookup(kService, kAccount).secret == QStringLiteral("sk"); }, 10000));
+    const int asked = store->calls();
+    EXPECT_EQ(cache->read(kService, kAccount), SecretRead::found(QStringLiteral("sk")));
+    EXPECT_EQ(store->calls(), asked) << "the failed read was not kept, the found one was";
 }
 
 // The shared cache follows the store that is installed, so one test's secrets never

@@ -141,7 +141,8 @@ void DerozuSidebarView::refreshDetail()
         return;
     m_detailPanel = m_workspace.sidebarPanel();
     QWidget* next = makeDetail(m_detailPanel);
-    m_detailSlot->replaceWidget(m_detail, next);
+    // The layout hands back the item that held the old detail; it is ours to delete.
+    delete m_detailSlot->replaceWidget(m_detail, next);
     m_detail->hide();
     m_detail->deleteLater();
     m_detail = next;

@@ -39,6 +39,8 @@ protected:
 
     void TearDown() override
     {
+        // The refresh the first showing started must end before its servers and cache go.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !cache->isRefreshing(); }, 10000));
         picker.reset();
         RoutingServersFixture::TearDown();
     }
