@@ -98,8 +98,8 @@ InstallerWizardView::InstallerWizardView(QString installerBundle, QString deskto
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(buildWelcome());
     m_pages->addWidget(buildLocation());
-    m_pages->addWidget(buildFinish());
-    m_pages->addWidget(buildAlreadyInstalled());
+    m_pages->addWidget(buildDonePage(QStringLiteral("Installation complete"), m_finishPath));
+    m_pages->addWidget(buildDonePage(QStringLiteral("Already installed"), m_existingPath));
     layout->addWidget(m_pages);
 
     m_statusLabel = label(QString(), 11, false, this);
@@ -195,28 +195,15 @@ QWidget* InstallerWizardView::buildLocation()
     return page;
 }
 
-QWidget* InstallerWizardView::buildFinish()
+QWidget* InstallerWizardView::buildDonePage(const QString& title, QLabel*& text)
 {
     auto* page = new QWidget(this);
     QVBoxLayout* layout = pageLayout(page);
-    layout->addWidget(doneTitle(QStringLiteral("Installation complete"), page));
-    m_finishPath = label(QString(), 13, false, page);
-    m_finishPath->setTextFormat(Qt::PlainText);
-    paint(m_finishPath, secondaryColour(page));
-    layout->addWidget(m_finishPath);
-    layout->addStretch(1);
-    return page;
-}
-
-QWidget* InstallerWizardView::buildAlreadyInstalled()
-{
-    auto* page = new QWidget(this);
-    QVBoxLayout* layout = pageLayout(page);
-    layout->addWidget(doneTitle(QStringLiteral("Already installed"), page));
-    m_existingPath = label(QString(), 13, false, page);
-    m_existingPath->setTextFormat(Qt::PlainText);
-    paint(m_existingPath, secondaryColour(page));
-    layout->addWidget(m_existingPath);
+    layout->addWidget(doneTitle(title, page));
+    text = label(QString(), 13, false, page);
+    text->setTextFormat(Qt::PlainText);
+    paint(text, secondaryColour(page));
+    layout->addWidget(text);
     layout->addStretch(1);
     return page;
 }

@@ -65,8 +65,8 @@ protected:
 private:
     QWidget* buildWelcome();
     QWidget* buildLocation();
-    QWidget* buildFinish();
-    QWidget* buildAlreadyInstalled();
+    // The finish and already-installed pages: a green check title over one path text.
+    QWidget* buildDonePage(const QString& title, QLabel*& text);
     // Shows the state: page, texts, status line, buttons.
     void refresh();
 
