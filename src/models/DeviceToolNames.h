@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The names of the device and server tools (ToolExecutor::declareDeviceTools) that other code
+// The names of the device and server tools (ToolExecutor::registerDeviceToolHandlers) that other code
 // calls by name, written once: the tools' declarations and the plans that call them read them from
 // here.
 namespace DeviceTools {

@@ -117,6 +117,42 @@ TEST_F(XcodeRepairsTest, signingFixAddsTheSettingsBlockOrFindsNoTeam)
     EXPECT_EQ(read("project.yml"), before);
 }
 
+TEST_F(XcodeRepairsTest, signingFixRefusesATeamThatIsNotTenCapitalsOrDigits)
+{
+    struct Case {
+        const char* label;
+        const char* given;       // nullptr: none given
+        const char* environment; // nullptr: unset
+    };
+    const Case cases[] = {
+        {"lowerCase", "abcde12345", nullptr},
+        {"nineCharacters", "ABCDE1234", nullptr},
+        {"elevenCharacters", "ABCDE123456", nullptr},
+        {"lineBreakInside", "ABCDE12345\n  OTHER_SETTING: x", nullptr},
+        {"environmentTooShort", nullptr, "ABCDE1234"},
+        {"environmentWithLineBreak", nullptr, "ABCDE12345\n"},
+    };
+    const QByteArray yml = "name: Demo\nsettings:\n  base:\n    DEVELOPMENT_TEAM: \"OLD\"\n";
+    const QByteArray pbxproj = "DEVELOPMENT_TEAM = OLD;\n";
+    put(at("project.yml"), yml);
+    put(at("Demo.xcodeproj/project.pbxproj"), pbxproj);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.environment)
+            qputenv("DEVELOPMENT_TEAM", c.environment);
+        else
+            qunsetenv("DEVELOPMENT_TEAM");
+        const QString result = XcodeTools::fixSigning(
+            project, c.given ? std::optional<QString>(QString::fromUtf8(c.given)) : std::nullopt);
+        EXPECT_TRUE(result.startsWith(c.given ? "Error: invalid Development Team ID given"
+                                              : "Error: invalid Development Team ID in DEVELOPMENT_TEAM"))
+            << result.toStdString();
+        EXPECT_EQ(read("project.yml").toUtf8(), yml);
+        EXPECT_EQ(read("Demo.xcodeproj/project.pbxproj").toUtf8(), pbxproj);
+    }
+    qunsetenv("DEVELOPMENT_TEAM");
+}
+
 namespace {
 
 // A scripted xcodebuild first on the search path: run N prints answer file N (from 0),
@@ -190,4 +226,18 @@ TEST_F(BuildFixLoopTest, aRepairOnTheLastAttemptIsNotVerified)
     EXPECT_EQ(result.attempts, 1);
     EXPECT_EQ(runs(), 1);
     EXPECT_FALSE(read("Sources/DemoApp.swift").contains("struct ContentView"));
+}
+
+TEST_F(BuildFixLoopTest, aRefusedTeamEndsTheLoopWithTheRefusalAndTheSummary)
+{
+    answer(0, "error: Signing for \"Demo\" requires a development team.");
+    qputenv("DEVELOPMENT_TEAM", "not-a-team");
+    const XcodeTools::BuildFixResult result = XcodeTools::buildFixLoop(project, 3);
+    qunsetenv("DEVELOPMENT_TEAM");
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.attempts, 1);
+    EXPECT_EQ(runs(), 1);
+    EXPECT_TRUE(result.output.startsWith("Error: invalid Development Team ID in DEVELOPMENT_TEAM")) << result.output.toStdString();
+    EXPECT_TRUE(result.output.endsWith("\n\nERRORS (1):\nerror: Signing for \"Demo\" requires a development team."))
+        << result.output.toStdString();
 }

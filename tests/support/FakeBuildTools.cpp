@@ -22,13 +22,18 @@ FakeBuildTools::~FakeBuildTools()
 
 void FakeBuildTools::script(const QString& program, const QString& output, int status)
 {
+    scriptShell(program, QStringLiteral("printf '%s\\n' %1\nexit %2").arg(Shell::quote(output), QString::number(status)));
+}
+
+void FakeBuildTools::scriptShell(const QString& program, const QString& body)
+{
     QFile file(m_folder + QStringLiteral("/bin/") + program);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     const QString record = Shell::quote(m_folder + QStringLiteral("/calls.txt"));
     file.write(QStringLiteral("#!/bin/sh\nline=\"%1: \"\nfor a in \"$@\"; do line=\"$line$a|\"; done\n"
-                              "printf '%s\\n' \"$line\" >> %2\nprintf '%s\\n' %3\nexit %4\n")
-                   .arg(program, record, Shell::quote(output), QString::number(status))
+                              "printf '%s\\n' \"$line\" >> %2\n%3\n")
+                   .arg(program, record, body)
                    .toUtf8());
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);

@@ -17,6 +17,9 @@ public:
 
     // From now on `program` prints `output` and exits with `status`.
     void script(const QString& program, const QString& output, int status);
+    // From now on `program` runs the shell `body` (in its caller's folder) after recording
+    // its call: for a tool that must leave files behind, as xcodegen does.
+    void scriptShell(const QString& program, const QString& body);
     // Takes `program` off PATH again, as on a machine without it.
     void remove(const QString& program);
     // The calls recorded so far, in order.

@@ -1,8 +1,9 @@
 #include "services/devtools/DevtoolsToolHandlers.h"
 
 #include "services/devtools/AppLaunchToolHandlers.h"
+#include "services/devtools/AppleProjectToolHandlers.h"
 #include "services/devtools/CodeToolHandlers.h"
-#include "services/devtools/DeviceToolDeclarations.h"
+#include "services/devtools/DeviceToolHandlers.h"
 #include "services/devtools/RemoteToolHandlers.h"
 #include "services/science/ScienceToolHandlers.h"
 #include "services/devtools/WindowsPortToolDeclarations.h"
@@ -15,11 +16,12 @@ void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost default
 {
     registerRemoteToolHandlers(registry, std::move(defaultSshHost));
     registerAppLaunchToolHandlers(registry);
+    registerAppleProjectToolHandlers(registry);
     registerScienceToolHandlers(registry);
     registerCodeToolHandlers(registry);
     registerXcodeBuildLogTool(registry);
     declareWindowsPortTools(registry);
-    declareDeviceTools(registry);
+    registerDeviceToolHandlers(registry);
     installXcodeCommandRepair();
 }
 

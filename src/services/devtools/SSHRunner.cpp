@@ -42,6 +42,15 @@ bool isValidHost(const QString& host)
     return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
 }
 
+std::optional<QString> invalidTarget(const QString& host, const QString& user)
+{
+    if (!isValidHost(host))
+        return QStringLiteral("Error: invalid SSH host \"") + host + QLatin1Char('"');
+    if (!user.isEmpty() && !isValidUser(user))
+        return QStringLiteral("Error: invalid SSH user \"") + user + QLatin1Char('"');
+    return std::nullopt;
+}
+
 QString sshExecutable()
 {
     const QString found = Executables::find(QStringLiteral("ssh"));
@@ -62,6 +71,24 @@ QStringList fixedOptions()
             QStringLiteral("-o"), QStringLiteral("ConnectTimeout=20")};
 }
 
+// The key file when one is named and exists.
+QStringList identityOption(const QString& identityFile)
+{
+    if (identityFile.isEmpty())
+        return {};
+    const QString key = WorkspaceBoundaryGuard::normalizeWorkspacePath(identityFile);
+    return QFileInfo::exists(key) ? QStringList{QStringLiteral("-i"), key} : QStringList{};
+}
+
+// A command line as the terminal shows it: options bare, every other argument quoted.
+QString shownCommand(const QString& program, const QStringList& args)
+{
+    QString shown = Shell::quote(program);
+    for (const QString& arg : args)
+        shown += QLatin1Char(' ') + (arg.startsWith(QLatin1Char('-')) ? arg : Shell::quote(arg));
+    return shown;
+}
+
 QString withHostKeyVerdict(const QString& result, const QString& host)
 {
     if (!result.contains(QLatin1String("Host key verification failed")))
@@ -75,24 +102,16 @@ QString withHostKeyVerdict(const QString& result, const QString& host)
 QString sshRunResolved(const QString& host, const QString& user, const QString& command,
                        const QString& identityFile, const QString& password, const CancelToken* cancel)
 {
-    if (!isValidHost(host))
-        return QStringLiteral("Error: invalid SSH host \"") + host + QLatin1Char('"');
-    if (!user.isEmpty() && !isValidUser(user))
-        return QStringLiteral("Error: invalid SSH user \"") + user + QLatin1Char('"');
+    if (const std::optional<QString> refusal = invalidTarget(host, user))
+        return *refusal;
     const QString target = user.isEmpty() ? host : user + QLatin1Char('@') + host;
     const QString ssh = sshExecutable();
 
     const QString sshpass = password.isEmpty() ? QString() : Executables::find(QStringLiteral("sshpass"));
     QStringList sshArgs = fixedOptions();
-    if (sshpass.isEmpty() && !identityFile.isEmpty()) {
-        const QString key = WorkspaceBoundaryGuard::normalizeWorkspacePath(identityFile);
-        if (QFileInfo::exists(key))
-            sshArgs << QStringLiteral("-i") << key;
-    }
-    QString shown = Shell::quote(ssh);
-    for (const QString& arg : std::as_const(sshArgs))
-        shown += QLatin1Char(' ') + (arg.startsWith(QLatin1Char('-')) ? arg : Shell::quote(arg));
-    shown += QStringLiteral(" -- ") + target + QLatin1Char(' ') + Shell::quote(command);
+    if (sshpass.isEmpty())
+        sshArgs << identityOption(identityFile);
+    const QString shown = shownCommand(ssh, sshArgs) + QStringLiteral(" -- ") + target + QLatin1Char(' ') + Shell::quote(command);
     sshArgs << QStringLiteral("--") << target << command;
 
     if (sshpass.isEmpty()) {
@@ -108,6 +127,23 @@ QString sshRunResolved(const QString& host, const QString& user, const QString& 
         shellDetached(sshpass, QStringList{QStringLiteral("-e"), ssh} + sshArgs, std::nullopt, cancel,
                       kCommandTimeLimit, &environment),
         host);
+}
+
+QString scpUpload(const QString& localPath, const QString& host, const QString& user, const QString& remotePath,
+                  const QString& identityFile, const CancelToken* cancel)
+{
+    if (const std::optional<QString> refusal = invalidTarget(host, user))
+        return *refusal;
+    const QString found = Executables::find(QStringLiteral("scp"));
+    const QString scp = found.isEmpty() ? QStringLiteral("/usr/bin/scp") : found;
+    const QString target = (user.isEmpty() ? host : user + QLatin1Char('@') + host) + QLatin1Char(':')
+        + Shell::quote(remotePath);
+    // scp runs the same ssh as remote commands do (-S), not its built-in path.
+    const QStringList args = QStringList{QStringLiteral("-O"), QStringLiteral("-S"), sshExecutable()} + fixedOptions()
+        + identityOption(identityFile)
+        + QStringList{QStringLiteral("--"), localPath, target};
+    emitTerminalEvent(TerminalStreamEvent::beginCommand(shownCommand(scp, args), std::nullopt));
+    return withHostKeyVerdict(shellDetached(scp, args, std::nullopt, cancel), host);
 }
 
 QString sshRun(const QString& host, const QString& user, const QString& command, const QString& identityFile,

@@ -20,4 +20,10 @@ QString sshRunResolved(const QString& host, const QString& user, const QString& 
                        const QString& identityFile, const QString& password,
                        const CancelToken* cancel = nullptr);
 
+// Copies one local file to `remotePath` on the host, with the same checks of host, user
+// and host key as a remote command. The classic scp protocol is used, so the remote path
+// goes to the remote shell quoted and reaches it as one path.
+QString scpUpload(const QString& localPath, const QString& host, const QString& user, const QString& remotePath,
+                  const QString& identityFile, const CancelToken* cancel = nullptr);
+
 } // namespace ToolExecutor

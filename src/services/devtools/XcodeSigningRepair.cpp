@@ -43,6 +43,14 @@ std::optional<QString> signingDetectDevelopmentTeam(const CancelToken* cancel)
     return std::nullopt;
 }
 
+// A team ID is ten capital letters or digits. It goes verbatim into project.yml and
+// project.pbxproj, so anything else (a line break above all) could rewrite them.
+bool signingIsValidTeam(const QString& team)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9]{10}")));
+    return pattern.match(team).hasMatch();
+}
+
 QString signingPatchedProjectYml(QString text, const QString& team)
 {
     const QString teamLine = QStringLiteral("    DEVELOPMENT_TEAM: \"") + team + QStringLiteral("\"");
@@ -88,11 +96,16 @@ QString fixSigning(const QString& path, const std::optional<QString>& teamID,
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("Error: project folder missing — ") + path;
     std::optional<QString> team = teamID ? std::optional<QString>(teamID->trimmed()) : std::nullopt;
-    if (!team || team->isEmpty())
+    const bool given = team && !team->isEmpty();
+    if (!given)
         team = signingDetectDevelopmentTeam(cancel);
     if (!team || team->isEmpty())
         return QStringLiteral("Error: no Development Team found. Set DEVELOPMENT_TEAM in project.yml or sign in to "
                               "Xcode once.\nRun: security find-identity -p codesigning -v");
+    if (!signingIsValidTeam(*team))
+        return QStringLiteral("Error: invalid Development Team ID ")
+            + (given ? QStringLiteral("given") : QStringLiteral("in DEVELOPMENT_TEAM"))
+            + QStringLiteral(" — it must be exactly 10 capital letters or digits. Nothing was changed.");
 
     QStringList notes{QStringLiteral("Using DEVELOPMENT_TEAM=") + *team};
     const QString projectYmlPath = PathText::join(folder, QStringLiteral("project.yml"));

@@ -40,6 +40,19 @@ QString firstXcodeproj(const QString& folder)
     return {};
 }
 
+QString xcodegenInFolder(const QString& folder, const CancelToken* cancel)
+{
+    return ToolExecutor::runTerminal(
+        QStringLiteral("command -v xcodegen >/dev/null && xcodegen generate 2>&1 || echo 'xcodegen not installed'"),
+        folder, cancel);
+}
+
+bool holdsProjectFile(const QString& folder, const QString& bundle)
+{
+    return !bundle.isEmpty()
+        && QFileInfo::exists(PathText::join(PathText::join(folder, bundle), QStringLiteral("project.pbxproj")));
+}
+
 } // namespace
 
 QString ParsedBuildLog::summary() const
@@ -128,15 +141,36 @@ BuildResult buildProject(const QString& path, BuildConfiguration configuration,
     const QString scheme = ToolExecutor::macAppScheme(folder);
     QStringList lines;
     if (QFileInfo::exists(PathText::join(folder, QStringLiteral("project.yml")))) {
-        const QString project = firstXcodeproj(folder);
-        if (project.isEmpty()
-            || !QFileInfo::exists(PathText::join(PathText::join(folder, project), QStringLiteral("project.pbxproj"))))
+        if (!holdsProjectFile(folder, firstXcodeproj(folder)))
             lines.append(QStringLiteral("command -v xcodegen >/dev/null && xcodegen generate 2>&1"));
     }
     lines.append(QStringLiteral("xcodebuild -scheme ") + Shell::quote(scheme) + QStringLiteral(" -destination 'platform=macOS' -configuration ")
                  + toRaw(configuration) + QStringLiteral(" build 2>&1"));
     const QString output = ToolExecutor::runTerminal(lines.join(QLatin1Char('\n')), folder, cancel);
     return {output, parseBuildLog(output).succeeded};
+}
+
+std::optional<QString> ensureXcodeProject(const QString& path, const std::optional<QString>& preferredName,
+                                          const CancelToken* cancel)
+{
+    const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
+    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(PathText::join(folder, QStringLiteral("project.yml"))))
+        return std::nullopt;
+    const QString bundle = firstXcodeproj(folder);
+    if (bundle.isEmpty()) {
+        const QString output = xcodegenInFolder(folder, cancel);
+        // Only a project that now exists counts as regenerated: a missing xcodegen prints
+        // no "error:" either.
+        if (output.toLower().contains(QLatin1String("error:")) || !holdsProjectFile(folder, firstXcodeproj(folder)))
+            return std::nullopt;
+        return QStringLiteral("Regenerated Xcode project (xcodegen)");
+    }
+    if (holdsProjectFile(folder, bundle))
+        return std::nullopt;
+    const QString output = xcodegenInFolder(folder, cancel);
+    if (!output.toLower().contains(QLatin1String("error:")) && holdsProjectFile(folder, bundle))
+        return QStringLiteral("Auto-repaired missing project.pbxproj via xcodegen");
+    return QStringLiteral("Error: missing ") + bundle + QStringLiteral("/project.pbxproj — xcodegen failed\n") + output;
 }
 
 } // namespace XcodeTools

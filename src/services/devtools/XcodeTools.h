@@ -41,9 +41,24 @@ BuildResult buildProject(const QString& path, BuildConfiguration configuration,
                          const std::optional<QString>& preferredName = std::nullopt,
                          const CancelToken* cancel = nullptr);
 
+// Makes sure an Xcode project exists where project.yml says there should be one, running
+// xcodegen when the bundle or its project.pbxproj is missing. A note of the repair, an
+// "Error: " text when the repair failed, or none when nothing had to be done.
+std::optional<QString> ensureXcodeProject(const QString& path,
+                                          const std::optional<QString>& preferredName = std::nullopt,
+                                          const CancelToken* cancel = nullptr);
+
+// Opens the project in Xcode, builds it in Release (repairing signing once), and launches
+// the built app; when the launch fails, scripts Xcode's Product → Run instead. A status
+// text: "✅ …" when the app runs or Xcode was told to run it, else "❌ …" or "Error: …".
+QString runInXcode(const QString& path, const std::optional<QString>& preferredName = std::nullopt,
+                   const CancelToken* cancel = nullptr);
+
 // Writes a development team with automatic signing into project.yml (then regenerates
 // the Xcode project) and into project.pbxproj. "✅ Signing fix applied — " + notes, or
-// an "Error" text. `teamID` absent or blank: the team found on this machine.
+// an "Error" text. `teamID` absent or blank: the team found on this machine. A team that
+// is not ten capital letters or digits is refused before any file is touched: it is
+// written into YAML and the project file verbatim.
 QString fixSigning(const QString& path, const std::optional<QString>& teamID = std::nullopt,
                    const std::optional<QString>& preferredName = std::nullopt, const CancelToken* cancel = nullptr);
 

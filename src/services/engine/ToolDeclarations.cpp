@@ -9,6 +9,7 @@
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/BrowserToolDeclarations.h"
+#include "services/workspace/BackupToolHandlers.h"
 
 namespace ToolDeclarations {
 
@@ -19,6 +20,7 @@ void declareAll(ToolRegistry& registry, ToolExecutor::DefaultSshHost defaultSshH
     ToolExecutor::registerDevtoolsToolHandlers(registry, std::move(defaultSshHost));
     ToolExecutor::registerProjectToolHandlers(registry);
     ToolExecutor::declareProjectTools(registry);
+    ToolExecutor::registerBackupToolHandlers(registry);
     ToolExecutor::registerMediaToolHandlers(registry, GeminiVisionService::analyzeImage);
     ToolExecutor::declareGameTools(registry);
     ToolExecutor::declareBrowserTools(registry);

@@ -1,5 +1,6 @@
 #include "services/foundation/RunningBundle.h"
 
+#include "platform/CancelToken.h"
 #include "platform/PathText.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ bool copyTo(const QString& destination, QString* error)
     return copyFolder(path(), destination, error);
 }
 
-bool copyFolder(const QString& source, const QString& destination, QString* error)
+bool copyFolder(const QString& source, const QString& destination, QString* error, const CancelToken* cancel)
 {
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.isDir()) {
@@ -96,6 +97,10 @@ bool copyFolder(const QString& source, const QString& destination, QString* erro
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
+        if (cancel && cancel->isCancelled()) {
+            setError(error, QStringLiteral("The copy was stopped."));
+            return false;
+        }
         const QString target = PathText::join(destination, entry.fileName());
         if (entry.isSymLink()) {
             const QString linkTarget = readLink(entry.filePath());
@@ -105,7 +110,7 @@ bool copyFolder(const QString& source, const QString& destination, QString* erro
                 return false;
             }
         } else if (entry.isDir()) {
-            if (!copyFolder(entry.filePath(), target, error))
+            if (!copyFolder(entry.filePath(), target, error, cancel))
                 return false;
         } else if (!QFile::copy(entry.filePath(), target)) {
             setError(error, QStringLiteral("The file \"%1\" couldn't be copied.").arg(entry.fileName()));

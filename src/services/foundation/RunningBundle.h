@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class CancelToken;
+
 // The running application's bundle. On Linux the bundle is the folder that holds the
 // executable (an install keeps it as "<install>/DUZIVE.app/"), and its version is the
 // application version ("0" when none is set).
@@ -15,8 +17,10 @@ QString shortVersion();
 // On failure `error` says why and a partial copy may remain.
 bool copyTo(const QString& destination, QString* error = nullptr);
 
-// Copies a folder tree; symbolic links are recreated as links, not followed.
-bool copyFolder(const QString& source, const QString& destination, QString* error = nullptr);
+// Copies a folder tree; symbolic links are recreated as links, not followed. A cancelled
+// token stops the copy between two entries (a partial copy remains).
+bool copyFolder(const QString& source, const QString& destination, QString* error = nullptr,
+                const CancelToken* cancel = nullptr);
 
 // Tests point the bundle elsewhere (empty path restores the real one).
 void overrideForTesting(const QString& bundlePath, const QString& version = QString());

@@ -6,8 +6,7 @@ class ToolRegistry;
 
 namespace ToolExecutor {
 
-// The project tools whose implementations have not landed: Xcode running and signing,
-// documentation and backups. Declared with their names and catalogue entries, each
+// The project tools whose implementations have not landed: the documentation. Declared with their names and catalogue entries, each
 // answers that it is not available in this build yet.
 void declareProjectTools(ToolRegistry& registry);
 
