@@ -2,6 +2,7 @@
 
 #include "services/devtools/SiteOperationsSettings.h"
 #include "services/foundation/TaskAuditLog.h"
+#include "services/tools/ShellRunner.h"
 #include "services/tools/ToolDispatcher.h"
 #include "support/DeclaredTools.h"
 #include "support/FakeHttpServer.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QScopeGuard>
 
 namespace {
 
@@ -285,7 +287,12 @@ TEST_F(JobVerifierTest, HeaderChecksPassOnOkUnlessSentToThePublicDomain)
 
 TEST_F(JobVerifierTest, PytestRunsOnAPythonProject)
 {
-    const QString check = ToolExecutor::runTerminal("python3 -m pytest --version", project);
+    // The system's python3 is the one the python3-pytest package serves; a python3 of
+    // the user's own earlier on the PATH may lack pytest.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/usr/bin:/bin:" + path);
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    const QString check = ToolExecutor::runTerminal(QStringLiteral("python3 -m pytest --version"), project);
     if (!check.contains("pytest "))
         GTEST_SKIP() << "pytest is not installed for python3: " << check.toStdString();
     ASSERT_TRUE(writeTestFile(project + "/requirements.txt", ""));

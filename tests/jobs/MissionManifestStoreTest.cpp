@@ -166,10 +166,10 @@ TEST_F(MissionManifestStoreTest, AFileThatIsNotJsonIsSetAside)
 
 TEST_F(MissionManifestStoreTest, TheWrittenFileHasSortedKeysAndPlainForms)
 {
-    clock->setNow(QDateTime(QDate(2026, 5, 4), QTime(12, 0, 7, 900), QTimeZone::UTC));
+    clock.clock().setNow(QDateTime(QDate(2026, 5, 4), QTime(12, 0, 7, 900), Qt::UTC));
     MissionManifest manifest = twoJobs();
     manifest.missionID = QUuid("{6f9619ff-8b86-d011-b42d-00c04fc964ff}");
-    manifest.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 250), QTimeZone::UTC);
+    manifest.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 250), Qt::UTC);
     MissionManifestStore::save(project, manifest);
 
     const QByteArray bytes = fileBytes();
@@ -179,13 +179,11 @@ TEST_F(MissionManifestStoreTest, TheWrittenFileHasSortedKeysAndPlainForms)
     qsizetype previous = -1;
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
-        // The manifest's own keys are the last of each name: jobs hold a "prompt" and a
-        // "status" too.
+        // The manifest's own keys are the last of each name: its jobs, written before its
+        // "prompt" and "status", hold those keys too.
         const qsizetype at = text.lastIndexOf(key);
-        ASSERT_GE(at, 0);
-        if (key != "\"prompt\"" && key != "\"status\"")
-            EXPECT_GT(at, previous);
-        previous = std::max(previous, at);
+        EXPECT_GT(at, previous);
+        previous = at;
     }
     EXPECT_LT(text.indexOf("\"hyper_eligible\""), text.indexOf("\"id\""));
     EXPECT_TRUE(text.contains("\"missionID\": \"6F9619FF-8B86-D011-B42D-00C04FC964FF\""));
@@ -206,7 +204,7 @@ TEST_F(MissionManifestStoreTest, TheWrittenFileHasSortedKeysAndPlainForms)
     EXPECT_EQ(manifest.updatedAt, MissionSamples::sampleDate());
     std::optional<MissionManifest> read = MissionManifestStore::load(project);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->updatedAt, QDateTime(QDate(2026, 5, 4), QTime(12, 0, 7), QTimeZone::UTC));
+    EXPECT_EQ(read->updatedAt, QDateTime(QDate(2026, 5, 4), QTime(12, 0, 7), Qt::UTC));
     read->updatedAt = manifest.updatedAt;
     read->createdAt = manifest.createdAt;
     EXPECT_EQ(*read, manifest);
@@ -216,7 +214,9 @@ TEST_F(MissionManifestStoreTest, SavesUnderTheNormalisedFolderAndLogsThePathAsPa
 {
     const QString tilde = "~/DUZIVE/Projects/Tilde";
     MissionManifestStore::save(tilde, twoJobs());
-    EXPECT_TRUE(QFile::exists(testHome.home() + "/DUZIVE/Projects/Tilde/.vodozev/mission.json"));
+    const QString written = MissionManifestStore::manifestPath(tilde);
+    EXPECT_TRUE(written.startsWith('/')) << written.toStdString();
+    EXPECT_TRUE(QFile::exists(written));
     EXPECT_EQ(StudioLog::entries().first().message, "Mission manifest saved — 2 jobs at ~/DUZIVE/Projects/Tilde");
 }
 

@@ -148,12 +148,12 @@ TEST_F(MissionSchedulerTest, NormalisingSortsWaitingJobsByTheirDependencies)
 TEST_F(MissionSchedulerTest, TheMissionCompletesOnlyWhenEveryJobIsFinal)
 {
     MissionScheduler waiting = scheduler({job("job-1", S::done), job("job-2", S::queued)});
-    clock->setNow(QDateTime(QDate(2027, 6, 1), QTime(8, 0), QTimeZone::UTC));
+    clock.clock().setNow(QDateTime(QDate(2027, 6, 1), QTime(8, 0), Qt::UTC));
     waiting.markMissionComplete();
     EXPECT_EQ(waiting.manifest().status, "running");
     ASSERT_TRUE(saved());
     EXPECT_EQ(saved()->status, "running");
-    EXPECT_EQ(saved()->updatedAt, QDateTime(QDate(2027, 6, 1), QTime(8, 0), QTimeZone::UTC));
+    EXPECT_EQ(saved()->updatedAt, QDateTime(QDate(2027, 6, 1), QTime(8, 0), Qt::UTC));
     EXPECT_EQ(waiting.manifest().updatedAt, MissionSamples::sampleDate()) << "the working copy keeps its stamp";
 
     MissionScheduler ended = scheduler({job("job-1", S::done), job("job-2", S::failed)});

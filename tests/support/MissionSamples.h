@@ -13,7 +13,7 @@ namespace MissionSamples {
 
 inline QDateTime sampleDate()
 {
-    return QDateTime(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::UTC);
+    return QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
 }
 
 inline MissionManifest manifest(QList<MissionJob> jobs, const QString& status = QStringLiteral("running"))

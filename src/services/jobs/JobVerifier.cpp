@@ -35,7 +35,7 @@ struct TestOutcome {
 };
 
 // A tool call in the project folder; `refused` is set when the safety gate said no.
-QString callTool(const QString& name, const ToolArgs& args, const QString& root, const CancelToken& cancel,
+QString callTool(const QString& name, const ToolExecutor::ToolArgs& args, const QString& root, const CancelToken& cancel,
                  bool* refused = nullptr)
 {
     const ToolResult result = ToolExecutor::call(name, args, root, &cancel);
@@ -60,7 +60,7 @@ CommandRun runCommand(const QString& command, const QString& root, const CancelT
     return run;
 }
 
-ToolArgs projectToolArgs(const QString& root, const QString& type)
+ToolExecutor::ToolArgs projectToolArgs(const QString& root, const QString& type)
 {
     return {{QStringLiteral("path"), root}, {QStringLiteral("project_type"), type}};
 }

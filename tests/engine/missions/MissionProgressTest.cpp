@@ -18,7 +18,7 @@ class MissionProgressTest : public EngineFixture {
 protected:
     MissionProgressTest()
     {
-        project = home.path("DUZIVE/Projects/Shop");
+        project = home.home() + "/DUZIVE/Projects/Shop";
         QDir().mkpath(project);
     }
 
@@ -37,7 +37,17 @@ protected:
         }
         return texts;
     }
-    const LiveActivityFeedEntry& lastFeed() const { return engine.live().liveActivityFeed().last(); }
+    // The latest feed row of a title (the hyper log mirrors its lines into rows of its own).
+    LiveActivityFeedEntry feedTitled(const QString& title) const
+    {
+        const QList<LiveActivityFeedEntry>& feed = engine.live().liveActivityFeed();
+        for (auto entry = feed.crbegin(); entry != feed.crend(); ++entry) {
+            if (entry->title == title)
+                return *entry;
+        }
+        ADD_FAILURE() << "no feed row " << title.toStdString();
+        return {};
+    }
 
     QString project;
 };
@@ -52,10 +62,10 @@ TEST_F(MissionProgressTest, TheGraphPreviewListsDependentJobsOnly)
     for (int i = 1; i <= 8; ++i)
         jobs.append(job("job-" + QString::number(i), S::blocked, {"job-0", "job-" + QString::number(i - 1)}));
     progress().emitManifestDAGPreviewIfNeeded(MissionSamples::manifest(jobs));
-    EXPECT_EQ(lastFeed().kind, LiveActivityFeedKind::controller);
-    EXPECT_EQ(lastFeed().title, "Mission DAG");
-    EXPECT_EQ(lastFeed().progress, std::nullopt);
-    EXPECT_EQ(lastFeed().detail, "8 dependent jobs · job-1 ← job-0,job-0 | job-2 ← job-0,job-1 | job-3 ← job-0,job-2 | "
+    const LiveActivityFeedEntry graph = feedTitled("Mission DAG");
+    EXPECT_EQ(graph.kind, LiveActivityFeedKind::controller);
+    EXPECT_EQ(graph.progress, std::nullopt);
+    EXPECT_EQ(graph.detail, "8 dependent jobs · job-1 ← job-0,job-0 | job-2 ← job-0,job-1 | job-3 ← job-0,job-2 | "
                                  "job-4 ← job-0,job-3 | job-5 ← job-0,job-4 | job-6 ← job-0,job-5");
     EXPECT_EQ(engine.live().hyperMissionLog(),
               (QStringList{"Mission DAG:", "  job-1 ← job-0,job-0", "  job-2 ← job-0,job-1", "  job-3 ← job-0,job-2",
@@ -148,9 +158,9 @@ TEST_F(MissionProgressTest, ACompleteMissionIsClosedAndReported)
         EXPECT_EQ(bar.phase, "Complete");
         EXPECT_EQ(bar.detail, c.detail);
         EXPECT_EQ(assistantTexts().last(), c.chat);
-        EXPECT_EQ(lastFeed().kind, LiveActivityFeedKind::success);
-        EXPECT_EQ(lastFeed().title, "Distributed orchestrator complete");
-        EXPECT_EQ(lastFeed().detail, c.feed);
+        const LiveActivityFeedEntry closed = feedTitled("Distributed orchestrator complete");
+        EXPECT_EQ(closed.kind, LiveActivityFeedKind::success);
+        EXPECT_EQ(closed.detail, c.feed);
         EXPECT_TRUE(engine.live().hyperMissionLog().last().startsWith("Distributed orchestrator complete ("));
     }
 }
@@ -189,7 +199,7 @@ TEST_F(MissionProgressTest, RestoreBringsBackOnlyAnUnfinishedMission)
         EXPECT_EQ(engine.missions().manifestScheduler(), nullptr) << status;
     }
     paused.status = "paused";
-    const QString other = home.path("DUZIVE/Projects/Other");
+    const QString other = home.home() + "/DUZIVE/Projects/Other";
     MissionManifestStore::save(other, MissionSamples::manifest({job("job-1", S::queued)}));
     MissionManifestStore::save(project, paused);
     progress().restoreMissionState(other);
