@@ -192,7 +192,8 @@ TEST_F(WorkspaceSyncClientTest, PushMovesOnOnlyWhileBasesRefuse)
 TEST_F(WorkspaceSyncClientTest, FetchTakesTheFirstBaseWhoseReplyDecodes)
 {
     const QByteArray good = syncMessagesJson(messages);
-    const QJsonObject manifestJson = MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::queued)}).toJson();
+    const QJsonObject manifestJson = MissionSamples::manifest(
+        {MissionSamples::job("job-1", MissionJobStatus::queued, {}, std::nullopt, MissionRole::test)}).toJson();
     const QString manifestText = QString::fromUtf8(QJsonDocument(manifestJson).toJson(QJsonDocument::Compact));
     const QJsonObject goodCloud{{"ok", true}, {"chat_json", QString::fromUtf8(good)}};
 
