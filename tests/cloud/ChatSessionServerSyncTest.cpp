@@ -1,5 +1,6 @@
 #include "services/cloud/ChatSessionServerSync.h"
 
+#include "support/MissionSamples.h"
 #include "support/CloudServersFixture.h"
 #include "models/RecordJson.h"
 #include "platform/WorkPool.h"
@@ -151,8 +152,10 @@ TEST_F(ChatSessionServerSyncTest, BodyCarriesEverySessionTheMissionsAndTheEnvelo
     store.saveMessages({syncTestMessage("hello")}, home, std::nullopt, QStringLiteral("Home"));
     QFile::remove(ChatSessionFiles::messageFilePath(missing));
     ASSERT_TRUE(writeTestFile(ChatSessionFiles::messageFilePath(damaged), "[{not json"));
-    const MissionManifest manifest{.jobs = {{"job-1", MissionRole::implement}}, .status = {}};
+    const MissionManifest manifest = MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::queued)});
     MissionManifestStore::save(project, manifest);
+    const std::optional<MissionManifest> saved = MissionManifestStore::load(project);
+    ASSERT_TRUE(saved);
     ChatSessionStore::lastActiveSessionSetting.remove();
 
     QCoro::waitFor(sync.pushNow());
@@ -183,7 +186,7 @@ TEST_F(ChatSessionServerSyncTest, BodyCarriesEverySessionTheMissionsAndTheEnvelo
     const QString key = missions.keys().first();
     EXPECT_EQ(key, ChatSessionStore::normalizedProject(project));
     EXPECT_EQ(MissionManifest::fromJson(QJsonDocument::fromJson(missions.value(key).toString().toUtf8()).object()),
-              manifest);
+              saved);
 
     store.markActive(withMessages);
     lan.clearRequests();

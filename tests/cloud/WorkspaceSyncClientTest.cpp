@@ -1,5 +1,6 @@
 #include "services/cloud/WorkspaceSyncClient.h"
 
+#include "support/MissionSamples.h"
 #include "support/CloudServersFixture.h"
 #include "models/RecordJson.h"
 #include "platform/DeviceIdentity.h"
@@ -87,8 +88,9 @@ TEST_F(WorkspaceSyncClientTest, PushSendsTheSessionCopyAsJsonWithItsEmbeddedText
     job.step = 3;
     job.maxSteps = 12;
     job.isBackground = true;
-    const MissionManifest manifest{.jobs = {{"job-1", MissionRole::architect}, {"job-2", MissionRole::deploy}},
-                                   .status = {}};
+    const MissionManifest manifest = MissionSamples::manifest(
+        {MissionSamples::job("job-1", MissionJobStatus::done, {}, std::nullopt, MissionRole::architect),
+         MissionSamples::job("job-2", MissionJobStatus::blocked, {"job-1"}, QStringLiteral("ship"), MissionRole::deploy)});
     const QString root = testHome.path("Projects/Menu");
 
     client.pushSession(sessionID, root, messages, manifest, {job});
@@ -190,7 +192,8 @@ TEST_F(WorkspaceSyncClientTest, PushMovesOnOnlyWhileBasesRefuse)
 TEST_F(WorkspaceSyncClientTest, FetchTakesTheFirstBaseWhoseReplyDecodes)
 {
     const QByteArray good = syncMessagesJson(messages);
-    const QJsonObject manifestJson = MissionManifest{.jobs = {{"job-1", MissionRole::test}}, .status = {}}.toJson();
+    const QJsonObject manifestJson = MissionSamples::manifest(
+        {MissionSamples::job("job-1", MissionJobStatus::queued, {}, std::nullopt, MissionRole::test)}).toJson();
     const QString manifestText = QString::fromUtf8(QJsonDocument(manifestJson).toJson(QJsonDocument::Compact));
     const QJsonObject goodCloud{{"ok", true}, {"chat_json", QString::fromUtf8(good)}};
 

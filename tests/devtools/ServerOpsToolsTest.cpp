@@ -3,7 +3,7 @@
 #include "platform/Shell.h"
 #include "platform/Utf8File.h"
 #include "services/devtools/DevevuvAdovOra.h"
-#include "services/devtools/DeviceToolSettings.h"
+#include "services/devtools/SiteOperationsSettings.h"
 #include "services/devtools/ServerOpsTools.h"
 #include "services/tools/ToolDispatcher.h"
 #include "support/DeclaredTools.h"
@@ -136,22 +136,27 @@ TEST_F(ServerOpsToolsTest, thePlaybookRefusesWhatItMustAndVerifiesTheSiteGiven)
     FakeHttpServer::Reply ok = FakeHttpServer::json("{}");
     site.setReply(QStringLiteral("HEAD"), QStringLiteral("/"), ok);
     site.setReply(QStringLiteral("GET"), QStringLiteral("/"), ok);
-    const QString host = QStringLiteral("127.0.0.1:%1").arg(site.port());
-    // The built-in target is a setting; here it points at the local site.
-    DeviceToolSettings::targetServer.set(host);
+    const QString host = QStringLiteral("127.0.0.1");
+    // The production server is a setting, empty until set: nothing to verify.
+    EXPECT_EQ(DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), QString()),
+              "Error: the production server address is not set (setting \"duzive.site.productionServer\").");
+    SiteOperationsSettings::productionServer.set(host);
+    SiteOperationsSettings::sitePort.set(site.port());
+    SiteOperationsSettings::publicDomain.set(QStringLiteral("maker.example"));
 
     const QString verdict = DevevuvAdovOra::run(QStringLiteral("Verify-No-Redirect"), QString());
     EXPECT_TRUE(verdict.startsWith("🛡 Anti-cheat verify for " + host + "\n")) << verdict.toStdString();
+    EXPECT_EQ(site.requests().size(), 2);
     EXPECT_TRUE(verdict.endsWith("\n---\n✅ PASS — no redirect to the maker's site\n⚠️ /admin not 200 yet — required for PASS"))
         << verdict.toStdString();
 
     // A redirect to the maker's site fails; "/admin" answering 200 is reachable.
     FakeHttpServer::Reply redirect;
     redirect.status = 301;
-    redirect.headers = {{"Location", "https://" + DeviceToolSettings::makerDomain.value().toUtf8() + "/"}};
+    redirect.headers = {{"Location", "https://maker.example/"}};
     site.setReply(QStringLiteral("HEAD"), QStringLiteral("/"), redirect);
     site.setReply(QStringLiteral("HEAD"), QStringLiteral("/admin"), ok);
-    const QString redirected = DevevuvAdovOra::verifyNoRedirect(host);
+    const QString redirected = DevevuvAdovOra::verifyNoRedirect(QStringLiteral("127.0.0.1:%1").arg(site.port()));
     EXPECT_TRUE(redirected.contains("\n---\n❌ FAIL — a redirect to the maker's site")) << redirected.toStdString();
     EXPECT_TRUE(redirected.endsWith("\n✅ /admin reachable")) << redirected.toStdString();
 

@@ -1,9 +1,9 @@
 #include "services/devtools/DevevuvAdovOra.h"
 
 #include "platform/Shell.h"
-#include "services/devtools/DeviceToolSettings.h"
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
+#include "services/devtools/SiteOperationsSettings.h"
 #include "services/tools/ShellRunner.h"
 
 #include <QRegularExpression>
@@ -76,12 +76,23 @@ QString playbook(const QString& target)
         .arg(target, blockedActions().join(QStringLiteral(", ")));
 }
 
-// A host name or address with an optional port: it becomes part of a URL.
-bool isWebHost(const QString& host)
+// "http://host" on the site's port for a plain host, "http://host:port" as given, or
+// none for anything that could change what the address says.
+std::optional<QString> siteBase(const QString& host)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9.-]{0,252}(:\\d{1,5})?")));
-    return pattern.match(host).hasMatch();
+    if (SiteOperationsSettings::isPlainHost(host))
+        return SiteOperationsSettings::siteAddress(host);
+    static const QRegularExpression withPort(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9.-]{0,252}:\\d{1,5}")));
+    if (withPort.match(host).hasMatch())
+        return QStringLiteral("http://") + host;
+    return std::nullopt;
+}
+
+QString notSet(const char* what, const Setting<QString>& setting)
+{
+    return QStringLiteral("Error: ") + QLatin1String(what) + QStringLiteral(" is not set (setting \"") + setting.key()
+        + QStringLiteral("\").");
 }
 
 // Cloud instance and zone names: lower-case letters, digits and hyphens.
@@ -101,7 +112,10 @@ int statusCode(const QString& headers)
 
 QString auditSource(const CancelToken* cancel)
 {
-    const SSHHostRegistry::ResolvedTarget source = SSHHostRegistry::resolve(DeviceToolSettings::sourceServer.value());
+    const QString server = SiteOperationsSettings::sourceServer.value().trimmed();
+    if (server.isEmpty())
+        return notSet("the source server", SiteOperationsSettings::sourceServer);
+    const SSHHostRegistry::ResolvedTarget source = SSHHostRegistry::resolve(server);
     return QStringLiteral("🔍 Source audit (LEARN ONLY — do not rsync)\n")
         + ToolExecutor::sshRunResolved(source.host, source.user, QString::fromUtf8(kAuditScript), source.identityFile,
                                        source.password, cancel);
@@ -109,8 +123,9 @@ QString auditSource(const CancelToken* cancel)
 
 } // namespace
 
-QString run(const QString& action, const QString& host, const QHash<QString, QString>& extra, const CancelToken* cancel)
+QString run(const QString& action, const QString& host, const QVariantMap& extra, const CancelToken* cancel)
 {
+    const QString production = SiteOperationsSettings::productionServer.value().trimmed();
     Q_UNUSED(extra);
     const QString a = action.toLower().replace(QLatin1Char('-'), QLatin1Char('_'));
     if (blockedActions().contains(a))
@@ -124,10 +139,13 @@ QString run(const QString& action, const QString& host, const QHash<QString, QSt
         return openGCPFirewall(host, cancel);
     if (a == QLatin1String("verify_local") || a == QLatin1String("verify") || a == QLatin1String("verify_honest"))
         return verifyNoRedirect(host, cancel);
-    if (a == QLatin1String("verify_no_redirect") || a == QLatin1String("anti_cheat"))
-        return verifyNoRedirect(host.isEmpty() ? DeviceToolSettings::targetServer.value() : host, cancel);
+    if (a == QLatin1String("verify_no_redirect") || a == QLatin1String("anti_cheat")) {
+        if (host.isEmpty() && production.isEmpty())
+            return notSet("the production server address", SiteOperationsSettings::productionServer);
+        return verifyNoRedirect(host.isEmpty() ? production : host, cancel);
+    }
     if (a == QLatin1String("playbook") || a == QLatin1String("help") || a == QLatin1String("steps"))
-        return playbook(host.isEmpty() ? DeviceToolSettings::targetServer.value() : host);
+        return playbook(!host.isEmpty() ? host : !production.isEmpty() ? production : QStringLiteral("(production server not set)"));
     return QStringLiteral("Unknown action '") + action
         + QStringLiteral("'.\nAllowed: profile, audit_source, open_gcp_firewall, verify_local, verify_no_redirect, "
                          "playbook\nBLOCKED (cheating): ")
@@ -152,11 +170,15 @@ QString openGCPFirewall(const QString& host, const CancelToken* cancel)
 
 QString verifyNoRedirect(const QString& host, const CancelToken* cancel)
 {
-    if (!isWebHost(host))
+    const std::optional<QString> base = siteBase(host.trimmed());
+    if (!base)
         return QStringLiteral("Error: verify needs a server address (name or IP, optionally with :port), got '") + host
             + QLatin1Char('\'');
-    const QString root = Shell::quote(QStringLiteral("http://") + host + QStringLiteral("/"));
-    const QString admin = Shell::quote(QStringLiteral("http://") + host + QStringLiteral("/admin"));
+    const QString domain = SiteOperationsSettings::publicDomain.value().trimmed().toLower();
+    if (domain.isEmpty())
+        return notSet("the public domain", SiteOperationsSettings::publicDomain);
+    const QString root = Shell::quote(*base + QStringLiteral("/"));
+    const QString admin = Shell::quote(*base + QStringLiteral("/admin"));
     const QString output = ToolExecutor::runTerminal(QStringLiteral("curl -sI --connect-timeout 12 ") + root
                                                          + QStringLiteral(" 2>&1; echo '---'; curl -sI --connect-timeout 12 ")
                                                          + admin + QStringLiteral(" 2>&1"),
@@ -166,12 +188,10 @@ QString verifyNoRedirect(const QString& host, const CancelToken* cancel)
     const qsizetype marker = framed.indexOf(QLatin1String("\n---\n"));
     const QString rootPart = marker < 0 ? output : framed.mid(1, marker);
     const QString adminPart = marker < 0 ? QString() : framed.mid(marker + 5);
-    const QString domain = DeviceToolSettings::makerDomain.value().toLower();
-    const bool redirected = !domain.isEmpty() && output.toLower().contains(QLatin1String("location:"))
-        && output.toLower().contains(domain);
+    const bool redirected = output.toLower().contains(QLatin1String("location:")) && output.toLower().contains(domain);
     const bool rootOK = statusCode(rootPart) == 200;
     const bool adminOK = statusCode(adminPart) == 200
-        && (domain.isEmpty() || !adminPart.toLower().contains(QStringLiteral("location: https://") + domain));
+        && !adminPart.toLower().contains(QStringLiteral("location: https://") + domain);
     QStringList lines{QStringLiteral("🛡 Anti-cheat verify for ") + host, output, QStringLiteral("---")};
     if (redirected)
         lines.append(QStringLiteral("❌ FAIL — a redirect to the maker's site (") + domain + QStringLiteral(") was detected"));

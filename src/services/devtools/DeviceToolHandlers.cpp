@@ -1,10 +1,10 @@
 #include "services/devtools/DeviceToolHandlers.h"
 
 #include "services/devtools/DevevuvAdovOra.h"
-#include "services/devtools/DeviceToolSettings.h"
 #include "services/devtools/HardwareTools.h"
 #include "services/devtools/PrintableMesh.h"
 #include "services/devtools/ServerOpsTools.h"
+#include "services/devtools/SiteOperationsSettings.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/TextToolHandler.h"
@@ -105,10 +105,10 @@ QString deployWebFix(const ToolCall& call)
 
 QString siteOperations(const ToolCall& call)
 {
-    const QHash<QString, QString> extra{{QStringLiteral("target"), text(call, "target")},
-                                        {QStringLiteral("domain"), text(call, "domain")}};
+    const QVariantMap extra{{QStringLiteral("target"), text(call, "target")},
+                            {QStringLiteral("domain"), text(call, "domain")}};
     return DevevuvAdovOra::run(text(call, "action", QStringLiteral("playbook")),
-                               text(call, "host", DeviceToolSettings::targetServer.value()), extra, call.cancel);
+                               text(call, "host", SiteOperationsSettings::productionServer.value()), extra, call.cancel);
 }
 
 } // namespace

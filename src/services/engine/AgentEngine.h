@@ -34,6 +34,7 @@ class AgentTaskManager;
 class ModelRegistry;
 class ForegroundWalk;
 class MissionLaunch;
+class MissionProgress;
 class RequestEntry;
 
 // The one agent engine of the application: it runs the agent's work and publishes its
@@ -105,6 +106,8 @@ public:
     const MissionCoordinator& missions() const { return m_missions; }
     // The launches of multi-agent work: the mission entry and the worker armies.
     MissionLaunch& missionLaunch() { return *m_missionLaunch; }
+    // The loaded mission's graph preview, progress, completion and restore.
+    MissionProgress& missionProgress() { return *m_missionProgress; }
     // The foreground run's route walk, its routes and its closing step.
     ForegroundWalk& foregroundWalk() { return *m_foregroundWalk; }
 
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<AgentEngineLoopObserver> m_loopObserver;
     std::unique_ptr<AgentLoop> m_loop;
     std::unique_ptr<MissionLaunch> m_missionLaunch;
+    std::unique_ptr<MissionProgress> m_missionProgress;
     std::unique_ptr<ForegroundWalk> m_foregroundWalk;
     std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;
     std::unique_ptr<RequestEntry> m_entry;

@@ -1,5 +1,6 @@
 #include "services/jobs/MissionManifestStore.h"
 
+#include "platform/Clock.h"
 #include "platform/JsonFile.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace MissionManifestStore {
 
@@ -18,20 +20,44 @@ QString manifestPath(const QString& projectRoot)
 
 void save(const QString& projectRoot, const MissionManifest& manifest)
 {
+    // No folder is no project: the file would land wherever the process happens to run.
+    if (WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot).isEmpty()) {
+        StudioLog::error(QStringLiteral("Mission manifest not saved — no project folder"));
+        return;
+    }
+    MissionManifest stamped = manifest;
+    stamped.updatedAt = Clock::shared().now().toUTC();
     const QString path = manifestPath(projectRoot);
     QDir().mkpath(QFileInfo(path).absolutePath());
     // QJsonObject keeps its keys sorted, which is the order the file is written in.
-    JsonFile::write(path, QJsonDocument(manifest.toJson()), JsonFile::Mode::Shared, QJsonDocument::Indented);
-    StudioLog::info(QStringLiteral("Mission manifest saved — %1 jobs at %2").arg(manifest.jobs.size()).arg(projectRoot));
+    QString error;
+    if (!JsonFile::write(path, QJsonDocument(stamped.toJson()), JsonFile::Mode::Shared, QJsonDocument::Indented,
+                         &error)) {
+        StudioLog::error(QStringLiteral("Mission manifest not saved — %1 at %2").arg(error, projectRoot));
+        return;
+    }
+    StudioLog::info(QStringLiteral("Mission manifest saved — %1 jobs at %2").arg(stamped.jobs.size()).arg(projectRoot));
 }
 
 std::optional<MissionManifest> load(const QString& projectRoot)
 {
-    const JsonFile::ReadResult read =
-        JsonFile::read(manifestPath(projectRoot), JsonFile::Shape::Object, JsonFile::OnDamage::KeepInPlace);
+    if (WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot).isEmpty())
+        return std::nullopt;
+    const JsonFile::ReadResult read = JsonFile::read(manifestPath(projectRoot), JsonFile::Shape::Object);
     if (!read.loaded())
         return std::nullopt;
     return MissionManifest::fromJson(read.document.object());
+}
+
+bool hasResumableMission(const QString& projectRoot)
+{
+    const std::optional<MissionManifest> manifest = load(projectRoot);
+    if (!manifest || !MissionManifest::isResumableStatus(manifest->status))
+        return false;
+    return std::any_of(manifest->jobs.cbegin(), manifest->jobs.cend(), [](const MissionJob& job) {
+        return job.status == MissionJobStatus::queued || job.status == MissionJobStatus::running
+            || job.status == MissionJobStatus::blocked;
+    });
 }
 
 } // namespace MissionManifestStore

@@ -11,11 +11,16 @@ namespace MissionManifestStore {
 
 // The file of the project at `projectRoot` (normalised to the workspace).
 QString manifestPath(const QString& projectRoot);
-// Writes the manifest (pretty-printed, sorted keys) and logs it. Failures are not
-// reported: an atomic write leaves the previous file as it was.
+// Writes a copy stamped with the current time as `updatedAt` (pretty-printed, sorted
+// keys) and logs it; the caller's manifest keeps its own stamp. A failed write is not
+// reported to the caller: it is logged as an error and the previous file stays.
 void save(const QString& projectRoot, const MissionManifest& manifest);
-// The project's mission; nothing when the file is missing, unreadable or malformed
-// (a damaged file is left where it is and nothing is logged).
+// The project's mission; nothing when the file is missing, unreadable or breaks the
+// reading rules. A file that is not JSON at all is set aside; JSON that does not read as
+// a mission stays where it is until a save replaces it. Nothing is shown or logged.
 std::optional<MissionManifest> load(const QString& projectRoot);
+// True when the project's mission reads, its status may be continued and at least one
+// job is queued, running or blocked.
+bool hasResumableMission(const QString& projectRoot);
 
 } // namespace MissionManifestStore

@@ -88,7 +88,7 @@ TEST_F(MissionCoordinatorTest, ManifestJobIsFoundThroughTheSchedulerAndTheMappin
     // Of two jobs with one id the first counts.
     MissionManifest manifest;
     manifest.jobs = {{"job-0", MissionRole::test}, {"job-1", MissionRole::explore}, {"job-1", MissionRole::deploy}};
-    missions.resumeManifest(std::make_shared<MissionScheduler>(manifest));
+    missions.resumeManifest(std::make_shared<MissionScheduler>(manifest, QStringLiteral("/tmp/unsaved")));
     const MissionJob* job = missions.manifestJobFor(explorer);
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(*job, (MissionJob{"job-1", MissionRole::explore}));
@@ -106,7 +106,7 @@ TEST_F(MissionCoordinatorTest, DropForgetsTheMissionRunButKeepsTheArmyAndItsFold
     missions.setHyperProjectRoot("/tmp/Shop");
     MissionManifest manifest;
     manifest.jobs = {{"job-1", MissionRole::review}};
-    missions.resumeManifest(std::make_shared<MissionScheduler>(manifest));
+    missions.resumeManifest(std::make_shared<MissionScheduler>(manifest, QStringLiteral("/tmp/unsaved")));
     missions.mapAgentJobToManifestJob(worker, "job-1");
     missions.linkManifestJobToHyper("job-1", true);
     missions.setManifestStepwise(true);

@@ -3,6 +3,7 @@
 #include "services/engine/WorkerSlicePlan.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
+#include "support/MissionSamples.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -385,9 +386,8 @@ TEST_F(MissionLaunchTest, OnlyAResumableSavedMissionIsContinued)
 {
     const QString folder = projects + "/Shop";
     const auto writeMission = [&folder](const QString& status) {
-        QJsonObject manifest = MissionManifest{.jobs = {{"job-1", MissionRole::implement}}, .status = {}}.toJson();
-        if (!status.isEmpty())
-            manifest.insert("status", status);
+        const QJsonObject manifest
+            = MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::queued)}, status).toJson();
         ASSERT_TRUE(writeTestFile(MissionManifestStore::manifestPath(folder), QJsonDocument(manifest).toJson()));
     };
     struct Case {

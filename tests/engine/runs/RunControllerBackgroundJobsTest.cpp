@@ -3,8 +3,10 @@
 #include "platform/Clock.h"
 #include "platform/PlatformPaths.h"
 #include "services/engine/missions/ManifestLightJob.h"
+#include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
 #include "services/resources/ResourceThrottleMonitor.h"
+#include "support/MissionSamples.h"
 
 #include <QDir>
 
@@ -181,11 +183,10 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
 TEST_F(RunControllerBackgroundJobsTest, ExploreAndArchitectJobsOfASavedMissionEndWithoutAModel)
 {
     bindModel();
-    MissionManifest manifest;
-    manifest.status = "running";
+    MissionManifest manifest = MissionSamples::manifest({}, "running");
     manifest.blueprintSummary = "Three screens and a store.";
     manifest.jobs = {{"explore-1", MissionRole::explore}, {"arch-1", MissionRole::architect}};
-    engine->missions().resumeManifest(std::make_shared<MissionScheduler>(manifest));
+    engine->missions().resumeManifest(std::make_shared<MissionScheduler>(manifest, projects + "/Shop"));
     QDir().mkpath(projects + "/Shop");
 
     const QList<QUuid> ids = planMission(2, projects + "/Shop");
@@ -200,11 +201,14 @@ TEST_F(RunControllerBackgroundJobsTest, ExploreAndArchitectJobsOfASavedMissionEn
     EXPECT_EQ(jobOf(ids[1])->result,
               "✅ **arch-1** — Architecture & plan (from approved blueprint)\n\nThree screens and a store.");
     EXPECT_TRUE(model.conversations().isEmpty());
-    // Each ended job is recorded in the loaded manifest.
-    ASSERT_TRUE(processEventsUntil([&] {
-        const QList<MissionJob>& jobs = engine->missions().manifestScheduler()->manifest().jobs;
-        return jobs[0].status == MissionJobStatus::done && jobs[1].status == MissionJobStatus::done;
-    }));
+    // Each ended job is recorded in the mission file, and the last one closes the mission.
+    ASSERT_TRUE(processEventsUntil([&] { return engine->missions().manifestScheduler() == nullptr; }));
+    const std::optional<MissionManifest> saved = MissionManifestStore::load(projects + "/Shop");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, "complete");
+    EXPECT_EQ(saved->jobs[0].status, MissionJobStatus::done);
+    EXPECT_EQ(saved->jobs[1].status, MissionJobStatus::done);
+    EXPECT_EQ(engine->live().messages().last().text, "✅ **Mission manifest complete** — 2/2 jobs done");
 }
 
 TEST(ManifestLightJobTest, ArchitectConfirmsThePromptOrCutsTheBlueprint)

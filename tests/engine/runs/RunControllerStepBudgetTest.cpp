@@ -70,7 +70,7 @@ TEST_F(RunControllerStepBudgetTest, StepTimeOutFollowsTheMissionRole)
     // Without a scheduler every job gets the mode's own time-out.
     EXPECT_EQ(engine.runs().stepTimeoutForJob(agentJobs.first(), AgentMode::fast), fastDefault);
 
-    engine.missions().resumeManifest(std::make_shared<MissionScheduler>(manifest));
+    engine.missions().resumeManifest(std::make_shared<MissionScheduler>(manifest, QStringLiteral("/tmp/unsaved")));
     for (qsizetype i = 0; i < agentJobs.size(); ++i) {
         SCOPED_TRACE(toRaw(cases[i].role).toStdString());
         EXPECT_EQ(engine.runs().stepTimeoutForJob(agentJobs[i], AgentMode::fast), cases[i].fast);

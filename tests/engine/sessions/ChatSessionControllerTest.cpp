@@ -18,6 +18,7 @@
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "services/jobs/MissionScheduler.h"
+#include "support/MissionSamples.h"
 #include "services/projects/ProjectRegistry.h"
 #include "support/EventLoopWait.h"
 #include "support/FakeHttpServer.h"
@@ -523,7 +524,8 @@ TEST_F(ChatSessionControllerTest, ServerMissionIsKeptForAProjectChatButNeverForH
     const QString project = makeProject(QStringLiteral("Kappa"));
     const ChatSessionRecord home = storeSession(std::nullopt, {message(ChatMessageRole::user, "home chat")});
     const ChatSessionRecord kappa = storeSession(project, {message(ChatMessageRole::user, "kappa chat")});
-    const MissionManifest mission{.jobs = {MissionJob{QStringLiteral("job-1"), MissionRole::implement}}, .status = {}};
+    const MissionManifest mission
+        = MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::queued)}, QStringLiteral("paused"));
     cloud.setHandler([&](const FakeHttpServer::RecordedRequest&) {
         return FakeHttpServer::json(sessionsFetchReply({message(ChatMessageRole::user, "from server")}, mission));
     });
@@ -535,9 +537,14 @@ TEST_F(ChatSessionControllerTest, ServerMissionIsKeptForAProjectChatButNeverForH
     }
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QStringLiteral("__home__"))));
     EXPECT_FALSE(QFile::exists(MissionManifestStore::manifestPath(QString())));
-    EXPECT_EQ(MissionManifestStore::load(project), mission);
+    // Saved as it came, with the time of the save as its own stamp.
+    std::optional<MissionManifest> saved = MissionManifestStore::load(project);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->updatedAt, mission.updatedAt);
+    saved->updatedAt = mission.updatedAt;
+    EXPECT_EQ(*saved, mission);
     ASSERT_TRUE(engine->missions().manifestScheduler());
-    EXPECT_EQ(engine->missions().manifestScheduler()->manifest(), mission);
+    EXPECT_EQ(engine->missions().manifestScheduler()->manifest().jobs, mission.jobs);
 }
 
 TEST_F(ChatSessionControllerTest, UndecodableMessageFileIsKeptAsideBeforeTheChatMovesOn)

@@ -94,6 +94,14 @@ void MissionCoordinator::resumeManifest(std::shared_ptr<MissionScheduler> schedu
     m_manifestScheduler = std::move(scheduler);
 }
 
+void MissionCoordinator::releaseManifest()
+{
+    m_activeMissionJobIDs.clear();
+    m_manifestAgentJobMap.clear();
+    m_manifestHyperJobLink.clear();
+    m_manifestScheduler.reset();
+}
+
 void MissionCoordinator::mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID)
 {
     m_manifestAgentJobMap.insert(agentJobID, manifestJobID);

@@ -76,6 +76,8 @@ public:
     const MissionScheduler* manifestScheduler() const { return m_manifestScheduler.get(); }
     MissionScheduler* manifestScheduler() { return m_manifestScheduler.get(); }
     void resumeManifest(std::shared_ptr<MissionScheduler> scheduler);
+    // The mission has ended: its scheduler and the bookkeeping of its jobs are let go.
+    void releaseManifest();
     // The agent job `agentJobID` carries out the mission job `manifestJobID`.
     void mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID);
     bool isManifestAgentJob(const QUuid& agentJobID) const { return m_manifestAgentJobMap.contains(agentJobID); }

@@ -84,9 +84,8 @@ int orchestrationWorkerCount(int requested, const QString& prompt)
 
 // Of the mission flows only the continuation of a saved mission exists so far: the
 // mission work adds the plan-only blueprint, discover → blueprint → approve → execute
-// and the read-only discovery, the "running" status saved back (the manifest record
-// does not yet carry every field of the file, so a save now would drop the rest of it)
-// and the dispatch of the next ready jobs.
+// and the read-only discovery, the "running" status saved back and the dispatch of the
+// next ready jobs.
 QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QString /*context*/, QString projectRoot,
                                                             AgentMode /*mode*/, ModelProfile /*profile*/,
                                                             AgentChatMode /*chatMode*/,

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalBuildSupport.h"
+#include "services/engine/missions/MissionProgress.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
@@ -91,10 +92,12 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
     const std::optional<QString> drainRoot =
         m_engine.missions().queueDrainContext() ? m_engine.missions().queueDrainContext()->second : std::nullopt;
     const std::optional<QString> manifestRoot = drainRoot ? drainRoot : m_engine.missions().hyperProjectRoot();
-    if (!manifestRoot || !m_engine.missions().isManifestAgentJob(id))
-        return;
-    m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
-                  handleManifestJobFinished(id, failed, text, *manifestRoot));
+    if (manifestRoot && m_engine.missions().isManifestAgentJob(id))
+        m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                      handleManifestJobFinished(id, failed, text, *manifestRoot));
+    // A loaded mission closes once its last job has ended, whoever ended it.
+    if (m_engine.missions().manifestScheduler())
+        m_engine.missionProgress().checkManifestMissionComplete();
 }
 
 void RunController::announceJobComplete(const AgentJob& job, const QString& result, bool failed)

@@ -9,6 +9,7 @@
 #include "platform/RunBlocking.h"
 #include "services/engine/DedeDaZezuzavStandDown.h"
 #include "services/engine/missions/ManifestLightJob.h"
+#include "services/engine/missions/MissionProgress.h"
 #include "services/jobs/BlueprintPlanner.h"
 #include "services/jobs/MissionScheduler.h"
 
@@ -46,8 +47,12 @@ void RunController::markArmyWorkerComplete(qint64 slice)
 void RunController::checkMissionComplete()
 {
     MissionCoordinator& missions = m_engine.missions();
-    // A saved mission's run ends through its own manifest; it is not released here.
-    if (missions.manifestScheduler() || missions.activeMissionJobIDs().isEmpty())
+    // A saved mission's run ends through its own manifest.
+    if (missions.manifestScheduler()) {
+        m_engine.missionProgress().checkManifestMissionComplete();
+        return;
+    }
+    if (missions.activeMissionJobIDs().isEmpty())
         return;
 
     int done = 0;
@@ -110,16 +115,18 @@ QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJo
 QCoro::Task<void> RunController::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
                                                          QString projectRoot)
 {
-    Q_UNUSED(result)
     Q_UNUSED(projectRoot)
     MissionCoordinator& missions = m_engine.missions();
     const auto mapped = missions.manifestAgentJobMap().constFind(agentJobID);
     MissionScheduler* scheduler = missions.manifestScheduler();
     if (!scheduler || mapped == missions.manifestAgentJobMap().cend())
         co_return;
-    // The verification, the save and the dispatch of the next jobs come with the mission
-    // flows; the loaded manifest already knows how the job ended.
-    scheduler->setJobStatus(*mapped, failed ? MissionJobStatus::failed : MissionJobStatus::done);
+    // The acceptance tests and the dispatch of the next jobs come with the mission flows;
+    // the mission file already records how the job ended.
+    if (failed)
+        scheduler->markFailed(*mapped, result);
+    else
+        scheduler->markDone(*mapped);
     m_engine.activity().appendHyperLog(QStringLiteral("Manifest job ") + *mapped
                                        + (failed ? QStringLiteral(" failed") : QStringLiteral(" done")));
 }

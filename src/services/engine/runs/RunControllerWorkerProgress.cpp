@@ -6,6 +6,8 @@
 
 #include "services/engine/AgentEngine.h"
 
+#include "services/engine/missions/MissionProgress.h"
+
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/HyperNodeOrchestrator.h"
 
@@ -70,8 +72,13 @@ void RunController::syncWorkerProgress()
 {
     // Stalled jobs end before anything is counted.
     failStuckBackgroundJobs();
-    const int maxWorkers = workerLimit(m_lastRunMode, QString());
     const MissionCoordinator& missions = m_engine.missions();
+    // A loaded mission counts its own jobs, waiting ones included.
+    if (missions.manifestScheduler()) {
+        m_engine.missionProgress().syncManifestProgress();
+        return;
+    }
+    const int maxWorkers = workerLimit(m_lastRunMode, QString());
     if (missions.hyperMission() && !missions.activeMissionJobIDs().isEmpty()) {
         syncHyperWorkerProgress();
         return;

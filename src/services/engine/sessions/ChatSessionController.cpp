@@ -12,6 +12,7 @@
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/missions/MissionProgress.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
@@ -520,9 +521,5 @@ void ChatSessionController::restoreMissionState(const std::optional<QString>& pr
     // home chat keeps no mission.
     if (!projectRoot || projectRoot->isEmpty() || *projectRoot == kSessionsHomeKey)
         return;
-    const std::optional<MissionManifest> manifest = MissionManifestStore::load(*projectRoot);
-    if (!manifest)
-        return;
-    m_engine.missions().resumeManifest(std::make_shared<MissionScheduler>(*manifest));
-    m_engine.activity().appendLog(QStringLiteral("Mission manifest restored — %1 jobs").arg(manifest->jobs.size()));
+    m_engine.missionProgress().restoreMissionState(projectRoot);
 }

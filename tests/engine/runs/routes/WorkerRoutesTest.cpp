@@ -3,6 +3,7 @@
 #include "services/ai/RouteLog.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/jobs/MissionManifestStore.h"
+#include "support/MissionSamples.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
@@ -230,8 +231,9 @@ TEST_F(WorkerRoutesTest, CodeEditFallbackDropsItsJobRowAndWritesNoThoughts)
 
 TEST_F(WorkerRoutesTest, AContinuedMissionEndsTheRunHandedOff)
 {
-    ASSERT_TRUE(writeTestFile(MissionManifestStore::manifestPath(projects + "/Demo"),
-                              R"({"jobs":[{"id":"job-1","owner_role":"implement"}],"status":"paused"})"));
+    MissionManifestStore::save(projects + "/Demo", MissionSamples::manifest(
+                                                       {MissionSamples::job("job-1", MissionJobStatus::queued)},
+                                                       QStringLiteral("paused")));
     auto run = makeRun("continue mission");
     localAnswers[run->prompt] = "✅ should not run";
     missionAndAfter(run);
