@@ -206,7 +206,12 @@ QWidget* CanvasMainView::makeEmptyState()
     hint->setAlignment(Qt::AlignHCenter);
     hint->setMaximumWidth(420);
     StudioStyle::setForeground(hint, StudioTheme::muted());
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred between stretches rather than by alignment, so that it wraps at its width.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch(1);
+    hintRow->addWidget(hint, 100);
+    hintRow->addStretch(1);
+    column->addLayout(hintRow);
     column->addStretch(1);
     return empty;
 }

@@ -18,7 +18,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <chrono>
 
@@ -26,6 +28,18 @@ namespace {
 
 constexpr std::chrono::milliseconds kCompletionPause{600};
 constexpr int kCopyInset = 10;
+
+// A plain-text view whose text sits inset from its edges, on the editor colour.
+class CodeTextEdit : public QPlainTextEdit {
+public:
+    CodeTextEdit(QMargins insets, QWidget* parent)
+        : QPlainTextEdit(parent)
+    {
+        document()->setDocumentMargin(0);
+        setViewportMargins(insets);
+        setAutoFillBackground(true);
+    }
+};
 
 QColor codeText()
 {
@@ -89,16 +103,14 @@ CodeCanvasView::~CodeCanvasView() = default;
 
 QPlainTextEdit* CodeCanvasView::makeListing()
 {
-    auto* listing = new QPlainTextEdit(this);
+    // 12 points beside the text and 8 above and below it.
+    auto* listing = new CodeTextEdit(QMargins(12, 8, 12, 8), this);
     paintCodeSurface(listing);
     listing->setReadOnly(true);
     listing->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     listing->setLineWrapMode(QPlainTextEdit::NoWrap);
     listing->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // 12 points beside the text and 8 above and below it.
-    listing->document()->setDocumentMargin(8);
-    listing->setContentsMargins(4, 0, 4, 0);
     m_highlighter = new CodeSyntaxHighlighter(listing->document(), m_options.language);
     listing->setPlainText(m_text);
     return listing;
@@ -106,12 +118,10 @@ QPlainTextEdit* CodeCanvasView::makeListing()
 
 QPlainTextEdit* CodeCanvasView::makeEditor()
 {
-    auto* editor = new QPlainTextEdit(this);
+    // The text starts 5 points in and 8 down, where the ghost text is drawn.
+    auto* editor = new CodeTextEdit(QMargins(5, 8, 5, 0), this);
     paintCodeSurface(editor);
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The text starts 5 points in and 8 down, where the ghost text is drawn.
-    editor->document()->setDocumentMargin(4);
-    editor->setContentsMargins(1, 4, 1, 0);
     editor->setPlainText(m_text);
     // Only edits count, not the text the view starts with.
     connect(editor, &QPlainTextEdit::textChanged, this, &CodeCanvasView::userEdited);
@@ -156,6 +166,7 @@ void CodeCanvasView::setText(const QString& text)
         m_editor->setPlainText(text);
     m_settingText = false;
     m_gutter->setLineCount(m_text.count(u'\n') + 1);
+    alignToText();
     refreshLineBackgrounds();
     refreshGhost();
     refreshCopyButton();
@@ -222,6 +233,7 @@ void CodeCanvasView::refreshGhost()
     m_ghost->setText(currentLinePrefix(m_text) + suggestion);
     m_ghost->adjustSize();
     m_ghost->raise();
+    alignToText();
 }
 
 void CodeCanvasView::refreshCopyButton()
@@ -270,4 +282,28 @@ void CodeCanvasView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeCopyButton();
+    alignToText();
+}
+
+void CodeCanvasView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    alignToText();
+}
+
+void CodeCanvasView::alignToText()
+{
+    QPlainTextEdit* code = m_listing ? m_listing : m_editor;
+    const QTextBlock first = code->document()->firstBlock();
+    const int lines = first.layout() ? std::max(1, first.layout()->lineCount()) : 1;
+    const qreal height = code->document()->documentLayout()->blockBoundingRect(first).height() / lines;
+    if (height > 0)
+        m_gutter->setRowHeight(qRound(height));
+    if (m_ghost) {
+        const QRect line = code->cursorRect(QTextCursor(first));
+        const QPoint origin = code->viewport()->geometry().topLeft();
+        const QMargins padding = m_ghost->contentsMargins();
+        m_ghost->move(std::max(0, origin.x() + line.left() - padding.left()),
+                      std::max(0, origin.y() + line.top() - padding.top()));
+    }
 }

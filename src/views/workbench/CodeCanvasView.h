@@ -74,6 +74,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPlainTextEdit* makeListing();
@@ -85,6 +86,8 @@ private:
     void refreshCopyButton();
     void refreshLineBackgrounds();
     void placeCopyButton();
+    // Rows of the gutter as tall as the code's, the ghost over the code's first line.
+    void alignToText();
 
     Options m_options;
     QString m_text;

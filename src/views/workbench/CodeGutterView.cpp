@@ -40,6 +40,17 @@ void CodeGutterView::setLineCount(qsizetype count)
     viewport()->update();
 }
 
+void CodeGutterView::setRowHeight(int height)
+{
+    height = std::max(1, height);
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    verticalScrollBar()->setSingleStep(m_rowHeight);
+    updateScrollRange();
+    viewport()->update();
+}
+
 void CodeGutterView::setHighlightLines(const QSet<int>& lines)
 {
     m_highlightLines = lines;

@@ -19,6 +19,8 @@ public:
     const QSet<int>& highlightLines() const { return m_highlightLines; }
     void setHighlightLines(const QSet<int>& lines);
     int rowHeight() const { return m_rowHeight; }
+    // The height of one row of the code beside it, so that the numbers stay level with it.
+    void setRowHeight(int height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

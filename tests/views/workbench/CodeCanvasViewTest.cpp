@@ -87,7 +87,9 @@ TEST_F(CodeCanvasViewTest, TypingInBurstsAsksOncePerPauseAndShowsTheGhost)
                                                                            "import Foo\nlet x\n"
                                                                            "Current line so far: let x\nCompletion:"));
     EXPECT_EQ(view->ghostLabel()->text(), QStringLiteral("let x= 42"));
-    EXPECT_EQ(view->ghostLabel()->pos(), QPoint(0, 0));
+    // Over the first line, wherever the typing is.
+    EXPECT_EQ(view->ghostLabel()->y() + view->ghostLabel()->contentsMargins().top(),
+              view->editor()->viewport()->y() + view->editor()->cursorRect(QTextCursor(view->editor()->document()->firstBlock())).top());
 
     // A second pause asks again; the first request never repeats.
     type(*view, QStringLiteral(" "));
