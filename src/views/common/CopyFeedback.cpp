@@ -1,6 +1,10 @@
 #include "views/common/CopyFeedback.h"
 
 #include "platform/Clock.h"
+#include "theme/StudioIcons.h"
+#include "theme/StudioTheme.h"
+
+#include <QAbstractButton>
 
 #include <chrono>
 
@@ -24,6 +28,15 @@ void CopyFeedback::trigger()
         QMetaObject::invokeMethod(this, [this, id] { m_resets.erase(id); }, Qt::QueuedConnection);
         setActive(false);
     });
+}
+
+QColor CopyFeedback::showOn(QAbstractButton* button, int iconSize) const
+{
+    const QColor tint = m_active ? StudioTheme::systemGreen() : StudioTheme::accent();
+    button->setText(m_active ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+    button->setIcon(StudioIcons::icon(m_active ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.doc"),
+                                      tint, iconSize));
+    return tint;
 }
 
 void CopyFeedback::setActive(bool active)

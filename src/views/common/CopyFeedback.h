@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <map>
 #include <memory>
@@ -7,6 +8,8 @@
 // The "Copied" state of a copy button: on for 1.5 s after each copy. Every copy starts a
 // reset of its own and the first reset due turns it off, so a second copy within the
 // 1.5 s does not lengthen it. Time comes from the shared Clock.
+class QAbstractButton;
+
 class CopyFeedback : public QObject {
     Q_OBJECT
 
@@ -16,6 +19,9 @@ public:
     bool active() const { return m_active; }
     // Turns the state on and schedules its reset.
     void trigger();
+    // Shows the state on a copy button: "Copy" with "doc.on.doc" in the accent, or
+    // "Copied" with "checkmark.circle.fill" in green. Returns that colour.
+    QColor showOn(QAbstractButton* button, int iconSize) const;
 
 Q_SIGNALS:
     void activeChanged(bool active);

@@ -239,11 +239,7 @@ void CanvasMainView::refreshDocument()
 
 void CanvasMainView::refreshCopyButton()
 {
-    const bool copied = m_copyFeedback->active();
-    const QColor tint = copied ? StudioTheme::systemGreen() : StudioTheme::accent();
-    m_copy->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy"));
-    m_copy->setIcon(StudioIcons::icon(copied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.doc"),
-                                      tint, 11));
+    const QColor tint = m_copyFeedback->showOn(m_copy, 11);
     m_copy->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 5px;"
                                          " padding: 2px 8px; background: transparent; }"
                                          "QPushButton:disabled { color: %3; border-color: %3; }")

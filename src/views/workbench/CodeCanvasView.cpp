@@ -5,7 +5,6 @@
 #include "platform/Text.h"
 #include "services/devtools/TabAutocompleteService.h"
 #include "theme/StudioFonts.h"
-#include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "theme/SyntaxPalette.h"
@@ -238,11 +237,7 @@ void CodeCanvasView::refreshGhost()
 
 void CodeCanvasView::refreshCopyButton()
 {
-    const bool copied = m_copyFeedback->active();
-    const QColor tint = copied ? StudioTheme::systemGreen() : StudioTheme::accent();
-    m_copy->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy"));
-    m_copy->setIcon(StudioIcons::icon(copied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.doc"),
-                                      tint, 13));
+    const QColor tint = m_copyFeedback->showOn(m_copy, 13);
     const QColor fill = StudioTheme::withOpacity(StudioTheme::panel(), 0.95);
     m_copy->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: 8px; padding: 6px 10px; spacing: 5px; }")
