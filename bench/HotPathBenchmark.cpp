@@ -15,6 +15,7 @@
 #include "services/chat/MessageFormatting.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/tools/ToolCallParsing.h"
+#include "services/workspace/SyntaxHighlighter.h"
 #include "views/chat/FormattedAgentBubbleModel.h"
 
 #include <QCoreApplication>
@@ -248,6 +249,11 @@ void textFunctions(Table& table, const QString& name, const QString& text)
     table.add(name, size, "itemsFor", [&] { (void)FormattedAgentBubbleModel::itemsFor(text); },
               "JSON parse+split", parseFloor + splitFloor);
     table.add(name, size, "redact", [&] { (void)SecretRedactor::redact(text); }, "one regex pass", regexFloor);
+    // The code views colour line by line; here the whole input is one line, the worst a
+    // file or a canvas block can hold. Its floor is one scan for the quotes it pairs.
+    const double scanFloor = secondsOf([&] { (void)text.count(u'"'); });
+    table.add(name, size, "attributedLine",
+              [&] { (void)SyntaxHighlighter::attributedLine(text, SyntaxLanguage::python); }, "one scan", scanFloor);
 }
 
 void chatSave(qsizetype messageCount)
@@ -316,6 +322,7 @@ int main(int argc, char** argv)
         {"markdown calls", markdownCalls},
         {"101 unclosed {", unclosedBraces},
         {"```x\\r\\n", [](qsizetype n) { return repeatedTo(QStringLiteral("```x\r\n"), n); }},
+        {"one code line", [](qsizetype n) { return repeatedTo(QStringLiteral("if classify(\"elif\", x) else \"a "), n); }},
         {"root@1.2.3.4", [](qsizetype n) { return repeatedTo(QStringLiteral("root@1.2.3.4 "), n); }},
     };
 

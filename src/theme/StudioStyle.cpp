@@ -28,12 +28,17 @@ void setForeground(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
-void setPage(QWidget* widget)
+void setBackground(QWidget* widget, const QColor& color)
 {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, StudioTheme::bg());
+    palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
+}
+
+void setPage(QWidget* widget)
+{
+    setBackground(widget, StudioTheme::bg());
     setForeground(widget, StudioTheme::primaryText());
 }
 

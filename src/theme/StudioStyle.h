@@ -13,6 +13,9 @@ namespace StudioStyle {
 // The text (and icon-less button text) colour of `widget` and its children.
 void setForeground(QWidget* widget, const QColor& color);
 
+// `widget` filled with `color` behind its children.
+void setBackground(QWidget* widget, const QColor& color);
+
 // A whole-window page (a gate shown instead of the workspace): the window background
 // filled in and the primary text colour.
 void setPage(QWidget* widget);

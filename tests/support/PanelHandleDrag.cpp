@@ -1,6 +1,6 @@
 #include "support/PanelHandleDrag.h"
 
-#include "views/workspace/PanelResizeHandle.h"
+#include "views/common/PanelResizeHandle.h"
 
 #include <QApplication>
 #include <QMouseEvent>

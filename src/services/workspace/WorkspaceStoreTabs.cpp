@@ -42,8 +42,10 @@ void WorkspaceStore::appendTab(const EditorTab& tab)
     setActiveTabID(tab.id);
 }
 
-QCoro::Task<> WorkspaceStore::openFile(const QUrl& url)
+QCoro::Task<> WorkspaceStore::openFile(const QUrl& requested)
 {
+    // Copied before the first suspension: the caller's URL may be a temporary.
+    const QUrl url = requested;
     const QString path = url.toLocalFile();
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == QLatin1String("pdf")) {

@@ -1,44 +1,68 @@
 #include "views/workbench/EditorAreaView.h"
 
+#include "platform/Clipboard.h"
+#include "services/devtools/TabAutocompleteService.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "theme/StudioFonts.h"
+#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/workbench/CodeCanvasView.h"
+#include "views/workbench/EditorTabButton.h"
+#include "views/workbench/EditorTabHeader.h"
+#include "views/workbench/PDFTabChrome.h"
 
-#include <QPlainTextEdit>
-#include <QTabBar>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 EditorAreaView::EditorAreaView(WorkspaceStore& workspace, QWidget* parent)
     : QWidget(parent)
     , m_workspace(&workspace)
+    , m_completion(&TabAutocompleteService::shared())
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_tabBar = new QTabBar(this);
-    m_tabBar->setDocumentMode(true);
-    m_tabBar->setExpanding(false);
-    column->addWidget(m_tabBar);
-    m_text = new QPlainTextEdit(this);
-    m_text->setReadOnly(true);
-    m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setFont(StudioFonts::monospaced(13));
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::Base, StudioTheme::editor());
-    palette.setColor(QPalette::Text, StudioTheme::primaryText());
-    m_text->setPalette(palette);
-    column->addWidget(m_text, 1);
+    StudioStyle::setBackground(this, StudioTheme::editor());
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
 
-    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_refreshing || !m_workspace || index < 0)
-            return;
-        const QList<EditorTab> tabs = m_workspace->tabs();
-        if (index < tabs.size())
-            m_workspace->setActiveTabID(tabs.at(index).id);
-    });
+    m_strip = new QScrollArea(this);
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setWidgetResizable(true);
+    auto* stripRow = new QWidget(m_strip);
+    StudioStyle::setBackground(stripRow, StudioTheme::panel());
+    m_stripRow = new QHBoxLayout(stripRow);
+    m_stripRow->setContentsMargins(0, 0, 0, 0);
+    m_stripRow->setSpacing(0);
+    m_stripRow->addStretch(1);
+    m_strip->setWidget(stripRow);
+    m_column->addWidget(m_strip);
+    m_column->addWidget(StudioStyle::dividerLine(this));
+
     connect(&workspace, &WorkspaceStore::tabsChanged, this, &EditorAreaView::refresh);
     connect(&workspace, &WorkspaceStore::activeTabIDChanged, this, &EditorAreaView::refresh);
     refresh();
+}
+
+EditorAreaView::TabKind EditorAreaView::kindOf(const EditorTab& tab)
+{
+    if (tab.isPDF && tab.url)
+        return TabKind::pdf;
+    return tab.isDiff ? TabKind::diff : TabKind::text;
+}
+
+QString EditorAreaView::stripTitle(const EditorTab& tab)
+{
+    return tab.dirty ? tab.title + QStringLiteral(" \u2022") : tab.title;
+}
+
+void EditorAreaView::setCompletionService(TabAutocompleteService* service)
+{
+    m_completion = service;
+    if (m_code)
+        m_code->setCompletionService(service);
 }
 
 void EditorAreaView::refresh()
@@ -46,20 +70,117 @@ void EditorAreaView::refresh()
     if (!m_workspace)
         return;
     const QList<EditorTab> tabs = m_workspace->tabs();
-    const std::optional<QUuid> activeID = m_workspace->activeTabID();
-    int active = tabs.isEmpty() ? -1 : 0;
-    m_refreshing = true;
-    while (m_tabBar->count() > 0)
-        m_tabBar->removeTab(m_tabBar->count() - 1);
-    for (qsizetype i = 0; i < tabs.size(); ++i) {
-        const EditorTab& tab = tabs.at(i);
-        m_tabBar->addTab(tab.dirty ? tab.title + QStringLiteral(" \u25cf") : tab.title);
-        if (activeID && tab.id == *activeID)
-            active = int(i);
+    refreshStrip(tabs);
+    showContent(m_workspace->activeTab());
+}
+
+void EditorAreaView::refreshStrip(const QList<EditorTab>& tabs)
+{
+    // A button may be the one whose click changed the tabs: it goes once the click is done.
+    for (EditorTabButton* button : std::as_const(m_buttons)) {
+        m_stripRow->removeWidget(button);
+        button->hide();
+        button->deleteLater();
     }
-    m_tabBar->setCurrentIndex(active);
-    m_refreshing = false;
-    const QString text = active >= 0 ? tabs.at(active).text : QString();
-    if (m_text->toPlainText() != text)
-        m_text->setPlainText(text);
+    m_buttons.clear();
+    const std::optional<QUuid> activeID = m_workspace->activeTabID();
+    int height = 0;
+    for (const EditorTab& tab : tabs) {
+        auto* button = new EditorTabButton(stripTitle(tab), activeID == tab.id, m_strip->widget());
+        const QUuid id = tab.id;
+        connect(button, &EditorTabButton::selected, this, [this, id] {
+            if (m_workspace)
+                m_workspace->setActiveTabID(id);
+        });
+        connect(button, &EditorTabButton::closeRequested, this, [this, id] {
+            if (m_workspace)
+                m_workspace->closeTab(id);
+        });
+        m_stripRow->insertWidget(m_stripRow->count() - 1, button);
+        m_buttons.append(button);
+        height = std::max(height, button->sizeHint().height());
+    }
+    m_strip->setFixedHeight(height);
+    m_strip->setVisible(!tabs.isEmpty());
+}
+
+void EditorAreaView::replaceContent(QWidget* content)
+{
+    if (m_content) {
+        m_column->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_header = nullptr;
+    m_code = nullptr;
+    m_pdf = nullptr;
+    m_contentTab.reset();
+    m_content = content;
+    m_column->addWidget(content, 1);
+    content->show();
+}
+
+void EditorAreaView::showContent(const std::optional<EditorTab>& active)
+{
+    if (!active) {
+        if (m_content && !m_header && !m_pdf)
+            return;
+        auto* empty = new QWidget(this);
+        StudioStyle::setBackground(empty, StudioTheme::editor());
+        replaceContent(empty);
+        return;
+    }
+    const EditorTab& tab = *active;
+    if (kindOf(tab) == TabKind::pdf) {
+        if (m_pdf) {
+            m_pdf->setUrl(*tab.url);
+            return;
+        }
+        auto* pdf = new PDFTabChrome(*tab.url, this);
+        replaceContent(pdf);
+        m_pdf = pdf;
+        return;
+    }
+    const bool readOnly = tab.isDiff;
+    if (!m_code || m_contentTab != tab.id || m_contentReadOnly != readOnly)
+        showTextContent(tab);
+    m_header->showTab(tab);
+    m_code->setText(tab.text);
+}
+
+void EditorAreaView::showTextContent(const EditorTab& tab)
+{
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new EditorTabHeader(content);
+    column->addWidget(header);
+    CodeCanvasView::Options options;
+    options.text = tab.text;
+    options.language = EditorTabHeader::languageOf(tab);
+    options.readOnly = tab.isDiff;
+    if (tab.url)
+        options.filePath = tab.url->toLocalFile();
+    auto* code = new CodeCanvasView(options, content);
+    code->setCompletionService(m_completion);
+    column->addWidget(code, 1);
+
+    connect(header, &EditorTabHeader::copyRequested, this, [this] {
+        if (const std::optional<EditorTab> shown = m_workspace ? m_workspace->activeTab() : std::nullopt)
+            Clipboard::copyPlainText(shown->text);
+    });
+    connect(header, &EditorTabHeader::saveRequested, this, [this] {
+        if (m_workspace)
+            (void)m_workspace->saveActiveTab();
+    });
+    connect(code, &CodeCanvasView::textEdited, this, [this](const QString& text) {
+        if (m_workspace)
+            m_workspace->updateActiveText(text);
+    });
+    replaceContent(content);
+    m_header = header;
+    m_code = code;
+    m_contentTab = tab.id;
+    m_contentReadOnly = tab.isDiff;
 }

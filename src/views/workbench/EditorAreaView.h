@@ -1,28 +1,68 @@
 #pragma once
 
+#include "models/EditorTab.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
-class QPlainTextEdit;
-class QTabBar;
+class CodeCanvasView;
+class EditorTabButton;
+class EditorTabHeader;
+class PDFTabChrome;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+class TabAutocompleteService;
 class WorkspaceStore;
 
-// The editor tab area: the open tabs and the text of the active one (the first tab when
-// none is marked active). For now it shows the text without editing it.
+// The editor panel: the strip of open tabs over the active tab's content. A text tab
+// shows its header and the code editor; a diff tab the same, read-only and never
+// saveable; a PDF tab its PDF. Every change goes through the workspace store; the view
+// keeps only the widgets that show it, reusing them while the same tab stays on screen
+// so that edits, scroll positions and a loaded PDF survive the store's updates.
 class EditorAreaView : public QWidget {
     Q_OBJECT
 
 public:
+    enum class TabKind { pdf, diff, text };
+
     explicit EditorAreaView(WorkspaceStore& workspace, QWidget* parent = nullptr);
 
-    QTabBar* tabBar() const { return m_tabBar; }
-    QPlainTextEdit* textArea() const { return m_text; }
+    // A PDF tab needs its file; one without is shown as text.
+    static TabKind kindOf(const EditorTab& tab);
+    // The strip's title: the tab's title, with " •" while unsaved.
+    static QString stripTitle(const EditorTab& tab);
+
+    // The completion service of the editor (the shared one unless a test sets another).
+    void setCompletionService(TabAutocompleteService* service);
+
+    QList<EditorTabButton*> tabButtons() const { return m_buttons; }
+    QScrollArea* tabStrip() const { return m_strip; }
+    // The content shown now; null when it is of another kind.
+    EditorTabHeader* header() const { return m_header; }
+    CodeCanvasView* codeView() const { return m_code; }
+    PDFTabChrome* pdfChrome() const { return m_pdf; }
 
 private:
     void refresh();
+    void refreshStrip(const QList<EditorTab>& tabs);
+    void showContent(const std::optional<EditorTab>& active);
+    void replaceContent(QWidget* content);
+    void showTextContent(const EditorTab& tab);
 
     QPointer<WorkspaceStore> m_workspace;
-    QTabBar* m_tabBar = nullptr;
-    QPlainTextEdit* m_text = nullptr;
-    bool m_refreshing = false;
+    QPointer<TabAutocompleteService> m_completion;
+    QVBoxLayout* m_column = nullptr;
+    QScrollArea* m_strip = nullptr;
+    QHBoxLayout* m_stripRow = nullptr;
+    QList<EditorTabButton*> m_buttons;
+    QWidget* m_content = nullptr;
+    EditorTabHeader* m_header = nullptr;
+    CodeCanvasView* m_code = nullptr;
+    PDFTabChrome* m_pdf = nullptr;
+    // The tab and kind the text content was made for.
+    std::optional<QUuid> m_contentTab;
+    bool m_contentReadOnly = false;
 };

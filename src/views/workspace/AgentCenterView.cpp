@@ -20,7 +20,7 @@
 #include "views/chat/ChatStatusColumn.h"
 #include "views/chat/ChatTranscriptView.h"
 #include "views/common/CopyToolbarButton.h"
-#include "views/workspace/PanelResizeHandle.h"
+#include "views/common/PanelResizeHandle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

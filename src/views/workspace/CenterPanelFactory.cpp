@@ -1,12 +1,15 @@
 #include "views/workspace/CenterPanelFactory.h"
 
 #include "services/engine/AgentEngine.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/projects/SubProjectStore.h"
 #include "platform/ServiceRegistry.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/agent/LiveAgentActivityView.h"
+#include "views/workbench/CanvasMainView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPlaceholderView.h"
 #include "views/workspace/VaultPanelView.h"
@@ -27,6 +30,8 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
     if (request.panel == MainPanel::terminal)
         return new LiveAgentActivityView(engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(),
                                          UserTaskQueue::shared(), parent);
+    if (request.panel == MainPanel::canvas)
+        return new CanvasMainView(workspace, SubProjectStore::shared(), StudioPreferences::shared(), parent);
     if (request.panel == MainPanel::vault)
         return new VaultPanelView(request.vaultProjectRoot, parent);
     return messagePanel(notAvailableText(panelName(request.panel)), parent);

@@ -31,7 +31,7 @@ public:
 // Makes the panels of the centre column. The column asks for a new panel on every switch
 // and deletes the one it leaves, so what a panel owns (a shell session, typed text) ends
 // with it. A panel comes from the registered CenterPanelMaker when it builds it; the
-// editor's welcome page and tab area, the terminal's live activity console and the vault
+// editor's welcome page and tab area, the code canvas, the terminal's live activity console and the vault
 // panel are built in, and any other panel is a line saying it is not built yet.
 class CenterPanelFactory {
 public:

@@ -12,7 +12,7 @@
 #include "views/workspace/AgentCenterView.h"
 #include "views/workspace/CenterWorkspaceColumn.h"
 #include "views/workspace/DerozuSidebarView.h"
-#include "views/workspace/PanelResizeHandle.h"
+#include "views/common/PanelResizeHandle.h"
 
 #include <QAction>
 #include <QApplication>

@@ -164,7 +164,7 @@ TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
     workspace.setTabs({first});
     auto* editor = qobject_cast<EditorAreaView*>(column->currentPanel());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->tabBar()->count(), 1);
+    EXPECT_EQ(editor->tabButtons().size(), 1);
 
     // A second tab is the same editor area.
     workspace.setTabs({first, centreTab(QStringLiteral("second.swift"))});

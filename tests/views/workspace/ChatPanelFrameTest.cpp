@@ -13,7 +13,7 @@
 #include "views/chat/ComposerAttachmentTiles.h"
 #include "views/common/AgentErrorBanner.h"
 #include "views/common/CopyToolbarButton.h"
-#include "views/workspace/PanelResizeHandle.h"
+#include "views/common/PanelResizeHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "views/workspace/CenterRunOutputView.h"
 #include "views/workspace/CenterWorkspaceColumn.h"
 #include "views/workspace/DerozuSidebarView.h"
-#include "views/workspace/PanelResizeHandle.h"
+#include "views/common/PanelResizeHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "views/workspace/PanelResizeHandle.h"
+#include "views/common/PanelResizeHandle.h"
 
 #include "theme/StudioTheme.h"
 

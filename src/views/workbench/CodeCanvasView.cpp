@@ -1,0 +1,304 @@
+#include "views/workbench/CodeCanvasView.h"
+
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "services/devtools/TabAutocompleteService.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+#include "theme/SyntaxPalette.h"
+#include "views/common/CopyFeedback.h"
+#include "views/workbench/CodeGutterView.h"
+#include "views/workbench/CodeSyntaxHighlighter.h"
+
+#include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolButton>
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::milliseconds kCompletionPause{600};
+constexpr int kCopyInset = 10;
+
+// A plain-text view whose text sits inset from its edges, on the editor colour.
+class CodeTextEdit : public QPlainTextEdit {
+public:
+    CodeTextEdit(QMargins insets, QWidget* parent)
+        : QPlainTextEdit(parent)
+    {
+        document()->setDocumentMargin(0);
+        setViewportMargins(insets);
+        setAutoFillBackground(true);
+    }
+};
+
+QColor codeText()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.92f);
+}
+
+void paintCodeSurface(QPlainTextEdit* edit)
+{
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setFont(StudioFonts::monospaced(13));
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, StudioTheme::editor());
+    palette.setColor(QPalette::Window, StudioTheme::editor());
+    palette.setColor(QPalette::Text, codeText());
+    edit->setPalette(palette);
+    edit->setBackgroundVisible(false);
+}
+
+} // namespace
+
+CodeCanvasView::CodeCanvasView(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_text(m_options.text)
+    , m_completion(&TabAutocompleteService::shared())
+{
+    StudioStyle::setBackground(this, StudioTheme::editor());
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_gutter = new CodeGutterView(QFontMetrics(StudioFonts::monospaced(13)).lineSpacing(), this);
+    m_gutter->setHighlightLines(m_options.highlightLines);
+    row->addWidget(m_gutter);
+    if (m_options.readOnly) {
+        m_listing = makeListing();
+        row->addWidget(m_listing, 1);
+        refreshLineBackgrounds();
+    } else {
+        m_editor = makeEditor();
+        row->addWidget(m_editor, 1);
+    }
+    m_gutter->setLineCount(m_text.count(u'\n') + 1);
+    watchCompletion();
+
+    m_copyFeedback = new CopyFeedback(this);
+    m_copy = new QToolButton(this);
+    m_copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copy->setFont(StudioFonts::caption(QFont::DemiBold));
+    m_copy->setIconSize(QSize(13, 13));
+    m_copy->setToolTip(QStringLiteral("Copy all code to clipboard"));
+    m_copy->setCursor(Qt::PointingHandCursor);
+    m_copy->setGraphicsEffect(new QGraphicsOpacityEffect(m_copy));
+    connect(m_copy, &QToolButton::clicked, this, &CodeCanvasView::copyText);
+    connect(m_copyFeedback, &CopyFeedback::activeChanged, this, &CodeCanvasView::refreshCopyButton);
+    refreshCopyButton();
+    m_copy->raise();
+}
+
+CodeCanvasView::~CodeCanvasView() = default;
+
+QPlainTextEdit* CodeCanvasView::makeListing()
+{
+    // 12 points beside the text and 8 above and below it.
+    auto* listing = new CodeTextEdit(QMargins(12, 8, 12, 8), this);
+    paintCodeSurface(listing);
+    listing->setReadOnly(true);
+    listing->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    listing->setLineWrapMode(QPlainTextEdit::NoWrap);
+    listing->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listing->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_highlighter = new CodeSyntaxHighlighter(listing->document(), m_options.language);
+    listing->setPlainText(m_text);
+    return listing;
+}
+
+QPlainTextEdit* CodeCanvasView::makeEditor()
+{
+    // The text starts 5 points in and 8 down, where the ghost text is drawn.
+    auto* editor = new CodeTextEdit(QMargins(5, 8, 5, 0), this);
+    paintCodeSurface(editor);
+    editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor->setPlainText(m_text);
+    // Only edits count, not the text the view starts with.
+    connect(editor, &QPlainTextEdit::textChanged, this, &CodeCanvasView::userEdited);
+
+    m_ghost = new QLabel(editor);
+    m_ghost->setTextFormat(Qt::PlainText);
+    m_ghost->setFont(StudioFonts::monospaced(13));
+    m_ghost->setContentsMargins(5, 8, 5, 8);
+    m_ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette palette = m_ghost->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.35f));
+    m_ghost->setPalette(palette);
+    m_ghost->move(0, 0);
+    return editor;
+}
+
+void CodeCanvasView::setCompletionService(TabAutocompleteService* service)
+{
+    if (m_completion)
+        disconnect(m_completion, nullptr, this, nullptr);
+    m_completion = service;
+    watchCompletion();
+}
+
+void CodeCanvasView::watchCompletion()
+{
+    // A new suggestion shows at once, in every editor (the service holds one for all).
+    if (m_editor && m_completion)
+        connect(m_completion, &TabAutocompleteService::ghostSuggestionChanged, this, &CodeCanvasView::refreshGhost);
+    refreshGhost();
+}
+
+void CodeCanvasView::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_settingText = true;
+    if (m_listing)
+        m_listing->setPlainText(text);
+    if (m_editor)
+        m_editor->setPlainText(text);
+    m_settingText = false;
+    m_gutter->setLineCount(m_text.count(u'\n') + 1);
+    alignToText();
+    refreshLineBackgrounds();
+    refreshGhost();
+    refreshCopyButton();
+}
+
+void CodeCanvasView::setLanguage(SyntaxLanguage language)
+{
+    m_options.language = language;
+    if (m_highlighter)
+        m_highlighter->setLanguage(language);
+}
+
+QString CodeCanvasView::currentLinePrefix(const QString& text)
+{
+    return text.mid(text.lastIndexOf(u'\n') + 1);
+}
+
+bool CodeCanvasView::hasCopyableText(const QString& text)
+{
+    return !Text::trimmed(text).isEmpty();
+}
+
+bool CodeCanvasView::showsCopied() const
+{
+    return m_copyFeedback->active();
+}
+
+void CodeCanvasView::copyText()
+{
+    Clipboard::copyPlainText(m_text);
+    m_copyFeedback->trigger();
+}
+
+void CodeCanvasView::userEdited()
+{
+    if (m_settingText)
+        return;
+    m_text = m_editor->toPlainText();
+    m_gutter->setLineCount(m_text.count(u'\n') + 1);
+    refreshGhost();
+    refreshCopyButton();
+    // Each edit restarts the wait; a request goes out once typing has paused.
+    m_debounce = Clock::shared().singleShot(kCompletionPause, this, [this] { requestCompletion(); });
+    Q_EMIT textEdited(m_text);
+}
+
+void CodeCanvasView::requestCompletion()
+{
+    m_debounce.reset();
+    if (!m_completion)
+        return;
+    // The service owns the suggestion and tells every editor when it changes.
+    (void)m_completion->suggest(currentLinePrefix(m_text), m_options.filePath, m_text);
+}
+
+void CodeCanvasView::refreshGhost()
+{
+    if (!m_ghost)
+        return;
+    const QString suggestion = m_completion ? m_completion->ghostSuggestion() : QString();
+    m_ghost->setVisible(!suggestion.isEmpty());
+    if (suggestion.isEmpty())
+        return;
+    m_ghost->setText(currentLinePrefix(m_text) + suggestion);
+    m_ghost->adjustSize();
+    m_ghost->raise();
+    alignToText();
+}
+
+void CodeCanvasView::refreshCopyButton()
+{
+    const QColor tint = m_copyFeedback->showOn(m_copy, 13);
+    const QColor fill = StudioTheme::withOpacity(StudioTheme::panel(), 0.95);
+    m_copy->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
+                                         " border-radius: 8px; padding: 6px 10px; spacing: 5px; }")
+                              .arg(tint.name(QColor::HexArgb), fill.name(QColor::HexArgb),
+                                   StudioTheme::border().name(QColor::HexArgb)));
+    const bool enabled = hasCopyableText(m_text);
+    m_copy->setEnabled(enabled);
+    static_cast<QGraphicsOpacityEffect*>(m_copy->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.35);
+    m_copy->adjustSize();
+    placeCopyButton();
+}
+
+void CodeCanvasView::refreshLineBackgrounds()
+{
+    if (!m_listing || m_options.highlightLines.isEmpty())
+        return;
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const int line : m_options.highlightLines) {
+        const QTextBlock block = m_listing->document()->findBlockByNumber(line - 1);
+        if (!block.isValid())
+            continue;
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(block);
+        selection.format.setBackground(SyntaxPalette::lineBackground(line, m_options.highlightLines));
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(selection);
+    }
+    m_listing->setExtraSelections(selections);
+}
+
+void CodeCanvasView::placeCopyButton()
+{
+    m_copy->move(width() - m_copy->width() - kCopyInset, kCopyInset);
+}
+
+void CodeCanvasView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCopyButton();
+    alignToText();
+}
+
+void CodeCanvasView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    alignToText();
+}
+
+void CodeCanvasView::alignToText()
+{
+    QPlainTextEdit* code = m_listing ? m_listing : m_editor;
+    const QTextBlock first = code->document()->firstBlock();
+    const int lines = first.layout() ? std::max(1, first.layout()->lineCount()) : 1;
+    const qreal height = code->document()->documentLayout()->blockBoundingRect(first).height() / lines;
+    if (height > 0)
+        m_gutter->setRowHeight(qRound(height));
+    if (m_ghost) {
+        const QRect line = code->cursorRect(QTextCursor(first));
+        const QPoint origin = code->viewport()->geometry().topLeft();
+        const QMargins padding = m_ghost->contentsMargins();
+        m_ghost->move(std::max(0, origin.x() + line.left() - padding.left()),
+                      std::max(0, origin.y() + line.top() - padding.top()));
+    }
+}

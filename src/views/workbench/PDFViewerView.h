@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+
+class QAbstractScrollArea;
+class QPdfDocument;
+class QPdfView;
+
+// A PDF file shown read-only: every page in one column scrolled vertically, scaled to the
+// view's width, on a nearly black ground. The document is loaded when the view is made
+// and again only when it is given another address, so showing the same file again keeps
+// the scroll position and zoom (and the content it loaded, even when the file has changed
+// since). A missing or unreadable file shows only the dark ground, without a message, and
+// is tried again on the next update.
+class PDFViewerView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PDFViewerView(const QUrl& url, QWidget* parent = nullptr);
+    ~PDFViewerView() override;
+
+    QUrl url() const { return m_url; }
+    // Shows the file at `url`; nothing happens when its document is the one shown.
+    void setUrl(const QUrl& url);
+
+    // The address of the document shown; none when no document loaded.
+    std::optional<QUrl> documentURL() const { return m_documentURL; }
+    int pageCount() const;
+    // Whether the view shows every page in one column fitted to its width.
+    bool showsContinuousColumnFittedToWidth() const;
+    // The scrolling area, for its position.
+    QAbstractScrollArea* scrollArea() const;
+
+private:
+    void load();
+
+    QUrl m_url;
+    std::optional<QUrl> m_documentURL;
+    QPdfDocument* m_document = nullptr;
+    QPdfView* m_view = nullptr;
+};

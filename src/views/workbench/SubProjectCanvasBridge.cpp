@@ -1,0 +1,10 @@
+#include "views/workbench/SubProjectCanvasBridge.h"
+
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+
+SubProjectCanvasBridge::SubProjectCanvasBridge(QWidget* parent)
+    : QWidget(parent)
+{
+    StudioStyle::setBackground(this, StudioTheme::panel());
+}
