@@ -25,9 +25,7 @@ AgentsSettingsPage::AgentsSettingsPage(StudioPreferences& prefs, ModelRegistry& 
     , m_registry(registry)
 {
     using SP = StudioPreferences;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 12);
 
     column->addWidget(PreferenceBindings::toggle(QStringLiteral("Submit with ⌘ + Enter"),
                                                  QStringLiteral("⌘↩ submits, Enter newline"), prefs,

@@ -14,9 +14,7 @@
 AppearanceSettingsPage::AppearanceSettingsPage(StudioPreferences& prefs, QWidget* parent)
     : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 12);
 
     const QList<std::pair<QString, StudioThemeMode>> themes{{QStringLiteral("System"), StudioThemeMode::system},
                                                             {QStringLiteral("Light"), StudioThemeMode::light},

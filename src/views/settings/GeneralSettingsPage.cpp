@@ -19,7 +19,7 @@
 
 namespace {
 
-DialogRequest destructiveQuestion(const QString& title, const QString& message, const QString& accept)
+DialogRequest cleanupQuestion(const QString& title, const QString& message, const QString& accept)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::question;
@@ -38,9 +38,7 @@ GeneralSettingsPage::GeneralSettingsPage(StudioPreferences& prefs, ChatSessionSt
     , m_chats(chats)
     , m_projects(projects)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 12);
     column->addWidget(PreferenceBindings::toggle(QStringLiteral("System Notifications"),
                                                  QStringLiteral("Notify when Agent completes"), prefs,
                                                  &StudioPreferences::systemNotifications,
@@ -83,7 +81,7 @@ bool GeneralSettingsPage::deleteAllFailed(const QString& result)
 
 void GeneralSettingsPage::confirmClearAllChats()
 {
-    const DialogRequest request = destructiveQuestion(
+    const DialogRequest request = cleanupQuestion(
         QStringLiteral("Clear all chats?"),
         QStringLiteral("Deletes every saved chat session. Projects on disk are not affected."), QStringLiteral("Clear All"));
     Dialogs::ask(request, this, [this](DialogAnswer answer) {
@@ -99,7 +97,7 @@ void GeneralSettingsPage::confirmClearAllChats()
 
 void GeneralSettingsPage::confirmDeleteAllProjects()
 {
-    const DialogRequest request = destructiveQuestion(
+    const DialogRequest request = cleanupQuestion(
         QStringLiteral("Delete all projects?"), QStringLiteral("Permanently deletes every project folder listed in the sidebar."),
         QStringLiteral("Delete All"));
     Dialogs::ask(request, this, [this](DialogAnswer answer) {

@@ -12,9 +12,7 @@
 HooksSettingsPage::HooksSettingsPage(QWidget* parent)
     : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 8);
     column->addWidget(SettingsText::headline(QStringLiteral("Execution Log"), this));
     auto* clear = new QPushButton(QStringLiteral("Clear log"), this);
     connect(clear, &QPushButton::clicked, this, &HooksSettingsPage::clearLog);

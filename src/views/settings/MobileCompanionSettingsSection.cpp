@@ -17,9 +17,7 @@ MobileCompanionSettingsSection::MobileCompanionSettingsSection(PairingCodeManage
     : QWidget(parent)
     , m_pairing(pairing)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 14);
     column->addWidget(SettingsText::secondary(
         QStringLiteral("Pair once, then DUZIVEMobile reconnects automatically. Use this 6-digit code only for a new "
                        "phone or when you tap Change Pairing on the phone."),

@@ -1,13 +1,14 @@
 #include "views/settings/ModelsSettingsPage.h"
 
 #include "services/routing/ModelRegistry.h"
+#include "views/settings/SettingsText.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-const int kProfileIdRole = Qt::UserRole + 1;
+const int kSettingsProfileIdRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -15,15 +16,13 @@ ModelsSettingsPage::ModelsSettingsPage(ModelRegistry& registry, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 12);
     m_profiles = new QListWidget(this);
     m_profiles->setMinimumHeight(240);
     column->addWidget(m_profiles);
 
     connect(m_profiles, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        m_registry.setActiveProfileID(item->data(kProfileIdRole).toUuid());
+        m_registry.setActiveProfileID(item->data(kSettingsProfileIdRole).toUuid());
     });
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &ModelsSettingsPage::refresh);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &ModelsSettingsPage::refresh);
@@ -38,6 +37,6 @@ void ModelsSettingsPage::refresh()
         auto* item = new QListWidgetItem(profile.id == active ? QStringLiteral("● ") + profile.name
                                                               : QStringLiteral("   ") + profile.name,
                                          m_profiles);
-        item->setData(kProfileIdRole, profile.id);
+        item->setData(kSettingsProfileIdRole, profile.id);
     }
 }

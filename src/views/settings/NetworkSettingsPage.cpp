@@ -21,9 +21,7 @@ NetworkSettingsPage::NetworkSettingsPage(StudioPreferences& prefs, ModelRegistry
     , m_registry(registry)
     , m_connectionTest(connectionTest)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 12);
     column->addWidget(new ServerManagementSettingsSection(servers, this));
     column->addWidget(StudioStyle::dividerLine(this));
 

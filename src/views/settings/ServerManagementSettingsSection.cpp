@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kServerIconSize = 16;
 
-QLabel* iconLabel(const QString& name, const QColor& color, QWidget* parent)
+QLabel* serverIconLabel(const QString& name, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setPixmap(StudioIcons::pixmap(name, color, kIconSize));
+    label->setPixmap(StudioIcons::pixmap(name, color, kServerIconSize));
     return label;
 }
 
@@ -34,9 +34,7 @@ ServerManagementSettingsSection::ServerManagementSettingsSection(DuziveServerSto
     : QWidget(parent)
     , m_store(store)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = SettingsText::pageColumn(this, 12);
     column->addWidget(SettingsText::headline(QStringLiteral("Servers"), this));
 
     auto* active = new QHBoxLayout;
@@ -70,7 +68,7 @@ void ServerManagementSettingsSection::rebuild()
 {
     const QString activeId = m_store.activeServerId();
     m_activeIconName = activeId == DuziveServerProfile::lanId ? QStringLiteral("wifi") : QStringLiteral("cloud.fill");
-    m_activeIcon->setPixmap(StudioIcons::pixmap(m_activeIconName, StudioTheme::systemBlue(), kIconSize));
+    m_activeIcon->setPixmap(StudioIcons::pixmap(m_activeIconName, StudioTheme::systemBlue(), kServerIconSize));
     m_activeLine->setText(QStringLiteral("Active: ") + m_store.activeServer().name);
 
     while (QLayoutItem* item = m_rows->takeAt(0)) {
@@ -99,7 +97,7 @@ QWidget* ServerManagementSettingsSection::profileRow(const QString& id, const QS
     labels->addWidget(base);
     layout->addLayout(labels, 1);
     if (active) {
-        layout->addWidget(iconLabel(QStringLiteral("checkmark.circle.fill"), StudioTheme::systemGreen(), row));
+        layout->addWidget(serverIconLabel(QStringLiteral("checkmark.circle.fill"), StudioTheme::systemGreen(), row));
     } else {
         auto* use = new QPushButton(QStringLiteral("Use"), row);
         connect(use, &QPushButton::clicked, this, [this, id] { m_store.switchServer(id); });
@@ -109,7 +107,7 @@ QWidget* ServerManagementSettingsSection::profileRow(const QString& id, const QS
         auto* remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("RemoveServer"));
         remove->setAutoRaise(true);
-        remove->setIcon(StudioIcons::icon(QStringLiteral("trash"), StudioTheme::systemRed(), kIconSize));
+        remove->setIcon(StudioIcons::icon(QStringLiteral("trash"), StudioTheme::systemRed(), kServerIconSize));
         remove->setToolTip(QStringLiteral("Delete"));
         remove->setAccessibleName(QStringLiteral("Delete ") + name);
         connect(remove, &QToolButton::clicked, this, [this, id] { m_store.removeServer(id); });

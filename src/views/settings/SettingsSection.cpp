@@ -4,14 +4,14 @@
 
 namespace {
 
-struct SectionInfo {
+struct SettingsSectionInfo {
     SettingsSection section;
     const char* raw;
     const char* title;
     const char* icon;
 };
 
-constexpr std::array<SectionInfo, 19> kSections{{
+constexpr std::array<SettingsSectionInfo, 19> kSettingsSections{{
     {SettingsSection::general, "general", "General", "gearshape"},
     {SettingsSection::appearance, "appearance", "Appearance", "paintbrush"},
     {SettingsSection::agents, "agents", "Agents", "sparkles"},
@@ -33,9 +33,9 @@ constexpr std::array<SectionInfo, 19> kSections{{
     {SettingsSection::tests, "tests", "Run Tests", "checkmark.seal"},
 }};
 
-const SectionInfo& info(SettingsSection section)
+const SettingsSectionInfo& settingsSectionInfo(SettingsSection section)
 {
-    return kSections[size_t(section)];
+    return kSettingsSections[size_t(section)];
 }
 
 } // namespace
@@ -44,12 +44,12 @@ namespace SettingsSections {
 
 QString toRaw(SettingsSection section)
 {
-    return QString::fromLatin1(info(section).raw);
+    return QString::fromLatin1(settingsSectionInfo(section).raw);
 }
 
 std::optional<SettingsSection> fromRaw(const QString& raw)
 {
-    for (const SectionInfo& entry : kSections) {
+    for (const SettingsSectionInfo& entry : kSettingsSections) {
         if (raw == QLatin1String(entry.raw))
             return entry.section;
     }
@@ -58,19 +58,19 @@ std::optional<SettingsSection> fromRaw(const QString& raw)
 
 QString title(SettingsSection section)
 {
-    return QString::fromUtf8(info(section).title);
+    return QString::fromUtf8(settingsSectionInfo(section).title);
 }
 
 QString icon(SettingsSection section)
 {
-    return QString::fromLatin1(info(section).icon);
+    return QString::fromLatin1(settingsSectionInfo(section).icon);
 }
 
 const QList<SettingsSection>& all()
 {
     static const QList<SettingsSection> sections = [] {
         QList<SettingsSection> list;
-        for (const SectionInfo& entry : kSections)
+        for (const SettingsSectionInfo& entry : kSettingsSections)
             list.append(entry.section);
         return list;
     }();
@@ -82,7 +82,7 @@ QList<SettingsSection> filtered(const QString& search)
     if (search.isEmpty())
         return all();
     QList<SettingsSection> matching;
-    for (const SectionInfo& entry : kSections) {
+    for (const SettingsSectionInfo& entry : kSettingsSections) {
         if (QString::fromUtf8(entry.title).contains(search, Qt::CaseInsensitive))
             matching.append(entry.section);
     }

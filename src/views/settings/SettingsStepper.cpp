@@ -50,6 +50,9 @@ void SettingsStepper::stepDown()
 
 void SettingsStepper::step(int delta)
 {
+    // A step never moves away from the range: from above it, up does nothing.
+    if ((delta > 0 && m_value >= m_maximum) || (delta < 0 && m_value <= m_minimum))
+        return;
     const int next = qBound(m_minimum, m_value + delta, m_maximum);
     if (next == m_value)
         return;

@@ -6,10 +6,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, QWidget* parent)
+QLabel* settingsLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -25,31 +26,39 @@ namespace SettingsText {
 
 QLabel* body(const QString& text, QWidget* parent)
 {
-    return label(text, StudioFonts::body(), parent);
+    return settingsLabel(text, StudioFonts::body(), parent);
 }
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
-    QLabel* l = label(text, StudioFonts::caption(), parent);
+    QLabel* l = settingsLabel(text, StudioFonts::caption(), parent);
     StudioStyle::setForeground(l, StudioTheme::secondaryText());
     return l;
 }
 
 QLabel* secondary(const QString& text, QWidget* parent)
 {
-    QLabel* l = label(text, StudioFonts::body(), parent);
+    QLabel* l = settingsLabel(text, StudioFonts::body(), parent);
     StudioStyle::setForeground(l, StudioTheme::secondaryText());
     return l;
 }
 
 QLabel* headline(const QString& text, QWidget* parent)
 {
-    return label(text, StudioFonts::body(QFont::DemiBold), parent);
+    return settingsLabel(text, StudioFonts::body(QFont::DemiBold), parent);
 }
 
 QLabel* monospacedCaption(const QString& text, QWidget* parent)
 {
-    return label(text, StudioFonts::monospaced(10), parent);
+    return settingsLabel(text, StudioFonts::monospaced(10), parent);
+}
+
+QVBoxLayout* pageColumn(QWidget* page, int spacing)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 QHBoxLayout* labelledRow(const QString& title, QWidget* control, QWidget* parent)

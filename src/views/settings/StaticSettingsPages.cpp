@@ -20,15 +20,7 @@
 
 namespace {
 
-QVBoxLayout* column(QWidget* page, int spacing)
-{
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QWidget* pluginRow(const QString& title, const QString& subtitle, QWidget* parent)
+QWidget* settingsPluginRow(const QString& title, const QString& subtitle, QWidget* parent)
 {
     auto* row = new TintedPanel(0.05, 8, parent);
     auto* layout = new QHBoxLayout(row);
@@ -52,7 +44,7 @@ namespace StaticSettingsPages {
 QWidget* tab(StudioPreferences& prefs, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = column(page, 12);
+    QVBoxLayout* layout = SettingsText::pageColumn(page, 12);
     layout->addWidget(PreferenceBindings::toggle(QStringLiteral("Tab Completion"),
                                                  QStringLiteral("Ghost completion from Ollama on current line (Tab to accept)"),
                                                  prefs, &StudioPreferences::tabEnabled, &StudioPreferences::setTabEnabled,
@@ -65,7 +57,7 @@ QWidget* tab(StudioPreferences& prefs, QWidget* parent)
 QWidget* indexing(StudioPreferences& prefs, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    column(page, 0)->addWidget(PreferenceBindings::toggle(
+    SettingsText::pageColumn(page, 0)->addWidget(PreferenceBindings::toggle(
         QStringLiteral("Index New Folders"), QStringLiteral("Auto-index project folders under 50k files"), prefs,
         &StudioPreferences::autoIndexFolders, &StudioPreferences::setAutoIndexFolders,
         &StudioPreferences::autoIndexFoldersChanged, page));
@@ -85,7 +77,7 @@ QString cloudTempLine()
 QWidget* cloudAgents(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = column(page, 8);
+    QVBoxLayout* layout = SettingsText::pageColumn(page, 8);
     layout->addWidget(SettingsText::secondary(
         QStringLiteral("☁️ Cloud first, and private: every account keeps its own projects in the DUZIVE cloud. "
                        "Nothing is shared between users."),
@@ -102,7 +94,7 @@ QWidget* cloudAgents(QWidget* parent)
 QWidget* worktrees(StudioPreferences& prefs, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = column(page, 12);
+    QVBoxLayout* layout = SettingsText::pageColumn(page, 12);
     layout->addLayout(SettingsText::labelledRow(
         QStringLiteral("Max worktrees"),
         PreferenceBindings::stepper(1, 100, prefs, &StudioPreferences::maxWorktrees, &StudioPreferences::setMaxWorktrees,
@@ -115,11 +107,11 @@ QWidget* worktrees(StudioPreferences& prefs, QWidget* parent)
 QWidget* plugins(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = column(page, 8);
-    layout->addWidget(pluginRow(QStringLiteral("Direct Actions"), QStringLiteral("Instant folder/project/browser without AI wait"), page));
-    layout->addWidget(pluginRow(QStringLiteral("Game Studio"), QStringLiteral("3D game scaffolds: Godot, Web3D, SceneKit"), page));
-    layout->addWidget(pluginRow(QStringLiteral("Media Studio"), QStringLiteral("Story videos, images, local-only export"), page));
-    layout->addWidget(pluginRow(QStringLiteral("Browser Automation"), QStringLiteral("Navigate, fill, click in built-in browser"), page));
+    QVBoxLayout* layout = SettingsText::pageColumn(page, 8);
+    layout->addWidget(settingsPluginRow(QStringLiteral("Direct Actions"), QStringLiteral("Instant folder/project/browser without AI wait"), page));
+    layout->addWidget(settingsPluginRow(QStringLiteral("Game Studio"), QStringLiteral("3D game scaffolds: Godot, Web3D, SceneKit"), page));
+    layout->addWidget(settingsPluginRow(QStringLiteral("Media Studio"), QStringLiteral("Story videos, images, local-only export"), page));
+    layout->addWidget(settingsPluginRow(QStringLiteral("Browser Automation"), QStringLiteral("Navigate, fill, click in built-in browser"), page));
     return page;
 }
 
@@ -133,7 +125,7 @@ void openRulesFolder()
 QWidget* rules(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = column(page, 8);
+    QVBoxLayout* layout = SettingsText::pageColumn(page, 8);
     layout->addWidget(SettingsText::body(QStringLiteral("Built-in rules: OBEDIENCE mode — agent does exactly what you ask."), page));
     QLabel* custom = SettingsText::caption(
         QStringLiteral("Custom rules: `.mdc` in `~/.derozu/rules/` and project `.derozu/rules/` — auto-loaded each agent turn."),
@@ -149,7 +141,7 @@ QWidget* rules(QWidget* parent)
 QWidget* tools(StudioPreferences& prefs, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = column(page, 12);
+    QVBoxLayout* layout = SettingsText::pageColumn(page, 12);
     layout->addWidget(PreferenceBindings::toggle(QStringLiteral("Browser Automation"),
                                                  QStringLiteral("Agent can run browser_navigate/fill/click"), prefs,
                                                  &StudioPreferences::browserAutoRun, &StudioPreferences::setBrowserAutoRun,
@@ -170,7 +162,7 @@ QWidget* tools(StudioPreferences& prefs, QWidget* parent)
 QWidget* notAvailable(const QString& title, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    column(page, 0)->addWidget(SettingsText::secondary(title + QStringLiteral(" is not available in this build yet."), page));
+    SettingsText::pageColumn(page, 0)->addWidget(SettingsText::secondary(title + QStringLiteral(" is not available in this build yet."), page));
     return page;
 }
 

@@ -39,9 +39,9 @@
 
 namespace {
 
-constexpr int kSidebarWidth = 230;
-constexpr int kIconSize = 16;
-const int kSectionRole = Qt::UserRole + 1;
+constexpr int kSettingsSidebarWidth = 230;
+constexpr int kSectionIconSize = 16;
+const int kSettingsSectionRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -53,7 +53,7 @@ StudioSettingsView::StudioSettingsView(ModelRegistry& registry, QWidget* parent)
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("StudioSettingsView"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(kMinimumWidth + 120, kMinimumHeight + 80);
+    resize(kMinimumWidth + 80, kMinimumHeight + 40);
     setPalette(StudioStyle::darkPalette());
     setAutoFillBackground(true);
 
@@ -90,7 +90,7 @@ QWidget* StudioSettingsView::buildSidebar()
 {
     auto* sidebar = new QWidget(this);
     sidebar->setObjectName(QStringLiteral("SettingsSidebar"));
-    sidebar->setFixedWidth(kSidebarWidth);
+    sidebar->setFixedWidth(kSettingsSidebarWidth);
     sidebar->setAutoFillBackground(true);
     QPalette palette = sidebar->palette();
     palette.setColor(QPalette::Window, StudioTheme::sidebar());
@@ -110,7 +110,7 @@ QWidget* StudioSettingsView::buildSidebar()
     m_list = new QListWidget(sidebar);
     m_list->setObjectName(QStringLiteral("SettingsSectionList"));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setIconSize(QSize(kIconSize, kIconSize));
+    m_list->setIconSize(QSize(kSectionIconSize, kSectionIconSize));
     m_list->setSpacing(1);
     m_list->setPalette(palette);
     column->addWidget(m_list, 1);
@@ -119,7 +119,7 @@ QWidget* StudioSettingsView::buildSidebar()
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item)
             return;
-        if (const auto chosen = SettingsSections::fromRaw(item->data(kSectionRole).toString()))
+        if (const auto chosen = SettingsSections::fromRaw(item->data(kSettingsSectionRole).toString()))
             setSection(*chosen);
     });
     return sidebar;
@@ -148,7 +148,7 @@ QList<SettingsSection> StudioSettingsView::listedSections() const
 {
     QList<SettingsSection> listed;
     for (int row = 0; row < m_list->count(); ++row) {
-        if (const auto section = SettingsSections::fromRaw(m_list->item(row)->data(kSectionRole).toString()))
+        if (const auto section = SettingsSections::fromRaw(m_list->item(row)->data(kSettingsSectionRole).toString()))
             listed.append(*section);
     }
     return listed;
@@ -159,9 +159,9 @@ void StudioSettingsView::refillList()
     const QSignalBlocker blocker(m_list);
     m_list->clear();
     for (SettingsSection section : SettingsSections::filtered(m_search->text())) {
-        auto* item = new QListWidgetItem(StudioIcons::icon(SettingsSections::icon(section), StudioTheme::muted(), kIconSize),
+        auto* item = new QListWidgetItem(StudioIcons::icon(SettingsSections::icon(section), StudioTheme::muted(), kSectionIconSize),
                                          SettingsSections::title(section), m_list);
-        item->setData(kSectionRole, SettingsSections::toRaw(section));
+        item->setData(kSettingsSectionRole, SettingsSections::toRaw(section));
         item->setSizeHint(QSize(0, 28));
     }
     selectCurrentRow();

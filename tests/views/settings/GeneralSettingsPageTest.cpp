@@ -1,4 +1,5 @@
 #include "platform/PathText.h"
+#include "services/chat/ChatSessionRecord.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
@@ -71,7 +72,9 @@ TEST_F(GeneralSettingsPageTest, TheVersionLineNamesVersionAndBuildOrAQuestionMar
 TEST_F(GeneralSettingsPageTest, ClearAllChatsEmptiesTheHistoryAndTheEngineChatOnlyWhenConfirmed)
 {
     const QUuid session = QUuid::createUuid();
-    chats.saveMessages({testStoredChatMessage("user", "hello", QDateTime::currentDateTimeUtc())}, session);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    chats.setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Hello"), now, now}});
+    chats.saveMessages({testStoredChatMessage("user", "hello", now)}, session);
     engine.sessions().appendChatMessage(ChatMessageRole::user, QStringLiteral("hello"));
     const QString project = projectFolder(QStringLiteral("Keep"));
     ASSERT_EQ(chats.index().size(), 1);

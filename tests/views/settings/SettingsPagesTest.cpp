@@ -172,7 +172,7 @@ TEST_F(SettingsPagesTest, OpenRulesFolderCreatesItAndOpensIt)
     std::unique_ptr<QWidget> page(StaticSettingsPages::rules(nullptr));
     page->findChild<QPushButton*>()->click();
     EXPECT_TRUE(QFileInfo(rules).isDir());
-    EXPECT_EQ(openers.calls(1), QStringList{"xdg-open: " + rules});
+    EXPECT_EQ(openers.calls(1), QStringList{"xdg-open: " + rules + "|"});
     page->findChild<QPushButton*>()->click();
     EXPECT_EQ(openers.calls(2).size(), 2);
 }
