@@ -1,5 +1,6 @@
 #include "views/settings/SettingsToggleRow.h"
 
+#include "theme/StudioTheme.h"
 #include "views/settings/SettingsText.h"
 
 #include <QCheckBox>
@@ -23,6 +24,11 @@ SettingsToggleRow::SettingsToggleRow(const QString& title, const QString& subtit
     row->addLayout(labels, 1);
     m_toggle = new QCheckBox(this);
     m_toggle->setAccessibleName(title);
+    // The box stands out from the dark page even when it is off.
+    QPalette palette = m_toggle->palette();
+    palette.setColor(QPalette::Base, StudioTheme::panel().lighter(160));
+    palette.setColor(QPalette::Window, StudioTheme::panel().lighter(160));
+    m_toggle->setPalette(palette);
     row->addWidget(m_toggle, 0, Qt::AlignVCenter);
     connect(m_toggle, &QCheckBox::toggled, this, &SettingsToggleRow::toggled);
 }

@@ -184,6 +184,8 @@ void StudioSettingsView::showPage()
     auto* column = static_cast<QVBoxLayout*>(m_title->parentWidget()->layout());
     if (m_page) {
         column->removeWidget(m_page);
+        // Gone from view at once; deleted once whatever called in from it has returned.
+        m_page->hide();
         m_page->deleteLater();
     }
     m_page = createPage(m_section);
