@@ -127,7 +127,6 @@ void ServerManagementSettingsSection::showAddDialog()
         return;
     auto* dialog = new QDialog(this);
     m_addDialog = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Add Server"));
     dialog->setWindowModality(Qt::WindowModal);
     auto* column = new QVBoxLayout(dialog);
@@ -162,7 +161,9 @@ void ServerManagementSettingsSection::closeAddDialog(bool add)
     m_newBase = m_baseField->text();
     QDialog* dialog = m_addDialog;
     m_addDialog = nullptr;
-    dialog->close();
+    dialog->disconnect(this);
+    dialog->hide();
+    dialog->deleteLater();
     if (!add)
         return;
     m_store.addServer(m_newName, m_newBase);

@@ -162,7 +162,7 @@ void StudioSettingsView::refillList()
         auto* item = new QListWidgetItem(StudioIcons::icon(SettingsSections::icon(section), StudioTheme::muted(), kSectionIconSize),
                                          SettingsSections::title(section), m_list);
         item->setData(kSettingsSectionRole, SettingsSections::toRaw(section));
-        item->setSizeHint(QSize(0, 28));
+        item->setSizeHint(QSize(0, 26));
     }
     selectCurrentRow();
 }
@@ -190,7 +190,10 @@ void StudioSettingsView::showPage()
     }
     m_page = createPage(m_section);
     m_page->setObjectName(QStringLiteral("SettingsPage:") + SettingsSections::toRaw(m_section));
-    column->insertWidget(1, m_page);
+    // The vault panel fills the page's height; the other pages keep their own.
+    const bool fills = m_section == SettingsSection::vault;
+    column->insertWidget(1, m_page, fills ? 1 : 0);
+    column->setStretch(2, fills ? 0 : 1);
     m_scroll->verticalScrollBar()->setValue(0);
 }
 

@@ -41,6 +41,7 @@ protected:
         dialog->findChild<QLineEdit*>("ServerNameField")->setText(name);
         dialog->findChild<QLineEdit*>("ServerBaseField")->setText(base);
         buttonIn(dialog, "Add")->click();
+        EXPECT_FALSE(dialog->isVisible());
         QCoreApplication::processEvents();
     }
 
