@@ -9,6 +9,7 @@
 #include "support/FakeOpeners.h"
 #include "support/ScriptedModelServer.h"
 #include "support/StudioStoresFixture.h"
+#include "SplitInstallLayout.h"
 #include "views/settings/AgentsSettingsPage.h"
 #include "views/settings/AppearanceSettingsPage.h"
 #include "views/settings/HooksSettingsPage.h"
@@ -153,11 +154,7 @@ TEST_F(SettingsPagesTest, TheCloudAgentsPathsFollowTheLayout)
     EXPECT_EQ(StaticSettingsPages::installRootLine(), "Install root: " + testHome.home() + "/DUZIVE");
     EXPECT_EQ(StaticSettingsPages::cloudTempLine(), "Cloud temp: " + testHome.home() + "/DUZIVE/Data/cloud-temp");
 
-    DuziveInstallLayout::Layout layout;
-    layout.installRoot = testHome.path("Apps/DUZIVE");
-    layout.appBundlePath = layout.installRoot + "/DUZIVE.app";
-    layout.projectsPath = layout.installRoot + "/Projects";
-    layout.dataPath = testHome.path("Elsewhere/Data");
+    const DuziveInstallLayout::Layout layout = splitInstallLayout(testHome.path("Apps/DUZIVE"), testHome.path("Elsewhere/Data"));
     ASSERT_TRUE(DuziveInstallLayout::save(layout));
     EXPECT_EQ(StaticSettingsPages::installRootLine(), "Install root: " + layout.installRoot);
     EXPECT_EQ(StaticSettingsPages::cloudTempLine(), "Cloud temp: " + layout.dataPath + "/cloud-temp");

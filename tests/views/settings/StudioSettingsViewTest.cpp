@@ -10,6 +10,7 @@
 #include "support/CloudServersFixture.h"
 #include "support/ScopedService.h"
 #include "theme/StudioTheme.h"
+#include "SplitInstallLayout.h"
 #include "views/settings/SettingsConnectionTest.h"
 #include "views/settings/StudioSettingsView.h"
 #include "views/settings/VaultSettingsPageMaker.h"
@@ -193,11 +194,7 @@ TEST_F(StudioSettingsViewTest, TheMediaOutputFolderIsFilledOnceWhenEmpty)
     window->show();
     EXPECT_EQ(MediaConfig::outputDirSetting.value(), "/somewhere/chosen");
 
-    DuziveInstallLayout::Layout layout;
-    layout.installRoot = testHome.path("Apps/DUZIVE");
-    layout.appBundlePath = layout.installRoot + "/DUZIVE.app";
-    layout.projectsPath = layout.installRoot + "/Projects";
-    layout.dataPath = testHome.path("Store/Data");
+    const DuziveInstallLayout::Layout layout = splitInstallLayout(testHome.path("Apps/DUZIVE"), testHome.path("Store/Data"));
     ASSERT_TRUE(DuziveInstallLayout::save(layout));
     window->hide();
     MediaConfig::outputDirSetting.set("");
