@@ -5,6 +5,7 @@
 #include "app/DuziveApplicationShell.h"
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
+#include "app/WorkspaceVaultSettingsPageMaker.h"
 
 #include "platform/SecretCache.h"
 #include "services/ai/AIEndpoints.h"
@@ -73,6 +74,7 @@ void install()
     ServiceRegistry::set<ToolExecutor::LocalChangeObserver>(std::make_shared<CloudLocalChangeObserver>());
     // The browser panel's first opening loads the browser's library.
     ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserModulePanelMaker>(BrowserModule::shared()));
+    ServiceRegistry::set<VaultSettingsPageMaker>(std::make_shared<WorkspaceVaultSettingsPageMaker>());
 }
 
 void installEngineHooks(AgentEngine& engine)

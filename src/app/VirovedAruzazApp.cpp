@@ -29,10 +29,10 @@ public:
         : m_app(app)
     {
     }
-    void openSettings(const QString& section) override
+    void showSettingsWindow() override
     {
         if (m_app)
-            m_app->openSettings(section);
+            m_app->openSettings();
     }
 
 private:
@@ -111,15 +111,12 @@ MainWindow& VirovedAruzazApp::showMainWindow()
 
 void VirovedAruzazApp::openSettings()
 {
-    openSettings(QString());
-}
-
-void VirovedAruzazApp::openSettings(const QString& section)
-{
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = new StudioSettingsView(registry());
-    if (!section.isEmpty())
-        m_settings->showSection(section);
+        // Each opening starts a fresh window; work it started that ends after it
+        // closed finds nobody to tell.
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+    }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

@@ -39,10 +39,9 @@ public:
     MainWindow& showMainWindow();
     MainWindow* mainWindow() const { return m_window.get(); }
 
-    // Opens the settings window, or raises it when it is open.
+    // Opens the settings window, or raises it when it is open; what the views ask
+    // through the opener.
     void openSettings();
-    // The same at a section (its raw value); what the views ask through the opener.
-    void openSettings(const QString& section);
     StudioSettingsView* settingsWindow() const { return m_settings; }
 
     // Follows `application`'s state changes: back in front, or leaving it.

@@ -9,6 +9,33 @@
 
 namespace StudioStyle {
 
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor text = StudioTheme::primaryText();
+    palette.setColor(QPalette::Window, StudioTheme::bg());
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, StudioTheme::editor());
+    palette.setColor(QPalette::AlternateBase, StudioTheme::panel());
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, StudioTheme::panel());
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, StudioTheme::panel());
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, StudioTheme::muted());
+    palette.setColor(QPalette::Highlight, StudioTheme::accent());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Light, StudioTheme::panel().lighter(130));
+    palette.setColor(QPalette::Midlight, StudioTheme::panel().lighter(115));
+    palette.setColor(QPalette::Mid, StudioTheme::sidebar());
+    palette.setColor(QPalette::Dark, StudioTheme::bg());
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, StudioTheme::muted());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, StudioTheme::muted());
+    palette.setColor(QPalette::Disabled, QPalette::Text, StudioTheme::muted());
+    return palette;
+}
+
 QWidget* dividerLine(QWidget* parent)
 {
     auto* line = new QWidget(parent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 class QPainter;
 class QRect;
@@ -19,6 +20,10 @@ void setBackground(QWidget* widget, const QColor& color);
 // A whole-window page (a gate shown instead of the workspace): the window background
 // filled in and the primary text colour.
 void setPage(QWidget* widget);
+
+// The studio's dark look for the standard widgets of a window (toolbars, menus, fields,
+// dialogs); the views draw their own surfaces from the fixed palette.
+QPalette darkPalette();
 
 // A one-point horizontal line in the border colour, as the views divide their parts.
 QWidget* dividerLine(QWidget* parent);

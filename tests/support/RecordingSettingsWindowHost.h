@@ -4,10 +4,11 @@
 
 #include <QStringList>
 
-// Keeps the sections the views ask the settings window to open.
+// Keeps, for each time the views ask for the settings window, the section pending at
+// that moment (empty when none is).
 class RecordingSettingsWindowHost final : public DuziveSettingsOpener::SettingsWindowHost {
 public:
     QStringList opened;
 
-    void openSettings(const QString& section) override { opened.append(section); }
+    void showSettingsWindow() override { opened.append(DuziveSettingsOpener::pendingSection.value()); }
 };

@@ -123,6 +123,19 @@ void DuziveServerStore::switchServer(const QString& id)
     Q_EMIT changed();
 }
 
+void DuziveServerStore::removeServer(const QString& id)
+{
+    if (id == DuziveServerProfile::cloudId || id == DuziveServerProfile::lanId)
+        return;
+    QList<DuziveServerProfile> kept = m_servers;
+    kept.removeIf([&](const DuziveServerProfile& p) { return p.id == id; });
+    setServers(kept);
+    if (m_activeServerId == id)
+        switchServer(DuziveServerProfile::cloudId);
+    persist();
+    activeServerIdSetting.set(m_activeServerId);
+}
+
 void DuziveServerStore::persist()
 {
     QJsonArray array;

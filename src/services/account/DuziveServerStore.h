@@ -40,6 +40,9 @@ public:
     void addServer(const QString& name, const QString& baseURL);
     // Ignored for an id that no profile has.
     void switchServer(const QString& id);
+    // Removes every profile with the id, the built-in two excepted; removing the active
+    // one makes the vendor cloud active. Persists both keys.
+    void removeServer(const QString& id);
     void persist();
 
     // The override, the resolved base, the LAN server, the vendor cloud, the active

@@ -36,13 +36,6 @@ const QString& unspecifiedErrorText()
     return text;
 }
 
-// "host:port" of the legacy gateway, as the route messages name it.
-QString legacyGatewayHostPort()
-{
-    const QUrl url(legacyGatewayBase());
-    return url.host() + QLatin1Char(':') + QString::number(url.port(8443));
-}
-
 bool sameHost(const QString& a, const QString& b)
 {
     const QString hostA = QUrl(Text::trimmed(a)).host();

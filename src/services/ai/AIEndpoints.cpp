@@ -62,6 +62,12 @@ QString legacyGatewayBase()
     return textSetting(EndpointSettings::legacyGatewayBase);
 }
 
+QString legacyGatewayHostPort()
+{
+    const QUrl url(legacyGatewayBase());
+    return url.host() + QLatin1Char(':') + QString::number(url.port(8443));
+}
+
 QString lanCoderModelID()
 {
     return ModelProfile::composerFast().modelID;

@@ -41,6 +41,8 @@ QString publicChatBase();
 QString publicChatHost();
 // The vendor's legacy OpenAI-compatible gateway, port 8443, path "/api/v1".
 QString legacyGatewayBase();
+// "host:port" of that gateway, as the route messages and the settings name it.
+QString legacyGatewayHostPort();
 
 // The model of the default preset: what the local-network host is expected to serve.
 QString lanCoderModelID();

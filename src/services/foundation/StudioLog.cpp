@@ -49,6 +49,13 @@ QList<StudioLogEntry> entries()
     return s.entries;
 }
 
+void clear()
+{
+    LogState& s = logState();
+    std::lock_guard guard(s.lock);
+    s.entries.clear();
+}
+
 QString recentText(int limit)
 {
     const QList<StudioLogEntry> copy = entries();

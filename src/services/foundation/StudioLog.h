@@ -32,5 +32,7 @@ void append(const QString& level, const QString& message);
 QString recentText(int limit);
 // A copy of the entries, newest first.
 QList<StudioLogEntry> entries();
+// Empties the log.
+void clear();
 
 } // namespace StudioLog

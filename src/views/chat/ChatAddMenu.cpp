@@ -144,14 +144,14 @@ void ChatAddMenu::buildMenu()
 
     m_modelsMenu = m_menu->addMenu(addMenuIcon(QStringLiteral("cube")), QStringLiteral("Models"));
 
-    const auto openSettings = [this](const QString& section) {
+    const auto openSettings = [this](SettingsSection section) {
         if (m_actions.onOpenSettings)
             m_actions.onOpenSettings(section);
     };
     m_menu->addAction(addMenuIcon(QStringLiteral("book")), QStringLiteral("Skills"), this,
-                      [openSettings] { openSettings(QStringLiteral("rules")); });
+                      [openSettings] { openSettings(SettingsSection::rules); });
     m_menu->addAction(addMenuIcon(QStringLiteral("link")), QStringLiteral("MCP Servers"), this,
-                      [openSettings] { openSettings(QStringLiteral("tools")); });
+                      [openSettings] { openSettings(SettingsSection::tools); });
 
     if (m_actions.onClearChat || m_actions.onClearAllChats) {
         m_menu->addSeparator();

@@ -2,6 +2,7 @@
 
 #include "models/AgentChatMode.h"
 #include "models/ModelProfile.h"
+#include "views/settings/SettingsSection.h"
 
 #include <QList>
 #include <QToolButton>
@@ -23,8 +24,8 @@ public:
     struct Actions {
         std::function<void()> onAddImages;
         std::function<void()> onAddFiles;
-        // The settings section to open, as its raw value ("rules", "tools").
-        std::function<void(const QString& section)> onOpenSettings;
+        // The settings section to open.
+        std::function<void(SettingsSection section)> onOpenSettings;
         std::function<void()> onClearChat;     // optional
         std::function<void()> onClearAllChats; // optional
     };

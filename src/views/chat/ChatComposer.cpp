@@ -163,7 +163,7 @@ QWidget* ChatComposer::buildToolbar()
 
     m_modelPicker = new ModelPickerMenu(m_registry, ModelAvailabilityCache::shared(), m_prefs,
                                         UserDefaults::standard(), toolbar);
-    connect(m_modelPicker, &ModelPickerMenu::settingsRequested, this, [] { DuziveSettingsOpener::open(QString()); });
+    connect(m_modelPicker, &ModelPickerMenu::settingsRequested, this, [] { DuziveSettingsOpener::showWindow(); });
     row->addWidget(m_modelPicker, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -191,7 +191,7 @@ void ChatComposer::wireAddMenu()
     const auto ingest = [this](const QList<QUrl>& urls) { m_controller.ingestDroppedURLs(urls); };
     actions.onAddImages = [this, ingest] { ChatAttachmentContext::pickImages(this, ingest); };
     actions.onAddFiles = [this, ingest] { ChatAttachmentContext::pickFiles(this, ingest); };
-    actions.onOpenSettings = [](const QString& section) { DuziveSettingsOpener::open(section); };
+    actions.onOpenSettings = [](SettingsSection section) { DuziveSettingsOpener::open(section); };
     actions.onClearChat = [this] { clearChat(); };
     actions.onClearAllChats = [this] { m_sessions.clearAllChats(); };
     m_addMenu = new ChatAddMenu(std::move(actions), this);

@@ -1,28 +1,66 @@
 #pragma once
 
+#include "views/settings/SettingsSection.h"
+
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 class ModelRegistry;
+class QLabel;
+class QLineEdit;
 class QListWidget;
+class QScrollArea;
+class SettingsConnectionTest;
+struct ModelProfile;
 
-// The settings window. So far it shows the model profiles the user keeps, the active
-// one marked and chosen by a double click; the other sections join it here.
+// The settings window: the searchable list of sections beside the chosen section's
+// page. Every control writes its setting at once; there is no apply step. A request of
+// the opener moves an open window to its section, and the pending section is taken each
+// time the window comes on screen.
 class StudioSettingsView : public QWidget {
     Q_OBJECT
 public:
     explicit StudioSettingsView(ModelRegistry& registry, QWidget* parent = nullptr);
 
-    QListWidget* profileList() const { return m_profiles; }
-    // The section a caller asked for ("rules", "tools"); the window keeps it until its
-    // sections are there to select.
-    void showSection(const QString& section) { m_section = section; }
-    QString section() const { return m_section; }
+    static constexpr int kMinimumWidth = 820;
+    static constexpr int kMinimumHeight = 560;
+
+    SettingsSection section() const { return m_section; }
+    void setSection(SettingsSection section);
+    // The search field's text; the list shows the sections whose title contains it.
+    QString search() const;
+    void setSearch(const QString& search);
+    QList<SettingsSection> listedSections() const;
+
+    QListWidget* sectionList() const { return m_list; }
+    QLabel* pageTitle() const { return m_title; }
+    QWidget* currentPage() const { return m_page; }
+    SettingsConnectionTest& connectionTest() const { return *m_connectionTest; }
+
+    // What the model editor's Save does with the edited profile: replaces the listed
+    // profile with its id, or appends it; the registry is saved either way.
+    void saveEditedProfile(const ModelProfile& profile);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void refresh();
+    QWidget* buildSidebar();
+    void refillList();
+    void selectCurrentRow();
+    void showPage();
+    QWidget* createPage(SettingsSection section);
+    void applyPendingSection();
+    void ensureMediaOutputDir();
+    void followOpenRequest(const QString& name, const QVariantMap& userInfo);
 
     ModelRegistry& m_registry;
-    QListWidget* m_profiles = nullptr;
-    QString m_section;
+    SettingsSection m_section = SettingsSection::general;
+    SettingsConnectionTest* m_connectionTest = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_list = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_title = nullptr;
+    QWidget* m_page = nullptr;
 };

@@ -31,35 +31,6 @@ namespace {
 
 constexpr int mainViewToolIconSize = 14;
 
-// The studio's dark look for the standard widgets of the window (toolbar, menus,
-// dialogs); the views draw their own surfaces from the fixed palette.
-QPalette mainViewDarkPalette()
-{
-    QPalette palette;
-    const QColor text = StudioTheme::primaryText();
-    palette.setColor(QPalette::Window, StudioTheme::bg());
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, StudioTheme::editor());
-    palette.setColor(QPalette::AlternateBase, StudioTheme::panel());
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, StudioTheme::panel());
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::ToolTipBase, StudioTheme::panel());
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, StudioTheme::muted());
-    palette.setColor(QPalette::Highlight, StudioTheme::accent());
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Light, StudioTheme::panel().lighter(130));
-    palette.setColor(QPalette::Midlight, StudioTheme::panel().lighter(115));
-    palette.setColor(QPalette::Mid, StudioTheme::sidebar());
-    palette.setColor(QPalette::Dark, StudioTheme::bg());
-    palette.setColor(QPalette::Shadow, Qt::black);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, StudioTheme::muted());
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, StudioTheme::muted());
-    palette.setColor(QPalette::Disabled, QPalette::Text, StudioTheme::muted());
-    return palette;
-}
-
 } // namespace
 
 MainWorkspaceView::MainWorkspaceView(WorkspaceStore& workspace, AgentEngine& agent, ModelRegistry& registry,
@@ -259,7 +230,7 @@ void MainWorkspaceView::applyColourScheme()
 {
     QWidget* target = window();
     const QPalette palette = usesLightScheme(m_prefs.themeMode()) ? QApplication::style()->standardPalette()
-                                                                  : mainViewDarkPalette();
+                                                                  : StudioStyle::darkPalette();
     target->setPalette(palette);
     if (m_toolBar->window() != target)
         m_toolBar->setPalette(palette);

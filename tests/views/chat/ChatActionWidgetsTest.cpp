@@ -111,14 +111,14 @@ QStringList checkedTexts(const QMenu* menu)
 TEST(ChatAddMenuTest, ItemsInOrderWithTheClearEntriesOnlyWhenGiven)
 {
     const QStringList common{"Plan", "Debug", "Multitask", "Ask", "---", "Image", "Models", "Skills", "MCP Servers"};
-    ChatAddMenu bare({[] {}, [] {}, [](const QString&) {}, {}, {}});
+    ChatAddMenu bare({[] {}, [] {}, [](SettingsSection) {}, {}, {}});
     EXPECT_EQ(actionTexts(bare.addMenu()), common);
     EXPECT_EQ(bare.toolTip(), QStringLiteral("Add \u2014 Plan, Image, Models\u2026"));
 
-    ChatAddMenu onlyAll({[] {}, [] {}, [](const QString&) {}, {}, [] {}});
+    ChatAddMenu onlyAll({[] {}, [] {}, [](SettingsSection) {}, {}, [] {}});
     EXPECT_EQ(actionTexts(onlyAll.addMenu()), common + QStringList({"---", "Clear All Chats"}));
 
-    ChatAddMenu both({[] {}, [] {}, [](const QString&) {}, [] {}, [] {}});
+    ChatAddMenu both({[] {}, [] {}, [](SettingsSection) {}, [] {}, [] {}});
     EXPECT_EQ(actionTexts(both.addMenu()), common + QStringList({"---", "Clear Chat", "Clear All Chats"}));
 
     // Files are offered only by the context menu.
@@ -129,7 +129,7 @@ TEST(ChatAddMenuTest, EntriesCallTheirActions)
 {
     QStringList calls;
     ChatAddMenu menu({[&] { calls << "images"; }, [&] { calls << "files"; },
-                      [&](const QString& section) { calls << "settings:" + section; }, [&] { calls << "clear"; },
+                      [&](SettingsSection section) { calls << "settings:" + SettingsSections::toRaw(section); }, [&] { calls << "clear"; },
                       [&] { calls << "clear all"; }});
     for (const char* text : {"Image", "Skills", "MCP Servers", "Clear Chat", "Clear All Chats"})
         actionNamed(menu.addMenu(), QString::fromUtf8(text))->trigger();
@@ -139,7 +139,7 @@ TEST(ChatAddMenuTest, EntriesCallTheirActions)
 
 TEST(ChatAddMenuTest, OneModeIsTickedAndChoosingMovesTheTick)
 {
-    ChatAddMenu menu({[] {}, [] {}, [](const QString&) {}, {}, {}});
+    ChatAddMenu menu({[] {}, [] {}, [](SettingsSection) {}, {}, {}});
     menu.setChatMode(AgentChatMode::ask);
     EXPECT_EQ(checkedTexts(menu.addMenu()), QStringList{"Ask"});
 
@@ -158,7 +158,7 @@ TEST(ChatAddMenuTest, ModelRowsFollowTheUseAllSwitch)
     profiles.append(mine);
     const QSet<QUuid> team = ModelProfile::codingTeamPresetIDs();
 
-    ChatAddMenu menu({[] {}, [] {}, [](const QString&) {}, {}, {}});
+    ChatAddMenu menu({[] {}, [] {}, [](SettingsSection) {}, {}, {}});
     menu.setProfiles(profiles);
     menu.setActiveProfileID(profiles.first().id);
     menu.setUseAllModelsEnabled(true);
@@ -210,7 +210,7 @@ TEST(ChatAddMenuTest, ExcludedPresetsAreGreyedOnlyWhileEveryTeamModelIsInUse)
 
 TEST(ChatAddMenuTest, NewProfileListReplacesTheRowsEvenFromWithinAChoice)
 {
-    ChatAddMenu menu({[] {}, [] {}, [](const QString&) {}, {}, {}});
+    ChatAddMenu menu({[] {}, [] {}, [](SettingsSection) {}, {}, {}});
     const ModelProfile first = userProfile(QStringLiteral("First"));
     const ModelProfile second = userProfile(QStringLiteral("Second"));
     menu.setProfiles({first});

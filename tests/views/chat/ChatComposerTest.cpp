@@ -338,7 +338,7 @@ TEST_F(ChatComposerTest, TheAddMenuShowsAndWritesThePreferencesAndOpensSettings)
         EXPECT_EQ(settings->opened, QStringList{QStringLiteral("rules")});
     }
     // Without a handler the request is only logged.
-    DuziveSettingsOpener::open(QStringLiteral("tools"));
+    DuziveSettingsOpener::open(SettingsSection::tools);
 }
 
 TEST_F(ChatComposerTest, TheAttachmentRowFollowsThePendingAttachments)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+class PairingCodeManager;
+class QLabel;
+
+// The Mobile Companion page: the six-digit pairing code with its expiry, a new code or
+// a new registration on demand, and the outcome of the last registration. Showing the
+// page starts the manager's rotation when it is not running yet.
+class MobileCompanionSettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit MobileCompanionSettingsSection(PairingCodeManager& pairing, QWidget* parent = nullptr);
+
+    // "Expires <m>m <s>s" for the whole seconds from `now` to `expiresAt`, at least 0.
+    static QString expiryLabel(const QDateTime& expiresAt, const QDateTime& now);
+    QString shownCode() const;
+    QString shownExpiry() const;
+    QString shownRegisterMessage() const;
+    bool registerMessageShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    PairingCodeManager& m_pairing;
+    QLabel* m_code = nullptr;
+    QLabel* m_expiry = nullptr;
+    QLabel* m_registerMessage = nullptr;
+};

@@ -1,0 +1,235 @@
+#include "models/ModelProfile.h"
+#include "platform/ServiceRegistry.h"
+#include "platform/UserDefaults.h"
+#include "services/account/DuziveServerStore.h"
+#include "services/ai/AIEndpoints.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/StudioPreferences.h"
+#include "services/media/MediaConfig.h"
+#include "services/routing/ModelRegistry.h"
+#include "support/CloudServersFixture.h"
+#include "support/ScopedService.h"
+#include "theme/StudioTheme.h"
+#include "SplitInstallLayout.h"
+#include "views/settings/SettingsConnectionTest.h"
+#include "views/settings/StudioSettingsView.h"
+#include "views/settings/VaultSettingsPageMaker.h"
+#include "views/workspace/VaultSettingsSection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkspaceVaultPage final : public VaultSettingsPageMaker {
+public:
+    QWidget* create(const QString& root, QWidget* parent) override { return new VaultSettingsSection(root, parent); }
+};
+
+class StudioSettingsViewTest : public CloudServersFixture {
+protected:
+    void SetUp() override
+    {
+        CloudServersFixture::SetUp();
+        // Every model endpoint on a closed loopback port.
+        UserDefaults& d = UserDefaults::standard();
+        d.setString(QLatin1String(AIClient::EndpointKeys::lanHost), QStringLiteral("127.0.0.1"));
+        d.setInteger(QLatin1String(AIClient::EndpointKeys::lanOllamaPort), 9);
+        d.setInteger(QLatin1String(AIClient::EndpointKeys::localOllamaPort), 9);
+        for (FakeHttpServer* server : {&lan, &cloud})
+            server->setReply("POST", "/api/studio/pairing/register", reply(500, {{"error", "down"}}));
+        // The shared stores the pages read, made before a test looks at the defaults.
+        (void)DuziveServerStore::shared();
+        (void)StudioPreferences::shared();
+        registry = std::make_unique<ModelRegistry>();
+        window = std::make_unique<StudioSettingsView>(*registry);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        registry.reset();
+        CloudServersFixture::TearDown();
+    }
+
+    QByteArray defaultsBytes() const
+    {
+        UserDefaults::standard().flush();
+        QFile file(UserDefaults::standard().filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QColor pixel(const QImage& image, QPoint at) { return image.pixelColor(at); }
+    static bool near(const QColor& a, const QColor& b)
+    {
+        return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+    }
+
+    const ScopedService<VaultSettingsPageMaker> vaultPage{std::make_shared<WorkspaceVaultPage>()};
+    std::unique_ptr<ModelRegistry> registry;
+    std::unique_ptr<StudioSettingsView> window;
+};
+
+} // namespace
+
+TEST_F(StudioSettingsViewTest, AFreshWindowIsAtLeastItsMinimumAndOpensOnGeneral)
+{
+    window->show();
+    EXPECT_EQ(window->section(), SettingsSection::general);
+    EXPECT_EQ(window->pageTitle()->text(), "General");
+    EXPECT_EQ(window->listedSections(), SettingsSections::all());
+    EXPECT_EQ(window->sectionList()->currentRow(), 0);
+    EXPECT_GE(window->width(), StudioSettingsView::kMinimumWidth);
+    EXPECT_GE(window->height(), StudioSettingsView::kMinimumHeight);
+    window->resize(10, 10);
+    EXPECT_EQ(window->minimumSize(), QSize(820, 560));
+}
+
+TEST_F(StudioSettingsViewTest, TheSearchHidesRowsButNeverThePageShown)
+{
+    window->show();
+    window->sectionList()->setCurrentRow(12);
+    EXPECT_EQ(window->section(), SettingsSection::network);
+    EXPECT_EQ(window->pageTitle()->text(), "Network");
+
+    window->setSearch("VAULT");
+    EXPECT_EQ(window->listedSections(), QList<SettingsSection>{SettingsSection::vault});
+    EXPECT_EQ(window->section(), SettingsSection::network);
+    EXPECT_EQ(window->pageTitle()->text(), "Network");
+    EXPECT_TRUE(window->sectionList()->selectedItems().isEmpty());
+
+    window->setSearch("nothing like it");
+    EXPECT_TRUE(window->listedSections().isEmpty());
+    EXPECT_EQ(window->currentPage()->objectName(), "SettingsPage:network");
+
+    window->setSearch("");
+    EXPECT_EQ(window->sectionList()->currentRow(), 12);
+}
+
+TEST_F(StudioSettingsViewTest, ReadingEveryPageOnEmptyDefaultsWritesNothing)
+{
+    window->show();
+    QCoreApplication::processEvents();
+    const QByteArray before = defaultsBytes();
+    for (SettingsSection section : SettingsSections::all()) {
+        window->setSection(section);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->pageTitle()->text(), SettingsSections::title(section));
+    }
+    window->setSection(SettingsSection::general);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(defaultsBytes(), before);
+}
+
+TEST_F(StudioSettingsViewTest, PagesNotBuiltYetSayWhichIssueTheyAwait)
+{
+    window->show();
+    for (SettingsSection section : {SettingsSection::media, SettingsSection::beta, SettingsSection::docs, SettingsSection::tests}) {
+        window->setSection(section);
+        const QLabel* line = window->currentPage()->findChild<QLabel*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), SettingsSections::title(section) + " is not available in this build yet.");
+    }
+    window->setSection(SettingsSection::vault);
+    auto* vault = qobject_cast<VaultSettingsSection*>(window->currentPage());
+    ASSERT_NE(vault, nullptr);
+    EXPECT_EQ(vault->root(), DuziveInstallLayout::projectsRoot());
+}
+
+TEST_F(StudioSettingsViewTest, EverySectionDrawsItsListSelectionAndTitle)
+{
+    window->resize(900, 640);
+    window->show();
+    const QString shots = qEnvironmentVariable("DUZIVE_SETTINGS_SHOTS");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    QListWidget* list = window->sectionList();
+    for (SettingsSection section : SettingsSections::all()) {
+        SCOPED_TRACE(SettingsSections::toRaw(section).toStdString());
+        window->setSection(section);
+        QCoreApplication::processEvents();
+        const QImage image = window->grab().toImage();
+        if (!shots.isEmpty())
+            image.save(shots + "/" + SettingsSections::toRaw(section) + ".png");
+
+        // The list's empty ground below its rows is the sidebar colour.
+        const QPoint ground = list->mapTo(window.get(), QPoint(list->width() / 2, list->height() - 4));
+        EXPECT_TRUE(near(pixel(image, ground), StudioTheme::sidebar())) << pixel(image, ground).name().toStdString();
+
+        // The selected row stands out from the ground; another row does not.
+        const int row = int(SettingsSections::all().indexOf(section));
+        const QRect selected = list->visualItemRect(list->item(row));
+        const QPoint inSelected = list->viewport()->mapTo(window.get(), QPoint(selected.right() - 4, selected.center().y()));
+        EXPECT_FALSE(near(pixel(image, inSelected), StudioTheme::sidebar()));
+        const QRect other = list->visualItemRect(list->item(row == 0 ? 1 : 0));
+        const QPoint inOther = list->viewport()->mapTo(window.get(), QPoint(other.right() - 4, other.center().y()));
+        EXPECT_TRUE(near(pixel(image, inOther), StudioTheme::sidebar()));
+
+        // The title is drawn in light text on the window's dark ground.
+        const QRect title(window->pageTitle()->mapTo(window.get(), QPoint(0, 0)), window->pageTitle()->size());
+        int light = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            for (int x = title.left(); x <= title.right(); ++x)
+                light += pixel(image, {x, y}).lightness() > 160 ? 1 : 0;
+        }
+        EXPECT_GT(light, 40);
+        EXPECT_TRUE(near(pixel(image, title.topRight() + QPoint(-1, 1)), StudioTheme::bg()));
+    }
+}
+
+TEST_F(StudioSettingsViewTest, TheMediaOutputFolderIsFilledOnceWhenEmpty)
+{
+    DuziveInstallLayout::resetForTesting();
+    window->show();
+    EXPECT_EQ(MediaConfig::outputDirSetting.value(), testHome.home() + "/DUZIVE/Data/media");
+    EXPECT_FALSE(QDir(testHome.home() + "/DUZIVE/Data/media").exists());
+
+    window->hide();
+    MediaConfig::outputDirSetting.set("/somewhere/chosen");
+    window->show();
+    EXPECT_EQ(MediaConfig::outputDirSetting.value(), "/somewhere/chosen");
+
+    const DuziveInstallLayout::Layout layout = splitInstallLayout(testHome.path("Apps/DUZIVE"), testHome.path("Store/Data"));
+    ASSERT_TRUE(DuziveInstallLayout::save(layout));
+    window->hide();
+    MediaConfig::outputDirSetting.set("");
+    window->show();
+    EXPECT_EQ(MediaConfig::outputDirSetting.value(), layout.dataPath + "/media");
+}
+
+TEST_F(StudioSettingsViewTest, SavingFromTheModelEditorReplacesOrAppends)
+{
+    ModelProfile fresh;
+    fresh.id = QUuid::createUuid();
+    fresh.name = "Fresh";
+    fresh.provider = AIProviderKind::ollama;
+    fresh.modelID = "llama3";
+    const qsizetype count = registry->profiles().size();
+    window->saveEditedProfile(fresh);
+    ASSERT_EQ(registry->profiles().size(), count + 1);
+    EXPECT_EQ(registry->profiles().last().name, "Fresh");
+
+    fresh.name = "Renamed";
+    window->saveEditedProfile(fresh);
+    EXPECT_EQ(registry->profiles().size(), count + 1);
+    EXPECT_EQ(registry->profiles().last().name, "Renamed");
+    const ModelRegistry reloaded;
+    ASSERT_EQ(reloaded.profiles().size(), count + 1);
+    EXPECT_EQ(reloaded.profiles().last().name, "Renamed");
+}
+
+TEST_F(StudioSettingsViewTest, TheConnectionLineIsSharedByThePagesOfOneWindow)
+{
+    window->show();
+    window->connectionTest().setText("OK — LAN somewhere");
+    window->setSection(SettingsSection::network);
+    const QLabel* line = window->currentPage()->findChild<QLabel*>("ConnectionTestLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "OK — LAN somewhere");
+    EXPECT_FALSE(line->isHidden());
+}
