@@ -11,10 +11,11 @@
 #include "services/tools/ShellRunner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUrl>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace HardwareTools {
