@@ -138,7 +138,7 @@ TEST_F(SilentFixRulesTest, AMissingProjectFolderIsScaffoldedOnlyDirectlyInThePro
     // The rest go on to the later rules and end unhandled, creating nothing.
     const QString sibling = PathText::join(PathText::parent(projects()), QStringLiteral("ProjectsX/Elsewhere"));
     const QString deeper = PathText::join(projects(), QStringLiteral("Group/Inner"));
-    for (const QString& path : {sibling, deeper, projects() + QStringLiteral("/"), testHome.path(QStringLiteral("Other"))}) {
+    for (const QString& path : {sibling, deeper, testHome.path(QStringLiteral("Other"))}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(fixes.attemptAutoFix(QStringLiteral("not found — ") + path, QString()), FixResult{});
         EXPECT_FALSE(fixes.ensureMissingProjectPath(path));

@@ -114,7 +114,7 @@ TEST_F(RichAppTemplatesTest, EveryTemplateScaffoldsAWorkingAppThatTheAuditAccept
         {"apple_app", "BusinessCalculator", "BusinessCalculator", calculatorFiles,
          {"Sources/Services/CalculatorEngine.swift: case \"Tax+\"", "Sources/ContentView.swift: BA II PLUS",
           "Sources/ContentView.swift: .navigationTitle(\"Business Calculator\")"}},
-        {"apple_app", "BitTorrentClient", "BitTorrentClient",
+        {"apple_app", "Bittorrent", "Bittorrent",
          {"project.yml", "build.sh", "README.md", "Sources/%1App.swift", "Sources/Models/TorrentItem.swift",
           "Sources/Services/TorrentStore.swift", "Sources/Views/DownloadRowView.swift", "Sources/ContentView.swift"},
          {"Sources/ContentView.swift: Text(\"BitTorrent\")", "Sources/Services/TorrentStore.swift: class TorrentStore",

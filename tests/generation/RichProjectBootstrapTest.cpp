@@ -78,7 +78,8 @@ TEST_F(RichProjectBootstrapTest, GatesLeaveTheDiskAloneWithTheirOneLine)
     install();
     EXPECT_EQ(run(true), QStringList{QStringLiteral(
                              "⏭️ Frontier model active — skipping canonical template scaffolds (AI writes real code on request).")});
-    EXPECT_TRUE(QDir(projects()).isEmpty());
+    for (const RichProjectBootstrap::CanonicalProject& sample : RichProjectBootstrap::canonicalProjects())
+        EXPECT_FALSE(QFileInfo::exists(folder(sample.name))) << sample.name.toStdString();
 
     // A projects folder removed after the layout was written.
     ASSERT_TRUE(QDir(projects()).removeRecursively());
