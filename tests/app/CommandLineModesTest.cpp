@@ -232,15 +232,16 @@ TEST_F(CommandLineBinaryTest, CanonicalModeWritesTheSamplesIntoACompleteInstall)
     const Outcome done = runDuzive({"--scaffold-canonical"});
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
     EXPECT_EQ(done.exitCode, 0);
-    const QStringList lines = done.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Each sample's line carries the start of its report, line breaks included.
+    const QStringList lines = done.out.split(QStringLiteral("📦 "), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7) << done.out.toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("📦 MoonFlightSimulator — ✅ Scaffolded apple_app 'MoonFlightSimulator'")))
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("MoonFlightSimulator — ✅ Scaffolded apple_app 'MoonFlightSimulator'")))
         << lines[1].toStdString();
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Projects/Bittorrent/Sources/Services/TorrentStore.swift")));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Projects/VoiceRecorderPro/Sources/Views/WaveformView.swift")));
 
     // Run again: the samples are complete, only the browser sample is still the shell.
     const Outcome again = runDuzive({"--scaffold-canonical"});
-    EXPECT_EQ(again.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1) << again.out.toStdString();
+    EXPECT_EQ(again.out.count(QStringLiteral("📦 ")), 1) << again.out.toStdString();
     EXPECT_TRUE(again.out.startsWith(QStringLiteral("📦 RovevovovareRurEvirori — "))) << again.out.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/generation/CodeQualityGate.h"
 #include "services/generation/ProjectScaffolder.h"
+#include "services/generation/ProjectScaffolderWriter.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/projects/SubProjectStore.h"
@@ -217,6 +218,20 @@ TEST_F(ProjectScaffolderScaffoldTest, AUsersDifferingFileIsBackedUpBeforeItIsRep
     // The second scaffold found only its own texts: no further copies.
     EXPECT_EQ(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{firstStamp});
     EXPECT_TRUE(read(folder + QStringLiteral("/index.html")).contains(QStringLiteral("<title>Folio</title>")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectScaffolderScaffoldTest, AProjectFolderDeletedBeforeItsFilesAreWrittenIsNotMadeAgain)
+{
+    const QString gone = folderOf(QStringLiteral("Deleted"));
+    const ProjectScaffolderWriter::Outcome outcome
+        = ProjectScaffolderWriter::writeFiles(gone, {{QStringLiteral("Sources/App.swift"), QStringLiteral("app")}});
+    EXPECT_EQ(outcome.error, QStringLiteral("Error writing Sources/App.swift: the project folder is gone"));
+    EXPECT_TRUE(outcome.written.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
 } // namespace

@@ -133,7 +133,8 @@ TEST_F(ChatProjectLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFol
 TEST_F(ChatProjectLockTest, LockingAShellOnlyProjectUpgradesItToItsRichTemplate)
 {
     const QString shell = makeChatTestProject(QStringLiteral("BitTorrentClient"));
-    ASSERT_TRUE(writeLockFixtureFile(PathText::join(shell, QStringLiteral("Sources/App.swift")),
+    // The generated shell's app file, which the template's own replaces.
+    ASSERT_TRUE(writeLockFixtureFile(PathText::join(shell, QStringLiteral("Sources/BitTorrentClientApp.swift")),
                                 QStringLiteral("// Minimal bootstrap scaffold\n")));
     const QString real = makeChatTestProject(QStringLiteral("TorrentLedger"));
     for (const QString& file : {QStringLiteral("App.swift"), QStringLiteral("Store.swift"), QStringLiteral("View.swift")})
