@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "services/devtools/MacAppLaunch.h"
 #include "services/devtools/XcodeTools.h"
+#include "services/foundation/KeywordMatch.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/ProjectScaffolder.h"
@@ -23,29 +24,14 @@ using Outcome = std::optional<FixResult>;
 
 // Names of the program's own agent roles that a model sometimes passes as an Xcode
 // scheme or a folder.
-const char* const kPhantomSchemes[] = {"dededazezuzav", "army", "hyper", "implementation"};
-
-bool containsAnyOf(const QString& text, std::initializer_list<const char*> words)
-{
-    for (const char* word : words) {
-        if (text.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
-
 bool namesAgentRole(const QString& lower)
 {
-    for (const char* word : kPhantomSchemes) {
-        if (lower.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
+    return KeywordMatch::containsAny(lower, {"dededazezuzav", "army", "hyper", "implementation"});
 }
 
 bool saysMissing(const QString& lower)
 {
-    return containsAnyOf(lower, {"doesn't exist", "does not exist"});
+    return KeywordMatch::containsAny(lower, {"doesn't exist", "does not exist"});
 }
 
 // One failure as the rules see it.
@@ -93,7 +79,7 @@ Outcome wrongScheme(const Failure& failure)
 
 Outcome duplicateView(const Failure& failure)
 {
-    if (!containsAnyOf(failure.lower, {"invalid redeclaration", "redeclaration of"}) || !failure.folderExists())
+    if (!KeywordMatch::containsAny(failure.lower, {"invalid redeclaration", "redeclaration of"}) || !failure.folderExists())
         return std::nullopt;
     if (!XcodeTools::fixDuplicateContentView(failure.folder).contains(QStringLiteral("✅")))
         return std::nullopt;
@@ -108,8 +94,8 @@ Outcome modelTrouble(const Failure& failure)
 {
     const QString& lower = failure.lower;
     const bool ollamaDown
-        = lower.contains(QLatin1String("ollama")) && containsAnyOf(lower, {"offline", "11434", "unreachable"});
-    if (!ollamaDown && !containsAnyOf(lower, {"timed out", "too long"}))
+        = lower.contains(QLatin1String("ollama")) && KeywordMatch::containsAny(lower, {"offline", "11434", "unreachable"});
+    if (!ollamaDown && !KeywordMatch::containsAny(lower, {"timed out", "too long"}))
         return std::nullopt;
     return FixResult{};
 }
@@ -126,7 +112,7 @@ Outcome missingProject(const Failure& failure, SilentFixEngine& engine)
 
 Outcome missingBuiltApp(const Failure& failure)
 {
-    if (!containsAnyOf(failure.lower, {"executable is missing", "built .app not found", "index.noindex"})
+    if (!KeywordMatch::containsAny(failure.lower, {"executable is missing", "built .app not found", "index.noindex"})
         || !failure.folderExists())
         return FixResult{};
     if (ProjectNameSanitizer::isShellAppContent(failure.folder))
@@ -175,7 +161,7 @@ std::optional<QString> projectsPathIn(const QString& text)
 
 bool isProjectSourcePath(const QString& lower)
 {
-    return containsAnyOf(lower, {".xcodeproj", "project.yml", "sources/", "package.swift", "cmakelists"});
+    return KeywordMatch::containsAny(lower, {".xcodeproj", "project.yml", "sources/", "package.swift", "cmakelists"});
 }
 
 bool isPhantomPathFailure(const QString& lower)

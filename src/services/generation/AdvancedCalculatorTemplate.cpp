@@ -12,11 +12,11 @@ ProjectFileSet files(const QString& name, const QString& display)
 ProjectFileSet calculatorFiles(const QString& folder, int minWidth, int minHeight, const QString& name,
                                const QString& display)
 {
-    // The entry keys and the settling of an operation are the same in both engines.
+    // The entry state and keys and the settling of an operation are the same in both engines.
     AppTemplateText::Values values = AppTemplateText::storeApp(QStringLiteral("CalculatorEngine"),
                                                                QStringLiteral("engine"), minWidth, minHeight);
-    values.append({QStringLiteral("__ENTRY_METHODS__"),
-                   AppTemplateText::read(QStringLiteral("common/CalculatorEntryMethods.swift"))});
+    values.append({QStringLiteral("__CALCULATOR_ENTRY__"),
+                   AppTemplateText::read(QStringLiteral("common/CalculatorEntry.swift"))});
     return AppTemplateText::files({folder,
                                    QStringLiteral("common/build-release.sh"),
                                    QString(),

@@ -1,6 +1,7 @@
 // Which rich app template a new or shell Apple project gets, by its folder name or by
 // the words of its request.
 
+#include "services/foundation/KeywordMatch.h"
 #include "services/generation/AdvancedCalculatorTemplate.h"
 #include "services/generation/BitTorrentTemplate.h"
 #include "services/generation/BusinessCalculatorTemplate.h"
@@ -13,28 +14,6 @@
 
 namespace ProjectScaffolder {
 
-namespace {
-
-bool hasAll(const QString& text, std::initializer_list<const char*> words)
-{
-    for (const char* word : words) {
-        if (!text.contains(QLatin1String(word)))
-            return false;
-    }
-    return true;
-}
-
-bool hasAny(const QString& text, std::initializer_list<const char*> words)
-{
-    for (const char* word : words) {
-        if (text.contains(QLatin1String(word)))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 std::optional<ProjectFileSet> richTemplateFiles(const QString& slug, const QString& display)
 {
     static const QRegularExpression notKey(QStringLiteral("[^a-z0-9]"));
@@ -44,17 +23,17 @@ std::optional<ProjectFileSet> richTemplateFiles(const QString& slug, const QStri
     const bool noRealDisplay = given == slug;
     const auto shown = [&](const char* fallback) { return noRealDisplay ? QString::fromUtf8(fallback) : given; };
 
-    if (key.contains(QLatin1String("moonflight")) || hasAll(key, {"moon", "simulator"}))
+    if (key.contains(QLatin1String("moonflight")) || KeywordMatch::containsAll(key, {"moon", "simulator"}))
         return MoonFlightSimulatorTemplate::files(slug, shown("Moon Flight Simulator"));
     if (key.contains(QLatin1String("advancedcalc")))
         return AdvancedCalculatorTemplate::files(slug, shown("Advanced Calculator"));
     if (key.contains(QLatin1String("businesscalculator")) || key == QLatin1String("businesscal"))
         return BusinessCalculatorTemplate::files(slug, shown("Business Calculator"));
-    if (key.contains(QLatin1String("bittorrent")) || hasAll(key, {"torrent", "client"}))
+    if (key.contains(QLatin1String("bittorrent")) || KeywordMatch::containsAll(key, {"torrent", "client"}))
         return BitTorrentTemplate::files(slug, shown("BitTorrent"));
-    if (hasAny(key, {"frpserver", "frpsetup"}))
+    if (KeywordMatch::containsAny(key, {"frpserver", "frpsetup"}))
         return frpServerSetupApp(slug, shown("FRP Server Setup"));
-    if (hasAll(key, {"tone", "generator"})) {
+    if (KeywordMatch::containsAll(key, {"tone", "generator"})) {
         // The tone generator shows the folder name rather than a default of its own.
         const QString toneName = !display.isEmpty() ? display
                                  : !slug.isEmpty()  ? slug
@@ -72,16 +51,17 @@ std::optional<ProjectFileSet> richTemplateFromKeywords(const QString& slug, cons
         = (slug + QLatin1Char(' ') + display + QLatin1Char(' ') + promptContext).toLower().replace(notWord, QStringLiteral(" "));
     const auto shown = [&](const char* fallback) { return display.isEmpty() ? QString::fromUtf8(fallback) : display; };
 
-    if (text.contains(QLatin1String("moon")) && hasAny(text, {"flight", "simulator"}))
+    if (text.contains(QLatin1String("moon")) && KeywordMatch::containsAny(text, {"flight", "simulator"}))
         return MoonFlightSimulatorTemplate::files(slug, shown("Moon Flight Simulator"));
-    if (hasAll(text, {"tone", "gen"}))
+    if (KeywordMatch::containsAll(text, {"tone", "gen"}))
         return ToneGeneratorTemplate::files(slug, shown("Tone Generator"));
-    if (hasAll(text, {"business", "calculator"})
-        || (text.contains(QLatin1String("calculator")) && hasAny(text, {"texas", "bussiness", "90"})))
+    if (KeywordMatch::containsAll(text, {"business", "calculator"})
+        || (text.contains(QLatin1String("calculator"))
+            && KeywordMatch::containsAny(text, {"texas", "bussiness", "90"})))
         return BusinessCalculatorTemplate::files(slug, shown("Business Calculator"));
-    if (text.contains(QLatin1String("frp")) && hasAny(text, {"server", "tunnel"}))
+    if (text.contains(QLatin1String("frp")) && KeywordMatch::containsAny(text, {"server", "tunnel"}))
         return frpServerSetupApp(slug, shown("FRP Server Setup"));
-    if (hasAny(text, {"torrent", "allfeaturesliek", "all features"}))
+    if (KeywordMatch::containsAny(text, {"torrent", "allfeaturesliek", "all features"}))
         return BitTorrentTemplate::files(slug, shown("BitTorrent"));
     return std::nullopt;
 }

@@ -10,12 +10,6 @@ final class CalculatorEngine: ObservableObject {
     @Published var mode: CalculatorMode = .business
     @Published private(set) var history: [HistoryEntry] = []
 
-    private var accumulator: Double?
-    private var pendingOperation: String?
-    private var startsNewEntry = true
-
-    var value: Double { Double(display) ?? 0 }
-
     func press(_ key: String) {
         switch key {
         case "":
@@ -56,5 +50,5 @@ final class CalculatorEngine: ObservableObject {
         startsNewEntry = true
     }
 
-__ENTRY_METHODS__
+__CALCULATOR_ENTRY__
 }

@@ -1,3 +1,9 @@
+    private var accumulator: Double?
+    private var pendingOperation: String?
+    private var startsNewEntry = true
+
+    var value: Double { Double(display) ?? 0 }
+
     static func format(_ number: Double) -> String {
         if number.isFinite, number == number.rounded(), abs(number) < 1e15 {
             return String(format: "%.0f", number)
