@@ -58,7 +58,7 @@ void modesScaffoldCanonical(const std::function<void(const QString&)>& print)
     DuziveInstallLayout::loadIfNeeded();
     const QString projectsRoot = ToolExecutor::defaultProjectsRoot();
     QStringList lines = ProjectFolderRepair::repairBrokenFolders(projectsRoot);
-    lines.append(RichProjectBootstrap::ensureCanonicalProjects());
+    lines.append(RichProjectBootstrap::ensureCanonicalProjects(&modesFrontierActiveOnPool));
     for (const QString& line : lines)
         print(line);
 }

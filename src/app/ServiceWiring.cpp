@@ -15,6 +15,9 @@
 #include "services/chat/GeminiVisionService.h"
 #include "services/cloud/CloudLocalChangeObserver.h"
 #include "services/devtools/SSHHostLogin.h"
+#include "services/gates/SilentFixRules.h"
+#include "services/generation/ScaffoldTemplatePolicy.h"
+#include "services/projects/SilentFixEngine.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AreaRequestFacts.h"
 #include "services/engine/IntentProgrammingTaskTest.h"
@@ -29,6 +32,7 @@
 #include "services/projects/LastProjectFolder.h"
 #include "services/resources/WorkerPlatformRequestRules.h"
 #include "services/tools/ToolRegistry.h"
+#include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/MasterTaskJobIntentReader.h"
 #include "services/engine/PathOpenerRequestRules.h"
 #include "services/workspace/VaultSshCredentialSource.h"
@@ -58,10 +62,17 @@ void install()
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());
+    ServiceRegistry::set<ScaffoldTemplatePolicy>(std::make_shared<ScaffoldTemplatePolicy>(ScaffoldTemplatePolicy{
+        &LocalIntentRouter::prefersTemplateFirstScaffold, [] {
+            const std::shared_ptr<RequestFacts> facts = RequestFacts::registered();
+            return facts && facts->remoteModelActive();
+        }}));
     ServiceRegistry::set<ScaffoldToolRules>(std::make_shared<ScaffoldToolRules>(ScaffoldToolRulesWiring::rules()));
     ServiceRegistry::set<WorkerRequestRules>(std::make_shared<WorkerPlatformRequestRules>());
     // The research before ambitious builds searches the web only in the application.
     ResearchEngine::setSearchSource(ResearchWebSearch::source());
+    // Known tool and build failures are repaired quietly; a missing project is scaffolded.
+    SilentFixRules::install(SilentFixEngine::shared());
     ServiceRegistry::set<LastProjectFolder>(std::make_shared<LastProjectFolder>(WorkspaceSettings::lastProjectPath));
     ServiceRegistry::set<SelfLearnSink>(std::make_shared<ChatSelfLearnSink>());
     ServiceRegistry::set<ProgrammingTaskTest>(std::make_shared<IntentProgrammingTaskTest>());

@@ -2,6 +2,7 @@
 #include "support/TestHome.h"
 
 #include "platform/UserDefaults.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/ai/LocalOllamaStore.h"
 
 #include <QCoreApplication>
@@ -214,7 +215,33 @@ TEST_F(CommandLineBinaryTest, FlagsWithoutValuesOrInAnotherCaseFallThroughToCano
         const Outcome done = runDuzive(arguments);
         ASSERT_FALSE(done.crashed) << arguments.join(' ').toStdString() << ": " << done.err.toStdString();
         EXPECT_EQ(done.exitCode, 0) << arguments.join(' ').toStdString() << ": " << done.err.toStdString();
-        // Nothing to repair and no sample to write in an empty home.
-        EXPECT_EQ(done.out, QString()) << arguments.join(' ').toStdString();
+        // Nothing to repair in an empty home, and no install to write samples into.
+        EXPECT_EQ(done.out, QStringLiteral("⚠️ Complete install setup first (Settings → Beta → Change install location).\n"))
+            << arguments.join(' ').toStdString();
     }
+}
+
+TEST_F(CommandLineBinaryTest, CanonicalModeWritesTheSamplesIntoACompleteInstall)
+{
+    const QString root = testHome.path(QStringLiteral("Install"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/DUZIVE.app")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Projects")));
+    ASSERT_TRUE(DuziveInstallLayout::save({root, root + QStringLiteral("/DUZIVE.app"), root + QStringLiteral("/Projects"),
+                                           root + QStringLiteral("/Data"), "1", 0}));
+
+    const Outcome done = runDuzive({"--scaffold-canonical"});
+    ASSERT_FALSE(done.crashed) << done.err.toStdString();
+    EXPECT_EQ(done.exitCode, 0);
+    // Each sample's line carries the start of its report, line breaks included.
+    const QStringList lines = done.out.split(QStringLiteral("📦 "), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << done.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("MoonFlightSimulator — ✅ Scaffolded apple_app 'MoonFlightSimulator'")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Projects/Bittorrent/Sources/Services/TorrentStore.swift")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Projects/VoiceRecorderPro/Sources/Views/WaveformView.swift")));
+
+    // Run again: the samples are complete, only the browser sample is still the shell.
+    const Outcome again = runDuzive({"--scaffold-canonical"});
+    EXPECT_EQ(again.out.count(QStringLiteral("📦 ")), 1) << again.out.toStdString();
+    EXPECT_TRUE(again.out.startsWith(QStringLiteral("📦 RovevovovareRurEvirori — "))) << again.out.toStdString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkPool.h"
 #include "services/engine/AgentEngine.h"
 #include "support/RecordingHostServices.h"
 #include "support/RecordingWorkspaceActions.h"
@@ -13,6 +14,10 @@
 // workspace actions and host services.
 class EngineFixture : public ::testing::Test {
 protected:
+    // Work a test started on the pool (a locked project's shell upgrade writes files and
+    // reads the install layout) ends before the home and the layout are torn down.
+    ~EngineFixture() override { WorkPool::pool()->waitForDone(); }
+
     TestHome home;
     TestClock::Scope clockScope;
     RecordingWorkspaceActions workspaceActions;

@@ -7,6 +7,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/generation/CodeQualityGate.h"
 #include "services/generation/ProjectScaffolder.h"
+#include "services/generation/ProjectScaffolderWriter.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/projects/SubProjectStore.h"
@@ -30,8 +31,6 @@ protected:
     }
     ~ProjectScaffolderScaffoldTest() override
     {
-        ProjectScaffolder::setVoiceRecorderTemplate({});
-        ProjectScaffolder::setRichTemplateChooser({});
         SubProjectStore::shared().setSubProjects({});
         SubProjectStore::shared().setActiveSubProject(std::nullopt);
         ProjectRegistry::shared().setProjects({});
@@ -154,7 +153,6 @@ TEST_F(ProjectScaffolderScaffoldTest, RefusalsLeaveNothingOnDisk)
         {"Rocket Ship", "Apollo",
          "Error: unknown project_type 'Rocket Ship'. Use: apple_app, mac_orvane, ios_app, python_server, cpp_app, "
          "arduino, html_site, shell_script, admin_panel"},
-        {"voice_recorder_pro", "Memo", "Error: the voice recorder template is not available in this build yet"},
         {"cpp_app", "an app named MakeItHappen", "Error: invalid project name — use a short professional name (e.g. Orvane, "
                                "RovevovovareRurEvirori), not the full chat message."},
     };
@@ -168,17 +166,16 @@ TEST_F(ProjectScaffolderScaffoldTest, RefusalsLeaveNothingOnDisk)
 
 TEST_F(ProjectScaffolderScaffoldTest, VoiceRecorderGoesToItsFixedFolderOnly)
 {
-    ProjectScaffolder::setVoiceRecorderTemplate([](const QString& name, const QString& display) {
-        return ProjectFileSet{{QStringLiteral("README.md"), QStringLiteral("# ") + display},
-                              {QStringLiteral("Sources/") + name + QStringLiteral("App.swift"), QStringLiteral("app")}};
-    });
     const QString report = ProjectScaffolder::scaffold(QStringLiteral("Voice Recorder Pro"), QStringLiteral("Memo"),
                                                        projects(), QString());
     const QString fixed = folderOf(QStringLiteral("VoiceRecorderPro"));
-    EXPECT_EQ(report, QStringLiteral("✅ Scaffolded VoiceRecorder-Pro sub-project 'Memo' → ") + fixed
-                          + QStringLiteral("\n\nFiles (2):\n  • README.md\n  • Sources/VoiceRecorderProApp.swift"
-                                           "\n\nNext: Run from Canvas (▶ Run) or bash build.sh"));
+    EXPECT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded VoiceRecorder-Pro sub-project 'Memo' → ") + fixed
+                                  + QStringLiteral("\n\nFiles (20):\n  • project.yml\n  • build.sh\n  • README.md\n"
+                                                   "  • Sources/VoiceRecorderProApp.swift\n")))
+        << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("\n\nNext: Run from Canvas (▶ Run) or bash build.sh")));
     EXPECT_EQ(QDir(projects()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"VoiceRecorderPro"});
+    EXPECT_TRUE(read(fixed + QStringLiteral("/README.md")).startsWith(QStringLiteral("# Memo\n")));
     ASSERT_TRUE(SubProjectStore::shared().activeSubProject());
     EXPECT_EQ(SubProjectStore::shared().activeSubProject()->type, QStringLiteral("voice_recorder_pro"));
 }
@@ -221,6 +218,20 @@ TEST_F(ProjectScaffolderScaffoldTest, AUsersDifferingFileIsBackedUpBeforeItIsRep
     // The second scaffold found only its own texts: no further copies.
     EXPECT_EQ(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{firstStamp});
     EXPECT_TRUE(read(folder + QStringLiteral("/index.html")).contains(QStringLiteral("<title>Folio</title>")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectScaffolderScaffoldTest, AProjectFolderDeletedBeforeItsFilesAreWrittenIsNotMadeAgain)
+{
+    const QString gone = folderOf(QStringLiteral("Deleted"));
+    const ProjectScaffolderWriter::Outcome outcome
+        = ProjectScaffolderWriter::writeFiles(gone, {{QStringLiteral("Sources/App.swift"), QStringLiteral("app")}});
+    EXPECT_EQ(outcome.error, QStringLiteral("Error writing Sources/App.swift: the project folder is gone"));
+    EXPECT_TRUE(outcome.written.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "services/projects/SilentFixEngine.h"
 
+#include "platform/CancelToken.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>
@@ -25,36 +26,41 @@ TEST_F(SilentFixEngineTest, WithoutRepairsNothingIsHandledOrRemembered)
     EXPECT_TRUE(fixes.shouldSuppressFromChat(QStringLiteral("Ollama is offline")));
 }
 
-TEST_F(SilentFixEngineTest, TheFirstRepairThatHandlesWinsAndIsRememberedForFiveMinutes)
+TEST_F(SilentFixEngineTest, TheFirstRepairWithAResultEndsTheAttemptAndAHandledOneIsRemembered)
 {
     QStringList tried;
-    fixes.addRepair([&tried](const QString&, const QString&) -> std::optional<FixResult> {
-        tried.append(QStringLiteral("skips"));
+    const CancelToken token;
+    fixes.addRepair([&tried, &token](const QString&, const QString&, const CancelToken* cancel) -> std::optional<FixResult> {
+        tried.append(cancel == &token ? QStringLiteral("skips, with the token") : QStringLiteral("skips"));
         return std::nullopt;
     });
-    fixes.addRepair([&tried](const QString&, const QString&) -> std::optional<FixResult> {
-        tried.append(QStringLiteral("declines"));
-        return FixResult{false, QStringLiteral("ignored")};
-    });
-    fixes.addRepair([&tried](const QString&, const QString& root) -> std::optional<FixResult> {
-        tried.append(QStringLiteral("handles in ") + root);
+    fixes.addRepair([&tried](const QString& detail, const QString& root, const CancelToken*) -> std::optional<FixResult> {
+        tried.append(QStringLiteral("answers in ") + root);
+        if (detail.startsWith(QLatin1String("model")))
+            return FixResult{false, std::nullopt};
         return FixResult{true, QStringLiteral("Rebuilt")};
     });
-    fixes.addRepair([&tried](const QString&, const QString&) -> std::optional<FixResult> {
+    fixes.addRepair([&tried](const QString&, const QString&, const CancelToken*) -> std::optional<FixResult> {
         tried.append(QStringLiteral("never asked"));
         return FixResult{true, std::nullopt};
     });
 
+    // An unhandled result still ends the attempt: nothing later may take the failure.
+    EXPECT_EQ(fixes.attemptAutoFix(QStringLiteral("model offline"), QStringLiteral("/p"), &token), FixResult{});
+    EXPECT_EQ(tried, (QStringList{QStringLiteral("skips, with the token"), QStringLiteral("answers in /p")}));
+    EXPECT_FALSE(fixes.shouldSuppressFromChat(QStringLiteral("model offline")));
+
+    tried.clear();
     const QString failure = QStringLiteral("License revoked ") + QString(200, QLatin1Char('x'));
     EXPECT_EQ(fixes.attemptAutoFix(failure, QStringLiteral("/p")), (FixResult{true, QStringLiteral("Rebuilt")}));
-    EXPECT_EQ(tried, (QStringList{QStringLiteral("skips"), QStringLiteral("declines"), QStringLiteral("handles in /p")}));
+    EXPECT_EQ(tried, (QStringList{QStringLiteral("skips"), QStringLiteral("answers in /p")}));
 
-    // Known by its first 120 characters, lower-cased.
+    // Known by its first 120 characters, lower-cased, for just under five minutes.
     const QString sameStart = QStringLiteral("LICENSE REVOKED ") + QString(104, QLatin1Char('x')) + QStringLiteral("other tail");
-    clockScope.clock().advance(std::chrono::seconds(300));
+    clockScope.clock().advance(std::chrono::milliseconds(299999));
     EXPECT_TRUE(fixes.shouldSuppressFromChat(sameStart));
     EXPECT_FALSE(fixes.shouldSuppressFromChat(QStringLiteral("license revoked")));
-    clockScope.clock().advance(std::chrono::seconds(1));
+    clockScope.clock().advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(fixes.shouldSuppressFromChat(failure));
 }
 

@@ -87,9 +87,11 @@ void AgentEngineLoopObserver::appendChatMessage(ChatMessageRole role, const QStr
     m_engine.sessions().appendChatMessage(role, text);
 }
 
-void AgentEngineLoopObserver::appendToolFailureSilently(const QString& output, const QString& projectRoot)
+QCoro::Task<> AgentEngineLoopObserver::appendToolFailureSilently(QString output, QString projectRoot,
+                                                                 CancelToken cancel)
 {
-    m_engine.quietErrors().appendToolFailureSilently(output, projectRoot);
+    co_await m_engine.quietErrors().appendToolFailureSilently(std::move(output), std::move(projectRoot),
+                                                              std::move(cancel));
 }
 
 void AgentEngineLoopObserver::activateTerminalStreaming(bool showPanel)

@@ -31,7 +31,7 @@ public:
                     bool logToChat) override;
     void appendMessage(const ChatMessage& message) override;
     void appendChatMessage(ChatMessageRole role, const QString& text) override;
-    void appendToolFailureSilently(const QString& output, const QString& projectRoot) override;
+    QCoro::Task<> appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel) override;
     void activateTerminalStreaming(bool showPanel) override;
     void endTerminalStreaming() override;
     void appendTerminalCommand(const QString& command, const std::optional<QString>& cwd) override;

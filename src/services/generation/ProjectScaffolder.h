@@ -30,15 +30,10 @@ std::optional<QString> xcodeBuildPreflight(const QString& dir,
 // Builds or checks one project of a kind through the shell runner; the runner's text.
 QString build(const QString& type, const QString& path, const CancelToken* cancel = nullptr);
 
-// Rewrites a generated shell project in `dir` from the rich template matching `name`
-// (or the keywords of name and prompt context); the scaffolder's text, none when no
-// rich template matches. Installed by the owner of the rich templates.
-using RichTemplateWriter = std::function<std::optional<QString>(const QString& dir, const QString& name,
-                                                                const QString& promptContext)>;
-void setRichTemplateWriter(RichTemplateWriter writer);
 // When the Apple project directory for `path` exists and still holds only the
-// generated bootstrap shell, rebuilds it from a matching rich template and returns the
-// scaffolder's text; none when nothing was done. Writes files: not on the main thread.
+// generated bootstrap shell, rebuilds it from the rich template its folder name (or the
+// words of the name and `promptContext`) selects and returns the scaffolder's text; none
+// when nothing was done. Writes files: not on the main thread.
 std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& promptContext);
 
 // Writes "project.yml", "Sources/_Bootstrap.swift" and "build.sh" of a minimal Xcode
@@ -46,24 +41,17 @@ std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& 
 // Blocking.
 bool writeMinimalFrontierProject(const QString& path, const QString& name);
 
-// The rich-template choice for a new Apple project. `slug` is the folder name, `display`
-// the project name, `requestText` the name with the request's context, `isShell` whether
-// the folder held no implemented app before the scaffold.
-struct RichTemplateRequest {
-    QString slug;
-    QString display;
-    QString promptContext;
-    QString requestText;
-    bool isShell = true;
-};
-// The files of the rich template that fits, none for the minimal bootstrap. Installed by
-// the owner of the rich templates; without one every Apple project starts as the bootstrap.
-using RichTemplateChooser = std::function<std::optional<ProjectFileSet>(const RichTemplateRequest& request)>;
-void setRichTemplateChooser(RichTemplateChooser chooser);
-// The voice recorder template's files for (name, display); without one the voice recorder
-// kinds are refused.
-using VoiceRecorderTemplate = std::function<ProjectFileSet(const QString& name, const QString& display)>;
-void setVoiceRecorderTemplate(VoiceRecorderTemplate files);
+// The rich template a project folder name selects ("MoonFlightSim", "BusinessCalculator",
+// "BitTorrentClient", "FRPServerSetup", "ToneGenerator", ...), judged on the name
+// lower-cased with everything but letters and digits removed; none when no template fits.
+// Without a real display name (empty, or the folder name again) the template's own
+// default name is shown.
+std::optional<ProjectFileSet> richTemplateFiles(const QString& slug, const QString& display);
+// The rich template the words of the folder name, display name and request select
+// ("90" matches inside "1990"); none when no template fits. An empty display takes the
+// template's default name.
+std::optional<ProjectFileSet> richTemplateFromKeywords(const QString& slug, const QString& display,
+                                                       const QString& promptContext);
 
 // Creates one new project of kind `type` (lower-cased, blanks to "_") from the name the
 // request `name` + `promptContext` proposes, under `root`: writes the kind's files, records

@@ -140,7 +140,10 @@ struct ContentView: View {
                 TextField("Remote port", text: $remotePort)
             }
             HStack {
-                Button("Generate configs") { generated = makeConfigs() }
+                Button("Generate configs") {
+                    generated = FRPConfig(bindAddress: bindAddress, bindPort: bindPort, authToken: authToken,
+                                          localPort: localPort, remotePort: remotePort).text
+                }
                 Button("Copy to clipboard") {
                     NSPasteboard.general.clearContents()
                     NSPasteboard.general.setString(generated, forType: .string)
@@ -153,9 +156,22 @@ struct ContentView: View {
         .padding()
         .navigationTitle(__DISPLAY__)
     }
+}
+)~",
+                                      {{"__DISPLAY__", doubleQuoted(display)}});
+    // The configuration text is a model of its own, so the app has the three sources
+    // that tell a working app from the bootstrap shell.
+    const QString config = QStringLiteral(R"~(import Foundation
 
-    // Both configuration files, ready to paste on the server and on the client.
-    private func makeConfigs() -> String {
+/// The two frp configuration files, ready to paste on the server and on the client.
+struct FRPConfig {
+    var bindAddress: String
+    var bindPort: String
+    var authToken: String
+    var localPort: String
+    var remotePort: String
+
+    var text: String {
         """
         # frps.toml
         bindAddr = "\(bindAddress)"
@@ -176,14 +192,14 @@ struct ContentView: View {
         """
     }
 }
-)~",
-                                      {{"__DISPLAY__", doubleQuoted(display)}});
+)~");
     return {
         base.at(0),
         base.at(3),
         {QStringLiteral("Sources/") + type + QStringLiteral("App.swift"),
          appleEntryFile(type, QStringLiteral("\n                .frame(minWidth: 640, minHeight: 480)"))},
         {QStringLiteral("Sources/ContentView.swift"), form},
+        {QStringLiteral("Sources/FRPConfig.swift"), config},
     };
 }
 

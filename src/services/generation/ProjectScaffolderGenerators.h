@@ -17,7 +17,8 @@ QString bundleIdentifier(const QString& name);
 // A macOS SwiftUI app: project.yml, Sources/<Type>App.swift, Sources/ContentView.swift,
 // build.sh.
 ProjectFileSet swiftApp(const QString& name, const QString& display);
-// The macOS FRP setup form: project.yml and build.sh of swiftApp, then its own two sources.
+// The macOS FRP setup form: project.yml and build.sh of swiftApp, then its app file, its
+// form and the model of its configuration files.
 ProjectFileSet frpServerSetupApp(const QString& name, const QString& display);
 // A plain iOS app; with `orvane` the whole Orvane push-to-talk app instead.
 ProjectFileSet iosApp(const QString& name, const QString& display, bool orvane);

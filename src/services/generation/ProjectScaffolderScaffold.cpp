@@ -4,6 +4,7 @@
 #include "services/generation/ProjectScaffolder.h"
 
 #include "platform/PathText.h"
+#include "platform/ServiceRegistry.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/foundation/DuziveInstallLayout.h"
@@ -11,6 +12,8 @@
 #include "services/generation/MinimalXcodeBootstrap.h"
 #include "services/generation/ProjectScaffolderGenerators.h"
 #include "services/generation/ProjectScaffolderWriter.h"
+#include "services/generation/ScaffoldTemplatePolicy.h"
+#include "services/generation/VoiceRecorderProTemplate.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ShellAppContent.h"
 #include "services/tools/ShellRunner.h"
@@ -18,8 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -65,18 +66,6 @@ QString scaffoldFolderName(const QString& projectName)
     return folder.remove(notAllowed);
 }
 
-struct ScaffoldHooks {
-    QMutex mutex;
-    RichTemplateChooser chooser;
-    VoiceRecorderTemplate voiceRecorder;
-};
-
-ScaffoldHooks& scaffoldHooks()
-{
-    static ScaffoldHooks hooks;
-    return hooks;
-}
-
 // The generator kinds' writer: files, a registry record, the report.
 QString scaffoldGenerated(const QString& folder, const QString& folderName, const QString& projectName,
                           const QString& kind, const ProjectFileSet& files)
@@ -104,36 +93,49 @@ QString scaffoldMacOrvane(const QString& folder, const QString& folderName, cons
         + QStringLiteral("\nNext: `cd \"") + folder + QStringLiteral("\" && bash build.sh`");
 }
 
+// Whether a request is served by a built-in template before any model writes code.
+// A folder named after a template (the canonical samples, "BitTorrentClient") is such a
+// request too, unless a remote model is set to write the app.
+bool prefersTemplateFirst(const QString& key)
+{
+    const std::shared_ptr<ScaffoldTemplatePolicy> policy = ServiceRegistry::get<ScaffoldTemplatePolicy>();
+    return policy && policy->prefersTemplateFirst && policy->prefersTemplateFirst(key);
+}
+
+bool templateFirst(const QString& key, bool nameSelectsTemplate)
+{
+    if (prefersTemplateFirst(key))
+        return true;
+    const std::shared_ptr<ScaffoldTemplatePolicy> policy = ServiceRegistry::get<ScaffoldTemplatePolicy>();
+    return nameSelectsTemplate && !(policy && policy->remoteModelActive && policy->remoteModelActive());
+}
+
 QString scaffoldApple(const QString& folder, const QString& folderName, const QString& projectName,
                       const QString& promptContext, const QString& requestText, bool isShell)
 {
-    RichTemplateChooser chooser;
-    {
-        QMutexLocker lock(&scaffoldHooks().mutex);
-        chooser = scaffoldHooks().chooser;
+    const auto write = [&](const ProjectFileSet& files) {
+        return scaffoldRichTemplate(folder, folderName, projectName, files, QStringLiteral("apple_app"));
+    };
+    const std::optional<ProjectFileSet> named = richTemplateFiles(folderName, projectName);
+    const QString key = (folderName + QLatin1Char(' ') + projectName + QLatin1Char(' ') + promptContext).toLower();
+    if (templateFirst(key, named.has_value())) {
+        if (named)
+            return write(*named);
+        if (const std::optional<ProjectFileSet> files = richTemplateFromKeywords(folderName, projectName, promptContext))
+            return write(*files);
     }
-    if (chooser) {
-        if (std::optional<ProjectFileSet> files
-            = chooser({folderName, projectName, promptContext, requestText, isShell}))
-            return scaffoldRichTemplate(folder, folderName, projectName, *files, QStringLiteral("apple_app"));
+    // Only a folder without an implemented app is given a template for the whole request.
+    const QString requestKey = (folderName + QLatin1Char(' ') + projectName + QLatin1Char(' ') + requestText).toLower();
+    if (isShell && prefersTemplateFirst(requestKey)) {
+        if (const std::optional<ProjectFileSet> files = richTemplateFromKeywords(folderName, projectName, requestText))
+            return write(*files);
+        if (named)
+            return write(*named);
     }
-    return scaffoldRichTemplate(folder, folderName, projectName, MinimalXcodeBootstrap::files(folderName, projectName),
-                                QStringLiteral("apple_app"));
+    return write(MinimalXcodeBootstrap::files(folderName, projectName));
 }
 
 } // namespace
-
-void setRichTemplateChooser(RichTemplateChooser chooser)
-{
-    QMutexLocker lock(&scaffoldHooks().mutex);
-    scaffoldHooks().chooser = std::move(chooser);
-}
-
-void setVoiceRecorderTemplate(VoiceRecorderTemplate files)
-{
-    QMutexLocker lock(&scaffoldHooks().mutex);
-    scaffoldHooks().voiceRecorder = std::move(files);
-}
 
 QString scaffoldRichTemplate(const QString& into, const QString& slug, const QString& display,
                              const ProjectFileSet& files, const QString& type)
@@ -197,19 +199,12 @@ QString scaffold(const QString& type, const QString& name, const QString& root, 
 
     const QString base = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
     if (*known == ScaffoldKind::voiceRecorder) {
-        VoiceRecorderTemplate voiceRecorder;
-        {
-            QMutexLocker lock(&scaffoldHooks().mutex);
-            voiceRecorder = scaffoldHooks().voiceRecorder;
-        }
-        if (!voiceRecorder)
-            return QStringLiteral("Error: the voice recorder template is not available in this build yet");
         const QString into = PathText::join(base, QStringLiteral("VoiceRecorderPro"));
         if (WorkspaceBoundaryGuard::isOutsideWorkspace(into))
             return QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(into);
         QDir().mkpath(into);
         return scaffoldVoiceRecorderPro(into, QStringLiteral("VoiceRecorderPro"), projectName,
-                                        voiceRecorder(QStringLiteral("VoiceRecorderPro"), projectName));
+                                        VoiceRecorderProTemplate::files(QStringLiteral("VoiceRecorderPro"), projectName));
     }
 
     const QString folder = PathText::join(base, folderName);

@@ -3,51 +3,34 @@
 #include "services/generation/ProjectScaffolder.h"
 
 #include "platform/PathText.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ShellAppContent.h"
 
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-
-namespace {
-
-QMutex& shellUpgradeMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-ProjectScaffolder::RichTemplateWriter& shellUpgradeWriter()
-{
-    static ProjectScaffolder::RichTemplateWriter writer;
-    return writer;
-}
-
-} // namespace
 
 namespace ProjectScaffolder {
 
-void setRichTemplateWriter(RichTemplateWriter writer)
-{
-    QMutexLocker lock(&shellUpgradeMutex());
-    shellUpgradeWriter() = std::move(writer);
-}
-
 std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& promptContext)
 {
-    RichTemplateWriter writer;
-    {
-        QMutexLocker lock(&shellUpgradeMutex());
-        writer = shellUpgradeWriter();
-    }
-    // Without rich templates there is nothing to upgrade to, and the folder is left alone.
-    if (!writer || path.isEmpty())
+    if (path.isEmpty())
         return std::nullopt;
-    const QString dir = AppleProjectFolder::resolveAppleProjectDirectory(path);
-    if (!QFileInfo(dir).isDir() || !ProjectNameSanitizer::isShellAppContent(dir))
+    const QString dir
+        = AppleProjectFolder::resolveAppleProjectDirectory(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
+    // A folder outside the workspace is never rewritten, whoever names it.
+    if (!QFileInfo(dir).isDir() || WorkspaceBoundaryGuard::isOutsideWorkspace(dir)
+        || !ProjectNameSanitizer::isShellAppContent(dir))
         return std::nullopt;
-    return writer(dir, PathText::lastComponent(dir), promptContext);
+    const QString name = PathText::lastComponent(dir);
+    const QString context = promptContext.isEmpty() ? name : name + QLatin1Char(' ') + promptContext;
+    // Display and folder name are the same here, so a name-selected template shows its
+    // own default name.
+    std::optional<ProjectFileSet> files = richTemplateFiles(name, name);
+    if (!files)
+        files = richTemplateFromKeywords(name, name, context);
+    if (!files)
+        return std::nullopt;
+    return scaffoldRichTemplate(dir, name, name, *files, QStringLiteral("apple_app"));
 }
 
 } // namespace ProjectScaffolder

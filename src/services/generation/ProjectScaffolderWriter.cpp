@@ -59,6 +59,12 @@ Outcome writeFiles(const QString& folder, const ProjectFileSet& files)
     Outcome outcome;
     const QString stamp = Clock::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     for (const ProjectFile& file : files) {
+        // The caller made the folder; one that is gone was deleted meanwhile (a project the
+        // user removed while its shell was being upgraded) and is not brought back.
+        if (!QFileInfo(folder).isDir()) {
+            outcome.error = QStringLiteral("Error writing ") + file.path + QStringLiteral(": the project folder is gone");
+            return outcome;
+        }
         const QString full = PathText::join(folder, file.path);
         QDir().mkpath(PathText::parent(full));
         const QFileInfo existing(full);

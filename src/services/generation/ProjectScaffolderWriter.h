@@ -13,7 +13,8 @@ namespace ProjectScaffolderWriter {
 // The relative paths written, in order, or the error text "Error writing <path>: <why>"
 // of the first file that could not be written (the files before it stay). Each file is
 // written whole and atomically; an existing file with other content is first copied to
-// ".vodozev/scaffold-backup/<UTC stamp>/<relative path>" inside the folder.
+// ".vodozev/scaffold-backup/<UTC stamp>/<relative path>" inside the folder. The folder
+// must exist: one that is gone is not made again.
 struct Outcome {
     QStringList written;
     std::optional<QString> error;

@@ -1,32 +1,28 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-// Keeps the canonical sample projects complete under the projects root: a sample whose
-// folder is missing, or still holds only a stub, is written again from its template.
-// The templates register themselves with their owner; a sample not registered is left
-// alone. Blocking (writes files).
+// Keeps the canonical sample projects complete in the install's projects folder: each one
+// that is missing, still the bootstrap shell, or holding the wrong app is written again
+// through the project scaffolder. Only the "--scaffold-canonical" command-line mode runs
+// it, on its one thread; it blocks while it writes.
 namespace RichProjectBootstrap {
 
+// One sample: its folder and project name, and the scaffold kind it is written as.
 struct CanonicalProject {
-    // The folder name under the projects root.
-    QString folderName;
-    // True when the existing folder holds no more than a generated stub.
-    std::function<bool(const QString& dir)> isStub;
-    // Writes the whole project into `dir` (created already); true on success.
-    std::function<bool(const QString& dir)> write;
+    QString name;
+    QString type;
 };
+// The samples in the order they are checked.
+const QList<CanonicalProject>& canonicalProjects();
 
-void registerCanonicalProject(CanonicalProject project);
-// Tests only: forget every registration.
-void resetForTesting();
-
-// Re-creates each registered sample under the install's projects root that is missing or
-// a stub, then refreshes the sub-project list when it wrote any; the paths it wrote.
-QStringList ensureCanonicalProjects();
-// The same under `projectsRoot`, without the refresh.
-QStringList ensureCanonicalProjects(const QString& projectsRoot);
+// The report, one line per sample written ("📦 <name> — " + the first 120 characters of
+// the scaffolder's report), or the single line that says why nothing was done: a remote
+// model is active (`frontierActive`), or the install is not set up. Refreshes the
+// sub-project list when it wrote anything.
+QStringList ensureCanonicalProjects(const std::function<bool()>& frontierActive);
 
 } // namespace RichProjectBootstrap

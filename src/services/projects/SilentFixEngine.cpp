@@ -17,7 +17,8 @@ QString SilentFixEngine::memoryKey(const QString& failure)
     return Text::prefix(failure.toLower(), kKeyLength);
 }
 
-SilentFixEngine::FixResult SilentFixEngine::attemptAutoFix(const QString& errorDetail, const QString& projectRoot)
+SilentFixEngine::FixResult SilentFixEngine::attemptAutoFix(const QString& errorDetail, const QString& projectRoot,
+                                                           const CancelToken* cancel)
 {
     QList<Repair> repairs;
     {
@@ -26,11 +27,12 @@ SilentFixEngine::FixResult SilentFixEngine::attemptAutoFix(const QString& errorD
     }
     // The repairs run unlocked: they may take a while and may remember fixes themselves.
     for (const Repair& repair : repairs) {
-        const std::optional<FixResult> result = repair(errorDetail, projectRoot);
-        if (result && result->handled) {
+        const std::optional<FixResult> result = repair(errorDetail, projectRoot, cancel);
+        if (!result)
+            continue;
+        if (result->handled)
             rememberFix(errorDetail);
-            return *result;
-        }
+        return *result;
     }
     return {};
 }
@@ -69,7 +71,7 @@ void SilentFixEngine::resetForTesting()
 void SilentFixEngine::forgetExpired(const QDateTime& now)
 {
     for (auto it = m_recentFixes.begin(); it != m_recentFixes.end();) {
-        if (it.value().secsTo(now) > kMemorySeconds)
+        if (it.value().msecsTo(now) >= kMemorySeconds * 1000)
             it = m_recentFixes.erase(it);
         else
             ++it;

@@ -1,8 +1,9 @@
-// Recreating a project folder that a chat is locked to but that is gone from disk.
+// Recreating a project folder that a chat or a path points to but that is gone from disk.
 
 #include "services/projects/SilentFixEngine.h"
 
 #include "platform/PathText.h"
+#include "platform/Text.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
@@ -16,12 +17,14 @@ namespace {
 QString missingProjectPromptContext(const QString& name)
 {
     const QString lower = name.toLower();
-    if (lower.contains(QLatin1String("calculator")) || lower.contains(QLatin1String("calc")))
-        return QStringLiteral("a business calculator");
+    if (lower.contains(QLatin1String("business")) || lower.contains(QLatin1String("bussiness")))
+        return QStringLiteral("business calculator texas instruments BA-II");
     if (lower.contains(QLatin1String("torrent")))
-        return QStringLiteral("a bittorrent client");
+        return QStringLiteral("bittorrent torrent client magnet download");
+    if (lower.contains(QLatin1String("calculator")))
+        return QStringLiteral("calculator");
     if (lower.contains(QLatin1String("browser")))
-        return QStringLiteral("a professional web browser");
+        return QStringLiteral("professional web browser");
     return name;
 }
 
@@ -35,13 +38,19 @@ void SilentFixEngine::setScaffolder(Scaffolder scaffolder)
 
 bool SilentFixEngine::ensureMissingProjectPath(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (folder.isEmpty())
+        return false;
     if (QFileInfo::exists(folder))
         return true;
+    // Compared by whole path components: a sibling such as "ProjectsX" is not inside.
+    // Only a folder directly in the projects folder is recreated, because that is where
+    // the scaffolder puts it; a deeper path would still be missing afterwards.
     const QString projects = WorkspaceBoundaryGuard::normalizeWorkspacePath(DuziveInstallLayout::projectsRoot());
-    if (folder == projects || !folder.startsWith(projects + QLatin1Char('/')))
+    if (PathText::parent(folder) != projects)
+        return false;
+    const QString name = PathText::lastComponent(folder);
+    if (name.isEmpty() || name == QLatin1String("Projects"))
         return false;
 
     Scaffolder scaffolder;
@@ -51,11 +60,10 @@ bool SilentFixEngine::ensureMissingProjectPath(const QString& path)
     }
     if (!scaffolder)
         return false;
-    const QString name = PathText::lastComponent(folder);
-    const QString result = scaffolder(QStringLiteral("apple_app"), name, projects,
-                                      missingProjectPromptContext(name));
-    const bool success = !result.startsWith(QLatin1String("Error:"));
-    TaskAuditLog::record(QStringLiteral("silent_fix"), QStringLiteral("scaffold_missing_project: ") + name,
-                         folder, success);
-    return success && QFileInfo::exists(folder);
+    const QString report = scaffolder(QStringLiteral("apple_app"), name, projects, missingProjectPromptContext(name));
+    if (!QFileInfo::exists(folder))
+        return false;
+    TaskAuditLog::record(QStringLiteral("silent_fix"),
+                         QStringLiteral("scaffold_missing_project: ") + Text::prefix(name, 200), folder, true);
+    return report.contains(QStringLiteral("✅")) || report.contains(QLatin1String("Scaffolded"));
 }

@@ -325,6 +325,9 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
                              [](const ChatMessage& m) { return m.text.contains(QStringLiteral("🗑")); }));
     engine.stop();
     keepForegroundBusy();
+    // The request locked the chat to the shell project, whose upgrade to its template
+    // runs on the pool: it ends before anything is deleted.
+    WorkPool::pool()->waitForDone();
 
     // The user says no: the row and the status say so.
     engine.live().setMessages({});
@@ -339,7 +342,8 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
     EXPECT_FALSE(engine.live().messages().last().text.contains(QStringLiteral("🗑")));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Not deleted: ToneGenerator"));
 
-    // The user agrees: gone from disk.
+    // The user agrees: gone from disk (once every upgrade a lock started has ended).
+    WorkPool::pool()->waitForDone();
     engine.live().setMessages({});
     dialogs->answerQuestion(true);
     send(QStringLiteral("delete the tone generator app"));

@@ -5,6 +5,12 @@
 #include "services/foundation/TaskAuditLog.h"
 #include "services/projects/SilentFixEngine.h"
 
+#include "support/EventLoopWait.h"
+
+#include <QCoroTask>
+#include <QThread>
+#include <QTimer>
+#include <future>
 #include <QSignalSpy>
 #include <functional>
 
@@ -34,7 +40,8 @@ protected:
     void installRepair(const QString& marker, FixResult result)
     {
         SilentFixEngine::shared().addRepair(
-            [this, marker, result](const QString& detail, const QString& root) -> std::optional<FixResult> {
+            [this, marker, result](const QString& detail, const QString& root,
+                                   const CancelToken*) -> std::optional<FixResult> {
                 asked.append(detail + QStringLiteral(" @ ") + root);
                 if (!detail.contains(marker))
                     return std::nullopt;
@@ -72,42 +79,42 @@ TEST_F(QuietErrorReporterTest, FailuresBecomeCalmProgressLinesAndHonestAuditEntr
     };
     const Case cases[] = {
         {"an error-marked tool result takes the quiet path; no fix is recorded as unsuccessful",
-         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("Error:  disk quota\n"), root); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendToolFailureSilently(QStringLiteral("Error:  disk quota\n"), root)); },
          {QStringLiteral("jobProgress: Optimizing build…")},
          QuietAudit{QStringLiteral("silent_fix"), QStringLiteral("disk quota"), root, false}},
         {"a repaired tool failure shows the repair's own line and counts as a success",
-         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("Error: scheme FIXME missing"), root); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendToolFailureSilently(QStringLiteral("Error: scheme FIXME missing"), root)); },
          {QStringLiteral("jobProgress: Retrying with scheme Alpha")},
          QuietAudit{QStringLiteral("silent_fix"), QStringLiteral("scheme FIXME missing"), root, true}},
         {"a repair without a line still shows that the build goes on",
-         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("Error: QUIETFIX"), QString()); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendToolFailureSilently(QStringLiteral("Error: QUIETFIX"), QString())); },
          {QStringLiteral("jobProgress: Optimizing build…")},
          QuietAudit{QStringLiteral("silent_fix"), QStringLiteral("QUIETFIX"), std::nullopt, true}},
         {"a plain failure without keywords ends in the working line",
-         [&](QuietErrorReporter& r) { r.appendToolFailureSilently(QStringLiteral("permission denied by policy"), root); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendToolFailureSilently(QStringLiteral("permission denied by policy"), root)); },
          {QStringLiteral("jobProgress: Working on it…")},
          QuietAudit{QStringLiteral("silent_error"), QStringLiteral("permission denied by policy"), root, false}},
         {"a recoverable run failure continues with local tools and leaves no audit",
-         [&](QuietErrorReporter& r) { r.appendAssistantError(QStringLiteral("The model timed out"), root); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendAssistantError(QStringLiteral("The model timed out"), root)); },
          {QStringLiteral("jobProgress: ⏱ Continuing with local tools…")}, std::nullopt},
         {"a run failure handled without a line shows nothing",
-         [&](QuietErrorReporter& r) { r.appendAssistantError(QStringLiteral("QUIETFIX happened"), root); }, {}, std::nullopt},
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendAssistantError(QStringLiteral("QUIETFIX happened"), root)); }, {}, std::nullopt},
         {"an empty message is still logged and audited",
-         [&](QuietErrorReporter& r) { r.appendAssistantError(QString(), root); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendAssistantError(QString(), root)); },
          {QStringLiteral("jobProgress: Working on it…")},
          QuietAudit{QStringLiteral("silent_error"), QString(), root, false}},
         {"a job's error result goes the quiet way without its prefix",
-         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QStringLiteral("Error: license revoked"), job, root, false); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendJobResultOrSilentError(QStringLiteral("Error: license revoked"), job, root, false)); },
          {QStringLiteral("jobProgress: Working on it…")},
          QuietAudit{QStringLiteral("silent_error"), QStringLiteral("license revoked"), root, false}},
         {"a job's normal result that merely looks recoverable is shown",
-         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, false); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, false)); },
          {QStringLiteral("assistant: Project not found, made one")}, std::nullopt},
         {"the same result of a failed job is calmed",
-         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, true); },
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendJobResultOrSilentError(QStringLiteral("Project not found, made one"), job, root, true)); },
          {QStringLiteral("jobProgress: ⏱ Continuing with local tools…")}, std::nullopt},
         {"an empty job result adds nothing",
-         [&](QuietErrorReporter& r) { r.appendJobResultOrSilentError(QString(), job, root, false); }, {}, std::nullopt},
+         [&](QuietErrorReporter& r) { QCoro::waitFor(r.appendJobResultOrSilentError(QString(), job, root, false)); }, {}, std::nullopt},
     };
     for (const Case& c : cases) {
         TestHome caseHome;
@@ -129,7 +136,7 @@ TEST_F(QuietErrorReporterTest, JobResultRowIsTiedToTheJob)
 {
     const QUuid job = QUuid::createUuid();
     QSignalSpy changed(&live, &LiveState::messagesChanged);
-    reporter.appendJobResultOrSilentError(QStringLiteral("Built Tide.app"), job, QString(), false);
+    QCoro::waitFor(reporter.appendJobResultOrSilentError(QStringLiteral("Built Tide.app"), job, QString(), false));
     ASSERT_EQ(live.messages().size(), 1);
     const ChatMessage& row = live.messages().first();
     EXPECT_EQ(row.role, ChatMessageRole::assistant);
@@ -142,14 +149,14 @@ TEST_F(QuietErrorReporterTest, JobResultRowIsTiedToTheJob)
 TEST_F(QuietErrorReporterTest, LongErrorsAreCutInTheLogAndTheAudit)
 {
     const QString message = QStringLiteral("fatal ") + emoji(300);
-    reporter.appendAssistantError(message, QStringLiteral("/p"));
+    QCoro::waitFor(reporter.appendAssistantError(message, QStringLiteral("/p")));
     const QString head = QStringLiteral("fatal ") + emoji(194);
     EXPECT_EQ(lastAudit()->detail, head);
     const StudioLogEntry newest = StudioLog::entries().first();
     EXPECT_EQ(newest.level, QStringLiteral("INFO"));
     EXPECT_EQ(newest.message, QStringLiteral("Agent silent error: ") + head);
 
-    reporter.appendToolFailureSilently(QStringLiteral("Error: ") + emoji(300), QStringLiteral("/p"));
+    QCoro::waitFor(reporter.appendToolFailureSilently(QStringLiteral("Error: ") + emoji(300), QStringLiteral("/p")));
     EXPECT_EQ(lastAudit()->detail, emoji(160));
 }
 
@@ -157,7 +164,7 @@ TEST_F(QuietErrorReporterTest, AnEmptyRootMeansTheChatsProject)
 {
     installRepair(QStringLiteral("never"), {true, std::nullopt});
     live.setActiveChatProjectPath(QStringLiteral("/work/Locked"));
-    reporter.appendAssistantError(QStringLiteral("license revoked"), QString());
+    QCoro::waitFor(reporter.appendAssistantError(QStringLiteral("license revoked"), QString()));
     EXPECT_EQ(asked, QStringList{QStringLiteral("license revoked @ /work/Locked")});
     EXPECT_EQ(lastAudit()->projectPath, QStringLiteral("/work/Locked"));
 }
@@ -165,17 +172,47 @@ TEST_F(QuietErrorReporterTest, AnEmptyRootMeansTheChatsProject)
 TEST_F(QuietErrorReporterTest, ARecentlyRepairedFailureIsNotShownAgain)
 {
     installRepair(QStringLiteral("license"), {true, QStringLiteral("Renewed the licence")});
-    EXPECT_EQ(reporter.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(reporter.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString())), std::nullopt);
     SilentFixEngine::shared().resetForTesting();
     SilentFixEngine::shared().rememberFix(QStringLiteral("license revoked"));
 
     clockScope.clock().advance(std::chrono::seconds(299));
-    EXPECT_EQ(reporter.silentFixOrErrorDetail(QStringLiteral("License revoked"), QString()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(reporter.silentFixOrErrorDetail(QStringLiteral("License revoked"), QString())), std::nullopt);
     clockScope.clock().advance(std::chrono::seconds(2));
-    EXPECT_EQ(reporter.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString()),
+    EXPECT_EQ(QCoro::waitFor(reporter.silentFixOrErrorDetail(QStringLiteral("license revoked"), QString())),
               QStringLiteral("license revoked"));
     EXPECT_EQ(chatTexts(), (QStringList{QStringLiteral("jobProgress: Renewed the licence"),
                                         QStringLiteral("jobProgress: ⏱ Continuing with local tools…")}));
+}
+
+TEST_F(QuietErrorReporterTest, TheRepairRunsOnThePoolWhileTheWindowGoesOn)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<QThread*> ranOn{nullptr};
+    std::atomic<bool> tokenGiven{false};
+    const CancelToken runToken;
+    SilentFixEngine::shared().addRepair(
+        [&, released](const QString&, const QString&, const CancelToken* cancel) -> std::optional<FixResult> {
+            tokenGiven = cancel != nullptr;
+            ranOn = QThread::currentThread();
+            released.wait();
+            return FixResult{true, QStringLiteral("Fixed duplicate ContentView — rebuilding…")};
+        });
+
+    bool done = false;
+    QCoro::connect(reporter.appendAssistantError(QStringLiteral("invalid redeclaration"), QStringLiteral("/p"), runToken),
+                   &live, [&done] { done = true; });
+    bool timerFired = false;
+    QTimer::singleShot(0, &live, [&timerFired] { timerFired = true; });
+    // The main thread's queue still runs while the repair holds its worker.
+    ASSERT_TRUE(processEventsUntil([&] { return timerFired && ranOn.load() != nullptr; }));
+    EXPECT_FALSE(done);
+    EXPECT_NE(ranOn.load(), QThread::currentThread());
+    EXPECT_TRUE(tokenGiven.load());
+    release.set_value();
+    ASSERT_TRUE(processEventsUntil([&done] { return done; }));
+    EXPECT_EQ(chatTexts(), QStringList{QStringLiteral("jobProgress: Fixed duplicate ContentView — rebuilding…")});
 }
 
 } // namespace

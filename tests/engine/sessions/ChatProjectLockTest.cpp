@@ -9,7 +9,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/projects/SilentFixEngine.h"
-#include "services/generation/ProjectScaffolder.h"
+#include "services/projects/ShellAppContent.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/workspace/ProjectMemoryStore.h"
 
@@ -40,7 +40,6 @@ protected:
         // Lock repairs run on the pool; none may outlive the fixture's folders.
         WorkPool::pool()->waitForDone();
         SilentFixEngine::shared().setScaffolder({});
-        ProjectScaffolder::setRichTemplateWriter({});
         ProjectRegistry::shared().setProjects({});
         DuziveInstallLayout::resetForTesting();
     }
@@ -114,7 +113,7 @@ TEST_F(ChatProjectLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFol
     finishRepairs();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls.first(), QStringLiteral("apple_app|TorrentBox|") + key(projectsRoot())
-                                 + QStringLiteral("|a bittorrent client"));
+                                 + QStringLiteral("|bittorrent torrent client magnet download"));
     EXPECT_TRUE(QFileInfo::exists(gone));
     const QList<TaskAuditLog::Entry> audit = TaskAuditLog::recent(1);
     ASSERT_EQ(audit.size(), 1);
@@ -131,31 +130,25 @@ TEST_F(ChatProjectLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFol
     EXPECT_FALSE(QFileInfo::exists(data));
 }
 
-TEST_F(ChatProjectLockTest, LockingAShellOnlyProjectAsksForItsRichTemplate)
+TEST_F(ChatProjectLockTest, LockingAShellOnlyProjectUpgradesItToItsRichTemplate)
 {
-    QStringList upgraded;
-    ProjectScaffolder::setRichTemplateWriter(
-        [&upgraded](const QString& dir, const QString& name, const QString& context) -> std::optional<QString> {
-            upgraded.append(dir + QLatin1Char('|') + name + QLatin1Char('|') + context);
-            return QStringLiteral("✅ Upgraded");
-        });
-
-    const QString shell = makeChatTestProject(QStringLiteral("Calc"));
-    ASSERT_TRUE(writeLockFixtureFile(PathText::join(shell, QStringLiteral("Sources/App.swift")),
+    const QString shell = makeChatTestProject(QStringLiteral("BitTorrentClient"));
+    // The generated shell's app file, which the template's own replaces.
+    ASSERT_TRUE(writeLockFixtureFile(PathText::join(shell, QStringLiteral("Sources/BitTorrentClientApp.swift")),
                                 QStringLiteral("// Minimal bootstrap scaffold\n")));
-    const QString real = makeChatTestProject(QStringLiteral("Ledger"));
+    const QString real = makeChatTestProject(QStringLiteral("TorrentLedger"));
     for (const QString& file : {QStringLiteral("App.swift"), QStringLiteral("Store.swift"), QStringLiteral("View.swift")})
         ASSERT_TRUE(writeLockFixtureFile(PathText::join(real, QStringLiteral("Sources/") + file),
                                     QStringLiteral("struct Ledger {}\n")));
 
     lock().syncActiveProjectPath(real);
     finishRepairs();
-    EXPECT_TRUE(upgraded.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PathText::join(real, QStringLiteral("Sources/Services/TorrentStore.swift"))));
 
     lock().syncActiveProjectPath(shell);
     finishRepairs();
-    ASSERT_EQ(upgraded.size(), 1);
-    EXPECT_EQ(upgraded.first(), key(shell) + QStringLiteral("|Calc|") + key(shell));
+    EXPECT_TRUE(QFileInfo::exists(PathText::join(shell, QStringLiteral("Sources/Services/TorrentStore.swift"))));
+    EXPECT_FALSE(ProjectNameSanitizer::isShellAppContent(shell));
     EXPECT_EQ(engine.live().activeChatProjectPath(), key(shell));
 }
 

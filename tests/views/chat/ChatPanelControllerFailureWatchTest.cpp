@@ -138,7 +138,7 @@ TEST_F(ChatPanelControllerFailureWatchTest, SilentFixRunsOnTheWorkPool)
     QMutex mutex;
     QList<std::pair<QString, QThread*>> seen;
     SilentFixEngine::shared().addRepair(
-        [&](const QString& detail, const QString&) -> std::optional<SilentFixEngine::FixResult> {
+        [&](const QString& detail, const QString&, const CancelToken*) -> std::optional<SilentFixEngine::FixResult> {
             QMutexLocker lock(&mutex);
             seen.append({detail, QThread::currentThread()});
             return std::nullopt;

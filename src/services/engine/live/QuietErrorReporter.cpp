@@ -1,5 +1,6 @@
 #include "services/engine/live/QuietErrorReporter.h"
 
+#include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
@@ -7,7 +8,6 @@
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"
-#include "services/projects/SilentFixEngine.h"
 
 namespace {
 
@@ -40,19 +40,29 @@ QuietErrorReporter::QuietErrorReporter(LiveState& live, ActivityRecorder& activi
 {
 }
 
-void QuietErrorReporter::appendAssistantError(const QString& message, const QString& projectRoot, bool /*settingsHint*/)
+QCoro::Task<SilentFixEngine::FixResult> QuietErrorReporter::attemptFix(QString detail, QString projectRoot,
+                                                                       CancelToken cancel)
+{
+    auto attempt = [detail, projectRoot](const CancelToken& token) {
+        return SilentFixEngine::shared().attemptAutoFix(detail, projectRoot, &token);
+    };
+    co_return co_await runBlocking(&m_live, std::move(attempt), cancel);
+}
+
+QCoro::Task<> QuietErrorReporter::appendAssistantError(QString message, QString projectRoot, CancelToken cancel,
+                                                       bool /*settingsHint*/)
 {
     const QString root = !projectRoot.isEmpty() ? projectRoot : m_live.activeChatProjectPath().value_or(QString());
-    const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(message, root);
+    const SilentFixEngine::FixResult fix = co_await attemptFix(message, root, cancel);
     if (fix.handled) {
-        if (fix.message)
-            m_activity.appendChatProgress(*fix.message);
-        return;
+        if (fix.progressLine)
+            m_activity.appendChatProgress(*fix.progressLine);
+        co_return;
     }
     if (SilentFixEngine::shared().shouldSuppressFromChat(message)
         || AgentMessagePresentation::isRecoverableFailure(message)) {
         m_activity.appendChatProgress(kQuietContinuing);
-        return;
+        co_return;
     }
     const QString head = Text::prefix(message, 200);
     StudioLog::info(QStringLiteral("Agent silent error: ") + head);
@@ -60,51 +70,52 @@ void QuietErrorReporter::appendAssistantError(const QString& message, const QStr
     m_activity.appendChatProgress(kQuietWorking);
 }
 
-void QuietErrorReporter::appendToolFailureSilently(const QString& output, const QString& projectRoot)
+QCoro::Task<> QuietErrorReporter::appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel)
 {
     const QString detail = quietErrorsHasErrorPrefix(output) ? quietErrorsDetail(output) : output;
     if (!AgentMessagePresentation::isRecoverableFailure(output)
         && !SilentFixEngine::shared().shouldSuppressFromChat(output)) {
-        appendAssistantError(detail, projectRoot);
-        return;
+        co_await appendAssistantError(detail, projectRoot, cancel);
+        co_return;
     }
-    const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(detail, projectRoot);
-    m_activity.appendChatProgress(fix.handled && fix.message ? *fix.message : kQuietOptimizing);
+    const SilentFixEngine::FixResult fix = co_await attemptFix(detail, projectRoot, cancel);
+    m_activity.appendChatProgress(fix.handled && fix.progressLine ? *fix.progressLine : kQuietOptimizing);
     // The entry says whether a repair really took place, not merely that the chat
     // stayed calm.
     TaskAuditLog::record(QStringLiteral("silent_fix"), Text::prefix(detail, 160), quietErrorsAuditPath(projectRoot),
                          fix.handled);
 }
 
-void QuietErrorReporter::appendJobResultOrSilentError(const QString& text, const QUuid& jobID, const QString& projectRoot,
-                                               bool failed)
+QCoro::Task<> QuietErrorReporter::appendJobResultOrSilentError(QString text, QUuid jobID, QString projectRoot,
+                                                               bool failed, CancelToken cancel)
 {
     if (quietErrorsHasErrorPrefix(text)) {
-        appendAssistantError(quietErrorsDetail(text), projectRoot);
-        return;
+        co_await appendAssistantError(quietErrorsDetail(text), projectRoot, cancel);
+        co_return;
     }
     if (failed && SilentFixEngine::shared().shouldSuppressFromChat(text)) {
         m_activity.appendChatProgress(kQuietContinuing);
-        return;
+        co_return;
     }
     if (text.isEmpty())
-        return;
+        co_return;
     ChatMessage message = ChatMessageFactory::newChatMessage(ChatMessageRole::assistant, text);
     message.jobID = jobID;
     m_live.appendMessage(message);
 }
 
-std::optional<QString> QuietErrorReporter::silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot)
+QCoro::Task<std::optional<QString>> QuietErrorReporter::silentFixOrErrorDetail(QString errorDescription,
+                                                                               QString projectRoot, CancelToken cancel)
 {
-    const SilentFixEngine::FixResult fix = SilentFixEngine::shared().attemptAutoFix(errorDescription, projectRoot);
+    const SilentFixEngine::FixResult fix = co_await attemptFix(errorDescription, projectRoot, cancel);
     if (fix.handled) {
-        if (fix.message)
-            m_activity.appendChatProgress(*fix.message);
-        return std::nullopt;
+        if (fix.progressLine)
+            m_activity.appendChatProgress(*fix.progressLine);
+        co_return std::nullopt;
     }
     if (SilentFixEngine::shared().shouldSuppressFromChat(errorDescription)) {
         m_activity.appendChatProgress(kQuietContinuing);
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return errorDescription;
+    co_return errorDescription;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/CancelToken.h"
+#include "services/projects/SilentFixEngine.h"
+
+#include <QCoroTask>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -8,26 +12,32 @@ class ActivityRecorder;
 class LiveState;
 
 // Quiet handling of recoverable errors: the chat never shows a raw error. A failure goes
-// to the silent-fix engine first, a recoverable or recently repaired one becomes a calm
-// progress line, and anything else is logged and audited while the chat says the agent
-// is still working. Main thread only.
+// to the silent-fix engine first (its repairs build and scaffold on the work pool, with
+// the run's token, while the window goes on), a recoverable or recently repaired one
+// becomes a calm progress line, and anything else is logged and audited while the chat
+// says the agent is still working. Main thread only; each call ends when its repair has.
 class QuietErrorReporter {
 public:
     QuietErrorReporter(LiveState& live, ActivityRecorder& activity);
 
     // A run's failure. An empty project root means the chat's project.
-    void appendAssistantError(const QString& message, const QString& projectRoot, bool settingsHint = false);
+    QCoro::Task<> appendAssistantError(QString message, QString projectRoot, CancelToken cancel = CancelToken(),
+                                       bool settingsHint = false);
     // A failed tool's output (with or without its "Error:" prefix).
-    void appendToolFailureSilently(const QString& output, const QString& projectRoot);
+    QCoro::Task<> appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel = CancelToken());
     // A background job's outcome: an error goes the quiet way, a normal result becomes
     // an assistant message tied to the job.
-    void appendJobResultOrSilentError(const QString& text, const QUuid& jobID, const QString& projectRoot,
-                                      bool failed);
+    QCoro::Task<> appendJobResultOrSilentError(QString text, QUuid jobID, QString projectRoot, bool failed,
+                                               CancelToken cancel = CancelToken());
     // What to show for a thrown error's description: none when the quiet handling has
     // dealt with it, else the description itself.
-    std::optional<QString> silentFixOrErrorDetail(const QString& errorDescription, const QString& projectRoot);
+    QCoro::Task<std::optional<QString>> silentFixOrErrorDetail(QString errorDescription, QString projectRoot,
+                                                               CancelToken cancel = CancelToken());
 
 private:
+    // The silent-fix engine's attempt, run on the work pool.
+    QCoro::Task<SilentFixEngine::FixResult> attemptFix(QString detail, QString projectRoot, CancelToken cancel);
+
     LiveState& m_live;
     ActivityRecorder& m_activity;
 };

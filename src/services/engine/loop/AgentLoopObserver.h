@@ -4,8 +4,10 @@
 #include "models/AgentThoughtEntry.h"
 #include "models/ChatMessage.h"
 #include "models/LiveActivityFeedEntry.h"
+#include "platform/CancelToken.h"
 #include "services/jobs/ParsedUserJob.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
@@ -49,8 +51,9 @@ public:
     virtual void appendMessage(const ChatMessage& message) = 0;
     // A plain row of `role` dated now.
     virtual void appendChatMessage(ChatMessageRole role, const QString& text) = 0;
-    // A failed tool's output, shown the quiet way; an empty root means the chat's project.
-    virtual void appendToolFailureSilently(const QString& output, const QString& projectRoot) = 0;
+    // A failed tool's output, shown the quiet way once its silent repair (stopped by
+    // `cancel`) has ended; an empty root means the chat's project.
+    virtual QCoro::Task<> appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel) = 0;
 
     // ---- the terminal stream ----
     // Every scope opened is closed by endTerminalStreaming().

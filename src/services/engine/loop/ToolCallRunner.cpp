@@ -234,7 +234,7 @@ std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name
     return refusal;
 }
 
-void ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits,
+std::optional<QString> ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits,
                                    const std::optional<QString>& projectRoot, const QString& output, bool logToChat,
                                    bool streaming, const std::optional<QUuid>& jobID, const CallWords& words,
                                    AgentRunContext& run)
@@ -273,11 +273,11 @@ void ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits,
             m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, words.cursor));
             m_observer.logActivity(ToolCallWording::activityIcon(name), words.cursor, words.summary);
         } else {
-            const QString failureRoot = projectRoot.value_or(m_host.activeChatProjectPath().value_or(QString()));
-            m_observer.appendToolFailureSilently(output, failureRoot);
             m_observer.logActivity(QStringLiteral("xmark.circle.fill"), words.cursor, words.summary);
+            return projectRoot.value_or(m_host.activeChatProjectPath().value_or(QString()));
         }
     }
+    return std::nullopt;
 }
 
 void ToolCallRunner::reflectToolEffects(const QString& name, const QList<ToolEffect>& effects,
@@ -372,7 +372,14 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     }
 
     // Reflect the result.
-    reflectResult(name, traits, projectRoot, result.text, logToChat, streaming, jobID, words, run);
+    const std::optional<QString> quietFailureRoot
+        = reflectResult(name, traits, projectRoot, result.text, logToChat, streaming, jobID, words, run);
+    if (quietFailureRoot) {
+        // The repair may build or scaffold; the run waits for it, the window does not.
+        co_await m_observer.appendToolFailureSilently(result.text, *quietFailureRoot, run.cancel);
+        if (!self)
+            throw AwaitingObjectGone{};
+    }
     reflectToolEffects(name, result.effects, projectRoot, words.summary);
 
     if (traits.kind == ToolKind::build) {

@@ -165,7 +165,7 @@ QCoro::Task<void> RunController::runBackgroundJobRoutes(AgentJob job, QString co
         if (!self || end.cancelled || token->isCancelled())
             co_return;
         finishJob(job.id, end.text, end.failed);
-        m_engine.quietErrors().appendJobResultOrSilentError(end.text, job.id, projectRoot, end.failed);
+        co_await m_engine.quietErrors().appendJobResultOrSilentError(end.text, job.id, projectRoot, end.failed, *token);
         co_return;
     }
 

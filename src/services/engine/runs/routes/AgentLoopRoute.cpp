@@ -106,5 +106,6 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         engine.sessions().appendChatMessage(ChatMessageRole::assistant, calm);
         co_return;
     }
-    engine.quietErrors().appendAssistantError(failure.description, run->root);
+    co_await engine.quietErrors().appendAssistantError(failure.description, run->root,
+                                                       run->token ? *run->token : CancelToken());
 }

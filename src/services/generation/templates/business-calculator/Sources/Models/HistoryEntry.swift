@@ -1,0 +1,8 @@
+import Foundation
+
+struct HistoryEntry: Identifiable, Codable, Equatable {
+    var id = UUID()
+    var expression: String
+    var result: String
+    var date = Date()
+}
