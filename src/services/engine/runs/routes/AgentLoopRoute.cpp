@@ -106,6 +106,7 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         engine.sessions().appendChatMessage(ChatMessageRole::assistant, calm);
         co_return;
     }
-    co_await engine.quietErrors().appendAssistantError(failure.description, run->root,
-                                                       run->token ? *run->token : CancelToken());
+    // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
+    const CancelToken token = run->token ? *run->token : CancelToken();
+    co_await engine.quietErrors().appendAssistantError(failure.description, run->root, token);
 }
