@@ -96,10 +96,10 @@ TEST_F(XcodeRunTest, ensureXcodeProjectRegeneratesOnlyWhatIsMissing)
 
     // xcodegen failing leaves the bundle without it: the error carries its output.
     QFile::remove(at("Demo.xcodeproj/project.pbxproj"));
-    tools->script(QStringLiteral("xcodegen"), QStringLiteral("error: spec is invalid"), 1);
+    tools->script(QStringLiteral("xcodegen"), QStringLiteral("error: project.yml is invalid"), 1);
     const std::optional<QString> failed = XcodeTools::ensureXcodeProject(project);
     ASSERT_TRUE(failed);
-    EXPECT_TRUE(failed->startsWith("Error: missing Demo.xcodeproj/project.pbxproj — xcodegen failed\nerror: spec is invalid"))
+    EXPECT_TRUE(failed->startsWith("Error: missing Demo.xcodeproj/project.pbxproj — xcodegen failed\nerror: project.yml is invalid"))
         << failed->toStdString();
 
     // No bundle at all: regenerated when xcodegen makes one; a machine without xcodegen
@@ -187,7 +187,7 @@ TEST_F(XcodeRunTest, refusalsBeforeAnyBuild)
     EXPECT_EQ(XcodeTools::runInXcode(missing), QStringLiteral("Error: project folder missing — ") + missing);
 
     QFile::remove(at("Demo.xcodeproj/project.pbxproj"));
-    tools->script(QStringLiteral("xcodegen"), QStringLiteral("error: spec is invalid"), 1);
+    tools->script(QStringLiteral("xcodegen"), QStringLiteral("error: project.yml is invalid"), 1);
     EXPECT_TRUE(XcodeTools::runInXcode(project).startsWith("Error: missing Demo.xcodeproj/project.pbxproj"));
 
     QDir(at("Sources")).removeRecursively();
