@@ -6,8 +6,10 @@
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/account/AppBuildInfo.h"
+#include "services/account/StudioAccountStore.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <cstdio>
 
@@ -40,6 +42,20 @@ void finishCommon()
     UserDefaults::standard().flush();
 }
 
+// The common stage began the account session's restore: it reads the keyring on the pool
+// and goes on through the event queue. A mode runs no event loop of its own, so it lets
+// the restore come back before the end instead of leaving it suspended half way, its
+// frame and its reads dropped with the queue.
+void finishAccountRestore()
+{
+    StudioAccountStore& account = StudioAccountStore::shared();
+    if (!account.isRestoring())
+        return;
+    QEventLoop loop;
+    QObject::connect(&account, &StudioAccountStore::restoreFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 int runMode(int argc, char** argv, const CommandLineModes::Request& request)
 {
     // No GUI object and no display: a mode is a tool for scripts.
@@ -50,6 +66,7 @@ int runMode(int argc, char** argv, const CommandLineModes::Request& request)
     const int status = CommandLineModes::run(request, [&out](const QString& line) {
         out.write(line.toUtf8() + '\n');
     });
+    finishAccountRestore();
     finishCommon();
     return status;
 }

@@ -153,7 +153,7 @@ TEST_F(CommandLineBinaryTest, WriteScaffoldPrintsTheReportAndWritesTheProject)
     ASSERT_TRUE(QDir().mkpath(projectsRoot()));
     const Outcome done = runDuzive({"--write-scaffold", "Pong", projectsRoot()});
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
-    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     const QString project = projectsRoot() + QStringLiteral("/Pong");
     EXPECT_EQ(done.out, QStringLiteral("✅ Scaffolded apple_app 'Pong' → ") + project
                             + QStringLiteral("\n\nFiles (4):\n  • project.yml\n  • build.sh\n  • README.md\n"
@@ -165,7 +165,7 @@ TEST_F(CommandLineBinaryTest, WriteScaffoldPrintsTheScaffoldersErrorWithStatusZe
 {
     const Outcome done = runDuzive({"--write-scaffold", "an app named MakeItHappen", projectsRoot(), "--route-test", "hello"});
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
-    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     // The route test's flag was one of the scaffold's prompt words: only the scaffold ran.
     EXPECT_EQ(done.out, QStringLiteral("Error: invalid project name — use a short professional name (e.g. Orvane, "
                                        "RovevovovareRurEvirori), not the full chat message.\n"));
@@ -175,7 +175,7 @@ TEST_F(CommandLineBinaryTest, RouteTestPrintsNineLinesForThePromptAsTyped)
 {
     const Outcome done = runDuzive({"--route-test", "Hello", "THERE", "--write-scaffold", "Solo"});
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
-    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     const QStringList lines = done.out.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 10) << done.out.toStdString(); // nine lines, each ended
     EXPECT_EQ(lines[0], QStringLiteral("PROMPT: Hello THERE --write-scaffold Solo"));
@@ -190,7 +190,7 @@ TEST_F(CommandLineBinaryTest, CanonicalModeRepairsBrokenFolderNamesFirstAndOnlyO
 
     const Outcome first = runDuzive({"--scaffold-canonical"});
     ASSERT_FALSE(first.crashed) << first.err.toStdString();
-    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     const QStringList lines = first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2) << first.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("✅ Renamed project `HabitTrackerWithDailyRem…` → **HabitTrackerWithDailyReminde**"));
@@ -231,7 +231,7 @@ TEST_F(CommandLineBinaryTest, CanonicalModeWritesTheSamplesIntoACompleteInstall)
 
     const Outcome done = runDuzive({"--scaffold-canonical"});
     ASSERT_FALSE(done.crashed) << done.err.toStdString();
-    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
     // Each sample's line carries the start of its report, line breaks included.
     const QStringList lines = done.out.split(QStringLiteral("📦 "), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7) << done.out.toStdString();
