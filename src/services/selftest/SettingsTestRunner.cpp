@@ -17,6 +17,7 @@
 #include "services/media/MediaConfig.h"
 #include "services/media/MediaRequests.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/routing/OllamaChainProbe.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/understanding/LocalIntentRouterPlanner.h"
 #include "services/workspace/ProjectMemoryStore.h"
@@ -255,7 +256,9 @@ QCoro::Task<QList<Result>> runAll(ModelRegistry& registry, RowSink onRow)
     rows.add(routerChecked);
 
     const QString reply = co_await registry.testConnection(registry.activeProfile());
-    const bool connected = reply.startsWith(QLatin1String("OK"));
+    // The connection test says "OK" also when no model answers at all (local tools
+    // only); for a check of the model connection that is a failure.
+    const bool connected = reply.startsWith(QLatin1String("OK")) && reply != OllamaChainProbe::localOnlyText();
     if (connected)
         StudioLog::info(QStringLiteral("AI connection OK"));
     else

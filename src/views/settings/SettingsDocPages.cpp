@@ -144,9 +144,9 @@ QString vendorDomain()
     return host;
 }
 
-const QList<Page>& pages()
+QList<Page> pages()
 {
-    static const QList<Page> table{
+    return {
         {QStringLiteral("welcome"), QStringLiteral("Welcome"), welcomeBody()},
         {QStringLiteral("agent"), QStringLiteral("Agent"), agentBody()},
         {QStringLiteral("models"), QStringLiteral("Models"), modelsBody()},
@@ -155,7 +155,6 @@ const QList<Page>& pages()
         {QStringLiteral("ssh"), QStringLiteral("SSH & Deploy"), sshBody()},
         {QStringLiteral("vodozev_clone"), vendorDomain() + QStringLiteral(" Clone"), cloneBody()},
     };
-    return table;
 }
 
 QString inlineMarkdownHtml(const QString& markdown)

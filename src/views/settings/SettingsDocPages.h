@@ -13,7 +13,8 @@ struct Page {
     QString body;
 };
 
-const QList<Page>& pages();
+// Built at each call: the texts name the hosts the settings hold now.
+QList<Page> pages();
 
 // The vendor web site's domain name, taken from the cloud settings' API base.
 QString vendorDomain();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/OllamaServers.h"
+#include "models/ModelProfile.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioLog.h"
 #include "services/media/MediaConfig.h"
@@ -63,7 +64,8 @@ protected:
 
     void setOllama(bool up)
     {
-        const FakeHttpServer::Reply reply = up ? tags({QStringLiteral("qwen2.5-coder:7b")}) : FakeHttpServer::json("{}", 500);
+        const FakeHttpServer::Reply reply = up ? tags({ModelProfile::composerFast().modelID, ModelProfile::opus48().modelID})
+                                               : FakeHttpServer::json("{}", 500);
         lan.setReply("GET", "/api/tags", reply);
         local.setReply("GET", "/api/tags", reply);
     }

@@ -2,6 +2,7 @@
 
 #include "models/ModelProfile.h"
 #include "platform/PlatformPaths.h"
+#include "services/routing/OllamaChainProbe.h"
 #include "services/selftest/SettingsTestRunner.h"
 #include "tools/LocalSshServer.h"
 
@@ -111,9 +112,13 @@ TEST_F(SettingsTestRunnerTest, FullRunsAgainstServerSetups)
         EXPECT_TRUE(rowOf["Direct action router"].passed);
         EXPECT_NE(rowOf["Direct action router"].detail, "no match");
 
+        // No model at all is a failed connection, though the test's text begins "OK".
         const Row ai = rowOf["AI connection"];
         EXPECT_EQ(ai.passed, setup.aiPassed) << ai.detail.toStdString();
-        EXPECT_EQ(ai.detail.startsWith(QLatin1String("OK")), setup.aiPassed);
+        if (setup.aiPassed)
+            EXPECT_TRUE(ai.detail.startsWith(QStringLiteral("OK — LAN ") + lan.baseUrl())) << ai.detail.toStdString();
+        else
+            EXPECT_EQ(ai.detail, OllamaChainProbe::localOnlyText());
         const ModelProfile fast = ModelProfile::composerFast();
         const Row llm = rowOf[QStringLiteral("LLM ") + fast.name];
         EXPECT_TRUE(llm.passed);
