@@ -33,6 +33,8 @@ namespace {
 constexpr int kMinimumIdleMinutes = 1;
 constexpr int kMaximumIdleMinutes = 15;
 constexpr double kFallbackCpuCap = 5;
+// Addresses, keys and paths are long: their fields are wide enough to show most of them.
+constexpr int kFieldMinimumWidth = 340;
 
 QVBoxLayout* column(QWidget* page)
 {
@@ -59,6 +61,7 @@ QLineEdit* textField(QWidget* page, const QString& objectName, const QString& sh
 
 void addLabelled(QWidget* page, const QString& title, QWidget* control)
 {
+    control->setMinimumWidth(kFieldMinimumWidth);
     column(page)->addLayout(SettingsText::labelledRow(title, control, page));
 }
 

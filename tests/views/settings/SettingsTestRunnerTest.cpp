@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMap>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,11 +216,11 @@ class SettingsTestRunnerSshTest : public SelfTestEnvironment {
 protected:
     void SetUp() override
     {
-        if (!server.startError().isEmpty()) {
-            if (::getuid() == 0)
-                FAIL() << server.startError().toStdString();
-            GTEST_SKIP() << "sshd needs root here: " << server.startError().toStdString();
-        }
+        // Only an unprivileged run may go without the server; as root it must start.
+        const QString why = server.startError();
+        if (!why.isEmpty() && ::getuid() != 0)
+            GTEST_SKIP() << "sshd needs root here: " << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         SelfTestEnvironment::SetUp();
     }
 
