@@ -40,6 +40,7 @@
 #include "services/workspace/VaultUpdater.h"
 #include "services/workspace/WorkspaceSettings.h"
 #include "services/engine/ToolDeclarations.h"
+#include "services/media/MediaApiKeys.h"
 #include "services/media/MediaCheckpoint.h"
 #include "services/media/SDWebUIClient.h"
 
@@ -52,7 +53,9 @@ void install()
     ServiceRegistry::set<ApplicationShell>(std::make_shared<DuziveApplicationShell>());
     // The keys the first views ask about are read from the keyring on the pool now, so
     // that the window never waits for it.
-    SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret()});
+    SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret(),
+                                   MediaApiKeys::secret(MediaApiKeys::kElevenLabsApiKey),
+                                   MediaApiKeys::secret(MediaApiKeys::kMeshyApiKey)});
     // Each area declares its tools to the dispatcher before any agent can call one.
     ToolDeclarations::declareAll(ToolRegistry::shared(), [] { return AIClient::lanHostAddress(); });
     // The browser's tools are declared now; the browser's library loads on their first call.

@@ -1,5 +1,6 @@
 #include "views/settings/AgentsSettingsPage.h"
 
+#include "services/foundation/AgentPreferenceLabels.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "views/settings/PreferenceBindings.h"
@@ -33,8 +34,8 @@ AgentsSettingsPage::AgentsSettingsPage(StudioPreferences& prefs, ModelRegistry& 
                                                  &SP::submitWithCmdEnterChanged, this));
 
     const QList<std::pair<QString, QueueSendMode>> queueModes{
-        {QStringLiteral("Send after current message"), QueueSendMode::afterCurrent},
-        {QStringLiteral("Start multitasking (parallel jobs)"), QueueSendMode::multitask}};
+        {AgentPreferenceLabels::label(QueueSendMode::afterCurrent), QueueSendMode::afterCurrent},
+        {AgentPreferenceLabels::label(QueueSendMode::multitask), QueueSendMode::multitask}};
     QComboBox* queue = PreferenceBindings::choice<QueueSendMode>(
         queueModes, prefs, [&prefs] { return prefs.queueMode(); },
         [&prefs](QueueSendMode mode) { prefs.setQueueMode(mode); }, &SP::queueModeChanged, this);
@@ -42,8 +43,8 @@ AgentsSettingsPage::AgentsSettingsPage(StudioPreferences& prefs, ModelRegistry& 
     column->addLayout(SettingsText::labelledRow(QStringLiteral("Queue Messages"), queue, this));
 
     const QList<std::pair<QString, AgentRunMode>> runModes{
-        {QStringLiteral("Ask before tools"), AgentRunMode::ask},
-        {QStringLiteral("Run Everything (auto tools)"), AgentRunMode::runEverything}};
+        {AgentPreferenceLabels::label(AgentRunMode::ask), AgentRunMode::ask},
+        {AgentPreferenceLabels::label(AgentRunMode::runEverything), AgentRunMode::runEverything}};
     QComboBox* run = PreferenceBindings::choice<AgentRunMode>(
         runModes, prefs, [&prefs] { return prefs.runMode(); }, [&prefs](AgentRunMode mode) { prefs.setRunMode(mode); },
         &SP::runModeChanged, this);

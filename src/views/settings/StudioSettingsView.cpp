@@ -17,14 +17,19 @@
 #include "theme/StudioTheme.h"
 #include "views/settings/AgentsSettingsPage.h"
 #include "views/settings/AppearanceSettingsPage.h"
+#include "views/settings/BetaSettingsPage.h"
+#include "views/settings/DocsSettingsPage.h"
 #include "views/settings/DuziveSettingsOpener.h"
 #include "views/settings/GeneralSettingsPage.h"
 #include "views/settings/HooksSettingsPage.h"
+#include "views/settings/MediaSettingsPage.h"
 #include "views/settings/MobileCompanionSettingsSection.h"
 #include "views/settings/ModelsSettingsPage.h"
 #include "views/settings/NetworkSettingsPage.h"
 #include "views/settings/SettingsConnectionTest.h"
+#include "views/settings/SettingsTestSession.h"
 #include "views/settings/StaticSettingsPages.h"
+#include "views/settings/TestsSettingsPage.h"
 #include "views/settings/VaultSettingsPageMaker.h"
 
 #include <QHBoxLayout>
@@ -49,6 +54,7 @@ StudioSettingsView::StudioSettingsView(ModelRegistry& registry, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_registry(registry)
     , m_connectionTest(new SettingsConnectionTest(this))
+    , m_testSession(new SettingsTestSession(registry, this))
 {
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("StudioSettingsView"));
@@ -235,10 +241,13 @@ QWidget* StudioSettingsView::createPage(SettingsSection section)
     case SettingsSection::mobile:
         return new MobileCompanionSettingsSection(PairingCodeManager::shared(), host);
     case SettingsSection::media:
+        return new MediaSettingsPage(*m_connectionTest, host);
     case SettingsSection::beta:
+        return new BetaSettingsPage(ProjectRegistry::shared(), host);
     case SettingsSection::docs:
+        return new DocsSettingsPage(m_docPage, [this](const QString& id) { m_docPage = id; }, host);
     case SettingsSection::tests:
-        break;
+        return new TestsSettingsPage(*m_testSession, host);
     }
     return StaticSettingsPages::notAvailable(SettingsSections::title(section), host);
 }

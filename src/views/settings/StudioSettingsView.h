@@ -12,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QScrollArea;
 class SettingsConnectionTest;
+class SettingsTestSession;
 struct ModelProfile;
 
 // The settings window: the searchable list of sections beside the chosen section's
@@ -37,6 +38,8 @@ public:
     QLabel* pageTitle() const { return m_title; }
     QWidget* currentPage() const { return m_page; }
     SettingsConnectionTest& connectionTest() const { return *m_connectionTest; }
+    SettingsTestSession& testSession() const { return *m_testSession; }
+    QString docPage() const { return m_docPage; }
 
     // What the model editor's Save does with the edited profile: replaces the listed
     // profile with its id, or appends it; the registry is saved either way.
@@ -58,6 +61,8 @@ private:
     ModelRegistry& m_registry;
     SettingsSection m_section = SettingsSection::general;
     SettingsConnectionTest* m_connectionTest = nullptr;
+    SettingsTestSession* m_testSession = nullptr;
+    QString m_docPage = QStringLiteral("welcome");
     QLineEdit* m_search = nullptr;
     QListWidget* m_list = nullptr;
     QScrollArea* m_scroll = nullptr;

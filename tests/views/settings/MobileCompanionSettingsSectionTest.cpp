@@ -1,3 +1,4 @@
+#include "services/account/DuziveServerStore.h"
 #include "services/cloud/PairingCodeManager.h"
 #include "support/CloudServersFixture.h"
 #include "support/EventLoopWait.h"
@@ -14,6 +15,9 @@ protected:
     void SetUp() override
     {
         CloudServersFixture::SetUp();
+        // The shared server list may come from an earlier test's home: its profiles
+        // would name that home's servers, long gone.
+        DuziveServerStore::shared().setServers({DuziveServerProfile::builtInCloud(), DuziveServerProfile::builtInLan()});
         for (FakeHttpServer* server : {&lan, &cloud})
             server->setReply("POST", "/api/studio/pairing/register", reply(500, {{"error", "down"}}));
     }

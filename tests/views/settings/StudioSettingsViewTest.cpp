@@ -126,15 +126,9 @@ TEST_F(StudioSettingsViewTest, ReadingEveryPageOnEmptyDefaultsWritesNothing)
     EXPECT_EQ(defaultsBytes(), before);
 }
 
-TEST_F(StudioSettingsViewTest, PagesNotBuiltYetSayWhichIssueTheyAwait)
+TEST_F(StudioSettingsViewTest, VaultPageStartsAtTheProjectsFolder)
 {
     window->show();
-    for (SettingsSection section : {SettingsSection::media, SettingsSection::beta, SettingsSection::docs, SettingsSection::tests}) {
-        window->setSection(section);
-        const QLabel* line = window->currentPage()->findChild<QLabel*>();
-        ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(), SettingsSections::title(section) + " is not available in this build yet.");
-    }
     window->setSection(SettingsSection::vault);
     auto* vault = qobject_cast<VaultSettingsSection*>(window->currentPage());
     ASSERT_NE(vault, nullptr);
