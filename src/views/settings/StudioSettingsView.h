@@ -3,10 +3,13 @@
 #include "views/settings/SettingsSection.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class ModelEditorSheet;
 class ModelRegistry;
+class ModelsPageState;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -37,6 +40,13 @@ public:
     QLabel* pageTitle() const { return m_title; }
     QWidget* currentPage() const { return m_page; }
     SettingsConnectionTest& connectionTest() const { return *m_connectionTest; }
+    ModelsPageState& modelsState() const { return *m_modelsState; }
+
+    // Opens the model editor sheet on a working copy of `profile`; its Save goes to
+    // saveEditedProfile().
+    void editProfile(const ModelProfile& profile);
+    // The editor sheet while it is open.
+    ModelEditorSheet* editorSheet() const;
 
     // What the model editor's Save does with the edited profile: replaces the listed
     // profile with its id, or appends it; the registry is saved either way.
@@ -58,6 +68,8 @@ private:
     ModelRegistry& m_registry;
     SettingsSection m_section = SettingsSection::general;
     SettingsConnectionTest* m_connectionTest = nullptr;
+    ModelsPageState* m_modelsState = nullptr;
+    QPointer<ModelEditorSheet> m_editor;
     QLineEdit* m_search = nullptr;
     QListWidget* m_list = nullptr;
     QScrollArea* m_scroll = nullptr;
