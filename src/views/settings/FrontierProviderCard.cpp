@@ -92,11 +92,15 @@ QString FrontierProviderCard::keyHintText(FrontierProvider provider)
     return QStringLiteral("Your own OpenAI-compatible server URL + key");
 }
 
-QCheckBox* FrontierProviderCard::addSwitch(const QString& title)
+QCheckBox* FrontierProviderCard::addSwitch(const QString& title, const Setting<bool>& setting)
 {
     auto* box = new QCheckBox(title, this);
     box->setFont(StudioFonts::body());
     column()->addWidget(box);
+    connect(box, &QCheckBox::clicked, this, [setting](bool on) {
+        FrontierCardSettings::storeShownProviderIfAbsent();
+        setting.set(on);
+    });
     return box;
 }
 
@@ -122,12 +126,8 @@ void FrontierProviderCard::buildFrontierRows()
                        "API key so Duzive generates real, working apps, just as the leading AI code editors do."),
         this));
 
-    m_enabled = addSwitch(QStringLiteral("Use frontier model for all builds"));
+    m_enabled = addSwitch(QStringLiteral("Use frontier model for all builds"), FrontierModelStore::Settings::enabled);
     m_enabled->setObjectName(QStringLiteral("FrontierEnabledSwitch"));
-    connect(m_enabled, &QCheckBox::clicked, this, [](bool on) {
-        FrontierCardSettings::storeShownProviderIfAbsent();
-        FrontierModelStore::Settings::enabled.set(on);
-    });
 
     m_provider = new QComboBox(this);
     m_provider->setObjectName(QStringLiteral("FrontierProviderPicker"));
@@ -166,18 +166,12 @@ void FrontierProviderCard::buildFrontierRows()
         m_test->setEnabled(!text.isEmpty());
     });
 
-    m_fast = addSwitch(QStringLiteral("Fast mode (fastest model, snappier replies)"));
+    m_fast = addSwitch(QStringLiteral("Fast mode (fastest model, snappier replies)"),
+                       FrontierModelStore::Settings::fastMode);
     m_fast->setObjectName(QStringLiteral("FrontierFastModeSwitch"));
-    connect(m_fast, &QCheckBox::clicked, this, [](bool on) {
-        FrontierCardSettings::storeShownProviderIfAbsent();
-        FrontierModelStore::Settings::fastMode.set(on);
-    });
-    m_advisor = addSwitch(QStringLiteral("Advisor mode (smarter model plans, fast model builds)"));
+    m_advisor = addSwitch(QStringLiteral("Advisor mode (smarter model plans, fast model builds)"),
+                          FrontierModelStore::Settings::advisorEnabled);
     m_advisor->setObjectName(QStringLiteral("FrontierAdvisorSwitch"));
-    connect(m_advisor, &QCheckBox::clicked, this, [](bool on) {
-        FrontierCardSettings::storeShownProviderIfAbsent();
-        FrontierModelStore::Settings::advisorEnabled.set(on);
-    });
 
     m_advisorLine = SettingsText::caption(QString(), this);
     m_advisorLine->setFont(StudioFonts::caption2());
@@ -207,18 +201,12 @@ void FrontierProviderCard::buildFrontierRows()
 void FrontierProviderCard::buildLocalRows()
 {
     QVBoxLayout* column = this->column();
-    m_localAdvisor = addSwitch(QStringLiteral("Local Advisor (DeepSeek plans, CodeLlama builds)"));
+    m_localAdvisor = addSwitch(QStringLiteral("Local Advisor (DeepSeek plans, CodeLlama builds)"),
+                               LocalOllamaStore::Settings::advisorEnabled);
     m_localAdvisor->setObjectName(QStringLiteral("LocalAdvisorSwitch"));
-    connect(m_localAdvisor, &QCheckBox::clicked, this, [](bool on) {
-        FrontierCardSettings::storeShownProviderIfAbsent();
-        LocalOllamaStore::Settings::advisorEnabled.set(on);
-    });
-    m_directBuild = addSwitch(QStringLiteral("Rever OV builds (no template shells)"));
+    m_directBuild = addSwitch(QStringLiteral("Rever OV builds (no template shells)"),
+                              LocalOllamaStore::Settings::aiDirectBuild);
     m_directBuild->setObjectName(QStringLiteral("DirectBuildSwitch"));
-    connect(m_directBuild, &QCheckBox::clicked, this, [](bool on) {
-        FrontierCardSettings::storeShownProviderIfAbsent();
-        LocalOllamaStore::Settings::aiDirectBuild.set(on);
-    });
     m_localSummary = SettingsText::caption(QString(), this);
     m_localSummary->setObjectName(QStringLiteral("LocalSummaryLine"));
     m_localSummary->setFont(StudioFonts::caption2());

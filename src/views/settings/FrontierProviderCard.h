@@ -40,7 +40,8 @@ public:
     static QString keyHintText(FrontierProvider provider);
 
 private:
-    QCheckBox* addSwitch(const QString& title);
+    // A switch that writes `setting` when the user flips it.
+    QCheckBox* addSwitch(const QString& title, const Setting<bool>& setting);
     QLineEdit* addField(const QString& label, bool secret);
     void buildFrontierRows();
     void buildLocalRows();
