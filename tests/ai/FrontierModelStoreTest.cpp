@@ -204,6 +204,21 @@ TEST_F(FrontierModelStoreTest, ProviderTable)
     EXPECT_EQ(FrontierProviders::fastModel(FrontierProvider::custom), "model-name");
 }
 
+TEST_F(FrontierModelStoreTest, EachProviderHostIsASettingWithThePathAfterIt)
+{
+    EXPECT_EQ(FrontierProviders::apiBase(FrontierProvider::openrouter), "https://openrouter.ai/api");
+    FrontierProviders::HostSettings::gemini.set(" http://127.0.0.1:5/ ");
+    EXPECT_EQ(FrontierProviders::apiBase(FrontierProvider::gemini), "http://127.0.0.1:5/v1beta/openai");
+    FrontierProviders::HostSettings::anthropic.set("http://127.0.0.1:6");
+    defaults.setString(FrontierModelStore::Keys::provider, "anthropic");
+    EXPECT_EQ(FrontierModelStore::baseURL(), "http://127.0.0.1:6");
+    // Blank means the provider's own host again; custom has none.
+    FrontierProviders::HostSettings::anthropic.set("  ");
+    EXPECT_EQ(FrontierModelStore::baseURL(), "https://api.anthropic.com");
+    EXPECT_EQ(FrontierProviders::hostSetting(FrontierProvider::custom), nullptr);
+    EXPECT_EQ(FrontierProviders::apiBase(FrontierProvider::custom), "");
+}
+
 // Hand-edited or older values: anything that is not a whole number of at least 1 second
 // gives local models the full hour.
 TEST_F(FrontierModelStoreTest, LocalStepTimeoutFallsBackToAnHour)

@@ -1,5 +1,8 @@
 #include "services/ai/FrontierProvider.h"
 
+#include "platform/Text.h"
+#include "platform/UrlText.h"
+
 namespace {
 
 struct ProviderInfo {
@@ -7,28 +10,28 @@ struct ProviderInfo {
     const char* raw;
     const char* displayName;
     bool isFree;
-    const char* apiBase;
+    const Setting<QString>* host; // none for custom, whose whole URL is a setting
+    const char* apiPath;
     const char* defaultModel;
     const char* fastModel;
     const char* advisorModel;
 };
 
 const ProviderInfo kProviders[] = {
-    {FrontierProvider::gemini, "gemini", "Google Gemini (FREE tier)", true,
-     "https://generativelanguage.googleapis.com/v1beta/openai", "gemini-2.0-flash",
-     "gemini-2.0-flash", "gemini-2.5-pro"},
-    {FrontierProvider::groq, "groq", "Groq (FREE, fast)", true, "https://api.groq.com/openai/v1",
+    {FrontierProvider::gemini, "gemini", "Google Gemini (FREE tier)", true, &FrontierProviders::HostSettings::gemini,
+     "/v1beta/openai", "gemini-2.0-flash", "gemini-2.0-flash", "gemini-2.5-pro"},
+    {FrontierProvider::groq, "groq", "Groq (FREE, fast)", true, &FrontierProviders::HostSettings::groq, "/openai/v1",
      "llama-3.3-70b-versatile", "llama-3.1-8b-instant", "llama-3.3-70b-versatile"},
     {FrontierProvider::anthropic, "anthropic", "Anthropic (Claude — paid)", false,
-     "https://api.anthropic.com", "claude-3-5-sonnet-latest", "claude-3-5-haiku-latest",
+     &FrontierProviders::HostSettings::anthropic, "", "claude-3-5-sonnet-latest", "claude-3-5-haiku-latest",
      "claude-3-5-sonnet-latest"},
-    {FrontierProvider::openai, "openai", "OpenAI (GPT — paid)", false, "https://api.openai.com",
+    {FrontierProvider::openai, "openai", "OpenAI (GPT — paid)", false, &FrontierProviders::HostSettings::openai, "",
      "gpt-4o", "gpt-4o-mini", "gpt-4o"},
     {FrontierProvider::openrouter, "openrouter", "OpenRouter (Claude/GPT/…)", false,
-     "https://openrouter.ai/api", "anthropic/claude-3.5-sonnet", "anthropic/claude-3.5-haiku",
+     &FrontierProviders::HostSettings::openrouter, "/api", "anthropic/claude-3.5-sonnet", "anthropic/claude-3.5-haiku",
      "anthropic/claude-3.5-sonnet"},
-    {FrontierProvider::custom, "custom", "Custom OpenAI-compatible", false, "", "model-name",
-     "model-name", "model-name"},
+    {FrontierProvider::custom, "custom", "Custom OpenAI-compatible", false, nullptr, "", "model-name", "model-name",
+     "model-name"},
 };
 
 const ProviderInfo& info(FrontierProvider provider)
@@ -76,9 +79,20 @@ bool isFree(FrontierProvider provider)
     return info(provider).isFree;
 }
 
+const Setting<QString>* hostSetting(FrontierProvider provider)
+{
+    return info(provider).host;
+}
+
 QString apiBase(FrontierProvider provider)
 {
-    return QString::fromUtf8(info(provider).apiBase);
+    const ProviderInfo& entry = info(provider);
+    if (!entry.host)
+        return QString();
+    QString host = UrlText::trimSlashes(Text::trimmed(entry.host->value()));
+    if (host.isEmpty())
+        host = entry.host->defaultValue();
+    return host + QLatin1String(entry.apiPath);
 }
 
 QString defaultModel(FrontierProvider provider)

@@ -93,6 +93,14 @@ void record(const QString& model, qint64 inputChars, qint64 outputChars)
     save(records);
 }
 
+void reset()
+{
+    // Under the lock of record(), so a call ending meanwhile is counted after the reset
+    // rather than bringing back the records it read before.
+    std::lock_guard lock(recordMutex());
+    storedRecords.remove();
+}
+
 QString summary()
 {
     QList<Record> records = load();

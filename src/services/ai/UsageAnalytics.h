@@ -26,6 +26,8 @@ inline const Setting<QByteArray> storedRecords{"duzive.usage.records", QByteArra
 void record(const QString& model, qint64 inputChars, qint64 outputChars);
 // The stored records; none when the key is absent or does not read as a list of records.
 QList<Record> load();
+// Forgets every record (the stored list is removed), so counting starts anew.
+void reset();
 // "No usage yet. …", or a total line and one line per model, most calls first.
 QString summary();
 

@@ -18,11 +18,21 @@ void SettingsConnectionTest::setText(const QString& text)
 
 QCoro::Task<> SettingsConnectionTest::runDiagnostic(ModelRegistry& registry)
 {
+    return run(registry, QStringLiteral("Network diag: "));
+}
+
+QCoro::Task<> SettingsConnectionTest::runModelTest(ModelRegistry& registry)
+{
+    return run(registry, QStringLiteral("Model test: "));
+}
+
+QCoro::Task<> SettingsConnectionTest::run(ModelRegistry& registry, QString logPrefix)
+{
     QPointer<SettingsConnectionTest> self(this);
     ++m_running;
     Q_EMIT runningChanged();
     const QString line = co_await registry.testConnection(registry.activeProfile());
-    StudioLog::info(QStringLiteral("Network diag: ") + line);
+    StudioLog::info(logPrefix + line);
     if (!self)
         co_return;
     --self->m_running;

@@ -22,12 +22,16 @@ public:
     // Tests the active profile's connection, keeps the line and logs
     // "Network diag: <line>". Each call runs on its own; the last to finish wins.
     QCoro::Task<> runDiagnostic(ModelRegistry& registry);
+    // The models page's "Test Connection": the same test, logged as "Model test: <line>".
+    QCoro::Task<> runModelTest(ModelRegistry& registry);
 
 Q_SIGNALS:
     void textChanged();
     void runningChanged();
 
 private:
+    QCoro::Task<> run(ModelRegistry& registry, QString logPrefix);
+
     QString m_text;
     int m_running = 0;
 };

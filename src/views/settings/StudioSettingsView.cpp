@@ -24,6 +24,8 @@
 #include "views/settings/HooksSettingsPage.h"
 #include "views/settings/MediaSettingsPage.h"
 #include "views/settings/MobileCompanionSettingsSection.h"
+#include "views/settings/ModelEditorSheet.h"
+#include "views/settings/ModelsPageState.h"
 #include "views/settings/ModelsSettingsPage.h"
 #include "views/settings/NetworkSettingsPage.h"
 #include "views/settings/SettingsConnectionTest.h"
@@ -55,6 +57,7 @@ StudioSettingsView::StudioSettingsView(ModelRegistry& registry, QWidget* parent)
     , m_registry(registry)
     , m_connectionTest(new SettingsConnectionTest(this))
     , m_testSession(new SettingsTestSession(registry, this))
+    , m_modelsState(new ModelsPageState(this))
 {
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("StudioSettingsView"));
@@ -217,7 +220,8 @@ QWidget* StudioSettingsView::createPage(SettingsSection section)
     case SettingsSection::tab:
         return StaticSettingsPages::tab(prefs, host);
     case SettingsSection::models:
-        return new ModelsSettingsPage(m_registry, host);
+        return new ModelsSettingsPage(m_registry, *m_modelsState, *m_connectionTest,
+                                      [this](const ModelProfile& profile) { editProfile(profile); }, host);
     case SettingsSection::cloudAgents:
         return StaticSettingsPages::cloudAgents(host);
     case SettingsSection::worktrees:
@@ -250,6 +254,21 @@ QWidget* StudioSettingsView::createPage(SettingsSection section)
         return new TestsSettingsPage(*m_testSession, host);
     }
     return StaticSettingsPages::notAvailable(SettingsSections::title(section), host);
+}
+
+void StudioSettingsView::editProfile(const ModelProfile& profile)
+{
+    if (m_editor)
+        return; // one sheet at a time, as the window-modal sheet allows
+    m_editor = new ModelEditorSheet(profile, [this](const ModelProfile& edited) { saveEditedProfile(edited); }, this);
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor->setWindowModality(Qt::WindowModal);
+    m_editor->open();
+}
+
+ModelEditorSheet* StudioSettingsView::editorSheet() const
+{
+    return m_editor;
 }
 
 void StudioSettingsView::saveEditedProfile(const ModelProfile& profile)

@@ -3,10 +3,13 @@
 #include "views/settings/SettingsSection.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class ModelEditorSheet;
 class ModelRegistry;
+class ModelsPageState;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +43,13 @@ public:
     SettingsConnectionTest& connectionTest() const { return *m_connectionTest; }
     SettingsTestSession& testSession() const { return *m_testSession; }
     QString docPage() const { return m_docPage; }
+    ModelsPageState& modelsState() const { return *m_modelsState; }
+
+    // Opens the model editor sheet on a working copy of `profile`; its Save goes to
+    // saveEditedProfile().
+    void editProfile(const ModelProfile& profile);
+    // The editor sheet while it is open.
+    ModelEditorSheet* editorSheet() const;
 
     // What the model editor's Save does with the edited profile: replaces the listed
     // profile with its id, or appends it; the registry is saved either way.
@@ -63,6 +73,8 @@ private:
     SettingsConnectionTest* m_connectionTest = nullptr;
     SettingsTestSession* m_testSession = nullptr;
     QString m_docPage = QStringLiteral("welcome");
+    ModelsPageState* m_modelsState = nullptr;
+    QPointer<ModelEditorSheet> m_editor;
     QLineEdit* m_search = nullptr;
     QListWidget* m_list = nullptr;
     QScrollArea* m_scroll = nullptr;
