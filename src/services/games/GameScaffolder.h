@@ -1,0 +1,41 @@
+#pragma once
+
+#include "services/games/GameManifest.h"
+
+#include <QString>
+#include <optional>
+
+// Starter games written from the engine templates: which engine a typed type or engine
+// text means, the game's folder name, the manifest, and the scaffold itself. No state;
+// the scaffold writes files and blocks, so it runs on a worker, never the main thread.
+namespace GameScaffolder {
+
+// The scaffolding key of a type: lower-cased, every space turned into "_".
+QString scaffoldKey(const QString& type);
+// The engine id that a scaffolding key stands for (aliases included), or none.
+std::optional<QString> scaffoldEngine(const QString& key);
+
+// What playing a game of an engine does; the engine text is only lower-cased (spaces
+// stay), and an engine of no row lists the game's folder instead.
+enum class PlayAction { openInGodot, webPreview, xcodeBuild, dotnetRun, pygame, romRun, unityText };
+std::optional<PlayAction> playAction(const QString& engine);
+
+// The folder name of a game: spaces removed, then everything outside A-Z, a-z, 0-9, "_"
+// and "-". May be empty.
+QString folderName(const QString& name);
+// The C# namespace of a folder name: only A-Z, a-z, 0-9 and "_" kept, "WindowsGame" when
+// nothing is left, "Game" before a leading digit, at most 48 characters.
+QString sanitizeProjectNameForCSharp(const QString& folderName);
+
+std::optional<GameManifest> readManifest(const QString& folder);
+
+// "Error: unknown game engine '<type>'.\nUse: …" with the canonical ids.
+QString unknownEngineText(const QString& type);
+
+// Creates the starter game of engine `type` named `name` in the folder of its name under
+// `root`, with its manifest, and returns the report: "✅ 3D GAME STUDIO — …" listing the
+// files, the ROM studio's text for the ROM engines, or an error text ("Error: invalid
+// game name", the unknown-engine text, "❌ Could not write …").
+QString scaffold(const QString& type, const QString& name, const QString& genre, const QString& root);
+
+} // namespace GameScaffolder

@@ -1,0 +1,2 @@
+#!/bin/bash
+godot project.godot

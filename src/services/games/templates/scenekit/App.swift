@@ -1,0 +1,10 @@
+import SwiftUI
+
+@main
+struct __SWIFT_TYPE__App: App {
+    var body: some Scene {
+        WindowGroup {
+            GameView()
+        }
+    }
+}

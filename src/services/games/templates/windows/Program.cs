@@ -1,0 +1,11 @@
+namespace __NS__;
+
+internal static class Program
+{
+    [STAThread]
+    private static void Main()
+    {
+        ApplicationConfiguration.Initialize();
+        Application.Run(new GameForm());
+    }
+}

@@ -1,0 +1,10 @@
+import SwiftUI
+
+@main
+struct SpaceRaceApp: App {
+    var body: some Scene {
+        WindowGroup {
+            GameView()
+        }
+    }
+}
