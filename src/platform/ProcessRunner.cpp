@@ -168,9 +168,25 @@ private:
     Utf8StreamDecoder m_decoder;
 };
 
+// A one-way socket to a child's standard input: ours for writing, without blocking, the
+// child's for reading. A socket rather than a pipe, so that a child that exits without
+// reading cannot raise SIGPIPE in the application (send() with MSG_NOSIGNAL reports EPIPE
+// instead).
+bool openInputSocket(FileDescriptor& ours, FileDescriptor& childs)
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return false;
+    ours.reset(fds[0]);
+    childs.reset(fds[1]);
+    ::shutdown(ours.get(), SHUT_RD);
+    ::shutdown(childs.get(), SHUT_WR);
+    const int flags = ::fcntl(ours.get(), F_GETFL);
+    ::fcntl(ours.get(), F_SETFL, flags | O_NONBLOCK);
+    return true;
+}
+
 // The child's standard input when the caller gives one: written as the child reads it.
-// A socket rather than a pipe, so that a child that exits without reading cannot raise
-// SIGPIPE in the application (send() with MSG_NOSIGNAL reports EPIPE instead).
 class InputFeed {
 public:
     FileDescriptor fd;
@@ -178,15 +194,8 @@ public:
 
     bool open(const QByteArray& bytes)
     {
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        if (!openInputSocket(fd, childEnd))
             return false;
-        fd.reset(fds[0]);
-        childEnd.reset(fds[1]);
-        ::shutdown(fd.get(), SHUT_RD);
-        ::shutdown(childEnd.get(), SHUT_WR);
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
         m_bytes = bytes;
         if (m_bytes.isEmpty())
             fd.reset();
@@ -280,7 +289,7 @@ struct InputChannelAccess {
 
 namespace {
 
-// The run's side of an InputChannel: a socket like InputFeed's, kept open for the whole
+// The run's side of an InputChannel: an input socket kept open for the whole
 // run and written whenever the channel holds bytes and the child reads.
 class InputChannelFeed {
 public:
@@ -294,15 +303,8 @@ public:
 
     bool open(std::shared_ptr<InputChannel> channel, std::function<void()> wake)
     {
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        if (!openInputSocket(fd, childEnd))
             return false;
-        fd.reset(fds[0]);
-        childEnd.reset(fds[1]);
-        ::shutdown(fd.get(), SHUT_RD);
-        ::shutdown(childEnd.get(), SHUT_WR);
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
         m_channel = std::move(channel);
         InputChannelAccess::attach(*m_channel, std::move(wake));
         return true;

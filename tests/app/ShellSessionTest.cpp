@@ -2,6 +2,7 @@
 
 #include "app/DuziveProcessManager.h"
 #include "support/EventLoopWait.h"
+#include "support/ProcessGroupProbe.h"
 #include "support/ScopedService.h"
 
 #include "platform/ChildProcessRegistry.h"
@@ -9,8 +10,6 @@
 #include "platform/ProcessTable.h"
 #include "platform/Text.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
@@ -29,22 +28,6 @@ QStringList installedShells()
     return shells;
 }
 
-// Whether a process of `group` still runs (ended ones waiting to be reaped do not count).
-bool groupAlive(qint64 group)
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // After the command's closing parenthesis: state, parent, group.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" && fields[0] != "X")
-            return true;
-    }
-    return false;
-}
 
 // The real process manager as the application's child registry, with no shutdown steps.
 class ShellSessionTest : public ::testing::TestWithParam<QString> {
@@ -146,7 +129,7 @@ TEST_P(ShellSessionTest, StopAndTheShutdownNoticeEndTheWholeGroup)
         const qint64 job = startStubbornJob(session);
         ASSERT_GT(job, 0);
         const qint64 group = session.pid();
-        ASSERT_TRUE(groupAlive(group));
+        ASSERT_TRUE(processGroupHasLiveMember(group));
         const QString before = session.output();
 
         if (byNotice)
@@ -157,7 +140,7 @@ TEST_P(ShellSessionTest, StopAndTheShutdownNoticeEndTheWholeGroup)
         EXPECT_TRUE(registered().isEmpty());
         EXPECT_EQ(session.output(), before);
         // SIGTERM, then SIGKILL after the grace for what ignores it.
-        EXPECT_TRUE(processEventsUntil([&] { return !groupAlive(group); }));
+        EXPECT_TRUE(processEventsUntil([&] { return !processGroupHasLiveMember(group); }));
         EXPECT_FALSE(ProcessTable::isRunning(job));
     }
 }
@@ -179,7 +162,7 @@ TEST_P(ShellSessionTest, TheShutdownStepStopsTheShellBeforeTheRegisteredChildren
     EXPECT_TRUE(ran.contains("interactive shells"));
     EXPECT_FALSE(session.isHeld());
     EXPECT_TRUE(registered().isEmpty());
-    EXPECT_TRUE(processEventsUntil([&] { return !groupAlive(group); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !processGroupHasLiveMember(group); }));
 }
 
 TEST_P(ShellSessionTest, AFloodStaysWithinTheBoundAndTheEventLoopKeepsAnswering)

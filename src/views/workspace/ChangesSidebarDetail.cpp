@@ -346,7 +346,8 @@ void ChangesSidebarDetail::refresh()
     const std::optional<QString> upstream = m_workspace.gitUpstream();
     m_upstream->setText(upstream ? QStringLiteral("→ ") + *upstream : QString());
     m_upstream->setVisible(upstream.has_value());
-    m_commit->setText(commitTitle(m_workspace.gitCommitAction()));
+    // "&" is the button's mnemonic sign; the title shows it as written.
+    m_commit->setText(commitTitle(m_workspace.gitCommitAction()).replace(u'&', QStringLiteral("&&")));
     // The field is the store's message; an equal text is left alone so typing keeps its
     // cursor.
     if (m_message->text() != m_workspace.gitCommitMessage())

@@ -47,12 +47,14 @@ GitChangeRow::GitChangeRow(WorkspaceStore& workspace, GitCommandRunner& commands
     row->setSpacing(6);
 
     const bool untracked = isUntracked(m_file);
-    m_icon = SidebarParts::symbol(fileIcon(m_file.path), untracked ? kChangeRowPink : StudioTheme::muted(), 12, this);
+    // Git quotes names with spaces or quotes; the row shows the name as it is on disk.
+    const QString shownPath = GitService::pathOnDisk(m_file.path);
+    m_icon = SidebarParts::symbol(fileIcon(shownPath), untracked ? kChangeRowPink : StudioTheme::muted(), 12, this);
     m_icon->setFixedWidth(14);
     m_icon->setAlignment(Qt::AlignCenter);
     row->addWidget(m_icon);
 
-    m_path = SidebarParts::label(truncatedPath(m_file.path), StudioFonts::caption(),
+    m_path = SidebarParts::label(truncatedPath(shownPath), StudioFonts::caption(),
                                  StudioTheme::withOpacity(QColor(Qt::white), 0.9), this);
     // One line that never widens the sidebar.
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -78,6 +80,11 @@ GitChangeRow::GitChangeRow(WorkspaceStore& workspace, GitCommandRunner& commands
     row->addWidget(m_discard);
 
     m_stage = new QCheckBox(this);
+    // A box that reads on the dark sidebar: outlined, filled with the accent when ticked.
+    m_stage->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 11px; height: 11px; border-radius: 3px;"
+                                          " border: 1px solid %1; }"
+                                          " QCheckBox::indicator:checked { background: %2; border-color: %2; }")
+                               .arg(StudioTheme::muted().name(QColor::HexArgb), StudioTheme::accent().name()));
     const bool staged = isStaged(m_file);
     m_stage->setChecked(staged);
     m_stage->setToolTip(staged ? QStringLiteral("Unstage") : QStringLiteral("Stage"));
@@ -121,6 +128,11 @@ QString GitChangeRow::fileIcon(const QString& path)
         {QStringLiteral("html"), QStringLiteral("globe")},
     };
     return symbols.value(changeRowExtension(path), QStringLiteral("doc"));
+}
+
+QString GitChangeRow::iconName() const
+{
+    return fileIcon(GitService::pathOnDisk(m_file.path));
 }
 
 bool GitChangeRow::isUntracked(const GitFileStatus& file)

@@ -43,7 +43,7 @@ public:
     QLabel* newBadge() const { return m_new; }
     QToolButton* discardButton() const { return m_discard; }
     QCheckBox* stageBox() const { return m_stage; }
-    QString iconName() const { return fileIcon(m_file.path); }
+    QString iconName() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

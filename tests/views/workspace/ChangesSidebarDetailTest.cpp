@@ -111,7 +111,7 @@ TEST_F(ChangesSidebarDetailTest, PullAndFetchShowTheirAnswerThenTheStateIsReadAg
 {
     // Another clone pushes a commit the repository does not have yet.
     const QString other = testHome.path(QStringLiteral("other"));
-    git(testHome.root(), {"clone", "-q", remote, other});
+    git(testHome.root(), {"clone", "-q", "-b", "main", remote, other});
     git(other, {"config", "user.email", "o@example.com"});
     git(other, {"config", "user.name", "Other"});
     ASSERT_TRUE(writeTestFile(other + "/pulled.txt", "p\n"));

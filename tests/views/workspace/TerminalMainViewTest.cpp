@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(TerminalMainViewTest, TheModeButtonSwitchesBetweenLiveActivityAndTheClass
     EXPECT_EQ(panel.modeButton()->text(), "Classic log");
     EXPECT_EQ(panel.modeButton()->accessibleDescription(), "terminal");
     ASSERT_NE(panel.classicLog(), nullptr);
-    EXPECT_EQ(panel.classicLog()->toPlainText() + "\n", TerminalMainView::classicPlaceholder());
+    EXPECT_EQ(panel.classicLog()->shownText(), TerminalMainView::classicPlaceholder());
 
     // A panel built later opens in the stored mode.
     view.reset();
@@ -69,15 +70,15 @@ TEST_F(TerminalMainViewTest, TheClassicLogFollowsTheEngineAndClearAndCopyAct)
     engine.activity().appendTerminalOutput(QStringLiteral("$ make\n"));
     engine.activity().appendTerminalOutput(QStringLiteral("built\n"));
     EXPECT_EQ(panel.classicLog()->shownText(), "$ make\nbuilt\n");
-    EXPECT_EQ(panel.classicLog()->fullResets(), 2);
+    EXPECT_EQ(panel.classicLog()->fullResets(), 1);
 
     // Both Copy buttons copy the same transcript, with the terminal log.
-    panel.copyButton()->click();
-    const QString copied = QApplication::clipboard()->text();
-    EXPECT_TRUE(copied.contains("built")) << copied.toStdString();
-    QApplication::clipboard()->clear();
-    panel.classicCopyButton()->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), copied);
+    for (QAbstractButton* copy : {panel.copyButton(), panel.classicCopyButton()}) {
+        QApplication::clipboard()->clear();
+        copy->click();
+        EXPECT_TRUE(QApplication::clipboard()->text().endsWith("--- terminal ---\n$ make\nbuilt\n"))
+            << QApplication::clipboard()->text().toStdString();
+    }
 
     panel.clearButton()->click();
     EXPECT_TRUE(engine.live().terminalLog().isEmpty());
@@ -108,8 +109,10 @@ TEST_F(TerminalMainViewTest, TheShellRunsOnceShownAndThePaneSendsTrimmedCommands
     panel.commandField()->setText(QStringLiteral("  echo via-run  "));
     panel.runButton()->click();
     EXPECT_TRUE(panel.commandField()->text().isEmpty());
+    // The echo, then the shell's answer.
+    ASSERT_TRUE(processEventsUntil([&] { return panel.shellOutput()->shownText().count("via-run\n") == 2; }));
     panel.commandField()->setText(QStringLiteral("echo via-return"));
-    emit panel.commandField()->returnPressed();
+    QTest::keyClick(panel.commandField(), Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return panel.shellOutput()->shownText().contains("via-return\n"); }));
     EXPECT_TRUE(panel.shellOutput()->shownText().contains("$ echo via-run\nvia-run\n"));
 
