@@ -64,9 +64,10 @@ TEST_P(ShellSessionTest, SendStartsTheShellEchoesAndCollectsBothStreams)
     EXPECT_FALSE(session.isHeld());
 
     session.send(QStringLiteral("echo out-line; echo err-line 1>&2"));
-    ASSERT_TRUE(waitForOutput(session, "err-line"));
+    ASSERT_TRUE(waitForOutput(session, "\nerr-line\n"));
+    ASSERT_TRUE(waitForOutput(session, "\nout-line\n"));
     EXPECT_TRUE(session.output().contains("\n\n$ echo out-line; echo err-line 1>&2\n"));
-    EXPECT_LT(session.output().indexOf("$ echo"), session.output().indexOf("out-line\n"));
+    EXPECT_LT(session.output().indexOf("$ echo"), session.output().indexOf("\nout-line\n"));
 
     // A second start keeps the one shell and its one registration.
     const qint64 pid = session.pid();

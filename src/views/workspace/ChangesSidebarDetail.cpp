@@ -124,8 +124,10 @@ QWidget* ChangesSidebarDetail::makeBranchBar()
     m_branch = SidebarParts::label(QString(), StudioFonts::caption(QFont::DemiBold), QColor(Qt::white), bar);
     branchRow->addWidget(m_branch);
     m_upstream = SidebarParts::label(QString(), StudioFonts::caption2(), StudioTheme::muted(), bar);
-    m_upstream->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    branchRow->addWidget(m_upstream, 1);
+    // Shrinks before the chip and the branch when the sidebar is narrow.
+    m_upstream->setMinimumWidth(1);
+    branchRow->addWidget(m_upstream);
+    branchRow->addStretch(1);
     m_branchMenu = changesMenuButton(QStringLiteral("ellipsis"), StudioTheme::muted(), 12, bar);
     m_branchMenu->setFixedWidth(24);
     branchRow->addWidget(m_branchMenu);

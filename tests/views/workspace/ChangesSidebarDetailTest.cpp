@@ -48,7 +48,8 @@ TEST_F(ChangesSidebarDetailTest, AFreshStoreShowsItsDefaultsAndNoFolderDoesNothi
 {
     WorkspaceStore fresh{prefs, defaults};
     ChangesSidebarDetail& shown = showPanel(fresh);
-    EXPECT_EQ(shown.commitButton()->text(), "Create Branch & Commit");
+    // "&&" shows one ampersand on a button.
+    EXPECT_EQ(shown.commitButton()->text(), "Create Branch && Commit");
     EXPECT_EQ(shown.branchLabel()->text(), "main");
     EXPECT_FALSE(shown.upstreamLabel()->isVisible());
     EXPECT_EQ(shown.body(), ChangesSidebarDetail::Body::noFolder);
