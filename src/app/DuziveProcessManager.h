@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChildProcessRegistry.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -23,7 +25,7 @@ class AgentEngine;
 // written during the steps is lost. It runs once per process and blocks its caller
 // (the main thread) until every pass is done: the user asked to quit, and nothing may
 // be left running behind the application.
-class DuziveProcessManager {
+class DuziveProcessManager : public ChildProcessRegistry {
 public:
     struct Step {
         QString name;
@@ -52,8 +54,8 @@ public:
 
     // Registers a started child; ids below 1 are ignored and a second registration of
     // an id replaces the first. Any thread.
-    void track(qint64 pid, const QString& label, bool forceKillOnQuit = true);
-    void untrack(qint64 pid);
+    void track(qint64 pid, const QString& label, bool forceKillOnQuit = true) override;
+    void untrack(qint64 pid) override;
     QList<TrackedProcess> tracked() const;
 
     // The engine the shutdown stops and whose chat it saves; held weakly.

@@ -7,7 +7,9 @@
 #include "app/ServiceWiring.h"
 #include "app/StartupWiring.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/ChildProcessRegistry.h"
 #include "platform/Dialogs.h"
+#include "platform/NotificationHub.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
@@ -74,6 +76,10 @@ QList<Entry> lifecycleTable()
              unload.waitForFinished();
              StudioLog::info(QStringLiteral("ProcessManager: GPU unload — %1").arg(unload.result()));
          }},
+        // Interactive shells end their own process groups before the registered
+        // children are ended.
+        {S::common, QStringLiteral("interactive shells"), {},
+         [](M) { NotificationHub::shared().post(QString::fromLatin1(duziveShellSessionStop)); }},
         // An alert that finds no window (before the UI is up, or in a mode) still reaches the log.
         {S::common, QStringLiteral("headless alerts"),
          [](C) { Dialogs::setHeadlessAlertLog([](const QString& line) { StudioLog::warn(line); }); }, {}},

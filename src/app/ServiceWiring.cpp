@@ -51,6 +51,10 @@ void install()
     AIClient::installPresetEndpoints();
     // The services reach the areas above them through the interfaces registered here.
     ServiceRegistry::set<ApplicationShell>(std::make_shared<DuziveApplicationShell>());
+    // Long-lived children (the terminal's shell) are registered with the process manager,
+    // which lives for the whole process.
+    ServiceRegistry::set<ChildProcessRegistry>(
+        std::shared_ptr<ChildProcessRegistry>(&DuziveProcessManager::shared(), [](ChildProcessRegistry*) {}));
     // The keys the first views ask about are read from the keyring on the pool now, so
     // that the window never waits for it.
     SecretCache::shared().preload({FrontierModelStore::apiKeySecret(), GeminiVisionService::apiKeySecret(),

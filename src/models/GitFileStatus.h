@@ -11,4 +11,6 @@ struct GitFileStatus {
     QString workTreeStatus; // the unstaged status letter
     int additions = 0;
     int deletions = 0;
+
+    bool operator==(const GitFileStatus&) const = default;
 };

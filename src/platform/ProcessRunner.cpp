@@ -168,9 +168,25 @@ private:
     Utf8StreamDecoder m_decoder;
 };
 
+// A one-way socket to a child's standard input: ours for writing, without blocking, the
+// child's for reading. A socket rather than a pipe, so that a child that exits without
+// reading cannot raise SIGPIPE in the application (send() with MSG_NOSIGNAL reports EPIPE
+// instead).
+bool openInputSocket(FileDescriptor& ours, FileDescriptor& childs)
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return false;
+    ours.reset(fds[0]);
+    childs.reset(fds[1]);
+    ::shutdown(ours.get(), SHUT_RD);
+    ::shutdown(childs.get(), SHUT_WR);
+    const int flags = ::fcntl(ours.get(), F_GETFL);
+    ::fcntl(ours.get(), F_SETFL, flags | O_NONBLOCK);
+    return true;
+}
+
 // The child's standard input when the caller gives one: written as the child reads it.
-// A socket rather than a pipe, so that a child that exits without reading cannot raise
-// SIGPIPE in the application (send() with MSG_NOSIGNAL reports EPIPE instead).
 class InputFeed {
 public:
     FileDescriptor fd;
@@ -178,15 +194,8 @@ public:
 
     bool open(const QByteArray& bytes)
     {
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        if (!openInputSocket(fd, childEnd))
             return false;
-        fd.reset(fds[0]);
-        childEnd.reset(fds[1]);
-        ::shutdown(fd.get(), SHUT_RD);
-        ::shutdown(childEnd.get(), SHUT_WR);
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
         m_bytes = bytes;
         if (m_bytes.isEmpty())
             fd.reset();
@@ -216,6 +225,124 @@ public:
 private:
     QByteArray m_bytes;
     qsizetype m_written = 0;
+};
+
+} // namespace
+
+bool InputChannel::write(const QByteArray& bytes)
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_open)
+        return false;
+    m_pending += bytes;
+    if (m_wake)
+        m_wake();
+    return true;
+}
+
+bool InputChannel::isOpen() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_open;
+}
+
+// What the run touches of an InputChannel, under its lock.
+struct InputChannelAccess {
+    static void attach(InputChannel& channel, std::function<void()> wake)
+    {
+        const std::lock_guard lock(channel.m_lock);
+        channel.m_wake = std::move(wake);
+    }
+    static bool hasPending(const InputChannel& channel)
+    {
+        const std::lock_guard lock(channel.m_lock);
+        return !channel.m_pending.isEmpty();
+    }
+    // Hands the pending bytes to `send`, which answers how many it took, or -1 when the
+    // child's input is gone for good.
+    template <typename Send>
+    static void drain(InputChannel& channel, Send send)
+    {
+        const std::lock_guard lock(channel.m_lock);
+        while (!channel.m_pending.isEmpty()) {
+            const ssize_t count = send(channel.m_pending);
+            if (count < 0) {
+                channel.m_open = false;
+                channel.m_pending.clear();
+                return;
+            }
+            if (count == 0)
+                return;
+            channel.m_pending.remove(0, count);
+        }
+    }
+    // The run is over: the channel takes no more bytes and never wakes that run again
+    // (its wake descriptor closes with the run).
+    static void detach(InputChannel& channel)
+    {
+        const std::lock_guard lock(channel.m_lock);
+        channel.m_open = false;
+        channel.m_pending.clear();
+        channel.m_wake = nullptr;
+    }
+};
+
+namespace {
+
+// The run's side of an InputChannel: an input socket kept open for the whole
+// run and written whenever the channel holds bytes and the child reads.
+class InputChannelFeed {
+public:
+    FileDescriptor fd;
+    FileDescriptor childEnd;
+
+    InputChannelFeed() = default;
+    InputChannelFeed(const InputChannelFeed&) = delete;
+    InputChannelFeed& operator=(const InputChannelFeed&) = delete;
+    ~InputChannelFeed() { close(); }
+
+    bool open(std::shared_ptr<InputChannel> channel, std::function<void()> wake)
+    {
+        if (!openInputSocket(fd, childEnd))
+            return false;
+        m_channel = std::move(channel);
+        InputChannelAccess::attach(*m_channel, std::move(wake));
+        return true;
+    }
+
+    bool hasPending() const { return m_channel && fd.isOpen() && InputChannelAccess::hasPending(*m_channel); }
+
+    // Writes what the socket takes now and keeps the rest for the next poll.
+    void writeAvailable()
+    {
+        if (!m_channel || !fd.isOpen())
+            return;
+        InputChannelAccess::drain(*m_channel, [this](const QByteArray& bytes) -> ssize_t {
+            for (;;) {
+                const ssize_t count = ::send(fd.get(), bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+                if (count >= 0)
+                    return count;
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return 0;
+                // The child closed its input or is gone: later bytes have nowhere to go.
+                fd.reset();
+                return -1;
+            }
+        });
+    }
+
+    void close()
+    {
+        if (m_channel)
+            InputChannelAccess::detach(*m_channel);
+        m_channel.reset();
+        fd.reset();
+    }
+
+private:
+    std::shared_ptr<InputChannel> m_channel;
 };
 
 // Starts the child; the pid, or the error in words.
@@ -375,13 +502,26 @@ Result run(const Options& options)
         result.error = QStringLiteral("could not create the input channel: ") + describeErrno(errno);
         return result;
     }
-    const pid_t pid = spawnChild(options, options.standardInput ? input.childEnd.get() : -1, output.write.get(),
+    InputChannelFeed channelInput;
+    if (!options.standardInput && options.input && !channelInput.open(options.input, poke)) {
+        result.error = QStringLiteral("could not create the input channel: ") + describeErrno(errno);
+        return result;
+    }
+    int childInput = -1;
+    if (options.standardInput)
+        childInput = input.childEnd.get();
+    else if (options.input)
+        childInput = channelInput.childEnd.get();
+    const pid_t pid = spawnChild(options, childInput, output.write.get(),
                                  options.mergeErrors ? output.write.get() : errors.write.get(), result.error);
     output.write.reset();
     errors.write.reset();
     input.childEnd.reset();
+    channelInput.childEnd.reset();
     if (pid <= 0)
         return result;
+    if (options.onStarted)
+        options.onStarted(pid);
 
     Channel outputChannel(Stream::Output, result.output, options);
     outputChannel.fd.reset(output.read.release());
@@ -397,10 +537,24 @@ Result run(const Options& options)
         : std::nullopt;
 
     int status = 0;
+    bool leaderEnded = false;
     for (;;) {
-        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
-        if (reaped == pid || (reaped < 0 && errno != EINTR))
+        if (!leaderEnded) {
+            const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+            if (reaped == pid || (reaped < 0 && errno != EINTR)) {
+                if (!options.untilCancelled || stopper.started())
+                    break;
+                // A long-lived child that ended by itself: its group is still read, and
+                // ended, at the cancel. The exited process is not polled any more.
+                leaderEnded = true;
+                processFd.reset();
+            }
+        }
+        if (leaderEnded && stopRequested()) {
+            stoppedFor = Ending::Cancelled;
+            stopper.start();
             break;
+        }
 
         const auto now = SteadyClock::now();
         if (!stopper.started()) {
@@ -420,9 +574,9 @@ Result run(const Options& options)
         else if (!stopper.killed())
             wakeAt = stopper.killAt();
 
-        std::array<pollfd, 5> fds{};
+        std::array<pollfd, 6> fds{};
         nfds_t count = 0;
-        Channel* channels[5] = {};
+        Channel* channels[6] = {};
         for (Channel* channel : {&outputChannel, &errorChannel}) {
             if (channel->fd.isOpen()) {
                 channels[count] = channel;
@@ -434,10 +588,13 @@ Result run(const Options& options)
             fds[count++] = {input.fd.get(), POLLOUT, 0};
         else
             input.fd.reset();
+        if (channelInput.hasPending() && !stopper.started())
+            fds[count++] = {channelInput.fd.get(), POLLOUT, 0};
         if (processFd.isOpen())
             fds[count++] = {processFd.get(), POLLIN, 0};
 
-        if (::poll(fds.data(), count, pollTimeout(now, wakeAt, processFd.isOpen())) < 0 && errno != EINTR) {
+        if (::poll(fds.data(), count, pollTimeout(now, wakeAt, processFd.isOpen() || leaderEnded)) < 0
+            && errno != EINTR) {
             // Nothing left to wait with: end the child rather than leave it unreaped.
             stoppedFor = stoppedFor.value_or(Ending::Cancelled);
             stopper.start();
@@ -452,6 +609,8 @@ Result run(const Options& options)
             }
             if (input.fd.isOpen() && fds[i].fd == input.fd.get() && fds[i].revents != 0)
                 input.writeAvailable();
+            if (channelInput.fd.isOpen() && fds[i].fd == channelInput.fd.get() && fds[i].revents != 0)
+                channelInput.writeAvailable();
             if (fds[i].fd == wake.get() && (fds[i].revents & POLLIN)) {
                 uint64_t value = 0;
                 [[maybe_unused]] const ssize_t read = ::read(wake.get(), &value, sizeof value);
@@ -459,6 +618,7 @@ Result run(const Options& options)
         }
     }
 
+    channelInput.close();
     stopper.finishGroup();
     outputChannel.drainPending();
     errorChannel.drainPending();

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class CancelToken;
@@ -21,6 +23,26 @@ namespace ProcessRunner {
 
 enum class Stream { Output, Error };
 
+// The standard input of a child that takes input for as long as it runs (an interactive
+// shell). Bytes written here reach the child as it reads them: writing never blocks its
+// caller, and once the child's input is gone (the run ended, or the child closed it) the
+// bytes are dropped. A child that has exited therefore cannot raise SIGPIPE in the
+// application. Any thread.
+class InputChannel {
+public:
+    // False when the bytes were dropped because the child's input is gone.
+    bool write(const QByteArray& bytes);
+    bool isOpen() const;
+
+private:
+    friend struct InputChannelAccess;
+
+    mutable std::mutex m_lock;
+    QByteArray m_pending;
+    bool m_open = true;
+    std::function<void()> m_wake; // set while a run feeds the child
+};
+
 struct Options {
     QString executable; // a path, or a name looked up on PATH
     QStringList arguments;
@@ -33,6 +55,9 @@ struct Options {
     // that reads to end of input sees it end. A child that stops reading early loses the
     // rest; it never stalls the run.
     std::optional<QByteArray> standardInput;
+    // Given instead of `standardInput`: the child's input stays open until the run ends,
+    // fed with whatever is written to the channel meanwhile.
+    std::shared_ptr<InputChannel> input;
     // Standard error joins standard output in the order written.
     bool mergeErrors = true;
     // Zero: no limit.
@@ -42,6 +67,12 @@ struct Options {
     std::chrono::milliseconds killGrace{2000};
     // Each decoded, non-empty piece as it arrives, on the calling thread.
     std::function<void(Stream stream, const QString& piece)> onOutput;
+    // The child's process id once it started, on the calling thread, before any output.
+    std::function<void(qint64 pid)> onStarted;
+    // A long-lived child (an interactive shell): the run ends at the cancel token or the
+    // application's shutdown only, not when the child exits, so that what it left running
+    // in its process group is still read and is ended with the group then.
+    bool untilCancelled = false;
 };
 
 enum class Ending {
@@ -63,7 +94,7 @@ struct Result {
 };
 
 // Runs one child to its end. The run is over when the child itself has exited: what
-// its background jobs still write later is not waited for.
+// its background jobs still write later is not waited for (unless `untilCancelled`).
 Result run(const Options& options);
 
 // A child that lives on after the call (an application the user launched): it starts in

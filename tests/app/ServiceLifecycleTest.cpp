@@ -95,7 +95,7 @@ TEST(ServiceLifecycleTest, ShutdownWalksTheTableBackwardsThroughTheStops)
     EXPECT_EQ(names, (QStringList{"GPU idle loop", "agent stopped", "agent chat saved", "wake poll",
                                   "live-screen timer", "memory-pressure timer", "CPU throttle loop",
                                   "pairing-code rotation", "chat sync", "sub-project run", "Windows run",
-                                  "tunnel and companion bridge", "model unload", "registered children",
+                                  "tunnel and companion bridge", "interactive shells", "model unload", "registered children",
                                   "direct children", "child Ollama servers", "leftover helpers", "user defaults"}));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/CancelToken.h"
 #include "platform/ProcessRunner.h"
+#include "support/ProcessGroupProbe.h"
 #include "support/EventLoopWait.h"
 
 #include <QDir>
@@ -51,18 +52,7 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray group = file.readAll().trimmed();
-        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries) {
-            QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses.
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 2 && fields.at(2) == group && fields.at(0) != "Z")
-                return false;
-        }
-        return !group.isEmpty();
+        return !group.isEmpty() && !processGroupHasLiveMember(group.toLongLong());
     }
 
     bool exists(const char* name) const { return QFile::exists(dir.filePath(QString::fromLatin1(name))); }

@@ -52,9 +52,9 @@ int lineFeeds(const QString& path)
     }
 }
 
-// A path as git writes it between double quotes (C escapes, octal bytes of UTF-8) read
-// back to its real text; any other path is returned as it is.
-QString unquoted(const QString& path)
+} // namespace
+
+QString pathOnDisk(const QString& path)
 {
     if (path.size() < 2 || !path.startsWith(u'"') || !path.endsWith(u'"'))
         return path;
@@ -85,8 +85,6 @@ QString unquoted(const QString& path)
     }
     return QString::fromUtf8(bytes);
 }
-
-} // namespace
 
 QString currentBranch(const QString& folder, const CancelToken* cancel)
 {
@@ -141,7 +139,7 @@ QList<GitFileStatus> status(const QString& folder, const CancelToken* cancel)
         row.indexStatus = code[0] == u' ' ? QString() : QString(code[0]);
         row.workTreeStatus = code[1] == u' ' ? QString() : QString(code[1]);
         // Git quotes a name with spaces in its status but not in its file lists.
-        const LineCounts found = counts.contains(path) ? counts.value(path) : counts.value(unquoted(path));
+        const LineCounts found = counts.contains(path) ? counts.value(path) : counts.value(pathOnDisk(path));
         row.additions = found.added;
         row.deletions = found.deleted;
         rows.append(row);
@@ -177,7 +175,7 @@ LineCounts diffStats(const QString& folder, const CancelToken* cancel)
 
 std::optional<QString> discard(const QString& rowPath, const QString& root, bool isNew, const CancelToken* cancel)
 {
-    const QString path = unquoted(rowPath);
+    const QString path = pathOnDisk(rowPath);
     const QString quoted = Shell::quote(path);
     if (isNew) {
         if (auto refusal = SafetyGate::gateDelete(PathText::join(root, path), true))

@@ -36,6 +36,10 @@ LineCounts diffStats(const QString& folder, const CancelToken* cancel = nullptr)
 // files by their line count.
 QHash<QString, LineCounts> lineStats(const QString& folder, const CancelToken* cancel = nullptr);
 
+// A row's path as it lies on disk: git's quoted spelling (C escapes, octal bytes of
+// UTF-8, between double quotes) read back; any other path as it is.
+QString pathOnDisk(const QString& rowPath);
+
 // Throws away the change of one path below `root` (as a row names it: git's quoted
 // spelling is read back). An untracked path is deleted, but
 // only when the safety gate's delete check allows it; the refusal text is returned then.

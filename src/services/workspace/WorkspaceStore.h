@@ -191,8 +191,12 @@ public:
     // runs on the pool; the fields change on the main thread when it has answered.
     // Reads branch, upstream, changed files and totals (the defaults outside a repository).
     QCoro::Task<> refreshGit();
+    // Runs one command line in the open folder through the shell runner, one at a time
+    // with the store's own git commands; the runner's answer, or none without a folder.
+    QCoro::Task<std::optional<QString>> runGitCommand(QString command);
     QCoro::Task<> stageAllChanges();
-    // Unstages a staged path, stages any other.
+    // Unstages a staged path, stages any other. Paths are a row's (git's quoted spelling
+    // is read back).
     QCoro::Task<> toggleStage(const QString& path, bool staged);
     QCoro::Task<> discardGitChange(const GitFileStatus& file);
     // A new diff tab of one path (relative to the open folder), or of the whole working

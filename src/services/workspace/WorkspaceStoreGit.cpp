@@ -76,6 +76,15 @@ QCoro::Task<> WorkspaceStore::refreshGit()
     setGitTotals(state.totals.added, state.totals.deleted);
 }
 
+QCoro::Task<std::optional<QString>> WorkspaceStore::runGitCommand(QString command)
+{
+    if (!m_rootURL)
+        co_return std::nullopt;
+    const QString folder = m_rootURL->toLocalFile();
+    auto run = [folder, command] { return gitIn(folder, command); };
+    co_return co_await runBlocking(this, std::move(run));
+}
+
 QCoro::Task<> WorkspaceStore::stageAllChanges()
 {
     if (!m_rootURL)
@@ -91,7 +100,7 @@ QCoro::Task<> WorkspaceStore::toggleStage(const QString& path, bool staged)
     if (!m_rootURL)
         co_return;
     const QString folder = m_rootURL->toLocalFile();
-    const QString quoted = Shell::quote(path);
+    const QString quoted = Shell::quote(GitService::pathOnDisk(path));
     const QString command = staged ? QStringLiteral("git restore --staged -- ") + quoted
                                          + QStringLiteral(" 2>/dev/null || git reset HEAD -- ") + quoted
                                    : QStringLiteral("git add -- ") + quoted;
@@ -124,7 +133,7 @@ QCoro::Task<> WorkspaceStore::openDiff(const QString& path)
     setMainPanel(MainPanel::editor);
     setSidebarPanel(SidebarPanel::changes);
     const QString folder = m_rootURL->toLocalFile();
-    const QString quoted = Shell::quote(path);
+    const QString quoted = Shell::quote(GitService::pathOnDisk(path));
     const QString command = QStringLiteral("git diff -- ") + quoted + QStringLiteral(" 2>/dev/null; git diff --cached -- ")
         + quoted + QStringLiteral(" 2>/dev/null");
     auto run = [folder, command] { return gitIn(folder, command); };
@@ -164,7 +173,7 @@ QCoro::Task<> WorkspaceStore::openChangedFile(const QString& path)
 {
     if (!m_rootURL)
         co_return;
-    const QString file = PathText::join(m_rootURL->toLocalFile(), path);
+    const QString file = PathText::join(m_rootURL->toLocalFile(), GitService::pathOnDisk(path));
     if (!QFileInfo(file).isFile())
         co_return;
     setMainPanel(MainPanel::editor);

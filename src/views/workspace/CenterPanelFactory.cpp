@@ -4,14 +4,13 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/SubProjectStore.h"
 #include "platform/ServiceRegistry.h"
-#include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
-#include "views/agent/LiveAgentActivityView.h"
 #include "views/workbench/CanvasMainView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPlaceholderView.h"
+#include "views/workspace/TerminalMainView.h"
 #include "views/workspace/VaultPanelView.h"
 
 #include <QLabel>
@@ -26,10 +25,8 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
     if (request.panel == MainPanel::editor)
         return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
                                : new EditorAreaView(workspace, parent);
-    // The terminal panel shows the live agent activity console (its default view).
     if (request.panel == MainPanel::terminal)
-        return new LiveAgentActivityView(engine.live(), engine.runs(), engine.chatPanel(), engine.taskManager(),
-                                         UserTaskQueue::shared(), parent);
+        return new TerminalMainView(engine, parent);
     if (request.panel == MainPanel::canvas)
         return new CanvasMainView(workspace, SubProjectStore::shared(), StudioPreferences::shared(), parent);
     if (request.panel == MainPanel::vault)

@@ -7,6 +7,7 @@
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/workspace/BrowserSidebarDetail.h"
+#include "views/workspace/ChangesSidebarDetail.h"
 #include "views/workspace/DerozuSidebarIconBar.h"
 #include "views/workspace/FilesSidebarDetail.h"
 #include "views/workspace/ProjectsSidebarDetail.h"
@@ -106,8 +107,9 @@ QWidget* DerozuSidebarView::makeDetail(SidebarPanel panel)
         return new BrowserSidebarDetail(this);
     case SidebarPanel::terminal:
         return new TerminalSidebarHint(this);
-    case SidebarPanel::cloud:
     case SidebarPanel::changes:
+        return new ChangesSidebarDetail(m_workspace, this);
+    case SidebarPanel::cloud:
     case SidebarPanel::media:
     case SidebarPanel::games:
         break;

@@ -40,7 +40,8 @@ void popup(const Items& items, QWidget* parent, const QPoint& globalPos)
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(item.title);
+        // A title's "&" is shown as written, not taken as a shortcut mark.
+        QAction* action = menu->addAction(QString(item.title).replace(u'&', QStringLiteral("&&")));
         if (item.destructive)
             action->setIcon(StudioIcons::icon(QStringLiteral("trash"), StudioTheme::systemRed(), 14));
         // The action runs after the menu has closed, so a modal question it asks is not

@@ -8,7 +8,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/workspace/WorkspaceStore.h"
-#include "views/agent/LiveAgentActivityView.h"
+#include "views/workspace/TerminalMainView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPanelFactory.h"
 #include "views/workspace/CenterPlaceholderView.h"
@@ -119,7 +119,7 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     workspace.setMainPanel(MainPanel::terminal);
     flushDeletes();
     EXPECT_TRUE(welcome.isNull());
-    EXPECT_NE(qobject_cast<LiveAgentActivityView*>(column->currentPanel()), nullptr);
+    EXPECT_NE(qobject_cast<TerminalMainView*>(column->currentPanel()), nullptr);
 
     // The store announces repeated assignments; they keep the panel and what it holds.
     QPointer<QWidget> terminal = column->currentPanel();

@@ -5,6 +5,7 @@
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/workspace/BrowserSidebarDetail.h"
+#include "views/workspace/ChangesSidebarDetail.h"
 #include "views/workspace/DerozuSidebarIconBar.h"
 #include "views/workspace/FilesSidebarDetail.h"
 #include "views/workspace/ProjectsSidebarDetail.h"
@@ -70,6 +71,9 @@ TEST_F(DerozuSidebarViewTest, RowsAndIconBarAgreeOnOneHighlightAndTheDetailFollo
             break;
         case SidebarPanel::terminal:
             EXPECT_NE(qobject_cast<TerminalSidebarHint*>(detail), nullptr);
+            break;
+        case SidebarPanel::changes:
+            EXPECT_NE(qobject_cast<ChangesSidebarDetail*>(detail), nullptr);
             break;
         default: {
             const QList<QLabel*> labels = detail->findChildren<QLabel*>();

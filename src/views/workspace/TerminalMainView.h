@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/Setting.h"
+
+#include <QWidget>
+
+class AgentEngine;
+class FollowingTextView;
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class ShellSession;
+
+// The terminal panel of the centre column: a mode toolbar (live activity or the classic
+// agent log, Copy, Clear), the agent's output in the chosen mode, and at the bottom the
+// opener of the interactive shell pane or the pane itself (the shell's output, at most
+// 180 points high, and a command field). The panel owns one ShellSession: its shell
+// starts when the panel is first shown, also while the pane is closed, and stops when
+// the panel leaves the centre (the centre column may keep a hidden panel for later: it
+// comes back with a fresh session).
+class TerminalMainView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The mode, stored at once on every switch; live activity unless set.
+    static inline const Setting<bool> liveActivityTerminal{"ws.liveActivityTerminal", true};
+    static constexpr int kShellOutputMaxHeight = 180;
+    static QString classicPlaceholder();
+
+    explicit TerminalMainView(AgentEngine& engine, QWidget* parent = nullptr);
+    // Another shell executable (tests).
+    TerminalMainView(AgentEngine& engine, const QString& shellExecutable, QWidget* parent = nullptr);
+    ~TerminalMainView() override;
+
+    ShellSession& shell() const { return *m_shell; }
+    bool usesLiveActivity() const { return m_useLiveActivity; }
+    bool shellPaneOpen() const { return m_showInteractiveShell; }
+    void setShellPaneOpen(bool open);
+    // The pane's submit: the trimmed command goes to the shell and the field empties;
+    // blank text is not sent and stays in the field.
+    void runInteractive();
+
+    // Drawn parts, for tests.
+    QToolButton* modeButton() const { return m_modeButton; }
+    QAbstractButton* copyButton() const { return m_copy; }
+    QToolButton* clearButton() const { return m_clear; }
+    QWidget* agentOutput() const { return m_output; }
+    FollowingTextView* classicLog() const { return m_classicLog; }
+    QWidget* classicSpinner() const { return m_spinner; }
+    QAbstractButton* classicCopyButton() const { return m_classicCopy; }
+    QPushButton* shellOpener() const { return m_opener; }
+    QWidget* shellPane() const { return m_pane; }
+    FollowingTextView* shellOutput() const { return m_shellOutput; }
+    QLineEdit* commandField() const { return m_command; }
+    QPushButton* runButton() const { return m_run; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* makeModeToolbar();
+    QWidget* makeClassicTerminal();
+    QWidget* makeShellPane();
+    void showMode();
+    void refreshModeButton();
+    void refreshClassicLog();
+    void watchShell();
+    // The panel left the centre: the shell stops and a fresh session waits, with the
+    // pane closed and the field empty.
+    void leaveCentre();
+
+    AgentEngine& m_engine;
+    QString m_shellExecutable;
+    ShellSession* m_shell = nullptr;
+    bool m_useLiveActivity = true;
+    bool m_showInteractiveShell = false;
+
+    QVBoxLayout* m_column = nullptr;
+    QToolButton* m_modeButton = nullptr;
+    QAbstractButton* m_copy = nullptr;
+    QToolButton* m_clear = nullptr;
+    QWidget* m_output = nullptr;
+    FollowingTextView* m_classicLog = nullptr;
+    QWidget* m_spinner = nullptr;
+    QAbstractButton* m_classicCopy = nullptr;
+    QPushButton* m_opener = nullptr;
+    QWidget* m_pane = nullptr;
+    QLabel* m_paneTitle = nullptr;
+    FollowingTextView* m_shellOutput = nullptr;
+    QLineEdit* m_command = nullptr;
+    QPushButton* m_run = nullptr;
+};

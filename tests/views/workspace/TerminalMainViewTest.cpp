@@ -1,0 +1,153 @@
+#include "views/workspace/TerminalMainView.h"
+
+#include "support/EventLoopWait.h"
+#include "support/StudioStoresFixture.h"
+
+#include "platform/ProcessTable.h"
+#include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/LiveState.h"
+#include "services/terminal/ShellSession.h"
+#include "views/agent/LiveAgentActivityView.h"
+#include "views/common/FollowingTextView.h"
+#include "views/workspace/CenterWorkspaceColumn.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class TerminalMainViewTest : public StudioStoresFixture {
+protected:
+    TerminalMainView& showView()
+    {
+        view = std::make_unique<TerminalMainView>(engine);
+        view->resize(900, 700);
+        view->show();
+        return *view;
+    }
+
+    std::unique_ptr<TerminalMainView> view;
+};
+
+TEST_F(TerminalMainViewTest, TheModeButtonSwitchesBetweenLiveActivityAndTheClassicLogAndIsStored)
+{
+    TerminalMainView& panel = showView();
+    EXPECT_FALSE(TerminalMainView::liveActivityTerminal.stored().has_value());
+    EXPECT_EQ(panel.modeButton()->text(), "Live Activity");
+    EXPECT_EQ(panel.modeButton()->accessibleDescription(), "waveform.path.ecg");
+    EXPECT_NE(qobject_cast<LiveAgentActivityView*>(panel.agentOutput()), nullptr);
+
+    panel.modeButton()->click();
+    EXPECT_EQ(TerminalMainView::liveActivityTerminal.stored(), false);
+    EXPECT_EQ(panel.modeButton()->text(), "Classic log");
+    EXPECT_EQ(panel.modeButton()->accessibleDescription(), "terminal");
+    ASSERT_NE(panel.classicLog(), nullptr);
+    EXPECT_EQ(panel.classicLog()->shownText(), TerminalMainView::classicPlaceholder());
+
+    // A panel built later opens in the stored mode.
+    view.reset();
+    EXPECT_EQ(showView().modeButton()->text(), "Classic log");
+}
+
+TEST_F(TerminalMainViewTest, TheClassicLogFollowsTheEngineAndClearAndCopyAct)
+{
+    TerminalMainView::liveActivityTerminal.set(false);
+    TerminalMainView& panel = showView();
+    ASSERT_NE(panel.classicLog(), nullptr);
+
+    // The spinner shows exactly while the engine runs.
+    EXPECT_FALSE(panel.classicSpinner()->isVisibleTo(&panel));
+    engine.live().setIsRunning(true);
+    EXPECT_TRUE(panel.classicSpinner()->isVisibleTo(&panel));
+    engine.live().setIsRunning(false);
+    EXPECT_FALSE(panel.classicSpinner()->isVisibleTo(&panel));
+
+    // The first line replaces the placeholder; later lines are appended to it.
+    engine.activity().appendTerminalOutput(QStringLiteral("$ make\n"));
+    engine.activity().appendTerminalOutput(QStringLiteral("built\n"));
+    EXPECT_EQ(panel.classicLog()->shownText(), "$ make\nbuilt\n");
+    EXPECT_EQ(panel.classicLog()->fullResets(), 1);
+
+    // Both Copy buttons copy the same transcript, with the terminal log.
+    for (QAbstractButton* copy : {panel.copyButton(), panel.classicCopyButton()}) {
+        QApplication::clipboard()->clear();
+        copy->click();
+        EXPECT_TRUE(QApplication::clipboard()->text().endsWith("--- terminal ---\n$ make\nbuilt\n"))
+            << QApplication::clipboard()->text().toStdString();
+    }
+
+    panel.clearButton()->click();
+    EXPECT_TRUE(engine.live().terminalLog().isEmpty());
+    EXPECT_EQ(panel.classicLog()->shownText(), TerminalMainView::classicPlaceholder());
+}
+
+TEST_F(TerminalMainViewTest, TheShellRunsOnceShownAndThePaneSendsTrimmedCommands)
+{
+    TerminalMainView& panel = showView();
+    // Running before the pane was ever opened.
+    ASSERT_TRUE(processEventsUntil([&] { return panel.shell().pid() > 0; }));
+    EXPECT_FALSE(panel.shellPane()->isVisible());
+    EXPECT_TRUE(panel.shellOpener()->isVisible());
+
+    panel.shellOpener()->click();
+    EXPECT_TRUE(panel.shellPane()->isVisible());
+    EXPECT_FALSE(panel.shellOpener()->isVisible());
+    EXPECT_TRUE(panel.shellOutput()->shownText().startsWith("DUZIVE terminal — "));
+    EXPECT_LE(panel.shellOutput()->maximumHeight(), TerminalMainView::kShellOutputMaxHeight);
+
+    // Blanks are not sent and stay in the field.
+    panel.commandField()->setText(QStringLiteral("   "));
+    panel.runButton()->click();
+    EXPECT_EQ(panel.commandField()->text(), "   ");
+    EXPECT_FALSE(panel.shell().output().contains("$ "));
+
+    // Return and Run do the same: the trimmed command goes, the field empties.
+    panel.commandField()->setText(QStringLiteral("  echo via-run  "));
+    panel.runButton()->click();
+    EXPECT_TRUE(panel.commandField()->text().isEmpty());
+    // The echo, then the shell's answer.
+    ASSERT_TRUE(processEventsUntil([&] { return panel.shellOutput()->shownText().count("via-run\n") == 2; }));
+    panel.commandField()->setText(QStringLiteral("echo via-return"));
+    QTest::keyClick(panel.commandField(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return panel.shellOutput()->shownText().contains("via-return\n"); }));
+    EXPECT_TRUE(panel.shellOutput()->shownText().contains("$ echo via-run\nvia-run\n"));
+
+    // Closing the pane leaves the shell running.
+    const qint64 pid = panel.shell().pid();
+    panel.setShellPaneOpen(false);
+    EXPECT_EQ(panel.shell().pid(), pid);
+    EXPECT_TRUE(ProcessTable::isRunning(pid));
+}
+
+TEST_F(TerminalMainViewTest, LeavingTheCentreStopsTheShellAndComingBackStartsAFreshOne)
+{
+    CenterWorkspaceColumn column(workspace, engine, prefs);
+    column.resize(900, 700);
+    column.show();
+    workspace.setMainPanel(MainPanel::terminal);
+    auto* panel = qobject_cast<TerminalMainView*>(column.currentPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return panel->shell().pid() > 0; }));
+    panel->shellOpener()->click();
+    panel->shell().send(QStringLiteral("echo first"));
+    ASSERT_TRUE(processEventsUntil([&] { return panel->shell().output().contains("first\n"); }));
+    const qint64 first = panel->shell().pid();
+
+    workspace.setMainPanel(MainPanel::canvas);
+    EXPECT_TRUE(processEventsUntil([&] { return !ProcessTable::isRunning(first); }));
+
+    workspace.setMainPanel(MainPanel::terminal);
+    auto* back = qobject_cast<TerminalMainView*>(column.currentPanel());
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return back->shell().pid() > 0; }));
+    EXPECT_NE(back->shell().pid(), first);
+    EXPECT_TRUE(back->shell().output().startsWith("DUZIVE terminal — "));
+    EXPECT_FALSE(back->shell().output().contains("first"));
+    EXPECT_FALSE(back->shellPaneOpen());
+}
+
+} // namespace
