@@ -16,11 +16,10 @@ std::optional<QString> projectId(const QString& tempPath)
     const QString prefix = scratchRoot() + QLatin1Char('/');
     if (path.isEmpty() || !path.startsWith(prefix))
         return std::nullopt;
-    const QString below = path.mid(prefix.size());
-    const QString id = below.section(QLatin1Char('/'), 0, 0);
-    if (id.isEmpty())
+    const QStringList below = path.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (below.isEmpty())
         return std::nullopt;
-    return id;
+    return below.first();
 }
 
 } // namespace PullToTempWorkspace

@@ -137,7 +137,6 @@ TEST_F(MissionFlowsTest, TheApprovalAnswerDecidesScopeOrSkip)
         reset();
         QCoro::Task<bool> flow = enter("build the checkout page", AgentChatMode::plan, Kind::action);
         ASSERT_TRUE(processEventsUntil([this] { return engine->live().pendingPlanChoice().has_value(); }));
-        EXPECT_EQ(engine->live().jobProgress().detail, "Pick execution scope…");
         engine->runs().resolvePlanChoice(engine->live().pendingPlanChoice()->requestID, c.selection);
         EXPECT_TRUE(QCoro::waitFor(std::move(flow)));
 

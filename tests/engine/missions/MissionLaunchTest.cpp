@@ -416,8 +416,8 @@ TEST_F(MissionLaunchTest, AnAmbitiousArmyResearchesFirstAndTheWorkersGetAllOfIt)
     StudioPreferences::shared().setUseAllModelsEnabled(true);
     const QString folder = projects + "/Browser";
     QDir().mkpath(folder);
-    const QString prompt = "use an army of workers to build a professional web browser with tabs, bookmarks, history "
-                           "and a private mode";
+    const QString prompt = "use an army of workers to build a professional REST API server for a bookshop with "
+                           "user accounts, an inventory database, order history and an admin dashboard";
     ASSERT_TRUE(QCoro::waitFor(engine->missionLaunch().spawnDedeDaZezuzavIfNeeded(prompt, "ctx", folder,
                                                                                   AgentMode::max, profile, 3,
                                                                                   QString(" \n "))));
