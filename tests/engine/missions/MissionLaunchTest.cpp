@@ -369,8 +369,8 @@ TEST_F(MissionLaunchTest, ArmyDeploysOnlyWhenTheCoordinatorWantsItAndReusesTheRe
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::reasoning)
                     .contains("Army using research-first notes (no duplicate web search)"));
     // No research pass ran: its chat message is missing.
-    EXPECT_FALSE(std::any_of(assistantTexts().cbegin(), assistantTexts().cend(),
-                             [](const QString& text) { return text.startsWith("🔬"); }));
+    const QStringList said = assistantTexts();
+    EXPECT_FALSE(std::any_of(said.cbegin(), said.cend(), [](const QString& text) { return text.startsWith("🔬"); }));
     // The army runs as planned by the coordinator, one job per slot in reverse slot
     // order, each mapped to its slot, with the notes.
     const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
