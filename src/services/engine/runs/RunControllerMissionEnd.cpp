@@ -124,6 +124,11 @@ QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJo
 QCoro::Task<void> RunController::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
                                                          QString projectRoot)
 {
+    const QPointer<AgentEngine> self(&m_engine);
     co_await m_engine.manifestDispatch().handleManifestJobFinished(agentJobID, failed, std::move(result),
                                                                    std::move(projectRoot));
+    // The queue's own completion check ran when the job ended, before its mission job
+    // was settled here: the mission closes now if that was its last job.
+    if (self && m_engine.missions().manifestScheduler())
+        m_engine.missionProgress().checkManifestMissionComplete();
 }
