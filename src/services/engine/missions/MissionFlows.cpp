@@ -4,6 +4,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/RegistryProfileResolution.h"
 #include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/foundation/StudioPreferences.h"
@@ -21,14 +22,6 @@ namespace {
 
 // The activity row names the mission by the start of its request.
 constexpr qsizetype kActivityPromptCharacters = 40;
-
-QCoro::Task<ModelProfile> missionResolvedProfile(QPointer<ModelRegistry> registry, ModelProfile profile)
-{
-    if (!registry)
-        co_return profile;
-    const ModelProfile resolved = co_await registry->resolvedProfile(profile);
-    co_return resolved;
-}
 
 MissionManifest newManifest(const QString& prompt, const MissionBlueprint& blueprint, const QString& status,
                             const QStringList& keyDecisions, bool stepwise)
@@ -67,7 +60,9 @@ QCoro::Task<MissionBlueprint> MissionFlows::blueprint(QString prompt, QString di
     if (registry) {
         architects = BlueprintPlanner::ArchitectRegistry{
             registry->profiles(),
-            [registry](ModelProfile candidate) { return missionResolvedProfile(registry, std::move(candidate)); }};
+            [registry](ModelProfile candidate) {
+                return RegistryProfileResolution::resolved(registry, std::move(candidate));
+            }};
     }
     const MissionBlueprint planned
         = co_await BlueprintPlanner::generate(&m_engine, prompt, discovery, profile, architects);
