@@ -1,5 +1,6 @@
 #include "services/cloud/CloudProjectSync.h"
 
+#include "services/cloud/PullToTempWorkspace.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>
@@ -25,11 +26,79 @@ QCoro::Task<std::optional<QString>> CloudProjectSync::createProject(QString name
     co_return std::nullopt;
 }
 
+QString CloudProjectSync::unavailableText()
+{
+    return QStringLiteral("Cloud project sync is not available in this build yet");
+}
+
 QCoro::Task<bool> CloudProjectSync::pushFullSnapshot(QString projectId, QString tempRoot)
 {
-    Q_UNUSED(projectId);
-    Q_UNUSED(tempRoot);
-    co_return false;
+    const CloudSyncOutcome outcome = co_await pushSnapshot(std::move(projectId), std::move(tempRoot));
+    co_return outcome.ok;
+}
+
+QCoro::Task<CloudSyncOutcome> CloudProjectSync::pushSnapshot(QString projectId, QString tempRoot)
+{
+    if (!m_server)
+        co_return CloudSyncOutcome{false, unavailableText()};
+    const CloudSyncOutcome outcome = co_await m_server->pushSnapshot(std::move(projectId), std::move(tempRoot));
+    co_return outcome;
+}
+
+QCoro::Task<CloudSyncOutcome> CloudProjectSync::flushPending()
+{
+    CloudSyncOutcome result{true, QString()};
+    const QStringList projects = m_pending.keys();
+    for (const QString& projectId : projects) {
+        const QList<Change> changes = takePendingChanges(projectId);
+        if (changes.isEmpty())
+            continue;
+        CloudSyncOutcome sent{false, unavailableText()};
+        if (m_server)
+            sent = co_await m_server->pushChanges(projectId, changes);
+        if (sent.ok)
+            continue;
+        requeue(projectId, changes);
+        if (result.ok)
+            result = sent;
+    }
+    co_return result;
+}
+
+QCoro::Task<CloudSyncOutcome> CloudProjectSync::syncProject(QString projectId, bool forceRefresh)
+{
+    const CloudSyncOutcome flushed = co_await flushPending();
+    if (!flushed.ok)
+        co_return flushed;
+    if (!m_server)
+        co_return CloudSyncOutcome{false, unavailableText()};
+    const CloudSyncOutcome pulled = co_await m_server->pull(projectId, tempRootOf(projectId), forceRefresh);
+    co_return pulled;
+}
+
+void CloudProjectSync::requeue(const QString& projectId, const QList<Change>& changes)
+{
+    Queue newer = m_pending.take(projectId);
+    Queue& queue = m_pending[projectId];
+    for (const Change& change : changes) {
+        if (newer.indexOfPath.contains(change.relativePath))
+            continue;
+        queue.indexOfPath.insert(change.relativePath, queue.changes.size());
+        queue.changes.append(change);
+    }
+    for (const Change& change : newer.changes) {
+        queue.indexOfPath.insert(change.relativePath, queue.changes.size());
+        queue.changes.append(change);
+    }
+}
+
+QString CloudProjectSync::tempRootOf(const QString& projectId) const
+{
+    for (auto it = m_projectOfRoot.cbegin(); it != m_projectOfRoot.cend(); ++it) {
+        if (it.value() == projectId)
+            return it.key();
+    }
+    return PullToTempWorkspace::scratchRoot() + QLatin1Char('/') + projectId;
 }
 
 void CloudProjectSync::noteLocalChange(const QString& absPath, const std::optional<QString>& content, bool deleted)

@@ -2,6 +2,7 @@
 
 #include "services/engine/AgentEngineLoopObserver.h"
 #include "services/engine/loop/AgentLoop.h"
+#include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/engine/runs/ForegroundWalk.h"
@@ -44,6 +45,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
     , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
     , m_missionProgress(std::make_unique<MissionProgress>(*this))
+    , m_manifestDispatch(std::make_unique<ManifestDispatch>(*this))
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
     , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(*this))
     , m_entry(std::make_unique<RequestEntry>(*this))

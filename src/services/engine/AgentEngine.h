@@ -33,6 +33,7 @@ class AgentLoop;
 class AgentTaskManager;
 class ModelRegistry;
 class ForegroundWalk;
+class ManifestDispatch;
 class MissionLaunch;
 class MissionProgress;
 class RequestEntry;
@@ -108,6 +109,8 @@ public:
     MissionLaunch& missionLaunch() { return *m_missionLaunch; }
     // The loaded mission's graph preview, progress, completion and restore.
     MissionProgress& missionProgress() { return *m_missionProgress; }
+    // The loaded mission's job dispatch and the settling of its finished jobs.
+    ManifestDispatch& manifestDispatch() { return *m_manifestDispatch; }
     // The foreground run's route walk, its routes and its closing step.
     ForegroundWalk& foregroundWalk() { return *m_foregroundWalk; }
 
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<AgentLoop> m_loop;
     std::unique_ptr<MissionLaunch> m_missionLaunch;
     std::unique_ptr<MissionProgress> m_missionProgress;
+    std::unique_ptr<ManifestDispatch> m_manifestDispatch;
     std::unique_ptr<ForegroundWalk> m_foregroundWalk;
     std::unique_ptr<ServiceNoticeFeed> m_serviceNotices;
     std::unique_ptr<RequestEntry> m_entry;

@@ -5,6 +5,8 @@
 #include "services/jobs/MissionScheduler.h"
 #include "support/MissionSamples.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -357,6 +359,7 @@ TEST_F(MissionLaunchTest, ArmyDeploysOnlyWhenTheCoordinatorWantsItAndReusesTheRe
         engine->missionLaunch().spawnDedeDaZezuzavIfNeeded(armyPrompt, "ctx", projects, AgentMode::fast, profile, 1, std::nullopt)));
     EXPECT_TRUE(engine->live().jobs().isEmpty());
     EXPECT_FALSE(engine->missions().armyMission().has_value());
+    EXPECT_TRUE(engine->live().messages().isEmpty());
 
     const QString folder = projects + "/Bookshop";
     ASSERT_TRUE(QCoro::waitFor(engine->missionLaunch().spawnDedeDaZezuzavIfNeeded(armyPrompt, "ctx", folder, AgentMode::fast, profile,
@@ -365,19 +368,99 @@ TEST_F(MissionLaunchTest, ArmyDeploysOnlyWhenTheCoordinatorWantsItAndReusesTheRe
     EXPECT_TRUE(engine->live().jobProgress().hyperModeActive);
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::reasoning)
                     .contains("Army using research-first notes (no duplicate web search)"));
-    const QList<AgentJob> jobs = engine->live().jobs();
-    ASSERT_GE(jobs.size(), 2);
-    EXPECT_EQ(jobs.last().title, "Army 1/" + QString::number(jobs.size()) + " · Scaffold");
-    // The army runs as planned by the coordinator, one slot per worker, with the notes.
+    // No research pass ran: its chat message is missing.
+    const QStringList said = assistantTexts();
+    EXPECT_FALSE(std::any_of(said.cbegin(), said.cend(), [](const QString& text) { return text.startsWith("🔬"); }));
+    // The army runs as planned by the coordinator, one job per slot in reverse slot
+    // order, each mapped to its slot, with the notes.
     const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
     EXPECT_EQ(army.masterPrompt, armyPrompt);
     EXPECT_EQ(army.researchContext, QString("## Findings\nuse SQLite"));
-    EXPECT_EQ(army.slots.size(), jobs.size());
-    for (const AgentJob& job : jobs)
-        EXPECT_TRUE(job.prompt.endsWith("## Findings\nuse SQLite")) << job.prompt.toStdString();
+    const QList<AgentJob> jobs = engine->live().jobs();
+    ASSERT_GE(jobs.size(), 2);
+    ASSERT_EQ(army.slots.size(), jobs.size());
+    const QString n = QString::number(jobs.size());
+    for (qsizetype i = 0; i < army.slots.size(); ++i) {
+        const AgentJob& job = jobs[jobs.size() - 1 - i];
+        const DedeDaZezuzavCoordinator::WorkerSlot& slot = army.slots[i];
+        EXPECT_EQ(job.title, "Army " + QString::number(i + 1) + "/" + n + " · "
+                                 + DedeDaZezuzavCoordinator::displayName(slot.specialty) + " · " + slot.title);
+        EXPECT_EQ(job.maxSteps, 12);
+        EXPECT_EQ(engine->missions().hyperWorkerJobMap().value(job.id), i);
+        EXPECT_TRUE(engine->missions().isMissionJob(job.id));
+        // The first worker has started and names its model; the others wait with their
+        // slot's own prompt.
+        if (job.status == JobStatus::queued) {
+            EXPECT_EQ(job.prompt, slot.prompt);
+        }
+    }
+    ASSERT_TRUE(engine->missions().hyperMission().has_value());
+    EXPECT_EQ(engine->missions().hyperMission()->workerPrompts, DedeDaZezuzavCoordinator::workerPrompts(army));
+    EXPECT_EQ(engine->live().hyperMissionLog().first(), "Army: " + n + " specialized workers");
+    // Without a registry the army counts as offline but is queued all the same.
+    EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::route).contains("Ollama offline — army uses local tools where possible"));
+    const auto offline = std::count_if(engine->live().messages().cbegin(), engine->live().messages().cend(),
+                                       [](const ChatMessage& message) {
+                                           return message.text.startsWith("⚠️ Ollama offline — army queued");
+                                       });
+    EXPECT_EQ(offline, 1);
     EXPECT_EQ(engine->live().messages().last().text,
               "On it — I'll research, write docs, build in Xcode, test, and sync **Bookshop** to the cloud.\n\nLive "
               "progress is in the Activity panel above.");
+}
+
+TEST_F(MissionLaunchTest, AnAmbitiousArmyResearchesFirstAndTheWorkersGetAllOfIt)
+{
+    bindModel();
+    model.alwaysText("Done.");
+    StudioPreferences::shared().setUseAllModelsEnabled(true);
+    const QString folder = projects + "/Browser";
+    QDir().mkpath(folder);
+    const QString prompt = "use an army of workers to build a professional REST API server for a bookshop with "
+                           "user accounts, an inventory database, order history and an admin dashboard";
+    ASSERT_TRUE(QCoro::waitFor(engine->missionLaunch().spawnDedeDaZezuzavIfNeeded(prompt, "ctx", folder,
+                                                                                  AgentMode::max, profile, 3,
+                                                                                  QString(" \n "))));
+    ASSERT_TRUE(engine->missions().armyMission().has_value());
+    const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
+    ASSERT_TRUE(army.researchContext.has_value());
+    EXPECT_TRUE(army.researchContext->contains("## Research Summary"));
+    const QStringList texts = assistantTexts();
+    const auto research = std::find_if(texts.cbegin(), texts.cend(), [](const QString& text) {
+        return text.startsWith("🔬 **Army research complete** (feeds all workers):\n\n");
+    });
+    ASSERT_NE(research, texts.cend());
+    EXPECT_LE(research->size(), QString("🔬 **Army research complete** (feeds all workers):\n\n").size() + 6000);
+    // The notes are kept in the project's meta file.
+    QFile meta(folder + "/.vodozev/project-meta.json");
+    ASSERT_TRUE(meta.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(meta.readAll().contains("Research Summary"));
+    // Use All Models: every waiting job names its slot for the queue's model choice.
+    for (const AgentJob& job : engine->live().jobs()) {
+        if (job.status == JobStatus::queued) {
+            EXPECT_TRUE(job.prompt.startsWith("ASSIGNED MODEL: (resolved at run) — ")) << job.prompt.toStdString();
+        }
+    }
+}
+
+TEST_F(MissionLaunchTest, ArmySlotMarksStayWithinTheSlots)
+{
+    // Without an army nothing is marked and nothing is pushed.
+    engine->runs().markArmyWorkerComplete(0);
+    EXPECT_EQ(hostServices.pushes, 0);
+
+    DedeDaZezuzavCoordinator::Mission army = DedeDaZezuzavCoordinator::planMission(teamPrompt, 6, std::nullopt);
+    ASSERT_GE(army.slots.size(), 2);
+    const int slots = int(army.slots.size());
+    engine->missions().deployArmy(army);
+    engine->runs().markArmyWorkerRunning(1);
+    engine->runs().markArmyWorkerRunning(99);
+    EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
+    for (int i = 0; i < slots + 2; ++i)
+        engine->runs().markArmyWorkerComplete(99);
+    EXPECT_EQ(engine->missions().armyMission()->completedCount, slots);
+    EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
+    EXPECT_GT(hostServices.pushes, 0);
 }
 
 // ---- mission entry -------------------------------------------------------------------

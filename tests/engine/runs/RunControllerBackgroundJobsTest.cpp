@@ -208,7 +208,10 @@ TEST_F(RunControllerBackgroundJobsTest, ExploreAndArchitectJobsOfASavedMissionEn
     EXPECT_EQ(saved->status, "complete");
     EXPECT_EQ(saved->jobs[0].status, MissionJobStatus::done);
     EXPECT_EQ(saved->jobs[1].status, MissionJobStatus::done);
-    EXPECT_EQ(engine->live().messages().last().text, "✅ **Mission manifest complete** — 2/2 jobs done");
+    const QList<ChatMessage>& messages = engine->live().messages();
+    EXPECT_TRUE(std::any_of(messages.cbegin(), messages.cend(), [](const ChatMessage& message) {
+        return message.text == "✅ **Mission manifest complete** — 2/2 jobs done";
+    }));
 }
 
 TEST(ManifestLightJobTest, ArchitectConfirmsThePromptOrCutsTheBlueprint)

@@ -25,6 +25,15 @@ void MissionCoordinator::startWorkerMission(const QString& prompt, const QString
     m_hyperMission = mission;
 }
 
+void MissionCoordinator::startWorkerMission(const HyperMission& mission, const QString& context,
+                                            const std::optional<QString>& drainRoot)
+{
+    m_activeMissionJobIDs.clear();
+    m_hyperWorkerJobMap.clear();
+    m_queueDrainContext = std::make_pair(context, drainRoot);
+    m_hyperMission = mission;
+}
+
 void MissionCoordinator::updateHyperMission(const HyperMission& mission)
 {
     if (m_hyperMission)
@@ -98,13 +107,37 @@ void MissionCoordinator::releaseManifest()
 {
     m_activeMissionJobIDs.clear();
     m_manifestAgentJobMap.clear();
+    m_manifestJobRuns.clear();
     m_manifestHyperJobLink.clear();
     m_manifestScheduler.reset();
 }
 
 void MissionCoordinator::mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID)
 {
+    if (m_manifestAgentJobMap.contains(agentJobID))
+        return;
     m_manifestAgentJobMap.insert(agentJobID, manifestJobID);
+    ++m_manifestJobRuns[manifestJobID].open;
+}
+
+std::optional<MissionCoordinator::ManifestJobEnd>
+MissionCoordinator::finishManifestAgentJob(const QUuid& agentJobID, bool failed, const QString& result)
+{
+    const auto mapped = m_manifestAgentJobMap.constFind(agentJobID);
+    if (mapped == m_manifestAgentJobMap.cend())
+        return std::nullopt;
+    const QString manifestJobID = *mapped;
+    m_manifestAgentJobMap.erase(mapped);
+    m_activeMissionJobIDs.remove(agentJobID);
+    ManifestJobRun& run = m_manifestJobRuns[manifestJobID];
+    if (failed && !run.failed) {
+        run.failed = true;
+        run.failure = result;
+    }
+    if (--run.open > 0)
+        return std::nullopt;
+    const ManifestJobRun ended = m_manifestJobRuns.take(manifestJobID);
+    return ManifestJobEnd{manifestJobID, ended.failed, ended.failure};
 }
 
 const MissionJob* MissionCoordinator::manifestJobFor(const QUuid& agentJobID) const
@@ -133,6 +166,7 @@ void MissionCoordinator::dropMissionBookkeeping()
     m_hyperMission.reset();
     m_manifestScheduler.reset();
     m_manifestAgentJobMap.clear();
+    m_manifestJobRuns.clear();
     m_manifestHyperJobLink.clear();
     m_manifestStepwise = false;
     m_manifestJobContext.clear();

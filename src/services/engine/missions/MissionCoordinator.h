@@ -31,6 +31,9 @@ public:
     // slices of any earlier one; the queue drains with `context` and `drainRoot`.
     void startWorkerMission(const QString& prompt, const QStringList& workerPrompts, const QString& context,
                             const std::optional<QString>& drainRoot);
+    // The same with a mission the planner drew up.
+    void startWorkerMission(const HyperMission& mission, const QString& context,
+                            const std::optional<QString>& drainRoot);
     // Forgets the planned mission alone; its jobs stay mission jobs.
     void clearHyperMission();
     // The planned mission with its counters or node statuses changed; nothing without one.
@@ -78,8 +81,22 @@ public:
     void resumeManifest(std::shared_ptr<MissionScheduler> scheduler);
     // The mission has ended: its scheduler and the bookkeeping of its jobs are let go.
     void releaseManifest();
-    // The agent job `agentJobID` carries out the mission job `manifestJobID`.
+    // The agent job `agentJobID` carries out the mission job `manifestJobID`; a mission
+    // job may be carried out by several agent jobs (its worker slices or hyper workers).
     void mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID);
+    // How the agent jobs of one mission job ended, once the last of them has.
+    struct ManifestJobEnd {
+        QString manifestJobID;
+        // Any of its agent jobs failed; the result of the first that did.
+        bool failed = false;
+        QString failure;
+    };
+    // The agent job `agentJobID` ended: it leaves the map and the mission's jobs. None for
+    // an unmapped job and while other agent jobs of the same mission job still run;
+    // otherwise how they all ended.
+    std::optional<ManifestJobEnd> finishManifestAgentJob(const QUuid& agentJobID, bool failed, const QString& result);
+    // Agent jobs of the mission job still open.
+    int openAgentJobs(const QString& manifestJobID) const { return m_manifestJobRuns.value(manifestJobID).open; }
     bool isManifestAgentJob(const QUuid& agentJobID) const { return m_manifestAgentJobMap.contains(agentJobID); }
     // Agent job id to the mission job it carries out.
     const QHash<QUuid, QString>& manifestAgentJobMap() const { return m_manifestAgentJobMap; }
@@ -89,6 +106,9 @@ public:
     // Per mission job: whether a hyper-army worker carries it out.
     const QHash<QString, bool>& manifestHyperJobLink() const { return m_manifestHyperJobLink; }
     void linkManifestJobToHyper(const QString& manifestJobID, bool linked);
+    void unlinkManifestJobFromHyper(const QString& manifestJobID) { m_manifestHyperJobLink.remove(manifestJobID); }
+    // The agent job `agentJobID` carries out a job of the loaded mission.
+    void addManifestAgentJob(const QUuid& agentJobID) { m_activeMissionJobIDs.insert(agentJobID); }
     bool manifestStepwise() const { return m_manifestStepwise; }
     void setManifestStepwise(bool stepwise) { m_manifestStepwise = stepwise; }
     // The mission's text that its agent jobs' conversations carry.
@@ -118,6 +138,12 @@ private:
     std::shared_ptr<MissionScheduler> m_manifestScheduler;
     QHash<QUuid, QString> m_manifestAgentJobMap;
     QHash<QString, bool> m_manifestHyperJobLink;
+    struct ManifestJobRun {
+        int open = 0;
+        bool failed = false;
+        QString failure;
+    };
+    QHash<QString, ManifestJobRun> m_manifestJobRuns;
     bool m_manifestStepwise = false;
     QString m_manifestJobContext;
 };

@@ -8,6 +8,7 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/missions/WorkerJobQueue.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/jobs/MissionScheduler.h"
@@ -47,21 +48,9 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
     const QString count = QString::number(prompts.size());
     for (qsizetype i = 0; i < prompts.size(); ++i) {
         const QString role = WorkerSlicePlan::role(prompts.at(i));
-        AgentJob job;
-        job.id = QUuid::createUuid();
-        job.title = titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role;
-        job.prompt = WorkerSlicePlan::jobPrompt(role, prompts.at(i), useAllModels);
-        job.mode = mode;
-        job.profileID = profile.id;
-        job.status = JobStatus::queued;
-        job.maxSteps = maxSteps;
-        job.isBackground = true;
-        // The workers act for whoever asked for the mission: the foreground run's origin.
-        job.origin = engine.runs().runOrigin(std::nullopt);
-        job.createdAt = Clock::shared().now();
-        QList<AgentJob> jobs = engine.live().jobs();
-        jobs.prepend(job);
-        engine.live().setJobs(jobs);
+        const AgentJob job = WorkerJobQueue::prepend(
+            engine, titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role,
+            WorkerSlicePlan::jobPrompt(role, prompts.at(i), useAllModels), mode, profile.id, maxSteps);
         engine.missions().registerWorkerJob(job.id, i);
         engine.runs().processQueue(context, drainRoot, true);
     }
@@ -82,71 +71,23 @@ int orchestrationWorkerCount(int requested, const QString& prompt)
 
 } // namespace
 
-// Of the mission flows only the continuation of a saved mission exists so far: the
-// mission work adds the plan-only blueprint, discover → blueprint → approve → execute
-// and the read-only discovery, the "running" status saved back and the dispatch of the
-// next ready jobs.
-QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QString /*context*/, QString projectRoot,
-                                                            AgentMode /*mode*/, ModelProfile /*profile*/,
-                                                            AgentChatMode /*chatMode*/,
-                                                            PromptIntentRouter::Kind /*intent*/,
-                                                            QPointer<ModelRegistry> /*registry*/)
+QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QString context, QString projectRoot,
+                                                            AgentMode mode, ModelProfile profile,
+                                                            AgentChatMode chatMode, PromptIntentRouter::Kind intent,
+                                                            QPointer<ModelRegistry> registry)
 {
-    AgentEngine& engine = m_engine;
-    if (!MissionIntentRouter::looksLikeContinueMission(prompt))
-        co_return false;
-    std::shared_ptr<MissionScheduler> scheduler = MissionScheduler::resume(projectRoot);
-    if (!scheduler)
-        co_return false;
-    engine.missions().resumeManifest(std::move(scheduler));
-    engine.activity().pushThinking(QStringLiteral("Resuming manifest — next scheduled job(s)"), AgentThinkingLineKind::planning);
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                      QStringLiteral("▶ **Continuing mission** — running next manifest job(s)."));
-    co_return true;
+    const bool handled = co_await m_flows.handleMissionOrchestration(
+        std::move(prompt), std::move(context), std::move(projectRoot), mode, std::move(profile), chatMode, intent,
+        std::move(registry));
+    co_return handled;
 }
 
-// The Army of Workers in its least form: the coordinator's decision and planned slots,
-// the research the caller already has, and one specialist worker per slice. The army
-// work adds its own research pass, jobs that run the slots' own prompts under their
-// display names and models, the Ollama check, the slot bookkeeping and the build
-// verification at the end.
-QCoro::Task<bool> MissionLaunch::spawnDedeDaZezuzavIfNeeded(QString prompt, QString context, QString projectRoot,
-                                                            AgentMode mode, ModelProfile profile, int workerCount,
-                                                            std::optional<QString> prefetchedResearchMarkdown)
+// The per-role choice among the coding team's models belongs to the model assignment of
+// worker armies; until it comes, every worker keeps the model it was given.
+QCoro::Task<ModelProfile> MissionLaunch::profileForWorkerJob(QString /*workerPrompt*/, int /*workerIndex*/,
+                                                             ModelProfile fallback, QString /*masterPrompt*/)
 {
-    AgentEngine& engine = m_engine;
-    if (workerCount < 2 || !DedeDaZezuzavCoordinator::shouldDeployArmy(prompt, workerCount))
-        co_return false;
-    std::optional<QString> research;
-    if (prefetchedResearchMarkdown && !prefetchedResearchMarkdown->trimmed().isEmpty()) {
-        engine.activity().appendThought(QStringLiteral("Army using research-first notes (no duplicate web search)"),
-                                  AgentThoughtPhase::reasoning);
-        research = prefetchedResearchMarkdown->trimmed();
-    }
-    const QStringList prompts =
-        WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt), research);
-    const QString count = QString::number(prompts.size());
-    engine.missions().deployArmy(DedeDaZezuzavCoordinator::planMission(prompt, workerCount, research));
-    engine.activity().appendThought(QStringLiteral("Army of Workers deployed — ") + count + QStringLiteral(" specialized roles"),
-                  AgentThoughtPhase::route);
-
-    engine.missions().startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
-    engine.live().setHyperMissionLog({});
-    engine.missions().setHyperProjectRoot(projectRoot);
-    JobProgressSnapshot progress = engine.live().jobProgress();
-    progress.hyperModeActive = true;
-    engine.live().setJobProgress(progress);
-    engine.activity().appendHyperLog(QStringLiteral("Army: ") + count + QStringLiteral(" specialized workers"));
-    engine.activity().pushThinking(WorkerSlicePlan::summary(prompts), AgentThinkingLineKind::planning);
-    engine.progress().apply(0.12, QStringLiteral("Building"), QStringLiteral("Research → docs → implementation"), profile.name);
-    engine.workPresenter().recordWork(QStringLiteral("army_of_workers"), QStringLiteral("Army deployed"), prompt, {}, false);
-
-    orchestrationQueueWorkers(engine, prompts, QStringLiteral("Army "), mode, profile, context, projectRoot);
-    const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : QFileInfo(projectRoot).fileName();
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                      QStringLiteral("On it — I'll research, write docs, build in Xcode, test, and sync **") + folder
-                          + QStringLiteral("** to the cloud.\n\nLive progress is in the Activity panel above."));
-    co_return true;
+    co_return fallback;
 }
 
 // The Ruvev Odiz with the engine's own slices; the hyper-node planner of the

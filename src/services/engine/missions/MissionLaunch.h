@@ -3,6 +3,8 @@
 #include "models/AgentChatMode.h"
 #include "models/AgentMode.h"
 #include "models/ModelProfile.h"
+#include "services/engine/missions/MissionFlows.h"
+#include "services/jobs/DedeDaZezuzavCoordinator.h"
 #include "services/understanding/PromptIntentRouter.h"
 
 #include <QCoroTask>
@@ -20,7 +22,7 @@ class ModelRegistry;
 // only.
 class MissionLaunch {
 public:
-    explicit MissionLaunch(AgentEngine& engine) : m_engine(engine) {}
+    explicit MissionLaunch(AgentEngine& engine) : m_engine(engine), m_flows(engine) {}
     MissionLaunch(const MissionLaunch&) = delete;
     MissionLaunch& operator=(const MissionLaunch&) = delete;
 
@@ -28,7 +30,9 @@ public:
     QCoro::Task<bool> handleMissionOrchestration(QString prompt, QString context, QString projectRoot, AgentMode mode,
                                                  ModelProfile profile, AgentChatMode chatMode,
                                                  PromptIntentRouter::Kind intent, QPointer<ModelRegistry> registry);
-    // The Army of Workers; true when it queued the army's jobs.
+    // The Army of Workers: research first for an ambitious request (unless the caller
+    // already has it), the specialist slots, one queued job per slot; true when it queued
+    // the army's jobs.
     QCoro::Task<bool> spawnDedeDaZezuzavIfNeeded(QString prompt, QString context, QString projectRoot,
                                                  AgentMode mode, ModelProfile profile, int workerCount,
                                                  std::optional<QString> prefetchedResearchMarkdown);
@@ -39,6 +43,16 @@ public:
     QCoro::Task<bool> spawnParallelWorkers(QString prompt, QString context, QString projectRoot, AgentMode mode,
                                            ModelProfile profile, int workerCount);
 
+    // The model for one worker of a mission or an army.
+    QCoro::Task<ModelProfile> profileForWorkerJob(QString workerPrompt, int workerIndex, ModelProfile fallback,
+                                                  QString masterPrompt);
+
 private:
+    // Turns the planned army into queued jobs in a hyper frame and starts the queue.
+    QCoro::Task<bool> spawnHyperArmyWithArmyMission(QString prompt, QString context, QString projectRoot,
+                                                    AgentMode mode, ModelProfile profile,
+                                                    DedeDaZezuzavCoordinator::Mission armyMission);
+
     AgentEngine& m_engine;
+    MissionFlows m_flows;
 };

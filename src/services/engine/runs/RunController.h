@@ -310,8 +310,8 @@ public:
     // The result of a mission job that needs no model: discovery of the project for an
     // explore job, the approved blueprint for an architect job, a plain line otherwise.
     QCoro::Task<QString> executeManifestLightJob(MissionJob missionJob, MissionManifest manifest, QString projectRoot);
-    // A background job of the saved mission ended: its mission job is recorded done or
-    // failed in the loaded manifest.
+    // A background job of the saved mission ended: the mission's dispatch settles its
+    // mission job once its last agent job has ended.
     QCoro::Task<void> handleManifestJobFinished(QUuid agentJobID, bool failed, QString result, QString projectRoot);
 
     // ---- thinking session ----

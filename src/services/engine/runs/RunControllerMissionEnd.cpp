@@ -8,6 +8,9 @@
 
 #include "platform/RunBlocking.h"
 #include "services/engine/DedeDaZezuzavStandDown.h"
+#include "platform/CancelToken.h"
+#include "services/engine/missions/CloudDelivery.h"
+#include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/ManifestLightJob.h"
 #include "services/engine/missions/MissionProgress.h"
 #include "services/jobs/BlueprintPlanner.h"
@@ -73,6 +76,7 @@ void RunController::checkMissionComplete()
         return;
     }
 
+    const std::optional<QString> projectRoot = missions.hyperProjectRoot();
     missions.releaseWorkerMission();
     JobProgressSnapshot progress = m_engine.live().jobProgress();
     progress.hyperModeActive = false;
@@ -84,6 +88,11 @@ void RunController::checkMissionComplete()
     m_engine.progress().apply(1.0, QStringLiteral("Complete"),
                               missionEndCounts(done, failed, QStringLiteral(" workers done")),
                               m_engine.live().jobProgress().modelName);
+    // Work on a cloud project goes back to the cloud.
+    if (projectRoot && !projectRoot->isEmpty())
+        m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                      CloudDelivery::deliverCloudProjectAfterWork(m_engine, *projectRoot,
+                                                                  QStringLiteral("Workers finished")));
 }
 
 QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJob, MissionManifest manifest,
@@ -115,18 +124,11 @@ QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJo
 QCoro::Task<void> RunController::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
                                                          QString projectRoot)
 {
-    Q_UNUSED(projectRoot)
-    MissionCoordinator& missions = m_engine.missions();
-    const auto mapped = missions.manifestAgentJobMap().constFind(agentJobID);
-    MissionScheduler* scheduler = missions.manifestScheduler();
-    if (!scheduler || mapped == missions.manifestAgentJobMap().cend())
-        co_return;
-    // The acceptance tests and the dispatch of the next jobs come with the mission flows;
-    // the mission file already records how the job ended.
-    if (failed)
-        scheduler->markFailed(*mapped, result);
-    else
-        scheduler->markDone(*mapped);
-    m_engine.activity().appendHyperLog(QStringLiteral("Manifest job ") + *mapped
-                                       + (failed ? QStringLiteral(" failed") : QStringLiteral(" done")));
+    const QPointer<AgentEngine> self(&m_engine);
+    co_await m_engine.manifestDispatch().handleManifestJobFinished(agentJobID, failed, std::move(result),
+                                                                   std::move(projectRoot));
+    // The queue's own completion check ran when the job ended, before its mission job
+    // was settled here: the mission closes now if that was its last job.
+    if (self && m_engine.missions().manifestScheduler())
+        m_engine.missionProgress().checkManifestMissionComplete();
 }

@@ -34,7 +34,9 @@ protected:
         engine->sessions().setSessionStore(&sessions);
         StudioPreferences& preferences = StudioPreferences::shared();
         saved = {preferences.queueMode(), preferences.hyperArmyEnabled(), preferences.useAllModelsEnabled(),
-                 preferences.superMaxEnabled(), preferences.workerCount()};
+                 preferences.superMaxEnabled(), preferences.workerCount(), preferences.blueprintBeforeExecute()};
+        // A long max-mode request would otherwise stop at the mission blueprint's approval.
+        preferences.setBlueprintBeforeExecute(false);
         preferences.setQueueMode(QueueSendMode::afterCurrent);
         preferences.setHyperArmyEnabled(true);
         preferences.setUseAllModelsEnabled(false);
@@ -73,6 +75,7 @@ protected:
         preferences.setUseAllModelsEnabled(saved.useAllModels);
         preferences.setSuperMaxEnabled(saved.superMax);
         preferences.setWorkerCount(saved.workerCount);
+        preferences.setBlueprintBeforeExecute(saved.blueprintBeforeExecute);
     }
 
     // Models answer through the registry, and the Ollama check finds the scripted server.
@@ -126,6 +129,7 @@ protected:
         bool useAllModels = false;
         bool superMax = false;
         int workerCount = 1;
+        bool blueprintBeforeExecute = true;
     };
 
     ChatSessionStore sessions;

@@ -356,7 +356,7 @@ TEST_F(WorkerRoutesTest, MaxModeLocalPlanAnswersWithoutResultOrCompletion)
     EXPECT_FALSE(run->handedOff);
 }
 
-TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveAndPlanModeSkipsTheMaxPlan)
+TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeave)
 {
     struct Case {
         const char* name;
@@ -367,7 +367,6 @@ TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveAndPlanMode
     };
     const Case cases[] = {
         {"fast, multitask", AgentChatMode::multitask, AgentMode::fast, 3, true},
-        {"fast, plan mode", AgentChatMode::plan, AgentMode::fast, 3, true},
         {"one worker slot", AgentChatMode::multitask, AgentMode::fast, 1, false},
     };
     StudioPreferences::shared().setHyperArmyEnabled(false);
@@ -389,6 +388,24 @@ TEST_F(WorkerRoutesTest, ParallelWorkersTakeWhatTheEarlierRoutesLeaveAndPlanMode
         else
             EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::step).contains("Starting agent loop — model + tools on this computer"));
     }
+}
+
+TEST_F(WorkerRoutesTest, PlanModeActionsAreBlueprintedAsAMissionBeforeAnyWorker)
+{
+    StudioPreferences::shared().setHyperArmyEnabled(false);
+    StudioPreferences& preferences = StudioPreferences::shared();
+    const bool autoApprove = preferences.autoApproveBlueprint();
+    preferences.setAutoApproveBlueprint(true);
+    engine->setRegistry(nullptr); // the mission's jobs stay queued
+    auto run = makeRun(longBuild);
+    run->chatMode = AgentChatMode::plan;
+    missionAndAfter(run);
+    preferences.setAutoApproveBlueprint(autoApprove);
+    // The loaded mission carries on after the run; no parallel workers were spawned.
+    EXPECT_TRUE(run->handedOff);
+    EXPECT_NE(engine->missions().manifestScheduler(), nullptr);
+    EXPECT_FALSE(jobsTitled("Worker "));
+    EXPECT_TRUE(jobsTitled("[job-"));
 }
 
 // ---- after the research-first route's army call ------------------------------------

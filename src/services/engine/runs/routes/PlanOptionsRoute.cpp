@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/RunBlocking.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/RegistryProfileResolution.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/TaskOrchestratorPlanOptions.h"
@@ -19,14 +20,6 @@ namespace {
 
 // A "Run all" job gets this many steps.
 constexpr int kPlanJobMaxSteps = 12;
-
-QCoro::Task<ModelProfile> planOptionsResolvedProfile(QPointer<ModelRegistry> registry, ModelProfile profile)
-{
-    if (!registry)
-        co_return profile;
-    const ModelProfile resolved = co_await registry->resolvedProfile(profile);
-    co_return resolved;
-}
 
 AgentJob planOptionJob(const PlanOption& option, const ForegroundRun& run)
 {
@@ -70,7 +63,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
         co_return false;
     }
     const TaskOrchestrator::PlanProfileResolver resolve = [registry](ModelProfile profile) {
-        return planOptionsResolvedProfile(registry, std::move(profile));
+        return RegistryProfileResolution::resolved(registry, std::move(profile));
     };
     const QList<PlanOption> options
         = co_await TaskOrchestrator::generatePlanOptions(&engine, run->prompt, run->profile, resolve);
