@@ -64,11 +64,17 @@ TEST_F(DocumentationGeneratorTest, ProjectPageOfAFailingXcodeProject)
           "- Say **fix** or **add feature** in DUZIVE chat\n";
     EXPECT_EQ(page(root), expected);
 
-    const auto entries = TaskAuditLog::recent(1);
-    ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].action, "doc_generate");
-    EXPECT_EQ(entries[0].detail, "Wrote PROJECT.md for ShellCalculator");
-    EXPECT_TRUE(entries[0].success);
+    // The page, then its architecture PDF beside it.
+    const QString pdf = root + "/ShellCalculator-architecture-architecture.pdf";
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    const auto entries = TaskAuditLog::recent(2);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].action, "doc_generate");
+    EXPECT_EQ(entries[1].detail, "Wrote PROJECT.md for ShellCalculator");
+    EXPECT_TRUE(entries[1].success);
+    EXPECT_EQ(entries[0].action, "doc_pdf");
+    EXPECT_TRUE(entries[0].detail.startsWith("✅ Architecture PDF → " + pdf + "\nPages: 1 · Files scanned: 4"))
+        << entries[0].detail.toStdString();
 }
 
 TEST_F(DocumentationGeneratorTest, BuildSectionTechStackAndResearchNotesFollowTheFolder)
@@ -139,9 +145,21 @@ TEST_F(DocumentationGeneratorTest, ResearchNotesKeepADescriptionAndReplaceABroke
     EXPECT_EQ(json.value("status").toString(), "done");
     EXPECT_EQ(json.value("researchNotes").toString(), "new");
 
+    // A file that does not decode is kept aside, never written over; twice in one second
+    // gives two kept files.
     const QString broken = project("Broken", {{".vodozev/project-meta.json", R"({"description":7})"}});
     DocumentationGenerator::storeResearchNotes("notes", broken, "Broken");
     json = metaJson(broken);
     EXPECT_EQ(json.value("description").toString(), "Scaffolded Broken");
     EXPECT_EQ(json.value("researchNotes").toString(), "notes");
+    const QString kept = broken + "/.vodozev/project-meta.unreadable-20270115T080000Z";
+    EXPECT_EQ(Utf8File::read(kept + ".json"), R"({"description":7})");
+    ASSERT_TRUE(writeTestFile(broken + "/.vodozev/project-meta.json", "not json"));
+    DocumentationGenerator::storeResearchNotes("again", broken, "Broken");
+    EXPECT_EQ(Utf8File::read(kept + "-2.json"), "not json");
+    EXPECT_EQ(metaJson(broken).value("researchNotes").toString(), "again");
+    // Reading alone moves nothing.
+    ASSERT_TRUE(writeTestFile(broken + "/.vodozev/project-meta.json", "{}"));
+    EXPECT_EQ(DocumentationGenerator::loadMeta(broken).status, "active");
+    EXPECT_EQ(Utf8File::read(broken + "/.vodozev/project-meta.json"), "{}");
 }
