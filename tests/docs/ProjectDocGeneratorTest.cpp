@@ -3,6 +3,7 @@
 #include "platform/Utf8File.h"
 #include "services/docs/ProjectDocPages.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "support/ProjectFolder.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -16,11 +17,7 @@ class ProjectDocGeneratorTest : public TestHomeFixture {
 protected:
     QString project(const QString& name, const std::map<QString, QByteArray>& files)
     {
-        const QString folder = testHome.path(name);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const auto& [relative, bytes] : files)
-            EXPECT_TRUE(writeTestFile(folder + "/" + relative, bytes));
-        return WorkspaceBoundaryGuard::normalizeWorkspacePath(folder);
+        return makeProjectFolder(testHome.path(name), files);
     }
     static QString read(const QString& path) { return Utf8File::read(path).value_or("<missing>"); }
 

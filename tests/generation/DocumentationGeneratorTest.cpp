@@ -3,6 +3,7 @@
 #include "platform/Utf8File.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "support/ProjectFolder.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -18,11 +19,7 @@ protected:
     // A folder under the temporary home with the given files.
     QString project(const QString& name, const std::map<QString, QByteArray>& files)
     {
-        const QString folder = home.path(name);
-        QDir().mkpath(folder);
-        for (const auto& [relative, bytes] : files)
-            EXPECT_TRUE(writeTestFile(folder + "/" + relative, bytes));
-        return WorkspaceBoundaryGuard::normalizeWorkspacePath(folder);
+        return makeProjectFolder(home.path(name), files);
     }
 
     static QString page(const QString& root)
@@ -152,12 +149,15 @@ TEST_F(DocumentationGeneratorTest, ResearchNotesKeepADescriptionAndReplaceABroke
     json = metaJson(broken);
     EXPECT_EQ(json.value("description").toString(), "Scaffolded Broken");
     EXPECT_EQ(json.value("researchNotes").toString(), "notes");
-    const QString kept = broken + "/.vodozev/project-meta.unreadable-20270115T080000Z";
-    EXPECT_EQ(Utf8File::read(kept + ".json"), R"({"description":7})");
     ASSERT_TRUE(writeTestFile(broken + "/.vodozev/project-meta.json", "not json"));
     DocumentationGenerator::storeResearchNotes("again", broken, "Broken");
-    EXPECT_EQ(Utf8File::read(kept + "-2.json"), "not json");
     EXPECT_EQ(metaJson(broken).value("researchNotes").toString(), "again");
+    QStringList kept;
+    const QDir folder(broken + "/.vodozev");
+    for (const QString& name : folder.entryList({"project-meta.json.damaged-*"}, QDir::Files))
+        kept << Utf8File::read(folder.filePath(name)).value_or("<unreadable>");
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({R"({"description":7})", "not json"}));
     // Reading alone moves nothing.
     ASSERT_TRUE(writeTestFile(broken + "/.vodozev/project-meta.json", "{}"));
     EXPECT_EQ(DocumentationGenerator::loadMeta(broken).status, "active");

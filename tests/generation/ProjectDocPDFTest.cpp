@@ -1,6 +1,7 @@
 #include "services/generation/ProjectDocPDF.h"
 
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "support/ProjectFolder.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -15,11 +16,7 @@ class ProjectDocPDFTest : public TestHomeFixture {
 protected:
     QString project(const QString& name, const std::map<QString, QByteArray>& files)
     {
-        const QString folder = testHome.path(name);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const auto& [relative, bytes] : files)
-            EXPECT_TRUE(writeTestFile(folder + "/" + relative, bytes));
-        return WorkspaceBoundaryGuard::normalizeWorkspacePath(folder);
+        return makeProjectFolder(testHome.path(name), files);
     }
 
     // The output of a poppler tool, or "<failed>".

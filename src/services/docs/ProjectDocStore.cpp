@@ -44,7 +44,7 @@ ProjectDocStore::ProjectDocStore(QObject* parent)
 
 void ProjectDocStore::setGenerator(Generator generator)
 {
-    m_generator = std::move(generator);
+    m_generator = generator ? std::move(generator) : Generator(ProjectDocGenerator::generateAll);
 }
 
 void ProjectDocStore::ensureDocsOnOpen(const QString& projectPath)

@@ -26,7 +26,7 @@ public:
 
     // Writes a project's documentation set: the project folder and the changed file below
     // it, or none for the whole set. ProjectDocGenerator::generateAll unless a test
-    // installs another; called on the work pool.
+    // installs another (an empty one puts it back); called on the work pool.
     using Generator = std::function<ProjectDocResult(const QString& projectPath, const std::optional<QString>& changedFile)>;
     void setGenerator(Generator generator);
 

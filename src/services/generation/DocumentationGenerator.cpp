@@ -11,7 +11,6 @@
 #include "services/projects/SmokeTestProtocol.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -37,22 +36,6 @@ StoredMeta docGenReadMeta(const QString& root)
     if (document.isObject())
         stored.meta = ProjectMeta::fromJson(document.object());
     return stored;
-}
-
-// Moves a meta file that does not decode to "project-meta.unreadable-<time>.json" beside
-// it, so that the fresh record written next replaces nothing a person may still need.
-bool docGenSetAside(const QString& root)
-{
-    const QString path = QDir(root).filePath(ProjectMeta::relativePath());
-    const QString stamp = Clock::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString base = QFileInfo(path).dir().filePath(QStringLiteral("project-meta.unreadable-") + stamp);
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString target = base + (attempt == 1 ? QString() : QLatin1Char('-') + QString::number(attempt))
-            + QStringLiteral(".json");
-        if (!QFileInfo::exists(target) && QFile::rename(path, target))
-            return true;
-    }
-    return false;
 }
 
 ProjectMeta docGenFreshMeta()
@@ -119,7 +102,8 @@ void storeResearchNotes(const QString& researchMarkdown, const QString& projectR
     const StoredMeta stored = docGenReadMeta(root);
     // A file that is there but holds no record is kept aside; if it cannot be moved, the
     // notes are not stored rather than written over it.
-    if (stored.present && !stored.meta && !docGenSetAside(root))
+    if (stored.present && !stored.meta
+        && JsonFile::setAside(QDir(root).filePath(ProjectMeta::relativePath())).isEmpty())
         return;
     ProjectMeta meta = stored.meta.value_or(docGenFreshMeta());
     meta.researchNotes = researchMarkdown;

@@ -21,7 +21,7 @@ ProjectMeta loadMeta(const QString& projectRoot);
 // Writes the record with `lastModified` set to now.
 void saveMeta(const QString& projectRoot, const ProjectMeta& meta);
 // Replaces the research notes; an empty description becomes "Scaffolded <name>". A meta
-// file that does not decode is moved aside ("project-meta.unreadable-<time>.json") before
+// file that does not decode is moved aside ("project-meta.json.damaged-<time>") before
 // the fresh record is written; when it cannot be moved nothing is written.
 void storeResearchNotes(const QString& researchMarkdown, const QString& projectRoot, const QString& projectName);
 // Writes PROJECT.md (kind, path, status, smoke test, tech stack, how to build, research
