@@ -157,7 +157,7 @@ TEST_F(DocumentationGeneratorTest, ResearchNotesKeepADescriptionAndReplaceABroke
     for (const QString& name : folder.entryList({"project-meta.json.damaged-*"}, QDir::Files))
         kept << Utf8File::read(folder.filePath(name)).value_or("<unreadable>");
     kept.sort();
-    EXPECT_EQ(kept, QStringList({R"({"description":7})", "not json"}));
+    EXPECT_EQ(kept, QStringList({"not json", R"({"description":7})"}));
     // Reading alone moves nothing.
     ASSERT_TRUE(writeTestFile(broken + "/.vodozev/project-meta.json", "{}"));
     EXPECT_EQ(DocumentationGenerator::loadMeta(broken).status, "active");

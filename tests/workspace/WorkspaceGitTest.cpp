@@ -1,5 +1,6 @@
 #include "services/workspace/WorkspaceStore.h"
 
+#include "support/QuietProjectDocs.h"
 #include "support/AnsweringDialogs.h"
 #include "support/EventLoopWait.h"
 #include "support/InstalledStudioFixture.h"
@@ -36,6 +37,7 @@ public:
 // records its arguments.
 class WorkspaceGitTest : public InstalledStudioFixture {
 protected:
+    QuietProjectDocs quietDocs;
     void SetUp() override
     {
         InstalledStudioFixture::SetUp();
