@@ -3,6 +3,7 @@
 #include "platform/Utf8File.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "support/ProjectFolder.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -18,11 +19,7 @@ protected:
     // A folder under the temporary home with the given files.
     QString project(const QString& name, const std::map<QString, QByteArray>& files)
     {
-        const QString folder = home.path(name);
-        QDir().mkpath(folder);
-        for (const auto& [relative, bytes] : files)
-            EXPECT_TRUE(writeTestFile(folder + "/" + relative, bytes));
-        return WorkspaceBoundaryGuard::normalizeWorkspacePath(folder);
+        return makeProjectFolder(home.path(name), files);
     }
 
     static QString page(const QString& root)
@@ -64,11 +61,17 @@ TEST_F(DocumentationGeneratorTest, ProjectPageOfAFailingXcodeProject)
           "- Say **fix** or **add feature** in DUZIVE chat\n";
     EXPECT_EQ(page(root), expected);
 
-    const auto entries = TaskAuditLog::recent(1);
-    ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].action, "doc_generate");
-    EXPECT_EQ(entries[0].detail, "Wrote PROJECT.md for ShellCalculator");
-    EXPECT_TRUE(entries[0].success);
+    // The page, then its architecture PDF beside it.
+    const QString pdf = root + "/ShellCalculator-architecture-architecture.pdf";
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    const auto entries = TaskAuditLog::recent(2);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].action, "doc_generate");
+    EXPECT_EQ(entries[1].detail, "Wrote PROJECT.md for ShellCalculator");
+    EXPECT_TRUE(entries[1].success);
+    EXPECT_EQ(entries[0].action, "doc_pdf");
+    EXPECT_TRUE(entries[0].detail.startsWith("✅ Architecture PDF → " + pdf + "\nPages: 1 · Files scanned: 4"))
+        << entries[0].detail.toStdString();
 }
 
 TEST_F(DocumentationGeneratorTest, BuildSectionTechStackAndResearchNotesFollowTheFolder)
@@ -139,9 +142,24 @@ TEST_F(DocumentationGeneratorTest, ResearchNotesKeepADescriptionAndReplaceABroke
     EXPECT_EQ(json.value("status").toString(), "done");
     EXPECT_EQ(json.value("researchNotes").toString(), "new");
 
+    // A file that does not decode is kept aside, never written over; twice in one second
+    // gives two kept files.
     const QString broken = project("Broken", {{".vodozev/project-meta.json", R"({"description":7})"}});
     DocumentationGenerator::storeResearchNotes("notes", broken, "Broken");
     json = metaJson(broken);
     EXPECT_EQ(json.value("description").toString(), "Scaffolded Broken");
     EXPECT_EQ(json.value("researchNotes").toString(), "notes");
+    ASSERT_TRUE(writeTestFile(broken + "/.vodozev/project-meta.json", "not json"));
+    DocumentationGenerator::storeResearchNotes("again", broken, "Broken");
+    EXPECT_EQ(metaJson(broken).value("researchNotes").toString(), "again");
+    QStringList kept;
+    const QDir folder(broken + "/.vodozev");
+    for (const QString& name : folder.entryList({"project-meta.json.damaged-*"}, QDir::Files))
+        kept << Utf8File::read(folder.filePath(name)).value_or("<unreadable>");
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({"not json", R"({"description":7})"}));
+    // Reading alone moves nothing.
+    ASSERT_TRUE(writeTestFile(broken + "/.vodozev/project-meta.json", "{}"));
+    EXPECT_EQ(DocumentationGenerator::loadMeta(broken).status, "active");
+    EXPECT_EQ(Utf8File::read(broken + "/.vodozev/project-meta.json"), "{}");
 }

@@ -3,6 +3,7 @@
 #include "support/AnsweringDialogs.h"
 #include "support/EventLoopWait.h"
 #include "support/InstalledStudioFixture.h"
+#include "support/QuietProjectDocs.h"
 
 #include "platform/Dialogs.h"
 #include "platform/UserDefaults.h"
@@ -34,6 +35,8 @@ public:
 // workspace store, and a "gh" on PATH that records its arguments, each in brackets.
 class WorkspaceRepoFixture : public InstalledStudioFixture {
 protected:
+    // Opening the repository would write its documentation into the tree the tests inspect.
+    QuietProjectDocs quietDocs;
     void SetUp() override
     {
         InstalledStudioFixture::SetUp();

@@ -1,5 +1,6 @@
 #include "services/workspace/WorkspaceStore.h"
 
+#include "support/QuietProjectDocs.h"
 #include "support/EventLoopWait.h"
 #include "support/FileTreeDump.h"
 #include "support/TestClock.h"
@@ -17,6 +18,7 @@ namespace {
 
 class WorkspaceFileTreeTest : public TestHomeFixture {
 protected:
+    QuietProjectDocs quietDocs;
     UserDefaults defaults{testHome.path(QStringLiteral("workspace-defaults.json"))};
     StudioPreferences prefs{defaults};
     WorkspaceStore workspace{prefs, defaults};

@@ -5,8 +5,8 @@
 #include "support/ScriptedDialogs.h"
 
 #include "platform/UserDefaults.h"
+#include "services/docs/ProjectDocStore.h"
 #include "services/foundation/StudioPreferences.h"
-#include "services/generation/ProjectDocStore.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/SubProjectStore.h"
 #include "services/workspace/WorkspaceSettings.h"
@@ -28,7 +28,7 @@ protected:
         ProjectDocStore::shared().setGenerator([recorded = documented](const QString& project, const std::optional<QString>&) {
             QMutexLocker lock(&recorded->mutex);
             recorded->projects << project;
-            return QStringLiteral("done");
+            return ProjectDocResult{QStringLiteral("done"), 1, 0};
         });
         workspace.onProjectOpened = [this](const QString& path, bool newChat) { opened << path + (newChat ? "+new" : ""); };
     }

@@ -2,11 +2,11 @@
 
 #include "services/chat/ChatToolHandlers.h"
 #include "services/chat/GeminiVisionService.h"
+#include "services/docs/DocToolHandlers.h"
 #include "services/games/GameToolDeclarations.h"
 #include "services/devtools/SystemAuditToolDeclaration.h"
 #include "services/media/MediaToolHandlers.h"
 #include "services/generation/ProjectToolHandlers.h"
-#include "services/projects/ProjectToolDeclarations.h"
 #include "services/tools/ToolsAreaHandlers.h"
 #include "services/tools/BrowserToolDeclarations.h"
 #include "services/workspace/BackupToolHandlers.h"
@@ -19,7 +19,7 @@ void declareAll(ToolRegistry& registry, ToolExecutor::DefaultSshHost defaultSshH
     ToolExecutor::registerChatToolHandlers(registry);
     ToolExecutor::registerDevtoolsToolHandlers(registry, std::move(defaultSshHost));
     ToolExecutor::registerProjectToolHandlers(registry);
-    ToolExecutor::declareProjectTools(registry);
+    ToolExecutor::registerDocToolHandlers(registry);
     ToolExecutor::registerBackupToolHandlers(registry);
     ToolExecutor::registerMediaToolHandlers(registry, GeminiVisionService::analyzeImage);
     ToolExecutor::declareGameTools(registry);

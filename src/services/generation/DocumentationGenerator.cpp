@@ -7,6 +7,7 @@
 #include "platform/Utf8File.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/generation/ProjectDocPDF.h"
 #include "services/projects/SmokeTestProtocol.h"
 
 #include <QDir>
@@ -17,6 +18,25 @@ namespace {
 
 // A meta record is a few notes; anything larger is not one of ours.
 constexpr qint64 kDocGenMetaMaxBytes = 4 * 1024 * 1024;
+
+// The stored record, or nothing when there is a file that does not hold one.
+struct StoredMeta {
+    bool present = false;
+    std::optional<ProjectMeta> meta;
+};
+
+StoredMeta docGenReadMeta(const QString& root)
+{
+    const QString path = QDir(root).filePath(ProjectMeta::relativePath());
+    StoredMeta stored{QFileInfo::exists(path), std::nullopt};
+    const auto bytes = BoundedFile::read(path, kDocGenMetaMaxBytes);
+    if (!bytes)
+        return stored;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (document.isObject())
+        stored.meta = ProjectMeta::fromJson(document.object());
+    return stored;
+}
 
 ProjectMeta docGenFreshMeta()
 {
@@ -62,14 +82,7 @@ namespace DocumentationGenerator {
 
 ProjectMeta loadMeta(const QString& projectRoot)
 {
-    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
-    const auto bytes = BoundedFile::read(QDir(root).filePath(ProjectMeta::relativePath()), kDocGenMetaMaxBytes);
-    if (!bytes)
-        return docGenFreshMeta();
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    if (!document.isObject())
-        return docGenFreshMeta();
-    return ProjectMeta::fromJson(document.object()).value_or(docGenFreshMeta());
+    return docGenReadMeta(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot)).meta.value_or(docGenFreshMeta());
 }
 
 void saveMeta(const QString& projectRoot, const ProjectMeta& meta)
@@ -85,7 +98,14 @@ void saveMeta(const QString& projectRoot, const ProjectMeta& meta)
 
 void storeResearchNotes(const QString& researchMarkdown, const QString& projectRoot, const QString& projectName)
 {
-    ProjectMeta meta = loadMeta(projectRoot);
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot);
+    const StoredMeta stored = docGenReadMeta(root);
+    // A file that is there but holds no record is kept aside; if it cannot be moved, the
+    // notes are not stored rather than written over it.
+    if (stored.present && !stored.meta
+        && JsonFile::setAside(QDir(root).filePath(ProjectMeta::relativePath())).isEmpty())
+        return;
+    ProjectMeta meta = stored.meta.value_or(docGenFreshMeta());
     meta.researchNotes = researchMarkdown;
     if (meta.description.isEmpty())
         meta.description = QStringLiteral("Scaffolded ") + projectName;
@@ -121,6 +141,9 @@ QString writeProjectMarkdown(const QString& projectRoot, const QString& name, co
     const QString path = QDir(root).filePath(QStringLiteral("PROJECT.md"));
     Utf8File::writeAtomically(path, page);
     TaskAuditLog::record(QStringLiteral("doc_generate"), QStringLiteral("Wrote PROJECT.md for ") + name, root, true);
+    const QString pdf = ProjectDocPDF::generate(root, std::nullopt, QStringLiteral("architecture"));
+    if (pdf.startsWith(QStringLiteral("✅")))
+        TaskAuditLog::record(QStringLiteral("doc_pdf"), pdf, root, true);
     return path;
 }
 

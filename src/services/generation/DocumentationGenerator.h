@@ -20,10 +20,13 @@ using ProjectMeta = ::ProjectMeta;
 ProjectMeta loadMeta(const QString& projectRoot);
 // Writes the record with `lastModified` set to now.
 void saveMeta(const QString& projectRoot, const ProjectMeta& meta);
-// Replaces the research notes; an empty description becomes "Scaffolded <name>".
+// Replaces the research notes; an empty description becomes "Scaffolded <name>". A meta
+// file that does not decode is moved aside ("project-meta.json.damaged-<time>") before
+// the fresh record is written; when it cannot be moved nothing is written.
 void storeResearchNotes(const QString& researchMarkdown, const QString& projectRoot, const QString& projectName);
 // Writes PROJECT.md (kind, path, status, smoke test, tech stack, how to build, research
-// notes, next steps) and records it in the task audit log. `researchMarkdown` given,
+// notes, next steps) and the architecture PDF beside it, and records both in the task
+// audit log. `researchMarkdown` given,
 // even empty, replaces the meta's notes on the page. Returns the page's path whether or
 // not the write succeeded.
 QString writeProjectMarkdown(const QString& projectRoot, const QString& name, const QString& kind,

@@ -2,17 +2,7 @@
 
 #include <QString>
 
-class ToolRegistry;
-
-namespace ToolExecutor {
-
-// The project tools whose implementations have not landed: the documentation. Declared with their names and catalogue entries, each
-// answers that it is not available in this build yet.
-void declareProjectTools(ToolRegistry& registry);
-
-} // namespace ToolExecutor
-
-// The names of the tools above that other code calls by name.
+// The names of the project tools that other code calls by name.
 namespace ProjectTools {
 inline constexpr QLatin1StringView backupProject{"backup_project"};
 inline constexpr QLatin1StringView buildProject{"build_project"};

@@ -4,8 +4,8 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "platform/Utf8File.h"
+#include "services/docs/ProjectDocStore.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
-#include "services/generation/ProjectDocStore.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Utf8File.h"
 #include "services/distribution/DistributionNotifications.h"
-#include "services/generation/ProjectDocStore.h"
+#include "services/docs/ProjectDocStore.h"
 #include "services/projects/KnownProjectsRegistry.h"
 
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "support/TestClock.h"
 
 #include "platform/UserDefaults.h"
+#include "services/docs/ProjectDocStore.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/StudioSettings.h"
-#include "services/generation/ProjectDocStore.h"
 #include "services/projects/SubProjectStore.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "views/common/LineClampedLabel.h"
@@ -33,7 +33,7 @@ protected:
     {
         InstalledStudioFixture::SetUp();
         ProjectDocStore::shared().setGenerator(
-            [](const QString&, const std::optional<QString>&) { return QStringLiteral("done"); });
+            [](const QString&, const std::optional<QString>&) { return ProjectDocResult{QStringLiteral("done"), 1, 0}; });
     }
     void TearDown() override
     {

@@ -1,0 +1,134 @@
+#include "services/docs/ProjectDocStore.h"
+
+#include "platform/Clock.h"
+#include "platform/PathText.h"
+#include "platform/RunBlocking.h"
+#include "services/docs/ProjectCodeDocs.h"
+#include "services/docs/ProjectDocGenerator.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/KnownProjectsRegistry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::milliseconds kRegenDebounce{1500};
+
+// Only Xcode-style projects are regenerated after saves.
+bool looksLikeProject(const QString& folder)
+{
+    if (QFileInfo(PathText::join(folder, QStringLiteral("project.yml"))).isFile())
+        return true;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [](const QString& entry) { return entry.endsWith(QLatin1String(".xcodeproj")); });
+}
+
+} // namespace
+
+ProjectDocStore& ProjectDocStore::shared()
+{
+    static ProjectDocStore* store = new ProjectDocStore();
+    return *store;
+}
+
+ProjectDocStore::ProjectDocStore(QObject* parent)
+    : QObject(parent)
+    , m_generator(ProjectDocGenerator::generateAll)
+{
+}
+
+void ProjectDocStore::setGenerator(Generator generator)
+{
+    m_generator = generator ? std::move(generator) : Generator(ProjectDocGenerator::generateAll);
+}
+
+void ProjectDocStore::ensureDocsOnOpen(const QString& projectPath)
+{
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
+    const bool docsMissing = !QFileInfo::exists(PathText::join(root, QStringLiteral("Docs/ARCHITECTURE.md")));
+    if (!docsMissing && !KnownProjectsRegistry::isDuziveSourcePath(root))
+        return;
+    (void)generateOnOpen(root, docsMissing);
+}
+
+void ProjectDocStore::scheduleRegenerationForFile(const QString& path)
+{
+    const QString file = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (file.size() < 2)
+        return;
+    for (QString folder = PathText::parent(file); !folder.isEmpty(); folder = PathText::parent(folder)) {
+        if (looksLikeProject(folder)) {
+            scheduleRegeneration(folder, file);
+            return;
+        }
+        if (folder == QLatin1String("/"))
+            return;
+    }
+}
+
+void ProjectDocStore::scheduleRegeneration(const QString& projectPath, const std::optional<QString>& changedFile)
+{
+    m_pendingRegen.insert(WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath));
+    // Only the latest call's file travels: several saves in a project give one run. A run
+    // already past its wait finishes what it took; this one takes what is pending then.
+    m_regenTimer = Clock::shared().singleShot(kRegenDebounce, this,
+                                              [this, changedFile] { (void)regeneratePending(changedFile); });
+}
+
+QCoro::Task<> ProjectDocStore::generateOnOpen(QString root, bool docsMissing)
+{
+    if (docsMissing) {
+        const ProjectDocResult result = co_await generate(root, std::nullopt);
+        StudioLog::info(QStringLiteral("Auto-docs on open: ") + result.summary);
+    }
+    const std::optional<QString> message = co_await runCodeDocs(root, std::nullopt, QStringLiteral("open"));
+    if (message)
+        StudioLog::info(*message);
+    if (docsMissing || message)
+        markGenerated(root);
+}
+
+QCoro::Task<> ProjectDocStore::regeneratePending(std::optional<QString> changedFile)
+{
+    const QSet<QString> projects = std::exchange(m_pendingRegen, {});
+    const std::optional<QString> file =
+        changedFile ? std::optional(WorkspaceBoundaryGuard::normalizeWorkspacePath(*changedFile)) : std::nullopt;
+    for (const QString& project : projects) {
+        std::optional<QString> relative;
+        if (file && file->startsWith(project + QLatin1Char('/')))
+            relative = file->mid(project.size() + 1);
+        const ProjectDocResult result = co_await generate(project, relative);
+        StudioLog::info(QStringLiteral("Doc regen: ") + result.summary);
+        const std::optional<QString> message = co_await runCodeDocs(project, relative, QStringLiteral("save"));
+        if (message)
+            StudioLog::info(*message);
+        if (message || result.filesWritten > 0 || result.pdfsWritten > 0)
+            markGenerated(project);
+    }
+}
+
+QCoro::Task<ProjectDocResult> ProjectDocStore::generate(QString root, std::optional<QString> changedFile)
+{
+    auto job = [generator = m_generator, root, changedFile] { return generator(root, changedFile); };
+    co_return co_await runBlocking(this, std::move(job));
+}
+
+QCoro::Task<std::optional<QString>> ProjectDocStore::runCodeDocs(QString root, std::optional<QString> changedFile,
+                                                                 QString trigger)
+{
+    if (!ProjectCodeDocs::shouldRun(root, changedFile))
+        co_return std::nullopt;
+    auto job = [root, trigger](const CancelToken& cancel) { return ProjectCodeDocs::run(root, trigger, &cancel); };
+    co_return co_await runBlocking(this, std::move(job));
+}
+
+void ProjectDocStore::markGenerated(const QString& root)
+{
+    m_lastGeneratedAt.insert(WorkspaceBoundaryGuard::normalizeWorkspacePath(root), Clock::shared().now());
+    Q_EMIT lastGeneratedAtChanged();
+}

@@ -1,0 +1,33 @@
+#include "services/generation/ProjectDocPDF.h"
+
+#include "platform/PathText.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+
+#include <QFileInfo>
+
+namespace ProjectDocPDF {
+
+QString outputPath(const QString& projectPath, const std::optional<QString>& savePath, const QString& docType)
+{
+    if (savePath)
+        return WorkspaceBoundaryGuard::normalizeWorkspacePath(*savePath);
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
+    return PathText::join(root, PathText::lastComponent(root) + QLatin1Char('-') + docType.toLower()
+                                    + QStringLiteral("-architecture.pdf"));
+}
+
+QString generate(const QString& projectPath, const std::optional<QString>& savePath, const QString& docType)
+{
+    const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
+    if (!QFileInfo(root).isDir())
+        return QStringLiteral("Error: project folder not found — ") + root;
+    const QString output = outputPath(root, savePath, docType);
+    const Report report = buildReport(root, docType);
+    if (const std::optional<QString> failure = writePDF(report.pages, output))
+        return QStringLiteral("Error writing PDF: ") + *failure;
+    return QStringLiteral("✅ Architecture PDF → ") + output + QStringLiteral("\nPages: ")
+        + QString::number(report.pages.size()) + QStringLiteral(" · Files scanned: ")
+        + QString::number(report.filesScanned);
+}
+
+} // namespace ProjectDocPDF
