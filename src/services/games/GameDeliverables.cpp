@@ -2,13 +2,13 @@
 
 #include "platform/ServiceRegistry.h"
 #include "services/distribution/WindowsDeploymentService.h"
+#include "services/docs/ProjectDocGenerator.h"
 
 namespace {
 
 class BuiltInGameDeliverables : public GameDeliverables {
 public:
-    // The documentation generator is registered by the application once it is part of it.
-    void generateDocs(const QString&) override {}
+    void generateDocs(const QString& projectPath) override { ProjectDocGenerator::generateAll(projectPath); }
     void generateWindowsPort(const QString& projectPath) override
     {
         WindowsDeploymentService::shared().generatePort(projectPath);

@@ -15,7 +15,7 @@ public:
     virtual void generateDocs(const QString& projectPath) = 0;
     virtual void generateWindowsPort(const QString& projectPath) = 0;
 
-    // The registered implementation, else the build's own: the Windows port through
-    // WindowsDeploymentService, no documents.
+    // The registered implementation, else the build's own: the documents through
+    // ProjectDocGenerator, the Windows port through WindowsDeploymentService.
     static GameDeliverables& shared();
 };
