@@ -5,6 +5,7 @@
 #include "app/DuziveApplicationShell.h"
 #include "app/DuziveProcessManager.h"
 #include "app/DuziveQuitCoordinator.h"
+#include "app/SelfBuildPlanActions.h"
 #include "app/WorkspaceVaultSettingsPageMaker.h"
 
 #include "platform/SecretCache.h"
@@ -113,6 +114,7 @@ void installEngineHooks(AgentEngine& engine)
     engine.agentLoop().localPlans().localPlanActions().install(
         QStringLiteral("Apply sandbox to master"),
         [](const LocalPlanActions::Request&, const CancelToken&) { return SandboxManager::applyChangesToMaster(); });
+    SelfBuildPlanActions::install(engine.agentLoop().localPlans().localPlanActions());
 }
 
 void quitAfterUpdate(DuziveQuitCoordinator& quit, DuziveProcessManager& processes)

@@ -43,6 +43,7 @@ TEST_F(InfoQueryRouterTest, WhichPromptsItTakes)
         {"generate an image of a red fox", false},      // a picture
         {"which model should I create?", false},        // "create"
         {"what can you make me a list of?", false},     // "make me a"
+        {"audit duzive systems", false},                // the internal feature audit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);

@@ -1,6 +1,7 @@
 #include "services/devtools/RunnerOutput.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace RunnerOutput {
 
@@ -28,6 +29,12 @@ QString commandText(const QString& runnerAnswer)
     if (match.hasMatch())
         text.truncate(match.capturedStart());
     return text;
+}
+
+QString lastLines(const QString& text, int count)
+{
+    const QStringList lines = text.split(u'\n');
+    return lines.mid(qMax(qsizetype(0), lines.size() - count)).join(u'\n');
 }
 
 } // namespace RunnerOutput

@@ -13,4 +13,8 @@ QString commandText(const QString& runnerAnswer);
 // (a start failure, a time-out, a stop) and no "[exit N]" at the end.
 bool succeeded(const QString& runnerAnswer);
 
+// The last `count` lines of a command's output (all of it when it has fewer), where a
+// build or a script says how it ended.
+QString lastLines(const QString& text, int count);
+
 } // namespace RunnerOutput

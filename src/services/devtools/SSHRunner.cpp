@@ -130,7 +130,7 @@ QString sshRunResolved(const QString& host, const QString& user, const QString& 
 }
 
 QString scpUpload(const QString& localPath, const QString& host, const QString& user, const QString& remotePath,
-                  const QString& identityFile, const CancelToken* cancel)
+                  const QString& identityFile, const CancelToken* cancel, const QString& password)
 {
     if (const std::optional<QString> refusal = invalidTarget(host, user))
         return *refusal;
@@ -138,12 +138,24 @@ QString scpUpload(const QString& localPath, const QString& host, const QString& 
     const QString scp = found.isEmpty() ? QStringLiteral("/usr/bin/scp") : found;
     const QString target = (user.isEmpty() ? host : user + QLatin1Char('@') + host) + QLatin1Char(':')
         + Shell::quote(remotePath);
+    const QString sshpass = password.isEmpty() ? QString() : Executables::find(QStringLiteral("sshpass"));
     // scp runs the same ssh as remote commands do (-S), not its built-in path.
-    const QStringList args = QStringList{QStringLiteral("-O"), QStringLiteral("-S"), sshExecutable()} + fixedOptions()
-        + identityOption(identityFile)
-        + QStringList{QStringLiteral("--"), localPath, target};
-    emitTerminalEvent(TerminalStreamEvent::beginCommand(shownCommand(scp, args), std::nullopt));
-    return withHostKeyVerdict(shellDetached(scp, args, std::nullopt, cancel), host);
+    QStringList args = QStringList{QStringLiteral("-O"), QStringLiteral("-S"), sshExecutable()} + fixedOptions();
+    if (sshpass.isEmpty())
+        args << identityOption(identityFile);
+    args << QStringLiteral("--") << localPath << target;
+    if (sshpass.isEmpty()) {
+        emitTerminalEvent(TerminalStreamEvent::beginCommand(shownCommand(scp, args), std::nullopt));
+        return withHostKeyVerdict(shellDetached(scp, args, std::nullopt, cancel), host);
+    }
+    // As for remote commands: the password travels only in sshpass's environment.
+    emitTerminalEvent(
+        TerminalStreamEvent::beginCommand(Shell::quote(sshpass) + QStringLiteral(" -e ") + shownCommand(scp, args), std::nullopt));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SSHPASS"), password);
+    return withHostKeyVerdict(shellDetached(sshpass, QStringList{QStringLiteral("-e"), scp} + args, std::nullopt, cancel,
+                                            kCommandTimeLimit, &environment),
+                              host);
 }
 
 QString sshRun(const QString& host, const QString& user, const QString& command, const QString& identityFile,

@@ -22,8 +22,10 @@ QString sshRunResolved(const QString& host, const QString& user, const QString& 
 
 // Copies one local file to `remotePath` on the host, with the same checks of host, user
 // and host key as a remote command. The classic scp protocol is used, so the remote path
-// goes to the remote shell quoted and reaches it as one path.
+// goes to the remote shell quoted and reaches it as one path. A password, when given and
+// sshpass is installed, logs in as for a remote command; otherwise the key file or the
+// user's own keys do.
 QString scpUpload(const QString& localPath, const QString& host, const QString& user, const QString& remotePath,
-                  const QString& identityFile, const CancelToken* cancel = nullptr);
+                  const QString& identityFile, const CancelToken* cancel = nullptr, const QString& password = QString());
 
 } // namespace ToolExecutor

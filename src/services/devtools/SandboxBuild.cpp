@@ -1,10 +1,12 @@
 #include "services/devtools/SandboxBuild.h"
 
 #include "platform/PathText.h"
+#include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/devtools/RunnerOutput.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/tools/ShellRunner.h"
+#include "services/tools/TerminalStream.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -19,11 +21,14 @@ constexpr int kBuildTailLines = 20;
 // A whole build of the program from an empty build folder takes a while.
 constexpr std::chrono::milliseconds kBuildTimeLimit{3'600'000};
 
-// The last lines of a build, where its errors are.
-QString tailLines(const QString& text, int count)
+// One cmake step, announced in the terminal as its command line.
+QString runCmake(const QStringList& args, const QString& folder, std::chrono::milliseconds timeLimit)
 {
-    const QStringList lines = text.split(u'\n');
-    return lines.mid(qMax(0, lines.size() - count)).join(u'\n');
+    QString shown = QStringLiteral("cmake");
+    for (const QString& arg : args)
+        shown += QLatin1Char(' ') + Shell::quote(arg);
+    ToolExecutor::emitTerminalEvent(TerminalStreamEvent::beginCommand(shown, folder));
+    return ToolExecutor::shellDetached(QStringLiteral("cmake"), args, folder, nullptr, timeLimit);
 }
 
 } // namespace
@@ -36,16 +41,15 @@ QString buildInSandbox(const std::optional<QString>& sandbox)
 
     // A build folder inside the sandbox: the master is never touched, nor is its own build.
     const QString build = PathText::join(*folder, QStringLiteral("build-sandbox"));
-    const QString configure = ToolExecutor::shellDetached(
-        QStringLiteral("cmake"),
-        {QStringLiteral("-S"), *folder, QStringLiteral("-B"), build, QStringLiteral("-DCMAKE_BUILD_TYPE=Release")}, *folder);
+    const QString configure = runCmake(
+        {QStringLiteral("-S"), *folder, QStringLiteral("-B"), build, QStringLiteral("-DCMAKE_BUILD_TYPE=Release")}, *folder,
+        ToolExecutor::kCommandTimeLimit);
     QString compiled = QStringLiteral("(not run: the configure step failed)");
     bool built = false;
     if (RunnerOutput::succeeded(configure)) {
         const int jobs = qMax(1, QThread::idealThreadCount());
-        compiled = ToolExecutor::shellDetached(QStringLiteral("cmake"),
-                                               {QStringLiteral("--build"), build, QStringLiteral("-j"), QString::number(jobs)},
-                                               *folder, nullptr, kBuildTimeLimit);
+        compiled = runCmake({QStringLiteral("--build"), build, QStringLiteral("-j"), QString::number(jobs)}, *folder,
+                            kBuildTimeLimit);
         built = RunnerOutput::succeeded(compiled);
     }
     if (built)
@@ -53,7 +57,7 @@ QString buildInSandbox(const std::optional<QString>& sandbox)
             + QStringLiteral("`\n\nMaster was not modified. Say **Apply changes to master** when you want to promote "
                              "these changes.");
     return QStringLiteral("❌ Sandbox build failed\n\ncmake configure:\n") + Text::prefix(configure, kConfigureShown)
-        + QStringLiteral("\n\ncmake build (tail):\n") + Text::prefix(tailLines(compiled, kBuildTailLines), kBuildShown);
+        + QStringLiteral("\n\ncmake build (tail):\n") + Text::prefix(RunnerOutput::lastLines(compiled, kBuildTailLines), kBuildShown);
 }
 
 } // namespace SandboxManager

@@ -8,6 +8,7 @@
 #include "services/foundation/SecretRedactor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
+#include "services/understanding/LocalIntentRouterProjectPlans.h"
 #include "services/understanding/PromptIntentRouter.h"
 
 #include <QStringList>
@@ -109,6 +110,9 @@ bool matches(const QString& prompt)
     const QString lower = prompt.toLower();
     if (LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::looksLikeActionTask(lower)
         || LocalIntentRouter::looksLikeCreativeWritingTask(lower))
+        return false;
+    // "audit duzive systems" asks for the internal feature audit, a local plan, not for facts.
+    if (LocalIntentRouter::duziveSystemAuditPlan(prompt, lower))
         return false;
     if (KeywordMatch::equalsAny(lower, {"yes", "no", "ok"}))
         return false;

@@ -181,20 +181,20 @@ TEST_F(AgentEngineToolCallTest, TheSystemAuditReportsEachCheckToTheRunBeforeItsR
 
     const QString report = runTool("duzive_system_audit", {}, conversation, true, missing);
 
-    EXPECT_TRUE(report.startsWith("| Feature | Status | Detail |")) << report.toStdString();
-    EXPECT_TRUE(report.contains("| Project folder | ❌ |")) << report.toStdString();
+    EXPECT_TRUE(report.startsWith("## DUZIVE Feature Audit\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("| VoiceRecorder-Pro | ❌ | Project folder not on disk |")) << report.toStdString();
     EXPECT_GT(workspaceActions.terminalShown, shownBefore);
     // The checks report from the worker that runs them: their lines reach the run
     // through the main thread's queue.
     const auto failureInFeed = [this] {
         for (const LiveActivityFeedEntry& entry : engine->live().liveActivityFeed()) {
-            if (entry.kind == LiveActivityFeedKind::failure && entry.title == "Project folder")
+            if (entry.kind == LiveActivityFeedKind::audit && entry.title == "❌ VoiceRecorder-Pro integration")
                 return true;
         }
         return false;
     };
     EXPECT_TRUE(processEventsUntil(failureInFeed));
-    // Every check is a situation line, each before the line that shows the result.
+    // The start and every check are situation lines, each before the line that shows the result.
     const QStringList situations = thoughtsOf(AgentThoughtPhase::situation);
     EXPECT_EQ(situations.size(), report.count("\n| ")) << situations.join('\n').toStdString();
     qsizetype lastCheck = -1;
@@ -203,12 +203,12 @@ TEST_F(AgentEngineToolCallTest, TheSystemAuditReportsEachCheckToTheRunBeforeItsR
     for (qsizetype i = 0; i < thoughts.size(); ++i) {
         if (thoughts[i].phase == AgentThoughtPhase::situation)
             lastCheck = i;
-        else if (thoughts[i].text.contains(" → | Feature |"))
+        else if (thoughts[i].text.contains(" → ## DUZIVE Feature Audit"))
             resultLine = i;
     }
     ASSERT_GE(lastCheck, 0);
     EXPECT_GT(resultLine, lastCheck);
-    EXPECT_TRUE(conversation[1].value("content").startsWith("Tool result:\n| Feature | Status | Detail |"));
+    EXPECT_TRUE(conversation[1].value("content").startsWith("Tool result:\n## DUZIVE Feature Audit\n"));
 }
 
 TEST_F(AgentEngineToolCallTest, StreamingToolsLogOnlyTheirEndAndCloseTheirScope)

@@ -218,7 +218,11 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
             return actions->perform(summary, request, cancel);
         };
         const CancelToken cancel = m_host.runCancelToken(std::nullopt);
+        // The commands an action starts (a build, a release script) stream to the
+        // terminal as a tool's do; the panel opens at the first one.
+        m_observer.activateTerminalStreaming(false);
         QString text = co_await runBlocking(&m_context, perform, cancel);
+        m_observer.endTerminalStreaming();
         co_return std::optional<QString>(text);
     }
 
