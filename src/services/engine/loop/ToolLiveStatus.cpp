@@ -22,12 +22,13 @@ std::optional<ParsedUserJob> ToolLiveStatus::liveParsedJob(const std::optional<Q
     return m_host.activeParsedJob();
 }
 
-QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args)
+QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args,
+                                          const std::optional<QUuid>& taskID)
 {
     // The attempts count the builds here; one run over SSH builds on another machine.
     if (AgentWorkStatus::runsXcodeBuild(name, args) && ToolRegistry::shared().kindOf(name) != ToolKind::remoteShell)
         m_observer.setXcodeBuildAttempt(m_host.xcodeBuildAttempt() + 1);
-    return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(),
+    return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(taskID),
                                              int(m_host.xcodeBuildAttempt()), m_host.lastBuildError());
 }
 
