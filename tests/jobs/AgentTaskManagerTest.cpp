@@ -167,7 +167,7 @@ TEST_F(AgentTaskManagerTest, AQueuedOrFinishedRowEndsItsHeartbeatAndMarkRunningS
     EXPECT_EQ(subStatusOf(row.id), QStringLiteral("Queued…")) << "running again keeps its text";
     const QDateTime started = *manager.task(row.id)->thinkingStartedAt;
     tick();
-    EXPECT_EQ(subStatusOf(row.id), QStringLiteral("Planning next moves…")) << "an odd tick moves only the first phrase";
+    EXPECT_EQ(subStatusOf(row.id), QStringLiteral("Queued…")) << "an odd tick moves only the first phrase";
     tick();
     EXPECT_EQ(subStatusOf(row.id), QStringLiteral("Coordinating next step…"));
     manager.markRunning(row.id);

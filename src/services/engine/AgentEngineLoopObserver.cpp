@@ -90,6 +90,12 @@ void AgentEngineLoopObserver::recordWork(const QString& tool, const QString& lin
     m_engine.workPresenter().recordWork(tool, line, summary, args, logToChat);
 }
 
+void AgentEngineLoopObserver::recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                                            const QString& summary, const QJsonObject& args, bool logToChat)
+{
+    m_engine.workPresenter().recordRunWork(row, tool, line, summary, args, logToChat);
+}
+
 void AgentEngineLoopObserver::appendMessage(const ChatMessage& message)
 {
     m_engine.live().appendMessage(message);

@@ -32,6 +32,8 @@ public:
     void appendModelReasoningDelta(const QString& delta) override;
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat) override;
+    void recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                       const QString& summary, const QJsonObject& args, bool logToChat) override;
     void appendMessage(const ChatMessage& message) override;
     void appendChatMessage(ChatMessageRole role, const QString& text) override;
     QCoro::Task<> appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel) override;

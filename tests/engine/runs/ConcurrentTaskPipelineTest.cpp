@@ -8,6 +8,9 @@
 #include "services/understanding/MasterTaskIntent.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 
 namespace {
@@ -54,7 +57,7 @@ protected:
 
 TEST_F(ConcurrentTaskPipelineTest, SpawningMakesTheJobTheRowAndTheMessageAndCapsTheSteps)
 {
-    const QUuid id = spawn(QStringLiteral("tidy the readme"), AgentMode::max);
+    const QUuid id = spawn(QStringLiteral("count the lines in notes.txt"), AgentMode::max);
     const AgentJob& job = engine->live().jobs().first();
     EXPECT_TRUE(job.isBackground);
     EXPECT_EQ(job.status, JobStatus::queued) << "the queue, not the spawn, starts it";
@@ -71,10 +74,12 @@ TEST_F(ConcurrentTaskPipelineTest, SpawningMakesTheJobTheRowAndTheMessageAndCaps
                             [&](const DerozuActiveTask& task) { return task.id == id; }));
 
     StudioPreferences::shared().setSuperMaxEnabled(true);
-    spawn(QStringLiteral("tidy the changelog"), AgentMode::max);
+    spawn(QStringLiteral("count the lines in notes.txt"), AgentMode::max);
     EXPECT_EQ(engine->live().jobs().first().maxSteps, 128);
-    spawn(QStringLiteral("tidy the changelog"), AgentMode::fast);
+    spawn(QStringLiteral("count the lines in notes.txt"), AgentMode::fast);
     EXPECT_EQ(engine->live().jobs().first().maxSteps, 12);
+    spawn(QStringLiteral("tidy the changelog"), AgentMode::max);
+    EXPECT_EQ(engine->live().jobs().first().maxSteps, 16) << "an edit needs few steps whatever the mode";
 
     // Without a root the task works in the install's projects folder.
     engine->runs().spawnConcurrentAgentTask(QStringLiteral("tidy the notes"), QString(), std::nullopt,
@@ -94,24 +99,24 @@ TEST_F(ConcurrentTaskPipelineTest, EachKindOfRequestTakesItsRouteAndEndsItsRowWi
         bool failed;
     };
     const Case cases[] = {
-        {"create a calculator app", RequestKind::directScaffold, "✅ Scaffolded.", "unused", nullptr, "✅ Scaffolded.", false},
-        {"create a calculator app", RequestKind::directScaffold, nullptr, "unused", nullptr, "❌ Scaffold failed", true},
+        {"build a business calculator", RequestKind::directScaffold, "✅ Scaffolded.", "unused", nullptr, "✅ Scaffolded.", false},
+        {"build a business calculator", RequestKind::directScaffold, nullptr, "unused", nullptr, "❌ Scaffold failed", true},
         {"generate an image of a red fox in the snow", RequestKind::imageCreate, "❌ No image server", "unused",
          "Generating image…", "❌ No image server", true},
         {"generate an image of a red fox in the snow", RequestKind::imageCreate, nullptr, "unused", "Generating image…",
          "❌ Image generation failed", true},
         {"write a short poem about the sea", RequestKind::creativeWriting, nullptr, "Waves fold on sand.", nullptr,
          "Waves fold on sand.", false},
-        {"tidy the readme", RequestKind::genericAction, "✅ Readme tidied.", "unused", "Running tools…", "✅ Readme tidied.",
+        {"count the lines in notes.txt", RequestKind::question, "✅ Counted.", "unused", "Running tools…", "✅ Counted.",
          false},
-        {"tidy the readme", RequestKind::genericAction, "❌ Tidy incomplete", "unused", "Running tools…",
-         "❌ Tidy incomplete", true},
-        {"index the assets folder", RequestKind::genericAction, nullptr, "Indexed 3 files.", "Running tools…",
+        {"count the lines in notes.txt", RequestKind::question, "❌ Count incomplete", "unused", "Running tools…",
+         "❌ Count incomplete", true},
+        {"count the words in notes.txt", RequestKind::question, nullptr, "Indexed 3 files.", "Running tools…",
          "Indexed 3 files.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
-        ASSERT_EQ(MasterTaskIntent::resolve(c.prompt, projects).kind.tag, c.kind);
+        ASSERT_EQ(int(MasterTaskIntent::resolve(c.prompt, projects).kind.tag), int(c.kind));
         localAnswers.clear();
         if (c.localAnswer)
             localAnswers[c.prompt] = c.localAnswer;
@@ -167,7 +172,7 @@ TEST_F(ConcurrentTaskPipelineTest, AMissingJobOrProfileFailsAtOnceWithoutRunning
 TEST_F(ConcurrentTaskPipelineTest, AFailingLoopEndsTheTaskFailedWhateverTheQuietHandlingShows)
 {
     model.http().setReply("POST", model.chatPath(), FakeHttpServer::Reply{500, {}, "{\"error\":\"boom\"}"});
-    const QUuid id = spawn(QStringLiteral("index the assets folder"));
+    const QUuid id = spawn(QStringLiteral("count the words in notes.txt"));
     const ConcurrentPipelineEnd end = runPipeline(id);
     EXPECT_TRUE(end.failed);
     EXPECT_FALSE(end.cancelled);
@@ -178,46 +183,40 @@ TEST_F(ConcurrentTaskPipelineTest, AFailingLoopEndsTheTaskFailedWhateverTheQuiet
     }
 }
 
-TEST_F(ConcurrentTaskPipelineTest, TwoOverlappingTasksKeepTheirLinesApartAndTheFirstToEndLeavesTheOthersSlot)
+TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowAndLeavesTheSlotToTheOther)
 {
-    // Both reach the model; the first reply is held, so the second task starts and
-    // ends while the first still waits.
-    const QUuid first = spawn(QStringLiteral("index the assets folder"));
-    const QUuid second = spawn(QStringLiteral("index the sounds folder"));
-    model.replyTextHeld(QStringLiteral("First done."));
-    model.alwaysText(QStringLiteral("Second done."));
+    const QUuid first = spawn(QStringLiteral("count the lines in notes.txt"));
+    const QUuid second = spawn(QStringLiteral("count the words in notes.txt"));
+    // The first's model step waits; meanwhile the second takes the live slot. Released,
+    // the first calls a tool and takes another step before it answers.
+    const QJsonObject call{{"function", QJsonObject{{"name", "read_file"}, {"arguments", QJsonObject{{"path", projects + "/notes.txt"}}}}}};
+    const QJsonObject message{{"role", "assistant"}, {"content", ""}, {"tool_calls", QJsonArray{call}}};
+    FakeHttpServer::Reply held =
+        FakeHttpServer::json(QJsonDocument(QJsonObject{{"message", message}, {"done", true}}).toJson(QJsonDocument::Compact));
+    held.held = true;
+    model.http().enqueue("POST", model.chatPath(), held);
+    model.alwaysText(QStringLiteral("First done."));
 
     QCoro::Task<ConcurrentPipelineEnd> firstRun = engine->runs().runConcurrentPipeline(first, QString(), projects);
-    ASSERT_TRUE(model.http().waitForRequests(1));
-    ASSERT_TRUE(processEventsUntil([&] { return rowHadLine(first, QStringLiteral("Step 1/12 — calling model")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.http().requests("POST", model.chatPath()).isEmpty(); }));
+    EXPECT_EQ(engine->runs().concurrentTaskContext(), first);
+    engine->runs().setConcurrentTaskContext(second);
+    const QList<AgentThinkingLine> secondBefore = rowOf(second)->thinkingLines;
+    const qsizetype firstBefore = rowOf(first)->thinkingLines.size();
 
-    // The second takes the live slot and ends before the first.
-    const ConcurrentPipelineEnd secondEnd = runPipeline(second);
-    EXPECT_EQ(secondEnd.text, QStringLiteral("Second done."));
-
-    // Each row got only its own lines.
-    const QString secondLine = QStringLiteral("Starting: ") + rowOf(second)->parsedJob->activityDetail();
-    EXPECT_FALSE(rowHadLine(first, secondLine));
-    const auto countSteps = [&](const QUuid& id) {
-        const auto row = rowOf(id);
-        return std::count_if(row->thinkingLines.cbegin(), row->thinkingLines.cend(), [](const AgentThinkingLine& line) {
-            return line.text.startsWith(QStringLiteral("Step "));
-        });
-    };
-    EXPECT_EQ(countSteps(first), 1);
-    EXPECT_EQ(countSteps(second), 1);
-    EXPECT_EQ(rowOf(first)->status, DerozuTaskRunStatus::running) << "the other task's end leaves this one";
-
-    EXPECT_FALSE(engine->runs().concurrentTaskContext()) << "the second held the slot last and let it go";
-
-    // Another task holds the slot when the first ends: it keeps it.
-    const QUuid other = QUuid::createUuid();
-    engine->runs().setConcurrentTaskContext(other);
     model.http().releaseHeld();
     const ConcurrentPipelineEnd firstEnd = QCoro::waitFor(std::move(firstRun));
     EXPECT_EQ(firstEnd.text, QStringLiteral("First done."));
+    EXPECT_TRUE(rowHadLine(first, QStringLiteral("Step 2/12 — calling model")));
+    EXPECT_GT(rowOf(first)->thinkingLines.size(), firstBefore);
+    QStringList landed;
+    for (const AgentThinkingLine& line : rowOf(second)->thinkingLines)
+        landed.append(line.text);
+    EXPECT_EQ(rowOf(second)->thinkingLines, secondBefore)
+        << "nothing of the first lands in the second's row: " << landed.join(" | ").toStdString();
     EXPECT_EQ(rowOf(first)->status, DerozuTaskRunStatus::done);
-    EXPECT_EQ(engine->runs().concurrentTaskContext(), other);
+    EXPECT_EQ(rowOf(second)->status, DerozuTaskRunStatus::running) << "the other task's end leaves this one";
+    EXPECT_EQ(engine->runs().concurrentTaskContext(), second) << "only the task holding the slot lets it go";
     engine->runs().setConcurrentTaskContext(std::nullopt);
 }
 
@@ -242,8 +241,8 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Idle"));
     EXPECT_FALSE(engine->missions().queueDrainContext());
 
-    const AgentJob running = makeJob("tidy the readme", JobStatus::running);
-    const AgentJob queued = makeJob("tidy the changelog", JobStatus::queued);
+    const AgentJob running = makeJob("count the lines in notes.txt", JobStatus::running);
+    const AgentJob queued = makeJob("count the words in notes.txt", JobStatus::queued);
     const AgentJob owned = makeJob("tidy the notes", JobStatus::running);
     const AgentJob live = makeJob("tidy the docs", JobStatus::running);
     AgentTaskManager::ManagedTask ownRow;
@@ -253,8 +252,8 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     engine->taskManager().setTasks({ownRow});
     engine->runs().setBackgroundToken(live.id, std::make_shared<CancelToken>());
     engine->live().setJobs({running, queued, owned, live, done});
-    localAnswers["tidy the readme"] = "✅ Readme tidied.";
-    localAnswers["tidy the changelog"] = "✅ Changelog tidied.";
+    localAnswers["count the lines in notes.txt"] = "✅ Counted lines.";
+    localAnswers["count the words in notes.txt"] = "✅ Counted words.";
 
     engine->runs().resumeInterruptedJobs(QStringLiteral("ACTIVE CHAT PROJECT: none"), projects);
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Resumed 2 interrupted task(s)"));

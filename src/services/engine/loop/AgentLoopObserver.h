@@ -51,6 +51,9 @@ public:
     // One tool action, for the work trace, the thought log and (with `logToChat`) the chat.
     virtual void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                             bool logToChat) = 0;
+    // The same for a run that knows its task row (none: the run has no row).
+    virtual void recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                               const QString& summary, const QJsonObject& args, bool logToChat) = 0;
 
     // ---- the chat ----
     // A row the tool road adds as it is (a refusal, a tool line, a canvas or a media row).

@@ -193,7 +193,7 @@ ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, cons
     }
     m_observer.appendThought(QStringLiteral("STEP: ") + words.cursor, AgentThoughtPhase::step);
     m_observer.appendLog(QStringLiteral("▶ ") + words.cursor + QStringLiteral(": ") + words.summary);
-    m_observer.recordWork(name, words.cursor, words.summary, args, logToChat);
+    m_observer.recordRunWork(run.taskRow, name, words.cursor, words.summary, args, logToChat);
     return words;
 }
 
