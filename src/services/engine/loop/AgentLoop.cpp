@@ -289,7 +289,8 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
 
         const double timeout = m_host.stepTimeoutForJob(jobID, mode);
         ModelStepOutcome outcome
-            = co_await m_modelStep->callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel);
+            = co_await m_modelStep->callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel,
+                                                                  RunRow(run.taskRow));
         if (!self)
             throw AwaitingObjectGone{};
         // A run stopped while it waited goes to its end, even when the answer made it

@@ -38,3 +38,10 @@ void ToolLiveStatus::appendRouteThought(const QString& text)
     m_observer.pushThinking(text, AgentThinkingLineKind::action);
     m_observer.appendChatProgress(QStringLiteral("↪ ") + text);
 }
+
+void ToolLiveStatus::appendRunRouteThought(const std::optional<QUuid>& row, const QString& text)
+{
+    m_observer.appendThought(text, AgentThoughtPhase::route);
+    m_observer.pushThinkingForRow(row, text, AgentThinkingLineKind::action);
+    m_observer.appendChatProgress(QStringLiteral("↪ ") + text);
+}

@@ -24,6 +24,8 @@ public:
                               const std::optional<QUuid>& taskID = std::nullopt);
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
+    // The same for a run that knows its task row (none: the run has no row).
+    void appendRunRouteThought(const std::optional<QUuid>& row, const QString& text);
 
 private:
     AgentLoopObserver& m_observer;
