@@ -5,8 +5,11 @@
 #include "app/ServiceWiring.h"
 #include "views/onboarding/InstallAppLauncher.h"
 
+#include "platform/Clock.h"
+#include "services/jobs/RestartResumeStore.h"
+
 #include <QApplication>
-#include <QTimer>
+#include <chrono>
 #include <QWidget>
 
 void DuziveApplicationShell::quitAfterUpdate()
@@ -16,8 +19,11 @@ void DuziveApplicationShell::quitAfterUpdate()
 
 void DuziveApplicationShell::relaunch()
 {
+    // The new instance waits for this one to exit before it takes the pending session:
+    // this one still writes the defaults as it ends.
+    qputenv(RestartResumeStore::relaunchedFromVariable(), QByteArray::number(QCoreApplication::applicationPid()));
     InstallAppLauncher::launch(QCoreApplication::applicationDirPath());
-    QTimer::singleShot(500, qApp, [] {
+    m_quitTimer = Clock::shared().singleShot(std::chrono::milliseconds(500), qApp, [] {
         DuziveQuitCoordinator::shared().setSuppressConfirmation();
         DuziveProcessManager::shared().shutdownAll(QStringLiteral("restart"));
         QApplication::quit();

@@ -117,20 +117,26 @@ void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
     // The end-to-end run leaves a pending session for the next ordinary launch.
     if (ChatSessionServerSync::endToEndMode())
         return;
-    const std::optional<RestartResumeStore::PendingSession> session = RestartResumeStore::shared().consumePending();
-    if (!session)
-        return;
-    if (session->projectPath && QFileInfo::exists(*session->projectPath))
-        workspace.openProjectFolder(*session->projectPath, /*resumeChat=*/false, /*newChat=*/false);
-    if (!session->chatPrompt || session->chatPrompt->isEmpty()) {
-        agent.activity().appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Restart complete"), session->reason,
-                                        std::nullopt);
-        return;
-    }
-    agent.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
-                                    session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
-    agent.live().setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
-    agent.live().setQueuedPrompt(*session->chatPrompt);
+    const QPointer<AgentEngine> engine(&agent);
+    const QPointer<WorkspaceStore> store(&workspace);
+    RestartResumeStore::shared().afterPreviousInstance(&agent, [engine, store] {
+        if (!engine || !store)
+            return;
+        const std::optional<RestartResumeStore::PendingSession> session = RestartResumeStore::shared().consumePending();
+        if (!session)
+            return;
+        if (session->projectPath && QFileInfo::exists(*session->projectPath))
+            store->openProjectFolder(*session->projectPath, /*resumeChat=*/false, /*newChat=*/false);
+        if (!session->chatPrompt || session->chatPrompt->isEmpty()) {
+            engine->activity().appendLiveFeed(LiveActivityFeedKind::success, QStringLiteral("Restart complete"),
+                                              session->reason, std::nullopt);
+            return;
+        }
+        engine->activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
+                                          session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
+        engine->live().setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
+        engine->live().setQueuedPrompt(*session->chatPrompt);
+    });
 }
 
 std::shared_ptr<void> scheduleEndToEndPrompt(QObject* context, EndToEndActions actions)

@@ -41,7 +41,9 @@ TEST(AgentTaskManagerStopTest, StopOneRowWinsOverItsOutcomeAndStopAllOnlyEndsLiv
     }
     EXPECT_EQ(manager.task(failed.id)->status, DerozuTaskRunStatus::failed);
     EXPECT_EQ(manager.task(failed.id)->subStatus, QStringLiteral("Still working…"));
-    EXPECT_TRUE(manager.workerTabTasks().isEmpty());
+    // Finished rows stay in the Workers tab, now that none runs.
+    for (const DerozuActiveTask& row : manager.workerTabTasks())
+        EXPECT_NE(row.status, DerozuTaskRunStatus::running);
 
     // No heartbeat is left to move a stopped row's text on.
     clock.clock().advance(std::chrono::seconds(30));

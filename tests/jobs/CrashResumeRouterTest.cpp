@@ -87,6 +87,17 @@ TEST_F(CrashResumeRouterTest, RememberedFolderNoLongerUsableGivesNoProjectWithou
               (ResumeTask{QStringLiteral("Speed up the moon animation"), std::nullopt}));
 }
 
+TEST_F(CrashResumeRouterTest, ARememberedRequestKeepsNoKeyInTheDefaults)
+{
+    const QString weather = project(QStringLiteral("Weather"));
+    CrashResumeRouter::rememberActionable(QStringLiteral("deploy it with key sk-ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"),
+                                          weather);
+    const std::optional<ResumeTask> task = CrashResumeRouter::resolve({}, QString(), std::nullopt);
+    ASSERT_TRUE(task);
+    EXPECT_FALSE(task->prompt.contains(QStringLiteral("sk-ABCDEF")));
+    EXPECT_TRUE(task->prompt.startsWith(QStringLiteral("deploy it with key ")));
+}
+
 TEST_F(CrashResumeRouterTest, RememberedRequestIsReturnedAsStoredButChatTextIsTrimmed)
 {
     const QList<ChatMessage> chat{

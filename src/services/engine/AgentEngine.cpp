@@ -24,6 +24,7 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_taskManager(new AgentTaskManager(this))
     , m_live(std::make_unique<LiveState>())
     , m_activity(std::make_unique<ActivityRecorder>(*m_live, liveHost(), *m_taskManager))
+    , m_taskLines(std::make_unique<TaskLiveLines>(*m_activity, *m_taskManager, liveHost()))
     , m_trace(std::make_unique<ReasoningTrace>(*m_live, liveHost(), *m_activity))
     , m_reasoningStream(std::make_unique<ReasoningStream>(*m_live, *m_activity))
     , m_terminalStream(std::make_unique<TerminalStreamRelay>(liveHost(), *m_activity))

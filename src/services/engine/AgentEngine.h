@@ -13,6 +13,7 @@
 #include "services/engine/live/ReasoningTrace.h"
 #include "services/engine/live/RunStatusLine.h"
 #include "services/engine/live/ServiceNoticeFeed.h"
+#include "services/engine/live/TaskLiveLines.h"
 #include "services/engine/live/TerminalStreamRelay.h"
 #include "services/engine/live/WorkPresenter.h"
 
@@ -65,6 +66,8 @@ public:
     // clock, the streamed model text, the terminal stream, the progress pulse and the
     // heartbeat.
     ActivityRecorder& activity() { return *m_activity; }
+    // A task's lines in its own row, and on the live surfaces while it is the live one.
+    TaskLiveLines& taskLines() { return *m_taskLines; }
     ReasoningTrace& trace() { return *m_trace; }
     ReasoningStream& reasoningStream() { return *m_reasoningStream; }
     TerminalStreamRelay& terminalStream() { return *m_terminalStream; }
@@ -155,6 +158,10 @@ private:
     // What the live writers ask of the engine, which hands itself to them as their host.
     LiveStateHost& liveHost() { return *this; }
     std::optional<QUuid> liveTaskRow() const override;
+    bool isLiveTask(const QUuid& taskID) const override;
+    bool liveForegroundBusy() const override;
+    std::optional<QUuid> liveForegroundTaskID() const override;
+    const ModelRegistry* liveRegistry() const override;
     const std::optional<ParsedUserJob>& liveForegroundJob() const override;
     int liveBuildAttempt() const override;
     void applyLiveProgress(double fraction, const QString& phase, const QString& detail,
@@ -170,6 +177,7 @@ private:
     AgentTaskManager* m_taskManager; // child object
     std::unique_ptr<LiveState> m_live;
     std::unique_ptr<ActivityRecorder> m_activity;
+    std::unique_ptr<TaskLiveLines> m_taskLines;
     std::unique_ptr<ReasoningTrace> m_trace;
     std::unique_ptr<ReasoningStream> m_reasoningStream;
     std::unique_ptr<TerminalStreamRelay> m_terminalStream;

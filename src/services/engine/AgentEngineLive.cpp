@@ -9,6 +9,26 @@ std::optional<QUuid> AgentEngine::liveTaskRow() const
     return runs().foregroundTaskID();
 }
 
+bool AgentEngine::isLiveTask(const QUuid& taskID) const
+{
+    return runs().concurrentTaskContext() == taskID || runs().foregroundTaskID() == taskID;
+}
+
+bool AgentEngine::liveForegroundBusy() const
+{
+    return runs().foregroundBusy();
+}
+
+std::optional<QUuid> AgentEngine::liveForegroundTaskID() const
+{
+    return runs().foregroundTaskID();
+}
+
+const ModelRegistry* AgentEngine::liveRegistry() const
+{
+    return registry();
+}
+
 const std::optional<ParsedUserJob>& AgentEngine::liveForegroundJob() const
 {
     return runs().activeParsedJob();

@@ -1,6 +1,7 @@
 #include "services/engine/AgentEngineLoopObserver.h"
 
 #include "services/engine/AgentEngine.h"
+#include "services/jobs/AgentTaskManager.h"
 #include "services/resources/RemoteOffloadService.h"
 #include "services/routing/ModelRegistry.h"
 
@@ -16,6 +17,18 @@ void AgentEngineLoopObserver::appendThought(const QString& text, AgentThoughtPha
 void AgentEngineLoopObserver::pushThinking(const QString& text, AgentThinkingLineKind kind)
 {
     m_engine.activity().pushThinking(text, kind);
+}
+
+void AgentEngineLoopObserver::pushThinkingForRow(const std::optional<QUuid>& row, const QString& text,
+                                                 AgentThinkingLineKind kind)
+{
+    m_engine.activity().pushThinkingForRow(row, text, kind);
+}
+
+void AgentEngineLoopObserver::touchLiveActivityForRow(const std::optional<QUuid>& row, const QString& status,
+                                                      const std::optional<QString>& taskTitle)
+{
+    m_engine.activity().touchLiveActivityForRow(row, status, taskTitle);
 }
 
 void AgentEngineLoopObserver::appendChatProgress(const QString& text)
@@ -75,6 +88,12 @@ void AgentEngineLoopObserver::recordWork(const QString& tool, const QString& lin
                                          const QJsonObject& args, bool logToChat)
 {
     m_engine.workPresenter().recordWork(tool, line, summary, args, logToChat);
+}
+
+void AgentEngineLoopObserver::recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                                            const QString& summary, const QJsonObject& args, bool logToChat)
+{
+    m_engine.workPresenter().recordRunWork(row, tool, line, summary, args, logToChat);
 }
 
 void AgentEngineLoopObserver::appendMessage(const ChatMessage& message)
@@ -149,9 +168,10 @@ void AgentEngineLoopObserver::workerProgressChanged()
     m_engine.runs().syncWorkerProgress();
 }
 
-void AgentEngineLoopObserver::taskRowsChanged()
+void AgentEngineLoopObserver::taskTouchLive(const QUuid& taskID, const QString& status,
+                                            const std::optional<QString>& title)
 {
-    m_engine.activity().syncWorkingTasks();
+    m_engine.taskLines().taskTouchLive(taskID, status, title);
 }
 
 void AgentEngineLoopObserver::onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action)
@@ -277,6 +297,19 @@ const std::optional<ParsedUserJob>& AgentEngineLoopObserver::activeParsedJob() c
 std::optional<QUuid> AgentEngineLoopObserver::currentTaskRow() const
 {
     return m_engine.liveTaskRow();
+}
+
+std::optional<QUuid> AgentEngineLoopObserver::runTaskRow(const std::optional<QUuid>& jobID) const
+{
+    if (jobID) {
+        if (const std::optional<AgentTaskManager::ManagedTask> row = m_engine.taskManager().taskForJobID(*jobID))
+            return row->id;
+        for (const AgentJob& job : m_engine.live().jobs()) {
+            if (job.id == *jobID && job.isBackground)
+                return std::nullopt;
+        }
+    }
+    return m_engine.runs().foregroundTaskID();
 }
 
 const std::set<ParsedUserJob::OnCompleteAction>& AgentEngineLoopObserver::fulfilledOnComplete() const

@@ -21,6 +21,9 @@ public:
     void appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail) override;
     void logActivity(const QString& icon, const QString& title, const std::optional<QString>& detail) override;
     void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle) override;
+    void pushThinkingForRow(const std::optional<QUuid>& row, const QString& text, AgentThinkingLineKind kind) override;
+    void touchLiveActivityForRow(const std::optional<QUuid>& row, const QString& status,
+                                 const std::optional<QString>& taskTitle) override;
     void applyProgress(double fraction, const QString& phase, const QString& detail,
                        const std::optional<QString>& model) override;
     void reportStepProgress(const std::optional<QUuid>& jobID, int step, int maxSteps, const QString& model,
@@ -29,6 +32,8 @@ public:
     void appendModelReasoningDelta(const QString& delta) override;
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat) override;
+    void recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                       const QString& summary, const QJsonObject& args, bool logToChat) override;
     void appendMessage(const ChatMessage& message) override;
     void appendChatMessage(ChatMessageRole role, const QString& text) override;
     QCoro::Task<> appendToolFailureSilently(QString output, QString projectRoot, CancelToken cancel) override;
@@ -40,7 +45,7 @@ public:
     void jobToolStarted(const QUuid& jobID, const QString& tool) override;
     void instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID) override;
     void workerProgressChanged() override;
-    void taskRowsChanged() override;
+    void taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title) override;
     void onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action) override;
     void setXcodeBuildAttempt(qint64 attempt) override;
     void setLastBuildError(const std::optional<QString>& error) override;
@@ -65,6 +70,7 @@ public:
     const std::optional<QString>& activeChatProjectPath() const override;
     const std::optional<ParsedUserJob>& activeParsedJob() const override;
     std::optional<QUuid> currentTaskRow() const override;
+    std::optional<QUuid> runTaskRow(const std::optional<QUuid>& jobID) const override;
     const std::set<ParsedUserJob::OnCompleteAction>& fulfilledOnComplete() const override;
     qint64 xcodeBuildAttempt() const override;
     const std::optional<QString>& lastBuildError() const override;

@@ -4,6 +4,9 @@
 #include "platform/CancelToken.h"
 #include "services/engine/AgentSessionStats.h"
 
+#include <QUuid>
+#include <optional>
+
 // What belongs to one agent run rather than to the engine: its tool counters and the
 // token that stops it. Several runs may be suspended at once (the foreground run, a
 // background job, a concurrent task); each owns its context, so one run's tool calls
@@ -15,6 +18,10 @@ struct AgentRunContext {
     CancelToken cancel;
     // The foreground run's counters are the ones the engine shows.
     bool publishesStats = true;
+    // The task row the run's own thinking lines and live status go to: the foreground
+    // task's, or the row of the job it carries out; none when it has no row. Read at the
+    // run's start, so a run never writes into the row of another that interleaves with it.
+    std::optional<QUuid> taskRow;
     // Whom the run works for; its tool calls carry it, so work from another device is
     // confirmed here first.
     RequestOrigin origin = RequestOrigin::typed;

@@ -95,11 +95,11 @@ void AgentTaskManager::updateSubStatus(const QUuid& taskID, const QString& text,
                                        const std::optional<QString>& modelName)
 {
     ManagedTask* row = findRow(taskID);
-    if (!row)
-        return;
     const QString trimmed = Text::trimmed(text);
-    if (!trimmed.isEmpty())
-        row->subStatus = trimmed;
+    // A blank status carries no news, so it renames nothing either.
+    if (!row || trimmed.isEmpty())
+        return;
+    row->subStatus = trimmed;
     if (title && !title->isEmpty())
         row->title = *title;
     if (modelName && !modelName->isEmpty())
@@ -107,13 +107,116 @@ void AgentTaskManager::updateSubStatus(const QUuid& taskID, const QString& text,
     Q_EMIT tasksChanged();
 }
 
+namespace {
+
+bool managedTaskIsLive(const AgentTaskManager::ManagedTask& task)
+{
+    return task.status == DerozuTaskRunStatus::running || task.status == DerozuTaskRunStatus::queued;
+}
+
+DerozuActiveTask managedTaskRow(const AgentTaskManager::ManagedTask& task)
+{
+    return {task.id, task.title, task.modelName, task.subStatus, task.status, task.isForeground};
+}
+
+} // namespace
+
+void AgentTaskManager::registerTask(ManagedTask task)
+{
+    const QUuid id = task.id;
+    m_tasks.prepend(std::move(task));
+    if (m_tasks.size() > kMaxTasks)
+        m_tasks.resize(kMaxTasks);
+    Q_EMIT tasksChanged();
+    startHeartbeat(id);
+}
+
+QList<AgentJob> AgentTaskManager::ingestInterruptedJobs(const QList<AgentJob>& jobs)
+{
+    QList<AgentJob> ingested;
+    for (const AgentJob& job : jobs) {
+        if (!job.isActive() || taskForJobID(job.id))
+            continue;
+        ManagedTask row;
+        row.id = job.id;
+        row.jobID = job.id;
+        row.title = job.title;
+        row.subStatus = heartbeatPhrases().first();
+        row.status = DerozuTaskRunStatus::running;
+        row.isForeground = !job.isBackground;
+        row.thinkingStartedAt = Clock::shared().now();
+        row.thinkingExpanded = true;
+        row.prompt = job.prompt;
+        row.profileID = job.profileID;
+        row.mode = job.mode;
+        registerTask(std::move(row));
+        if (job.status == JobStatus::queued)
+            markQueued(job.id);
+        ingested.append(job);
+    }
+    return ingested;
+}
+
+void AgentTaskManager::appendThought(const QUuid& taskID, const QString& text, AgentThoughtPhase phase,
+                                     std::optional<int> step, std::optional<int> stepTotal)
+{
+    ManagedTask* row = findRow(taskID);
+    const QString trimmed = Text::trimmed(text);
+    if (!row || trimmed.isEmpty())
+        return;
+    constexpr qsizetype kRowThoughts = 200;
+    row->thoughtLog.append({QUuid::createUuid(), phase, trimmed, Clock::shared().now(), step, stepTotal});
+    if (row->thoughtLog.size() > kRowThoughts)
+        row->thoughtLog.remove(0, row->thoughtLog.size() - kRowThoughts);
+    Q_EMIT tasksChanged();
+}
+
+void AgentTaskManager::markRunning(const QUuid& taskID)
+{
+    ManagedTask* row = findRow(taskID);
+    if (!row)
+        return;
+    row->status = DerozuTaskRunStatus::running;
+    if (!row->thinkingStartedAt)
+        row->thinkingStartedAt = Clock::shared().now();
+    Q_EMIT tasksChanged();
+    startHeartbeat(taskID);
+}
+
+void AgentTaskManager::markQueued(const QUuid& taskID)
+{
+    ManagedTask* row = findRow(taskID);
+    if (!row)
+        return;
+    row->status = DerozuTaskRunStatus::queued;
+    row->subStatus = QStringLiteral("Queued…");
+    Q_EMIT tasksChanged();
+}
+
+QList<DerozuActiveTask> AgentTaskManager::workingTasks() const
+{
+    QList<DerozuActiveTask> rows;
+    for (const ManagedTask& task : m_tasks) {
+        if (managedTaskIsLive(task) || task.isForeground)
+            rows.append(managedTaskRow(task));
+    }
+    return rows;
+}
+
 QList<DerozuActiveTask> AgentTaskManager::workerTabTasks() const
 {
     QList<DerozuActiveTask> rows;
     for (const ManagedTask& task : m_tasks) {
-        if (task.status != DerozuTaskRunStatus::running && task.status != DerozuTaskRunStatus::queued)
-            continue;
-        rows.append({task.id, task.title, task.modelName, task.subStatus, task.status, task.isForeground});
+        if (managedTaskIsLive(task))
+            rows.append(managedTaskRow(task));
     }
+    for (const ManagedTask& task : m_tasks) {
+        if (rows.size() >= kWorkerTabRows)
+            break;
+        if (!managedTaskIsLive(task))
+            rows.append(managedTaskRow(task));
+    }
+    if (rows.size() > kWorkerTabRows)
+        rows.resize(kWorkerTabRows);
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/AgentJob.h"
 #include "models/AgentMode.h"
 #include "models/AgentThinkingLine.h"
 #include "models/AgentThoughtEntry.h"
@@ -52,7 +53,14 @@ public:
     explicit AgentTaskManager(QObject* parent = nullptr);
 
     const QList<ManagedTask>& tasks() const { return m_tasks; }
+    // Replaces the whole list as it is, without heartbeats (views' and tests' set-ups);
+    // the engine adds rows only through registerTask() and ingestInterruptedJobs().
     void setTasks(QList<ManagedTask> tasks);
+    // Puts the row first, keeps the newest 48 and starts its heartbeat.
+    void registerTask(ManagedTask task);
+    // Gives every queued or running job that no row carries out yet a row of its own
+    // (queued jobs a queued row), newest first; returns those jobs in input order.
+    QList<AgentJob> ingestInterruptedJobs(const QList<AgentJob>& jobs);
     std::optional<ManagedTask> task(const QUuid& id) const;
     // The task a chat message's bubble shows, and the task carrying out an engine job;
     // none when no task is linked.
@@ -73,7 +81,17 @@ public:
     std::set<ParsedUserJob::OnCompleteAction> fulfilledActions(const QUuid& taskID) const;
     // Records an action as done for the row with that id; nothing when there is none.
     void markFulfilled(const QUuid& taskID, ParsedUserJob::OnCompleteAction action);
-    // Running and queued rows, as the views show them.
+    // Appends a trimmed thought (ignored when blank) to the row's own log, the newest
+    // 200 kept.
+    void appendThought(const QUuid& taskID, const QString& text, AgentThoughtPhase phase,
+                       std::optional<int> step = std::nullopt, std::optional<int> stepTotal = std::nullopt);
+    // The row runs (again): its start time is set once and its heartbeat starts anew.
+    void markRunning(const QUuid& taskID);
+    // The row waits: queued, "Queued…"; its heartbeat ends at its next wake-up.
+    void markQueued(const QUuid& taskID);
+    // The working-tasks strip: running and queued rows and foreground ones, in order.
+    QList<DerozuActiveTask> workingTasks() const;
+    // The Workers tab: running and queued rows first, then the finished ones, at most 24.
     QList<DerozuActiveTask> workerTabTasks() const;
     // Finishes the row: done or failed, no longer foreground, "Complete" or "Task
     // failed"; its heartbeat stops. Nothing for an unknown id.
@@ -81,6 +99,9 @@ public:
     // Every 3 s while the row runs, a generic sub-status (empty, ending in "…", or one of
     // the phrases) moves on to the next phrase. Replaces the row's earlier heartbeat.
     void startHeartbeat(const QUuid& taskID);
+    // The newest rows kept after an insertion, and the Workers tab's rows.
+    static constexpr qsizetype kMaxTasks = 48;
+    static constexpr qsizetype kWorkerTabRows = 24;
     // Stops one row: its heartbeat ends, and the row (whatever its status) becomes
     // cancelled, "Stopped", no longer foreground. Nothing else for an unknown id.
     void stop(const QUuid& taskID);

@@ -4,6 +4,7 @@
 #include "platform/Setting.h"
 #include "platform/Text.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ChatDirectory.h"
@@ -168,7 +169,8 @@ void rememberActionable(const QString& prompt, const std::optional<QString>& pro
     const QString t = Text::trimmed(prompt);
     if (!resumeQualifies(t))
         return;
-    resumeLastPromptSetting.set(t);
+    // Kept in the plain defaults file: a key typed into the prompt stays out of it.
+    resumeLastPromptSetting.set(SecretRedactor::redact(t));
     if (!projectPath)
         return;
     if (std::optional<QString> usable = resumeUsableNormalized(*projectPath))

@@ -4,15 +4,39 @@
 #include "platform/DateCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Setting.h"
+#include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 #include "services/foundation/ApplicationShell.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/projects/KnownProjectsRegistry.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <cerrno>
+#include <chrono>
+#include <signal.h>
 
 namespace {
 
 const Setting<QByteArray> restartPendingSetting{"duzive.pendingRestartSession", QByteArray()};
+
+// How often, and for how long at most, a relaunched instance looks whether the one it
+// replaces has exited; past that it goes on regardless.
+constexpr std::chrono::milliseconds kPreviousInstancePoll{100};
+constexpr int kPreviousInstancePolls = 300;
+
+// Whether a process with that id still exists (one of another user counts too).
+bool restartProcessExists(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+std::optional<QString> restartRedacted(const std::optional<QString>& text)
+{
+    return text ? std::optional<QString>(SecretRedactor::redact(*text)) : std::nullopt;
+}
 
 std::optional<QString> restartOptionalText(const QJsonObject& object, const QString& key)
 {
@@ -78,14 +102,54 @@ void RestartResumeStore::requestRestartIfNeeded(const std::optional<QString>& pr
         PendingSession session;
         session.projectPath = projectPath ? projectPath : workspaceRoot;
         if (agent) {
-            session.chatPrompt = agent->queuedPrompt.isEmpty() ? agent->lastUserPrompt : agent->queuedPrompt;
-            session.taskTitle = agent->liveTaskTitle;
+            // The defaults file is plain text on disk: a key typed into a prompt stays out.
+            session.chatPrompt =
+                restartRedacted(agent->queuedPrompt.isEmpty() ? agent->lastUserPrompt : agent->queuedPrompt);
+            session.taskTitle = restartRedacted(agent->liveTaskTitle);
         }
         session.savedAt = Clock::shared().now();
         session.reason = reason;
         restartPendingSetting.set(session.encode());
-        if (const std::shared_ptr<ApplicationShell> shell = ApplicationShell::registered())
-            shell->relaunch();
+        // The new instance reads the file as it starts: it must hold the session first.
+        auto flush = [] { return UserDefaults::standard().flush(); };
+        WorkPool::run(std::move(flush)).then(QCoreApplication::instance(), [](bool) {
+            if (const std::shared_ptr<ApplicationShell> shell = ApplicationShell::registered())
+                shell->relaunch();
+        });
+    });
+}
+
+const char* RestartResumeStore::relaunchedFromVariable()
+{
+    return "DUZIVE_RELAUNCHED_FROM_PID";
+}
+
+void RestartResumeStore::afterPreviousInstance(QObject* context, std::function<void()> apply)
+{
+    const qint64 previous = qEnvironmentVariable(relaunchedFromVariable()).toLongLong();
+    // Children of this instance are no relaunch of it.
+    qunsetenv(relaunchedFromVariable());
+    if (!restartProcessExists(previous)) {
+        apply();
+        return;
+    }
+    const QPointer<QObject> guard(context);
+    auto polls = std::make_shared<int>(0);
+    auto applyOnce = std::make_shared<std::function<void()>>(std::move(apply));
+    m_previousInstanceWatch = Clock::shared().repeating(kPreviousInstancePoll, context, [this, guard, previous, polls,
+                                                                                         applyOnce] {
+        if (*polls < 0 || (restartProcessExists(previous) && ++*polls < kPreviousInstancePolls))
+            return;
+        *polls = -1;
+        // The timer is let go after this tick of it has returned.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { m_previousInstanceWatch.reset(); }, Qt::QueuedConnection);
+        // The previous instance's last write is on disk now; read it before consuming.
+        auto reload = [] { UserDefaults::standard().reload(); };
+        WorkPool::run(std::move(reload)).then(QCoreApplication::instance(), [guard, applyOnce] {
+            if (guard && *applyOnce)
+                (*applyOnce)();
+        });
     });
 }
 

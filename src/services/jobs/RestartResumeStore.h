@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 // Offers a restart after the program's own source changed and remembers what the user
 // was doing, so that the next launch can put it back. Main thread only.
@@ -45,4 +49,17 @@ public:
     // The pending session, removed from storage when one is returned; an undecodable
     // one stays where it is.
     std::optional<PendingSession> consumePending();
+
+    // Runs `apply` on the main thread (while `context` lives) once the instance that
+    // relaunched this one has exited and the defaults it wrote last have been read back:
+    // that instance still writes them as it ends, and would bring back a session this one
+    // had already consumed. At once when this launch is no relaunch.
+    void afterPreviousInstance(QObject* context, std::function<void()> apply);
+
+    // The environment variable through which a relaunch names the instance it replaces.
+    static const char* relaunchedFromVariable();
+
+private:
+    // The wait for the previous instance, while there is one.
+    std::shared_ptr<void> m_previousInstanceWatch;
 };

@@ -26,6 +26,9 @@ public:
     };
 
     std::optional<QUuid> taskRow;
+    std::optional<QUuid> concurrentTask;
+    bool foregroundBusy = false;
+    std::optional<QUuid> foregroundTask;
     std::optional<ParsedUserJob> job;
     int buildAttempt = 0;
     int pushes = 0;
@@ -33,6 +36,10 @@ public:
     QList<Progress> progress;
 
     std::optional<QUuid> liveTaskRow() const override { return taskRow; }
+    bool isLiveTask(const QUuid& id) const override { return concurrentTask == id || foregroundTask == id; }
+    bool liveForegroundBusy() const override { return foregroundBusy; }
+    std::optional<QUuid> liveForegroundTaskID() const override { return foregroundTask; }
+    const ModelRegistry* liveRegistry() const override { return nullptr; }
     const std::optional<ParsedUserJob>& liveForegroundJob() const override { return job; }
     int liveBuildAttempt() const override { return buildAttempt; }
     void applyLiveProgress(double fraction, const QString& phase, const QString& detail,

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
+#include "services/engine/live/WorkingTaskMirror.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/jobs/AgentTaskManager.h"
@@ -60,12 +61,18 @@ void ActivityRecorder::appendThought(const QString& text, AgentThoughtPhase phas
 
 void ActivityRecorder::pushThinking(const QString& text, AgentThinkingLineKind kind)
 {
+    pushThinkingForRow(m_host.liveTaskRow(), text, kind);
+}
+
+void ActivityRecorder::pushThinkingForRow(const std::optional<QUuid>& row, const QString& text,
+                                          AgentThinkingLineKind kind)
+{
     const QString redacted = SecretRedactor::redact(text);
     m_live.appendThinkingLine({QUuid::createUuid(), kind, redacted, Clock::shared().now()});
 
     if (kind == AgentThinkingLineKind::action || kind == AgentThinkingLineKind::planning)
-        touchLiveActivity(redacted);
-    if (const std::optional<QUuid> row = m_host.liveTaskRow())
+        touchLiveActivityForRow(row, redacted);
+    if (row)
         m_tasks.appendThinkingLine(*row, redacted, kind);
 }
 
@@ -90,6 +97,12 @@ void ActivityRecorder::appendHyperLog(const QString& line, bool toChat)
 
 void ActivityRecorder::touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle)
 {
+    touchLiveActivityForRow(m_host.liveTaskRow(), status, taskTitle);
+}
+
+void ActivityRecorder::touchLiveActivityForRow(const std::optional<QUuid>& row, const QString& status,
+                                               const std::optional<QString>& taskTitle)
+{
     const QString trimmed = SecretRedactor::redact(Text::trimmed(status));
     if (trimmed.isEmpty())
         return;
@@ -100,7 +113,7 @@ void ActivityRecorder::touchLiveActivity(const QString& status, const std::optio
     if (title)
         m_live.setLiveTaskTitle(*title);
     m_lastLiveActivityAt = Clock::shared().now();
-    if (const std::optional<QUuid> row = m_host.liveTaskRow())
+    if (row)
         m_tasks.updateSubStatus(*row, trimmed, title, std::nullopt);
     syncWorkingTasks();
 }
@@ -170,7 +183,8 @@ void ActivityRecorder::clearLiveFeed()
 
 void ActivityRecorder::syncWorkingTasks()
 {
-    const QList<DerozuActiveTask> rows = m_tasks.workerTabTasks();
-    m_live.setWorkingTasks(rows);
-    m_live.setWorkerTabTasks(rows);
+    const WorkingTaskMirror::Rows rows = WorkingTaskMirror::rebuild(
+        {m_tasks, m_live, m_host.liveForegroundBusy(), m_host.liveForegroundTaskID(), m_host.liveRegistry()});
+    m_live.setWorkerTabTasks(rows.workerTab);
+    m_live.setWorkingTasks(rows.working);
 }

@@ -30,6 +30,9 @@ public:
     // A live thinking line, also given to the current task row; an action or planning
     // line is the live status too.
     void pushThinking(const QString& text, AgentThinkingLineKind kind);
+    // The same for a run that knows its own task row: the line goes to `row` (none: to
+    // no row), whichever task the live state follows meanwhile.
+    void pushThinkingForRow(const std::optional<QUuid>& row, const QString& text, AgentThinkingLineKind kind);
     // A trimmed progress row of the chat; nothing for a blank text.
     void appendChatProgress(const QString& text);
     // A line of the worker armies' log, also in the terminal log and the thoughts, and
@@ -38,6 +41,9 @@ public:
     // The trimmed live status (nothing for a blank one) and the task title when given,
     // on the current task row too; marks the moment of the last live activity.
     void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle = std::nullopt);
+    // The same for a run that knows its own task row (none: no row).
+    void touchLiveActivityForRow(const std::optional<QUuid>& row, const QString& status,
+                                 const std::optional<QString>& taskTitle = std::nullopt);
     // An event of the reasoning timeline; pushed to the cloud while the engine runs.
     void emitTrace(AgentTraceEvent event);
     // A line of the terminal log.
@@ -55,7 +61,8 @@ public:
     void clearLog();
     // Empties the live feed for a new request.
     void clearLiveFeed();
-    // Rebuilds the working-task rows from the task manager.
+    // Rebuilds both working-task row lists from the task manager, the foreground run
+    // and the running background jobs; the only writer of those lists.
     void syncWorkingTasks();
 
     // When the live status last changed; the heartbeat speaks up after a quiet spell.

@@ -6,6 +6,8 @@
 #include <QUuid>
 #include <optional>
 
+class ModelRegistry;
+
 // What the writers of the live surfaces need from the engine that owns them: where a
 // run's live updates go and what the run is about, and the few reactions of the
 // application that a live change triggers.
@@ -15,6 +17,14 @@ public:
 
     // The task row that live updates go to, if any.
     virtual std::optional<QUuid> liveTaskRow() const = 0;
+    // Whether a task's lines also belong on the live surfaces: it is the concurrent task
+    // that holds the live slot, or the foreground task.
+    virtual bool isLiveTask(const QUuid& taskID) const = 0;
+    // The foreground run: whether it is active, and its task row.
+    virtual bool liveForegroundBusy() const = 0;
+    virtual std::optional<QUuid> liveForegroundTaskID() const = 0;
+    // The bound model registry, null when none is.
+    virtual const ModelRegistry* liveRegistry() const = 0;
     // The structured job of the foreground request, if one was read.
     virtual const std::optional<ParsedUserJob>& liveForegroundJob() const = 0;
     // The attempt number of the Xcode build running now (0 before the first).

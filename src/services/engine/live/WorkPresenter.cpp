@@ -11,8 +11,20 @@
 
 WorkPresenter::WorkPresenter(AgentEngine& engine) : m_engine(engine) {}
 
-void WorkPresenter::recordWork(const QString& tool, const QString& rawLine, const QString& rawSummary,
+void WorkPresenter::recordWork(const QString& tool, const QString& line, const QString& summary,
                                const QJsonObject& args, bool logToChat)
+{
+    record(nullptr, tool, line, summary, args, logToChat);
+}
+
+void WorkPresenter::recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                                  const QString& summary, const QJsonObject& args, bool logToChat)
+{
+    record(&row, tool, line, summary, args, logToChat);
+}
+
+void WorkPresenter::record(const std::optional<QUuid>* runRow, const QString& tool, const QString& rawLine,
+                           const QString& rawSummary, const QJsonObject& args, bool logToChat)
 {
     // A command line or a URL may carry a password.
     const QString line = SecretRedactor::redact(rawLine);
@@ -39,7 +51,10 @@ void WorkPresenter::recordWork(const QString& tool, const QString& rawLine, cons
     if (!untraced)
         m_engine.activity().emitTrace(AgentTraceEvent::fromTool(toolKind, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
-    m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
+    if (runRow)
+        m_engine.activity().pushThinkingForRow(*runRow, line, AgentThinkingLineKind::action);
+    else
+        m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
     m_engine.live().setExploredSummaryLine(m_engine.runs().sessionStats().summaryLine());
 
     if (logToChat) {

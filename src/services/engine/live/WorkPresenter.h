@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QUuid>
+#include <optional>
 
 class AgentEngine;
 
@@ -16,7 +18,14 @@ public:
     // redacted first.
     void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                     bool logToChat);
+    // The same for a run that knows its own task row (none: the run has no row).
+    void recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                       const QString& summary, const QJsonObject& args, bool logToChat);
 
 private:
+    // `runRow` null: the live task row.
+    void record(const std::optional<QUuid>* runRow, const QString& tool, const QString& rawLine,
+                const QString& rawSummary, const QJsonObject& args, bool logToChat);
+
     AgentEngine& m_engine;
 };

@@ -32,6 +32,7 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/MasterTaskIntent.h"
 
+#include <QScopeGuard>
 #include <QPointer>
 
 // The agent's model <-> tool loop for one task: a conversation the models see, one
@@ -141,21 +142,23 @@ bool AgentLoop::prepareRunContext(const std::optional<QUuid>& jobID, AgentRunCon
     run.publishesStats = !isBackground;
     run.cancel = m_host.runCancelToken(jobID);
     run.origin = m_host.runOrigin(jobID);
+    run.taskRow = m_host.runTaskRow(jobID);
     if (run.publishesStats)
         m_observer.sessionStatsChanged(run.stats);
     return isBackground;
 }
 
 void AgentLoop::announceModelStep(const std::optional<QUuid>& jobID, int step, int maxSteps, const ModelProfile& used,
-                                  bool isBackground)
+                                  const AgentRunContext& run, bool isBackground)
 {
     m_observer.reportStepProgress(jobID, step, maxSteps, used.name, isBackground);
     const QString stepText
         = QStringLiteral("Step ") + QString::number(step) + QLatin1Char('/') + QString::number(maxSteps);
-    m_observer.touchLiveActivity(stepText + QStringLiteral(" — calling model…"));
+    m_observer.touchLiveActivityForRow(run.taskRow, stepText + QStringLiteral(" — calling model…"), std::nullopt);
     m_observer.appendThought(stepText + QStringLiteral(" — calling model (") + used.modelID + QLatin1Char(')'),
                   AgentThoughtPhase::step, step, maxSteps);
-    m_observer.pushThinking(stepText + QStringLiteral(" — calling model"), AgentThinkingLineKind::action);
+    m_observer.pushThinkingForRow(run.taskRow, stepText + QStringLiteral(" — calling model"),
+                                  AgentThinkingLineKind::action);
     m_observer.appendChatProgress(stepText + QStringLiteral(" — calling model (") + used.name + QLatin1Char(')'));
     if (jobID)
         m_observer.jobStepStarted(*jobID, step, maxSteps);
@@ -178,13 +181,15 @@ QList<ToolExecutor::ParsedToolCall> AgentLoop::callsOfReply(const AIChatResult& 
 }
 
 void AgentLoop::announceToolCall(const RunLoopCall& call, int step, int maxSteps, qsizetype index, qsizetype count,
-                                 const ModelProfile& used, const std::optional<QUuid>& jobID)
+                                 const ModelProfile& used, const std::optional<QUuid>& jobID,
+                                 const AgentRunContext& run)
 {
     const QString toolLabel = JobProgress::toolLabel(call.name);
     const QString summary = ToolCallWording::humanSummary(call.name, call.arguments);
     m_observer.applyProgress(RunLimits::toolProgressFraction(step, maxSteps, int(index), int(count)), toolLabel, summary,
                   used.name);
-    m_observer.pushThinking(toolLabel + QStringLiteral(": ") + summary, AgentThinkingLineKind::action);
+    m_observer.pushThinkingForRow(run.taskRow, toolLabel + QStringLiteral(": ") + summary,
+                                  AgentThinkingLineKind::action);
     m_observer.appendChatProgress(toolLabel + QStringLiteral(": ") + summary);
     if (jobID)
         m_observer.jobToolStarted(*jobID, call.name);
@@ -233,7 +238,8 @@ std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, con
 QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
                                           ModelProfile profile, std::optional<QUuid> jobID,
                                           QList<ChatAttachment> attachments,
-                                          std::optional<ChatAttachmentContext::InferredTask> inferred)
+                                          std::optional<ChatAttachmentContext::InferredTask> inferred,
+                                          std::shared_ptr<AgentSessionStats> statsOut)
 {
     const QPointer<QObject> self(&m_context);
 
@@ -241,6 +247,12 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
     // else the foreground run's.
     AgentRunContext run;
     const bool isBackground = prepareRunContext(jobID, run);
+    // Copied out on every way out, thrown ones included: the caller's plan check reads
+    // what this run did, not what the foreground shows.
+    const auto copyStatsOut = qScopeGuard([&run, statsOut] {
+        if (statsOut)
+            *statsOut = run.stats;
+    });
 
     ModelProfile used = profile;
     if (m_host.registry()) {
@@ -258,7 +270,8 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
 
     if (ChatWebSearch::needsWebSearch(task)) {
         m_observer.appendThought(QStringLiteral("Auto web search — live factual query"), AgentThoughtPhase::reasoning);
-        m_observer.pushThinking(QStringLiteral("Searching the web for live data…"), AgentThinkingLineKind::thought);
+        m_observer.pushThinkingForRow(run.taskRow, QStringLiteral("Searching the web for live data…"),
+                                      AgentThinkingLineKind::thought);
         const auto fetch = [task](const CancelToken& cancel) { return ChatWebSearch::liveWebContext(task, &cancel); };
         ChatWebSearch::LiveContext web = co_await runBlocking(&m_context, fetch, run.cancel);
         for (const QString& line : web.thinking)
@@ -272,11 +285,12 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
     for (int step = 1; step <= maxSteps; ++step) {
         if (run.cancel.isCancelled())
             throw AgentRunCancelled{};
-        announceModelStep(jobID, step, maxSteps, used, isBackground);
+        announceModelStep(jobID, step, maxSteps, used, run, isBackground);
 
         const double timeout = m_host.stepTimeoutForJob(jobID, mode);
         ModelStepOutcome outcome
-            = co_await m_modelStep->callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel);
+            = co_await m_modelStep->callModelWithAllModelsFallback(used, mode, conversation, timeout, task, run.cancel,
+                                                                  RunRow(run.taskRow));
         if (!self)
             throw AwaitingObjectGone{};
         // A run stopped while it waited goes to its end, even when the answer made it
@@ -312,7 +326,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
                     throw AgentRunCancelled{};
                 const QString name = calls[i].name;
                 const QJsonObject args = calls[i].arguments;
-                announceToolCall(calls[i], step, maxSteps, i, calls.size(), used, jobID);
+                announceToolCall(calls[i], step, maxSteps, i, calls.size(), used, jobID, run);
                 // What the loop relies on is the call and its result now ending the
                 // conversation, not the returned text.
                 ToolResult result = co_await m_tools->runOneTool(name, args, projectRoot, conversation, !jobID, jobID, run);

@@ -57,10 +57,12 @@ public:
     // The agent's model <-> tool loop for one task; returns the answer text. The run
     // owns its counters and conversation. Throws AgentRunCancelled when stopped at a
     // step boundary, and what the failed-model-step fallback throws.
+    // `statsOut`, when given, receives the run's counters however the run ends.
     QCoro::Task<QString> runLoop(QString userPrompt, std::optional<QString> projectRoot, AgentMode mode,
                                  ModelProfile profile, std::optional<QUuid> jobID = std::nullopt,
                                  QList<ChatAttachment> attachments = {},
-                                 std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
+                                 std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt,
+                                 std::shared_ptr<AgentSessionStats> statsOut = nullptr);
     // Whether a code edit that the task plans has happened, judged on `stats` of the run.
     PlanFulfillment codeEditPlanFulfilled(const QString& taskPrompt,
                                                        const std::optional<QString>& projectRoot,
@@ -71,13 +73,14 @@ private:
     bool prepareRunContext(const std::optional<QUuid>& jobID, AgentRunContext& run);
     // Announces one model step in the progress, the live status, the thoughts and the chat.
     void announceModelStep(const std::optional<QUuid>& jobID, int step, int maxSteps, const ModelProfile& used,
-                           bool isBackground);
+                           const AgentRunContext& run, bool isBackground);
     // The tool calls of a reply, with Swift files salvaged from markdown when a build needs them.
     QList<ToolExecutor::ParsedToolCall> callsOfReply(const AIChatResult& reply,
                                                      const std::optional<QString>& projectRoot, const QString& task);
     // Announces one tool call of a reply in the progress, the thinking panel and the chat.
     void announceToolCall(const ToolExecutor::ParsedToolCall& call, int step, int maxSteps, qsizetype index,
-                          qsizetype count, const ModelProfile& used, const std::optional<QUuid>& jobID);
+                          qsizetype count, const ModelProfile& used, const std::optional<QUuid>& jobID,
+                          const AgentRunContext& run);
     // The answer of a text reply, or none after appending the corrective messages for undone work.
     std::optional<QString> acceptTextReply(const AIChatResult& reply, const QString& task,
                                            const std::optional<QString>& projectRoot, const MasterTaskIntent& intent,

@@ -48,6 +48,9 @@ public:
     virtual const std::optional<ParsedUserJob>& activeParsedJob() const = 0;
     // The task row that live updates go to, if any.
     virtual std::optional<QUuid> currentTaskRow() const = 0;
+    // The task row of a run for `jobID`: the row carrying out that job, else none for a
+    // background job and the foreground task's row for anything else.
+    virtual std::optional<QUuid> runTaskRow(const std::optional<QUuid>& jobID) const = 0;
     // The on-complete actions done for the foreground request.
     virtual const std::set<ParsedUserJob::OnCompleteAction>& fulfilledOnComplete() const = 0;
     // The Xcode build attempt and the last build error the live status words.

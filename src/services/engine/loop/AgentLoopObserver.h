@@ -33,6 +33,12 @@ public:
     virtual void logActivity(const QString& icon, const QString& title,
                              const std::optional<QString>& detail = std::nullopt) = 0;
     virtual void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle = std::nullopt) = 0;
+    // The same two for a run that knows its task row (none: the run has no row), so that
+    // runs interleaving at their awaits each keep to their own row.
+    virtual void pushThinkingForRow(const std::optional<QUuid>& row, const QString& text,
+                                    AgentThinkingLineKind kind) = 0;
+    virtual void touchLiveActivityForRow(const std::optional<QUuid>& row, const QString& status,
+                                         const std::optional<QString>& taskTitle) = 0;
     // The progress bar and status line; `model` absent: the active profile's name.
     virtual void applyProgress(double fraction, const QString& phase, const QString& detail,
                                const std::optional<QString>& model = std::nullopt) = 0;
@@ -45,6 +51,9 @@ public:
     // One tool action, for the work trace, the thought log and (with `logToChat`) the chat.
     virtual void recordWork(const QString& tool, const QString& line, const QString& summary, const QJsonObject& args,
                             bool logToChat) = 0;
+    // The same for a run that knows its task row (none: the run has no row).
+    virtual void recordRunWork(const std::optional<QUuid>& row, const QString& tool, const QString& line,
+                               const QString& summary, const QJsonObject& args, bool logToChat) = 0;
 
     // ---- the chat ----
     // A row the tool road adds as it is (a refusal, a tool line, a canvas or a media row).
@@ -73,8 +82,9 @@ public:
     virtual void instantSliceFinished(const QString& tool, const std::optional<QUuid>& jobID) = 0;
     // The worker counts of the progress bar may have changed.
     virtual void workerProgressChanged() = 0;
-    // A task row of the task manager changed.
-    virtual void taskRowsChanged() = 0;
+    // A status (and a title when given) on a task's row, and on the live surfaces while
+    // that task is the live one.
+    virtual void taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title) = 0;
     // An on-complete action was done for the foreground request.
     virtual void onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action) = 0;
     // The Xcode build attempt and the last build error the live status words.

@@ -119,6 +119,7 @@ void LocalPlanRunner::preparePlanRun(const std::optional<QUuid>& jobID, AgentRun
 {
     run.cancel = m_host.runCancelToken(jobID);
     run.origin = m_host.runOrigin(jobID);
+    run.taskRow = m_host.runTaskRow(jobID);
     for (const AgentJob& job : m_host.jobs()) {
         if (jobID && job.id == *jobID && job.isBackground)
             run.publishesStats = false;

@@ -79,7 +79,8 @@ QCoro::Task<ModelStepOutcome> ModelStepCaller::withStepTimeout(double seconds, M
 }
 
 QCoro::Task<ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
-    ModelProfile primary, AgentMode mode, AIMessages messages, double timeout, QString taskPrompt, CancelToken stop)
+    ModelProfile primary, AgentMode mode, AIMessages messages, double timeout, QString taskPrompt, CancelToken stop,
+    RunRow runRow)
 {
     const QPointer<QObject> self(&m_context);
 
@@ -101,10 +102,10 @@ QCoro::Task<ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
     std::optional<ModelStepOutcome> lastError;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const ModelProfile candidate = candidates[i];
-        const ModelTurn attempt = [this, candidate, mode, messages, taskPrompt](CancelToken token) {
+        const ModelTurn attempt = [this, candidate, mode, messages, taskPrompt, runRow](CancelToken token) {
             const AITextCallback onDelta = [this](const QString& text) { m_observer.appendModelReasoningDelta(text); };
             return AIClient::chatTask(&m_context, candidate, mode, messages, OllamaTools::definitions(taskPrompt), onDelta,
-                                      aiRouteLogger(), std::move(token));
+                                      aiRouteLogger(runRow), std::move(token));
         };
         // A vanished engine unwinds out of this await (AwaitingObjectGone).
         ModelStepOutcome outcome = co_await withStepTimeout(timeout, attempt, stop);
@@ -121,19 +122,22 @@ QCoro::Task<ModelStepOutcome> ModelStepCaller::callModelWithAllModelsFallback(
     co_return failure;
 }
 
-AITextCallback ModelStepCaller::aiRouteLogger()
+AITextCallback ModelStepCaller::aiRouteLogger(RunRow runRow)
 {
     // Copies of a weak pointer may be taken on any thread; it is read on the main one.
     // The loop's parts live as long as the context.
     const QPointer<QObject> weak(&m_context);
     ToolLiveStatus* const status = &m_loop.toolStatus();
-    return [weak, status](const QString& text) {
+    return [weak, status, runRow](const QString& text) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weak, status, text] {
+            [weak, status, text, runRow] {
                 if (!weak || isKeyRelatedRouteText(text))
                     return;
-                status->appendRouteThought(text);
+                if (runRow)
+                    status->appendRunRouteThought(*runRow, text);
+                else
+                    status->appendRouteThought(text);
             },
             Qt::QueuedConnection);
     };

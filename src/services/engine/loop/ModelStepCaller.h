@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 class AgentLoop;
 class AgentLoopHost;
@@ -13,6 +14,9 @@ class QObject;
 
 // One model step of the agent: a single turn bounded by the step time-out, retried on
 // the next usable model of the coding team when "Use All Models" is on.
+// The task row of a run, when the caller is one (the row itself may be none).
+using RunRow = std::optional<std::optional<QUuid>>;
+
 class ModelStepCaller {
 public:
     explicit ModelStepCaller(AgentLoop& loop);
@@ -24,7 +28,8 @@ public:
     QCoro::Task<ModelStepOutcome> callModelWithAllModelsFallback(ModelProfile primary, AgentMode mode,
                                                                               AIMessages messages, double timeout,
                                                                               QString taskPrompt,
-                                                                              CancelToken stop = CancelToken());
+                                                                              CancelToken stop = CancelToken(),
+                                                                              RunRow runRow = std::nullopt);
     // Runs `operation` with a token that the deadline (`seconds` from now) and `stop`
     // cancel. A time-out is reported only after the aborted turn has returned, so no call
     // outlives the step.
@@ -32,7 +37,9 @@ public:
                                                                CancelToken stop = CancelToken());
     // The model client's route callback: callable from any thread, it shows each route on
     // the main thread unless it speaks of keys, and does nothing once the context is gone.
-    AITextCallback aiRouteLogger();
+    // `runRow`: the task row of the run that calls (itself none for a run without a
+    // row); absent: the live task row.
+    AITextCallback aiRouteLogger(RunRow runRow = std::nullopt);
 
 private:
     AgentLoop& m_loop;

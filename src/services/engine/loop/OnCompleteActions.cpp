@@ -129,8 +129,7 @@ OnCompleteActions::OnCompleteActions(AgentLoop& loop)
 
 void OnCompleteActions::taskTouchLive(const QUuid& taskID, const QString& status, const std::optional<QString>& title)
 {
-    m_host.taskManager().updateSubStatus(taskID, status, title);
-    m_observer.taskRowsChanged();
+    m_observer.taskTouchLive(taskID, status, title);
 }
 
 QCoro::Task<QString> OnCompleteActions::runOnCompleteTool(QString name, QString root, bool logToChat,

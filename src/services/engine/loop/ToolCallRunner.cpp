@@ -185,14 +185,15 @@ ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, cons
     run.stats.record(traits.kind);
     publishStats(run);
     CallWords words{ToolCallWording::derozuStyleLine(name, args), ToolCallWording::humanSummary(name, args)};
-    const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args);
+    const QString liveStatus = m_loop.toolStatus().liveStatusForTool(name, args, run.taskRow);
     {
-        const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
-        m_observer.touchLiveActivity(liveStatus, job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
+        const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob(run.taskRow);
+        m_observer.touchLiveActivityForRow(run.taskRow, liveStatus,
+                                           job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
     }
     m_observer.appendThought(QStringLiteral("STEP: ") + words.cursor, AgentThoughtPhase::step);
     m_observer.appendLog(QStringLiteral("▶ ") + words.cursor + QStringLiteral(": ") + words.summary);
-    m_observer.recordWork(name, words.cursor, words.summary, args, logToChat);
+    m_observer.recordRunWork(run.taskRow, name, words.cursor, words.summary, args, logToChat);
     return words;
 }
 
@@ -242,9 +243,9 @@ std::optional<QString> ToolCallRunner::reflectResult(const QString& name, const 
     if (toolCallErrorMarked(output)) {
         m_observer.setLastBuildError(Text::prefix(output, 120));
         if (traits.failureSetsBuildError) {
-            const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob();
-            m_observer.touchLiveActivity(AgentWorkStatus::buildDiagnosisLine(m_host.lastBuildError()),
-                              job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
+            const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob(run.taskRow);
+            m_observer.touchLiveActivityForRow(run.taskRow, AgentWorkStatus::buildDiagnosisLine(m_host.lastBuildError()),
+                                               job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
         }
     } else if (output.contains(QStringLiteral("✅")) && traits.successClearsBuildError) {
         m_observer.setLastBuildError(std::nullopt);

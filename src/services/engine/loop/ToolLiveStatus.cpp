@@ -22,12 +22,13 @@ std::optional<ParsedUserJob> ToolLiveStatus::liveParsedJob(const std::optional<Q
     return m_host.activeParsedJob();
 }
 
-QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args)
+QString ToolLiveStatus::liveStatusForTool(const QString& name, const QJsonObject& args,
+                                          const std::optional<QUuid>& taskID)
 {
     // The attempts count the builds here; one run over SSH builds on another machine.
     if (AgentWorkStatus::runsXcodeBuild(name, args) && ToolRegistry::shared().kindOf(name) != ToolKind::remoteShell)
         m_observer.setXcodeBuildAttempt(m_host.xcodeBuildAttempt() + 1);
-    return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(),
+    return AgentWorkStatus::subStatusForTool(name, args, m_host.activeChatProjectPath(), liveParsedJob(taskID),
                                              int(m_host.xcodeBuildAttempt()), m_host.lastBuildError());
 }
 
@@ -35,5 +36,12 @@ void ToolLiveStatus::appendRouteThought(const QString& text)
 {
     m_observer.appendThought(text, AgentThoughtPhase::route);
     m_observer.pushThinking(text, AgentThinkingLineKind::action);
+    m_observer.appendChatProgress(QStringLiteral("↪ ") + text);
+}
+
+void ToolLiveStatus::appendRunRouteThought(const std::optional<QUuid>& row, const QString& text)
+{
+    m_observer.appendThought(text, AgentThoughtPhase::route);
+    m_observer.pushThinkingForRow(row, text, AgentThinkingLineKind::action);
     m_observer.appendChatProgress(QStringLiteral("↪ ") + text);
 }

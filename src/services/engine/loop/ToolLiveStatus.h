@@ -20,9 +20,12 @@ public:
     // task row's, else the foreground request's.
     std::optional<ParsedUserJob> liveParsedJob(const std::optional<QUuid>& taskID = std::nullopt) const;
     // The present-tense status of a tool that starts; counts Xcode builds on the way.
-    QString liveStatusForTool(const QString& name, const QJsonObject& args);
+    QString liveStatusForTool(const QString& name, const QJsonObject& args,
+                              const std::optional<QUuid>& taskID = std::nullopt);
     // Names a route the engine takes, in the thought log, the thinking lines and the chat.
     void appendRouteThought(const QString& text);
+    // The same for a run that knows its task row (none: the run has no row).
+    void appendRunRouteThought(const std::optional<QUuid>& row, const QString& text);
 
 private:
     AgentLoopObserver& m_observer;

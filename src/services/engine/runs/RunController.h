@@ -141,16 +141,33 @@ public:
                                   const std::optional<QString>& projectRoot, AgentMode mode,
                                   const ModelProfile& profile, const QList<ChatAttachment>& attachments,
                                   RequestOrigin origin = RequestOrigin::typed);
+    // The body of an agent task the user started beside the foreground run: its row
+    // running and holding the live slot, its opening lines and brain plan, the route its
+    // kind of request takes, and its row finished with the outcome. Errors come back as
+    // failed results, never thrown; a stopped task comes back cancelled.
+    QCoro::Task<ConcurrentPipelineEnd> runConcurrentPipeline(
+        QUuid jobID, QString context, QString projectRoot, QList<ChatAttachment> attachments = {},
+        std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
     // Starts the task that runs one queued background job, kept by the job's id.
     void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
+    // With any queued or running job, resumes the interrupted ones in the workspace's
+    // folder (else the chat's project, else the projects folder) with the chat's
+    // project context.
+    void resumeInterruptedJobsIfNeeded(const std::optional<QString>& workspaceProjectPath);
+    // Gives every interrupted job (queued or running, no task row, no runner of this
+    // process) a task row, queues it again and drains the queue with this context and
+    // folder; the status line and the log count them. Nothing at all when there is none.
+    void resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot);
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
     // The road every dispatched run (the foreground run, a concurrent task, a background
     // job) takes through the agent loop, and how it ended.
+    // `statsOut`, when given, receives the run's own counters.
     QCoro::Task<DispatchedRunEnd> awaitDispatchedRun(QString prompt, std::optional<QString> projectRoot,
                                                      AgentMode mode, ModelProfile profile,
                                                      std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
-                                                     std::optional<ChatAttachmentContext::InferredTask> inferred);
+                                                     std::optional<ChatAttachmentContext::InferredTask> inferred,
+                                                     std::shared_ptr<AgentSessionStats> statsOut = nullptr);
 
     // ---- the job list ----
     // Cancels the queued background jobs beyond the cap.
@@ -350,9 +367,6 @@ private:
     // The clean-up at every end of a job's task: its entry, the busy flag, the counters,
     // the queue refilled, the mission check and the status line.
     void endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token);
-    // The body of an agent task the user started beside the foreground run.
-    QCoro::Task<ConcurrentPipelineEnd> runConcurrentPipeline(QUuid jobID, QString context, QString projectRoot,
-                                                             ModelProfile profile);
     // The result card, activity, notice, status line and log of an ended job.
     void announceJobComplete(const AgentJob& job, const QString& result, bool failed);
     // The to-do a command means: for a non-blank reference the first open or failed

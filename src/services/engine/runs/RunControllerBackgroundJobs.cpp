@@ -111,7 +111,7 @@ void RunController::startBackgroundJob(const AgentJob& job, const QString& conte
     m_backgroundTasks.insert(started.id, token);
     // A job with a task row is an agent task the user started beside the foreground run.
     const RunTaskKind kind =
-        m_engine.taskManager().task(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
+        m_engine.taskManager().taskForJobID(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
     m_tasks.start(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
 }
 
@@ -148,26 +148,27 @@ QCoro::Task<void> RunController::runBackgroundJobRoutes(AgentJob job, QString co
                                                       std::shared_ptr<CancelToken> token)
 {
     const QPointer<AgentEngine> self(&m_engine);
-    const ModelProfile profile = co_await backgroundJobProfile(job);
-    if (!self)
-        co_return;
-    const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt);
-
     const MissionCoordinator& missions = m_engine.missions();
     const bool missionJob = missions.isMissionJob(job.id);
     const std::optional<qint64> worker = missions.hyperWorkerJobMap().contains(job.id)
         ? std::optional<qint64>(missions.hyperWorkerJobMap().value(job.id))
         : std::nullopt;
-    const bool concurrentTask = m_engine.taskManager().task(job.id).has_value();
-
+    // A job with a task row is an agent task: the concurrent pipeline picks its own
+    // model and route.
+    const bool concurrentTask = m_engine.taskManager().taskForJobID(job.id).has_value();
     if (concurrentTask && !missionJob && !worker) {
-        const ConcurrentPipelineEnd end = co_await runConcurrentPipeline(job.id, context, projectRoot, profile);
+        const ConcurrentPipelineEnd end = co_await runConcurrentPipeline(job.id, context, projectRoot);
         if (!self || end.cancelled || token->isCancelled())
             co_return;
         finishJob(job.id, end.text, end.failed);
         co_await m_engine.quietErrors().appendJobResultOrSilentError(end.text, job.id, projectRoot, end.failed, *token);
         co_return;
     }
+
+    const ModelProfile profile = co_await backgroundJobProfile(job);
+    if (!self)
+        co_return;
+    const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt);
 
     if (const MissionJob* light = missionJob ? missions.manifestJobFor(job.id) : nullptr;
         light && ManifestLightJob::runsWithoutModel(light->ownerRole)) {

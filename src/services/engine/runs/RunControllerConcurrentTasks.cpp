@@ -7,18 +7,23 @@
 
 #include "platform/CancelToken.h"
 #include "platform/Clock.h"
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/engine/AgentRunContext.h"
+#include "services/engine/runs/ConcurrentTaskRoutes.h"
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/runs/RunLimits.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/jobs/AgentTaskManager.h"
+#include "services/routing/ModelRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
 
 #include <QPointer>
 
 namespace {
 
-// The task list keeps this many rows; older ones drop off its end.
-constexpr qsizetype kConcurrentTaskRows = 48;
+// A pipeline without a usable parsed job names the task by this much of its prompt.
+constexpr qsizetype kConcurrentStartLineLength = 80;
 // A code edit needs few steps whatever the mode.
 constexpr int kConcurrentCodeEditSteps = 16;
 
@@ -76,12 +81,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     row.profileID = profile.id;
     row.mode = mode;
     row.parsedJob = parsed;
-    QList<AgentTaskManager::ManagedTask> rows = m_engine.taskManager().tasks();
-    rows.prepend(row);
-    if (rows.size() > kConcurrentTaskRows)
-        rows.resize(kConcurrentTaskRows);
-    m_engine.taskManager().setTasks(std::move(rows));
-    m_engine.taskManager().startHeartbeat(job.id);
+    m_engine.taskManager().registerTask(std::move(row));
 
     m_engine.activity().logActivity(QStringLiteral("arrow.triangle.2.circlepath"), parsed.activityTitle());
     m_engine.activity().appendChatProgress(QStringLiteral("🔄 **") + job.title + QStringLiteral("** · ")
@@ -91,24 +91,67 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     m_engine.runStatusLine().update();
     m_engine.sessions().persistCurrentSession(root);
 
-    // Started at once; the queue's drain decides when a job starts once it exists.
-    startBackgroundJob(job, context, root);
+    // The queue decides when it starts: now when a worker slot is free.
+    processQueue(context, root, false);
 }
 
-QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(QUuid jobID, QString context,
-                                                                      QString projectRoot, ModelProfile profile)
+QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
+    QUuid jobID, QString context, QString projectRoot, QList<ChatAttachment> attachments,
+    std::optional<ChatAttachmentContext::InferredTask> inferred)
 {
     const QPointer<AgentEngine> self(&m_engine);
-    const auto job = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
-                                  [&jobID](const AgentJob& candidate) { return candidate.id == jobID; });
-    if (job == m_engine.live().jobs().cend())
+    const auto found = std::find_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
+                                    [&jobID](const AgentJob& candidate) { return candidate.id == jobID; });
+    ModelRegistry* registry = m_engine.registry();
+    if (found == m_engine.live().jobs().cend() || !registry)
+        co_return ConcurrentPipelineEnd{QStringLiteral("Error: job not found"), true};
+    const AgentJob job = *found;
+    const QList<ModelProfile>& profiles = registry->profiles();
+    const auto profile = std::find_if(profiles.cbegin(), profiles.cend(),
+                                      [&job](const ModelProfile& candidate) { return candidate.id == job.profileID; });
+    if (profile == profiles.cend()) {
+        // The job ends failed with this text; its row must not go on showing it running.
+        m_engine.taskManager().markDone(jobID, true);
+        m_engine.activity().syncWorkingTasks();
+        co_return ConcurrentPipelineEnd{QStringLiteral("Error: model profile missing"), true};
+    }
+
+    AgentTaskManager& tasks = m_engine.taskManager();
+    m_concurrentTaskContext = jobID;
+    tasks.markRunning(jobID);
+    m_engine.activity().syncWorkingTasks();
+
+    const std::optional<AgentTaskManager::ManagedTask> row = tasks.task(jobID);
+    const ParsedUserJob parsed =
+        row && row->parsedJob ? *row->parsedJob : ParsedUserJob::parse(job.prompt, projectRoot);
+    const QString detail = parsed.activityDetail();
+    m_engine.taskLines().taskPushThinking(
+        jobID, QStringLiteral("Starting: ") + (detail.isEmpty() ? Text::prefix(job.prompt, kConcurrentStartLineLength) : detail),
+        AgentThinkingLineKind::planning);
+    m_engine.taskLines().emitTaskBrainPlan(jobID, parsed);
+
+    const std::shared_ptr<CancelToken> token = m_backgroundTasks.value(jobID);
+    ConcurrentTaskRun run{job, *profile, parsed, projectRoot,
+                          DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt),
+                          std::move(attachments), std::move(inferred), token ? *token : CancelToken()};
+    ConcurrentTaskRoutes routes(m_engine);
+    ConcurrentPipelineEnd end;
+    try {
+        end = co_await routes.run(std::move(run));
+    } catch (const AgentRunCancelled&) {
+        end = ConcurrentPipelineEnd{QString(), false, true};
+    } catch (const std::exception& error) {
+        // Whatever a route throws, the row must not stay running nor the slot held.
+        end = ConcurrentPipelineEnd{QStringLiteral("Error: ") + QString::fromUtf8(error.what()), true};
+    }
+    if (!self)
         co_return ConcurrentPipelineEnd{QString(), false, true};
-    const QString work = DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job->prompt);
-    const DispatchedRunEnd end =
-        co_await awaitDispatchedRun(work, projectRoot, job->mode, std::move(profile), jobID, {}, std::nullopt);
-    if (end.kind == DispatchedRunEnd::Kind::engineGone || !self || end.kind == DispatchedRunEnd::Kind::cancelled)
-        co_return ConcurrentPipelineEnd{QString(), false, true};
-    const bool failed = end.kind == DispatchedRunEnd::Kind::failed;
-    m_engine.taskManager().markDone(jobID, failed);
-    co_return ConcurrentPipelineEnd{failed ? QStringLiteral("Error: ") + end.text : end.text, failed, false};
+    // A stopped task already shows "Stopped"; its outcome would paint over that.
+    if (!end.cancelled)
+        tasks.markDone(jobID, end.failed);
+    // Another pipeline may have taken the live slot meanwhile: it keeps it.
+    if (m_concurrentTaskContext == jobID)
+        m_concurrentTaskContext.reset();
+    m_engine.activity().syncWorkingTasks();
+    co_return end;
 }

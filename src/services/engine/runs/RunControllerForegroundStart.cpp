@@ -307,12 +307,13 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
 QCoro::Task<DispatchedRunEnd> RunController::awaitDispatchedRun(
     QString prompt, std::optional<QString> projectRoot, AgentMode mode, ModelProfile profile,
     std::optional<QUuid> jobID, QList<ChatAttachment> attachments,
-    std::optional<ChatAttachmentContext::InferredTask> inferred)
+    std::optional<ChatAttachmentContext::InferredTask> inferred, std::shared_ptr<AgentSessionStats> statsOut)
 {
     using Kind = DispatchedRunEnd::Kind;
     DispatchedRunEnd end;
     try {
-        QString answer = co_await m_engine.agentLoop().runLoop(prompt, projectRoot, mode, profile, jobID, attachments, inferred);
+        QString answer = co_await m_engine.agentLoop().runLoop(prompt, projectRoot, mode, profile, jobID, attachments,
+                                                               inferred, statsOut);
         end = {Kind::answered, answer};
     } catch (const AwaitingObjectGone&) {
         end = {Kind::engineGone, QString()};

@@ -9,6 +9,7 @@
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/engine/live/TaskLiveLines.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr qsizetype kThinkingTaskRows = 48;
 constexpr qsizetype kThinkingInvestigationLength = 80;
 constexpr qsizetype kThinkingFinalAnswerLength = 2500;
 
@@ -119,12 +119,7 @@ void addThinkingTaskRow(AgentEngine& engine, const ThinkingTaskRow& request)
     row.mode = request.mode;
     // Parsing is pure: the job read above is the one the row would read again.
     row.parsedJob = job;
-    QList<AgentTaskManager::ManagedTask> rows = engine.taskManager().tasks();
-    rows.prepend(row);
-    if (rows.size() > kThinkingTaskRows)
-        rows.resize(kThinkingTaskRows);
-    engine.taskManager().setTasks(std::move(rows));
-    engine.taskManager().startHeartbeat(request.taskID);
+    engine.taskManager().registerTask(std::move(row));
 }
 
 // Classifies the request and announces the approach in the trace, the thoughts and the
@@ -219,21 +214,10 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
 
 void RunController::emitDerozuBrainPlan(const ParsedUserJob& job)
 {
-    m_engine.activity().appendThought(QStringLiteral("SITUATION: ") + job.situationText(), AgentThoughtPhase::situation);
-    if (ParsedUserJob::normalizePrompt(job.rawPrompt) != Text::trimmed(job.rawPrompt))
-        m_engine.activity().appendThought(QStringLiteral("Corrected intent: ") + job.cleanedFeatureDescription(),
-                                  AgentThoughtPhase::understanding);
-    m_engine.activity().appendThought(QStringLiteral("UNDERSTANDING:\n") + job.understandingText(), AgentThoughtPhase::understanding);
-    const QStringList steps = job.planSteps();
-    const int total = int(steps.size());
-    m_engine.activity().appendThought(QStringLiteral("PLAN (%1 steps):").arg(total), AgentThoughtPhase::plan);
-    for (int i = 0; i < total; ++i)
-        m_engine.activity().appendThought(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i), AgentThoughtPhase::plan, i + 1,
-                                  total);
+    for (const TaskLiveLines::PlanThought& thought : TaskLiveLines::brainPlanThoughts(job))
+        m_engine.activity().appendThought(thought.text, thought.phase, thought.step, thought.stepTotal);
     m_engine.activity().touchLiveActivity(job.initialWorkerSubStatus(), job.workerDisplayTitle());
-    const QString description = job.cleanedFeatureDescription();
-    m_engine.activity().pushThinking(QStringLiteral("Plan: ") + (description.isEmpty() ? job.workerActionSummary() : description),
-                             AgentThinkingLineKind::planning);
+    m_engine.activity().pushThinking(TaskLiveLines::brainPlanClosingLine(job), AgentThinkingLineKind::planning);
 }
 
 void RunController::finishThinking(const std::optional<QString>& result, bool failed)
@@ -256,14 +240,12 @@ void RunController::finishThinking(const std::optional<QString>& result, bool fa
 
     m_foregroundTaskID.reset();
     m_engine.activity().syncWorkingTasks();
-    // Other agent tasks still running keep the clock and the strip alive.
+    // Other agent tasks still running keep the clock alive.
     if (m_engine.taskManager().runningCount() < 1) {
         m_engine.live().setThinkingStartedAt(std::nullopt);
         m_engine.trace().stopThoughtHeaderTimer();
         m_engine.activity().setLastLiveActivityAt(std::nullopt);
-        m_engine.live().setWorkingTasks({});
     }
-    m_engine.live().setWorkerTabTasks(m_engine.taskManager().workerTabTasks());
 
     m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
     m_engine.sessions().sessionStore().loadIndex();

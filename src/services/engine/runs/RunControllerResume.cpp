@@ -1,0 +1,54 @@
+// Jobs left queued or running with nothing of this process working on them (after a
+// restart, or brought in by the cloud sync) get a task row and go back to the queue,
+// which then runs them from their prompt through the concurrent pipeline.
+
+#include "services/engine/runs/RunController.h"
+
+#include "services/engine/AgentEngine.h"
+
+#include "services/foundation/StudioLog.h"
+#include "services/jobs/AgentTaskManager.h"
+#include "services/tools/XcodeProjectNames.h"
+
+#include <algorithm>
+
+void RunController::resumeInterruptedJobsIfNeeded(const std::optional<QString>& workspaceProjectPath)
+{
+    const QList<AgentJob>& jobs = m_engine.live().jobs();
+    if (std::none_of(jobs.cbegin(), jobs.cend(), [](const AgentJob& job) { return job.isActive(); }))
+        return;
+    std::optional<QString> root = workspaceProjectPath;
+    if (!root)
+        root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
+    if (!root)
+        root = ToolExecutor::defaultProjectsRoot();
+    resumeInterruptedJobs(m_engine.sessions().projectLock().chatProjectContextBlock(), root);
+}
+
+void RunController::resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot)
+{
+    // A job whose runner still works in this process is not interrupted: queueing it
+    // again would start it a second time beside itself.
+    QList<AgentJob> offered = m_engine.live().jobs();
+    offered.removeIf([this](const AgentJob& job) { return m_backgroundTasks.contains(job.id); });
+    const QList<AgentJob> resumed = m_engine.taskManager().ingestInterruptedJobs(offered);
+    if (resumed.isEmpty())
+        return;
+
+    QList<AgentJob> jobs = m_engine.live().jobs();
+    for (const AgentJob& job : resumed) {
+        if (!job.isActive())
+            continue;
+        const auto record = std::find_if(jobs.begin(), jobs.end(), [&job](const AgentJob& j) { return j.id == job.id; });
+        if (record != jobs.end())
+            record->status = JobStatus::queued;
+    }
+    m_engine.live().setJobs(jobs);
+    m_engine.live().setIsRunning(true);
+    m_engine.missions().setQueueDrainContext(context, projectRoot);
+    processQueue(context, projectRoot, false);
+    m_engine.live().setStatusLine(QStringLiteral("Resumed ") + QString::number(resumed.size())
+                                  + QStringLiteral(" interrupted task(s)"));
+    StudioLog::info(QStringLiteral("Resumed ") + QString::number(resumed.size())
+                    + QStringLiteral(" interrupted agent tasks"));
+}
