@@ -15,9 +15,16 @@ namespace ProjectDocGenerator {
 
 namespace {
 
-bool writeUTF8(const QString& text, const QString& path)
+// Makes a folder of the documentation only while the project is still there: a project
+// deleted during a run must not come back as a folder holding nothing but its docs.
+bool makeDocsFolder(const QString& root, const QString& folder)
 {
-    if (!QDir().mkpath(PathText::parent(path)))
+    return QFileInfo(root).isDir() && QDir().mkpath(folder);
+}
+
+bool writeUTF8(const QString& root, const QString& text, const QString& path)
+{
+    if (!makeDocsFolder(root, PathText::parent(path)))
         return false;
     return !Utf8File::writeAtomically(path, text).has_value();
 }
@@ -31,21 +38,21 @@ ProjectDocResult generateAll(const QString& projectPath, const std::optional<QSt
         return ProjectDocResult{QStringLiteral("Project not found"), 0, 0};
     const QString name = PathText::lastComponent(root);
     const QString docs = PathText::join(root, QStringLiteral("Docs"));
-    QDir().mkpath(PathText::join(docs, QStringLiteral("files")));
-    QDir().mkpath(PathText::join(docs, QStringLiteral("pdfs")));
+    makeDocsFolder(root, PathText::join(docs, QStringLiteral("files")));
+    makeDocsFolder(root, PathText::join(docs, QStringLiteral("pdfs")));
 
     const ProjectDocPages::Inventory inv = ProjectDocPages::walk(root);
     const QStringList targets = XcodeProjectNavigator::targetNames(root);
     const QString notes = DocumentationGenerator::loadMeta(root).researchNotes;
 
     int pages = 0;
-    pages += writeUTF8(ProjectDocPages::architecturePage(name, root, inv, targets, notes),
+    pages += writeUTF8(root, ProjectDocPages::architecturePage(name, root, inv, targets, notes),
                        PathText::join(docs, QStringLiteral("ARCHITECTURE.md")));
-    pages += writeUTF8(ProjectDocPages::linksPage(name, inv), PathText::join(docs, QStringLiteral("LINKS.md")));
+    pages += writeUTF8(root, ProjectDocPages::linksPage(name, inv), PathText::join(docs, QStringLiteral("LINKS.md")));
     for (const QString& relative : inv.sources) {
         if (changedFile && *changedFile != relative)
             continue;
-        pages += writeUTF8(ProjectDocPages::filePage(relative, root, name, targets),
+        pages += writeUTF8(root, ProjectDocPages::filePage(relative, root, name, targets),
                            PathText::join(docs, QStringLiteral("files/") + ProjectDocPages::flatName(relative)
                                                     + QStringLiteral(".md")));
     }
@@ -58,7 +65,7 @@ ProjectDocResult generateAll(const QString& projectPath, const std::optional<QSt
         pdfs += ProjectDocPDF::generate(root, output, QLatin1String(docType)).startsWith(QStringLiteral("✅"));
     }
 
-    pages += writeUTF8(ProjectDocPages::indexPage(name, inv, pdfs), PathText::join(docs, QStringLiteral("README.md")));
+    pages += writeUTF8(root, ProjectDocPages::indexPage(name, inv, pdfs), PathText::join(docs, QStringLiteral("README.md")));
     return ProjectDocResult{QStringLiteral("✅ Docs for ") + name + QStringLiteral(": ") + QString::number(pages)
                                 + QStringLiteral(" MD + ") + QString::number(pdfs) + QStringLiteral(" PDF"),
                             pages, pdfs};
