@@ -4,7 +4,6 @@
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "SidebarFixture.h"
-#include "support/QuietProjectDocs.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -16,8 +15,6 @@ namespace {
 
 class RepositoriesSidebarDetailTest : public SidebarFixture {
 protected:
-    // Opening a project writes its documentation on the pool, which would race the deletions.
-    QuietProjectDocs quietDocs;
     std::unique_ptr<RepositoriesSidebarDetail> panel;
 
     RepositoriesSidebarDetail& showPanel()

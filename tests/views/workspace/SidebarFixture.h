@@ -8,6 +8,7 @@
 #include "services/projects/ProjectRegistry.h"
 #include "support/AnsweringDialogs.h"
 #include "support/EventLoopWait.h"
+#include "support/QuietProjectDocs.h"
 #include "support/StudioStoresFixture.h"
 
 #include <QDir>
@@ -37,6 +38,9 @@ public:
 // an empty project registry and dialogs the test answers.
 class SidebarFixture : public StudioStoresFixture {
 protected:
+    // Opening a project writes its documentation on the pool, which would race the
+    // panels' deletions and renames of the folders the tests made.
+    QuietProjectDocs quietDocs;
     SidebarFixture()
     {
         DuziveInstallLayout::resetForTesting();
