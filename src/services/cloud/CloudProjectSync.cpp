@@ -14,8 +14,12 @@ CloudProjectSync& CloudProjectSync::shared()
 void CloudProjectSync::bindTempRoot(const QString& projectId, const QString& tempRoot)
 {
     const QString root = QDir::cleanPath(WorkspaceBoundaryGuard::normalizeWorkspacePath(tempRoot));
-    if (!root.isEmpty() && !projectId.isEmpty())
-        m_projectOfRoot.insert(root, projectId);
+    if (root.isEmpty() || projectId.isEmpty())
+        return;
+    // A project mirrors into one folder: the latest one, so that a pull after the project
+    // was fetched again (or the install moved) never goes to a folder it left.
+    m_projectOfRoot.removeIf([&projectId](const auto& binding) { return binding.value() == projectId; });
+    m_projectOfRoot.insert(root, projectId);
 }
 
 QCoro::Task<std::optional<QString>> CloudProjectSync::createProject(QString name, QString platform, QString projectId)

@@ -27,7 +27,7 @@ public:
     static QString unavailableText();
 
     // Records that `tempRoot` mirrors the cloud project `projectId`; a folder bound
-    // again moves to its new project.
+    // again moves to its new project, and a project bound again leaves its old folder.
     void bindTempRoot(const QString& projectId, const QString& tempRoot);
 
     // Creates the cloud project `projectId` named `name` for `platform` on the server; its

@@ -46,7 +46,11 @@ CenterWorkspaceColumn::CenterWorkspaceColumn(WorkspaceStore& workspace, AgentEng
     });
 }
 
-CenterWorkspaceColumn::~CenterWorkspaceColumn() = default;
+CenterWorkspaceColumn::~CenterWorkspaceColumn()
+{
+    for (const QPointer<QWidget>& widget : std::as_const(m_retired))
+        delete widget.data();
+}
 
 QWidget* CenterWorkspaceColumn::outputDivider() const
 {
@@ -105,6 +109,8 @@ void CenterWorkspaceColumn::retire(QWidget* widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+    m_retired.removeAll(nullptr);
+    m_retired.append(widget);
 }
 
 void CenterWorkspaceColumn::showPanel()

@@ -73,5 +73,8 @@ private:
     // way, and a run that moves between the canvas and the terminal at every step would
     // otherwise build it, with its whole log, again each time.
     QPointer<QWidget> m_keptTerminal;
+    // Panels let go of but not yet deleted: they watch the workspace and other stores,
+    // so none may outlive this column, even when no event loop runs after it.
+    QList<QPointer<QWidget>> m_retired;
     class QVBoxLayout* m_layout = nullptr;
 };

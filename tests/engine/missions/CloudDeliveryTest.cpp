@@ -95,7 +95,8 @@ TEST_F(CloudDeliveryTest, APushedAndRefreshedProjectSaysSyncComplete)
     // (edits other tests left queued for their projects go too).
     server.calls.removeIf([](const QString& call) { return !call.contains(" abc"); });
     EXPECT_EQ(server.calls, (QStringList{"changes abc 1", "snapshot abc " + scratch + "/abc/Sources",
-                                         "pull abc " + scratch + "/abc forced"}));
+                                         "pull abc " + scratch + "/abc forced"}))
+        << server.calls.join(" | ").toStdString();
     ASSERT_EQ(engine.live().messages().size(), 1);
     EXPECT_EQ(texts().first(), "**Sync complete**\n\nSynced 3 files from server into temp.\n\nThe temp folder on this "
                                "computer now matches the server — the server remains the source of truth.");

@@ -210,7 +210,8 @@ TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowA
     EXPECT_TRUE(rowHadLine(first, QStringLiteral("Step 2/12 — calling model")));
     EXPECT_GT(rowOf(first)->thinkingLines.size(), firstBefore);
     QStringList landed;
-    for (const AgentThinkingLine& line : rowOf(second)->thinkingLines)
+    const std::optional<AgentTaskManager::ManagedTask> secondRow = rowOf(second);
+    for (const AgentThinkingLine& line : secondRow->thinkingLines)
         landed.append(line.text);
     EXPECT_EQ(rowOf(second)->thinkingLines, secondBefore)
         << "nothing of the first lands in the second's row: " << landed.join(" | ").toStdString();
