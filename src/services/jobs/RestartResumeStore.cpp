@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateCodec.h"
+#include "platform/ProcessTable.h"
 #include "platform/Dialogs.h"
 #include "platform/Setting.h"
 #include "platform/UserDefaults.h"
@@ -14,9 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <cerrno>
 #include <chrono>
-#include <signal.h>
 
 namespace {
 
@@ -28,11 +27,6 @@ constexpr std::chrono::milliseconds kPreviousInstancePoll{100};
 constexpr int kPreviousInstancePolls = 300;
 
 // Whether a process with that id still exists (one of another user counts too).
-bool restartProcessExists(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
 std::optional<QString> restartRedacted(const std::optional<QString>& text)
 {
     return text ? std::optional<QString>(SecretRedactor::redact(*text)) : std::nullopt;
@@ -129,7 +123,7 @@ void RestartResumeStore::afterPreviousInstance(QObject* context, std::function<v
     const qint64 previous = qEnvironmentVariable(relaunchedFromVariable()).toLongLong();
     // Children of this instance are no relaunch of it.
     qunsetenv(relaunchedFromVariable());
-    if (!restartProcessExists(previous)) {
+    if (!(previous > 0 && ProcessTable::isRunning(previous))) {
         apply();
         return;
     }
@@ -138,7 +132,7 @@ void RestartResumeStore::afterPreviousInstance(QObject* context, std::function<v
     auto applyOnce = std::make_shared<std::function<void()>>(std::move(apply));
     m_previousInstanceWatch = Clock::shared().repeating(kPreviousInstancePoll, context, [this, guard, previous, polls,
                                                                                          applyOnce] {
-        if (*polls < 0 || (restartProcessExists(previous) && ++*polls < kPreviousInstancePolls))
+        if (*polls < 0 || ((previous > 0 && ProcessTable::isRunning(previous)) && ++*polls < kPreviousInstancePolls))
             return;
         *polls = -1;
         // The timer is let go after this tick of it has returned.
