@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -123,10 +125,20 @@ TEST_F(SubProjectTreeScannerTest, WhatCannotBeListedHasNoChildren)
 
     const QString locked = folder("locked");
     file("locked/secret.txt");
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser lists any folder";
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
-    const QList<SubProjectTreeNode> nodes = SubProjectTreeScanner::walk(project(), 0, 6);
+    ASSERT_EQ(::chmod(QFile::encodeName(testHome.root()).constData(), 0755), 0);
+    // The superuser lists any folder: the walk then runs on a thread of its own that
+    // reaches the disk as an ordinary user.
+    QList<SubProjectTreeNode> nodes;
+    std::thread walker([&] {
+        const bool asOrdinaryUser = ::geteuid() == 0;
+        if (asOrdinaryUser)
+            ::setfsuid(65534);
+        nodes = SubProjectTreeScanner::walk(project(), 0, 6);
+        if (asOrdinaryUser)
+            ::setfsuid(0);
+    });
+    walker.join();
     ::chmod(QFile::encodeName(locked).constData(), 0755);
     ASSERT_EQ(names(nodes), (QStringList{"locked", "plain.txt"}));
     EXPECT_TRUE(nodes.at(0).isDirectory);

@@ -10,7 +10,7 @@ namespace {
 const QLatin1String kPortSuffix("/Windows");
 const QLatin1String kPortInside("/Windows/");
 
-bool isFolder(const QString& path)
+bool isExistingFolder(const QString& path)
 {
     return QFileInfo(path).isDir();
 }
@@ -26,7 +26,7 @@ bool isWindowsProject(const QString& projectPath, const std::optional<QString>& 
         if (type.contains(QLatin1String(word)))
             return true;
     }
-    return isFolder(portFolder(projectPath));
+    return isExistingFolder(portFolder(projectPath));
 }
 
 QString portFolder(const QString& projectPath)
@@ -37,10 +37,10 @@ QString portFolder(const QString& projectPath)
         return path;
     if (const qsizetype inside = path.indexOf(kPortInside); inside >= 0)
         return path.left(inside) + kPortSuffix;
-    if (isFolder(candidate))
+    if (isExistingFolder(candidate))
         return candidate;
     const QString beside = PathText::parent(path) + kPortSuffix;
-    if (isFolder(beside))
+    if (isExistingFolder(beside))
         return beside;
     return candidate;
 }

@@ -11,6 +11,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LazyRowColumn.h"
+#include "views/common/LineClampedLabel.h"
 #include "views/common/PlainButton.h"
 
 #include <QContextMenuEvent>
@@ -133,12 +134,10 @@ QWidget* SubProjectListPane::makeRow(const SubProjectEntry& entry)
     icon->setPixmap(StudioIcons::pixmap(QStringLiteral("folder.fill"),
                                         active ? StudioTheme::accent() : StudioTheme::muted(), 11));
     line->addWidget(icon);
-    auto* name = new QLabel(row);
-    name->setTextFormat(Qt::PlainText);
+    auto* name = new LineClampedLabel(entry.name, 1, row);
     name->setFont(StudioFonts::caption());
-    StudioStyle::setForeground(name, StudioTheme::primaryText());
+    name->setColor(StudioTheme::primaryText());
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setText(entry.name);
     line->addWidget(name, 1);
     connect(row, &PlainButton::clicked, this, [self, entry] {
         if (self)

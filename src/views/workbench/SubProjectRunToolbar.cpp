@@ -21,7 +21,7 @@ constexpr int kNameMinimum = 36;
 constexpr int kNameMaximum = 100;
 constexpr int kFailureMaximum = 72;
 
-QLabel* statusLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+QLabel* toolbarLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -40,7 +40,7 @@ SubProjectRunToolbar::SubProjectRunToolbar(SubProjectToolbarActions& actions, QW
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
-    m_name = statusLabel(QString(), StudioFonts::caption(QFont::DemiBold), StudioTheme::primaryText(), this);
+    m_name = toolbarLabel(QString(), StudioFonts::caption(QFont::DemiBold), StudioTheme::primaryText(), this);
     m_name->setMinimumWidth(kNameMinimum);
     m_name->setMaximumWidth(kNameMaximum);
     row->addWidget(m_name);
@@ -50,11 +50,11 @@ SubProjectRunToolbar::SubProjectRunToolbar(SubProjectToolbarActions& actions, QW
     building->setContentsMargins(0, 0, 0, 0);
     building->setSpacing(4);
     building->addWidget(new DerozuSpinningDots(m_building));
-    building->addWidget(statusLabel(QStringLiteral("Building…"), StudioFonts::caption2(), StudioTheme::muted(), m_building));
+    building->addWidget(toolbarLabel(QStringLiteral("Building…"), StudioFonts::caption2(), StudioTheme::muted(), m_building));
     row->addWidget(m_building);
-    m_running = statusLabel(QStringLiteral("Running"), StudioFonts::caption2(QFont::DemiBold), StudioTheme::systemGreen(), this);
+    m_running = toolbarLabel(QStringLiteral("Running"), StudioFonts::caption2(QFont::DemiBold), StudioTheme::systemGreen(), this);
     row->addWidget(m_running);
-    m_failed = statusLabel(QString(), StudioFonts::caption2(), StudioTheme::systemRed(), this);
+    m_failed = toolbarLabel(QString(), StudioFonts::caption2(), StudioTheme::systemRed(), this);
     m_failed->setMaximumWidth(kFailureMaximum);
     row->addWidget(m_failed);
 

@@ -58,14 +58,16 @@ QCoro::Task<> SubProjectToolbarActions::buildOrRun(bool run)
     if (!self || !context.activeProjectPath)
         co_return;
     SubProjectRunController& controller = runController();
+    SubProjectStore& store = *m_services.subProjects;
     const QString path = *context.activeProjectPath;
     if (context.isWindowsProject) {
         // The controller keeps the state and the log of a Windows operation itself.
-        (void)co_await (run ? controller.runWindows(path) : controller.buildWindows(path));
+        QCoro::Task<QString> windowsWork = run ? controller.runWindows(path) : controller.buildWindows(path);
+        (void)co_await std::move(windowsWork);
         co_return;
     }
-    SubProjectStore& store = *m_services.subProjects;
-    const QString text = co_await (run ? controller.run(path) : controller.build(path));
+    QCoro::Task<QString> appleWork = run ? controller.run(path) : controller.build(path);
+    const QString text = co_await std::move(appleWork);
     store.setRunLog(text);
 }
 
@@ -92,8 +94,11 @@ QCoro::Task<> SubProjectToolbarActions::distribute(Distribution action, Platform
         co_return;
     SubProjectStore& store = *m_services.subProjects;
     store.setRunState(SubProjectRunState::building());
-    const DistributionRunner runner = m_services.distribution ? m_services.distribution : DistributionRunner(SubProjectDistributionActions::run);
-    const QString report = co_await runner(action, platform, *context.activeProjectPath);
+    const DistributionRunner runner
+        = m_services.distribution ? m_services.distribution : DistributionRunner(SubProjectDistributionActions::run);
+    const QString path = *context.activeProjectPath;
+    QCoro::Task<QString> pending = runner(action, platform, path);
+    const QString report = co_await std::move(pending);
     store.setRunLog(report);
     // Only "✅" first is a success: an empty report fails too.
     if (report.startsWith(QStringLiteral("✅")))

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QSemaphore>
 #include <QTest>
+#include <atomic>
+#include <memory>
 
 namespace {
 

@@ -58,8 +58,9 @@ TEST_F(SubProjectRunToolbarTest, StateTableDecidesLabelsEnabledControlsAndStatus
                 EXPECT_EQ(toolbar.stopButton()->isEnabled(), want.stop);
                 EXPECT_EQ(toolbar.distributionButton()->isEnabled(), want.distribution);
                 EXPECT_EQ(!toolbar.setupButton()->isHidden(), want.setupShown);
-                if (want.setupShown)
+                if (want.setupShown) {
                     EXPECT_EQ(toolbar.setupButton()->isEnabled(), want.setupEnabled);
+                }
                 EXPECT_EQ(!toolbar.portButton()->isHidden(), want.portShown);
                 EXPECT_TRUE(toolbar.portButton()->isEnabled());
 
@@ -67,8 +68,9 @@ TEST_F(SubProjectRunToolbarTest, StateTableDecidesLabelsEnabledControlsAndStatus
                 EXPECT_EQ(toolbar.runButton()->text(), windows ? "Run Win" : "Run");
                 EXPECT_EQ(toolbar.stopButton()->text(), windows ? "Stop Win" : "Stop");
                 EXPECT_EQ(!toolbar.nameLabel()->isHidden(), hasProject);
-                if (hasProject)
+                if (hasProject) {
                     EXPECT_EQ(toolbar.nameLabel()->text(), "App");
+                }
 
                 EXPECT_EQ(!toolbar.buildingStatus()->isHidden(), building);
                 EXPECT_EQ(!toolbar.runningStatus()->isHidden(), state.kind() == Kind::running);

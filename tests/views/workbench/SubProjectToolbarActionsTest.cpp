@@ -12,7 +12,9 @@
 #include "services/projects/SubProjectStore.h"
 #include "services/workspace/WorkspaceStore.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
+#include <QPromise>
+#include <QSignalSpy>
 
 namespace {
 
@@ -45,12 +47,14 @@ private:
 };
 
 // A distribution report the test hands over when it chooses.
-class HeldReport : public QObject {
-    Q_OBJECT
-public:
-    void give(const QString& report) { Q_EMIT given(report); }
-Q_SIGNALS:
-    void given(const QString& report);
+struct HeldReport {
+    QPromise<QString> promise;
+    HeldReport() { promise.start(); }
+    void give(const QString& report)
+    {
+        promise.addResult(report);
+        promise.finish();
+    }
 };
 
 class SubProjectToolbarActionsTest : public InstalledStudioFixture {
@@ -61,7 +65,10 @@ protected:
     {
         m_actions = std::make_unique<SubProjectToolbarActions>(
             SubProjectToolbarActions::Services{&subProjects, &workspace, &controller, &windows, std::move(distribution)},
-            [this]() -> QCoro::Task<SubProjectContext> { co_return context; });
+            [this]() -> QCoro::Task<SubProjectContext> {
+                // A copy: the compiler would move a member named in co_return.
+                co_return SubProjectContext(context);
+            });
         return *m_actions;
     }
     void activate(const QString& path, bool isWindows)
@@ -118,7 +125,7 @@ TEST_F(SubProjectToolbarActionsTest, TwoDistributionActionsAtOnceTheLastToFinish
                       QString path) -> QCoro::Task<QString> {
         asked << QStringLiteral("%1 %2 %3").arg(int(action)).arg(SubProjectDistributionActions::platformName(platform), path);
         HeldReport* held = action == SubProjectToolbarActions::Distribution::archive ? &archive : &validate;
-        const QString report = co_await qCoro(held, &HeldReport::given);
+        const QString report = co_await held->promise.future();
         co_return report;
     };
     SubProjectToolbarActions& toolbar = actions(runner);
@@ -189,9 +196,11 @@ TEST_F(SubProjectToolbarActionsTest, PortIsWrittenForTheProjectAroundItsWindowsF
 
 TEST_F(SubProjectToolbarActionsTest, AppleBuildStoresTheBuildersOutputAndAFailedOneSaysSo)
 {
-    const QString shop = makeProjectFolder(projects + "/Shop", {{"project.yml", "name: Shop\n"},
-                                                                {"Sources/App.swift", "import SwiftUI\nstruct A {}\n"},
-                                                                {"build.sh", "echo 'main.swift:3: error: nope'\nexit 1\n"}});
+    std::map<QString, QByteArray> files{{"project.yml", "name: Shop\n"},
+                                        {"build.sh", "echo 'main.swift:3: error: nope'\nexit 1\n"}};
+    for (const char* source : {"App.swift", "ContentView.swift", "Model.swift"})
+        files[QStringLiteral("Sources/") + source] = "import SwiftUI\nstruct Implemented {}\n";
+    const QString shop = makeProjectFolder(projects + "/Shop", files);
     activate(shop, false);
     SubProjectToolbarActions& toolbar = actions();
     QCoro::waitFor(toolbar.buildActive());
@@ -200,5 +209,3 @@ TEST_F(SubProjectToolbarActionsTest, AppleBuildStoresTheBuildersOutputAndAFailed
 }
 
 } // namespace
-
-#include "SubProjectToolbarActionsTest.moc"
