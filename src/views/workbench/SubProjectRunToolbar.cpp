@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -80,6 +82,8 @@ SubProjectRunToolbar::SubProjectRunToolbar(SubProjectToolbarActions& actions, QW
     buttonRow->addStretch(1);
     m_scroll->setWidget(buttons);
     m_scroll->setFixedHeight(buttons->sizeHint().height());
+    // Without indicators, a mouse's wheel is the way to the buttons a narrow column hides.
+    m_scroll->viewport()->installEventFilter(this);
     row->addWidget(m_scroll, 1);
 
     makeMenus();
@@ -105,6 +109,17 @@ QPushButton* SubProjectRunToolbar::runToolbarButton(const QString& title, const 
                                    StudioTheme::withOpacity(StudioTheme::primaryText(), 0.25).name(QColor::HexArgb),
                                    StudioTheme::muted().name(QColor::HexArgb)));
     return button;
+}
+
+bool SubProjectRunToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 4);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SubProjectRunToolbar::makeMenus()

@@ -35,9 +35,13 @@ public:
     QPushButton* setupButton() const { return m_setup; }
     QMenu* setupMenu() const { return m_setupMenu; }
     QPushButton* portButton() const { return m_port; }
+    QScrollArea* buttonScroll() const { return m_scroll; }
 
     // One bordered, small button: the symbol and the title in the caption font.
     static QPushButton* runToolbarButton(const QString& title, const QString& icon, QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void makeMenus();

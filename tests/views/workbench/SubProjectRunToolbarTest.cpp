@@ -1,5 +1,6 @@
 #include "views/workbench/SubProjectRunToolbar.h"
 
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 
 #include "views/workbench/SubProjectToolbarActions.h"
@@ -8,6 +9,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -97,6 +101,22 @@ TEST_F(SubProjectRunToolbarTest, MenusOfferTheirItemsInOrderAndLongTextsAreCut)
     EXPECT_TRUE(toolbar.failedStatus()->text().startsWith("No .app"));
     EXPECT_TRUE(toolbar.failedStatus()->text().endsWith(QStringLiteral("…")));
     EXPECT_EQ(toolbar.failedStatus()->toolTip(), "No .app found after build, and a much longer reason");
+}
+
+TEST_F(SubProjectRunToolbarTest, AWheelScrollsTheButtonsSidewaysInANarrowStrip)
+{
+    SubProjectContext context;
+    context.activeProjectPath = "/p/App";
+    toolbar.display(context, SubProjectRunState::idle());
+    toolbar.resize(150, 40);
+    toolbar.show();
+    QScrollBar* bar = toolbar.buttonScroll()->horizontalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0; }));
+    QWidget* viewport = toolbar.buttonScroll()->viewport();
+    QWheelEvent down(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &down);
+    EXPECT_GT(bar->value(), 0);
 }
 
 } // namespace
