@@ -58,7 +58,7 @@ CanvasMainView::CanvasMainView(WorkspaceStore& workspace, SubProjectStore& subPr
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_bridge = new SubProjectCanvasBridge(this);
+    m_bridge = new SubProjectCanvasBridge(workspace, subProjects, preferences, this);
     row->addWidget(m_bridge);
     PanelResizeHandle::Binding binding;
     QPointer<CanvasMainView> self(this);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+// The one door through which the sub-project toolbar's TestFlight menu reaches the Apple
+// distribution: archive, validate the export, upload. Every action answers one report
+// text whose first character tells the outcome ("✅" success, anything else failure).
+namespace SubProjectDistributionActions {
+
+enum class Action { archive, validate, uploadTestFlight };
+enum class Platform { iOS, macOS };
+
+// "iOS" or "macOS".
+QString platformName(Platform platform);
+
+// Runs `action` for `platform` on the project folder and answers its report.
+QCoro::Task<QString> run(Action action, Platform platform, QString projectPath);
+
+} // namespace SubProjectDistributionActions

@@ -1,0 +1,67 @@
+#include "views/workbench/SubProjectContext.h"
+
+#include "models/FileTreeNode.h"
+#include "services/devtools/XcodeProjectNavigator.h"
+#include "services/distribution/SubProjectWindowsCheck.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/SubProjectTreeScanner.h"
+
+namespace {
+
+constexpr int kTreeMaxDepth = 6;
+
+} // namespace
+
+std::optional<QString> SubProjectContext::resolveActiveProjectPath(const std::optional<SubProjectEntry>& active,
+                                                                   const std::optional<QUrl>& rootURL)
+{
+    if (active) {
+        const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(active->path);
+        if (std::optional<QString> xcodeRoot = XcodeProjectNavigator::preferredXcodeRoot(folder))
+            return xcodeRoot;
+        // Kept as stored: the entry's path is its identity and every action's argument.
+        return active->path;
+    }
+    const std::optional<QString> root = rootURL ? std::optional<QString>(rootURL->toLocalFile()) : std::nullopt;
+    return XcodeProjectNavigator::preferredXcodeRoot(root);
+}
+
+SubProjectContext SubProjectContext::resolve(const std::optional<SubProjectEntry>& active,
+                                             const std::optional<QUrl>& rootURL)
+{
+    SubProjectContext context;
+    context.activeProjectPath = resolveActiveProjectPath(active, rootURL);
+    context.activeProjectType = active ? active->type.toLower() : QString();
+    if (context.activeProjectPath)
+        context.isWindowsProject
+            = SubProjectWindowsCheck::isWindowsProject(*context.activeProjectPath, context.activeProjectType);
+    return context;
+}
+
+QList<SubProjectTreeNode> SubProjectContext::loadTree(const QString& projectPath, const CancelToken* cancel)
+{
+    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
+    if (XcodeProjectNavigator::isXcodeProject(folder)) {
+        if (const FileTreeNode::Ptr root = XcodeProjectNavigator::buildTree(folder)) {
+            QList<SubProjectTreeNode> nodes;
+            for (const FileTreeNode::Ptr& child : root->children().value_or(QList<FileTreeNode::Ptr>()))
+                nodes.append(convertXcodeNode(*child));
+            return nodes;
+        }
+    }
+    return SubProjectTreeScanner::walk(folder, 0, kTreeMaxDepth, cancel);
+}
+
+SubProjectTreeNode SubProjectContext::convertXcodeNode(const FileTreeNode& node)
+{
+    SubProjectTreeNode converted;
+    converted.id = node.id();
+    converted.name = node.name();
+    converted.isDirectory = node.isDirectory();
+    if (!node.isDirectory())
+        converted.url = node.url();
+    for (const FileTreeNode::Ptr& child : node.children().value_or(QList<FileTreeNode::Ptr>()))
+        converted.children.append(convertXcodeNode(*child));
+    converted.iconName = node.iconName;
+    return converted;
+}

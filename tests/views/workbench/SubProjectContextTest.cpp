@@ -1,0 +1,147 @@
+#include "views/workbench/SubProjectContext.h"
+
+#include "support/InstalledStudioFixture.h"
+#include "support/ProjectFolder.h"
+
+#include "models/FileTreeNode.h"
+#include "services/distribution/SubProjectWindowsCheck.h"
+
+namespace {
+
+class SubProjectContextTest : public InstalledStudioFixture {
+protected:
+    static SubProjectEntry entry(const QString& path, const QString& type = "apple_app")
+    {
+        return SubProjectEntry{"Entry", path, type, {}};
+    }
+};
+
+TEST_F(SubProjectContextTest, ActiveProjectPathFollowsTheXcodeProjectOrKeepsTheStoredPath)
+{
+    const QString atEntry = makeProjectFolder(projects + "/Direct", {{"project.yml", "name: Direct\n"}});
+    const QString oneDown = makeProjectFolder(projects + "/Wrapper", {{"App/App.xcodeproj/project.pbxproj", "x"}});
+    const QString twoDown = makeProjectFolder(projects + "/Deep", {{"ios/Shop/project.yml", "name: Shop\n"}});
+    const QString tooDeep = makeProjectFolder(projects + "/Deeper", {{"a/b/c/project.yml", "name: C\n"}});
+    const QString plain = makeProjectFolder(projects + "/Plain", {{"main.py", "print()\n"}});
+
+    struct Case {
+        const char* what;
+        std::optional<SubProjectEntry> active;
+        std::optional<QUrl> root;
+        std::optional<QString> expected;
+    };
+    const QList<Case> cases{
+        {"Xcode project at the entry", entry(atEntry), std::nullopt, atEntry},
+        {"one level down", entry(oneDown), std::nullopt, oneDown + "/App"},
+        {"two levels down", entry(twoDown), std::nullopt, twoDown + "/ios/Shop"},
+        {"three levels down is out of reach: the stored path, unnormalised", entry(tooDeep + "/./"), std::nullopt,
+         tooDeep + "/./"},
+        {"plain entry: the stored path", entry(projects + "//Plain"), std::nullopt, projects + "//Plain"},
+        {"the entry wins over the open folder", entry(plain), QUrl::fromLocalFile(atEntry), plain},
+        {"no entry, Xcode workspace folder", std::nullopt, QUrl::fromLocalFile(oneDown), oneDown + "/App"},
+        {"no entry, plain workspace folder", std::nullopt, QUrl::fromLocalFile(plain), std::nullopt},
+        {"no entry, no folder", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SubProjectContext::resolveActiveProjectPath(c.active, c.root), c.expected);
+    }
+}
+
+TEST_F(SubProjectContextTest, WindowsTestTakesTheDeclaredKindOrAPortFolder)
+{
+    const QString apple = makeProjectFolder(projects + "/Apple", {{"main.swift", "x"}});
+    const QString ported = makeProjectFolder(projects + "/Ported", {{"Windows/src/readme.txt", "x"}});
+    const QString lowerCase = makeProjectFolder(projects + "/Lower", {{"windows/readme.txt", "x"}});
+
+    struct Case {
+        const char* what;
+        QString path;
+        QString type;
+        bool windows;
+    };
+    const QList<Case> cases{
+        {"declared Windows kind without a port", apple, "windows_csharp", true},
+        {"declared MAUI kind", apple, "Mobile-MAUI", true},
+        {"declared dotnet kind", apple, "dotnet_tool", true},
+        {"Apple kind without a port", apple, "apple_app", false},
+        {"Apple kind with a port", ported, "apple_app", true},
+        {"the port folder itself", ported + "/Windows", "", true},
+        {"inside the port", ported + "/Windows/src", "", true},
+        {"beside the port", ported + "/Sources", "", true},
+        {"a lower-case folder is no port", lowerCase, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SubProjectWindowsCheck::isWindowsProject(c.path, c.type), c.windows);
+    }
+
+    const SubProjectContext context = SubProjectContext::resolve(entry(ported, "Apple_App"), std::nullopt);
+    EXPECT_EQ(context.activeProjectPath, ported);
+    EXPECT_EQ(context.activeProjectType, "apple_app");
+    EXPECT_TRUE(context.isWindowsProject);
+    EXPECT_EQ(SubProjectContext::resolve(std::nullopt, std::nullopt), SubProjectContext());
+}
+
+TEST_F(SubProjectContextTest, PortIsWrittenForTheProjectAroundTheWindowsFolder)
+{
+    const QString app = projects + "/App";
+    for (const QString& path : {app, app + "/Windows", app + "/Windows/src/Pages", app + "/./"})
+        EXPECT_EQ(SubProjectWindowsCheck::portedProject(path), app) << path.toStdString();
+}
+
+TEST_F(SubProjectContextTest, TreeIsTheNavigatorTreeForAnXcodeProjectElseTheFolderWalk)
+{
+    const QString shop = makeProjectFolder(projects + "/Shop", {{"project.yml", "name: Shop\ntargets:\n  Shop:\n    type: application\n"},
+                                                                {"Sources/App.swift", "x"},
+                                                                {"build/out.o", "x"}});
+    const QList<SubProjectTreeNode> navigator = SubProjectContext::loadTree(shop);
+    ASSERT_FALSE(navigator.isEmpty());
+    // Navigator folders have no URL; its files keep theirs.
+    bool sawFolder = false;
+    bool sawFile = false;
+    const std::function<void(const QList<SubProjectTreeNode>&)> check = [&](const QList<SubProjectTreeNode>& nodes) {
+        for (const SubProjectTreeNode& node : nodes) {
+            if (node.isDirectory) {
+                sawFolder = true;
+                EXPECT_FALSE(node.url) << node.id.toStdString();
+            } else {
+                sawFile = true;
+                EXPECT_TRUE(node.url) << node.id.toStdString();
+            }
+            check(node.children);
+        }
+    };
+    check(navigator);
+    EXPECT_TRUE(sawFolder);
+    EXPECT_TRUE(sawFile);
+
+    const QString plain = makeProjectFolder(projects + "/Plain", {{"src/main.py", "x"}, {"build/x", "x"}});
+    const QList<SubProjectTreeNode> walked = SubProjectContext::loadTree(projects + "/./Plain");
+    ASSERT_EQ(walked.size(), 1);
+    EXPECT_EQ(walked.at(0).id, plain + "/src");
+}
+
+TEST_F(SubProjectContextTest, ConvertedNodesKeepIdsIconsAndOrderButFoldersLoseTheirUrl)
+{
+    const FileTreeNode::Ptr folder = FileTreeNode::make(QUrl::fromLocalFile("/p/Sources"), "Sources", true, false);
+    const FileTreeNode::Ptr a = FileTreeNode::make(QUrl::fromLocalFile("/p/Sources/b.swift"), "Sources/b.swift", false, false);
+    const FileTreeNode::Ptr b = FileTreeNode::make(QUrl::fromLocalFile("/p/Sources/a.swift"), "Sources/a.swift", false, false);
+    a->iconName = "swift";
+    folder->iconName = "folder.fill";
+    folder->isSynthetic = true;
+    folder->setChildren(QList<FileTreeNode::Ptr>{a, b});
+    const FileTreeNode::Ptr unloaded = FileTreeNode::make(QUrl::fromLocalFile("/p/Docs"), "Docs", true, false);
+
+    const SubProjectTreeNode converted = SubProjectContext::convertXcodeNode(*folder);
+    EXPECT_EQ(converted.id, "Sources");
+    EXPECT_EQ(converted.iconName, "folder.fill");
+    EXPECT_FALSE(converted.url);
+    ASSERT_EQ(converted.children.size(), 2);
+    EXPECT_EQ(converted.children.at(0).name, "b.swift");
+    EXPECT_EQ(converted.children.at(0).url, QUrl::fromLocalFile("/p/Sources/b.swift"));
+    EXPECT_EQ(converted.children.at(0).iconName, "swift");
+    EXPECT_TRUE(SubProjectContext::convertXcodeNode(*unloaded).children.isEmpty());
+}
+
+} // namespace
