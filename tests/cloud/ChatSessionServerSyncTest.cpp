@@ -436,11 +436,12 @@ TEST_F(ChatSessionServerSyncTest, SecretsInChatsTitlesAndMissionsAreMaskedOnTheW
     const QString project = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Shop");
     const QUuid id = QUuid::createUuid();
     ChatSessionStore& store = ChatSessionStore::shared();
-    store.saveMessages({syncTestMessage("use OPENAI_API_KEY=" + key)}, id, project, QStringLiteral("chat"));
-    QList<ChatSessionRecord> index = store.index();
-    index.first().title = QStringLiteral("key ") + key; // as an older release stored it
-    store.setIndex(index);
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    // A title as an older release stored it, unmasked.
+    store.setIndex({{id, ChatSessionStore::normalizedProject(project), QStringLiteral("key ") + key, created, created}});
     store.saveIndex();
+    // Written as a file of an older release could hold it, unmasked.
+    ASSERT_TRUE(ChatSessionFiles::writeMessages(id, {syncTestMessage("use OPENAI_API_KEY=" + key)}));
     MissionManifest manifest = MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::running)});
     manifest.prompt = QStringLiteral("deploy with token ") + key;
     manifest.jobs[0].prompt = QStringLiteral("export OPENAI_API_KEY=") + key;
@@ -480,11 +481,11 @@ TEST(ChatSyncAgentSnapshotTest, SecretsAreMaskedBeforeTheCutSoNoTailIsLeft)
     AgentJob job;
     job.id = QUuid::createUuid();
     // The last 4000 characters begin inside the key.
-    job.log = QStringLiteral("key ") + key + QString(4000 - 12, 'x');
+    job.log = QStringLiteral("key ") + key + QStringLiteral(" ") + QString(4000 - 13, 'x');
     job.prompt = QStringLiteral("use ") + key;
     state.jobs = {job};
     // The first 2000 characters end inside the key.
-    state.researchPreview = QString(2000 - 12, 'r') + QStringLiteral(" ") + key;
+    state.researchPreview = QString(2000 - 25, 'r') + QStringLiteral(" ") + key;
     AgentThoughtEntry thought;
     thought.id = QUuid::createUuid();
     thought.text = QStringLiteral("OPENAI_API_KEY=") + key;

@@ -135,19 +135,14 @@ protected:
         DuziveInstallLayout::resetForTesting();
     }
 
-    // A local chat of `size` bytes on disk and in the index.
+    // A local chat, on disk and in the index.
     QUuid localChat(const QString& title, double updated)
     {
         const QUuid id = QUuid::createUuid();
         ChatSessionStore& store = ChatSessionStore::shared();
-        store.saveMessages({testStoredChatMessage("user", title)}, id, std::nullopt, title);
-        QList<ChatSessionRecord> index = store.index();
-        for (ChatSessionRecord& record : index) {
-            if (record.id == id)
-                record.updatedAt = mergeDate(updated);
-        }
-        store.setIndex(index);
+        store.setIndex(store.index() + QList<ChatSessionRecord>{mergeRecord(id, title, updated)});
         store.saveIndex();
+        ChatSessionFiles::writeMessages(id, {testStoredChatMessage("user", title, mergeDate(100))});
         return id;
     }
 
@@ -183,6 +178,7 @@ TEST_F(ChatSyncMergeTest, IndexIsMergedWrittenAndReloadedAndTheActiveSessionMark
 TEST_F(ChatSyncMergeTest, MalformedIndexMergesNothingButStillReloadsResumesAndHandsTasksOn)
 {
     const QUuid mine = localChat("mine", 300);
+    ChatSessionStore::shared().markActive(mine);
     const QByteArray indexBefore = mergeFileBytes(ChatSessionFiles::indexPath());
     const QByteArray chatBefore = mergeFileBytes(ChatSessionFiles::messageFilePath(mine));
     sync.bind(link);

@@ -4,6 +4,7 @@
 #include "platform/HttpClient.h"
 #include "platform/WorkPool.h"
 #include "services/account/DuziveServerStore.h"
+#include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/WorkspaceSyncClient.h"
 #include "services/foundation/StudioLog.h"
@@ -77,7 +78,7 @@ TEST_F(ChatSyncPullTest, TheFirstBaseWithAnOkPayloadIsMergedAndEndsTheWalk)
         bool lanMerged;   // the LAN server's session arrives
         bool cloudAsked;  // the walk went on to the vendor cloud
     };
-    const QUuid lanSession = QUuid::createUuid();
+    QUuid lanSession = QUuid::createUuid();
     const QJsonObject lanPayload = pullIndexOf(lanSession, "from LAN");
     const Case cases[] = {
         {"status 500", reply(500, {{"ok", true}, {"payload", lanPayload}}), false, true},
@@ -95,7 +96,12 @@ TEST_F(ChatSyncPullTest, TheFirstBaseWithAnOkPayloadIsMergedAndEndsTheWalk)
         lan.clearRequests();
         cloud.clearRequests();
         const QUuid cloudSession = QUuid::createUuid();
-        lan.setReply("POST", kPull, c.lanReply);
+        // A session id of its own in each case.
+        lanSession = QUuid::createUuid();
+        FakeHttpServer::Reply lanReply = c.lanReply;
+        lanReply.body.replace(RecordJson::uuidText(QUuid(lanPayload["sessions_index"][0]["id"].toString())).toUtf8(),
+                              RecordJson::uuidText(lanSession).toUtf8());
+        lan.setReply("POST", kPull, lanReply);
         cloud.setReply("POST", kPull, reply(200, {{"ok", true}, {"payload", pullIndexOf(cloudSession, "from cloud")}}));
 
         QCoro::waitFor(sync.pullAndMergeWithTimeout(12));
@@ -168,7 +174,10 @@ protected:
 TEST_F(FakeVendorCloudTest, APushIsWhatTheNextPullServesAndTasksAreServedOnce)
 {
     const QUuid id = QUuid::createUuid();
-    ChatSessionStore::shared().saveMessages({testStoredChatMessage("user", "hello")}, id, std::nullopt, "hello");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ChatSessionStore::shared().setIndex({{id, QString(), "hello", now, now}});
+    ChatSessionStore::shared().saveIndex();
+    ChatSessionFiles::writeMessages(id, {testStoredChatMessage("user", "hello", now)});
     QCoro::waitFor(sync.pushNow());
     ASSERT_EQ(vendor.pushes().size(), 1);
     const std::optional<QJsonObject> stored = vendor.payload();
@@ -219,7 +228,7 @@ TEST_F(FakeVendorCloudTest, SessionCopiesAndProjectsKeepTheirState)
 {
     const QUuid session = QUuid::createUuid();
     const QString root = testHome.path("Projects/Menu");
-    WorkspaceSyncClient::shared().pushSession(session, root, {testStoredChatMessage("user", "menu")},
+    WorkspaceSyncClient::shared().pushSession(session, root, {testStoredChatMessage("user", "menu", QDateTime::currentDateTimeUtc())},
                                               MissionSamples::manifest({}), {});
     ASSERT_TRUE(processEventsUntil([&] { return vendor.sessionCopies().size() == 1; }));
     const auto fetched = QCoro::waitFor(WorkspaceSyncClient::shared().fetchSession(session, root));

@@ -124,7 +124,8 @@ TEST_F(WorkspaceSyncClientTest, TheCopyMasksSecretsInMessagesMissionAndJobTitles
 {
     const QString key = QStringLiteral("sk-proj-abcdefghij1234567890KEYTAIL");
     const QList<StoredChatMessage> planted{
-        testStoredChatMessage(QStringLiteral("user"), QStringLiteral("OPENAI_API_KEY=") + key)};
+        testStoredChatMessage(QStringLiteral("user"), QStringLiteral("OPENAI_API_KEY=") + key,
+                              QDateTime::currentDateTimeUtc())};
     MissionManifest manifest = MissionSamples::manifest({});
     manifest.prompt = QStringLiteral("use ") + key;
     AgentJob job;
