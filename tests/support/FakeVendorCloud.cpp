@@ -6,15 +6,16 @@
 
 #include <mutex>
 
-// Control routes (with controlRoutes on), all JSON:
+// Control routes (with controlRoutes on), all JSON; a POST carries a body, {} when it
+// needs none (curl -d '{}'):
 //   POST /__control/payload      body: the payload the pull serves
 //   POST /__control/remote-task  body: one task, e.g. {"text": "build the login"}
 //   POST /__control/project      body: {"id", "name", "platform", "version", "files": {path: text}}
 //   POST /__control/pairing      body: {"status": 200, "body": {...}}
 //   POST /__control/live-grant   body: {"machine_id", "authorized_at"}
-//   POST /__control/wake         no body
+//   POST /__control/wake         {}
 //   POST /__control/fault        body: {"path", "status", "body", "delay_ms", "silent", "times"}
-//   POST /__control/clear-faults no body
+//   POST /__control/clear-faults {}
 //   GET  /__control/pushes       {"pushes": [...]}
 //   GET  /__control/log          {"requests": [{"method", "path", "query", "body"}]}
 //   GET  /__control/state        payload, pending tasks, projects, copies, codes, frames, wake
