@@ -85,6 +85,10 @@ void bindChatSync(AgentEngine& agent, AppHostServices& host)
         if (engine)
             engine->send(prompt, QString(), projectRoot, std::nullopt, std::nullopt, false, RequestOrigin::remoteTask);
     };
+    link.resumeInterruptedJobs = [engine] {
+        if (engine)
+            engine->runs().resumeInterruptedJobsIfNeeded(engine->live().activeChatProjectPath());
+    };
     ChatSessionServerSync::shared().bind(std::move(link));
     host.bindCloudPush();
 }

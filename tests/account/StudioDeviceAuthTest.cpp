@@ -8,6 +8,8 @@
 
 namespace {
 
+const QString kHttpsBase = QStringLiteral("https://cloud.example.com");
+
 class StudioDeviceAuthTest : public TestHomeFixture {
 protected:
     void signIn(const QString& token)
@@ -40,9 +42,41 @@ TEST_F(StudioDeviceAuthTest, EnvelopeAndCallerMembers)
             signIn(*c.token);
         // Asked on a worker, as the cloud clients do, so that the keyring is read.
         QJsonObject body;
-        std::thread worker([&] { body = StudioDeviceAuth::desktopBody(c.extra); });
+        std::thread worker([&] { body = StudioDeviceAuth::desktopBody(c.extra, {kHttpsBase, {}}); });
         worker.join();
         EXPECT_EQ(body, c.expected);
+    }
+}
+
+TEST_F(StudioDeviceAuthTest, TheTokenGoesOnlyWhereNobodyUnchosenCanReadIt)
+{
+    const QString lan = QStringLiteral("http://192.168.1.20:8787");
+    const struct {
+        const char* name;
+        QString base;
+        QStringList chosen;
+        QJsonObject extra;
+        bool token;
+    } cases[] = {
+        {"https", kHttpsBase, {}, {}, true},
+        {"loopback address", QStringLiteral("http://127.0.0.2:8787"), {}, {}, true},
+        {"localhost", QStringLiteral("http://localhost:8787"), {}, {}, true},
+        {"plain LAN the user chose", lan, {lan}, {}, true},
+        {"plain LAN nobody chose", lan, {}, {}, false},
+        {"plain LAN, another base chosen", lan, {QStringLiteral("http://192.168.1.21:8787")}, {}, false},
+        {"a name that only looks local", QStringLiteral("http://127.0.0.1.example.com"), {}, {}, false},
+        {"a caller's token is dropped too", lan, {}, {{"user_token", "tok"}}, false},
+        {"no URL at all", QStringLiteral("not a url"), {}, {}, false},
+    };
+    signIn(QStringLiteral("tok"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject body;
+        std::thread worker([&] { body = StudioDeviceAuth::desktopBody(c.extra, {c.base, c.chosen}); });
+        worker.join();
+        EXPECT_EQ(body.value("user_token"), c.token ? QJsonValue("tok") : QJsonValue(QJsonValue::Undefined));
+        EXPECT_EQ(body.value("machine_id"), QJsonValue(DeviceIdentity::machineId()));
+        EXPECT_EQ(StudioAccountStore::mayCarryPassword(c.base, c.chosen), c.token);
     }
 }
 

@@ -3,12 +3,16 @@
 #include "support/MissionSamples.h"
 #include "support/CloudServersFixture.h"
 #include "models/RecordJson.h"
+#include "platform/DateCodec.h"
 #include "platform/WorkPool.h"
+#include "platform/SecretStore.h"
 #include "services/account/DuziveServerStore.h"
+#include "services/account/StudioAccountStore.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/foundation/StudioLog.h"
 #include "services/cloud/ChatSyncAgentSnapshot.h"
+#include "services/cloud/MissionSyncText.h"
 #include "services/jobs/MissionManifestStore.h"
 #include "support/EventLoopWait.h"
 #include "support/TestChatMessage.h"
@@ -39,6 +43,12 @@ public:
 private:
     const char* m_name;
 };
+
+QByteArray readSyncFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 StoredChatMessage syncTestMessage(const QString& text)
 {
@@ -185,8 +195,7 @@ TEST_F(ChatSessionServerSyncTest, BodyCarriesEverySessionTheMissionsAndTheEnvelo
     ASSERT_EQ(missions.keys().size(), 1);
     const QString key = missions.keys().first();
     EXPECT_EQ(key, ChatSessionStore::normalizedProject(project));
-    EXPECT_EQ(MissionManifest::fromJson(QJsonDocument::fromJson(missions.value(key).toString().toUtf8()).object()),
-              saved);
+    EXPECT_EQ(MissionSyncText::decode(missions.value(key).toString()), saved);
 
     store.markActive(withMessages);
     lan.clearRequests();
@@ -327,50 +336,55 @@ QString syncLanByName(const FakeHttpServer& server)
     return QStringLiteral("http://lan.localhost:%1").arg(server.port());
 }
 
-TEST_F(ChatSessionServerSyncTest, ChatsSnapshotAndPairingCodeGoOnlyToSafeOrChosenBases)
+TEST_F(ChatSessionServerSyncTest, TheTokenTravelsOnlyToSafeOrChosenBasesInPushAndPull)
 {
+    const SecretKey key = StudioAccountStore::tokenSecret();
+    SecretStore::shared().write(key.service, key.account, QStringLiteral("tok-account"));
     const struct {
         const char* name;
-        bool chosen; // the user entered the LAN server as the API base
-    } cases[] = {{"unchosen plain-http base", false}, {"chosen plain-http base", true}};
+        bool lanByName; // the LAN server under a name: plain http on the network to the rule
+        bool chosen;    // the user entered the LAN server as the API base
+        bool token;
+    } cases[] = {
+        {"loopback address", false, false, true},
+        {"unchosen plain-http LAN", true, false, false},
+        {"chosen plain-http LAN", true, true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         lan.clearRequests();
         cloud.clearRequests();
-        DuziveServerBases::lanServer.set(syncLanByName(lan));
+        const QString base = c.lanByName ? syncLanByName(lan) : lan.baseUrl();
+        DuziveServerBases::lanServer.set(base);
         if (c.chosen)
-            DuziveServerStore::apiBaseOverrideSetting.set(syncLanByName(lan));
+            DuziveServerStore::apiBaseOverrideSetting.set(base);
         else
             DuziveServerStore::apiBaseOverrideSetting.remove();
         for (FakeHttpServer* server : {&lan, &cloud}) {
             server->setReply("POST", kPushPath, reply(200, {}));
             server->setReply("POST", kPairingPath, reply(200, {}));
+            server->setReply("POST", kPullPath, reply(200, {{"ok", true}}));
         }
-        ChatSyncAgentState state;
-        state.statusLine = QStringLiteral("Building MyApp");
-        sync.bind(link(state));
 
         QCoro::waitFor(sync.pushNow());
-        ASSERT_TRUE(processEventsUntil([&] { return !cloud.requests("POST", kPairingPath).isEmpty(); }));
+        QCoro::waitFor(sync.pullAndMergeWithTimeout(12));
 
-        // The chosen LAN server takes the push, so the cloud (this machine) gets none.
-        EXPECT_EQ(lan.requests("POST", kPushPath).size(), c.chosen ? 1 : 0);
-        EXPECT_EQ(cloud.requests("POST", kPushPath).size(), c.chosen ? 0 : 1);
-        EXPECT_EQ(lan.requests("POST", kPairingPath).size(), c.chosen ? 1 : 0);
-        const auto taker = c.chosen ? lan.requests("POST", kPushPath) : cloud.requests("POST", kPushPath);
-        ASSERT_EQ(taker.size(), 1);
-        EXPECT_EQ(bodyOf(taker[0]).value("agent_snapshot").toObject().value("status_line"),
-                  QJsonValue("Building MyApp"));
-        sync.stopIfNeeded();
-        // The polls for the phone's requests carry the account token: none went there.
-        if (!c.chosen) {
-            EXPECT_TRUE(lan.requests("POST", kPullPath).isEmpty());
+        // The LAN server comes first and takes both, with or without the token.
+        const auto pushes = lan.requests("POST", kPushPath);
+        const auto pulls = lan.requests("POST", kPullPath);
+        ASSERT_EQ(pushes.size(), 1);
+        ASSERT_EQ(pulls.size(), 1);
+        EXPECT_TRUE(cloud.requests("POST", kPushPath).isEmpty());
+        for (const QJsonObject& body : {bodyOf(pushes[0]), bodyOf(pulls[0])}) {
+            EXPECT_EQ(body.value("user_token"), c.token ? QJsonValue("tok-account") : QJsonValue(QJsonValue::Undefined));
+            EXPECT_TRUE(body.value("machine_id").isString());
         }
+        EXPECT_TRUE(bodyOf(pushes[0]).contains("sessions_index"));
+        EXPECT_EQ(bodyOf(pulls[0]).value("consume_remote_tasks"), QJsonValue(true));
+        // The pairing code keeps to its own rule: never to a plain-http base nobody chose.
+        ASSERT_TRUE(processEventsUntil([&] { return !cloud.requests("POST", kPairingPath).isEmpty(); }));
+        EXPECT_EQ(lan.requests("POST", kPairingPath).size(), c.lanByName && !c.chosen ? 0 : 1);
     }
-    bool logged = false;
-    for (const StudioLogEntry& entry : StudioLog::entries())
-        logged = logged || (entry.message.contains("[ChatSync] Not sending") && entry.message.contains(syncLanByName(lan)));
-    EXPECT_TRUE(logged);
 }
 
 TEST_F(ChatSessionServerSyncTest, EveryTextOfThePushedSnapshotIsRedacted)
@@ -415,6 +429,82 @@ TEST_F(ChatSessionServerSyncTest, EveryTextOfThePushedSnapshotIsRedacted)
     EXPECT_EQ(snapshot.value("trace").toArray()[0].toObject().value("title"), QJsonValue("Read"));
 }
 
+TEST_F(ChatSessionServerSyncTest, SecretsInChatsTitlesAndMissionsAreMaskedOnTheWireButNotOnDisk)
+{
+    lan.setReply("POST", kPushPath, reply(200, {}));
+    const QString key = QStringLiteral("sk-proj-abcdefghij1234567890KEYTAIL");
+    const QString project = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Shop");
+    const QUuid id = QUuid::createUuid();
+    ChatSessionStore& store = ChatSessionStore::shared();
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    // A title as an older release stored it, unmasked.
+    store.setIndex({{id, ChatSessionStore::normalizedProject(project), QStringLiteral("key ") + key, created, created}});
+    store.saveIndex();
+    // Written as a file of an older release could hold it, unmasked.
+    ASSERT_TRUE(ChatSessionFiles::writeMessages(id, {syncTestMessage("use OPENAI_API_KEY=" + key)}));
+    MissionManifest manifest = MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::running)});
+    manifest.prompt = QStringLiteral("deploy with token ") + key;
+    manifest.jobs[0].prompt = QStringLiteral("export OPENAI_API_KEY=") + key;
+    manifest.keyDecisions = {QStringLiteral("password: hunter2")};
+    MissionManifestStore::save(project, manifest);
+    const QByteArray chatFile = readSyncFile(ChatSessionFiles::messageFilePath(id));
+    const QByteArray missionFile = readSyncFile(MissionManifestStore::manifestPath(project));
+
+    QCoro::waitFor(sync.pushNow());
+
+    const auto pushes = lan.requests("POST", kPushPath);
+    ASSERT_EQ(pushes.size(), 1);
+    QJsonParseError error{};
+    const QJsonObject body = QJsonDocument::fromJson(pushes[0].body, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_FALSE(pushes[0].body.contains("KEYTAIL"));
+    EXPECT_FALSE(pushes[0].body.contains("hunter2"));
+    const QString missionText = body.value("missions").toObject().value(ChatSessionStore::normalizedProject(project)).toString();
+    const QJsonObject mission = QJsonDocument::fromJson(missionText.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << "the mission text stays valid JSON";
+    EXPECT_TRUE(mission.value("prompt").toString().contains("[SECRET_REDACTED]"));
+    EXPECT_EQ(mission.value("missionID").toString(), RecordJson::uuidText(manifest.missionID));
+    EXPECT_EQ(mission.value("createdAt").toDouble(), DateCodec::toReferenceSeconds(manifest.createdAt))
+        << "seconds since 2001, though the file holds ISO-8601 text";
+    EXPECT_EQ(mission.value("jobs").toArray()[0].toObject().value("status"), QJsonValue("running"));
+    // What stays on this machine keeps what the user wrote.
+    EXPECT_EQ(readSyncFile(ChatSessionFiles::messageFilePath(id)), chatFile);
+    EXPECT_EQ(readSyncFile(MissionManifestStore::manifestPath(project)), missionFile);
+    EXPECT_TRUE(chatFile.contains("KEYTAIL"));
+}
+
+TEST(ChatSyncAgentSnapshotTest, SecretsAreMaskedBeforeTheCutSoNoTailIsLeft)
+{
+    TestHome home;
+    const QString key = QStringLiteral("sk-proj-abcdefghij1234567890TAILTAILTAIL");
+    ChatSyncAgentState state;
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    // The last 4000 characters begin inside the key.
+    job.log = QStringLiteral("key ") + key + QStringLiteral(" ") + QString(4000 - 13, 'x');
+    job.prompt = QStringLiteral("use ") + key;
+    state.jobs = {job};
+    // The first 2000 characters end inside the key.
+    state.researchPreview = QString(2000 - 25, 'r') + QStringLiteral(" ") + key;
+    AgentThoughtEntry thought;
+    thought.id = QUuid::createUuid();
+    thought.text = QStringLiteral("OPENAI_API_KEY=") + key;
+    state.thoughtLog = {thought};
+    MissionJob manifestJob{QStringLiteral("j1"), MissionRole::implement};
+    manifestJob.title = QStringLiteral("Build the cart");
+    manifestJob.phase = QStringLiteral("build");
+    manifestJob.status = MissionJobStatus::blocked;
+    state.manifestJobs = QList<MissionJob>{manifestJob};
+
+    const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state, {});
+    const QByteArray json = QJsonDocument(snapshot).toJson();
+    EXPECT_FALSE(json.contains("TAIL")) << json.left(300).toStdString();
+    EXPECT_FALSE(json.contains("abcdefghij"));
+    EXPECT_EQ(snapshot.value("jobs").toArray()[0].toObject().value("log").toString().size(), 4000);
+    EXPECT_EQ(snapshot.value("manifest_jobs").toArray()[0].toObject(),
+              QJsonObject({{"id", "j1"}, {"title", "Build the cart"}, {"phase", "build"}, {"status", "blocked"}}));
+}
+
 TEST(ChatSyncRemoteTextTest, CleaningDropsThePhoneMarkAndTheProjectTag)
 {
     const struct {
@@ -437,7 +527,7 @@ TEST(ChatSyncRemoteTextTest, CleaningDropsThePhoneMarkAndTheProjectTag)
 TEST(ChatSyncAgentSnapshotTest, UnboundIsEmptyAndListsAreCappedOldestFirst)
 {
     TestHome home;
-    EXPECT_EQ(ChatSyncAgentSnapshot::build(std::nullopt), QJsonObject());
+    EXPECT_EQ(ChatSyncAgentSnapshot::build(std::nullopt, {}), QJsonObject());
 
     ChatSyncAgentState state;
     for (int i = 1; i <= 100; ++i) {
@@ -461,7 +551,7 @@ TEST(ChatSyncAgentSnapshotTest, UnboundIsEmptyAndListsAreCappedOldestFirst)
     state.activeChatProjectPath = QStringLiteral("/x/Projects/MyApp/");
     state.jobProgress.fraction = std::numeric_limits<double>::quiet_NaN();
 
-    const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state);
+    const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state, {});
     EXPECT_EQ(snapshot.size(), 24);
     const QJsonArray thoughts = snapshot.value("thoughts").toArray();
     ASSERT_EQ(thoughts.size(), 80);
@@ -480,7 +570,7 @@ TEST(ChatSyncAgentSnapshotTest, UnboundIsEmptyAndListsAreCappedOldestFirst)
     EXPECT_EQ(snapshot.value("job_progress_fraction").toDouble(), 0.0) << "no NaN reaches the JSON writer";
 
     state.activeChatProjectPath.reset();
-    const QJsonObject noProject = ChatSyncAgentSnapshot::build(state);
+    const QJsonObject noProject = ChatSyncAgentSnapshot::build(state, {});
     EXPECT_EQ(noProject.value("active_project_name"), QJsonValue(QString()));
     EXPECT_EQ(noProject.value("active_project_path"), QJsonValue(QString()));
 }

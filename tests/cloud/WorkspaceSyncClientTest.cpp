@@ -7,6 +7,7 @@
 #include "platform/WorkPool.h"
 #include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionFiles.h"
+#include "services/cloud/MissionSyncText.h"
 #include "support/TestChatMessage.h"
 #include "support/TestClock.h"
 
@@ -108,7 +109,8 @@ TEST_F(WorkspaceSyncClientTest, PushSendsTheSessionCopyAsJsonWithItsEmbeddedText
 
     EXPECT_EQ(ChatSessionFiles::decodeMessages(body.value("chat_json").toString().toUtf8()), messages);
     const QJsonObject mission = QJsonDocument::fromJson(body.value("mission_json").toString().toUtf8()).object();
-    EXPECT_EQ(MissionManifest::fromJson(mission), manifest);
+    EXPECT_TRUE(mission.value("createdAt").isDouble()) << "seconds since 2001, as peers read it";
+    EXPECT_EQ(MissionSyncText::decode(body.value("mission_json").toString()), manifest);
 
     const QJsonArray jobs = QJsonDocument::fromJson(body.value("jobs_json").toString().toUtf8()).array();
     ASSERT_EQ(jobs.size(), 1);
@@ -116,6 +118,30 @@ TEST_F(WorkspaceSyncClientTest, PushSendsTheSessionCopyAsJsonWithItsEmbeddedText
                                   {"status", "running"},              {"step", 3},
                                   {"maxSteps", 12},                   {"isBackground", true}};
     EXPECT_EQ(jobs[0].toObject(), expectedJob);
+}
+
+TEST_F(WorkspaceSyncClientTest, TheCopyMasksSecretsInMessagesMissionAndJobTitles)
+{
+    const QString key = QStringLiteral("sk-proj-abcdefghij1234567890KEYTAIL");
+    const QList<StoredChatMessage> planted{
+        testStoredChatMessage(QStringLiteral("user"), QStringLiteral("OPENAI_API_KEY=") + key,
+                              QDateTime::currentDateTimeUtc())};
+    MissionManifest manifest = MissionSamples::manifest({});
+    manifest.prompt = QStringLiteral("use ") + key;
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.title = QStringLiteral("deploy with password: hunter2");
+
+    const QByteArray body = WorkspaceSyncClient::pushBody(sessionID, QString(), planted, manifest, {job},
+                                                          QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(body.contains("KEYTAIL"));
+    EXPECT_FALSE(body.contains("hunter2"));
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const auto messages = ChatSessionFiles::decodeMessages(object.value("chat_json").toString().toUtf8());
+    ASSERT_TRUE(messages) << "the masked copy still decodes";
+    EXPECT_EQ(messages->first().id, planted.first().id);
+    EXPECT_TRUE(messages->first().text.contains("[SECRET_REDACTED]"));
+    EXPECT_TRUE(MissionSyncText::decode(object.value("mission_json").toString()));
 }
 
 TEST_F(WorkspaceSyncClientTest, PushWithoutProjectManifestOrJobsLeavesKeysOutRatherThanNull)
@@ -192,9 +218,11 @@ TEST_F(WorkspaceSyncClientTest, PushMovesOnOnlyWhileBasesRefuse)
 TEST_F(WorkspaceSyncClientTest, FetchTakesTheFirstBaseWhoseReplyDecodes)
 {
     const QByteArray good = syncMessagesJson(messages);
-    const QJsonObject manifestJson = MissionSamples::manifest(
-        {MissionSamples::job("job-1", MissionJobStatus::queued, {}, std::nullopt, MissionRole::test)}).toJson();
-    const QString manifestText = QString::fromUtf8(QJsonDocument(manifestJson).toJson(QJsonDocument::Compact));
+    const QString manifestText = MissionSyncText::encode(MissionSamples::manifest(
+        {MissionSamples::job("job-1", MissionJobStatus::queued, {}, std::nullopt, MissionRole::test)}));
+    // The mission file's own form, with ISO-8601 dates, is not what the copy carries.
+    const QJsonObject isoManifest = MissionSamples::manifest({}).toJson();
+    const QString isoText = QString::fromUtf8(QJsonDocument(isoManifest).toJson(QJsonDocument::Compact));
     const QJsonObject goodCloud{{"ok", true}, {"chat_json", QString::fromUtf8(good)}};
 
     struct Case {
@@ -208,6 +236,8 @@ TEST_F(WorkspaceSyncClientTest, FetchTakesTheFirstBaseWhoseReplyDecodes)
          reply(200, {{"ok", true}, {"chat_json", QString::fromUtf8(good)}, {"mission_json", manifestText},
                      {"jobs_json", "[]"}, {"updated_at", "x"}}),
          true, true},
+        {"ISO-dated mission only drops the mission",
+         reply(200, {{"ok", true}, {"chat_json", QString::fromUtf8(good)}, {"mission_json", isoText}}), true, false},
         {"mission that does not decode only drops the mission",
          reply(200, {{"ok", true}, {"chat_json", QString::fromUtf8(good)}, {"mission_json", "{\"jobs\":7}"}}), true,
          false},

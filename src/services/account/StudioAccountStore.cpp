@@ -266,6 +266,11 @@ void StudioAccountStore::waitForFileWrites()
     m_lastWrite.waitForFinished();
 }
 
+bool StudioAccountStore::mayCarryPassword(const QString& base, const QStringList& userChosenBases)
+{
+    return PrivateDataDestination(userChosenBases).allows(base);
+}
+
 QCoro::Task<std::optional<QString>> StudioAccountStore::login(QString email, QString password)
 {
     return authenticate(Endpoint::login, std::move(email), std::move(password), QString());

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -64,6 +65,11 @@ public:
 
     // The data folder of a usable install, else ~/DUZIVE/Data, then "account/session.json".
     static QString sessionFilePath();
+
+    // Whether `base` may be sent a credential (the password, the account token): https,
+    // this machine, or one of `userChosenBases`; a plain-http base no one picked may
+    // not, since anyone on the way reads it. Any thread.
+    static bool mayCarryPassword(const QString& base, const QStringList& userChosenBases);
 
     // True while the restore still waits for the secret store.
     bool isRestoring() const { return m_restoring; }

@@ -11,6 +11,8 @@
 #include "services/cloud/ChatSyncPushBody.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/PairingCodeManager.h"
+#include "services/account/DuziveServerStore.h"
+#include "services/jobs/UserTaskQueue.h"
 
 #include <chrono>
 
@@ -20,10 +22,12 @@ using namespace std::chrono_literals;
 
 constexpr auto kSyncPushRequestTimeout = 60s;
 
-// Offers the body to each base in turn; true once one answers below 400.
-bool syncPushToFirstTaker(const QStringList& bases, const ChatSyncPushBody::Inputs& inputs, const CancelToken& cancel)
+// Offers the body to each base in turn, with the device envelope that base may carry;
+// true once one answers below 400.
+bool syncPushToFirstTaker(const QStringList& bases, const QStringList& userChosenBases,
+                          const ChatSyncPushBody::Inputs& inputs, const CancelToken& cancel)
 {
-    // Assembled once, sent unchanged to every base tried.
+    // Assembled once; only the envelope differs from base to base.
     const QJsonObject body = ChatSyncPushBody::assemble(inputs);
     for (const QString& base : bases) {
         if (cancel.isCancelled())
@@ -31,7 +35,8 @@ bool syncPushToFirstTaker(const QStringList& bases, const ChatSyncPushBody::Inpu
         const QString url = CloudRequest::endpoint(base, QStringLiteral("/api/studio/sync/push"));
         if (url.isEmpty())
             continue;
-        const HttpClient::Response response = CloudRequest::postJson(url, body, kSyncPushRequestTimeout, &cancel);
+        const QJsonObject sent = StudioDeviceAuth::desktopBody(body, {base, userChosenBases});
+        const HttpClient::Response response = CloudRequest::postJson(url, sent, kSyncPushRequestTimeout, &cancel);
         if (response.error == HttpClient::TransportError::None && response.status > 0 && response.status < 400)
             return true;
     }
@@ -102,7 +107,7 @@ QJsonObject ChatSessionServerSync::buildAgentSnapshot() const
 {
     if (!m_agent.engine || !m_agent.readState)
         return {};
-    return ChatSyncAgentSnapshot::build(m_agent.readState());
+    return ChatSyncAgentSnapshot::build(m_agent.readState(), UserTaskQueue::shared().displayItems());
 }
 
 QCoro::Task<void> ChatSessionServerSync::pushNow(std::optional<QJsonObject> agentSnapshot)
@@ -120,17 +125,18 @@ QCoro::Task<void> ChatSessionServerSync::pushWith(std::optional<QJsonObject> age
     inputs.index = store.index();
     for (const ChatProjectGroup& group : store.projectGroups())
         inputs.groupProjectPaths.append(group.projectPath);
-    inputs.agentSnapshot = agentSnapshot ? *agentSnapshot : buildAgentSnapshot();
+    // The state is copied here; the snapshot is built, masked and encoded on the pool.
+    inputs.givenSnapshot = std::move(agentSnapshot);
+    if (!inputs.givenSnapshot && m_agent.engine && m_agent.readState) {
+        inputs.agentState = m_agent.readState();
+        inputs.todos = UserTaskQueue::shared().displayItems();
+    }
     const std::optional<QUuid> active = store.lastActiveSessionID();
     inputs.activeSessionID = active ? RecordJson::uuidText(*active) : QString();
-    inputs.deviceEnvelope = StudioDeviceAuth::desktopBody();
 
-    // The chats and the agent's state go only where nobody unchosen can read them.
-    const QStringList bases =
-        CloudRequest::privateDataBases(QStringLiteral("ChatSync"), QStringLiteral("the chats and the agent's state"));
-    if (bases.isEmpty())
-        co_return;
-    auto work = [bases, inputs, cancel] { return syncPushToFirstTaker(bases, inputs, cancel); };
+    const QStringList bases = DuziveServerStore::shared().apiBases();
+    const QStringList chosen = DuziveServerStore::shared().userChosenBases();
+    auto work = [bases, chosen, inputs, cancel] { return syncPushToFirstTaker(bases, chosen, inputs, cancel); };
     const bool accepted = co_await runBlocking(this, std::move(work));
     if (accepted)
         co_await PairingCodeManager::shared().registerWithServer();

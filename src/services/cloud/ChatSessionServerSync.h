@@ -77,14 +77,31 @@ public:
     static QString cleanedRemoteText(const QString& text);
     static bool endToEndMode();
 
+    // One POST of `body` to `url` and the reading of the sync pull reply: its payload ({}
+    // for a null or absent one), or nothing unless the answer is below 400, a JSON object
+    // and "ok" is true. Blocking: worker threads only.
+    static std::optional<QJsonObject> postJSONPull(const QString& url, const QJsonObject& body,
+                                                   const CancelToken& cancel);
+
+    // Pulls over the API bases in order and merges the first payload; `cancel` ends the
+    // walk (a reply already complete is still merged).
+    QCoro::Task<void> pullAndMerge(CancelToken cancel);
+    // The pull raced against a timer of max(seconds, 1); on time-out the walk is
+    // cancelled and a line logged. Returns when both have ended.
+    QCoro::Task<void> pullAndMergeWithTimeout(int seconds);
+
+    // Folds a pulled payload into the chat history and missions (the file steps on the
+    // pool), marks its active session, reloads the index, resumes interrupted jobs and
+    // hands the phone's tasks on once it has returned. `tasksTrusted`: the payload came
+    // from a base that may carry the account token; the tasks of another are not run.
+    QCoro::Task<void> mergePayload(QJsonObject payload, bool tasksTrusted = true);
+
 private:
     void pushFromTimer();
     QCoro::Task<void> pushWith(std::optional<QJsonObject> agentSnapshot, CancelToken cancel);
     QCoro::Task<void> pollLoop(quint64 generation);
     QCoro::Task<void> pullRemoteTasksOnly(CancelToken cancel);
     QCoro::Task<void> backgroundPull();
-    QCoro::Task<void> pullAndMergeWithTimeout(int seconds);
-    void mergePayload(const QJsonObject& payload);
 
     ChatSyncAgentLink m_agent;
     QList<QJsonObject> m_pendingRemoteTasks;

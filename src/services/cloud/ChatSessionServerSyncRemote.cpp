@@ -6,8 +6,12 @@
 #include "platform/HttpClient.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
+#include "services/account/DuziveServerStore.h"
+#include "services/account/StudioAccountStore.h"
 #include "services/account/StudioDeviceAuth.h"
+#include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
+#include "services/cloud/ChatSyncMerge.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/foundation/StudioLog.h"
 
@@ -58,34 +62,37 @@ std::optional<QList<QJsonObject>> syncRemoteTasksOf(const QJsonObject& payload)
     return tasks;
 }
 
-// Asks the bases in order for the sync payload; the first that `accept`s ends the walk.
+struct SyncPulled {
+    QJsonObject payload;
+    QString base;
+};
+
+// Asks the bases in order for the sync payload, each with the envelope it may carry; the
+// first that `accept`s ends the walk.
 template <typename Accept>
-std::optional<QJsonObject> syncPullFirst(const QStringList& bases, const QJsonObject& body, const CancelToken& cancel,
-                                         Accept accept)
+std::optional<SyncPulled> syncPullFirst(const QStringList& bases, const QStringList& userChosenBases,
+                                        const CancelToken& cancel, Accept accept)
 {
+    const QJsonObject extra{{QStringLiteral("consume_remote_tasks"), true}};
     for (const QString& base : bases) {
         if (cancel.isCancelled())
             return std::nullopt;
         const QString url = CloudRequest::endpoint(base, QStringLiteral("/api/studio/sync/pull"));
         if (url.isEmpty())
             continue;
-        const auto payload = syncPullPayloadOf(CloudRequest::postJson(url, body, kSyncPullRequestTimeout, &cancel));
+        const QJsonObject body = StudioDeviceAuth::desktopBody(extra, {base, userChosenBases});
+        const auto payload = ChatSessionServerSync::postJSONPull(url, body, cancel);
         if (payload && accept(*payload))
-            return payload;
+            return SyncPulled{*payload, base};
     }
     return std::nullopt;
 }
 
-// The pull carries the account token, and what it brings back runs as the user's request:
-// it goes only where nobody unchosen can read or answer it.
-QStringList syncPullBases()
+// The poll exists only to fetch the phone's requests, which run as the user's own: it
+// asks only bases that nobody unchosen can read or answer.
+QStringList syncPollBases()
 {
     return CloudRequest::privateDataBases(QStringLiteral("ChatSync"), QStringLiteral("the account token"));
-}
-
-QJsonObject syncPullBody()
-{
-    return StudioDeviceAuth::desktopBody(QJsonObject{{QStringLiteral("consume_remote_tasks"), true}});
 }
 
 } // namespace
@@ -117,6 +124,25 @@ QCoro::Task<void> ChatSessionServerSync::backgroundPull()
     ChatSessionStore::shared().loadIndex();
 }
 
+std::optional<QJsonObject> ChatSessionServerSync::postJSONPull(const QString& url, const QJsonObject& body,
+                                                               const CancelToken& cancel)
+{
+    return syncPullPayloadOf(CloudRequest::postJson(url, body, kSyncPullRequestTimeout, &cancel));
+}
+
+QCoro::Task<void> ChatSessionServerSync::pullAndMerge(CancelToken cancel)
+{
+    const QStringList bases = DuziveServerStore::shared().apiBases();
+    const QStringList chosen = DuziveServerStore::shared().userChosenBases();
+    auto work = [bases, chosen, cancel] {
+        return syncPullFirst(bases, chosen, cancel, [](const QJsonObject&) { return true; });
+    };
+    const std::optional<SyncPulled> pulled = co_await runBlocking(this, std::move(work));
+    if (!pulled)
+        co_return;
+    co_await mergePayload(pulled->payload, StudioAccountStore::mayCarryPassword(pulled->base, chosen));
+}
+
 QCoro::Task<void> ChatSessionServerSync::pullAndMergeWithTimeout(int seconds)
 {
     const CancelToken cancel;
@@ -128,23 +154,61 @@ QCoro::Task<void> ChatSessionServerSync::pullAndMergeWithTimeout(int seconds)
     };
     std::shared_ptr<void> timer =
         Clock::shared().singleShot(std::chrono::seconds(std::max(seconds, 1)), this, timedOut);
-    const QStringList bases = syncPullBases();
-    const QJsonObject body = syncPullBody();
-    auto work = [bases, body, cancel] {
-        return syncPullFirst(bases, body, cancel, [](const QJsonObject&) { return true; });
-    };
-    const std::optional<QJsonObject> payload = co_await runBlocking(this, std::move(work));
+    co_await pullAndMerge(cancel);
     timer.reset();
-    if (payload)
-        mergePayload(*payload);
 }
 
-void ChatSessionServerSync::mergePayload(const QJsonObject& payload)
+QCoro::Task<void> ChatSessionServerSync::mergePayload(QJsonObject payload, bool tasksTrusted)
 {
-    // Only the phone's queued requests are taken over from a pulled payload so far; the
-    // local chat history and missions stay as they are.
-    if (const auto tasks = syncRemoteTasksOf(payload))
-        (void)handleRemoteTasks(*tasks);
+    ChatSessionStore& store = ChatSessionStore::shared();
+    QList<ChatSessionRecord> local = store.index();
+    const QDateTime now = Clock::shared().now();
+    const std::optional<QList<ChatSessionRecord>> remote =
+        payload.isEmpty() ? std::nullopt
+                          : ChatSyncMerge::remoteIndexOf(payload.value(QStringLiteral("sessions_index")), now);
+
+    // The file steps, in order, off the main thread; a payload without a usable index
+    // writes nothing but the folder.
+    auto files = [payload, remote, local] {
+        ChatSessionFiles::baseDir();
+        if (!remote)
+            return 0;
+        const int merged = ChatSyncMerge::writeMergedIndex(*remote, local);
+        ChatSyncMerge::writeSessionFiles(payload.value(QStringLiteral("session_messages")));
+        ChatSyncMerge::writeMissionFiles(payload.value(QStringLiteral("missions")));
+        return merged;
+    };
+    int mergedCount = co_await runBlocking(this, std::move(files));
+    // A chat saved meanwhile changed the index the merge started from: merge against the
+    // new one, so that its record is not lost from the file.
+    while (remote && store.index() != local) {
+        local = store.index();
+        auto again = [remote, local] { return ChatSyncMerge::writeMergedIndex(*remote, local); };
+        mergedCount = co_await runBlocking(this, std::move(again));
+    }
+
+    if (remote) {
+        const QJsonValue active = payload.value(QStringLiteral("active_session_id"));
+        const QUuid activeID = active.isString() ? QUuid::fromString(active.toString()) : QUuid();
+        if (!activeID.isNull())
+            store.markActive(activeID);
+    }
+    store.loadIndex();
+
+    if (const auto tasks = syncRemoteTasksOf(payload)) {
+        if (tasksTrusted) {
+            // Handed on once the merge has returned.
+            QMetaObject::invokeMethod(
+                this, [this, tasks = *tasks] { (void)handleRemoteTasks(tasks); }, Qt::QueuedConnection);
+        } else {
+            StudioLog::info(QStringLiteral("Studio sync did not run %1 remote task(s): they came from a plain-http "
+                                           "server you did not choose")
+                                .arg(tasks->size()));
+        }
+    }
+    if (m_agent.engine && m_agent.resumeInterruptedJobs)
+        m_agent.resumeInterruptedJobs();
+    StudioLog::info(QStringLiteral("Studio sync merged %1 sessions from server").arg(mergedCount));
 }
 
 void ChatSessionServerSync::startRemoteTaskPollingIfNeeded()
@@ -169,16 +233,16 @@ QCoro::Task<void> ChatSessionServerSync::pollLoop(quint64 generation)
 
 QCoro::Task<void> ChatSessionServerSync::pullRemoteTasksOnly(CancelToken cancel)
 {
-    const QStringList bases = syncPullBases();
-    const QJsonObject body = syncPullBody();
-    auto work = [bases, body, cancel] {
-        return syncPullFirst(bases, body, cancel,
+    const QStringList bases = syncPollBases();
+    const QStringList chosen = DuziveServerStore::shared().userChosenBases();
+    auto work = [bases, chosen, cancel] {
+        return syncPullFirst(bases, chosen, cancel,
                              [](const QJsonObject& payload) { return syncRemoteTasksOf(payload).has_value(); });
     };
-    const std::optional<QJsonObject> payload = co_await runBlocking(this, std::move(work));
-    if (!payload)
+    const std::optional<SyncPulled> pulled = co_await runBlocking(this, std::move(work));
+    if (!pulled)
         co_return;
-    if (const auto tasks = syncRemoteTasksOf(*payload))
+    if (const auto tasks = syncRemoteTasksOf(pulled->payload))
         co_await handleRemoteTasks(*tasks);
 }
 

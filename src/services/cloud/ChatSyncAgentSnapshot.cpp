@@ -3,8 +3,8 @@
 #include "models/RecordJson.h"
 #include "platform/DateCodec.h"
 #include "platform/Text.h"
+#include "services/cloud/SyncTextRedaction.h"
 #include "services/foundation/SecretRedactor.h"
-#include "services/jobs/UserTaskQueue.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -48,7 +48,7 @@ QJsonObject snapshotJob(const AgentJob& job)
         {QStringLiteral("step"), job.step},
         {QStringLiteral("maxSteps"), job.maxSteps},
         {QStringLiteral("currentTool"), job.currentTool},
-        {QStringLiteral("log"), Text::suffix(job.log, 4000)},
+        {QStringLiteral("log"), Text::suffix(SecretRedactor::redact(job.log), 4000)},
         {QStringLiteral("result"), job.result.value_or(QString())},
         {QStringLiteral("isBackground"), job.isBackground},
     };
@@ -89,25 +89,6 @@ QJsonObject snapshotTrace(const AgentTraceEvent& event)
     return object;
 }
 
-QJsonValue snapshotRedacted(const QJsonValue& value)
-{
-    if (value.isString())
-        return SecretRedactor::redact(value.toString());
-    if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue& item : value.toArray())
-            array.append(snapshotRedacted(item));
-        return array;
-    }
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = snapshotRedacted(it.value());
-        return object;
-    }
-    return value;
-}
-
 template <typename T, typename F>
 QJsonArray snapshotArray(const QList<T>& items, F convert)
 {
@@ -121,7 +102,7 @@ QJsonArray snapshotArray(const QList<T>& items, F convert)
 
 namespace ChatSyncAgentSnapshot {
 
-QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState)
+QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState, const QList<UserTaskItem>& todoItems)
 {
     if (!maybeState)
         return {};
@@ -129,7 +110,7 @@ QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState)
     const QString projectPath = state.activeChatProjectPath.value_or(QString());
 
     QJsonArray todos;
-    for (const UserTaskItem& item : UserTaskQueue::shared().displayItems()) {
+    for (const UserTaskItem& item : todoItems) {
         todos.append(QJsonObject{{QStringLiteral("id"), RecordJson::uuidText(item.id)},
                                  {QStringLiteral("title"), item.title},
                                  {QStringLiteral("status"), toRaw(item.status)},
@@ -143,15 +124,13 @@ QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState)
                                          {QStringLiteral("status"), slot.status}});
         }
     }
-    // The persisted mission job carries its id only so far; its title, phase and
-    // status travel once the manifest records them.
     QJsonArray manifestJobs;
     if (state.manifestJobs) {
         for (const MissionJob& job : *state.manifestJobs) {
             manifestJobs.append(QJsonObject{{QStringLiteral("id"), job.id},
-                                            {QStringLiteral("title"), QString()},
-                                            {QStringLiteral("phase"), toRaw(job.ownerRole)},
-                                            {QStringLiteral("status"), QStringLiteral("queued")}});
+                                            {QStringLiteral("title"), job.title},
+                                            {QStringLiteral("phase"), job.phase},
+                                            {QStringLiteral("status"), toRaw(job.status)}});
         }
     }
     // No build pipeline reports its stage yet: a run under way is not told apart by
@@ -160,7 +139,7 @@ QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState)
     const QString stage = state.isRunning ? QStringLiteral("implementation")
                                           : (finished ? QStringLiteral("complete") : QStringLiteral("idle"));
 
-    return QJsonObject{
+    const QJsonObject snapshot{
         {QStringLiteral("is_running"), state.isRunning},
         {QStringLiteral("status_line"), state.statusLine},
         {QStringLiteral("compact_status"), state.compactLiveStatus},
@@ -178,7 +157,7 @@ QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState)
         {QStringLiteral("todos"), todos},
         {QStringLiteral("thought_header_seconds"), state.thoughtHeaderSeconds},
         {QStringLiteral("planned_next_step"), state.plannedNextStep},
-        {QStringLiteral("research_preview"), Text::prefix(state.researchPreview, 2000)},
+        {QStringLiteral("research_preview"), Text::prefix(SecretRedactor::redact(state.researchPreview), 2000)},
         {QStringLiteral("thinking_lines"), snapshotArray(snapshotLast(state.thinkingLines, 12),
                                                          [](const AgentThinkingLine& line) {
                                                              return QJsonObject{
@@ -199,11 +178,13 @@ QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState)
         {QStringLiteral("job_progress_fraction"), snapshotFinite(state.jobProgress.fraction)},
         {QStringLiteral("explored_summary"), state.exploredSummaryLine},
     };
+    // The two cut texts were masked above; a masked text passes again unchanged.
+    return redacted(snapshot);
 }
 
 QJsonObject redacted(const QJsonObject& snapshot)
 {
-    return snapshotRedacted(snapshot).toObject();
+    return SyncTextRedaction::redacted(snapshot);
 }
 
 } // namespace ChatSyncAgentSnapshot

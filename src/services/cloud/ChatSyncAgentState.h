@@ -44,11 +44,12 @@ struct ChatSyncAgentState {
 
 // How the chat sync reaches the engine, which sits above it: the engine object (held
 // weakly: once it is gone the sync counts as unbound), its running flag, a reader of its
-// state and the
-// entry of a request from the phone.
+// state, the entry of a request from the phone and the resumption of the jobs a quit or a
+// crash left queued or running (for the chat's project) after a pull.
 struct ChatSyncAgentLink {
     QPointer<QObject> engine;
     std::function<bool()> isRunning;
     std::function<ChatSyncAgentState()> readState;
     std::function<void(const QString& prompt, const std::optional<QString>& projectRoot)> sendRemoteRequest;
+    std::function<void()> resumeInterruptedJobs;
 };

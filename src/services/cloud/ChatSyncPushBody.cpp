@@ -3,10 +3,30 @@
 #include "models/RecordJson.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/cloud/ChatSyncAgentSnapshot.h"
+#include "services/cloud/MissionSyncText.h"
+#include "services/cloud/SyncTextRedaction.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/jobs/MissionManifestStore.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
+
+namespace {
+
+// What the phone matches exactly in a stored message.
+const QSet<QString>& pushMessageKeptKeys()
+{
+    static const QSet<QString> keys{QStringLiteral("id"), QStringLiteral("role")};
+    return keys;
+}
+
+QJsonObject pushIndexRecord(const ChatSessionRecord& record)
+{
+    QJsonObject object = record.toJson();
+    object.insert(QStringLiteral("title"), SecretRedactor::redact(record.title));
+    return object;
+}
+
+} // namespace
 
 namespace ChatSyncPushBody {
 
@@ -18,10 +38,10 @@ QJsonObject assemble(const Inputs& inputs)
         QJsonArray messages;
         if (const auto stored = ChatSessionFiles::readMessages(record.id)) {
             for (const StoredChatMessage& message : *stored)
-                messages.append(message.toJson());
+                messages.append(SyncTextRedaction::redacted(message.toJson(), pushMessageKeptKeys()));
         }
         sessionMessages.insert(RecordJson::uuidText(record.id), messages);
-        sessionsIndex.append(record.toJson());
+        sessionsIndex.append(pushIndexRecord(record));
     }
 
     QJsonObject missions;
@@ -32,18 +52,19 @@ QJsonObject assemble(const Inputs& inputs)
         const auto manifest = MissionManifestStore::load(projectPath);
         if (!manifest)
             continue;
-        missions.insert(projectPath,
-                        QString::fromUtf8(QJsonDocument(manifest->toJson()).toJson(QJsonDocument::Compact)));
+        missions.insert(projectPath, MissionSyncText::encode(*manifest));
     }
 
-    QJsonObject body = inputs.deviceEnvelope;
-    body.insert(QStringLiteral("active_session_id"), inputs.activeSessionID);
-    body.insert(QStringLiteral("sessions_index"), sessionsIndex);
-    body.insert(QStringLiteral("session_messages"), sessionMessages);
-    body.insert(QStringLiteral("agent_snapshot"), ChatSyncAgentSnapshot::redacted(inputs.agentSnapshot));
-    body.insert(QStringLiteral("missions"), missions);
-    body.insert(QStringLiteral("desktop_platform"), QStringLiteral("macos"));
-    return body;
+    const QJsonObject snapshot = inputs.givenSnapshot ? ChatSyncAgentSnapshot::redacted(*inputs.givenSnapshot)
+                                                      : ChatSyncAgentSnapshot::build(inputs.agentState, inputs.todos);
+    return QJsonObject{
+        {QStringLiteral("active_session_id"), inputs.activeSessionID},
+        {QStringLiteral("sessions_index"), sessionsIndex},
+        {QStringLiteral("session_messages"), sessionMessages},
+        {QStringLiteral("agent_snapshot"), snapshot},
+        {QStringLiteral("missions"), missions},
+        {QStringLiteral("desktop_platform"), QStringLiteral("macos")},
+    };
 }
 
 } // namespace ChatSyncPushBody

@@ -12,6 +12,9 @@
 #include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/cloud/CloudRequest.h"
+#include "services/cloud/MissionSyncText.h"
+#include "services/cloud/SyncTextRedaction.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QJsonArray>
@@ -40,7 +43,7 @@ QJsonArray workspaceCopyJobsArray(const QList<AgentJob>& jobs)
     for (const AgentJob& job : jobs) {
         array.append(QJsonObject{
             {QStringLiteral("id"), RecordJson::uuidText(job.id)},
-            {QStringLiteral("title"), job.title},
+            {QStringLiteral("title"), SecretRedactor::redact(job.title)},
             {QStringLiteral("status"), toRaw(job.status)},
             {QStringLiteral("step"), job.step},
             {QStringLiteral("maxSteps"), job.maxSteps},
@@ -138,11 +141,14 @@ QString WorkspaceSyncClient::projectKey(const QString& projectRoot)
 
 QByteArray WorkspaceSyncClient::pushBody(const QUuid& sessionID, const QString& projectRoot,
                                          const QList<StoredChatMessage>& messages,
-                                         const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs)
+                                         const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs,
+                                         const QDateTime& now)
 {
+    // The copy leaves the machine: the secrets in it are masked, the local files keep them.
+    static const QSet<QString> keptKeys{QStringLiteral("id"), QStringLiteral("role")};
     QJsonArray chat;
     for (const StoredChatMessage& message : messages)
-        chat.append(message.toJson());
+        chat.append(SyncTextRedaction::redacted(message.toJson(), keptKeys));
 
     QJsonObject payload{
         {QStringLiteral("session_id"), RecordJson::uuidText(sessionID)},
@@ -150,13 +156,11 @@ QByteArray WorkspaceSyncClient::pushBody(const QUuid& sessionID, const QString& 
         {QStringLiteral("chat_json"), QString::fromUtf8(workspaceCopyCompact(chat))},
         {QStringLiteral("jobs_json"), QString::fromUtf8(workspaceCopyCompact(workspaceCopyJobsArray(jobs)))},
     };
-    if (manifest) {
-        payload.insert(QStringLiteral("mission_json"),
-                       QString::fromUtf8(QJsonDocument(manifest->toJson()).toJson(QJsonDocument::Compact)));
-    }
-    QDateTime now = Clock::shared().now().toUTC();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    payload.insert(QStringLiteral("updated_at"), now.toString(Qt::ISODate));
+    if (manifest)
+        payload.insert(QStringLiteral("mission_json"), MissionSyncText::encode(*manifest));
+    QDateTime stamp = now.toUTC();
+    stamp.setTime(QTime(stamp.time().hour(), stamp.time().minute(), stamp.time().second()));
+    payload.insert(QStringLiteral("updated_at"), stamp.toString(Qt::ISODate));
     return QJsonDocument(payload).toJson(QJsonDocument::Compact);
 }
 
@@ -201,12 +205,9 @@ std::optional<WorkspaceSyncClient::FetchedSession> WorkspaceSyncClient::decodeFe
         return std::nullopt;
     FetchedSession fetched{std::move(*messages), std::nullopt};
     const QJsonValue mission = reply.value(QStringLiteral("mission_json"));
-    if (mission.isString()) {
-        // A manifest that does not read only leaves the mission out.
-        const QJsonDocument missionDocument = QJsonDocument::fromJson(mission.toString().toUtf8());
-        if (missionDocument.isObject())
-            fetched.manifest = MissionManifest::fromJson(missionDocument.object());
-    }
+    // A manifest that does not read only leaves the mission out.
+    if (mission.isString())
+        fetched.manifest = MissionSyncText::decode(mission.toString());
     return fetched;
 }
 
@@ -214,13 +215,13 @@ void WorkspaceSyncClient::pushSession(const QUuid& sessionID, const QString& pro
                                       const QList<StoredChatMessage>& messages,
                                       const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs)
 {
-    QByteArray body = pushBody(sessionID, projectRoot, messages, manifest, jobs);
     QStringList bases =
         CloudRequest::privateDataBases(apiBases(), QStringLiteral("WorkspaceCopy"), QStringLiteral("the chat copy"));
     QString machineId = DeviceIdentity::machineId();
     // Not awaited: the caller saves and moves on; shutdown cancels what is still running.
-    WorkPool::run([bases = std::move(bases), machineId = std::move(machineId), body = std::move(body)] {
-        workspaceCopySendPush(bases, machineId, body);
+    WorkPool::run([bases = std::move(bases), machineId = std::move(machineId), sessionID, projectRoot, messages,
+                   manifest, jobs, now = Clock::shared().now()] {
+        workspaceCopySendPush(bases, machineId, pushBody(sessionID, projectRoot, messages, manifest, jobs, now));
     });
 }
 

@@ -33,8 +33,8 @@ public:
     static WorkspaceSyncClient& shared();
     explicit WorkspaceSyncClient(QObject* parent = nullptr);
 
-    // Encodes on the caller's thread and returns at once; the requests run on the work
-    // pool, base after base until one answers below 400. Never fails, reports nothing.
+    // Returns at once: the masking, the encoding and the requests run on the work pool,
+    // base after base until one answers below 400. Never fails, reports nothing.
     void pushSession(const QUuid& sessionID, const QString& projectRoot, const QList<StoredChatMessage>& messages,
                      const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs);
 
@@ -50,10 +50,12 @@ public:
 
     // The key a session is filed under: the normalised project root, "__home__" for none.
     static QString projectKey(const QString& projectRoot);
-    // The compact JSON body of a push, stamped with the clock's time.
+    // The compact JSON body of a push, stamped with `now`; the texts that leave the
+    // machine (messages, mission, job titles) have their secrets masked. Any thread.
     static QByteArray pushBody(const QUuid& sessionID, const QString& projectRoot,
-                                const QList<StoredChatMessage>& messages,
-                                const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs);
+                               const QList<StoredChatMessage>& messages,
+                               const std::optional<MissionManifest>& manifest, const QList<AgentJob>& jobs,
+                               const QDateTime& now);
     // base + "/api/workspace/<machine>/session", or empty when that forms no URL.
     static QString pushUrl(const QString& base, const QString& machineId);
     // base + "/api/workspace/<machine>/session/<UUID>?project=<key>", or empty.

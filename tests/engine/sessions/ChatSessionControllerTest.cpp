@@ -8,6 +8,7 @@
 #include "platform/WorkPool.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
+#include "services/cloud/MissionSyncText.h"
 #include "services/account/DuziveServerProfile.h"
 #include "services/account/DuziveServerStore.h"
 #include "services/chat/ChatSessionStore.h"
@@ -47,7 +48,7 @@ QByteArray sessionsFetchReply(const QList<ChatMessage>& messages,
         chat.append(stored.toJson());
     QJsonObject reply{{"ok", true}, {"chat_json", QString::fromUtf8(QJsonDocument(chat).toJson(QJsonDocument::Compact))}};
     if (mission)
-        reply.insert("mission_json", QString::fromUtf8(QJsonDocument(mission->toJson()).toJson(QJsonDocument::Compact)));
+        reply.insert("mission_json", MissionSyncText::encode(*mission));
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
