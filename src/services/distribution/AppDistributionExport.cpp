@@ -25,6 +25,9 @@ struct ExportRun {
     QString optionsFile;
     bool hasOptions = false;
     QString output;
+    // The text to answer when there is no export to judge: the archive's failure or the
+    // missing export options.
+    std::optional<QString> stopped;
 };
 
 bool succeeded(const QString& report)
@@ -53,13 +56,25 @@ ExportRun exportArchive(const QString& projectPath, DistributionPlatform platfor
     return run;
 }
 
-QCoro::Task<ExportRun> exportAfterArchive(QString projectPath, DistributionPlatform platform, QString exportName,
-                                          QString title, QString detail)
+// Archives the project, then exports the archive (see exportArchive); `missingHint`
+// follows the missing export options' path.
+QCoro::Task<ExportRun> archiveAndExport(QString projectPath, DistributionPlatform platform, QString exportName,
+                                        QString title, QString detail, QString missingHint)
 {
-    auto run = [projectPath, platform, exportName, title, detail](const CancelToken& cancel) {
+    const QString archived = co_await archive(projectPath, platform);
+    if (!succeeded(archived)) {
+        ExportRun refused;
+        refused.stopped = archived;
+        co_return refused;
+    }
+    auto exportRun = [projectPath, platform, exportName, title, detail](const CancelToken& cancel) {
         return exportArchive(projectPath, platform, exportName, title, detail, cancel);
     };
-    co_return co_await runBlocking(QCoreApplication::instance(), std::move(run), WorkPool::shutdownToken());
+    ExportRun run = co_await runBlocking(QCoreApplication::instance(), std::move(exportRun), WorkPool::shutdownToken());
+    if (!run.hasOptions)
+        run.stopped = QStringLiteral("❌ Missing ExportOptions plist at ") + run.optionsFile + QStringLiteral(".\n")
+            + missingHint;
+    co_return run;
 }
 
 } // namespace
@@ -94,17 +109,12 @@ bool uploadSucceeded(const QString& output)
 
 QCoro::Task<QString> validate(QString projectPath, DistributionPlatform platform)
 {
-    const QString archived = co_await archive(projectPath, platform);
-    if (!succeeded(archived))
-        co_return archived;
-
-    const ExportRun run = co_await exportAfterArchive(projectPath, platform, QStringLiteral("validate"),
-                                                      QStringLiteral("Validate"),
-                                                      QStringLiteral("Validating export for App Store Connect…"));
-    if (!run.hasOptions)
-        co_return QStringLiteral("❌ Missing ExportOptions plist at ") + run.optionsFile
-            + QStringLiteral(".\nAdd ExportOptions-") + toRaw(platform)
-            + QStringLiteral(".plist (or ExportOptions.plist) before validation.");
+    const ExportRun run = co_await archiveAndExport(
+        projectPath, platform, QStringLiteral("validate"), QStringLiteral("Validate"),
+        QStringLiteral("Validating export for App Store Connect…"),
+        QStringLiteral("Add ExportOptions-") + toRaw(platform) + QStringLiteral(".plist (or ExportOptions.plist) before validation."));
+    if (run.stopped)
+        co_return *run.stopped;
     if (!run.output.contains(QLatin1String("EXPORT SUCCEEDED"))) {
         appendLive(QStringLiteral("Validate"), QStringLiteral("❌ Validation failed"), Text::suffix(run.output, 500));
         co_return QStringLiteral("❌ Validation failed\n\n") + Text::suffix(run.output, 2000)
@@ -132,16 +142,13 @@ QCoro::Task<QString> uploadTestFlight(QString projectPath, DistributionPlatform 
 {
     // Only a chance to store a key before the long run; the export options do the upload.
     [[maybe_unused]] const std::optional<AppStoreConnectAPIKey> offered = co_await maybePromptForAppStoreConnectAPIKey();
-    const QString archived = co_await archive(projectPath, platform);
-    if (!succeeded(archived))
-        co_return archived;
-
-    const ExportRun run = co_await exportAfterArchive(projectPath, platform, QStringLiteral("export"),
-                                                      QStringLiteral("TestFlight"),
-                                                      QStringLiteral("Exporting + uploading to App Store Connect…"));
-    if (!run.hasOptions)
-        co_return QStringLiteral("❌ Missing ExportOptions plist at ") + run.optionsFile
-            + QStringLiteral(".\nAdd ExportOptions-iOS.plist (method: app-store-connect).");
+    // The hint names the iOS file whatever the platform.
+    const ExportRun run = co_await archiveAndExport(
+        projectPath, platform, QStringLiteral("export"), QStringLiteral("TestFlight"),
+        QStringLiteral("Exporting + uploading to App Store Connect…"),
+        QStringLiteral("Add ExportOptions-iOS.plist (method: app-store-connect)."));
+    if (run.stopped)
+        co_return *run.stopped;
     if (uploadSucceeded(run.output)) {
         appendLive(QStringLiteral("TestFlight"), QStringLiteral("✅ Upload pipeline finished"),
                    QStringLiteral("Check App Store Connect → TestFlight in 5–15 min"));
