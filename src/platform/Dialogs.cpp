@@ -324,14 +324,32 @@ QStringList openItems(const QString& title, const QString& acceptLabel, bool all
     return answer.accepted ? answer.items : QStringList();
 }
 
-std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue)
+std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue,
+                                 const QString& acceptLabel)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::textInput;
     request.title = title;
     request.message = message;
     request.defaultValue = defaultValue;
+    request.acceptLabel = acceptLabel;
     return firstItem(wait(request));
+}
+
+std::optional<QStringList> form(const QString& title, const QString& message, const QList<DialogField>& fields,
+                                const QString& acceptLabel)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::form;
+    request.title = title;
+    request.message = message;
+    request.fields = fields;
+    request.acceptLabel = acceptLabel;
+    const DialogAnswer answer = wait(request);
+    // An answer that does not fill every field is no answer to this form.
+    if (!answer.accepted || answer.items.size() != fields.size())
+        return std::nullopt;
+    return answer.items;
 }
 
 std::optional<QString> promptRename(const QString& current)

@@ -9,9 +9,15 @@
 class CancelToken;
 class QObject;
 
+// One line of a form: the hint shown while it is empty and the text it starts with.
+struct DialogField {
+    QString placeholder;
+    QString value;
+};
+
 // One question to the user, of any kind.
 struct DialogRequest {
-    enum class Kind { alert, question, openFolder, openFile, openItems, textInput };
+    enum class Kind { alert, question, openFolder, openFile, openItems, textInput, form };
 
     Kind kind = Kind::alert;
     QString title;
@@ -29,6 +35,9 @@ struct DialogRequest {
     QString defaultValue;
     // A text input whose typed text is not shown (a password).
     bool secret = false;
+    // A form's one-line fields, top to bottom; its answer's items are their texts in
+    // the same order.
+    QList<DialogField> fields;
 };
 
 // How a question ended. `accepted` is true for the default button or a confirmed panel or
@@ -103,7 +112,13 @@ std::optional<QString> openFile(const QString& title, const QString& startFolder
                                 const QStringList& nameFilters = {});
 QStringList openItems(const QString& title, const QString& acceptLabel, bool allowFolders,
                       const QStringList& nameFilters = {});
-std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue);
+// `acceptLabel` names the confirm button (the toolkit's own text when empty).
+std::optional<QString> textInput(const QString& title, const QString& message, const QString& defaultValue,
+                                 const QString& acceptLabel = {});
+// Several labelled one-line fields in one dialog with `acceptLabel` and "Cancel": the
+// texts as typed, one per field in order, or none when cancelled.
+std::optional<QStringList> form(const QString& title, const QString& message, const QList<DialogField>& fields,
+                                const QString& acceptLabel);
 
 // Asks for a new name for the item `current` ("Rename" and "Cancel"): the name typed,
 // trimmed of white space and line breaks; none when cancelled or left blank.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFuture>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -170,6 +171,47 @@ TEST_F(WidgetDialogsTest, TheGatesQuestionNeverNestsTheMainLoop)
         EXPECT_EQ(watch.deepest, watch.base);
         if (c.shutdown)
             WidgetDialogs::install(); // takes questions again for the next case
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WidgetDialogsTest, FormAnswersItsFieldsInOrderOnlyWhenConfirmed)
+{
+    const QList<DialogField> fields{{QStringLiteral("Key ID"), QStringLiteral("ABC")},
+                                    {QStringLiteral("Issuer"), QString()},
+                                    {QStringLiteral("Path"), QStringLiteral("/tmp/k.p8")}};
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "Save" : "Cancel");
+        DialogRequest request;
+        request.kind = DialogRequest::Kind::form;
+        request.title = QStringLiteral("Credentials");
+        request.message = QStringLiteral("Enter them.");
+        request.acceptLabel = QStringLiteral("Save");
+        request.fields = fields;
+        std::optional<DialogAnswer> answered;
+        Dialogs::ask(request, nullptr, [&](const DialogAnswer& a) { answered = a; });
+        ASSERT_TRUE(processEventsUntil([] { return openBox() != nullptr; }));
+        QMessageBox* box = openBox();
+        EXPECT_EQ(shown(box), (QStringList{QStringLiteral("Credentials"), QStringLiteral("Credentials"),
+                                           QStringLiteral("Save"), QStringLiteral("Cancel")}));
+        EXPECT_EQ(box->informativeText(), QStringLiteral("Enter them."));
+        const QList<QLineEdit*> edits = box->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 3);
+        QStringList placeholders;
+        for (const QLineEdit* edit : edits)
+            placeholders << edit->placeholderText();
+        EXPECT_EQ(placeholders, (QStringList{QStringLiteral("Key ID"), QStringLiteral("Issuer"), QStringLiteral("Path")}));
+        edits.at(1)->setText(QStringLiteral("issuer-1"));
+        answer(box, confirm ? QStringLiteral("Save") : QString());
+        ASSERT_TRUE(processEventsUntil([&] { return answered.has_value(); }));
+        EXPECT_EQ(answered->accepted, confirm);
+        EXPECT_EQ(answered->items, confirm ? (QStringList{QStringLiteral("ABC"), QStringLiteral("issuer-1"),
+                                                          QStringLiteral("/tmp/k.p8")})
+                                           : QStringList());
+        ASSERT_TRUE(processEventsUntil([] { return openBox() == nullptr; }));
     }
 }
 

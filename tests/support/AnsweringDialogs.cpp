@@ -39,6 +39,11 @@ std::function<void()> AnsweringDialogs::show(const DialogRequest& request, Compl
                                   : labelledTextInput(request.title, request.message, request.defaultValue,
                                                       request.acceptLabel));
         break;
+    case Kind::form:
+        if (const std::optional<QStringList> texts = form(request.title, request.message, request.fields,
+                                                          request.acceptLabel))
+            answer = {true, *texts, false};
+        break;
     }
     done(answer);
     return [] {};
@@ -75,4 +80,10 @@ std::optional<QString> AnsweringDialogs::labelledTextInput(const QString& title,
                                                            const QString& defaultValue, const QString&)
 {
     return textInput(title, message, defaultValue);
+}
+
+std::optional<QStringList> AnsweringDialogs::form(const QString&, const QString&, const QList<DialogField>&,
+                                                  const QString&)
+{
+    return std::nullopt;
 }

@@ -31,4 +31,7 @@ public:
     // unless overridden.
     virtual std::optional<QString> labelledTextInput(const QString& title, const QString& message,
                                                      const QString& defaultValue, const QString& acceptLabel);
+    // The fields' texts as typed, or none for "Cancel".
+    virtual std::optional<QStringList> form(const QString& title, const QString& message,
+                                            const QList<DialogField>& fields, const QString& acceptLabel);
 };

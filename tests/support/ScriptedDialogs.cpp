@@ -40,6 +40,18 @@ void ScriptedDialogs::answerOpenFile(std::optional<QString> answer)
     m_fileAnswers.push_back(std::move(answer));
 }
 
+void ScriptedDialogs::answerTextInput(std::optional<QString> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_textAnswers.push_back(std::move(answer));
+}
+
+void ScriptedDialogs::answerForm(std::optional<QStringList> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_formAnswers.push_back(std::move(answer));
+}
+
 void ScriptedDialogs::setDefaultQuestionAnswer(bool answer)
 {
     std::lock_guard lock(m_mutex);
@@ -95,7 +107,7 @@ std::function<void()> ScriptedDialogs::show(const DialogRequest& request, Comple
         std::lock_guard lock(m_mutex);
         if (m_hold && request.kind == DialogRequest::Kind::question) {
             m_asked << Asked{Kind::Question, request.title, request.message,
-                             {request.acceptLabel, request.otherLabel}, {}, {}};
+                             {request.acceptLabel, request.otherLabel}, {}, {}, {}, {}};
             const int id = m_nextOpenId++;
             m_open.emplace_back(id, std::move(done));
             // Closing from outside answers negatively, as a dialog's window closing would.
@@ -143,14 +155,14 @@ void ScriptedDialogs::clearAsked()
 void ScriptedDialogs::alert(const QString& title, const QString& message)
 {
     std::lock_guard lock(m_mutex);
-    m_asked << Asked{Kind::Alert, title, message, {}, {}, {}};
+    m_asked << Asked{Kind::Alert, title, message, {}, {}, {}, {}, {}};
 }
 
 bool ScriptedDialogs::question(const QString& title, const QString& message, const QString& defaultButton,
                                const QString& otherButton)
 {
     std::lock_guard lock(m_mutex);
-    m_asked << Asked{Kind::Question, title, message, {defaultButton, otherButton}, {}, {}};
+    m_asked << Asked{Kind::Question, title, message, {defaultButton, otherButton}, {}, {}, {}, {}};
     return next(m_questionAnswers, m_defaultQuestion);
 }
 
@@ -159,7 +171,7 @@ std::optional<QString> ScriptedDialogs::openFolder(const QString& title, const Q
 {
     std::lock_guard lock(m_mutex);
     const QStringList buttons = acceptLabel.isEmpty() ? QStringList() : QStringList{acceptLabel};
-    m_asked << Asked{Kind::OpenFolder, title, {}, buttons, startFolder, {}};
+    m_asked << Asked{Kind::OpenFolder, title, {}, buttons, startFolder, {}, {}, {}};
     return next(m_folderAnswers, m_defaultFolder);
 }
 
@@ -167,6 +179,35 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& title, const QSt
                                                  const QStringList& nameFilters)
 {
     std::lock_guard lock(m_mutex);
-    m_asked << Asked{Kind::OpenFile, title, {}, {}, startFolder, nameFilters};
+    m_asked << Asked{Kind::OpenFile, title, {}, {}, startFolder, nameFilters, {}, {}};
     return next(m_fileAnswers, m_defaultFile);
+}
+
+std::optional<QString> ScriptedDialogs::textInput(const QString& title, const QString& message,
+                                                  const QString& defaultValue)
+{
+    return labelledTextInput(title, message, defaultValue, QString());
+}
+
+std::optional<QString> ScriptedDialogs::labelledTextInput(const QString& title, const QString& message,
+                                                          const QString& defaultValue, const QString& acceptLabel)
+{
+    std::lock_guard lock(m_mutex);
+    const QStringList buttons = acceptLabel.isEmpty() ? QStringList() : QStringList{acceptLabel};
+    m_asked << Asked{Kind::TextInput, title, message, buttons, {}, {}, {}, {defaultValue}};
+    return next(m_textAnswers, std::optional<QString>());
+}
+
+std::optional<QStringList> ScriptedDialogs::form(const QString& title, const QString& message,
+                                                 const QList<DialogField>& fields, const QString& acceptLabel)
+{
+    std::lock_guard lock(m_mutex);
+    QStringList placeholders;
+    QStringList values;
+    for (const DialogField& field : fields) {
+        placeholders << field.placeholder;
+        values << field.value;
+    }
+    m_asked << Asked{Kind::Form, title, message, {acceptLabel}, {}, {}, placeholders, values};
+    return next(m_formAnswers, std::optional<QStringList>());
 }

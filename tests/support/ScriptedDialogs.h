@@ -17,7 +17,7 @@
 // as a user looking at the dialog would.
 class ScriptedDialogs final : public AnsweringDialogs {
 public:
-    enum class Kind { Alert, Question, OpenFolder, OpenFile };
+    enum class Kind { Alert, Question, OpenFolder, OpenFile, TextInput, Form };
 
     struct Asked {
         Kind kind = Kind::Alert;
@@ -26,6 +26,9 @@ public:
         QStringList buttons; // a question's default and other button; a panel's confirm button
         QString startFolder; // the panels' start folder
         QStringList nameFilters;
+        // A text input's starting text; a form's fields' placeholders and starting texts.
+        QStringList placeholders;
+        QStringList values;
     };
 
     // Installs a ScriptedDialogs for as long as it lives, then puts back what was there.
@@ -46,6 +49,9 @@ public:
     void answerQuestion(bool answer);
     void answerOpenFolder(std::optional<QString> answer);
     void answerOpenFile(std::optional<QString> answer);
+    // Text inputs and forms get none (their "Cancel") when nothing is queued.
+    void answerTextInput(std::optional<QString> answer);
+    void answerForm(std::optional<QStringList> answer);
 
     // Used when the queue of that kind is empty (initially: false / nullopt).
     void setDefaultQuestionAnswer(bool answer);
@@ -72,6 +78,12 @@ public:
                                       const QString& acceptLabel) override;
     std::optional<QString> openFile(const QString& title, const QString& startFolder,
                                     const QStringList& nameFilters) override;
+    std::optional<QString> textInput(const QString& title, const QString& message,
+                                     const QString& defaultValue) override;
+    std::optional<QString> labelledTextInput(const QString& title, const QString& message,
+                                             const QString& defaultValue, const QString& acceptLabel) override;
+    std::optional<QStringList> form(const QString& title, const QString& message, const QList<DialogField>& fields,
+                                    const QString& acceptLabel) override;
 
 private:
     template <typename T>
@@ -82,6 +94,8 @@ private:
     std::deque<bool> m_questionAnswers;
     std::deque<std::optional<QString>> m_folderAnswers;
     std::deque<std::optional<QString>> m_fileAnswers;
+    std::deque<std::optional<QString>> m_textAnswers;
+    std::deque<std::optional<QStringList>> m_formAnswers;
     bool m_defaultQuestion = false;
     std::optional<QString> m_defaultFolder;
     std::optional<QString> m_defaultFile;

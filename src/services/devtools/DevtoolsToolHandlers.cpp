@@ -7,6 +7,7 @@
 #include "services/devtools/RemoteToolHandlers.h"
 #include "services/science/ScienceToolHandlers.h"
 #include "services/devtools/WindowsPortToolDeclarations.h"
+#include "services/devtools/XcodeArchiveToolsProvider.h"
 #include "services/devtools/XcodeBuildLogTool.h"
 #include "services/devtools/XcodeCommandRepair.h"
 
@@ -23,6 +24,7 @@ void registerDevtoolsToolHandlers(ToolRegistry& registry, DefaultSshHost default
     declareWindowsPortTools(registry);
     registerDeviceToolHandlers(registry);
     installXcodeCommandRepair();
+    XcodeTools::installXcodeArchiveTools();
 }
 
 } // namespace ToolExecutor

@@ -1,5 +1,7 @@
 #include "services/distribution/SubProjectDistributionActions.h"
 
+#include "services/distribution/AppDistributionService.h"
+
 namespace SubProjectDistributionActions {
 
 QString platformName(Platform platform)
@@ -7,11 +9,20 @@ QString platformName(Platform platform)
     return platform == Platform::iOS ? QStringLiteral("iOS") : QStringLiteral("macOS");
 }
 
-QCoro::Task<QString> run(Action, Platform, QString)
+QCoro::Task<QString> run(Action action, Platform platform, QString projectPath)
 {
-    // The archive and upload service is not part of this build: every action says so,
-    // and the toolbar shows it as the action's failure.
-    co_return QStringLiteral("❌ Apple distribution is not available in this build yet.");
+    using AppDistributionService::DistributionPlatform;
+    const DistributionPlatform target =
+        platform == Platform::iOS ? DistributionPlatform::iOS : DistributionPlatform::macOS;
+    switch (action) {
+    case Action::archive:
+        co_return co_await AppDistributionService::archive(std::move(projectPath), target);
+    case Action::validate:
+        co_return co_await AppDistributionService::validate(std::move(projectPath), target);
+    case Action::uploadTestFlight:
+        co_return co_await AppDistributionService::uploadTestFlight(std::move(projectPath), target);
+    }
+    co_return QString();
 }
 
 } // namespace SubProjectDistributionActions

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -82,23 +83,62 @@ DialogAnswer accepted(QStringList items = {})
     return {true, std::move(items), false};
 }
 
-// The one-line text input: a message box with the field below the texts, in the
-// buttons' row, and the buttons one row down.
-QLineEdit* addTextField(QMessageBox* box, const QString& defaultValue)
+// A message box's accessory: placed below the texts, in the buttons' row, and the
+// buttons one row down.
+void addAccessory(QMessageBox* box, QWidget* accessory)
 {
-    auto* field = new QLineEdit(defaultValue, box);
-    field->setFixedSize(320, 24);
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
     auto* buttons = box->findChild<QDialogButtonBox*>();
     if (grid && buttons && grid->indexOf(buttons) >= 0) {
         int row = 0, column = 0, rows = 1, columns = 1;
         grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rows, &columns);
         grid->removeWidget(buttons);
-        grid->addWidget(field, row, column, 1, columns);
+        grid->addWidget(accessory, row, column, 1, columns);
         grid->addWidget(buttons, row + 1, column, rows, columns);
     }
+}
+
+QLineEdit* addTextField(QMessageBox* box, const QString& defaultValue)
+{
+    auto* field = new QLineEdit(defaultValue, box);
+    field->setFixedSize(320, 24);
+    addAccessory(box, field);
     field->setFocus();
     return field;
+}
+
+// The form's fields, stacked 6 points apart, the first one focused.
+QList<QLineEdit*> addFormFields(QMessageBox* box, const QList<DialogField>& fields)
+{
+    auto* stack = new QWidget(box);
+    auto* layout = new QVBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QList<QLineEdit*> edits;
+    for (const DialogField& field : fields) {
+        auto* edit = new QLineEdit(field.value, stack);
+        edit->setPlaceholderText(field.placeholder);
+        edit->setFixedSize(320, 24);
+        layout->addWidget(edit);
+        edits << edit;
+    }
+    addAccessory(box, stack);
+    if (!edits.isEmpty())
+        edits.constFirst()->setFocus();
+    return edits;
+}
+
+// A message box with the request's texts and its confirm and "Cancel" buttons.
+QMessageBox* inputBox(const DialogRequest& request, QPushButton*& ok)
+{
+    QMessageBox* box = messageBox(QMessageBox::NoIcon, request.title, request.title);
+    box->setInformativeText(request.message);
+    ok = box->addButton(request.acceptLabel.isEmpty() ? QStringLiteral("OK") : request.acceptLabel,
+                        QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(cancel);
+    return box;
 }
 
 } // namespace
@@ -171,18 +211,29 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
         return open(panel);
     }
     case Kind::textInput: {
-        QMessageBox* box = messageBox(QMessageBox::NoIcon, request.title, request.title);
-        box->setInformativeText(request.message);
-        QPushButton* ok = box->addButton(request.acceptLabel.isEmpty() ? QStringLiteral("OK") : request.acceptLabel,
-                                         QMessageBox::AcceptRole);
-        QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box->setDefaultButton(ok);
-        box->setEscapeButton(cancel);
+        QPushButton* ok = nullptr;
+        QMessageBox* box = inputBox(request, ok);
         QLineEdit* field = addTextField(box, request.defaultValue);
         if (request.secret)
             field->setEchoMode(QLineEdit::Password);
         QObject::connect(box, &QDialog::finished, box, [box, ok, field, done] {
             done(box->clickedButton() == ok ? accepted({field->text()}) : DialogAnswer{});
+        });
+        return open(box);
+    }
+    case Kind::form: {
+        QPushButton* ok = nullptr;
+        QMessageBox* box = inputBox(request, ok);
+        const QList<QLineEdit*> edits = addFormFields(box, request.fields);
+        QObject::connect(box, &QDialog::finished, box, [box, ok, edits, done] {
+            if (box->clickedButton() != ok) {
+                done({});
+                return;
+            }
+            QStringList texts;
+            for (const QLineEdit* edit : edits)
+                texts << edit->text();
+            done(accepted(texts));
         });
         return open(box);
     }

@@ -4,6 +4,7 @@
 #include "support/InstalledStudioFixture.h"
 #include "support/ProjectFolder.h"
 #include "support/QuietProjectDocs.h"
+#include "support/ScriptedDialogs.h"
 
 #include "platform/UserDefaults.h"
 #include "services/devtools/SubProjectRunController.h"
@@ -88,8 +89,11 @@ protected:
     std::unique_ptr<SubProjectToolbarActions> m_actions;
 };
 
-TEST_F(SubProjectToolbarActionsTest, DistributionItemsAnswerThePlaceholderAsTheirOwnFailure)
+TEST_F(SubProjectToolbarActionsTest, DistributionItemsReachTheAppleServiceAndShowItsAnswerAsTheirOwnFailure)
 {
+    // The real service: each item asks for the Team ID first; declining it ends the item
+    // in its own failure state with the service's text, and no tool runs.
+    ScriptedDialogs::Scope dialogs;
     activate(projects + "/Shop", false);
     struct Case {
         std::function<QCoro::Task<>()> start;
@@ -104,10 +108,12 @@ TEST_F(SubProjectToolbarActionsTest, DistributionItemsAnswerThePlaceholderAsThei
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure.toStdString());
         subProjects.setRunLog(QString());
+        dialogs->answerTextInput(std::nullopt);
         QCoro::waitFor(c.start());
-        EXPECT_EQ(subProjects.runLog(), QStringLiteral("❌ Apple distribution is not available in this build yet."));
+        EXPECT_EQ(subProjects.runLog(), QStringLiteral("❌ Upload cancelled — Team ID required for signing."));
         EXPECT_EQ(subProjects.runState(), SubProjectRunState::failed(c.failure));
     }
+    EXPECT_EQ(dialogs->asked(ScriptedDialogs::Kind::TextInput).size(), 3);
 
     context = SubProjectContext();
     subProjects.setRunState(SubProjectRunState::idle());
