@@ -2,6 +2,7 @@
 
 #include "platform/ServiceRegistry.h"
 #include "services/distribution/LocalWindowsDeployment.h"
+#include "services/distribution/WindowsPortContext.h"
 #include "services/distribution/WindowsPortRun.h"
 
 #include <QCoreApplication>
@@ -20,4 +21,9 @@ WindowsDeploymentService& WindowsDeploymentService::shared()
         return created;
     }();
     return *service;
+}
+
+bool WindowsDeploymentService::isWindowsProject(const QString& projectPath, const std::optional<QString>& declaredType)
+{
+    return WindowsPortContext::isWindowsProject(projectPath, declaredType);
 }

@@ -17,6 +17,23 @@ QString fillWith(const char* text, const QString& id, const QString& displayName
                                           {QStringLiteral("XamlXmlns"), QString::fromLatin1(kXamlXmlns)}});
 }
 
+// The code-behind of a page or shell that only loads its XAML.
+QString codeBehind(const QString& id, const QString& className, const QString& baseClass)
+{
+    return WindowsPortTemplateFill::fill(u"namespace «Id»;\n"
+                                         u"\n"
+                                         u"public partial class «Class» : «Base»\n"
+                                         u"{\n"
+                                         u"    public «Class»()\n"
+                                         u"    {\n"
+                                         u"        InitializeComponent();\n"
+                                         u"    }\n"
+                                         u"}",
+                                         {{QStringLiteral("Id"), id},
+                                          {QStringLiteral("Class"), className},
+                                          {QStringLiteral("Base"), baseClass}});
+}
+
 } // namespace
 
 QString solutionStub(const QString& id)
@@ -109,16 +126,7 @@ QString appShellXaml(const QString& id)
 
 QString appShellXamlCs(const QString& id)
 {
-    return fillWith(R"T(namespace «Id»;
-
-public partial class AppShell : Shell
-{
-    public AppShell()
-    {
-        InitializeComponent();
-    }
-})T",
-                    id);
+    return codeBehind(id, QStringLiteral("AppShell"), QStringLiteral("Shell"));
 }
 
 QString mainPageXaml(const QString& id, const QString& displayName)
@@ -146,16 +154,7 @@ QString mainPageXaml(const QString& id, const QString& displayName)
 
 QString mainPageXamlCs(const QString& id)
 {
-    return fillWith(R"T(namespace «Id»;
-
-public partial class MainPage : ContentPage
-{
-    public MainPage()
-    {
-        InitializeComponent();
-    }
-})T",
-                    id);
+    return codeBehind(id, QStringLiteral("MainPage"), QStringLiteral("ContentPage"));
 }
 
 QString mauiProgramCs(const QString& id)
