@@ -50,8 +50,10 @@ struct WindowsPortRun::Run {
 
 WindowsPortRun& WindowsPortRun::shared()
 {
-    static WindowsPortRun run;
-    return run;
+    // Lives for the whole process: the shutdown stops its run before the pool is joined,
+    // and nothing waits for a worker while statics are torn down.
+    static WindowsPortRun* const run = new WindowsPortRun;
+    return *run;
 }
 
 WindowsPortRun::WindowsPortRun() = default;
