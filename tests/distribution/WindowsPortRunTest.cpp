@@ -111,7 +111,8 @@ TEST_F(WindowsPortRunTest, OneRunAtATimeStopEndsItsWholeGroup)
     EXPECT_EQ(live.entries()[2].detail, "❌ Run exited with 15");
     EXPECT_TRUE(live.entries()[2].body.contains("app running"));
     EXPECT_TRUE(processEventsUntil([&] { return !processGroupHasLiveMember(group); }));
-    EXPECT_TRUE(registry->untracked().isEmpty()); // it stays registered after its end
+    // Reaped, it leaves the registry: the quit must not signal whatever gets its id next.
+    EXPECT_EQ(registry->untracked(), QList<qint64>{group});
 
     // Ended: a new run starts.
     live.clear();

@@ -37,6 +37,7 @@ struct WindowsPortRun::Run {
     std::mutex lock;
     std::condition_variable changed;
     State state = State::starting;
+    qint64 pid = 0;
     QString startError;
     // Set once "▶ Run started" is posted, so that the end entry always comes after it.
     bool announced = false;
@@ -115,6 +116,7 @@ QString WindowsPortRun::start(const QString& projectPath, const CancelToken* can
         if (const std::shared_ptr<ChildProcessRegistry> registry = ServiceRegistry::get<ChildProcessRegistry>())
             registry->track(pid, kRegistryLabel, true);
         const std::lock_guard guard(run->lock);
+        run->pid = pid;
         run->state = Run::State::running;
         run->changed.notify_all();
     };
@@ -164,6 +166,10 @@ void WindowsPortRun::finish(const std::shared_ptr<Run>& run, RunEnd end)
     }
     run->state = Run::State::ended;
     run->changed.notify_all();
+    // Reaped now: its process id may soon be another program's, which the quit must not
+    // signal.
+    if (const std::shared_ptr<ChildProcessRegistry> registry = ServiceRegistry::get<ChildProcessRegistry>())
+        registry->untrack(run->pid);
     run->changed.wait(wait, [&] { return run->announced; });
     wait.unlock();
 

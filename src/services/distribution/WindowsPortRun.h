@@ -12,7 +12,7 @@ class CancelToken;
 // pool until it ends. Its end, with the exit status and the output's last 1,400
 // characters, is the one live entry that carries the output. Stop, and the application's
 // shutdown, end the whole group. The child is registered with the process registry as
-// "windows run" and stays registered after it ended. Any thread.
+// "windows run" while it runs. Any thread.
 class WindowsPortRun {
 public:
     static WindowsPortRun& shared();
