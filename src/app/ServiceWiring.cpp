@@ -16,6 +16,10 @@
 #include "services/chat/GeminiVisionService.h"
 #include "services/cloud/CloudLocalChangeObserver.h"
 #include "services/devtools/SSHHostLogin.h"
+#include "services/devtools/XcodeProjectNavigator.h"
+#include "services/distribution/WindowsPortDocumentation.h"
+#include "services/docs/ProjectDocGenerator.h"
+#include "services/generation/ProjectDocPDF.h"
 #include "services/gates/SilentFixRules.h"
 #include "services/generation/ScaffoldTemplatePolicy.h"
 #include "services/projects/SilentFixEngine.h"
@@ -94,6 +98,12 @@ void install()
     // The browser panel's first opening loads the browser's library.
     ServiceRegistry::set<CenterPanelMaker>(std::make_shared<BrowserModulePanelMaker>(BrowserModule::shared()));
     ServiceRegistry::set<VaultSettingsPageMaker>(std::make_shared<WorkspaceVaultSettingsPageMaker>());
+    // A Windows port refreshes the project's documentation, carries its architecture PDF
+    // and lists its Xcode targets.
+    ServiceRegistry::set<WindowsPortDocumentation>(std::make_shared<WindowsPortDocumentation>(WindowsPortDocumentation{
+        [](const QString& root) { (void)ProjectDocGenerator::generateAll(root); },
+        [](const QString& root, const QString& savePath) { (void)ProjectDocPDF::generate(root, savePath, QStringLiteral("windows")); },
+        &XcodeProjectNavigator::targetNames}));
 }
 
 void installEngineHooks(AgentEngine& engine)

@@ -2,7 +2,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "services/devtools/SubProjectRunController.h"
-#include "services/distribution/UnavailableWindowsDeployment.h"
+#include "services/distribution/WindowsDeploymentService.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/SubProjectStore.h"
 
@@ -354,18 +354,6 @@ TEST_F(SubProjectRunTest, WindowsOperationsTakeTheirStateFromTheServicesText)
     controller->stop();
     EXPECT_EQ(windows.stops, 1);
     EXPECT_EQ(store->runState(), State::idle());
-}
-
-TEST_F(SubProjectRunTest, TheInterimWindowsServiceSaysItIsNotAvailable)
-{
-    UnavailableWindowsDeployment unavailable;
-    SubProjectRunController interim(*store, unavailable);
-    EXPECT_EQ(QCoro::waitFor(interim.runWindows("/p")), "❌ Windows tools are not available in this build yet.");
-    EXPECT_EQ(store->runState(), State::failed("Windows run failed"));
-    EXPECT_EQ(QCoro::waitFor(interim.buildWindows("/p")), "❌ Windows tools are not available in this build yet.");
-    EXPECT_EQ(QCoro::waitFor(interim.buildWindowsInstaller("/p", false)),
-              "❌ Windows tools are not available in this build yet.");
-    EXPECT_EQ(unavailable.stopWindowsRun(), "ℹ️ No active Windows run process.");
 }
 
 TEST(DetachedProcessTest, OnlyAChildStillRunningIsSignalled)

@@ -8,9 +8,8 @@ class ToolRegistry;
 
 namespace ToolExecutor {
 
-// The Windows port tools: the scaffold, its build, run and stop, and its installer.
-// Declared with their names and catalogue entries; until their implementations land,
-// each answers that it is not available in this build yet.
+// The Windows port tools: the scaffold, its build, run and stop, and its installer,
+// answered by the Windows port service's blocking operations on the dispatcher's worker.
 void declareWindowsPortTools(ToolRegistry& registry);
 
 } // namespace ToolExecutor

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 // Builds, runs and packages the Windows port of a project. The sub-project toolbar
 // reads only the leading mark of each answer: "✅" finished, "▶" (or "started") running,
@@ -25,6 +26,11 @@ public:
     // pages, build, run and setup scripts including "build_windows.sh") and returns a
     // report text. Blocking (writes files): not on the main thread.
     virtual QString generatePort(const QString& projectPath) = 0;
+
+    // Whether a project has a Windows side: a declared kind (a sub-project's recorded
+    // type) naming Windows, WinUI, MAUI or .NET, or a port folder in or beside it.
+    // Blocking when it has to look (runs `find`): not on the main thread.
+    static bool isWindowsProject(const QString& projectPath, const std::optional<QString>& declaredType = std::nullopt);
 
     // The application's service: the one registered in the ServiceRegistry (tests register
     // doubles), else the build's own.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class CancelToken;
+
+// Builds and packages a project's Windows port with its own scripts, through the shell
+// runner, and judges what they print. The port is made first when it is missing. Block
+// (worker threads); every step is posted as a "Windows Build" or "Windows Setup" live
+// entry.
+namespace WindowsPortBuild {
+
+// "✅ Windows build succeeded\n\n" + the output's last 2,000 characters, or
+// "❌ Windows build failed\n\n" + advice + "\n\n" + its last 2,400.
+QString build(const QString& projectPath, const CancelToken* cancel = nullptr);
+// The installer, after a build of the port when `localBuild`: "✅ Windows installer build
+// succeeded\n\n" + the last 2,200 characters, or "❌ Windows setup build failed\n\n" +
+// advice + "\n\n" + the last 2,600.
+QString buildSetup(const QString& projectPath, bool localBuild, const CancelToken* cancel = nullptr);
+
+// A script's output passes when it holds no "[exit " and, in any letter case, no "error:".
+bool succeeded(const QString& output);
+// One line of advice for a failed output: the first row of a fixed table whose words it
+// holds (a missing .NET SDK, the MAUI workload, an installer compiler, the payload),
+// else the general hint.
+QString actionableError(const QString& output);
+
+} // namespace WindowsPortBuild

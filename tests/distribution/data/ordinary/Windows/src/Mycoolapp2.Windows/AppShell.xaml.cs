@@ -1,0 +1,9 @@
+namespace Mycoolapp2;
+
+public partial class AppShell : Shell
+{
+    public AppShell()
+    {
+        InitializeComponent();
+    }
+}

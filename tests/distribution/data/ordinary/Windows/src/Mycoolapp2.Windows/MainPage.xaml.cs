@@ -1,0 +1,9 @@
+namespace Mycoolapp2;
+
+public partial class MainPage : ContentPage
+{
+    public MainPage()
+    {
+        InitializeComponent();
+    }
+}

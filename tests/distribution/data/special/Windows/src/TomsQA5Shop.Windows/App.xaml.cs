@@ -1,0 +1,10 @@
+namespace TomsQA5Shop;
+
+public partial class App : Application
+{
+    public App()
+    {
+        InitializeComponent();
+        MainPage = new AppShell();
+    }
+}

@@ -1,0 +1,9 @@
+namespace TomsQA5Shop;
+
+public partial class AppShell : Shell
+{
+    public AppShell()
+    {
+        InitializeComponent();
+    }
+}

@@ -1,0 +1,9 @@
+namespace TomsQA5Shop;
+
+public partial class MainPage : ContentPage
+{
+    public MainPage()
+    {
+        InitializeComponent();
+    }
+}
