@@ -34,16 +34,6 @@ QString findCsproj(const QString& srcDir, const QString& projectRoot, const Canc
     return srcDir + QLatin1Char('/') + id + QStringLiteral(".Windows/") + id + QStringLiteral(".Windows.csproj");
 }
 
-// The project folder a path names, with any port part cut off.
-QString projectPathOf(const QString& path)
-{
-    const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
-    if (p.endsWith(QStringLiteral("/Windows")))
-        return PathText::parent(p);
-    const qsizetype inner = p.indexOf(kInnerWindows);
-    return inner >= 0 ? p.left(inner) : p;
-}
-
 } // namespace
 
 std::optional<WindowsContext> resolve(const QString& path, const CancelToken* cancel)
@@ -84,6 +74,15 @@ bool isWindowsProject(const QString& projectPath, const std::optional<QString>& 
         }
     }
     return resolve(projectPath).has_value();
+}
+
+QString projectPathOf(const QString& path)
+{
+    const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    if (p.endsWith(QStringLiteral("/Windows")))
+        return PathText::parent(p);
+    const qsizetype inner = p.indexOf(kInnerWindows);
+    return inner >= 0 ? p.left(inner) : p;
 }
 
 Lookup lookupOrGenerate(const QString& path, const QString& title, const CancelToken* cancel)

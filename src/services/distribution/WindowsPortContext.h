@@ -26,6 +26,9 @@ std::optional<WindowsContext> resolve(const QString& path, const CancelToken* ca
 // .NET, or a port folder is found for it. Blocks when it has to look.
 bool isWindowsProject(const QString& projectPath, const std::optional<QString>& declaredType = std::nullopt);
 
+// The project folder a path names, with any port part ("…/Windows", "…/Windows/…") cut off.
+QString projectPathOf(const QString& path);
+
 // The port an operation works on, made first when it is missing or has lost its project
 // file. `title` heads the live entry of a failure. Either the context, or the text the
 // operation answers with.

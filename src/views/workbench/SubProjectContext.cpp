@@ -2,7 +2,7 @@
 
 #include "models/FileTreeNode.h"
 #include "services/devtools/XcodeProjectNavigator.h"
-#include "services/distribution/SubProjectWindowsCheck.h"
+#include "services/distribution/WindowsDeploymentService.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/SubProjectTreeScanner.h"
 
@@ -34,7 +34,7 @@ SubProjectContext SubProjectContext::resolve(const std::optional<SubProjectEntry
     context.activeProjectType = active ? active->type.toLower() : QString();
     if (context.activeProjectPath)
         context.isWindowsProject
-            = SubProjectWindowsCheck::isWindowsProject(*context.activeProjectPath, context.activeProjectType);
+            = WindowsDeploymentService::isWindowsProject(*context.activeProjectPath, context.activeProjectType);
     return context;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/RunBlocking.h"
 #include "services/devtools/SubProjectRunController.h"
-#include "services/distribution/SubProjectWindowsCheck.h"
+#include "services/distribution/WindowsPortContext.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/projects/SubProjectStore.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -122,7 +122,7 @@ QCoro::Task<> SubProjectToolbarActions::portToWindows()
     const SubProjectContext context = co_await m_resolve();
     if (!self || !context.activeProjectPath)
         co_return;
-    const QString project = SubProjectWindowsCheck::portedProject(*context.activeProjectPath);
+    const QString project = WindowsPortContext::projectPathOf(*context.activeProjectPath);
     WindowsDeploymentService* service = &windows();
     // Writes a whole project and its documentation: on the pool.
     auto generate = [service, project] { return service->generatePort(project); };

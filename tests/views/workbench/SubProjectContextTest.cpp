@@ -4,7 +4,8 @@
 #include "support/ProjectFolder.h"
 
 #include "models/FileTreeNode.h"
-#include "services/distribution/SubProjectWindowsCheck.h"
+#include "services/distribution/WindowsDeploymentService.h"
+#include "services/distribution/WindowsPortContext.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(SubProjectContextTest, WindowsTestTakesTheDeclaredKindOrAPortFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(SubProjectWindowsCheck::isWindowsProject(c.path, c.type), c.windows);
+        EXPECT_EQ(WindowsDeploymentService::isWindowsProject(c.path, c.type), c.windows);
     }
 
     const SubProjectContext context = SubProjectContext::resolve(entry(ported, "Apple_App"), std::nullopt);
@@ -87,7 +88,7 @@ TEST_F(SubProjectContextTest, PortIsWrittenForTheProjectAroundTheWindowsFolder)
 {
     const QString app = projects + "/App";
     for (const QString& path : {app, app + "/Windows", app + "/Windows/src/Pages", app + "/./"})
-        EXPECT_EQ(SubProjectWindowsCheck::portedProject(path), app) << path.toStdString();
+        EXPECT_EQ(WindowsPortContext::projectPathOf(path), app) << path.toStdString();
 }
 
 TEST_F(SubProjectContextTest, TreeIsTheNavigatorTreeForAnXcodeProjectElseTheFolderWalk)
