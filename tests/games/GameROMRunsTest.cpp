@@ -56,21 +56,25 @@ protected:
 
 TEST_F(GameROMRunsTest, Cc65BuildReportsTheRomWithItsNoteAndLiveLines)
 {
-    QStringList commands;
-    std::mutex lock;
-    ToolExecutor::setTerminalStreamHandler([&](const TerminalStreamEvent& event) {
+    struct Commands {
+        std::mutex lock;
+        QStringList lines;
+    };
+    const auto commands = std::make_shared<Commands>();
+    ToolExecutor::setTerminalStreamHandler([commands](const TerminalStreamEvent& event) {
         if (event.kind == TerminalStreamEvent::Kind::BeginCommand) {
-            std::lock_guard guard(lock);
-            commands.append(event.command);
+            std::lock_guard guard(commands->lock);
+            commands->lines.append(event.command);
         }
     });
+    QCoreApplication::processEvents(); // the scaffold's own line
     NotificationRecorder live;
     const GameROMStudio::BuildResult built = build(dir);
     EXPECT_TRUE(built.ok);
     EXPECT_TRUE(built.message.startsWith("✅ ROM build succeeded → " + rom + "\n\nUsing cc65/cl65...")) << built.message.toStdString();
     EXPECT_EQ(built.romPath, rom);
     EXPECT_NE(readBytes(rom), GameROMStudio::minimalINESROM());
-    ASSERT_TRUE(processEventsUntil([&] { return liveLines(live).size() == 2; }));
+    EXPECT_TRUE(processEventsUntil([&] { return liveLines(live).size() >= 2; }));
     EXPECT_EQ(liveLines(live), (QStringList{"ROM Build | Building .nes…", "ROM Build | ✅ Build OK"}));
 
     GPUComputePolicy::Settings::forceGPU.set(false);
@@ -78,11 +82,11 @@ TEST_F(GameROMRunsTest, Cc65BuildReportsTheRomWithItsNoteAndLiveLines)
     GPUComputePolicy::Settings::preferGPU.set(false);
     build(dir);
     ToolExecutor::setTerminalStreamHandler({});
-    std::lock_guard guard(lock);
-    ASSERT_EQ(commands.size(), 3);
-    EXPECT_TRUE(commands[0].endsWith("bash ./build_rom.sh 2>&1 # GPU policy: 4 parallel index workers"));
-    EXPECT_TRUE(commands[1].endsWith("bash ./build_rom.sh 2>&1 # GPU policy: 2 parallel index workers"));
-    EXPECT_TRUE(commands[2].endsWith("bash ./build_rom.sh 2>&1 # CPU build"));
+    std::lock_guard guard(commands->lock);
+    ASSERT_EQ(commands->lines.size(), 3);
+    EXPECT_TRUE(commands->lines[0].endsWith("bash ./build_rom.sh 2>&1 # GPU policy: 4 parallel index workers"));
+    EXPECT_TRUE(commands->lines[1].endsWith("bash ./build_rom.sh 2>&1 # GPU policy: 2 parallel index workers"));
+    EXPECT_TRUE(commands->lines[2].endsWith("bash ./build_rom.sh 2>&1 # CPU build"));
 }
 
 TEST_F(GameROMRunsTest, WithoutAssemblersTheStarterRomStays)
