@@ -210,15 +210,10 @@ QCoro::Task<> GameStore::deployWindowsPort(GameProject project)
 
 QCoro::Task<> GameStore::deleteProject(GameProject project)
 {
-    DialogRequest request;
-    request.kind = DialogRequest::Kind::question;
-    request.title = QStringLiteral("Delete “") + project.name + QStringLiteral("”?");
-    request.message = QStringLiteral("Permanently removes:\n") + project.path;
-    request.acceptLabel = QStringLiteral("Delete");
-    request.otherLabel = QStringLiteral("Cancel");
-    auto ask = [request](const CancelToken& cancel) { return Dialogs::wait(request, &cancel); };
-    const DialogAnswer answer = co_await runBlocking(this, std::move(ask), m_cancel);
-    if (!answer.accepted)
+    const bool confirmed = co_await confirm(QStringLiteral("Delete “") + project.name + QStringLiteral("”?"),
+                                            QStringLiteral("Permanently removes:\n") + project.path,
+                                            QStringLiteral("Delete"));
+    if (!confirmed)
         co_return;
 
     auto remove = [path = project.path] { return removeFolder(path); };
@@ -238,15 +233,10 @@ QCoro::Task<> GameStore::deleteAllGames()
 {
     if (m_projects.isEmpty())
         co_return;
-    DialogRequest request;
-    request.kind = DialogRequest::Kind::question;
-    request.title = QStringLiteral("Delete all ") + QString::number(m_projects.size()) + QStringLiteral(" games?");
-    request.message = QStringLiteral("Removes everything in ") + gamesFolder();
-    request.acceptLabel = QStringLiteral("Delete All");
-    request.otherLabel = QStringLiteral("Cancel");
-    auto ask = [request](const CancelToken& cancel) { return Dialogs::wait(request, &cancel); };
-    const DialogAnswer answer = co_await runBlocking(this, std::move(ask), m_cancel);
-    if (!answer.accepted)
+    const bool confirmed =
+        co_await confirm(QStringLiteral("Delete all ") + QString::number(m_projects.size()) + QStringLiteral(" games?"),
+                         QStringLiteral("Removes everything in ") + gamesFolder(), QStringLiteral("Delete All"));
+    if (!confirmed)
         co_return;
 
     QStringList paths;
@@ -260,6 +250,20 @@ QCoro::Task<> GameStore::deleteAllGames()
     co_await runBlocking(this, std::move(remove), m_cancel);
     setProjects({});
     setStatus(QStringLiteral("All games deleted"));
+}
+
+QCoro::Task<bool> GameStore::confirm(QString title, QString message, QString acceptLabel)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::question;
+    request.title = std::move(title);
+    request.message = std::move(message);
+    request.acceptLabel = std::move(acceptLabel);
+    request.otherLabel = QStringLiteral("Cancel");
+    // A worker waits for the answer while the window stays responsive.
+    auto ask = [request](const CancelToken& cancel) { return Dialogs::wait(request, &cancel); };
+    const DialogAnswer answer = co_await runBlocking(this, std::move(ask), m_cancel);
+    co_return answer.accepted;
 }
 
 void GameStore::setProjects(QList<GameProject> projects)

@@ -79,6 +79,8 @@ private:
     void beginWork(const QString& status);
     void endWork(const QString& status);
     void reloadAfterPermissionRestored();
+    // Asks the user with the button `acceptLabel` and "Cancel": whether they accepted.
+    QCoro::Task<bool> confirm(QString title, QString message, QString acceptLabel);
 
     QList<GameProject> m_projects;
     QString m_status = QStringLiteral("Pick an engine and describe your game");
