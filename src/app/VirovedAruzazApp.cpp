@@ -9,6 +9,7 @@
 #include "services/account/StudioAccountStore.h"
 #include "services/cloud/ChatSessionServerSync.h"
 #include "services/engine/AgentEngine.h"
+#include "services/games/GameStore.h"
 #include "services/media/MediaStore.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/routing/ModelRegistry.h"
@@ -83,6 +84,13 @@ MediaStore& VirovedAruzazApp::media()
     if (!m_media)
         m_media = std::make_unique<MediaStore>();
     return *m_media;
+}
+
+GameStore& VirovedAruzazApp::games()
+{
+    if (!m_games)
+        m_games = std::make_unique<GameStore>();
+    return *m_games;
 }
 
 StudioAccountStore& VirovedAruzazApp::account()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AgentEngine;
+class GameStore;
 class MainWindow;
 class MediaStore;
 class ModelRegistry;
@@ -32,6 +33,7 @@ public:
     AgentEngine& agent();
     ModelRegistry& registry();
     MediaStore& media();
+    GameStore& games();
     StudioAccountStore& account();
 
     // Builds the main window on the first call and shows it; its root's launch work and
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<AgentEngine> m_agent;
     std::unique_ptr<WorkspaceStore> m_workspace;
     std::unique_ptr<MediaStore> m_media;
+    std::unique_ptr<GameStore> m_games;
     // Destroyed before the stores it shows.
     std::unique_ptr<MainWindow> m_window;
     QPointer<StudioSettingsView> m_settings;

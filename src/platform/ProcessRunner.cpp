@@ -689,15 +689,20 @@ Detached startDetached(const Options& options)
             + describeErrno(ENOENT);
         return started;
     }
-    FileDescriptor nullOutput(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (!nullOutput.isOpen()) {
-        started.error = QStringLiteral("could not open the null device: ") + describeErrno(errno);
+    FileDescriptor output(options.detachedLog
+                              ? ::open(QFile::encodeName(*options.detachedLog).constData(),
+                                       O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600)
+                              : ::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!output.isOpen()) {
+        started.error = (options.detachedLog ? QStringLiteral("could not open the log ") + *options.detachedLog
+                                             : QStringLiteral("could not open the null device"))
+            + QStringLiteral(": ") + describeErrno(errno);
         return started;
     }
     DetachedChildren& children = detachedChildren();
     const std::lock_guard lock(children.mutex);
     children.reapEnded();
-    const pid_t pid = spawnChild(options, -1, nullOutput.get(), nullOutput.get(), started.error);
+    const pid_t pid = spawnChild(options, -1, output.get(), output.get(), started.error);
     if (pid <= 0)
         return started;
     // A process id the system hands out again belongs to the new child only.

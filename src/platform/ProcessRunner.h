@@ -73,6 +73,10 @@ struct Options {
     // application's shutdown only, not when the child exits, so that what it left running
     // in its process group is still read and is ended with the group then.
     bool untilCancelled = false;
+    // startDetached() only: the child's output and errors are appended to this file
+    // (created owner-only when missing; a link there is not followed) instead of going
+    // to the null device.
+    std::optional<QString> detachedLog;
 };
 
 enum class Ending {
@@ -99,8 +103,8 @@ Result run(const Options& options);
 
 // A child that lives on after the call (an application the user launched): it starts in
 // a session of its own with the null device as its input and output, and nothing waits
-// for it. Only `executable`, `arguments`, `workingDirectory` and `environment` of the
-// options apply.
+// for it. Only `executable`, `arguments`, `workingDirectory`, `environment` and
+// `detachedLog` of the options apply.
 struct Detached {
     qint64 pid = -1; // -1 when it did not start
     QString error;   // why it did not start

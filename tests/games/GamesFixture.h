@@ -16,7 +16,11 @@
 class RecordingGameDeliverables : public GameDeliverables {
 public:
     void generateDocs(const QString& projectPath) override { record(QStringLiteral("docs ") + projectPath); }
-    void generateWindowsPort(const QString& projectPath) override { record(QStringLiteral("port ") + projectPath); }
+    QString generateWindowsPort(const QString& projectPath) override
+    {
+        record(QStringLiteral("port ") + projectPath);
+        return QStringLiteral("✅ Windows MAUI scaffold ready → ") + projectPath + QStringLiteral("/Windows");
+    }
 
     QStringList calls() const
     {

@@ -9,9 +9,9 @@ namespace {
 class BuiltInGameDeliverables : public GameDeliverables {
 public:
     void generateDocs(const QString& projectPath) override { ProjectDocGenerator::generateAll(projectPath); }
-    void generateWindowsPort(const QString& projectPath) override
+    QString generateWindowsPort(const QString& projectPath) override
     {
-        WindowsDeploymentService::shared().generatePort(projectPath);
+        return WindowsDeploymentService::shared().generatePort(projectPath);
     }
 };
 

@@ -13,7 +13,8 @@ public:
     virtual ~GameDeliverables() = default;
 
     virtual void generateDocs(const QString& projectPath) = 0;
-    virtual void generateWindowsPort(const QString& projectPath) = 0;
+    // The port's report.
+    virtual QString generateWindowsPort(const QString& projectPath) = 0;
 
     // The registered implementation, else the build's own: the documents through
     // ProjectDocGenerator, the Windows port through WindowsDeploymentService.

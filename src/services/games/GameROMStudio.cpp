@@ -32,14 +32,6 @@ constexpr qsizetype kHeaderBytes = 16;
 // Far above the largest cartridge image; a bigger file is no ROM to wrap.
 constexpr qint64 kMaxImportBytes = 16 * 1024 * 1024;
 
-void postLive(const QString& title, const QString& detail, const QString& body)
-{
-    NotificationHub::shared().post(QLatin1String(DistributionNotifications::duziveDistributionLog),
-                                   {{QStringLiteral("title"), title},
-                                    {QStringLiteral("detail"), SecretRedactor::redact(detail)},
-                                    {QStringLiteral("body"), SecretRedactor::redact(body)}});
-}
-
 QString writeFailure(const QString& path, const QString& why)
 {
     return QStringLiteral("❌ Could not write ") + path + QStringLiteral(": ") + why;
@@ -109,6 +101,14 @@ QString importedASMStub(const QString& source, qint64 byteCount)
 QString romFolderName(const QString& name)
 {
     return ProjectNameSanitizer::sanitize(name, name).remove(QLatin1Char(' '));
+}
+
+void postLive(const QString& title, const QString& detail, const QString& body)
+{
+    NotificationHub::shared().post(QLatin1String(DistributionNotifications::duziveDistributionLog),
+                                   {{QStringLiteral("title"), title},
+                                    {QStringLiteral("detail"), SecretRedactor::redact(detail)},
+                                    {QStringLiteral("body"), SecretRedactor::redact(body)}});
 }
 
 QByteArray minimalINESROM()
@@ -240,6 +240,15 @@ QString scaffoldFullStackGame(const QString& engine, const QString& name, const 
     if (engine.contains(QLatin1String("godot")) || engine.contains(QLatin1String("swift")))
         GameScaffolder::scaffold(QLatin1String(GameEngineIds::windowsCsharp), folder + QStringLiteral("Win"), genre, dir);
     return scaffolded + QStringLiteral("\n\n✅ Windows MAUI port + full Docs/ bundled.");
+}
+
+QString scaffoldGame(const QString& engine, const QString& name, const QString& genre, const QString& root)
+{
+    if (engine == QLatin1String(GameEngineIds::nesRomStudio) || engine == QLatin1String("nes_rom"))
+        return scaffoldNewProject(name, genre, root);
+    if (engine == QLatin1String(GameEngineIds::godot3d) || engine == QLatin1String(GameEngineIds::swift3d))
+        return scaffoldFullStackGame(engine, name, genre, root);
+    return GameScaffolder::scaffold(engine, name, genre, root);
 }
 
 } // namespace GameROMStudio

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "services/tools/ShellRunner.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
+
+class CancelToken;
 
 // NES ROM projects: 6502 assembly and an optional cc65 C source, a build script that
 // makes an iNES file, a browser preview page and the game manifest; existing .nes files
@@ -35,6 +40,11 @@ bool isROMProject(const QString& path);
 // game inside their folder. The scaffold's report with one line added, or its error.
 QString scaffoldFullStackGame(const QString& engine, const QString& name, const QString& genre, const QString& root);
 
+// A new game of `engine` as the studio and the agent create one: a ROM project for
+// "nes_rom_studio" and "nes_rom", the full-stack game for "godot_3d" and "swift_3d"
+// (compared exactly), else the plain scaffold with the engine as its type.
+QString scaffoldGame(const QString& engine, const QString& name, const QString& genre, const QString& root);
+
 // The starter iNES image: 16-byte header, one 16 KB PRG bank that enables rendering and
 // loops, one 8 KB CHR bank (24,592 bytes).
 QByteArray minimalINESROM();
@@ -42,5 +52,49 @@ QByteArray minimalINESROM();
 // The iNES header of the file at `rom`: "valid" (Bool), and when the file holds at least
 // 16 bytes also "prgROM", "chrROM" and "mapper" (the low nibble, from byte 6) (Int).
 QVariantMap readINESHeader(const QString& rom);
+
+// A line of the live feed: the "duzive.distributionLog" notification with its title,
+// detail and body. Any thread.
+void postLive(const QString& title, const QString& detail, const QString& body);
+
+// ---- building, running and debugging ---------------------------------------------------
+// Each blocks until its commands return: worker threads only. `cancel` (else the current
+// tool call's token) stops what they run.
+
+struct BuildResult {
+    bool ok = false;      // the script ran to a good end and build/game.nes is there
+    QString message;      // the report for the user
+    std::optional<QString> romPath; // build/game.nes, when ok
+};
+
+// Runs the project's build_rom.sh and reports whether build/game.nes came out of it. A
+// script that failed, was stopped or ran out of time is a failed build, even beside an
+// older ROM. The script has `timeLimit`, the shell runner's usual one.
+BuildResult build(const QString& projectPath, const CancelToken* cancel = nullptr,
+                  std::chrono::milliseconds timeLimit = ToolExecutor::kCommandTimeLimit);
+
+// Serves the project's preview page on a local port and opens it in the browser with
+// the project's build/game.nes; a project without a preview page goes to an installed
+// NES emulator instead.
+QString run(const QString& projectPath, const CancelToken* cancel = nullptr);
+
+// Plays `rom` in fceux until it is closed; the install hint when there is none.
+QString launchExternalEmulator(const QString& rom, const CancelToken* cancel = nullptr);
+
+// Builds, writes "debug/state.json" (the ROM, its size and header, the fixed CPU and PPU
+// values and the GPU overlay setting) and opens the preview in debug mode on the port
+// after the run port, keeping a debug server of ours that already serves the project.
+QString debug(const QString& projectPath, const CancelToken* cancel = nullptr);
+
+// The preferred ports of a project's preview (8870 to 9069) and debug preview (the next
+// port), stable for the life of the process.
+quint16 runPort(const QString& projectPath);
+quint16 debugPort(const QString& projectPath);
+
+// The folder the previews serve: the project's preview/ page with its build/ folder
+// beside it, so that the page's "../build/game.nes" is the project's ROM and nothing
+// else of the project is served. Rebuilt on every call, in the application's cache
+// folder; none (with why) when it cannot be made.
+std::optional<QString> previewRoot(const QString& projectPath, QString* failure = nullptr);
 
 } // namespace GameROMStudio

@@ -1,9 +1,11 @@
 #include "services/games/GameScaffolder.h"
 
 #include "models/GameEngineIds.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/PathText.h"
 #include "platform/Utf8File.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/games/GameLevel.h"
 #include "services/games/GameROMStudio.h"
 #include "services/games/GameTemplates.h"
 
@@ -199,6 +201,16 @@ QString scaffold(const QString& type, const QString& name, const QString& genre,
         return GameROMStudio::scaffoldNewProject(name, genre, root);
     }
     return writeFiles(files, dir, key, name, genre, extras);
+}
+
+QString addLevel(const QString& gamePath, const QString& levelName, const QString& description)
+{
+    const QString levels = PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(gamePath), QStringLiteral("levels"));
+    const QString path = PathText::join(levels, GameLevel::fileName(levelName));
+    QDir().mkpath(levels);
+    if (const std::optional<QString> failure = AtomicFileWriter::write(path, GameLevel::json(levelName, description)))
+        return writeFailure(path, *failure);
+    return QStringLiteral("✅ Level → ") + path + QStringLiteral("\nAgent can edit scripts to load this level.");
 }
 
 } // namespace GameScaffolder

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class CancelToken;
+
 // Starter games written from the engine templates: which engine a typed type or engine
 // text means, the game's folder name, the manifest, and the scaffold itself. No state;
 // the scaffold writes files and blocks, so it runs on a worker, never the main thread.
@@ -37,5 +39,26 @@ QString unknownEngineText(const QString& type);
 // files, the ROM studio's text for the ROM engines, or an error text ("Error: invalid
 // game name", the unknown-engine text, "❌ Could not write …").
 QString scaffold(const QString& type, const QString& name, const QString& genre, const QString& root);
+
+// ---- playing ------------------------------------------------------------------------
+// Each blocks until its commands return (a played game until its window closes): worker
+// threads only. `cancel` (else the current tool call's token) stops what they run.
+
+// Builds and starts the game in `path` as its engine plays (see playAction): Godot opens
+// the project, web games get a local preview server and the browser, ROM projects their
+// preview, pygame and .NET games run until closed, SceneKit games build with xcodegen and
+// xcodebuild; Unity games get the Unity Hub text and an unknown engine the folder's
+// listing. The result text for the chat or the studio's status line.
+QString build(const QString& engine, const QString& path, const CancelToken* cancel = nullptr);
+
+// Opens the Godot project in `dir` in a Godot whose major version the project asks for.
+QString launchGodot(const QString& dir);
+// Serves `dir` on a local preview port and opens `entry` there in the browser.
+QString launchWebGame(const QString& dir, const QString& entry);
+
+// Writes "levels/<level name>.json" in the game folder: the name as given, the
+// description with double quotes turned into single ones, a spawn point, one enemy, one
+// crate and a goal. "✅ Level → <path>…", or "❌ Could not write …".
+QString addLevel(const QString& gamePath, const QString& levelName, const QString& description);
 
 } // namespace GameScaffolder

@@ -1,10 +1,13 @@
 #include "services/games/GameToolDeclarations.h"
 
 #include "models/GameEngineIds.h"
+#include "platform/PathText.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/games/GameLevel.h"
 #include "services/games/GameROMStudio.h"
 #include "services/games/GameScaffolder.h"
+#include "services/tools/CloudFirstPolicy.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
 
@@ -42,11 +45,7 @@ ToolResult scaffold3dGameTool(const ToolCall& call)
     if (const std::optional<QString> refusal = rootRefusal(root))
         return ToolResult::failure(*refusal);
 
-    if (engine == QLatin1String(GameEngineIds::nesRomStudio) || engine == QLatin1String("nes_rom"))
-        return scaffoldResult(GameROMStudio::scaffoldNewProject(name, genre, root));
-    if (engine == QLatin1String(GameEngineIds::godot3d) || engine == QLatin1String(GameEngineIds::swift3d))
-        return scaffoldResult(GameROMStudio::scaffoldFullStackGame(engine, name, genre, root));
-    return scaffoldResult(GameScaffolder::scaffold(engine, name, genre, root));
+    return scaffoldResult(GameROMStudio::scaffoldGame(engine, name, genre, root));
 }
 
 ToolResult scaffoldRomStudioTool(const ToolCall& call)
@@ -70,6 +69,53 @@ ToolResult importRomTool(const ToolCall& call)
     return scaffoldResult(GameROMStudio::importROM(source, name, root));
 }
 
+// A play that did not happen: the services' error texts, and a command that failed.
+ToolResult playResult(QString text)
+{
+    const bool failed = text.startsWith(QLatin1String("Error")) || text.startsWith(QStringLiteral("❌"))
+        || text.contains(QLatin1String("[exit "));
+    return ToolResult{!failed, std::move(text), {}};
+}
+
+ToolResult buildGameTool(const ToolCall& call)
+{
+    const QString engine = str(call.args, QStringLiteral("engine"), QLatin1String(GameEngineIds::web3d));
+    return playResult(GameScaffolder::build(engine, str(call.args, QStringLiteral("path")), call.cancel));
+}
+
+// The level file is written where the model says, so it passes the checks of
+// "write_file" on that file.
+ToolResult addGameLevelTool(const ToolCall& call)
+{
+    const QString gamePath = str(call.args, QStringLiteral("game_path"));
+    const QString levelName = str(call.args, QStringLiteral("level_name"));
+    const QString description = str(call.args, QStringLiteral("description"), QStringLiteral("AI level"));
+    const QString file = PathText::join(PathText::join(WorkspaceBoundaryGuard::normalizeWorkspacePath(gamePath),
+                                                       QStringLiteral("levels")),
+                                        GameLevel::fileName(levelName));
+    if (CloudFirstPolicy::isBlockedPath(file))
+        return ToolResult::failure(CloudFirstPolicy::blockMessage(file));
+    if (const std::optional<QString> refusal = rootRefusal(file))
+        return ToolResult::failure(*refusal);
+    return scaffoldResult(GameScaffolder::addLevel(gamePath, levelName, description));
+}
+
+ToolResult buildRomTool(const ToolCall& call)
+{
+    const GameROMStudio::BuildResult built = GameROMStudio::build(workingPath(call.args, call.projectRoot), call.cancel);
+    return ToolResult{built.ok, built.message, {}};
+}
+
+ToolResult runRomTool(const ToolCall& call)
+{
+    return playResult(GameROMStudio::run(workingPath(call.args, call.projectRoot), call.cancel));
+}
+
+ToolResult debugRomTool(const ToolCall& call)
+{
+    return playResult(GameROMStudio::debug(workingPath(call.args, call.projectRoot), call.cancel));
+}
+
 } // namespace
 
 void declareGameTools(ToolRegistry& registry)
@@ -83,23 +129,28 @@ void declareGameTools(ToolRegistry& registry)
     registry.add({.name = GameTools::buildGame,
                   .catalogue = {{340, GameTools::buildGame, "Run/play 3D game project", {{"engine"}, {"path"}}, {"engine", "path"}}},
                   .streamsTerminal = true,
+                  .handler = buildGameTool,
                   .kind = ToolKind::gameBuild,
                   .offload = ToolOffload::gameBuild});
     registry.add({.name = "add_game_level",
                   .catalogue = {{350, "add_game_level",
                                   "Add level JSON to game",
                                   {{"game_path"}, {"level_name"}, {"description"}},
-                                  {"game_path", "level_name"}}}});
+                                  {"game_path", "level_name"}}},
+                  .handler = addGameLevelTool});
     registry.add({.name = GameTools::scaffoldRomStudio,
                   .streamsTerminal = true,
                   .handler = scaffoldRomStudioTool});
     registry.add({.name = GameTools::buildRom,
                   .streamsTerminal = true,
+                  .handler = buildRomTool,
                   .offload = ToolOffload::gameBuild});
     registry.add({.name = GameTools::runRom,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .handler = runRomTool});
     registry.add({.name = GameTools::debugRom,
-                  .streamsTerminal = true});
+                  .streamsTerminal = true,
+                  .handler = debugRomTool});
     registry.add({.name = GameTools::importRom,
                   .streamsTerminal = true,
                   .handler = importRomTool});

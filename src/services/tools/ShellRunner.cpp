@@ -1,6 +1,7 @@
 #include "services/tools/ShellRunner.h"
 
 #include "platform/CancelToken.h"
+#include "platform/ChildProcessRegistry.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Text.h"
 #include "platform/ServiceRegistry.h"
@@ -31,7 +32,7 @@ const CancelToken* effectiveCancel(const CancelToken* cancel)
 
 QString runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
                    const CancelToken* cancel, std::chrono::milliseconds timeLimit,
-                   const QProcessEnvironment* environment)
+                   const QProcessEnvironment* environment, const QString& trackedLabel = {})
 {
     // Whether this run streams is decided once; each event goes to whatever sink is
     // there at its moment.
@@ -52,7 +53,20 @@ QString runProcess(const QString& executable, const QStringList& args, const std
         };
     }
 
+    // Registered while it runs: the registry ends it at quit, and forgets it once it ended,
+    // so its id, used again by the system, is never signalled.
+    const std::shared_ptr<ChildProcessRegistry> registry =
+        trackedLabel.isEmpty() ? nullptr : ServiceRegistry::get<ChildProcessRegistry>();
+    qint64 trackedPid = 0;
+    if (registry) {
+        options.onStarted = [&](qint64 pid) {
+            trackedPid = pid;
+            registry->track(pid, trackedLabel);
+        };
+    }
     const ProcessRunner::Result run = ProcessRunner::run(options);
+    if (registry && trackedPid > 0)
+        registry->untrack(trackedPid);
     if (run.ending == ProcessRunner::Ending::FailedToStart) {
         if (streaming)
             emitTerminalEvent(TerminalStreamEvent::end(std::nullopt));
@@ -98,8 +112,10 @@ QString shellDetached(const QString& executable, const QStringList& args, const 
     return runProcess(executable, args, cwd, cancel, timeLimit, environment);
 }
 
-QString runTerminal(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
-                    std::chrono::milliseconds timeLimit)
+namespace {
+
+QString runCommandLine(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
+                       std::chrono::milliseconds timeLimit, const QString& trackedLabel)
 {
     cancel = effectiveCancel(cancel);
     std::optional<QString> folder;
@@ -121,11 +137,26 @@ QString runTerminal(const QString& command, const std::optional<QString>& cwd, c
     emitTerminalEvent(TerminalStreamEvent::beginCommand(line, folder));
 
     const QProcessEnvironment environment = loginShellEnvironment();
-    QString result = shellDetached(loginShell(), loginShellArguments(line), folder, cancel, timeLimit, &environment);
+    QString result = runProcess(loginShell(), loginShellArguments(line), folder, cancel, timeLimit, &environment,
+                                trackedLabel);
 
     if (repair)
         result = repair->afterRun(result, folder, cancel);
     return result + note;
+}
+
+} // namespace
+
+QString runTerminal(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
+                    std::chrono::milliseconds timeLimit)
+{
+    return runCommandLine(command, cwd, cancel, timeLimit, {});
+}
+
+QString runTerminalUntilClosed(const QString& command, const QString& cwd, const QString& label,
+                               const CancelToken* cancel)
+{
+    return runCommandLine(command, cwd, cancel, std::chrono::milliseconds(0), label);
 }
 
 } // namespace ToolExecutor

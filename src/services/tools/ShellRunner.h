@@ -28,6 +28,12 @@ QString runTerminal(const QString& command, const std::optional<QString>& cwd = 
                     const CancelToken* cancel = nullptr,
                     std::chrono::milliseconds timeLimit = kCommandTimeLimit);
 
+// runTerminal for a command that starts something the user works in until they close it
+// (a game window, an emulator): no time limit, and while it runs its process is in the
+// application's registry of children under `label`, so quitting the application ends it.
+QString runTerminalUntilClosed(const QString& command, const QString& cwd, const QString& label,
+                               const CancelToken* cancel = nullptr);
+
 // Runs one executable with an argument list (no shell) and no time limit. Sends no
 // begin event. `environment`, when given, replaces the child's environment.
 QString shell(const QString& executable, const QStringList& args,
