@@ -22,22 +22,6 @@ namespace {
 
 const QString kArrow = QStringLiteral("→ ");
 
-bool isPathBlank(QChar ch)
-{
-    return ch == QLatin1Char(' ') || ch == QLatin1Char('\t');
-}
-
-QString trimmedBlanksAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isPathBlank(text.at(start)))
-        ++start;
-    while (end > start && isPathBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // The text after the first arrow up to a blank or a line break; none without an arrow.
 std::optional<QString> pathAfterFirstArrow(const QString& text)
 {
@@ -49,7 +33,7 @@ std::optional<QString> pathAfterFirstArrow(const QString& text)
     while (end < text.size() && text.at(end) != QLatin1Char(' ') && text.at(end) != QLatin1Char('\n')
            && text.at(end) != QLatin1Char('\r'))
         ++end;
-    const QString path = trimmedBlanksAndTabs(text.mid(start, end - start));
+    const QString path = Text::trimmed(text.mid(start, end - start), Text::CharacterSet::SpacesAndTabs);
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -323,7 +307,7 @@ std::optional<QString> MediaStore::extractStoryPath(const QString& result)
         const qsizetype arrow = line.indexOf(kArrow);
         if (arrow < 0)
             continue;
-        const QString path = trimmedBlanksAndTabs(line.mid(arrow + kArrow.size()));
+        const QString path = Text::trimmed(line.mid(arrow + kArrow.size()), Text::CharacterSet::SpacesAndTabs);
         return path.isEmpty() ? std::nullopt : std::optional(path);
     }
     return pathAfterFirstArrow(result);

@@ -1,5 +1,7 @@
 #include "services/media/StoryScriptBuilder.h"
 
+#include "platform/Text.h"
+
 namespace StoryScriptBuilder {
 
 namespace {
@@ -30,28 +32,12 @@ const StoryScene kBuiltInStory[] = {
      "photorealistic crossroads at dawn, monks setting out in all directions, uplifting mood"},
 };
 
-bool isBlank(QChar ch)
-{
-    return ch == QLatin1Char('\t') || ch.category() == QChar::Separator_Space;
-}
-
-// Blanks go from both ends; line breaks stay.
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QList<StoryScene> genericScenes(const QString& topic)
 {
     QList<QString> sentences;
     for (const QString& piece : topic.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
-        const QString sentence = trimmedBlanks(piece);
+        // Blanks go from both ends; line breaks stay.
+        const QString sentence = Text::trimmed(piece, Text::CharacterSet::Whitespaces);
         if (!sentence.isEmpty())
             sentences.append(sentence);
     }
