@@ -141,10 +141,13 @@ TEST_F(StoryVideoTest, AStoryBecomesOneSubtitledVideoWithCopies)
     QDir::setCurrent(testHome.root());
     // Short narrations keep the encodes quick.
     const QString topic = "Bell $(touch RAN). Gull `touch RAN2`. Night. Dawn";
-    const MediaGenerator::MediaOutcome outcome = story(topic, "Bells: 1/2");
+    // Quotes, a colon and a comma in the folder reach neither the subtitle filter nor the
+    // concat list unescaped.
+    const QString work = data + "/media/it's: a, story";
+    ASSERT_TRUE(QDir().mkpath(work));
+    const MediaGenerator::MediaOutcome outcome = story(topic, "Bells: 1/2", work);
     ASSERT_TRUE(outcome.file) << outcome.text.toStdString();
 
-    const QString work = data + "/media/story_" + QString::number(time.clock().now().toSecsSinceEpoch());
     const QString video = work + "/Bells__1_2.mp4";
     EXPECT_EQ(*outcome.file, video);
     EXPECT_EQ(outcome.text, "✅ STORY VIDEO COMPLETE (saved locally " + PlatformWords::onThisMachine()
@@ -175,9 +178,10 @@ TEST_F(StoryVideoTest, AStoryBecomesOneSubtitledVideoWithCopies)
     const auto clip = std::find_if(runs.begin(), runs.end(), [](const QStringList& a) { return a.contains("-loop"); });
     ASSERT_NE(clip, runs.end());
     EXPECT_EQ(clip->at(clip->indexOf("-t") + 1), QString::number(*first + 0.3, 'g', QLocale::FloatingPointShortest));
-    EXPECT_EQ(readText(work + "/concat.txt"), "file '" + work + "/scene_01.mp4'\nfile '" + work
-                                                  + "/scene_02.mp4'\nfile '" + work + "/scene_03.mp4'\nfile '" + work
-                                                  + "/scene_04.mp4'\n");
+    const QString quoted = QString(work).replace("'", "'\\''");
+    EXPECT_EQ(readText(work + "/concat.txt"), "file '" + quoted + "/scene_01.mp4'\nfile '" + quoted
+                                                  + "/scene_02.mp4'\nfile '" + quoted + "/scene_03.mp4'\nfile '"
+                                                  + quoted + "/scene_04.mp4'\n");
     EXPECT_EQ(readText(work + "/video_metadata.txt"),
               "Title: Bells: 1/2\nDescription: AI-generated story video — " + topic
                   + "\nTags: AI, story, " + topic.left(40) + "\nFiles: " + video);
