@@ -7,6 +7,7 @@
 #include "app/DuziveQuitCoordinator.h"
 #include "app/SelfBuildPlanActions.h"
 #include "app/WorkspaceVaultSettingsPageMaker.h"
+#include "views/workspace/DuziveContextActions.h"
 
 #include "platform/SecretCache.h"
 #include "services/ai/AIEndpoints.h"
@@ -47,6 +48,7 @@
 #include "services/engine/ToolDeclarations.h"
 #include "services/media/MediaApiKeys.h"
 #include "services/media/MediaCheckpoint.h"
+#include "services/media/MediaFileActions.h"
 #include "services/media/SDWebUIClient.h"
 
 namespace ServiceWiring {
@@ -71,6 +73,9 @@ void install()
     BrowserModule::shared().registerToolHandlers(ToolRegistry::shared());
     // The image presets ask the SD WebUI server which models it has loaded.
     MediaCheckpoint::setModelListSource(MediaGenerator::sdModelTitles);
+    // The media library renames, duplicates and deletes as the file context menus do.
+    ServiceRegistry::set<MediaFileActions>(std::make_shared<MediaFileActions>(MediaFileActions{
+        &DuziveContextActions::renameItem, &DuziveContextActions::duplicateItem, &DuziveContextActions::deleteItem}));
     ServiceRegistry::set<JobIntentReader>(std::make_shared<MasterTaskJobIntentReader>());
     ServiceRegistry::set<PathOpener::RequestRules>(std::make_shared<PathOpener::RequestRules>(PathOpenerRequestRules::rules()));
     ServiceRegistry::set<RequestFacts>(std::make_shared<AreaRequestFacts>());

@@ -214,9 +214,12 @@ TEST_F(StartupWiringHooksTest, OpenMediaSelectsTheFileAddingItOnce)
     StartupWiring::installOpenMediaHook(workspace, media);
     const QString clip = testHome.path("Media/clip.mp4");
     workspace.onOpenMedia(clip);
+    EXPECT_TRUE(media.assets().isEmpty()) << "no file, nothing to select";
+    ASSERT_TRUE(writeTestFile(clip, "clip"));
+    workspace.onOpenMedia(clip);
     workspace.onOpenMedia(clip);
     ASSERT_EQ(media.assets().size(), 1);
-    EXPECT_EQ(media.assets().first().kind, "video");
+    EXPECT_EQ(media.assets().first().kind, "mp4");
     EXPECT_EQ(media.selectedID(), media.assets().first().id);
 }
 

@@ -3,12 +3,14 @@
 #include "MediaServers.h"
 #include "services/chat/GeminiVisionService.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/media/MediaConfig.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
 #include "support/DeclaredTools.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +107,66 @@ TEST_F(MediaToolHandlersTest, AFailedRenderIsAFailureWithoutEffects)
     EXPECT_TRUE(result.effects.isEmpty());
     EXPECT_TRUE(result.text.startsWith("❌ SD API at http://127.0.0.1:1 is not responding."))
         << result.text.toStdString();
+}
+
+// Videos, models and stories are written where they are asked to be: a place outside the
+// workspace (or a relative one) is refused before anything renders.
+TEST_F(MediaToolHandlersTest, AnOutsideTargetIsRefused)
+{
+    scriptSD(noisyPng(512, 512));
+    const QString outside = testHome.path("elsewhere/clip.mp4");
+    const struct {
+        const char* tool;
+        QVariantMap args;
+        QString target;
+    } cases[] = {
+        {"generate_video", {{"prompt", "a cat"}, {"save_path", outside}}, outside},
+        {"generate_video", {{"prompt", "a cat"}, {"save_path", "clips/cat.mp4"}}, "clips/cat.mp4"},
+        {"generate_3d", {{"prompt", "a cat"}, {"save_path", outside}}, outside},
+        {"create_story_video", {{"topic", "a cat"}, {"save_dir", testHome.path("elsewhere")}}, testHome.path("elsewhere")},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = call(c.tool, c.args);
+        EXPECT_FALSE(result.ok) << c.tool;
+        EXPECT_EQ(result.text, WorkspaceBoundaryGuard::blockWriteMessage(c.target)) << c.tool;
+    }
+    EXPECT_TRUE(sd.requests().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(testHome.path("elsewhere")));
+}
+
+TEST_F(MediaToolHandlersTest, VideoAndModelToolsFillTheirDefaults)
+{
+    scriptSD(noisyPng(512, 512));
+    const ToolResult clip = call("generate_video", {{"prompt", "a harbour"}, {"save_path", ""}});
+    ASSERT_TRUE(clip.ok) << clip.text.toStdString();
+    const auto renders = sd.requests("POST", "/sdapi/v1/txt2img");
+    ASSERT_EQ(renders.size(), 8) << "four seconds";
+    EXPECT_TRUE(QJsonDocument::fromJson(renders.first().body)
+                    .object()
+                    .value("prompt")
+                    .toString()
+                    .contains(MediaGenerator::styledPrompt("a harbour", "photorealistic")
+                              + ", camera angle variation 0, cinematic"));
+    ASSERT_EQ(clip.effects.size(), 1);
+    const QString video = std::get<ToolEffects::MediaCreated>(clip.effects.first()).path;
+    EXPECT_EQ(QFileInfo(video).path(), data + "/media");
+    EXPECT_TRUE(QFileInfo(video).isFile());
+
+    sd.clearRequests();
+    const ToolResult model = call("generate_3d", {{"prompt", "a teapot"}});
+    ASSERT_TRUE(model.ok) << model.text.toStdString();
+    EXPECT_TRUE(renderRequest().value("prompt").toString().contains(
+        MediaGenerator::styledPrompt("3d model reference sheet, a teapot", "3d")));
+    ASSERT_EQ(model.effects.size(), 1);
+    EXPECT_TRUE(std::get<ToolEffects::MediaCreated>(model.effects.first()).path.startsWith(data + "/media/ref_"));
+}
+
+TEST_F(MediaToolHandlersTest, NothingIsEverUploaded)
+{
+    const ToolResult result = call("upload_to_social", {{"video_path", ""}});
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.text.startsWith("❌ Social upload disabled — DUZIVE saves photos and videos locally "));
+    EXPECT_TRUE(result.effects.isEmpty());
 }
 
 } // namespace

@@ -383,16 +383,13 @@ TEST_F(ToolDispatcherTest, RemoteProfileToolDescribesTheHost)
                     .startsWith(QStringLiteral("SSH profile for box\nhost: box\n")));
 }
 
-TEST_F(ToolDispatcherTest, AreasRegisterTheirHandlersAndTheRestKeepTheirPlaceholder)
+TEST_F(ToolDispatcherTest, AreasRegisterTheirHandlers)
 {
-    // The tools area, the developer tools and the media tools registered theirs in the fixture.
+    // The tools area, the developer tools and the media tools registered theirs in the
+    // fixture (the placeholder of a tool without one is in ToolDeclarationsTest).
     for (const char* name : {"run_terminal", "ssh_run", "resolve_ssh_profile", "launch_mac_app", "analyze_image",
-                             "generate_image"})
+                             "generate_image", "generate_video", "generate_3d", "create_story_video", "upload_to_social"})
         EXPECT_TRUE(bool(ToolRegistry::shared().handler(QString::fromLatin1(name)))) << name;
-    EXPECT_EQ(ToolExecutor::run(QStringLiteral("generate_video"), {}, std::nullopt),
-              QStringLiteral("Error: generate_video is not available in this build yet"));
-    EXPECT_EQ(ToolExecutor::run(QStringLiteral("generate_3d"), {}, std::nullopt),
-              QStringLiteral("Error: generate_3d is not available in this build yet"));
 
     // Only main names take a handler.
     ToolRegistry registry;

@@ -14,6 +14,9 @@ inline const Setting<QString> outputDirSetting{"media.outputDir", {}};
 inline const Setting<QString> sdWebUIURLSetting{"media.sdWebUIURL", {}};
 inline const Setting<QString> comfyUIURLSetting{"media.comfyUIURL", {}};
 inline const Setting<QString> elevenLabsVoiceIdSetting{"media.elevenLabsVoiceId", {}};
+// The two outside services' API bases; only their paths are fixed.
+inline const Setting<QString> meshyURLSetting{"media.meshyURL", QStringLiteral("https://api.meshy.ai")};
+inline const Setting<QString> elevenLabsURLSetting{"media.elevenLabsURL", QStringLiteral("https://api.elevenlabs.io")};
 
 // The folder every generated file goes into: the setting when it holds a folder, else
 // "media" in the install's data folder; normalised. An empty setting counts as absent:

@@ -26,17 +26,31 @@ struct ImageRequest {
     std::optional<QString> speed;
 };
 
-// The text for the user ("✅ …" naming the file after "→ ", or "❌ …") and the file it
-// delivered, when it delivered one.
-struct ImageOutcome {
+// What every generator answers: the text for the user ("✅ …" naming the file after
+// "→ ", or a failure text) and the file it delivered, when it delivered one.
+struct MediaOutcome {
     QString text;
     std::optional<QString> file;
 };
+using ImageOutcome = MediaOutcome;
 
 inline constexpr char kNegativePrompt[] = "cartoon, blurry, low quality, deformed, watermark, text, ugly, bad anatomy, "
                                           "worst quality, cropped, small image";
 
 ImageOutcome generateImage(const ImageRequest& request);
+
+// A short clip without a video model: 2 frames a second (4 to 16) rendered as camera-angle
+// variations of the prompt, joined by ffmpeg into a 1280×720 H.264 MP4 at `savePath`
+// (normalised, taken as given) or vid_<seconds since 1970>.mp4 in the output folder. The
+// frames are removed once the video stands; a failed first frame ends the call with the
+// image pipeline's own text.
+MediaOutcome generateVideo(const QString& prompt, const QString& style, const std::optional<QString>& savePath,
+                           int seconds);
+
+// A 3D model: with a Meshy key a GLB file from the Meshy service at `savePath` (or
+// model_<seconds>.glb in the output folder); without one a reference sheet of the object
+// at ref_<seconds>.png in the output folder, with a hint on how to get real 3D output.
+MediaOutcome generate3D(const QString& prompt, const QString& style, const std::optional<QString>& savePath);
 
 // The prompt behind a style prefix: 3D styles and photo styles have one, others none.
 QString styledPrompt(const QString& prompt, const QString& style);

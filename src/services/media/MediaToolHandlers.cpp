@@ -3,6 +3,8 @@
 #include "platform/WorkPool.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/media/SocialPublisher.h"
+#include "services/media/StoryVideoGenerator.h"
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolRegistry.h"
 
@@ -21,6 +23,22 @@ std::optional<QString> mediaSavePathRefusal(const std::optional<QString>& savePa
     if (!SafetyGate::assessWrite(*savePath).blocked)
         return std::nullopt;
     return WorkspaceBoundaryGuard::blockWriteMessage(*savePath);
+}
+
+// A "save_path" or "save_dir" that a video, model or story is written to as given: any
+// path given passes the write assessment (a relative one is outside the workspace).
+std::optional<QString> mediaTargetRefusal(const std::optional<QString>& target)
+{
+    if (!target || !SafetyGate::assessWrite(*target).blocked)
+        return std::nullopt;
+    return WorkspaceBoundaryGuard::blockWriteMessage(*target);
+}
+
+ToolResult mediaToolResult(MediaGenerator::MediaOutcome outcome)
+{
+    if (!outcome.file)
+        return ToolResult::failure(std::move(outcome.text));
+    return ToolResult::success(std::move(outcome.text), {ToolEffects::MediaCreated{*outcome.file}});
 }
 
 std::optional<QString> mediaOptionalText(const ToolArgs& args, const char* key)
@@ -44,10 +62,43 @@ ToolResult generateImageTool(const ToolCall& call)
     if (const std::optional<QString> refusal = mediaSavePathRefusal(request.savePath))
         return ToolResult::failure(*refusal);
 
-    MediaGenerator::ImageOutcome outcome = MediaGenerator::generateImage(request);
-    if (!outcome.file)
-        return ToolResult::failure(std::move(outcome.text));
-    return ToolResult::success(std::move(outcome.text), {ToolEffects::MediaCreated{*outcome.file}});
+    return mediaToolResult(MediaGenerator::generateImage(request));
+}
+
+// Videos, models and stories take minutes on the pool, like a render.
+ToolResult generateVideoTool(const ToolCall& call)
+{
+    const std::optional<QString> savePath = mediaOptionalText(call.args, "save_path");
+    if (const std::optional<QString> refusal = mediaTargetRefusal(savePath))
+        return ToolResult::failure(*refusal);
+    return mediaToolResult(MediaGenerator::generateVideo(str(call.args, QStringLiteral("prompt")),
+                                                         str(call.args, QStringLiteral("style"), QStringLiteral("photorealistic")),
+                                                         savePath, mediaIntArgument(call.args, "seconds", 4)));
+}
+
+ToolResult generate3DTool(const ToolCall& call)
+{
+    const std::optional<QString> savePath = mediaOptionalText(call.args, "save_path");
+    if (const std::optional<QString> refusal = mediaTargetRefusal(savePath))
+        return ToolResult::failure(*refusal);
+    return mediaToolResult(MediaGenerator::generate3D(str(call.args, QStringLiteral("prompt")),
+                                                      str(call.args, QStringLiteral("style"), QStringLiteral("3d")),
+                                                      savePath));
+}
+
+ToolResult createStoryVideoTool(const ToolCall& call)
+{
+    const std::optional<QString> saveDir = mediaOptionalText(call.args, "save_dir");
+    if (const std::optional<QString> refusal = mediaTargetRefusal(saveDir))
+        return ToolResult::failure(*refusal);
+    return mediaToolResult(StoryVideoGenerator::createStoryVideo(
+        str(call.args, QStringLiteral("topic")), mediaOptionalText(call.args, "title"), saveDir));
+}
+
+// Nothing is ever uploaded: the answer says so and shows the file.
+ToolResult uploadToSocialTool(const ToolCall& call)
+{
+    return ToolResult::failure(SocialPublisher::blockedLocalOnlyMessage(str(call.args, QStringLiteral("video_path"))));
 }
 
 // Like a render, a reading is not stopped with the run; quitting ends it.
@@ -104,11 +155,13 @@ void registerMediaToolHandlers(ToolRegistry& registry, ImageAnalyzer analyzeImag
                   .presentation = {.icons = {{MediaTools::generateImage, "photo.artframe"}}, .progressLabels = {{MediaTools::generateImage, "Generating image"}}}});
     registry.add({.name = "generate_video",
                   .catalogue = {{300, "generate_video", "AI video MP4", {{"prompt"}, {"style"}, {"save_path"}, {"seconds", true}}, {"prompt"}}},
+                  .handler = generateVideoTool,
                   .kind = ToolKind::media,
                   .usesGpu = true,
                   .presentation = {.icons = {{"generate_video", "film"}}, .progressLabels = {{"generate_video", "Generating video"}}}});
     registry.add({.name = "generate_3d",
                   .catalogue = {{310, "generate_3d", "3D model GLB or reference", {{"prompt"}, {"style"}, {"save_path"}}, {"prompt"}}},
+                  .handler = generate3DTool,
                   .kind = ToolKind::media,
                   .usesGpu = true,
                   .presentation = {.icons = {{"generate_3d", "cube.transparent"}}, .progressLabels = {{"generate_3d", "Generating 3D"}}}});
@@ -117,9 +170,10 @@ void registerMediaToolHandlers(ToolRegistry& registry, ImageAnalyzer analyzeImag
                                   "Full story video: AI images + voice narration + subtitles (e.g. the life of Ada Lovelace, documentary)",
                                   {{"topic"}, {"title"}, {"save_dir"}},
                                   {"topic"}}},
+                  .handler = createStoryVideoTool,
                   .kind = ToolKind::media,
                   .presentation = {.icons = {{"create_story_video", "film"}}}});
-    registry.add({.name = "upload_to_social", .confirmWhenRemote = true});
+    registry.add({.name = "upload_to_social", .confirmWhenRemote = true, .handler = uploadToSocialTool});
 }
 
 } // namespace ToolExecutor

@@ -17,9 +17,8 @@ namespace ToolExecutor {
 using ImageAnalyzer = std::function<QString(const QString& path, const QString& question, const CancelToken* cancel)>;
 
 // The media tools: image analysis, generated images, videos and 3D models, story videos and
-// social uploads. "analyze_image" and "generate_image" run their services; the others are
-// declared with their names and catalogue entries and, until their implementations land,
-// answer that they are not available in this build yet. Called once at start-up.
+// social uploads (which only ever answer that media stay local). Each runs its service on
+// the calling worker and reports the file it made. Called once at start-up.
 void registerMediaToolHandlers(ToolRegistry& registry, ImageAnalyzer analyzeImage);
 
 // What "generate_image" asks the pipeline for: the arguments read as the tool reads them

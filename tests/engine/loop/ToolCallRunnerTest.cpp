@@ -150,6 +150,30 @@ TEST_F(AgentEngineToolCallTest, MediaGuardRefusesWithoutTouchingConversationOrCh
         EXPECT_NE(signal.at(0).toString(), JobProgress::updatedNotification());
 }
 
+// Clips, 3D models and story videos are media requests of their own; a build is not.
+TEST_F(AgentEngineToolCallTest, MediaGuardLetsVideoAndModelRequestsThrough)
+{
+    const ScriptedTool video("generate_video", [](const ToolExecutor::ToolCall&) { return QString("✅ Video saved → /v.mp4"); });
+    const ScriptedTool model("generate_3d", [](const ToolExecutor::ToolCall&) { return QString("✅ 3D model GLB → /m.glb"); });
+    const struct {
+        const char* prompt;
+        const char* tool;
+        bool runs;
+    } cases[] = {
+        {"make a short video clip of a harbour at night", "generate_video", true},
+        {"tell the story of a lighthouse keeper as a narrated story video", "generate_video", true},
+        {"generate a 3D model of a brass teapot", "generate_3d", true},
+        {"Build me a calculator app for macOS", "generate_video", false},
+        {"Build me a 3D game for the web", "generate_3d", false},
+    };
+    for (const auto& c : cases) {
+        engine->live().setLastUserPrompt(c.prompt);
+        AIMessages conversation{{{"role", "system"}, {"content", "s"}}};
+        const QString output = runTool(c.tool, {{"prompt", "x"}}, conversation);
+        EXPECT_EQ(output.startsWith("✅"), c.runs) << c.prompt << ": " << output.toStdString();
+    }
+}
+
 TEST_F(AgentEngineToolCallTest, ImageRequestPostsTheGpuNoticeAndRuns)
 {
     QVariantMap notice;

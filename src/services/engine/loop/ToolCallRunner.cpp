@@ -13,6 +13,7 @@
 #include "services/engine/loop/PostBuildRepairs.h"
 #include "services/engine/loop/ToolLiveStatus.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/foundation/KeywordMatch.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/AgentWorkStatus.h"
 #include "services/jobs/JobProgress.h"
@@ -204,6 +205,11 @@ std::optional<QString> ToolCallRunner::refuseMediaTool(const QString& name, cons
     const QString task = ToolCallWording::extractUserTask(m_host.lastUserPrompt());
     const MasterTaskIntent intent = MasterTaskIntent::resolve(task, std::nullopt);
     if (intent.kind.tag == MasterTaskIntent::KindTag::imageCreate)
+        return std::nullopt;
+    // A request for a clip, a 3D model or a story video is media work too. Every request
+    // that names a picture is answered by the local image plan before a model is asked,
+    // so the picture rule alone would leave the video, 3D and story tools unreachable.
+    if (KeywordMatch::containsAny(intent.lower, {"video", "clip", "movie", "3d model", "3d asset", ".glb"}))
         return std::nullopt;
     const QString refusal = QStringLiteral("❌ ") + name
         + QStringLiteral(" blocked — this task is code/build/scaffold, not media generation. Use "
