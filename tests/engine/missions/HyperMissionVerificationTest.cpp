@@ -174,7 +174,7 @@ TEST_F(HyperMissionVerificationTest, ASwiftAppIsBuiltAuditedAndDeliveredOnlyWhen
     }
     const QStringList log = engine->live().hyperMissionLog();
     EXPECT_TRUE(log.contains("Swift/Xcode project detected — xcodebuild verify"));
-    EXPECT_TRUE(tools->calls().contains("xcodebuild: -scheme|Tuner|build"));
+    EXPECT_TRUE(tools->calls().contains("xcodebuild: -scheme|Tuner|build|"));
 }
 
 TEST_F(HyperMissionVerificationTest, APlaceholderShellIsReimplementedOrReportedWithEveryIssue)

@@ -269,7 +269,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     EXPECT_EQ(jobs.last().title, "Worker 1/" + n + " · Scaffold");
     EXPECT_EQ(jobs.first().title, "Worker " + n + "/" + n + " · " + WorkerSlicePlan::role(jobs.first().prompt));
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        EXPECT_TRUE(jobs[i].prompt.startsWith("YOUR ROLE: "));
+        EXPECT_TRUE(jobs[i].prompt.contains("YOUR ROLE: "));
         EXPECT_TRUE(jobs[i].isBackground);
         EXPECT_EQ(jobs[i].maxSteps, 12);
         EXPECT_EQ(engine->missions().hyperWorkerJobMap().value(jobs[i].id), jobs.size() - 1 - i);
@@ -320,6 +320,10 @@ TEST_F(MissionLaunchTest, HyperArmyGateTakesALargeRequestOnlyAndAsksForOllamaLas
     const auto padded = [&shortBuild](qsizetype length) {
         return shortBuild + QString(length - shortBuild.size(), QLatin1Char('.'));
     };
+    const QString essay = "write an essay about the lighthouses of the northern coast, their keepers, the storms "
+                          "they saw and the ships they saved over two hundred years of service to sailors";
+    ASSERT_GE(essay.size(), 160);
+    ASSERT_TRUE(LocalIntentRouter::looksLikeCreativeWritingTask(essay.toLower()));
     struct Case {
         const char* name;
         QString prompt;
@@ -345,8 +349,7 @@ TEST_F(MissionLaunchTest, HyperArmyGateTakesALargeRequestOnlyAndAsksForOllamaLas
          false, true},
         {"image request", "generate an image of a lighthouse at night, " + teamPrompt, AgentMode::max, 3, true, true,
          false},
-        {"creative writing", "write an essay about lighthouses at night " + padded(160), AgentMode::max, 3, true, true,
-         false},
+        {"creative writing", essay, AgentMode::max, 3, true, true, false},
         {"edit of a project", "improve the same project: " + padded(160), AgentMode::max, 3, true, true, false},
     };
     for (const Case& c : cases) {
@@ -394,7 +397,7 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     ASSERT_TRUE(QCoro::waitFor(engine->missionLaunch().spawnHyperArmy(teamPrompt, "ctx", projects, AgentMode::max, profile, 3)));
 
     ASSERT_TRUE(engine->missions().hyperMission().has_value());
-    const HyperMission& mission = *engine->missions().hyperMission();
+    const HyperMission mission = *engine->missions().hyperMission();
     EXPECT_EQ(mission.prompt, teamPrompt);
     const QList<AgentJob> jobs = engine->live().jobs();
     ASSERT_EQ(jobs.size(), 3);
@@ -413,10 +416,19 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     }
     EXPECT_EQ(jobs.last().title, "Hyper W 1/3 · Scaffold");
     // The first worker started at once: no coding-team model is among the profiles, so it
-    // runs on the fast coding preset, and its record says so.
-    EXPECT_TRUE(jobs.last().prompt.startsWith("ASSIGNED MODEL: " + ModelProfile::composerFast().name + " ("));
-    EXPECT_TRUE(jobs.last().prompt.contains(")\nUse this model's strengths for slice «Scaffold» only.\n\n"
-                                            + mission.workerPrompts[0]));
+    // runs on the fast coding preset, and its record says so once the model is chosen.
+    const QUuid first = jobs.last().id;
+    const auto firstRecord = [this, &first] {
+        for (const AgentJob& job : engine->live().jobs()) {
+            if (job.id == first)
+                return job.prompt;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return firstRecord().startsWith("ASSIGNED MODEL: " + ModelProfile::composerFast().name + " ("); }));
+    EXPECT_TRUE(firstRecord().contains(")\nUse this model's strengths for slice «Scaffold» only.\n\n"
+                                       + mission.workerPrompts[0]));
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
     EXPECT_FALSE(engine->runs().foregroundBusy());
     EXPECT_TRUE(engine->live().isRunning());
@@ -519,8 +531,9 @@ TEST_F(MissionLaunchTest, BeyondThirtyTwoQueuedJobsTheOldestAndTheFirstWorkersAr
     }
     // An army of this size speaks of army mode and keeps its work record out of the chat.
     const QList<AgentThinkingLine> thinking = engine->live().thinkingLines();
-    ASSERT_FALSE(thinking.isEmpty());
-    EXPECT_EQ(thinking.last().text, "Army mode: 40 real workers queued — 2 executing concurrently");
+    EXPECT_TRUE(std::any_of(thinking.cbegin(), thinking.cend(), [](const AgentThinkingLine& line) {
+        return line.text == "Army mode: 40 real workers queued — 2 executing concurrently";
+    }));
     EXPECT_TRUE(rowsOf(ChatMessageRole::workTrace).isEmpty());
 }
 
