@@ -1,25 +1,14 @@
 #include "services/engine/WorkerSlicePlan.h"
 
+#include "platform/Text.h"
+
 namespace {
 
 const QString kWorkerRoleMarker = QStringLiteral("YOUR ROLE: ");
 
-bool workerSliceIsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-
 } // namespace
 
 namespace WorkerSlicePlan {
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && workerSliceIsBlank(text.at(start)))
-        ++start;
-    while (end > start && workerSliceIsBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString role(const QString& workerPrompt)
 {
@@ -30,7 +19,7 @@ QString role(const QString& workerPrompt)
     qsizetype end = workerPrompt.indexOf(QLatin1Char('\n'), start);
     if (end < 0)
         end = workerPrompt.size();
-    return trimBlanks(workerPrompt.mid(start, end - start));
+    return Text::trimmed(workerPrompt.mid(start, end - start), Text::CharacterSet::SpacesAndTabs);
 }
 
 QString jobPrompt(const QString& role, const QString& workerPrompt, bool useAllModels)

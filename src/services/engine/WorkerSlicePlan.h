@@ -10,9 +10,6 @@
 // writes into its record and the step cap every worker of the army shares. Pure.
 namespace WorkerSlicePlan {
 
-// `text` without the spaces and tabs at its ends (line breaks stay).
-QString trimBlanks(const QString& text);
-
 // The text after the first "YOUR ROLE: " up to the line break, spaces and tabs trimmed;
 // "Worker" for a prompt without that line.
 QString role(const QString& workerPrompt);

@@ -58,8 +58,6 @@ TEST(WorkerSlicePlanTest, AJobNamesItsSliceForTheModelChoiceOnlyUnderUseAllModel
     EXPECT_EQ(WorkerSlicePlan::assignedModelHeader(coder, "YOUR ROLE:  Views \nbuild"),
               "ASSIGNED MODEL: Coder (qwen:7b)\nUse this model's strengths for slice «Views» only.\n\nYOUR ROLE:  "
               "Views \nbuild");
-    EXPECT_EQ(WorkerSlicePlan::trimBlanks(" \t a b\t "), "a b");
-    EXPECT_EQ(WorkerSlicePlan::trimBlanks("\na\n"), "\na\n");
 }
 
 // ---- the background queue ----------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "services/engine/missions/MissionLaunch.h"
 
+#include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/WorkerSlicePlan.h"
@@ -170,7 +171,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
                                         + QStringLiteral(" logical slices:"),
                                     AgentThoughtPhase::plan);
     for (const QString& line : summary.split(QLatin1Char('\n'))) {
-        const QString trimmed = WorkerSlicePlan::trimBlanks(line);
+        const QString trimmed = Text::trimmed(line, Text::CharacterSet::SpacesAndTabs);
         if (!trimmed.isEmpty())
             engine.activity().appendThought(trimmed, AgentThoughtPhase::plan);
     }

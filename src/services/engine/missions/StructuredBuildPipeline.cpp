@@ -1,5 +1,6 @@
 #include "services/engine/missions/StructuredBuildPipeline.h"
 
+#include "platform/Text.h"
 #include "services/engine/AgentEngine.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
 
@@ -30,7 +31,7 @@ QString humanWorkerLabel(Specialty specialty, const QString& title)
     case Specialty::implementation:
         return kBuildingXcode;
     case Specialty::fileOperations: {
-        const QString trimmed = title.trimmed();
+        const QString trimmed = Text::trimmed(title);
         return trimmed.isEmpty() ? kBuildingXcode : trimmed;
     }
     case Specialty::testing:
