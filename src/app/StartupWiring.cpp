@@ -10,6 +10,7 @@
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/ChatSessionServerSync.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/missions/StructuredBuildPipeline.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/DedeDaZezuzavCoordinator.h"
@@ -61,6 +62,8 @@ ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
     sync.researchPreview = live.researchPreview();
     sync.jobProgress = live.jobProgress();
     sync.exploredSummaryLine = live.exploredSummaryLine();
+    const StructuredBuildPipeline::Status pipeline = StructuredBuildPipeline::status(agent);
+    sync.workflow = {StructuredBuildPipeline::stageWord(pipeline.stage), pipeline.now, pipeline.next, pipeline.fraction};
     return sync;
 }
 

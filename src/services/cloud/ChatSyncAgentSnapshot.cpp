@@ -133,22 +133,16 @@ QJsonObject build(const std::optional<ChatSyncAgentState>& maybeState, const QLi
                                             {QStringLiteral("status"), toRaw(job.status)}});
         }
     }
-    // No build pipeline reports its stage yet: a run under way is not told apart by
-    // stage, and the phone sees the progress bar's values instead.
-    const bool finished = !state.isRunning && state.jobProgress.fraction >= 1.0;
-    const QString stage = state.isRunning ? QStringLiteral("implementation")
-                                          : (finished ? QStringLiteral("complete") : QStringLiteral("idle"));
-
     const QJsonObject snapshot{
         {QStringLiteral("is_running"), state.isRunning},
         {QStringLiteral("status_line"), state.statusLine},
         {QStringLiteral("compact_status"), state.compactLiveStatus},
         {QStringLiteral("active_project_name"), projectPath.isEmpty() ? QString() : snapshotLastComponent(projectPath)},
         {QStringLiteral("active_project_path"), projectPath},
-        {QStringLiteral("workflow_phase"), stage},
-        {QStringLiteral("workflow_now"), state.jobProgress.phase},
-        {QStringLiteral("workflow_next"), state.plannedNextStep},
-        {QStringLiteral("workflow_fraction"), snapshotFinite(state.jobProgress.fraction)},
+        {QStringLiteral("workflow_phase"), state.workflow.stage},
+        {QStringLiteral("workflow_now"), state.workflow.now},
+        {QStringLiteral("workflow_next"), state.workflow.next},
+        {QStringLiteral("workflow_fraction"), snapshotFinite(state.workflow.fraction)},
         {QStringLiteral("army_slots"), armySlots},
         {QStringLiteral("manifest_jobs"), manifestJobs},
         {QStringLiteral("jobs"), snapshotArray(state.jobs, snapshotJob)},

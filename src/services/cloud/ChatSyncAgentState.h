@@ -40,6 +40,15 @@ struct ChatSyncAgentState {
     QString researchPreview;
     JobProgressSnapshot jobProgress;
     QString exploredSummaryLine;
+    // Where the build pipeline stands: its stage word ("idle" … "complete"), what it does
+    // now and next, and how far along it is.
+    struct Workflow {
+        QString stage = QStringLiteral("idle");
+        QString now;
+        QString next;
+        double fraction = 0;
+    };
+    Workflow workflow;
 };
 
 // How the chat sync reaches the engine, which sits above it: the engine object (held

@@ -111,7 +111,9 @@ QString build(const QString& type, const QString& path, const CancelToken* cance
     auto is = [&](std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(), [&](const char* name) { return kind == QLatin1String(name); });
     };
-    if (is({"apple_app", "swift_app", "ios_app", "mac_app", "swiftui", "swift"}))
+    // "xcode_swift" is what the implementation gate and the check after a worker army
+    // ask for: an Xcode build like the others, not a folder listing.
+    if (is({"apple_app", "swift_app", "ios_app", "mac_app", "swiftui", "swift", "xcode_swift"}))
         return appleBuild(folder, cancel);
     if (is({"python_server", "fastapi", "python"}))
         return runIn(QStringLiteral("python3 -m venv .venv 2>/dev/null; source .venv/bin/activate 2>/dev/null; "

@@ -1,7 +1,11 @@
 #include "engine/runs/routes/WorkerRoutesFixture.h"
 
 #include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/missions/WorkerArmyAnnouncement.h"
+#include "services/jobs/HyperNodeOrchestrator.h"
+#include "services/ai/FrontierModelStore.h"
 #include "services/jobs/MissionManifestStore.h"
+#include "services/projects/ProjectNameSanitizer.h"
 #include "services/jobs/MissionScheduler.h"
 #include "support/MissionSamples.h"
 
@@ -44,23 +48,16 @@ TEST(WorkerSlicePlanTest, StepCapShrinksWithTheNumberOfWorkers)
         EXPECT_EQ(WorkerSlicePlan::stepCap(c.workers, c.mode, c.superMax), c.cap) << c.workers;
 }
 
-TEST(WorkerSlicePlanTest, EveryWorkerOwnsOneSliceOfTheSameRequest)
+TEST(WorkerSlicePlanTest, AJobNamesItsSliceForTheModelChoiceOnlyUnderUseAllModels)
 {
-    const QStringList prompts = WorkerSlicePlan::workerPrompts("build a chess engine", 9, QString("  notes  "));
-    ASSERT_EQ(prompts.size(), 9);
-    QStringList roles;
-    for (const QString& prompt : prompts) {
-        roles.append(WorkerSlicePlan::role(prompt));
-        EXPECT_TRUE(prompt.contains("REQUEST:\nbuild a chess engine"));
-        EXPECT_TRUE(prompt.endsWith("RESEARCH NOTES (shared by all workers):\nnotes"));
-    }
-    EXPECT_EQ(roles, (QStringList{"Scaffold", "Models", "UI", "Build", "Tests", "Docs", "Polish", "Scaffold", "Models"}));
-    EXPECT_TRUE(prompts[8].contains("SLICE 9/9: "));
-    EXPECT_FALSE(WorkerSlicePlan::workerPrompts("x", 2, QString(" \n ")).first().contains("RESEARCH NOTES"));
-    EXPECT_EQ(WorkerSlicePlan::summary(prompts.mid(0, 2)), "W1 · Scaffold\nW2 · Models");
-
     EXPECT_EQ(WorkerSlicePlan::jobPrompt("UI", "p", false), "p");
     EXPECT_EQ(WorkerSlicePlan::jobPrompt("UI", "p", true), "ASSIGNED MODEL: (resolved at run) — slice «UI»\n\np");
+    ModelProfile coder;
+    coder.name = "Coder";
+    coder.modelID = "qwen:7b";
+    EXPECT_EQ(WorkerSlicePlan::assignedModelHeader(coder, "YOUR ROLE:  Views \nbuild"),
+              "ASSIGNED MODEL: Coder (qwen:7b)\nUse this model's strengths for slice «Views» only.\n\nYOUR ROLE:  "
+              "Views \nbuild");
 }
 
 // ---- the background queue ----------------------------------------------------------
@@ -229,6 +226,31 @@ TEST_F(MissionLaunchTest, ParallelWorkersDeclineByTheirOwnTests)
     EXPECT_TRUE(engine->live().messages().isEmpty());
 }
 
+TEST_F(MissionLaunchTest, WithARemoteProviderANewAppIsOneRunWhileAFixStillGetsWorkers)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool(FrontierModelStore::Keys::enabled, true);
+    defaults.setString(FrontierModelStore::Keys::provider, "custom");
+    defaults.setString(FrontierModelStore::Keys::customBaseURL, "http://127.0.0.1:9/v1");
+    defaults.setString(FrontierModelStore::Keys::model, "m1");
+    FrontierModelStore::setApiKey("sk-remote");
+    ASSERT_TRUE(FrontierModelStore::isActive());
+
+    const QString newApp = "build a new mac app in xcode with a professional music library, playlists, smart search "
+                           "and album art for a large collection";
+    // Both ask to build a Mac app; only the second repairs one that exists.
+    const QString fix = "repair and build the macos app so that the playlist sorting and the search index of the "
+                        "music library work again for every user";
+    ASSERT_TRUE(ProjectNameSanitizer::looksLikeNewAppBuildRequest(newApp.toLower()));
+    ASSERT_TRUE(ProjectNameSanitizer::looksLikeNewAppBuildRequest(fix.toLower()));
+    ASSERT_TRUE(LocalIntentRouter::looksLikeFixExistingProjectIntent(fix.toLower()));
+    EXPECT_FALSE(QCoro::waitFor(engine->missionLaunch().spawnParallelWorkers(newApp, "ctx", projects, AgentMode::fast, profile, 3)));
+    EXPECT_TRUE(engine->live().jobs().isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(engine->missionLaunch().spawnParallelWorkers(fix, "ctx", projects, AgentMode::fast, profile, 3)));
+    EXPECT_FALSE(engine->live().jobs().isEmpty());
+    defaults.setBool(FrontierModelStore::Keys::enabled, false);
+}
+
 TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
 {
     bindModel();
@@ -245,7 +267,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     EXPECT_EQ(jobs.last().title, "Worker 1/" + n + " · Scaffold");
     EXPECT_EQ(jobs.first().title, "Worker " + n + "/" + n + " · " + WorkerSlicePlan::role(jobs.first().prompt));
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        EXPECT_TRUE(jobs[i].prompt.startsWith("YOUR ROLE: "));
+        EXPECT_TRUE(jobs[i].prompt.contains("YOUR ROLE: "));
         EXPECT_TRUE(jobs[i].isBackground);
         EXPECT_EQ(jobs[i].maxSteps, 12);
         EXPECT_EQ(engine->missions().hyperWorkerJobMap().value(jobs[i].id), jobs.size() - 1 - i);
@@ -257,6 +279,13 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     EXPECT_EQ(jobs[jobs.size() - 2].status, JobStatus::queued);
     EXPECT_FALSE(engine->runs().foregroundBusy());
     EXPECT_TRUE(engine->live().isRunning());
+    const QList<ChatMessage> work = rowsOf(ChatMessageRole::workTrace);
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_EQ(work.first().text, "Spawned " + n + " parallel workers");
+    EXPECT_TRUE(std::any_of(engine->live().thinkingLines().cbegin(), engine->live().thinkingLines().cend(),
+                            [&n](const AgentThinkingLine& line) {
+                                return line.text == "All " + n + " workers assigned — each owns a slice";
+                            }));
     // The launch plans the workers as a mission: the bar counts them as one.
     EXPECT_EQ(engine->live().jobProgress().phase, "Ruvev Odiz");
     EXPECT_TRUE(assistantTexts().contains("✅ **" + n
@@ -280,41 +309,81 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
 
 // ---- hyper army and army of workers --------------------------------------------------
 
-TEST_F(MissionLaunchTest, HyperArmyDeclinesBeforeTouchingAnyMissionState)
+TEST_F(MissionLaunchTest, HyperArmyGateTakesALargeRequestOnlyAndAsksForOllamaLast)
 {
+    // Without a registry every request that passes the gate meets an offline Ollama: the
+    // offline thought tells a passed gate from a declined one.
+    const QString offline = "Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry";
+    const QString shortBuild = "build a REST API server for a bookshop";
+    const auto padded = [&shortBuild](qsizetype length) {
+        return shortBuild + QString(length - shortBuild.size(), QLatin1Char('.'));
+    };
+    const QString essay = "write an essay about the lighthouses of the northern coast, their keepers, the storms "
+                          "they saw and the ships they saved over two hundred years of service to sailors";
+    ASSERT_GE(essay.size(), 160);
+    ASSERT_TRUE(LocalIntentRouter::looksLikeCreativeWritingTask(essay.toLower()));
     struct Case {
         const char* name;
         QString prompt;
         AgentMode mode;
         int workers;
-        bool hyperArmyEnabled;
+        bool armyPreference;
+        bool useAllModels;
+        bool passes;
     };
     const Case cases[] = {
-        {"one worker", teamPrompt, AgentMode::max, 1, true},
-        {"fast mode with the army off", teamPrompt, AgentMode::fast, 3, false},
-        {"short request", "build a REST API server for a bookshop", AgentMode::max, 3, true},
-        {"image request", "generate an image of a lighthouse at night, " + teamPrompt, AgentMode::max, 3, true},
+        {"one worker", teamPrompt, AgentMode::max, 1, true, false, false},
+        {"two workers", teamPrompt, AgentMode::max, 2, true, false, true},
+        {"fast mode, army off", teamPrompt, AgentMode::fast, 3, false, false, false},
+        {"max mode, army off", teamPrompt, AgentMode::max, 3, false, false, true},
+        {"fast mode, army on", teamPrompt, AgentMode::fast, 3, true, false, true},
+        {"159 characters", padded(159), AgentMode::max, 3, true, false, false},
+        {"160 characters", padded(160), AgentMode::max, 3, true, false, true},
+        {"short, Use All Models", shortBuild, AgentMode::max, 3, true, true, true},
+        {"short, full app", "build the full app: a REST API server for a bookshop", AgentMode::max, 3, true, false, true},
+        {"short, entire project", "build the entire project: a REST API server for a bookshop", AgentMode::max, 3, true,
+         false, true},
+        {"short, the army by name", "build a REST API server for a bookshop with a Ruvev Odiz", AgentMode::max, 3, true,
+         false, true},
+        {"image request", "generate an image of a lighthouse at night, " + teamPrompt, AgentMode::max, 3, true, true,
+         false},
+        {"creative writing", essay, AgentMode::max, 3, true, true, false},
+        {"edit of a project", "improve the same project: " + padded(160), AgentMode::max, 3, true, true, false},
     };
-    bindModel();
     for (const Case& c : cases) {
-        StudioPreferences::shared().setHyperArmyEnabled(c.hyperArmyEnabled);
-        EXPECT_FALSE(QCoro::waitFor(engine->missionLaunch().spawnHyperArmy(c.prompt, "ctx", projects, c.mode, profile, c.workers)))
-            << c.name;
+        SCOPED_TRACE(c.name);
+        StudioPreferences::shared().setHyperArmyEnabled(c.armyPreference);
+        StudioPreferences::shared().setUseAllModelsEnabled(c.useAllModels);
+        engine->live().setThoughtLog({});
+        engine->live().setMessages({});
+        EXPECT_FALSE(QCoro::waitFor(
+            engine->missionLaunch().spawnHyperArmy(c.prompt, "ctx", projects, c.mode, profile, c.workers)));
+        EXPECT_EQ(thoughtsOf(AgentThoughtPhase::route).contains(offline), c.passes);
+        EXPECT_EQ(assistantTexts().isEmpty(), true);
     }
     EXPECT_TRUE(engine->live().jobs().isEmpty());
     EXPECT_FALSE(engine->missions().hyperMission().has_value());
-    EXPECT_TRUE(model.conversations().isEmpty());
 }
 
-TEST_F(MissionLaunchTest, HyperArmyWithoutAReachableOllamaSaysSoAndDeclines)
+TEST_F(MissionLaunchTest, HyperArmyWithoutAReachableOllamaLeavesTheRunningMissionAlone)
 {
-    // No registry: nothing can be reached.
+    // A mission still under way (its verification, say) keeps its state.
+    engine->missions().startWorkerMission("earlier goal", {"YOUR ROLE: Models\nslice"}, "old ctx", projects);
+    engine->missions().setHyperProjectRoot(projects + "/Earlier");
+    engine->live().setHyperMissionLog({"earlier line"});
+    const HyperMission earlier = *engine->missions().hyperMission();
+
+    // The local-network port is closed: nothing answers the Ollama check.
+    engine->setRegistry(&registry);
     EXPECT_FALSE(QCoro::waitFor(engine->missionLaunch().spawnHyperArmy(teamPrompt, "ctx", projects, AgentMode::max, profile, 3)));
     EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::route)
                     .contains("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"));
     ASSERT_FALSE(engine->live().messages().isEmpty());
     EXPECT_EQ(engine->live().messages().last().text, "⚠️ Ollama offline — skipped worker queue; running local build tools…");
-    EXPECT_FALSE(engine->missions().hyperMission().has_value());
+    EXPECT_EQ(engine->missions().hyperMission(), earlier);
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Earlier");
+    EXPECT_EQ(engine->missions().queueDrainContext()->first, "old ctx");
+    EXPECT_EQ(engine->live().hyperMissionLog(), QStringList{"earlier line"});
     EXPECT_TRUE(engine->live().jobs().isEmpty());
 }
 
@@ -325,29 +394,145 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     StudioPreferences::shared().setUseAllModelsEnabled(true);
     ASSERT_TRUE(QCoro::waitFor(engine->missionLaunch().spawnHyperArmy(teamPrompt, "ctx", projects, AgentMode::max, profile, 3)));
 
-    const QList<AgentJob> jobs = engine->live().jobs();
-    ASSERT_GE(jobs.size(), 2);
-    const QString n = QString::number(jobs.size());
-    EXPECT_EQ(jobs.last().title, "Hyper W 1/" + n + " · Scaffold");
-    // The first worker started: its record names the model it runs with.
-    EXPECT_TRUE(jobs.last().prompt.startsWith("ASSIGNED MODEL: " + profile.name + " (" + profile.modelID
-                                              + ")\nUse this model's strengths for slice «Scaffold» only.\n\nYOUR ROLE: "));
-    EXPECT_TRUE(jobs[jobs.size() - 2].prompt.startsWith("ASSIGNED MODEL: (resolved at run) — slice «"));
-    EXPECT_EQ(jobs.last().maxSteps, 64);
     ASSERT_TRUE(engine->missions().hyperMission().has_value());
-    EXPECT_EQ(engine->missions().hyperMission()->workerPrompts.size(), jobs.size());
+    const HyperMission mission = *engine->missions().hyperMission();
+    EXPECT_EQ(mission.prompt, teamPrompt);
+    const QList<AgentJob> jobs = engine->live().jobs();
+    ASSERT_EQ(jobs.size(), 3);
+    ASSERT_EQ(mission.workerPrompts.size(), 3);
+    // The last worker stands first; each job maps to its slice of the plan.
+    for (qsizetype i = 0; i < 3; ++i) {
+        const AgentJob& job = jobs[2 - i];
+        const QString role = WorkerSlicePlan::role(mission.workerPrompts[i]);
+        EXPECT_EQ(job.title, "Hyper W " + QString::number(i + 1) + "/3 · " + role);
+        EXPECT_EQ(engine->missions().hyperWorkerJobMap().value(job.id), i);
+        EXPECT_EQ(job.maxSteps, 64);
+        EXPECT_TRUE(job.isBackground);
+        if (job.status == JobStatus::queued) {
+            EXPECT_EQ(job.prompt, "ASSIGNED MODEL: (resolved at run) — slice «" + role + "»\n\n" + mission.workerPrompts[i]);
+        }
+    }
+    EXPECT_EQ(jobs.last().title, "Hyper W 1/3 · Scaffold");
+    // The first worker started at once: no coding-team model is among the profiles, so it
+    // runs on the fast coding preset, and its record says so once the model is chosen.
+    const QUuid first = jobs.last().id;
+    const auto firstRecord = [this, &first] {
+        for (const AgentJob& job : engine->live().jobs()) {
+            if (job.id == first)
+                return job.prompt;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return firstRecord().startsWith("ASSIGNED MODEL: " + ModelProfile::composerFast().name + " ("); }));
+    EXPECT_TRUE(firstRecord().contains(")\nUse this model's strengths for slice «Scaffold» only.\n\n"
+                                       + mission.workerPrompts[0]));
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
+    EXPECT_FALSE(engine->runs().foregroundBusy());
+    EXPECT_TRUE(engine->live().isRunning());
+
     const QStringList log = engine->live().hyperMissionLog();
     ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[0], "Plan: " + n + " worker slices");
-    EXPECT_EQ(log[1], "1 coordinators · " + n + " workers · 2 concurrent");
+    EXPECT_EQ(log[0], "Plan: 3 worker slices");
+    EXPECT_EQ(log[1], "1 coordinators · 3 workers · 2 concurrent");
     EXPECT_EQ(log[2], "Started W1");
-    EXPECT_EQ(log[3], "Queued " + n + " workers · 2 run concurrently");
-    EXPECT_TRUE(thoughtsOf(AgentThoughtPhase::plan).contains("W1 · Scaffold"));
-    EXPECT_EQ(engine->live().messages().last().text,
-              "⚡ **Ruvev Odiz** — " + n
-                  + " worker slices (Scaffold / Models / UI / Build / …).\n2 run at once; queue drains until all "
-                    "finish. Progress = workers completed.");
+    EXPECT_EQ(log[3], "Queued 3 workers · 2 run concurrently");
+    const QStringList plan = thoughtsOf(AgentThoughtPhase::plan);
+    ASSERT_FALSE(plan.isEmpty());
+    const qsizetype header = plan.indexOf("Ruvev Odiz plan — 3 workers, 3 logical slices:");
+    ASSERT_GE(header, 0);
+    // Every line of the planner's summary follows as a thought of its own.
+    const QStringList summary = HyperNodeOrchestrator::missionPlanSummary(mission).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(plan.mid(header + 1, summary.size()), summary);
+    // The queued line is also a chat row; the announcement ends with the Use All Models note.
+    EXPECT_TRUE(std::any_of(engine->live().messages().cbegin(), engine->live().messages().cend(),
+                            [](const ChatMessage& row) { return row.text == "⚡ Queued 3 workers · 2 run concurrently"; }));
+    const QString announced = engine->live().messages().last().text;
+    EXPECT_TRUE(announced.startsWith("⚡ **Ruvev Odiz** — 3 worker slices (Scaffold / Models / UI / Build / …).\n2 run "
+                                     "at once; queue drains until all finish. Progress = workers completed.\n\n"
+                                     "**Use All Models** — "));
+    EXPECT_TRUE(announced.endsWith("Remote models without an API key are skipped until you add one in Settings → Models."));
+}
+
+TEST(WorkerArmyAnnouncementTest, TheUseAllModelsNoteNamesTheCodingTeamAndAtLeastOneModel)
+{
+    QStringList team;
+    for (const ModelProfile& preset : ModelProfile::allPresets()) {
+        if (ModelProfile::codingTeamPresetIDs().contains(preset.id))
+            team.append(preset.name);
+    }
+    ASSERT_EQ(team.size(), 6);
+    const QString rest = " coding-team models active (" + team.join(", ")
+        + ").\nImage / NSFW / roleplay models are excluded from parallel workers.\nEach slice routes to the best coder "
+          "for its role (Scaffold→fast, Models→32B, Tests→reasoning, etc.).\nRemote models without an API key are "
+          "skipped until you add one in Settings → Models.";
+    EXPECT_EQ(WorkerArmyAnnouncement::useAllModelsNote(0), "**Use All Models** — 1" + rest);
+    EXPECT_EQ(WorkerArmyAnnouncement::useAllModelsNote(4), "**Use All Models** — 4" + rest);
+    EXPECT_EQ(WorkerArmyAnnouncement::parallelWorkersMessage(5, false, 9),
+              "✅ **5 workers spawned** — each has a **different job** (scaffold / models / UI / build / tests / etc.).\n"
+              "2 run at once; queue drains until all slices finish. Progress = workers completed.");
+    EXPECT_EQ(WorkerArmyAnnouncement::parallelWorkersMessage(5, true, 0),
+              WorkerArmyAnnouncement::parallelWorkersMessage(5, false, 0) + "\n\n"
+                  + WorkerArmyAnnouncement::useAllModelsNote(0));
+}
+
+TEST_F(MissionLaunchTest, HyperArmyStepCapFollowsThePlanAndTheQueueCapDropsTheOldest)
+{
+    bindModel();
+    model.alwaysText("Slice done.");
+    struct Case {
+        const char* name;
+        QString prompt;
+        AgentMode mode;
+        bool superMax;
+        int workers;
+        int prompts;
+        int maxSteps;
+    };
+    const QString twelve = "build the full app with 12 files: a REST API server for a bookshop";
+    const Case cases[] = {
+        {"twelve slices", twelve, AgentMode::fast, true, 12, 12, 8},
+        {"thirty-two slices", "build the full app with 32 files: a REST API server for a bookshop", AgentMode::max,
+         true, 40, 32, 4},
+        {"few slices, max, super max", teamPrompt, AgentMode::max, true, 5, 5, 128},
+        {"few slices, fast", teamPrompt, AgentMode::fast, true, 5, 5, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->stop();
+        ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
+        engine->live().setJobs({});
+        StudioPreferences::shared().setSuperMaxEnabled(c.superMax);
+        ASSERT_TRUE(QCoro::waitFor(
+            engine->missionLaunch().spawnHyperArmy(c.prompt, "ctx", projects, c.mode, profile, c.workers)));
+        ASSERT_EQ(engine->live().jobs().size(), c.prompts);
+        for (const AgentJob& job : engine->live().jobs())
+            EXPECT_EQ(job.maxSteps, c.maxSteps);
+    }
+}
+
+TEST_F(MissionLaunchTest, BeyondThirtyTwoQueuedJobsTheOldestAndTheFirstWorkersAreCancelled)
+{
+    // No registry: nothing starts, so every job is still queued when the cap is applied.
+    const QUuid older = queueJob("an older request");
+    const QString prompt = "make 40 pdf files of the lighthouse manual";
+    ASSERT_TRUE(QCoro::waitFor(engine->missionLaunch().spawnParallelWorkers(prompt, "ctx", projects, AgentMode::fast, profile, 40)));
+    const QList<AgentJob> jobs = engine->live().jobs();
+    ASSERT_EQ(jobs.size(), 41);
+    EXPECT_EQ(statusOf(older), JobStatus::cancelled);
+    // The 32 newest (workers 40 down to 9) wait; workers 8 down to 1 will never run.
+    for (qsizetype i = 0; i < 40; ++i) {
+        const AgentJob& job = jobs[i];
+        EXPECT_TRUE(job.title.startsWith("Worker " + QString::number(40 - i) + "/40 · ")) << job.title.toStdString();
+        EXPECT_EQ(job.status, i < 32 ? JobStatus::queued : JobStatus::cancelled) << job.title.toStdString();
+        EXPECT_EQ(job.maxSteps, 4);
+    }
+    // An army of this size speaks of army mode and keeps its work record out of the chat.
+    const QList<AgentThinkingLine> thinking = engine->live().thinkingLines();
+    EXPECT_TRUE(std::any_of(thinking.cbegin(), thinking.cend(), [](const AgentThinkingLine& line) {
+        return line.text == "Army mode: 40 real workers queued — 2 executing concurrently";
+    }));
+    EXPECT_TRUE(rowsOf(ChatMessageRole::workTrace).isEmpty());
 }
 
 TEST_F(MissionLaunchTest, ArmyDeploysOnlyWhenTheCoordinatorWantsItAndReusesTheResearch)

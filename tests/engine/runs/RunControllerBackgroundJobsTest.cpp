@@ -375,40 +375,137 @@ TEST_F(RunControllerBackgroundJobsTest, WithoutAMissionTheBarCountsRunningTasksA
     engine->runs().setForegroundBusyForTest(false);
 }
 
-TEST_F(RunControllerBackgroundJobsTest, AMissionIsReleasedOnlyOnceEveryJobHasEnded)
+TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEndedAndClaimsOnlyWhatWasDone)
 {
     using S = JobStatus;
-    // One job still running: nothing changes.
-    QList<QUuid> ids = planMission(3);
-    setStatuses(ids, {S::done, S::running, S::done});
-    engine->runs().checkMissionComplete();
-    EXPECT_TRUE(engine->missions().holdsWorkerMission());
+    struct Case {
+        const char* name;
+        QList<S> statuses;
+        bool army;
+        bool released;
+        QString phase;  // empty: the bar is left alone
+        QString detail;
+        QString standDown; // empty: no army to stand down
+    };
+    const Case cases[] = {
+        {"one job running", {S::done, S::running, S::queued}, true, false, "", "", ""},
+        {"three done", {S::done, S::done, S::done}, false, true, "Complete", "3 workers done", ""},
+        {"one failed, with an army", {S::done, S::failed, S::done}, true, true, "Complete", "2 workers done, 1 failed",
+         "🛡 Army stood down — 2 done, 1 failed"},
+        {"all cancelled, with an army", {S::cancelled, S::cancelled}, true, true, "Incomplete", "0 workers done",
+         "🛡 Army stood down — 0 done"},
+        {"all failed", {S::failed, S::failed}, false, true, "Incomplete", "0 workers done, 2 failed", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->live().setHyperMissionLog({});
+        engine->live().setMessages({});
+        JobProgressSnapshot before;
+        before.phase = "Ruvev Odiz";
+        before.hyperModeActive = true;
+        engine->live().setJobProgress(before);
+        const QList<QUuid> ids = planMission(int(c.statuses.size()));
+        if (c.army)
+            engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
+        setStatuses(ids, c.statuses);
+        engine->runs().checkMissionComplete();
 
-    // All ended, one failed, with an army: the army stands down, the bar closes.
-    engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
-    setStatuses(ids, {S::done, S::failed, S::done});
-    engine->runs().checkMissionComplete();
-    EXPECT_FALSE(engine->missions().holdsWorkerMission());
-    EXPECT_FALSE(engine->missions().queueDrainContext().has_value());
-    EXPECT_FALSE(engine->missions().armyMission().has_value());
-    EXPECT_TRUE(engine->live().hyperMissionLog().contains("🛡 Army stood down — 2 done, 1 failed"));
-    EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
-    EXPECT_EQ(engine->live().jobProgress().detail, "2 workers done, 1 failed");
-    EXPECT_FALSE(engine->live().jobProgress().hyperModeActive);
+        EXPECT_EQ(engine->missions().holdsWorkerMission(), !c.released);
+        EXPECT_EQ(engine->missions().queueDrainContext().has_value(), !c.released);
+        EXPECT_EQ(engine->live().jobProgress().hyperModeActive, !c.released);
+        EXPECT_EQ(engine->live().jobProgress().phase, c.phase.isEmpty() ? "Ruvev Odiz" : c.phase);
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(engine->live().jobProgress().detail, c.detail);
+        }
+        EXPECT_EQ(engine->missions().armyMission().has_value(), c.army && c.standDown.isEmpty());
+        EXPECT_EQ(engine->live().hyperMissionLog().contains(c.standDown), !c.standDown.isEmpty());
+        // Nothing is claimed complete when no worker finished its slice.
+        EXPECT_EQ(assistantTexts().contains("⚠️ **Ruvev Odiz incomplete** — " + c.detail), c.phase == "Incomplete");
+        engine->missions().endArmyMission();
+        engine->missions().dropMissionBookkeeping();
+    }
+}
 
-    // Every job cancelled: 0 done.
-    ids = planMission(2);
-    setStatuses(ids, {S::cancelled, S::cancelled});
+TEST_F(RunControllerBackgroundJobsTest, AMissionWithoutJobsOrWhoseJobsLeftTheListChangesLittle)
+{
+    // No mission: nothing at all.
+    JobProgressSnapshot before;
+    before.phase = "kept";
+    engine->live().setJobProgress(before);
     engine->runs().checkMissionComplete();
-    EXPECT_EQ(engine->live().jobProgress().detail, "0 workers done");
+    EXPECT_EQ(engine->live().jobProgress().phase, "kept");
 
     // The jobs already left the list: only the jobs and the plan are forgotten.
     planMission(2, projects + "/Shop");
+    engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
     engine->live().setJobs({});
     engine->runs().checkMissionComplete();
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
     EXPECT_TRUE(engine->missions().queueDrainContext().has_value());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
+    EXPECT_TRUE(engine->missions().armyMission().has_value());
+    EXPECT_EQ(engine->live().jobProgress().phase, "kept");
+    EXPECT_TRUE(engine->live().hyperMissionLog().isEmpty());
+}
+
+TEST_F(RunControllerBackgroundJobsTest, AHyperArmyInAFolderIsVerifiedWithItsOwnPromptOnceReleased)
+{
+    using S = JobStatus;
+    const QString root = projects + "/Tuner";
+    QDir().mkpath(root);
+    engine->live().setLastUserPrompt("thanks");
+    // The army's own prompt names Swift; the user's last words do not.
+    const QList<QUuid> ids = planMission(2, root);
+    HyperMission mission = *engine->missions().hyperMission();
+    mission.prompt = "build a swift tuner";
+    engine->missions().updateHyperMission(mission);
+    engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
+    setStatuses(ids, {S::done, S::done});
+    engine->runs().checkMissionComplete();
+
+    // Released at once, before the verification runs: a new army may start meanwhile.
+    EXPECT_FALSE(engine->missions().holdsWorkerMission());
+    EXPECT_FALSE(engine->missions().hyperProjectRoot().has_value());
+    EXPECT_FALSE(engine->missions().queueDrainContext().has_value());
+    ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
+    const QStringList log = engine->live().hyperMissionLog();
+    const qsizetype stoodDown = log.indexOf("🛡 Army stood down — 2 done");
+    const qsizetype verifying = log.indexOf("Mission complete — verifying build…");
+    ASSERT_GE(stoodDown, 0);
+    EXPECT_GT(verifying, stoodDown);
+    EXPECT_TRUE(log.contains("Swift/Xcode project detected — xcodebuild verify"));
+    EXPECT_EQ(engine->terminalStream().depth(), 0);
+}
+
+TEST_F(RunControllerBackgroundJobsTest, AHyperArmyForAManifestJobHandsItsEndToTheManifest)
+{
+    using S = JobStatus;
+    const QList<QUuid> ids = planMission(2, projects + "/Shop");
+    engine->missions().linkManifestJobToHyper("job-2", true);
+    setStatuses(ids, {S::done, S::failed});
+    engine->runs().checkMissionComplete();
+    ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
+    // The manifest's completion took the link; no verification ran.
+    EXPECT_TRUE(engine->missions().manifestHyperJobLink().isEmpty());
+    EXPECT_FALSE(engine->live().hyperMissionLog().contains("Mission complete — verifying build…"));
+    EXPECT_FALSE(engine->missions().holdsWorkerMission());
+}
+
+TEST_F(RunControllerBackgroundJobsTest, WhileAManifestRunsOnlyItsOwnCompletionIsAsked)
+{
+    using S = JobStatus;
+    const QString folder = projects + "/Shop";
+    const QList<QUuid> ids = planMission(2, folder);
+    setStatuses(ids, {S::done, S::done});
+    auto scheduler = std::make_shared<MissionScheduler>(
+        MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::running)}, "running"), folder);
+    engine->missions().resumeManifest(scheduler);
+    engine->runs().checkMissionComplete();
+    // The worker mission stays as it is; the manifest still has a job running.
+    EXPECT_TRUE(engine->missions().hyperMission().has_value());
+    EXPECT_EQ(engine->missions().hyperProjectRoot(), folder);
+    EXPECT_NE(engine->missions().manifestScheduler(), nullptr);
+    engine->missions().releaseManifest();
 }
 
 TEST_F(RunControllerBackgroundJobsTest, TheArmysSlotsFollowTheirWorkersAndEachMarkIsPushed)

@@ -8,6 +8,7 @@
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
 #include "services/engine/loop/ImplementationMandate.h"
+#include "services/engine/loop/TerminalStreamingScope.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/DocsToCodeApplicator.h"
 #include "services/generation/DocumentationGenerator.h"
@@ -77,28 +78,6 @@ QString gateRetryPrompt(int attempt, int maxAttempts, const QString& taskPrompt,
     prompt += QStringLiteral("\n\nSmoke issues to fix: ") + audit.issues.join(QStringLiteral("; "));
     return prompt;
 }
-
-// Ends the streaming scope it was opened with on whichever path leaves the attempt.
-class GateStreamingScope {
-public:
-    GateStreamingScope(QObject& context, AgentLoopObserver& observer) : m_context(&context), m_observer(observer)
-    {
-        observer.activateTerminalStreaming(true);
-    }
-    ~GateStreamingScope() { end(); }
-    void end()
-    {
-        if (m_context)
-            m_observer.endTerminalStreaming();
-        m_context = nullptr;
-    }
-    GateStreamingScope(const GateStreamingScope&) = delete;
-    GateStreamingScope& operator=(const GateStreamingScope&) = delete;
-
-private:
-    QPointer<QObject> m_context;
-    AgentLoopObserver& m_observer;
-};
 
 } // namespace
 
@@ -191,7 +170,7 @@ QCoro::Task<SmokeTestProtocol::AuditResult> ImplementationGate::retryImplementat
         if (stopped || stop.isCancelled())
             co_return audit;
 
-        GateStreamingScope streaming(m_context, m_observer);
+        TerminalStreamingScope streaming(m_context, m_observer);
         const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
         const auto build = [args, root, origin = m_host.runOrigin(std::nullopt)](const CancelToken& cancel) {
             return ToolExecutor::run(QString(ProjectTools::buildProject), args, root, ToolContext{QString(), cancel, {}, origin});

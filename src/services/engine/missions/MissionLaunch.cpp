@@ -1,50 +1,98 @@
-// The doors from the foreground run to multi-agent work: the mission entry and the three
-// worker launches. The launches share one way of turning worker prompts into queued
-// jobs; the background queue's drain starts them as slots come free.
+// The doors from the foreground run to multi-agent work: the mission entry and the two
+// planned worker launches. Both turn the planners' worker prompts into queued jobs the
+// same way; the background queue's drain starts them as slots come free.
 
 #include "services/engine/missions/MissionLaunch.h"
 
-#include "platform/Clock.h"
+#include "platform/Text.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/WorkerSlicePlan.h"
+#include "services/engine/missions/WorkerArmyAnnouncement.h"
 #include "services/engine/missions/WorkerJobQueue.h"
 #include "services/foundation/StudioPreferences.h"
-#include "services/jobs/DedeDaZezuzavCoordinator.h"
-#include "services/jobs/MissionScheduler.h"
+#include "services/jobs/HyperNodeOrchestrator.h"
+#include "services/jobs/TaskOrchestrator.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/resources/WorkerPlatformLimits.h"
+#include "services/routing/AllModelsOrchestrator.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"
-#include "services/understanding/MissionIntentRouter.h"
+#include "services/understanding/MasterTaskIntent.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 
 namespace {
 
-// The figure the launch texts name for the workers that run at once.
-const QString kOrchestrationConcurrentText = QStringLiteral("2");
 // A hyper army needs a long request or one of these words, unless Use All Models is on.
-constexpr qsizetype kOrchestrationHyperMinPromptLength = 160;
+constexpr qsizetype kHyperMinPromptLength = 160;
+// From this many workers on, the parallel launch speaks of an army and keeps its work
+// record out of the chat.
+constexpr qsizetype kArmyModeWorkers = 32;
 
-std::optional<QString> orchestrationRootOrNone(const QString& projectRoot)
+const QString kConcurrentFigure = QString::number(WorkerArmyAnnouncement::kConcurrentFigure);
+
+std::optional<QString> launchDrainRoot(const QString& projectRoot)
 {
     return projectRoot.isEmpty() ? std::nullopt : std::optional<QString>(projectRoot);
 }
 
-// One queued job per worker prompt, each at the front of the list, the first workers
-// started while the later ones are still being queued; then the queue cap, the
-// foreground released for the workers and one more drain.
-void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, const QString& titlePrefix,
-                               AgentMode mode, const ModelProfile& profile, const QString& context,
-                               const QString& projectRoot)
+// The gate of the hyper army, in its order; true when the request gets no army.
+bool hyperArmyDeclined(const QString& prompt, const QString& projectRoot, AgentMode mode, int workerCount)
+{
+    if (workerCount < 2)
+        return true;
+    const QString lower = prompt.toLower();
+    StudioPreferences& preferences = StudioPreferences::shared();
+    return LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
+        || MasterTaskIntent::resolve(prompt, projectRoot).skipHyperArmy()
+        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
+        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
+        || (mode == AgentMode::fast && !preferences.hyperArmyEnabled())
+        || LocalIntentRouter::looksLikeCreativeWritingTask(lower) || LocalIntentRouter::looksLikeIncrementalEdit(lower)
+        || (!preferences.useAllModelsEnabled() && prompt.size() < kHyperMinPromptLength
+            && !lower.contains(QLatin1String("full app")) && !lower.contains(QLatin1String("entire project"))
+            && !lower.contains(QLatin1String("ruvev odiz")));
+}
+
+// The gate of the parallel workers; their callers decide when the launch applies, so it
+// asks neither the army preference nor the prompt length nor the model server.
+bool parallelWorkersDeclined(const QString& prompt, int workerCount)
+{
+    const QString lower = prompt.toLower();
+    // A plain Mac app, and a new app for the remote model, are built by one agent.
+    return LocalIntentRouter::looksLikeSimpleMacAppBuild(lower)
+        || (FrontierModelStore::isActive() && ProjectNameSanitizer::looksLikeNewAppBuildRequest(lower)
+            && !LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
+            && !LocalIntentRouter::looksLikeWebBrowserRepair(lower))
+        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
+        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
+        || workerCount < 2;
+}
+
+// How many coding-team models could take a slice now, for the Use All Models note; the
+// models themselves are chosen per job when it starts. 0 when the note is not shown.
+QCoro::Task<int> launchUsableModelCount(QPointer<ModelRegistry> registry)
+{
+    if (!StudioPreferences::shared().useAllModelsEnabled() || !registry)
+        co_return 0;
+    const QList<ModelProfile> usable
+        = co_await AllModelsOrchestrator::usableProfiles(registry->profiles(), registry.data(), true);
+    co_return int(usable.size());
+}
+
+// One queued job per worker prompt, each at the front of the list so the last worker
+// stands first, the first workers started while the later ones are still being queued.
+// `markNodes` sets each worker's node of the planned mission to "queued".
+void launchQueueWorkers(AgentEngine& engine, const QStringList& prompts, const QString& titlePrefix, AgentMode mode,
+                        const ModelProfile& profile, const QString& context, const QString& projectRoot,
+                        bool markNodes)
 {
     StudioPreferences& preferences = StudioPreferences::shared();
     const bool useAllModels = preferences.useAllModelsEnabled();
     const int maxSteps = WorkerSlicePlan::stepCap(prompts.size(), mode, preferences.superMaxEnabled());
-    const std::optional<QString> drainRoot = orchestrationRootOrNone(projectRoot);
+    const std::optional<QString> drainRoot = launchDrainRoot(projectRoot);
     const QString count = QString::number(prompts.size());
     for (qsizetype i = 0; i < prompts.size(); ++i) {
         const QString role = WorkerSlicePlan::role(prompts.at(i));
@@ -52,21 +100,19 @@ void orchestrationQueueWorkers(AgentEngine& engine, const QStringList& prompts, 
             engine, titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role,
             WorkerSlicePlan::jobPrompt(role, prompts.at(i), useAllModels), mode, profile.id, maxSteps);
         engine.missions().registerWorkerJob(job.id, i);
+        if (markNodes)
+            engine.missions().setWorkerNodeStatus(i, QStringLiteral("queued"));
         engine.runs().processQueue(context, drainRoot, true);
     }
-    engine.runs().enforceQueueCap();
-    engine.runs().releaseForegroundForWorkers();
-    engine.live().setIsRunning(true);
-    engine.runs().processQueue(context, drainRoot, true);
-    engine.runs().syncWorkerProgress();
 }
 
-// How many workers a request gets out of `requested`.
-int orchestrationWorkerCount(int requested, const QString& prompt)
+// The workers are queued: the queue cap, the foreground's slot handed to the workers and
+// one more drain.
+void launchReleaseWorkers(AgentEngine& engine, const QString& context, const QString& projectRoot)
 {
-    if (prompt.isEmpty())
-        return std::min(requested, WorkerPlatformLimits::kMaxWorkers);
-    return WorkerPlatformLimits::hyperWorkerCount(requested, prompt);
+    engine.runs().releaseForegroundForWorkers();
+    engine.live().setIsRunning(true);
+    engine.runs().processQueue(context, launchDrainRoot(projectRoot), true);
 }
 
 } // namespace
@@ -82,125 +128,123 @@ QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QStr
     co_return handled;
 }
 
-// The per-role choice among the coding team's models belongs to the model assignment of
-// worker armies; until it comes, every worker keeps the model it was given.
-QCoro::Task<ModelProfile> MissionLaunch::profileForWorkerJob(QString /*workerPrompt*/, int /*workerIndex*/,
-                                                             ModelProfile fallback, QString /*masterPrompt*/)
-{
-    co_return fallback;
-}
-
-// The Ruvev Odiz with the engine's own slices; the hyper-node planner of the
-// orchestration work replaces them (coordinators, node statuses, per-slice models).
 QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
                                                 ModelProfile profile, int workerCount)
 {
+    const QPointer<AgentEngine> self(&m_engine);
     AgentEngine& engine = m_engine;
-    const QString lower = prompt.toLower();
-    StudioPreferences& preferences = StudioPreferences::shared();
-    const bool declined = workerCount < 2 || LocalIntentRouter::looksLikeDirectScaffoldTask(lower)
-        || MasterTaskIntent::resolve(prompt, projectRoot).skipHyperArmy()
-        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
-        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
-        || (mode == AgentMode::fast && !preferences.hyperArmyEnabled())
-        || LocalIntentRouter::looksLikeCreativeWritingTask(lower) || LocalIntentRouter::looksLikeIncrementalEdit(lower)
-        || (!preferences.useAllModelsEnabled() && prompt.size() < kOrchestrationHyperMinPromptLength
-            && !lower.contains(QLatin1String("full app")) && !lower.contains(QLatin1String("entire project"))
-            && !lower.contains(QLatin1String("ruvev odiz")));
-    if (declined)
+    if (hyperArmyDeclined(prompt, projectRoot, mode, workerCount))
         co_return false;
 
+    const QPointer<ModelRegistry> registry = engine.registry();
     bool reachable = false;
-    if (QPointer<ModelRegistry> registry = engine.registry())
+    if (registry) {
         reachable = co_await registry->anyOllamaReachable();
+        if (!self)
+            co_return false;
+    }
     if (!reachable) {
-        engine.activity().appendThought(QStringLiteral("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"),
-                                  AgentThoughtPhase::route);
-        engine.activity().appendChatProgress(QStringLiteral("⚠️ Ollama offline — skipped worker queue; running local build tools…"));
+        engine.activity().appendThought(
+            QStringLiteral("Ollama offline — skipping Ruvev Odiz queue; using local tools + single-model retry"),
+            AgentThoughtPhase::route);
+        engine.activity().appendChatProgress(
+            QStringLiteral("⚠️ Ollama offline — skipped worker queue; running local build tools…"));
         co_return false;
     }
 
-    const QStringList prompts =
-        WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt));
-    if (prompts.size() < 2)
+    const HyperMission mission = HyperNodeOrchestrator::planMission(prompt, workerCount, true);
+    if (mission.workerPrompts.size() < 2)
         co_return false;
-    const QString count = QString::number(prompts.size());
-    engine.missions().startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
+    MissionCoordinator& missions = engine.missions();
+    missions.startWorkerMission(mission, context, launchDrainRoot(projectRoot));
     engine.live().setHyperMissionLog({});
-    engine.missions().setHyperProjectRoot(projectRoot);
+    missions.setHyperProjectRoot(projectRoot);
 
-    const QString summary = WorkerSlicePlan::summary(prompts);
-    engine.activity().appendHyperLog(QStringLiteral("Plan: ") + count + QStringLiteral(" worker slices"));
-    engine.activity().appendHyperLog(QString::number((prompts.size() + 127) / 128) + QStringLiteral(" coordinators · ") + count
-                               + QStringLiteral(" workers · ") + kOrchestrationConcurrentText + QStringLiteral(" concurrent"));
-    engine.activity().appendThought(QStringLiteral("Ruvev Odiz plan — ") + count + QStringLiteral(" workers, ") + count
-                      + QStringLiteral(" logical slices:"),
-                              AgentThoughtPhase::plan);
-    for (const QString& line : summary.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        engine.activity().appendThought(line.trimmed(), AgentThoughtPhase::plan);
+    const QString workers = QString::number(mission.workerCount);
+    const QString summary = HyperNodeOrchestrator::missionPlanSummary(mission);
+    engine.activity().appendHyperLog(QStringLiteral("Plan: ") + workers + QStringLiteral(" worker slices"));
+    engine.activity().appendHyperLog(QString::number(mission.coordinatorCount) + QStringLiteral(" coordinators · ")
+                                     + workers + QStringLiteral(" workers · ") + kConcurrentFigure
+                                     + QStringLiteral(" concurrent"));
+    engine.activity().appendThought(QStringLiteral("Ruvev Odiz plan — ") + workers + QStringLiteral(" workers, ")
+                                        + QString::number(mission.totalLogicalSlices)
+                                        + QStringLiteral(" logical slices:"),
+                                    AgentThoughtPhase::plan);
+    for (const QString& line : summary.split(QLatin1Char('\n'))) {
+        const QString trimmed = Text::trimmed(line, Text::CharacterSet::SpacesAndTabs);
+        if (!trimmed.isEmpty())
+            engine.activity().appendThought(trimmed, AgentThoughtPhase::plan);
+    }
     engine.progress().apply(0.12, QStringLiteral("Ruvev Odiz"),
-                  QStringLiteral("Planning ") + count + QStringLiteral(" worker slices · ") + kOrchestrationConcurrentText
-                      + QStringLiteral(" concurrent"),
-                  profile.name);
+                            QStringLiteral("Planning ") + workers + QStringLiteral(" worker slices · ")
+                                + kConcurrentFigure + QStringLiteral(" concurrent"),
+                            profile.name);
     engine.activity().pushThinking(summary, AgentThinkingLineKind::planning);
-    engine.workPresenter().recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {}, false);
+    engine.workPresenter().recordWork(QStringLiteral("hyper_army"), QStringLiteral("Ruvev Odiz planned"), prompt, {},
+                                      false);
 
-    orchestrationQueueWorkers(engine, prompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot);
-    engine.activity().appendHyperLog(QStringLiteral("Queued ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
-                       + QStringLiteral(" run concurrently"),
-                               true);
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                      QStringLiteral("⚡ **Ruvev Odiz** — ") + count
-                          + QStringLiteral(" worker slices (Scaffold / Models / UI / Build / …).\n")
-                          + kOrchestrationConcurrentText
-                          + QStringLiteral(" run at once; queue drains until all finish. Progress = workers completed."));
+    const int usable = co_await launchUsableModelCount(registry);
+    if (!self)
+        co_return false;
+    launchQueueWorkers(engine, mission.workerPrompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot,
+                       true);
+    engine.runs().enforceQueueCap();
+    engine.activity().appendHyperLog(QStringLiteral("Queued ") + workers + QStringLiteral(" workers · ")
+                                         + kConcurrentFigure + QStringLiteral(" run concurrently"),
+                                     true);
+    launchReleaseWorkers(engine, context, projectRoot);
+    engine.runs().syncHyperWorkerProgress();
+    engine.sessions().appendChatMessage(
+        ChatMessageRole::assistant,
+        WorkerArmyAnnouncement::hyperArmyMessage(mission.workerCount,
+                                                 StudioPreferences::shared().useAllModelsEnabled(), usable));
     co_return true;
 }
 
-// The parallel coding team with the engine's own slices; the orchestration work brings
-// the task orchestrator's batch and slice prompts, the per-worker models of Use All
-// Models and its note.
 QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString context, QString projectRoot,
                                                       AgentMode mode, ModelProfile profile, int workerCount)
 {
+    const QPointer<AgentEngine> self(&m_engine);
     AgentEngine& engine = m_engine;
-    const QString lower = prompt.toLower();
-    // A plain Mac app and a new app for the remote model are built by one agent; images
-    // and requests that refuse an army are no work for a team.
-    const bool declined = LocalIntentRouter::looksLikeSimpleMacAppBuild(lower)
-        || (FrontierModelStore::isActive() && ProjectNameSanitizer::looksLikeNewAppBuildRequest(lower)
-            && !LocalIntentRouter::looksLikeFixExistingProjectIntent(lower)
-            && !LocalIntentRouter::looksLikeWebBrowserRepair(lower))
-        || PromptIntentRouter::classify(prompt) == PromptIntentRouter::Kind::imageCreate
-        || LocalIntentRouter::looksLikeImageRequest(lower) || LocalIntentRouter::shouldSkipHyperArmy(prompt)
-        || workerCount < 2;
-    if (declined)
+    if (parallelWorkersDeclined(prompt, workerCount))
         co_return false;
 
-    const QStringList prompts = WorkerSlicePlan::workerPrompts(prompt, orchestrationWorkerCount(workerCount, prompt));
+    const int planned = prompt.isEmpty() ? std::min(workerCount, WorkerPlatformLimits::kMaxWorkers)
+                                         : WorkerPlatformLimits::hyperWorkerCount(workerCount, prompt);
+    const QStringList prompts = TaskOrchestrator::workerPrompts(prompt, planned);
     if (prompts.size() < 2)
         co_return false;
-    const QString count = QString::number(prompts.size());
-    engine.missions().startWorkerMission(prompt, prompts, context, orchestrationRootOrNone(projectRoot));
-    engine.progress().apply(0.12, QStringLiteral("Worker army"),
-                  QStringLiteral("Spawning ") + count + QStringLiteral(" workers · ") + kOrchestrationConcurrentText
-                      + QStringLiteral(" run at once"),
-                  profile.name);
-    engine.activity().pushThinking(prompts.size() >= 32 ? QStringLiteral("Army mode: ") + count + QStringLiteral(" real workers queued — ")
-                                            + kOrchestrationConcurrentText + QStringLiteral(" executing concurrently")
-                                      : QStringLiteral("All ") + count
-                                            + QStringLiteral(" workers assigned — each owns a slice"),
-                             AgentThinkingLineKind::planning);
-    engine.workPresenter().recordWork(QStringLiteral("worker"), QStringLiteral("Spawned ") + count + QStringLiteral(" parallel workers"), prompt,
-               {}, prompts.size() < 32);
 
-    orchestrationQueueWorkers(engine, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot);
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                      QStringLiteral("✅ **") + count
-                          + QStringLiteral(" workers spawned** — each has a **different job** (scaffold / models / UI "
-                                           "/ build / tests / etc.).\n")
-                          + kOrchestrationConcurrentText
-                          + QStringLiteral(" run at once; queue drains until all slices finish. Progress = workers "
-                                           "completed."));
+    // The planned mission only drives the counters and, under Use All Models, each
+    // worker's model hint; its own worker prompts are not queued.
+    engine.missions().startWorkerMission(HyperNodeOrchestrator::planMission(prompt, planned, false), context,
+                                         launchDrainRoot(projectRoot));
+    const qsizetype count = prompts.size();
+    const QString workers = QString::number(count);
+    engine.progress().apply(0.12, QStringLiteral("Worker army"),
+                            QStringLiteral("Spawning ") + workers + QStringLiteral(" workers · ") + kConcurrentFigure
+                                + QStringLiteral(" run at once"),
+                            profile.name);
+    engine.activity().pushThinking(count >= kArmyModeWorkers
+                                       ? QStringLiteral("Army mode: ") + workers + QStringLiteral(" real workers queued — ")
+                                           + kConcurrentFigure + QStringLiteral(" executing concurrently")
+                                       : QStringLiteral("All ") + workers
+                                           + QStringLiteral(" workers assigned — each owns a slice"),
+                                   AgentThinkingLineKind::planning);
+    engine.workPresenter().recordWork(QStringLiteral("worker"),
+                                      QStringLiteral("Spawned ") + workers + QStringLiteral(" parallel workers"), prompt,
+                                      {}, count < kArmyModeWorkers);
+
+    const int usable = co_await launchUsableModelCount(engine.registry());
+    if (!self)
+        co_return false;
+    launchQueueWorkers(engine, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot, false);
+    engine.runs().enforceQueueCap();
+    launchReleaseWorkers(engine, context, projectRoot);
+    engine.runs().syncWorkerProgress();
+    engine.sessions().appendChatMessage(
+        ChatMessageRole::assistant,
+        WorkerArmyAnnouncement::parallelWorkersMessage(int(count), StudioPreferences::shared().useAllModelsEnabled(),
+                                                       usable));
     co_return true;
 }

@@ -18,8 +18,8 @@ class ModelRegistry;
 // The doors from the foreground run to multi-agent work: the mission entry and the three
 // worker launches (the Army of Workers, the hyper army and the parallel workers). Each
 // launch turns its worker prompts into queued background jobs the same way and records
-// the mission in the engine's MissionCoordinator. Holds no state of its own; main thread
-// only.
+// the mission in the engine's MissionCoordinator; a worker's model is chosen when its job
+// starts. Holds no state of its own; main thread only.
 class MissionLaunch {
 public:
     explicit MissionLaunch(AgentEngine& engine) : m_engine(engine), m_flows(engine) {}
@@ -36,14 +36,20 @@ public:
     QCoro::Task<bool> spawnDedeDaZezuzavIfNeeded(QString prompt, QString context, QString projectRoot,
                                                  AgentMode mode, ModelProfile profile, int workerCount,
                                                  std::optional<QString> prefetchedResearchMarkdown);
-    // The hyper army; true when it queued one job per worker slice.
+    // The hyper army: a large request (long, naming a full app, or with Use All Models on)
+    // planned by the hyper-node planner, one job per worker slice. True when it queued
+    // the workers; false, with nothing changed, when the request gets no army or no local
+    // model server answers.
     QCoro::Task<bool> spawnHyperArmy(QString prompt, QString context, QString projectRoot, AgentMode mode,
                                      ModelProfile profile, int workerCount);
-    // The parallel coding-team workers; true when it queued worker jobs.
+    // The parallel coding-team workers on the task orchestrator's slices; true when it
+    // queued worker jobs, false with nothing changed when the request is no team's work.
     QCoro::Task<bool> spawnParallelWorkers(QString prompt, QString context, QString projectRoot, AgentMode mode,
                                            ModelProfile profile, int workerCount);
 
-    // The model for one worker of a mission or an army.
+    // The model for worker `workerIndex` (from 0) of a mission or an army, by the role its
+    // prompt names; `fallback` unless Use All Models is on and a registry is bound.
+    // `masterPrompt` does not change the choice.
     QCoro::Task<ModelProfile> profileForWorkerJob(QString workerPrompt, int workerIndex, ModelProfile fallback,
                                                   QString masterPrompt);
 

@@ -15,6 +15,7 @@
 #include "services/engine/loop/LocalBuildReport.h"
 #include "services/engine/loop/LocalPlanRunner.h"
 #include "services/engine/missions/ManifestLightJob.h"
+#include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/DispatchedRun.h"
 #include "services/engine/sessions/ChatMessageFactory.h"
 #include "services/foundation/StudioPreferences.h"
@@ -257,9 +258,12 @@ QCoro::Task<ModelProfile> RunController::backgroundJobProfile(AgentJob job)
     if (worker < 0 || worker >= mission->workerPrompts.size())
         co_return profile;
     const QString slicePrompt = mission->workerPrompts.at(worker);
-    // The per-slice model choice comes with the model assignment of worker armies; until
-    // then every slice keeps the job's own model, and the record names it.
-    const ModelProfile assigned = profile;
+    const QString masterPrompt = mission->prompt;
+    const ModelProfile assigned
+        = co_await m_engine.missionLaunch().profileForWorkerJob(slicePrompt, int(worker), profile, masterPrompt);
+    if (!self)
+        co_return assigned;
+    // The record names the model; the work goes on with the prompt the job started with.
     QList<AgentJob> jobs = m_engine.live().jobs();
     for (AgentJob& record : jobs) {
         if (record.id == job.id) {

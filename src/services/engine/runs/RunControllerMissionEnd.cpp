@@ -9,7 +9,7 @@
 #include "platform/RunBlocking.h"
 #include "services/engine/DedeDaZezuzavStandDown.h"
 #include "platform/CancelToken.h"
-#include "services/engine/missions/CloudDelivery.h"
+#include "services/engine/missions/HyperMissionVerification.h"
 #include "services/engine/missions/ManifestDispatch.h"
 #include "services/engine/missions/ManifestLightJob.h"
 #include "services/engine/missions/MissionProgress.h"
@@ -17,19 +17,6 @@
 #include "services/jobs/MissionScheduler.h"
 
 #include <QPointer>
-
-namespace {
-
-// "4 done, 1 failed": the failed part only when a worker failed.
-QString missionEndCounts(int done, int failed, const QString& doneWord)
-{
-    QString text = QString::number(done) + doneWord;
-    if (failed > 0)
-        text += QStringLiteral(", ") + QString::number(failed) + QStringLiteral(" failed");
-    return text;
-}
-
-} // namespace
 
 void RunController::markArmyWorkerRunning(qint64 slice)
 {
@@ -76,23 +63,41 @@ void RunController::checkMissionComplete()
         return;
     }
 
+    // What the follow-up needs is taken now: the mission is released before it starts,
+    // so that a new request may launch the next army while this one is verified.
+    const bool planned = missions.hyperMission().has_value();
     const std::optional<QString> projectRoot = missions.hyperProjectRoot();
+    const QString taskPrompt = planned ? missions.hyperMission()->prompt : m_engine.live().lastUserPrompt();
     missions.releaseWorkerMission();
     JobProgressSnapshot progress = m_engine.live().jobProgress();
     progress.hyperModeActive = false;
     m_engine.live().setJobProgress(progress);
     if (missions.armyMission())
-        DedeDaZezuzavCoordinator::standDown(m_engine, missionEndCounts(done, failed, QStringLiteral(" done")));
-    // The build check after a worker army comes with its verification; until then the
-    // bar closes on the workers' count.
-    m_engine.progress().apply(1.0, QStringLiteral("Complete"),
-                              missionEndCounts(done, failed, QStringLiteral(" workers done")),
-                              m_engine.live().jobProgress().modelName);
-    // Work on a cloud project goes back to the cloud.
-    if (projectRoot && !projectRoot->isEmpty())
-        m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
-                      CloudDelivery::deliverCloudProjectAfterWork(m_engine, *projectRoot,
-                                                                  QStringLiteral("Workers finished")));
+        DedeDaZezuzavCoordinator::standDown(
+            m_engine, HyperMissionVerification::countsText(done, failed, QStringLiteral(" done")));
+
+    if (planned && projectRoot && !projectRoot->isEmpty()) {
+        if (!missions.manifestHyperJobLink().isEmpty()) {
+            const QString missionJobID = missions.manifestHyperJobLink().cbegin().key();
+            m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                          m_engine.manifestDispatch().handleManifestHyperJobComplete(missionJobID, *projectRoot,
+                                                                                     failed > 0));
+            return;
+        }
+        const auto token = std::make_shared<CancelToken>();
+        m_tasks.start(RunTaskKind::followUp, std::nullopt, token,
+                      HyperMissionVerification::verifyHyperMission(
+                          m_engine, {*projectRoot, done, failed, taskPrompt}, *token,
+                          HyperMissionVerification::cloudDelivery(m_engine)));
+        return;
+    }
+    const QString summary = HyperMissionVerification::countsText(done, failed, QStringLiteral(" workers done"));
+    // Nothing claims the work complete when no worker finished it.
+    if (done == 0) {
+        HyperMissionVerification::reportIncomplete(m_engine, summary);
+        return;
+    }
+    m_engine.progress().apply(1.0, QStringLiteral("Complete"), summary, m_engine.live().jobProgress().modelName);
 }
 
 QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJob, MissionManifest manifest,

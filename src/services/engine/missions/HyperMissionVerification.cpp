@@ -1,0 +1,222 @@
+#include "services/engine/missions/HyperMissionVerification.h"
+
+#include "platform/RunBlocking.h"
+#include "platform/Text.h"
+#include "services/engine/AgentEngine.h"
+#include "services/engine/loop/AgentLoop.h"
+#include "services/engine/loop/ImplementationGate.h"
+#include "services/engine/loop/TerminalStreamingScope.h"
+#include "services/engine/missions/CloudDelivery.h"
+#include "services/generation/DocumentationGenerator.h"
+#include "services/projects/ProjectToolDeclarations.h"
+#include "services/projects/SmokeTestProtocol.h"
+#include "services/routing/ModelRegistry.h"
+#include "services/tools/ToolContext.h"
+#include "services/tools/ToolDispatcher.h"
+#include "services/understanding/LocalIntentRouter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+constexpr double kVerifyFraction = 0.95;
+constexpr int kImplementationAttempts = 3;
+constexpr qsizetype kBuildLogCharacters = 300;
+constexpr qsizetype kBuildFailureCharacters = 1500;
+
+const QString kCompletePhase = QStringLiteral("Complete");
+
+void verifyProgress(AgentEngine& engine, double fraction, const QString& phase, const QString& detail)
+{
+    engine.progress().apply(fraction, phase, detail, engine.live().jobProgress().modelName);
+}
+
+void verifySay(AgentEngine& engine, const QString& text)
+{
+    engine.sessions().appendChatMessage(ChatMessageRole::assistant, text);
+}
+
+// Plain substring tests, in this order: a "project.yml" in the folder, then the words of
+// the request ("tone" counts inside "milestone" too).
+bool isSwiftProject(const QString& projectRoot, const QString& lowerPrompt)
+{
+    return QFileInfo(QDir(projectRoot).filePath(QStringLiteral("project.yml"))).isFile()
+        || lowerPrompt.contains(QLatin1String("swift")) || lowerPrompt.contains(QLatin1String("xcode"))
+        || lowerPrompt.contains(QLatin1String("tone"));
+}
+
+// A "✅" anywhere, or "BUILD SUCCEEDED" in any letter case, is a good build.
+bool buildLooksOK(const QString& result)
+{
+    return result.contains(QStringLiteral("✅")) || result.toUpper().contains(QLatin1String("BUILD SUCCEEDED"));
+}
+
+// A failed build: the tool's "❌", xcodebuild's own "BUILD FAILED", or the shell
+// runner's mark of a command that ended with a status other than 0. A text without any
+// of these (a refusal such as "Error: no Xcode project …") gives no verdict.
+bool buildLooksFailed(const QString& result)
+{
+    if (result.contains(QStringLiteral("❌")) || result.toUpper().contains(QLatin1String("BUILD FAILED")))
+        return true;
+    const QString tail = result.trimmed();
+    const qsizetype mark = tail.lastIndexOf(QLatin1String("[exit "));
+    if (mark < 0 || !tail.endsWith(QLatin1Char(']')))
+        return false;
+    bool number = false;
+    const int status = tail.mid(mark + 6, tail.size() - mark - 7).toInt(&number);
+    return number && status != 0;
+}
+
+// The implementation retries run on the active profile; with no registry bound there is
+// none, and the retries themselves do nothing.
+ModelProfile retryProfile(const AgentEngine& engine)
+{
+    if (const ModelRegistry* registry = engine.registry())
+        return registry->activeProfile();
+    ModelProfile local;
+    local.id = QUuid::createUuid();
+    local.name = QStringLiteral("Local");
+    local.modelID = QStringLiteral("local");
+    local.provider = AIProviderKind::openAICompatible;
+    local.fallbackProvider = AIProviderKind::openAICompatible;
+    local.smartRoute = false;
+    return local;
+}
+
+QString placeholderShellMessage(const QString& projectRoot, const QStringList& issues, const QString& summaryAndNote)
+{
+    QStringList lines;
+    for (const QString& issue : issues)
+        lines.append(QStringLiteral("• ") + issue);
+    return QStringLiteral("⚠️ **Ruvev Odiz finished but app is not functional** — still a placeholder shell.\n\n"
+                          "Smoke issues:\n")
+        + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + summaryAndNote + QStringLiteral("\n\nProject: `")
+        + projectRoot + QStringLiteral("` — ask DUZIVE to implement features from Docs/ or retry the build.");
+}
+
+// A project that is no Swift/Xcode project: only the report and the delivery.
+QCoro::Task<void> verifyOtherProject(AgentEngine& engine, HyperMissionVerification::MissionEnd end,
+                                     QString summary, HyperMissionVerification::Delivery deliver)
+{
+    if (end.workersDone == 0) {
+        HyperMissionVerification::reportIncomplete(engine, summary);
+        co_return;
+    }
+    if (end.workersFailed >= 1 && engine.runs().sessionStats().buildsSucceeded >= 1) {
+        verifySay(engine, QStringLiteral("✅ **Build succeeded on your Mac** — ") + QString::number(end.workersDone)
+                              + QStringLiteral(" workers done, ") + QString::number(end.workersFailed)
+                              + QStringLiteral(" AI slices failed (Ollama offline)."));
+        verifyProgress(engine, 1.0, kCompletePhase, summary);
+        co_await deliver(end.projectRoot, QStringLiteral("Build succeeded"));
+        co_return;
+    }
+    verifyProgress(engine, 1.0, kCompletePhase, summary);
+    verifySay(engine, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary);
+    co_await deliver(end.projectRoot, QStringLiteral("Workers finished"));
+}
+
+} // namespace
+
+namespace HyperMissionVerification {
+
+QString countsText(int done, int failed, const QString& doneWord)
+{
+    QString text = QString::number(done) + doneWord;
+    if (failed > 0)
+        text += QStringLiteral(", ") + QString::number(failed) + QStringLiteral(" failed");
+    return text;
+}
+
+void reportIncomplete(AgentEngine& engine, const QString& summary)
+{
+    verifyProgress(engine, kVerifyFraction, QStringLiteral("Incomplete"), summary);
+    verifySay(engine, QStringLiteral("⚠️ **Ruvev Odiz incomplete** — ") + summary);
+}
+
+Delivery cloudDelivery(AgentEngine& engine)
+{
+    const QPointer<AgentEngine> target(&engine);
+    return [target](QString projectRoot, QString reason) -> QCoro::Task<void> {
+        if (target)
+            co_await CloudDelivery::deliverCloudProjectAfterWork(*target, std::move(projectRoot), std::move(reason));
+    };
+}
+
+QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, CancelToken cancel, Delivery deliver)
+{
+    const QPointer<AgentEngine> self(&engine);
+    const QString lower = end.taskPrompt.toLower();
+    const QString& root = end.projectRoot;
+    engine.activity().appendHyperLog(QStringLiteral("Mission complete — verifying build…"));
+    verifyProgress(engine, kVerifyFraction, QStringLiteral("Hyper verify"),
+                   QStringLiteral("Running xcodebuild if Swift project…"));
+    const QString summary = countsText(end.workersDone, end.workersFailed, QStringLiteral(" workers done"));
+    if (!isSwiftProject(root, lower)) {
+        co_await verifyOtherProject(engine, end, summary, std::move(deliver));
+        co_return;
+    }
+    const ModelProfile profile = retryProfile(engine);
+
+    engine.activity().appendHyperLog(QStringLiteral("Swift/Xcode project detected — xcodebuild verify"));
+    TerminalStreamingScope streaming(engine, engine.agentLoop().observer());
+    const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
+    auto build = [args, root, origin = engine.runs().runOrigin(std::nullopt)](const CancelToken& token) {
+        return ToolExecutor::run(QString(ProjectTools::buildProject), args, root, ToolContext{QString(), token, {}, origin});
+    };
+    const QString result = co_await runBlocking(&engine, std::move(build), cancel);
+    if (cancel.isCancelled())
+        co_return;
+    engine.activity().appendHyperLog(Text::prefix(result, kBuildLogCharacters));
+    const bool buildOK = buildLooksOK(result);
+    QString note = buildOK ? QStringLiteral(" · build OK") : QStringLiteral(" · build check ran");
+
+    auto auditRoot = [root] { return SmokeTestProtocol::audit(root); };
+    SmokeTestProtocol::AuditResult audit = co_await runBlocking(&engine, std::move(auditRoot));
+    if (!audit.isFunctional) {
+        engine.activity().appendHyperLog(QStringLiteral("Smoke test failed — retrying implementation: ")
+                                         + audit.issues.join(QStringLiteral("; ")));
+        audit = co_await engine.agentLoop().implementationGate().retryImplementationUntilFunctional(
+            root, end.taskPrompt, profile, kImplementationAttempts);
+        if (!self)
+            co_return;
+        if (cancel.isCancelled())
+            co_return;
+    }
+
+    if (!audit.isFunctional) {
+        verifyProgress(engine, kVerifyFraction, QStringLiteral("Incomplete"),
+                       QStringLiteral("Placeholder shell — implementation gate failed"));
+        verifySay(engine, placeholderShellMessage(root, audit.issues, summary + note));
+        streaming.end();
+        co_return;
+    }
+
+    auto writeSummary = [root, name = audit.name, kind = audit.kind] {
+        DocumentationGenerator::writeProjectMarkdown(root, name, kind, std::nullopt);
+    };
+    co_await runBlocking(&engine, std::move(writeSummary));
+    note += QStringLiteral(" · smoke PASS");
+    if (!buildOK && buildLooksFailed(result)) {
+        verifySay(engine, QStringLiteral("⚠️ Ruvev Odiz finished but build verify failed:\n")
+                              + Text::prefix(result, kBuildFailureCharacters));
+        streaming.end();
+        co_return;
+    }
+    if (buildOK && end.workersFailed >= 1) {
+        verifySay(engine, QStringLiteral("✅ **") + LocalIntentRouter::directScaffoldLabel(lower)
+                              + QStringLiteral(" build succeeded** — xcodebuild OK, smoke test passed. Some AI worker "
+                                               "slices failed (Ollama offline); functional app verified on your Mac."));
+        verifyProgress(engine, 1.0, kCompletePhase, summary + note);
+        co_await deliver(root, QStringLiteral("Build verified"));
+        streaming.end();
+        co_return;
+    }
+    streaming.end();
+    verifyProgress(engine, 1.0, kCompletePhase, summary + note);
+    verifySay(engine, QStringLiteral("✅ **Ruvev Odiz complete** — ") + summary + note);
+    co_await deliver(root, QStringLiteral("Workers finished"));
+}
+
+} // namespace HyperMissionVerification
