@@ -163,7 +163,7 @@ TEST_F(StructuredBuildPipelineTest, TheSnapshotCarriesTheStageWords)
 
     ChatSyncAgentState state;
     state.workflow = {"testing", "Running smoke tests…", "Push finished project", 0.85};
-    const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state);
+    const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state, {});
     EXPECT_EQ(snapshot.value("workflow_phase").toString(), "testing");
     EXPECT_EQ(snapshot.value("workflow_now").toString(), "Running smoke tests…");
     EXPECT_EQ(snapshot.value("workflow_next").toString(), "Push finished project");
