@@ -153,6 +153,9 @@ TEST_F(GameStoreTest, CreateShowsItsWorkAndAsksForDocsOnlyWhenReady)
     finish(store.create("pacman_2d", "Chomp", "maze"));
     EXPECT_EQ(store.status(), "Game ready — ▶ Play · Build ROM · Windows · Docs auto-generated");
     EXPECT_EQ(store.projects().size(), 2);
+    // Each listed game is asked for again; those requests end on the pool, so wait for
+    // them before counting what the failing scaffold adds.
+    EXPECT_TRUE(processEventsUntil([&] { return docs().size() == 3; })) << docs().join(' ').toStdString();
 
     // A scaffold that fails is the status, cut, and asks for no documents.
     const QStringList docsBefore = docs();

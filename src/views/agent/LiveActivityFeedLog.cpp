@@ -358,7 +358,12 @@ QWidget* LiveActivityFeedLog::makeRowLine(const LiveActivityFeedEntry& entry, QW
     QLabel* time = feedLogLabel(FeedModel::timeText(entry.date), StudioTheme::muted(), line);
     time->setFixedWidth(FeedModel::timeColumnWidth);
     row->addWidget(time, 0, Qt::AlignTop);
-    row->addWidget(feedLogLabel(prefix(entry.kind), StudioTheme::primaryText(), line), 0, Qt::AlignTop);
+    // The kinds' symbols come from different fonts and differ in width; a column of its
+    // own keeps every title at one left edge.
+    QLabel* symbol = feedLogLabel(prefix(entry.kind), StudioTheme::primaryText(), line);
+    symbol->setFixedWidth(FeedModel::symbolColumnWidth);
+    symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    row->addWidget(symbol, 0, Qt::AlignTop);
 
     auto* block = new QWidget(line);
     auto* blockColumn = new QVBoxLayout(block);

@@ -15,6 +15,7 @@ class LiveState;
 namespace LiveActivityFeedLogModel {
 
 inline constexpr int timeColumnWidth = 62;
+inline constexpr int symbolColumnWidth = 22;
 inline constexpr int progressBarMaxWidth = 120;
 inline constexpr int detailMaxLines = 3;
 // A pointer drag this long inside the console is the user taking over the scrolling.
