@@ -1,11 +1,10 @@
 #include "services/distribution/AppDistributionSteps.h"
 
-#include "platform/NotificationHub.h"
 #include "platform/PathText.h"
 #include "platform/ServiceRegistry.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "services/distribution/DistributionNotifications.h"
+#include "services/distribution/DistributionLiveFeed.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -48,10 +47,7 @@ bool printedNothing(const QString& reply)
 
 void appendLive(const QString& title, const QString& detail, const QString& body)
 {
-    NotificationHub::shared().post(QString::fromLatin1(DistributionNotifications::duziveDistributionLog),
-                                   QVariantMap{{QStringLiteral("title"), title},
-                                               {QStringLiteral("detail"), detail},
-                                               {QStringLiteral("body"), body}});
+    DistributionLiveFeed::post(title, detail, body);
 }
 
 QString resolveScheme(const QString& projectFolder, const QString& fallback)

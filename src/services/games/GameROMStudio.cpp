@@ -3,12 +3,10 @@
 #include "models/GameEngineIds.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/BoundedFile.h"
-#include "platform/NotificationHub.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
-#include "services/distribution/DistributionNotifications.h"
-#include "services/foundation/SecretRedactor.h"
+#include "services/distribution/DistributionLiveFeed.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/games/GameDeliverables.h"
 #include "services/games/GameManifest.h"
@@ -105,10 +103,7 @@ QString romFolderName(const QString& name)
 
 void postLive(const QString& title, const QString& detail, const QString& body)
 {
-    NotificationHub::shared().post(QLatin1String(DistributionNotifications::duziveDistributionLog),
-                                   {{QStringLiteral("title"), title},
-                                    {QStringLiteral("detail"), SecretRedactor::redact(detail)},
-                                    {QStringLiteral("body"), SecretRedactor::redact(body)}});
+    DistributionLiveFeed::post(title, detail, body);
 }
 
 QByteArray minimalINESROM()
