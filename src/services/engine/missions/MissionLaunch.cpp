@@ -106,15 +106,6 @@ void launchQueueWorkers(AgentEngine& engine, const QStringList& prompts, const Q
     }
 }
 
-// The workers are queued: the queue cap, the foreground's slot handed to the workers and
-// one more drain.
-void launchReleaseWorkers(AgentEngine& engine, const QString& context, const QString& projectRoot)
-{
-    engine.runs().releaseForegroundForWorkers();
-    engine.live().setIsRunning(true);
-    engine.runs().processQueue(context, launchDrainRoot(projectRoot), true);
-}
-
 } // namespace
 
 QCoro::Task<bool> MissionLaunch::handleMissionOrchestration(QString prompt, QString context, QString projectRoot,
@@ -192,7 +183,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
     engine.activity().appendHyperLog(QStringLiteral("Queued ") + workers + QStringLiteral(" workers · ")
                                          + kConcurrentFigure + QStringLiteral(" run concurrently"),
                                      true);
-    launchReleaseWorkers(engine, context, projectRoot);
+    WorkerJobQueue::startWorkers(engine, context, launchDrainRoot(projectRoot));
     engine.runs().syncHyperWorkerProgress();
     engine.sessions().appendChatMessage(
         ChatMessageRole::assistant,
@@ -240,7 +231,7 @@ QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString co
         co_return false;
     launchQueueWorkers(engine, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot, false);
     engine.runs().enforceQueueCap();
-    launchReleaseWorkers(engine, context, projectRoot);
+    WorkerJobQueue::startWorkers(engine, context, launchDrainRoot(projectRoot));
     engine.runs().syncWorkerProgress();
     engine.sessions().appendChatMessage(
         ChatMessageRole::assistant,

@@ -152,9 +152,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
     }
 
     engine.runs().enforceQueueCap();
-    engine.runs().releaseForegroundForWorkers();
-    engine.live().setIsRunning(true);
-    engine.runs().processQueue(context, drainRoot, true);
+    WorkerJobQueue::startWorkers(engine, context, drainRoot);
     engine.runs().syncHyperWorkerProgress();
     const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : armyFolderName(projectRoot);
     engine.sessions().appendChatMessage(

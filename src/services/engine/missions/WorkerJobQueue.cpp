@@ -25,4 +25,11 @@ AgentJob prepend(AgentEngine& engine, const QString& title, const QString& promp
     return job;
 }
 
+void startWorkers(AgentEngine& engine, const QString& context, const std::optional<QString>& drainRoot)
+{
+    engine.runs().releaseForegroundForWorkers();
+    engine.live().setIsRunning(true);
+    engine.runs().processQueue(context, drainRoot, true);
+}
+
 } // namespace WorkerJobQueue

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 class AgentEngine;
 
@@ -16,5 +17,9 @@ namespace WorkerJobQueue {
 // Nothing is started here.
 AgentJob prepend(AgentEngine& engine, const QString& title, const QString& prompt, AgentMode mode,
                  const QUuid& profileID, int maxSteps);
+
+// Starts the queued workers: the foreground run hands its slot to them, the engine shows
+// itself running and the queue is drained for `context` (and `drainRoot`, when given).
+void startWorkers(AgentEngine& engine, const QString& context, const std::optional<QString>& drainRoot);
 
 } // namespace WorkerJobQueue
