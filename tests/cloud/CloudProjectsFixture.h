@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/WorkPool.h"
+#include "services/account/DuziveServerProfile.h"
+#include "services/cloud/CloudProjectSync.h"
+#include "services/foundation/DuziveInstallLayout.h"
+#include "support/FakeVendorCloud.h"
+#include "support/EventLoopWait.h"
+#include "support/TestClock.h"
+#include "support/TestHome.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+// A home of its own whose two built-in API bases are the vendor cloud fake (`vendor`,
+// first) and a second fake (`spare`), which answers only when the first did not.
+class CloudProjectsFixture : public TestHomeFixture {
+protected:
+    void SetUp() override
+    {
+        DuziveInstallLayout::resetForTesting();
+        DuziveServerBases::lanServer.set(vendor.baseUrl());
+        DuziveServerBases::cloud.set(spare.baseUrl());
+        scratch = DuziveInstallLayout::cloudTempRoot();
+        QDir().mkpath(scratch);
+    }
+    void TearDown() override
+    {
+        WorkPool::pool()->waitForDone();
+        CloudProjectSync& sync = CloudProjectSync::shared();
+        for (const QString& id : {"p1", "p2", "abc"})
+            sync.takePendingChanges(id);
+        DuziveInstallLayout::resetForTesting();
+    }
+
+    // Only the vendor: the spare base is left out.
+    void vendorOnly() { DuziveServerBases::cloud.set(vendor.baseUrl()); }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static QStringList filesBelow(const QString& root)
+    {
+        QStringList found;
+        QDir dir(root);
+        for (const QString& entry :
+             dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+            const QString full = root + "/" + entry;
+            if (QFileInfo(full).isDir() && !QFileInfo(full).isSymLink()) {
+                for (const QString& inner : filesBelow(full))
+                    found << entry + "/" + inner;
+            } else {
+                found << entry;
+            }
+        }
+        return found;
+    }
+    QList<QJsonObject> bodies(const QString& endpoint) const
+    {
+        QList<QJsonObject> found;
+        for (const auto& request : vendor.requests("POST", "/api/studio/cloud/projects/" + endpoint))
+            found << QJsonDocument::fromJson(request.body).object();
+        return found;
+    }
+    static FakeVendorCloud::Fault answer(int status, const QJsonObject& body)
+    {
+        FakeVendorCloud::Fault fault;
+        fault.status = status;
+        fault.body = body;
+        return fault;
+    }
+
+    // The flush timer and the meta file's time stamps run on it.
+    TestClock::Scope clock;
+    FakeVendorCloud vendor{QStringLiteral("127.0.0.2")};
+    FakeVendorCloud spare{QStringLiteral("127.0.0.3")};
+    QString scratch;
+};
