@@ -60,9 +60,9 @@ TEST_F(CloudProjectSyncTest, TheFlushSendsOneBatchPerProjectEveryEightTenthsOfAS
     QCoreApplication::processEvents();
     EXPECT_TRUE(bodies("push").isEmpty());
     clock.clock().advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(processEventsUntil([&] { return StudioLog::recentText(5).contains("Cloud sync pushed"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return logged("Cloud sync pushed"); }));
     EXPECT_EQ(pushedBatches(), (QList<QJsonArray>{QJsonArray{QJsonObject{{"path", "src/a.txt"}, {"deleted", true}}}}));
-    EXPECT_TRUE(StudioLog::recentText(5).contains("Cloud sync pushed 1 file(s) for p1"));
+    EXPECT_TRUE(logged("Cloud sync pushed 1 file(s) for p1"));
     EXPECT_FALSE(vendor.project("p1")->files.contains("src/a.txt"));
 }
 

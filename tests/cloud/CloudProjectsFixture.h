@@ -4,12 +4,14 @@
 #include "services/account/DuziveServerProfile.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/StudioLog.h"
 #include "support/FakeVendorCloud.h"
 #include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
 #include <QCoroTask>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -22,6 +24,8 @@ protected:
     void SetUp() override
     {
         DuziveInstallLayout::resetForTesting();
+        CloudProjectSync::shared().resetForTesting();
+        StudioLog::clear();
         DuziveServerBases::lanServer.set(vendor.baseUrl());
         DuziveServerBases::cloud.set(spare.baseUrl());
         scratch = DuziveInstallLayout::cloudTempRoot();
@@ -30,15 +34,21 @@ protected:
     void TearDown() override
     {
         WorkPool::pool()->waitForDone();
-        CloudProjectSync& sync = CloudProjectSync::shared();
-        for (const QString& id : {"p1", "p2", "abc"})
-            sync.takePendingChanges(id);
+        QCoreApplication::processEvents();
+        CloudProjectSync::shared().resetForTesting();
         DuziveInstallLayout::resetForTesting();
     }
 
     // Only the vendor: the spare base is left out.
     void vendorOnly() { DuziveServerBases::cloud.set(vendor.baseUrl()); }
 
+    // A line of the in-memory log holds `text`.
+    static bool logged(const QString& text)
+    {
+        const QList<StudioLogEntry> entries = StudioLog::entries();
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [&](const StudioLogEntry& entry) { return entry.message.contains(text); });
+    }
     static QByteArray readAll(const QString& path)
     {
         QFile file(path);

@@ -50,7 +50,7 @@ TEST_F(PullToTempWorkspaceTest, AFirstOpenDownloadsWritesTheMetaFileAndBinds)
     EXPECT_TRUE(meta().value("pulledAt").isDouble());
     EXPECT_TRUE(readAll(folder + "/.cloud-meta.json").startsWith("{\"projectId\":\"abc\",\"cloudVersion\":3,"));
     EXPECT_EQ(CloudProjectSync::shared().boundTempRoot("abc"), folder);
-    EXPECT_TRUE(StudioLog::recentText(5).contains("Cloud pull-to-temp: downloaded abc → " + folder + " (v3)"));
+    EXPECT_TRUE(logged("Cloud pull-to-temp: downloaded abc → " + folder + " (v3)"));
 }
 
 TEST_F(PullToTempWorkspaceTest, AReusedFolderKeepsItsEditsUntilTheServerIsStrictlyNewer)
@@ -61,20 +61,19 @@ TEST_F(PullToTempWorkspaceTest, AReusedFolderKeepsItsEditsUntilTheServerIsStrict
     // Same version on the server: nothing written.
     qsizetype before = pulls();
     ASSERT_EQ(open().tempRoot, folder);
-    EXPECT_TRUE(StudioLog::recentText(5).contains("Cloud pull-to-temp: using local cache abc → " + folder + " (v3)"));
+    EXPECT_TRUE(logged("Cloud pull-to-temp: using local cache abc → " + folder + " (v3)"));
     settleRefresh(before);
     EXPECT_EQ(readAll(folder + "/main.c"), "local edit");
-    EXPECT_FALSE(StudioLog::recentText(5).contains("background updated"));
+    EXPECT_FALSE(logged("background updated"));
 
     // Newer on the server: the folder is rebuilt from it, the edit is gone.
     setServerVersion(4);
-    before = pulls();
     ASSERT_EQ(open().tempRoot, folder);
-    settleRefresh(before);
+    ASSERT_TRUE(processEventsUntil([&] { return logged("background updated"); }));
     EXPECT_EQ(readAll(folder + "/main.c"), "server v4");
     EXPECT_FALSE(QFile::exists(folder + "/src/util.c"));
     EXPECT_EQ(meta().value("cloudVersion").toInt(), 4);
-    EXPECT_TRUE(StudioLog::recentText(5).contains("Cloud pull-to-temp: background updated abc v3 → v4"));
+    EXPECT_TRUE(logged("Cloud pull-to-temp: background updated abc v3 → v4"));
 }
 
 TEST_F(PullToTempWorkspaceTest, ForceAndUnusableFoldersDownloadAfresh)

@@ -32,6 +32,16 @@ CloudProjectSync& CloudProjectSync::shared()
 
 CloudProjectSync::CloudProjectSync(QObject* parent) : QObject(parent) {}
 
+void CloudProjectSync::resetForTesting()
+{
+    m_tempRoots.clear();
+    m_pending.clear();
+    m_unsynced.clear();
+    m_flushTimer.reset();
+    m_flushClock = nullptr;
+    PullToTempWorkspace::resetForTesting();
+}
+
 QString CloudProjectSync::pullFailureText(const QString& projectId)
 {
     return QStringLiteral("Could not pull ") + projectId + QStringLiteral(" from cloud");

@@ -87,6 +87,10 @@ public:
     // True while a batch of the project was refused and no full snapshot went since.
     bool isUnsynced(const QString& projectId) const;
 
+    // Tests only: forget every binding, queue and unsynced mark (each test has a home of
+    // its own, where the folders bound by an earlier one do not exist).
+    void resetForTesting();
+
     static QString pullFailureText(const QString& projectId);
     static QString unsyncedText(const QString& projectId);
 

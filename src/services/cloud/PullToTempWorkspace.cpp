@@ -156,6 +156,11 @@ std::optional<QString> projectId(const QString& tempPath)
     return below.first();
 }
 
+void resetForTesting()
+{
+    openSessions().clear();
+}
+
 QString tempFolder(const QString& projectId)
 {
     return DuziveInstallLayout::cloudTempRoot() + QLatin1Char('/') + projectId;

@@ -31,4 +31,7 @@ QCoro::Task<CloudOpenOutcome> openProject(QString projectId, bool forceRefresh);
 // opened earlier in this run, else 0. Main thread.
 qint64 localVersion(const QString& projectId, const QString& tempRoot);
 
+// Tests only: forget the versions opened in this run.
+void resetForTesting();
+
 } // namespace PullToTempWorkspace

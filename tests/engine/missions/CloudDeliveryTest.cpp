@@ -17,6 +17,7 @@ protected:
     CloudDeliveryTest()
     {
         DuziveInstallLayout::resetForTesting();
+        CloudProjectSync::shared().resetForTesting();
         DuziveServerBases::lanServer.set(vendor.baseUrl());
         DuziveServerBases::cloud.set(vendor.baseUrl()); // one base: the vendor
         scratch = DuziveInstallLayout::cloudTempRoot();
@@ -27,7 +28,9 @@ protected:
     }
     ~CloudDeliveryTest() override
     {
-        CloudProjectSync::shared().takePendingChanges("abc");
+        WorkPool::pool()->waitForDone();
+        QCoreApplication::processEvents();
+        CloudProjectSync::shared().resetForTesting();
         DuziveInstallLayout::resetForTesting();
     }
 

@@ -29,6 +29,7 @@ protected:
     CloudProjectsViewTest()
     {
         DuziveInstallLayout::resetForTesting();
+        CloudProjectSync::shared().resetForTesting();
         DuziveServerBases::lanServer.set(vendor.baseUrl());
         DuziveServerBases::cloud.set(vendor.baseUrl());
         QDir().mkpath(DuziveInstallLayout::projectsRoot());
@@ -40,6 +41,7 @@ protected:
         view.reset();
         WorkPool::pool()->waitForDone();
         QCoreApplication::processEvents();
+        CloudProjectSync::shared().resetForTesting();
         DuziveInstallLayout::resetForTesting();
     }
 
