@@ -49,16 +49,14 @@ TEST_F(CloudProjectCatalogTest, AListReplyCountsOnlyWithStatus200OkTrueAndAnArra
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vendor.clearFaults();
-        vendor.setFault("/api/studio/cloud/projects/list", answer(c.status, c.reply));
+        script(vendor, "list", c.status, c.reply);
         EXPECT_EQ(listedIds(), c.listed);
     }
 }
 
 TEST_F(CloudProjectCatalogTest, ListedFieldsTakeDefaultsForMissingOrMistypedValues)
 {
-    vendor.setFault("/api/studio/cloud/projects/list",
-                    answer(200, {{"ok", true},
+    script(vendor, "list", 200, {{"ok", true},
                                  {"projects", QJsonArray{QJsonObject{{"id", "Mixed-Case"},
                                                                      {"name", "Kept"},
                                                                      {"version", "2"},
@@ -70,7 +68,7 @@ TEST_F(CloudProjectCatalogTest, ListedFieldsTakeDefaultsForMissingOrMistypedValu
                                                                      {"platform", "ios"},
                                                                      {"version", 3},
                                                                      {"file_count", 12},
-                                                                     {"updated_at", "2026-12-01"}}}}}));
+                                                                     {"updated_at", "2026-12-01"}}}}});
     const QList<Project> listed = QCoro::waitFor(CloudProjectSync::shared().listProjects());
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0], (Project{"Mixed-Case", "Kept", "", "", 0, 0, ""}));
@@ -91,14 +89,13 @@ TEST_F(CloudProjectCatalogTest, CreateSendsAnIdOnlyWhenGivenAndKeepsTheAskedPlat
     QCoro::waitFor(sync.createProject("Shop", "multi", "shop-7"));
     EXPECT_EQ(bodies("create").last().value("project_id").toString(), "shop-7");
 
-    vendor.setFault("/api/studio/cloud/projects/create",
-                    answer(200, {{"ok", true}, {"project", QJsonObject{{"id", "n1"}, {"name", "Server Name"}}}}));
+    script(vendor, "create", 200, {{"ok", true}, {"project", QJsonObject{{"id", "n1"}, {"name", "Server Name"}}}});
     EXPECT_EQ(QCoro::waitFor(sync.createProject("typed", "ios", "")),
               (Project{"n1", "Server Name", "Your private project", "ios", 0, 0, ""}));
 
     // No base answers: none.
-    vendor.setFault("/api/studio/cloud/projects/create", answer(500, {}));
-    spare.setFault("/api/studio/cloud/projects/create", answer(200, {{"ok", true}, {"project", QJsonObject{{"id", 1}}}}));
+    script(vendor, "create", 500, {});
+    script(spare, "create", 200, {{"ok", true}, {"project", QJsonObject{{"id", 1}}}});
     EXPECT_FALSE(QCoro::waitFor(sync.createProject("Shop", "multi", "")));
 }
 
@@ -113,8 +110,7 @@ TEST_F(CloudProjectCatalogTest, APullIsRejectedWholeForOneNonTextFileAndThrowsAt
     EXPECT_EQ(plain.project->version, 2);
     EXPECT_EQ(plain.project->files, (QMap<QString, QString>{{"a.txt", "A"}}));
 
-    vendor.setFault("/api/studio/cloud/projects/pull",
-                    answer(200, {{"ok", true}, {"files", QJsonObject{{"a.txt", "A"}, {"n", 1}}}}));
+    script(vendor, "pull", 200, {{"ok", true}, {"files", QJsonObject{{"a.txt", "A"}, {"n", 1}}}});
     const CloudPullOutcome fromSpare = QCoro::waitFor(sync.pullProject("p1"));
     ASSERT_TRUE(fromSpare.project);
     EXPECT_EQ(fromSpare.project->version, 5);
@@ -129,6 +125,7 @@ TEST_F(CloudProjectCatalogTest, APullIsRejectedWholeForOneNonTextFileAndThrowsAt
     // No base that forms a URL: the pull's own error, naming the id.
     DuziveServerBases::lanServer.set("not a base");
     DuziveServerBases::cloud.set("neither");
+    useBuiltInServers();
     EXPECT_EQ(QCoro::waitFor(sync.pullProject("p1")).error, "Could not pull p1 from cloud");
 }
 

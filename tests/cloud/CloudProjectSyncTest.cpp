@@ -106,7 +106,7 @@ TEST_F(CloudProjectSyncTest, ASnapshotGoesAfterTheQueuedEditsWithoutMerging)
 TEST_F(CloudProjectSyncTest, ARefusedBatchKeepsTheFolderUntilASnapshotIsAccepted)
 {
     ASSERT_TRUE(writeTestFile(root + "/a.txt", "my edit"));
-    vendor.setFault("/api/studio/cloud/projects/push", answer(503, {}));
+    vendor.setFault("/api/studio/cloud/projects/push", {});
     sync().noteLocalChange(root + "/a.txt", QString("my edit"), false);
     QCoro::waitFor(sync().flushPending());
     // Dropped, not put back.

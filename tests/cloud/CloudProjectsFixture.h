@@ -2,6 +2,7 @@
 
 #include "platform/WorkPool.h"
 #include "services/account/DuziveServerProfile.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
@@ -28,6 +29,7 @@ protected:
         StudioLog::clear();
         DuziveServerBases::lanServer.set(vendor.baseUrl());
         DuziveServerBases::cloud.set(spare.baseUrl());
+        useBuiltInServers();
         scratch = DuziveInstallLayout::cloudTempRoot();
         QDir().mkpath(scratch);
     }
@@ -40,7 +42,17 @@ protected:
     }
 
     // Only the vendor: the spare base is left out.
-    void vendorOnly() { DuziveServerBases::cloud.set(vendor.baseUrl()); }
+    void vendorOnly()
+    {
+        DuziveServerBases::cloud.set(vendor.baseUrl());
+        useBuiltInServers();
+    }
+    // The server list is built once per process from the bases of its time: built
+    // again, the active profile's base is one of this test's.
+    static void useBuiltInServers()
+    {
+        DuziveServerStore::shared().setServers({DuziveServerProfile::builtInCloud(), DuziveServerProfile::builtInLan()});
+    }
 
     // A line of the in-memory log holds `text`.
     static bool logged(const QString& text)
@@ -77,17 +89,16 @@ protected:
             found << QJsonDocument::fromJson(request.body).object();
         return found;
     }
-    static FakeVendorCloud::Fault answer(int status, const QJsonObject& body)
+    // Every later request to the endpoint gets this answer in place of the route's own.
+    static void script(FakeVendorCloud& cloud, const QString& endpoint, int status, const QJsonObject& body)
     {
-        FakeVendorCloud::Fault fault;
-        fault.status = status;
-        fault.body = body;
-        return fault;
+        cloud.server().setReply("POST", "/api/studio/cloud/projects/" + endpoint,
+                                FakeHttpServer::json(QJsonDocument(body).toJson(QJsonDocument::Compact), status));
     }
 
     // The flush timer and the meta file's time stamps run on it.
     TestClock::Scope clock;
     FakeVendorCloud vendor{QStringLiteral("127.0.0.2")};
-    FakeVendorCloud spare{QStringLiteral("127.0.0.3")};
+    FakeVendorCloud spare{QStringLiteral("127.0.0.1")};
     QString scratch;
 };

@@ -4,6 +4,7 @@
 #include "services/foundation/StudioLog.h"
 
 #include <QJsonDocument>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(PullToTempWorkspaceTest, WithoutAMetaFileTheVersionComesFromThisRunElseZe
 TEST_F(PullToTempWorkspaceTest, AFailedDownloadChangesNothingOnDisk)
 {
     ASSERT_TRUE(writeTestFile(folder + "/local.txt", "mine"));
-    vendor.setFault("/api/studio/cloud/projects/pull", answer(500, {}));
+    vendor.setFault("/api/studio/cloud/projects/pull", {});
     const CloudOpenOutcome failed = open(true);
     EXPECT_FALSE(failed.tempRoot);
     EXPECT_EQ(failed.error, "Could not pull abc from cloud");

@@ -240,7 +240,7 @@ void CloudProjectsView::setStatus(const QString& text)
     m_status = text;
     m_statusLabel->setText(text);
     m_statusLabel->setVisible(!text.isEmpty());
-    emit statusChanged(text);
+    Q_EMIT statusChanged(text);
 }
 
 void CloudProjectsView::setBusy(bool busy)
@@ -249,7 +249,7 @@ void CloudProjectsView::setBusy(bool busy)
     m_newProject->setEnabled(!busy);
     for (QPushButton* button : m_rowHolder->findChildren<QPushButton*>())
         button->setEnabled(!busy);
-    emit busyChanged(busy);
+    Q_EMIT busyChanged(busy);
 }
 
 void CloudProjectsView::setProjects(const QList<Project>& projects)

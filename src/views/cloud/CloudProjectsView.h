@@ -53,7 +53,7 @@ public:
     // Asks for the new project's name, starting from "MyProject".
     void askNewProject();
 
-signals:
+Q_SIGNALS:
     void statusChanged(const QString& status);
     void busyChanged(bool busy);
 

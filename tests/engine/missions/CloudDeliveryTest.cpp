@@ -2,6 +2,7 @@
 
 #include "engine/EngineFixture.h"
 #include "services/account/DuziveServerProfile.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/FakeVendorCloud.h"
@@ -20,6 +21,7 @@ protected:
         CloudProjectSync::shared().resetForTesting();
         DuziveServerBases::lanServer.set(vendor.baseUrl());
         DuziveServerBases::cloud.set(vendor.baseUrl()); // one base: the vendor
+        DuziveServerStore::shared().setServers({DuziveServerProfile::builtInCloud(), DuziveServerProfile::builtInLan()});
         scratch = DuziveInstallLayout::cloudTempRoot();
         vendor.addProject({"abc", "Shop", "multi", 4, {{"server.txt", "from the server"}}});
         QDir().mkpath(scratch + "/abc/Sources");
@@ -53,7 +55,7 @@ protected:
         return std::any_of(rows.cbegin(), rows.cend(), [](const AgentActivity& row) { return row.title == "Cloud sync"; });
     }
 
-    qsizetype projectRequests() const
+    qsizetype projectRequests()
     {
         qsizetype count = 0;
         for (const FakeHttpServer::RecordedRequest& request : vendor.server().requests())

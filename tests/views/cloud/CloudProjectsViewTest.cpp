@@ -2,6 +2,7 @@
 
 #include "platform/WorkPool.h"
 #include "services/account/DuziveServerProfile.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/cloud/CloudProjectSync.h"
 #include "services/cloud/PullToTempWorkspace.h"
 #include "services/foundation/DuziveInstallLayout.h"
@@ -32,6 +33,7 @@ protected:
         CloudProjectSync::shared().resetForTesting();
         DuziveServerBases::lanServer.set(vendor.baseUrl());
         DuziveServerBases::cloud.set(vendor.baseUrl());
+        DuziveServerStore::shared().setServers({DuziveServerProfile::builtInCloud(), DuziveServerProfile::builtInLan()});
         QDir().mkpath(DuziveInstallLayout::projectsRoot());
         vendor.addProject({"shop", "Shop", "web", 3, {{"a.txt", "A"}, {"b.txt", "B"}}});
         vendor.addProject({"blank", "Blank", "multi", 0, {}});

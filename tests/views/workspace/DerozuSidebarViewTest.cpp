@@ -1,6 +1,7 @@
 #include "views/workspace/DerozuSidebarView.h"
 
 #include "services/account/DuziveServerProfile.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "theme/StudioTheme.h"
@@ -43,6 +44,7 @@ TEST_F(DerozuSidebarViewTest, RowsAndIconBarAgreeOnOneHighlightAndTheDetailFollo
     // The Cloud panel lists the account's projects when shown: nothing answers here.
     DuziveServerBases::lanServer.set("http://127.0.0.1:9");
     DuziveServerBases::cloud.set("http://127.0.0.1:9");
+    DuziveServerStore::shared().setServers({DuziveServerProfile::builtInCloud(), DuziveServerProfile::builtInLan()});
     DerozuSidebarView& sidebar = showView();
     for (SidebarPanel panel : allSidebarPanels()) {
         workspace.selectPanel(panel);
