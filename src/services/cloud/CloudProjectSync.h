@@ -1,70 +1,113 @@
 #pragma once
 
-#include "services/cloud/CloudProjectServer.h"
+#include "services/cloud/CloudProjectCatalog.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
-// The mirror of the account's cloud projects: which temporary folder stands for which
-// cloud project, the local changes waiting for that project's next push, and the
-// exchanges with the server that send them and bring the server's state back. Without
-// a server every exchange fails with "Cloud project sync is not available in this
-// build yet" and the changes stay queued. Main thread only.
+// How a cloud project exchange that can fail ended: on success the one-line status the
+// user reads, on failure the reason.
+struct CloudSyncOutcome {
+    bool ok = false;
+    QString text;
+
+    bool operator==(const CloudSyncOutcome&) const = default;
+};
+
+// An open of a project into its scratch folder: the folder, or why there is none.
+struct CloudOpenOutcome {
+    std::optional<QString> tempRoot;
+    QString error;
+};
+
+// A pull: the server's files, or why there are none.
+struct CloudPullOutcome {
+    std::optional<CloudProjectCatalog::PulledProject> project;
+    QString error;
+};
+
+// The account's private cloud projects, whose server copy is the source of truth, and
+// the scratch folders they are worked on in: the client of the four project exchanges,
+// which folder stands for which project, the local changes waiting for the next push and
+// the loop that sends them, full snapshots, and the sync that brings the server's files
+// back. Requests and file work run on the work pool; the tables live on the main thread.
+class Clock;
+
 class CloudProjectSync : public QObject {
     Q_OBJECT
 public:
-    using Change = CloudFileChange;
+    using Project = CloudProjectCatalog::Project;
+    using PulledProject = CloudProjectCatalog::PulledProject;
+    using Change = CloudProjectCatalog::FileChange;
 
     static CloudProjectSync& shared();
 
-    // The server the exchanges go to; null (the default) means none. It must outlive
-    // its use here.
-    void setServer(CloudProjectServer* server) { m_server = server; }
-    static QString unavailableText();
+    // --- the server ---------------------------------------------------------------
+    // The account's projects in the server's order; empty when no base answers.
+    QCoro::Task<QList<Project>> listProjects();
+    // The project made, or none when no base answers. An empty `projectId` lets the
+    // server choose one.
+    QCoro::Task<std::optional<Project>> createProject(QString name, QString platform, QString projectId);
+    // The server's files; a connection failure ends the walk at once with its reason.
+    QCoro::Task<CloudPullOutcome> pullProject(QString projectId);
 
-    // Records that `tempRoot` mirrors the cloud project `projectId`; a folder bound
-    // again moves to its new project, and a project bound again leaves its old folder.
+    // --- the scratch folders -------------------------------------------------------
+    // `tempRoot` (kept as given) now stands for the project; it replaces an earlier one.
     void bindTempRoot(const QString& projectId, const QString& tempRoot);
+    std::optional<QString> boundTempRoot(const QString& projectId) const;
 
-    // Creates the cloud project `projectId` named `name` for `platform` on the server; its
-    // id, or none when no project was made. None until the server sync lands.
-    QCoro::Task<std::optional<QString>> createProject(QString name, QString platform, QString projectId);
-    // Sends every file of `tempRoot` to the project; true when the server took them.
-    QCoro::Task<bool> pushFullSnapshot(QString projectId, QString tempRoot);
-    // The same with the reason of a failure.
-    QCoro::Task<CloudSyncOutcome> pushSnapshot(QString projectId, QString tempRoot);
-    // Sends the queued changes of every project. A project whose push fails keeps its
-    // changes queued, ahead of any made meanwhile; the first failure is the outcome.
-    QCoro::Task<CloudSyncOutcome> flushPending();
-    // Flushes, then brings the server's latest state into the project's temp folder
-    // (its bound folder, else its folder in the cloud scratch folder); the outcome holds
-    // the server's one-line summary. No pull after a failed flush: it would overwrite
-    // the edits still waiting to go.
-    QCoro::Task<CloudSyncOutcome> syncProject(QString projectId, bool forceRefresh);
-
-    // Queues a change of a file inside a bound folder for its project; a path in no
-    // bound folder is ignored. A later change of the same file replaces the queued one.
+    // Queues a change of a file strictly inside the bound folder of its cloud project; a
+    // later change of the same file replaces the queued one and moves to the end. Any
+    // other path is ignored.
     void noteLocalChange(const QString& absPath, const std::optional<QString>& content, bool deleted);
-
-    // The queued changes of a project, in the order their files first changed, and
-    // forgets them.
+    // The queued changes of a project, oldest first, and forgets them.
     QList<Change> takePendingChanges(const QString& projectId);
 
-private:
-    // Puts changes that failed to go back in front of the project's queue; a file
-    // changed again meanwhile keeps its newer change.
-    void requeue(const QString& projectId, const QList<Change>& changes);
-    QString tempRootOf(const QString& projectId) const;
+    // Sends each project's queue as one push. A batch no base takes is dropped (the
+    // files are still in the folder), and its project counts as unsynced until a full
+    // snapshot of it is taken.
+    QCoro::Task<void> flushPending();
+    // Binds the folder, queues every eligible file of it and flushes; false when there
+    // was nothing to send (or the folder cannot be listed).
+    QCoro::Task<bool> pushFullSnapshot(QString projectId, QString tempRoot);
+    // Flushes, then replaces the bound folder with the server's files (an unbound
+    // project is opened into its scratch folder instead). A project whose edits did not
+    // reach the server is left alone, so that the pull cannot overwrite them.
+    QCoro::Task<CloudSyncOutcome> syncProject(QString projectId, bool forceRefresh);
+    // Writes pulled files into `folder` and binds it to the project; none when written,
+    // else why not (the binding then stays as it was).
+    QCoro::Task<std::optional<QString>> writePulledProject(PulledProject pulled, QString folder, bool replaceExisting);
 
-    CloudProjectServer* m_server = nullptr;
-    QHash<QString, QString> m_projectOfRoot; // cleaned folder -> project id
+    // True while a batch of the project was refused and no full snapshot went since.
+    bool isUnsynced(const QString& projectId) const;
+
+    // Tests only: forget every binding, queue and unsynced mark (each test has a home of
+    // its own, where the folders bound by an earlier one do not exist).
+    void resetForTesting();
+
+    static QString pullFailureText(const QString& projectId);
+    static QString unsyncedText(const QString& projectId);
+
+private:
+    explicit CloudProjectSync(QObject* parent = nullptr);
+    void armFlush();
+    QCoro::Task<void> flushThenRearm();
+    QStringList bases() const;
+    void enqueue(const QString& projectId, QList<Change> changes, bool snapshot);
+
     struct Queue {
         QList<Change> changes;
-        QHash<QString, qsizetype> indexOfPath;
+        bool holdsSnapshot = false;
     };
-    QHash<QString, Queue> m_pending; // project id -> its queued changes
+    QHash<QString, QString> m_tempRoots; // project id -> folder, as bound
+    QHash<QString, Queue> m_pending;     // project id -> queued changes
+    QSet<QString> m_unsynced;
+    std::shared_ptr<void> m_flushTimer;
+    const Clock* m_flushClock = nullptr;
 };

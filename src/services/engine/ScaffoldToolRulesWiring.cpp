@@ -52,7 +52,7 @@ ScaffoldToolRules rules()
     rules.looksLikeRunOnlyIntent = &LocalIntentRouter::looksLikeRunOnlyIntentPublic;
     rules.createCloudProject = [](const QString& name, const QString& platform, const QString& projectId,
                                   const CancelToken* cancel) {
-        scaffoldCloudOnMainThread<std::optional<QString>>(
+        scaffoldCloudOnMainThread<std::optional<CloudProjectCatalog::Project>>(
             [name, platform, projectId](CloudProjectSync& sync) { return sync.createProject(name, platform, projectId); },
             cancel, std::nullopt);
     };

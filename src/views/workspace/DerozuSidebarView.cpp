@@ -5,6 +5,7 @@
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
+#include "views/cloud/CloudProjectsView.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/workspace/BrowserSidebarDetail.h"
 #include "views/workspace/ChangesSidebarDetail.h"
@@ -110,6 +111,7 @@ QWidget* DerozuSidebarView::makeDetail(SidebarPanel panel)
     case SidebarPanel::changes:
         return new ChangesSidebarDetail(m_workspace, this);
     case SidebarPanel::cloud:
+        return new CloudProjectsView(m_workspace, this);
     case SidebarPanel::media:
     case SidebarPanel::games:
         break;

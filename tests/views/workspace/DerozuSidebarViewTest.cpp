@@ -1,8 +1,11 @@
 #include "views/workspace/DerozuSidebarView.h"
 
+#include "services/account/DuziveServerProfile.h"
+#include "services/account/DuziveServerStore.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "theme/StudioTheme.h"
+#include "views/cloud/CloudProjectsView.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/workspace/BrowserSidebarDetail.h"
 #include "views/workspace/ChangesSidebarDetail.h"
@@ -38,6 +41,10 @@ protected:
 
 TEST_F(DerozuSidebarViewTest, RowsAndIconBarAgreeOnOneHighlightAndTheDetailFollows)
 {
+    // The Cloud panel lists the account's projects when shown: nothing answers here.
+    DuziveServerBases::lanServer.set("http://127.0.0.1:9");
+    DuziveServerBases::cloud.set("http://127.0.0.1:9");
+    DuziveServerStore::shared().setServers({DuziveServerProfile::builtInCloud(), DuziveServerProfile::builtInLan()});
     DerozuSidebarView& sidebar = showView();
     for (SidebarPanel panel : allSidebarPanels()) {
         workspace.selectPanel(panel);
@@ -74,6 +81,9 @@ TEST_F(DerozuSidebarViewTest, RowsAndIconBarAgreeOnOneHighlightAndTheDetailFollo
             break;
         case SidebarPanel::changes:
             EXPECT_NE(qobject_cast<ChangesSidebarDetail*>(detail), nullptr);
+            break;
+        case SidebarPanel::cloud:
+            EXPECT_NE(qobject_cast<CloudProjectsView*>(detail), nullptr);
             break;
         default: {
             const QList<QLabel*> labels = detail->findChildren<QLabel*>();

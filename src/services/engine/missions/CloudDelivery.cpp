@@ -29,36 +29,32 @@ QCoro::Task<void> deliverCloudProjectAfterWork(AgentEngine& engine, QString proj
                                    AgentThinkingLineKind::action);
 
     CloudProjectSync& sync = CloudProjectSync::shared();
-    const CloudSyncOutcome flushed = co_await sync.flushPending();
+    // The whole project goes up from its own folder, even when the work was in a
+    // subfolder, so that the server's paths stay those of the project.
+    const QString projectFolder = sync.boundTempRoot(*projectId).value_or(PullToTempWorkspace::tempFolder(*projectId));
+    co_await sync.flushPending();
     if (!self)
         co_return;
-    const CloudSyncOutcome pushed = co_await sync.pushSnapshot(*projectId, folder);
+    co_await sync.pushFullSnapshot(*projectId, projectFolder);
     if (!self)
         co_return;
-
-    bool delivered = false;
-    if (!flushed.ok || !pushed.ok) {
-        const QString why = !flushed.ok ? flushed.text : pushed.text;
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                            QStringLiteral("⚠️ Could not push to cloud: ") + why
-                                                + QStringLiteral(". Edits stay queued for the next push."));
+    // A sync whose edits did not reach the server fails without touching the folder, so
+    // the edits stay there for the next push.
+    const CloudSyncOutcome refreshed = co_await sync.syncProject(*projectId, true);
+    if (!self)
+        co_return;
+    const bool delivered = refreshed.ok;
+    if (delivered) {
+        engine.sessions().appendChatMessage(
+            ChatMessageRole::assistant,
+            QStringLiteral("**Sync complete**\n\n") + refreshed.text + QStringLiteral("\n\nThe temp folder ")
+                + PlatformWords::onThisMachine()
+                + QStringLiteral(" now matches the server — the server remains the source of truth."));
+        engine.activity().logActivity(QStringLiteral("icloud.and.arrow.up"), QStringLiteral("Cloud sync"), *projectId);
     } else {
-        const CloudSyncOutcome refreshed = co_await sync.syncProject(*projectId, true);
-        if (!self)
-            co_return;
-        if (refreshed.ok) {
-            delivered = true;
-            engine.sessions().appendChatMessage(
-                ChatMessageRole::assistant,
-                QStringLiteral("**Sync complete**\n\n") + refreshed.text + QStringLiteral("\n\nThe temp folder ")
-                    + PlatformWords::onThisMachine()
-                    + QStringLiteral(" now matches the server — the server remains the source of truth."));
-            engine.activity().logActivity(QStringLiteral("icloud.and.arrow.up"), QStringLiteral("Cloud sync"), *projectId);
-        } else {
-            engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                                QStringLiteral("⚠️ Could not refresh from cloud: ") + refreshed.text
-                                                    + QStringLiteral(". Edits were queued for push."));
-        }
+        engine.sessions().appendChatMessage(ChatMessageRole::assistant,
+                                            QStringLiteral("⚠️ Could not sync with cloud: ") + refreshed.text
+                                                + QStringLiteral("."));
     }
     engine.progress().apply(1.0, QStringLiteral("Complete"),
                             delivered ? QStringLiteral("Synced to cloud") : QStringLiteral("Cloud sync failed"),

@@ -12,8 +12,8 @@ namespace CloudDelivery {
 
 // Nothing for a folder outside the cloud scratch folder or without a cloud project id.
 // Otherwise the outcome shows in the chat, the live feed and the progress bar; `reason`
-// is the detail of the live-feed entry. A failed push skips the refresh, which would
-// overwrite the edits still waiting to go.
+// is the detail of the live-feed entry. Edits that did not reach the server are never
+// overwritten by the refresh.
 QCoro::Task<void> deliverCloudProjectAfterWork(AgentEngine& engine, QString projectRoot, QString reason);
 
 } // namespace CloudDelivery
