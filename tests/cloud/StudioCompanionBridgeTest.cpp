@@ -5,7 +5,6 @@
 #include "platform/WorkPool.h"
 #include "services/foundation/StudioLog.h"
 #include "support/EventLoopWait.h"
-#include "support/FakeHttpServer.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -88,7 +87,8 @@ protected:
         StudioCompanionBridge::start();
         ASSERT_TRUE(processEventsUntil(
             [] { return StudioCompanionBridge::state() != StudioCompanionBridge::State::Starting; }));
-        ASSERT_EQ(StudioCompanionBridge::state(), StudioCompanionBridge::State::Listening);
+        ASSERT_EQ(StudioCompanionBridge::state(), StudioCompanionBridge::State::Listening)
+            << StudioLog::entries().first().message.toStdString();
     }
 
     QString folder;
@@ -179,13 +179,21 @@ TEST_F(StudioCompanionBridgeTest, ATakenPortIsNoticedAndALaterStartWorks)
 {
     StudioCompanionBridge::setPort(kTakenTestPort);
     {
-        FakeHttpServer squatter(QStringLiteral("127.0.0.1"), kTakenTestPort);
+        // Another program holds the port (and never answers).
+        const int squatter = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(kTakenTestPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(squatter, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(squatter, 4), 0);
         StudioCompanionBridge::start();
         ASSERT_TRUE(processEventsUntil(
             [] { return StudioCompanionBridge::state() != StudioCompanionBridge::State::Starting; }));
         EXPECT_EQ(StudioCompanionBridge::state(), StudioCompanionBridge::State::Stopped);
         EXPECT_TRUE(StudioLog::entries().first().message.startsWith(QStringLiteral("Companion bridge failed: ")))
             << StudioLog::entries().first().message.toStdString();
+        ::close(squatter);
     }
     ASSERT_NO_FATAL_FAILURE(startListening());
     EXPECT_EQ(bridgeRequest("GET", "/health", {}, kTakenTestPort).status, 200);

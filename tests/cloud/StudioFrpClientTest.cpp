@@ -174,6 +174,8 @@ TEST_F(StudioFrpClientRunTest, StartsFrpcWithThePrivateConfigurationAndOneAfterA
     ASSERT_TRUE(client.isRunning());
     EXPECT_NE(client.pid(), first);
     ASSERT_TRUE(processEventsUntil([&] { return frpRead(record + QStringLiteral("/terminated")).contains(QByteArray::number(first)); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return frpRead(record + QStringLiteral("/args")).contains(QByteArray::number(client.pid()) + " -c"); }));
     const QList<QByteArray> started = frpRead(record + QStringLiteral("/args")).trimmed().split('\n');
     int alive = 0;
     for (const QByteArray& line : started)
