@@ -181,6 +181,8 @@ TEST_F(StudioCompanionBridgeTest, ATakenPortIsNoticedAndALaterStartWorks)
     {
         // Another program holds the port (and never answers).
         const int squatter = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int reuse = 1; // what an earlier run left in TIME_WAIT does not count
+        ::setsockopt(squatter, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(kTakenTestPort);

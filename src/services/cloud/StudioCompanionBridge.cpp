@@ -7,7 +7,9 @@
 #include "platform/ProcessRunner.h"
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
+#include "services/cloud/CloudRequest.h"
 #include "services/cloud/CompanionChild.h"
+#include "services/cloud/CompanionQuoting.h"
 #include "services/cloud/CompanionRuntimeFolder.h"
 #include "services/foundation/StudioLog.h"
 
@@ -83,11 +85,10 @@ struct Launched {
 
 bool bridgeHealthAnswers(quint16 port)
 {
-    HttpClient::Request request;
-    request.url = QStringLiteral("http://127.0.0.1:%1/health").arg(port);
-    request.timeout = kBridgeHealthTimeout;
-    request.cancel = &WorkPool::shutdownToken();
-    return HttpClient::send(request).status == 200;
+    return CloudRequest::get(QStringLiteral("http://127.0.0.1:%1/health").arg(port), kBridgeHealthTimeout,
+                             &WorkPool::shutdownToken())
+               .status
+        == 200;
 }
 
 // Starts the interpreter and waits until the bridge answers, it ends, or the limit passes.
@@ -161,21 +162,6 @@ QCoro::Task<void> startBridge()
     StudioLog::info(QStringLiteral("Companion bridge listening on 127.0.0.1:") + QString::number(bridgePort));
 }
 
-QString pythonStringLiteral(const QString& text)
-{
-    QString literal = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"')) {
-            literal += QLatin1Char('\\');
-            literal += c;
-        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            literal += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        } else {
-            literal += c;
-        }
-    }
-    return literal + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -262,7 +248,7 @@ QString script(const QString& cachePath, quint16 bridgePort)
     return QStringLiteral("import json, os\n"
                           "from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer\n"
                           "CACHE = ")
-        + pythonStringLiteral(cachePath)
+        + CompanionQuoting::doubleQuoted(cachePath)
         + QStringLiteral("\n"
                          "class H(BaseHTTPRequestHandler):\n"
                          "    def log_message(self, *args):\n"

@@ -8,6 +8,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/account/DuziveServerProfile.h"
+#include "services/cloud/CompanionQuoting.h"
 #include "services/cloud/CompanionRuntimeFolder.h"
 #include "services/cloud/StudioCompanionBridge.h"
 #include "services/foundation/StudioLog.h"
@@ -21,21 +22,6 @@ namespace {
 const QString kFrpConfigName = QStringLiteral("duzive-frpc.toml");
 constexpr qint64 kFrpTokenLimit = 4096;
 
-QString tomlString(const QString& text)
-{
-    QString literal = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"')) {
-            literal += QLatin1Char('\\');
-            literal += c;
-        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        } else {
-            literal += c;
-        }
-    }
-    return literal + QLatin1Char('"');
-}
 
 std::optional<QString> frpLoadToken()
 {
@@ -188,9 +174,9 @@ bool StudioFrpClient::isPlainHost(const QString& host)
 QString StudioFrpClient::configurationText(const QString& host, int controlPort, const QString& token, int port)
 {
     return QStringList{
-        QStringLiteral("serverAddr = ") + tomlString(host),
+        QStringLiteral("serverAddr = ") + CompanionQuoting::doubleQuoted(host),
         QStringLiteral("serverPort = ") + QString::number(controlPort),
-        QStringLiteral("auth.token = ") + tomlString(token),
+        QStringLiteral("auth.token = ") + CompanionQuoting::doubleQuoted(token),
         QString(),
         QStringLiteral("[[proxies]]"),
         QStringLiteral("name = \"duzive-session\""),
