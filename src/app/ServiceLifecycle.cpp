@@ -38,6 +38,7 @@
 #include "services/workspace/WorkspaceStore.h"
 #include "views/dialogs/RemoteWorkQuestion.h"
 #include "views/dialogs/WidgetDialogs.h"
+#include "views/live/DesktopWindowCapture.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -104,7 +105,8 @@ QList<Entry> lifecycleTable()
         {S::engineCreated, QStringLiteral("engine hooks"), [](C c) { ServiceWiring::installEngineHooks(*c.agent); }, {}},
 
         // ---- the launch task of the root ----
-        // Started on demand elsewhere; stopped after the chat sync, before the children.
+        // The bridge starts below, the tunnel once pairing names the relay; both stop after
+        // the chat sync, before the children.
         {S::rootShown, QStringLiteral("tunnel and companion bridge"), {},
          [](M) {
              StudioFrpClient::shared().stop();
@@ -124,11 +126,13 @@ QList<Entry> lifecycleTable()
         // The phone pairs with a fresh code and sees the screen once the user allowed it.
         {S::rootShown, QStringLiteral("pairing-code rotation"), [](C) { PairingCodeManager::shared().start(); },
          [](M) { PairingCodeManager::shared().stop(); }},
+        {S::rootShown, QStringLiteral("companion bridge"), [](C) { StudioCompanionBridge::start(); }, {}},
         // Started by the main workspace's wiring, below; stopped before the live screen.
         {S::rootShown, QStringLiteral("CPU throttle loop"), {}, [](M) { ResourceThrottleMonitor::shared().stop(); }},
         {S::rootShown, QStringLiteral("memory-pressure timer"), {}, [](M) { ResourceStabilityMonitor::shared().stop(); }},
         {S::rootShown, QStringLiteral("live-screen timer"),
          [](C) {
+             LiveScreenPublisher::shared().setCapture(std::make_shared<DesktopWindowCapture>());
              LiveScreenPublisher::shared().machineId = DeviceIdentity::machineId();
              LiveScreenPublisher::shared().startPollingAuthorization();
          },

@@ -46,7 +46,7 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
          {"widget dialogs", "remote-work question", "install layout", "desktop wake", "remote-task polling"}},
         {Stage::engineCreated, {"engine hooks"}},
         {Stage::rootShown,
-         {"model registry", "chat sync", "engine for the shutdown", "pairing-code rotation", "live-screen timer",
+         {"model registry", "chat sync", "engine for the shutdown", "pairing-code rotation", "companion bridge", "live-screen timer",
           "model availability"}},
         {Stage::mainWorkspaceShown,
          {"model registry",

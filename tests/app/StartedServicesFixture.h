@@ -8,6 +8,8 @@
 #include "services/cloud/DesktopWakeMonitor.h"
 #include "services/cloud/LiveScreenPublisher.h"
 #include "services/cloud/PairingCodeManager.h"
+#include "services/cloud/StudioCompanionBridge.h"
+#include "services/cloud/StudioFrpClient.h"
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "support/TestClock.h"
@@ -22,6 +24,8 @@ inline void stopStartedServices()
     DesktopWakeMonitor::shared().stopTimer();
     LiveScreenPublisher::shared().stopTimer();
     PairingCodeManager::shared().stop();
+    StudioFrpClient::shared().stop();
+    StudioCompanionBridge::stop();
     GPUIdleCoordinator::shared().stopMonitoring();
     ResourceStabilityMonitor::shared().stop();
     ResourceThrottleMonitor::shared().stop();

@@ -225,38 +225,21 @@ TEST_F(DesktopWakeTest, ASecondStartKeepsTheRunningPollsPeriod)
     EXPECT_FALSE(monitor.isPolling());
 }
 
-// The live screen has no pass to make until a phone watches: the polling is on, but no
-// timer wakes the application until a pass is handed in, and none after it is taken away.
-TEST(LiveScreenPublisherTest, TheTimerRunsOnlyWhileThePollingHasAPassToMake)
+// The live screen's timer runs from the start of the polling to its stop, and a pass
+// without a machine identifier asks nothing.
+TEST(LiveScreenPublisherTest, TheTimerRunsFromTheStartOfThePollingToItsStop)
 {
     TestClock::Scope clock;
     LiveScreenPublisher publisher;
-    publisher.machineId = QStringLiteral("MACHINE");
-    publisher.startPollingAuthorization();
-    EXPECT_TRUE(publisher.isPolling());
-    EXPECT_FALSE(publisher.isTicking());
-
     int passes = 0;
-    publisher.setPass([&] { ++passes; });
-    EXPECT_TRUE(publisher.isTicking());
-    clock.clock().advance(std::chrono::milliseconds(LiveScreenPublisher::kPassIntervalMs * 3));
-    EXPECT_EQ(passes, 3);
-
-    publisher.setPass({});
-    EXPECT_FALSE(publisher.isTicking());
-    EXPECT_TRUE(publisher.isPolling());
-    publisher.setPass([&] { ++passes; });
-    publisher.stopTimer();
-    EXPECT_FALSE(publisher.isTicking());
-    clock.clock().advance(std::chrono::milliseconds(LiveScreenPublisher::kPassIntervalMs * 3));
-    EXPECT_EQ(passes, 3) << "stopped polling makes no pass";
-
-    // A pass handed in before the polling starts waits for it.
+    QObject::connect(&publisher, &LiveScreenPublisher::passFinished, [&] { ++passes; });
+    EXPECT_FALSE(publisher.isPolling());
     publisher.startPollingAuthorization();
-    EXPECT_TRUE(publisher.isTicking());
-    publisher.machineId.clear();
-    clock.clock().advance(std::chrono::milliseconds(LiveScreenPublisher::kPassIntervalMs));
-    EXPECT_EQ(passes, 3) << "no machine identifier, nothing published";
+    EXPECT_TRUE(publisher.isPolling());
+    clock.clock().advance(std::chrono::milliseconds(LiveScreenPublisher::kPassIntervalMs * 3));
+    EXPECT_EQ(passes, 0) << "no machine identifier, nothing published";
+    publisher.stopTimer();
+    EXPECT_FALSE(publisher.isPolling());
 }
 
 } // namespace

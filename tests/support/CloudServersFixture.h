@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/account/DuziveServerProfile.h"
+#include "services/cloud/StudioCompanionBridge.h"
+#include "services/cloud/StudioFrpClient.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "support/FakeHttpServer.h"
 #include "support/TestHome.h"
@@ -18,7 +20,13 @@ protected:
         DuziveServerBases::lanServer.set(lan.baseUrl());
         DuziveServerBases::cloud.set(cloud.baseUrl());
     }
-    void TearDown() override { DuziveInstallLayout::resetForTesting(); }
+    void TearDown() override
+    {
+        // A registration that took the code may have started the bridge or the tunnel.
+        StudioFrpClient::shared().stop();
+        StudioCompanionBridge::stop();
+        DuziveInstallLayout::resetForTesting();
+    }
 
     // Nothing listens there.
     static inline const QString closedBase = QStringLiteral("http://127.0.0.1:9");

@@ -15,7 +15,7 @@ const QByteArray kUnset("\0unset", 6);
 // Each variable and the folder under the root it points at.
 const std::pair<const char*, const char*> kFolders[] = {
     {"HOME", "home"},           {"XDG_DATA_HOME", "data"},   {"XDG_CONFIG_HOME", "config"},
-    {"XDG_STATE_HOME", "state"}, {"XDG_CACHE_HOME", "cache"},
+    {"XDG_STATE_HOME", "state"}, {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"},
 };
 
 } // namespace
@@ -25,6 +25,9 @@ void pointHomeAt(const QString& root)
     for (const auto& [name, folder] : kFolders) {
         const QString path = root + QLatin1Char('/') + QLatin1String(folder);
         QDir().mkpath(path);
+        // The runtime folder is owner-only, as the session's is.
+        if (qstrcmp(name, "XDG_RUNTIME_DIR") == 0)
+            ::chmod(QFile::encodeName(path).constData(), 0700);
         qputenv(name, QFile::encodeName(path));
     }
 }

@@ -36,6 +36,15 @@ HttpClient::Response postJson(const QString& url, const QJsonObject& body, std::
     return HttpClient::send(request);
 }
 
+HttpClient::Response get(const QString& url, std::chrono::milliseconds timeout, const CancelToken* cancel)
+{
+    HttpClient::Request request;
+    request.url = url;
+    request.timeout = timeout;
+    request.cancel = cancel;
+    return HttpClient::send(request);
+}
+
 QJsonObject objectOf(const QByteArray& body)
 {
     QJsonParseError error{};

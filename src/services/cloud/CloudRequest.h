@@ -28,6 +28,9 @@ QString endpoint(const QString& base, const QString& path);
 HttpClient::Response postJson(const QString& url, const QJsonObject& body, std::chrono::milliseconds timeout,
                               const CancelToken* cancel);
 
+// GET `url`.
+HttpClient::Response get(const QString& url, std::chrono::milliseconds timeout, const CancelToken* cancel);
+
 // A body that parses as one JSON object; empty otherwise.
 QJsonObject objectOf(const QByteArray& body);
 

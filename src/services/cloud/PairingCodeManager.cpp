@@ -7,6 +7,7 @@
 #include "platform/WorkPool.h"
 #include "services/account/DuziveServerProfile.h"
 #include "services/cloud/CloudRequest.h"
+#include "services/cloud/StudioCompanionBridge.h"
 #include "services/cloud/StudioFrpClient.h"
 
 #include <QRandomGenerator>
@@ -69,11 +70,21 @@ QString PairingCodeManager::formatCode(quint32 value)
 
 void PairingCodeManager::makeCode()
 {
-    // bounded() draws without modulo bias from the system's secure source.
-    m_code = formatCode(QRandomGenerator::system()->bounded(1'000'000u));
+    m_code = formatCode(drawCodeValue([] { return QRandomGenerator::system()->generate(); }));
     m_expiresAt = Clock::shared().now().addSecs(kTtlSeconds);
     Q_EMIT codeChanged();
     (void)registerWithServer();
+}
+
+quint32 PairingCodeManager::drawCodeValue(const std::function<quint32()>& next)
+{
+    // 4,294,000,000 is the largest multiple of 1,000,000 below 2^32: values at or above it
+    // would favour the low codes, so they are drawn again.
+    constexpr quint32 kCodeDrawBound = 4'294'000'000u;
+    quint32 value = next();
+    while (value >= kCodeDrawBound)
+        value = next();
+    return value % 1'000'000u;
 }
 
 void PairingCodeManager::start()
@@ -176,13 +187,15 @@ QCoro::Task<void> PairingCodeManager::registerWithServer()
         if (digits.size() == 6 && !machine.isEmpty()) {
             StudioFrpClient& frp = StudioFrpClient::shared();
             const QJsonValue host = outcome.chosenReply.value(QStringLiteral("frp_host"));
-            if (host.isString() && !host.toString().isEmpty())
+            // The host lands in the tunnel's configuration: only a plain name or address.
+            if (host.isString() && StudioFrpClient::isPlainHost(host.toString()))
                 frp.frpHost = host.toString();
             if (const auto port = pairingIntegral(outcome.chosenReply.value(QStringLiteral("frp_server_port")));
                 port && *port > 0)
                 frp.frpControlPort = *port;
-            if (const auto port = pairingIntegral(outcome.chosenReply.value(QStringLiteral("frp_remote_port"))))
-                frp.remotePort = *port;
+            const auto remote = pairingIntegral(outcome.chosenReply.value(QStringLiteral("frp_remote_port")));
+            frp.remotePort = remote ? *remote : StudioFrpClient::portForCode(digits, machine);
+            StudioCompanionBridge::start();
             frp.restartFrpc();
         }
     }

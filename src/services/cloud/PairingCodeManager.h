@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,9 @@ public:
 
     // "%06d" of a value below 1,000,000.
     static QString formatCode(quint32 value);
+    // A value from 0 to 999,999, uniform over the 32-bit values that `next` gives (the
+    // system's secure source in the application).
+    static quint32 drawCodeValue(const std::function<quint32()>& next);
 
     // What one base answered: nothing reached it, or its status and body.
     struct BaseAnswer {

@@ -101,6 +101,13 @@ void MobileCompanionSettingsSection::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_pairing.start();
     refresh();
+    m_tick = Clock::shared().repeating(std::chrono::seconds(1), this, [this] { refresh(); });
+}
+
+void MobileCompanionSettingsSection::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_tick.reset();
 }
 
 void MobileCompanionSettingsSection::refresh()

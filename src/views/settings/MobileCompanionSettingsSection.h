@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class PairingCodeManager;
 class QLabel;
@@ -24,6 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
@@ -32,4 +34,6 @@ private:
     QLabel* m_code = nullptr;
     QLabel* m_expiry = nullptr;
     QLabel* m_registerMessage = nullptr;
+    // The countdown's tick, only while the page is shown.
+    std::shared_ptr<void> m_tick;
 };

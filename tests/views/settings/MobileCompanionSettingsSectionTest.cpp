@@ -87,3 +87,13 @@ TEST_F(MobileCompanionSettingsSectionTest, ShowingTheCardStartsOneRotationAndAFa
         [&] { return lan.requests("POST", "/api/studio/pairing/register").size() > before; }));
     EXPECT_EQ(pairing.code(), current);
 }
+
+TEST_F(MobileCompanionSettingsSectionTest, TheCountdownTicksWhileTheCardIsShown)
+{
+    card.show();
+    time.clock().advance(std::chrono::seconds(5));
+    EXPECT_EQ(card.shownExpiry(), "Expires 9m 55s");
+    card.hide();
+    time.clock().advance(std::chrono::seconds(5));
+    EXPECT_EQ(card.shownExpiry(), "Expires 9m 55s") << "no tick while hidden";
+}
