@@ -34,6 +34,9 @@ void DuziveApplicationShell::raiseWindows()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) {
+            // A minimised window would stay minimised behind a plain raise.
+            if (window->isMinimized())
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
             window->raise();
             window->activateWindow();
         }

@@ -3,14 +3,18 @@
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/HttpClient.h"
+#include "platform/PlatformPaths.h"
 #include "platform/RunBlocking.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/ApplicationShell.h"
+#include "services/foundation/StudioLog.h"
 #include "services/account/DuziveServerStore.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/LiveScreenPublisher.h"
 #include "services/cloud/PairingCodeManager.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QUrl>
 #include <chrono>
 
@@ -57,9 +61,47 @@ DesktopWakeMonitor::DesktopWakeMonitor(QObject* parent)
 
 void DesktopWakeMonitor::start()
 {
+    syncBackgroundWakeAgent();
     if (m_timer)
         return;
     m_timer = Clock::shared().repeating(std::chrono::milliseconds(kPollIntervalMs), this, [this] { (void)tick(); });
+}
+
+void DesktopWakeMonitor::syncBackgroundWakeAgent()
+{
+    if (m_agentSyncRunning) {
+        m_agentSyncAgain = true;
+        return;
+    }
+    m_agentSyncRunning = true;
+    (void)runAgentSyncs();
+}
+
+QCoro::Task<void> DesktopWakeMonitor::runAgentSyncs()
+{
+    do {
+        m_agentSyncAgain = false;
+        // Read here, on the main thread, so that the files follow the settings and the
+        // folders as they are at this start.
+        BackgroundWakeAgent::Inputs inputs;
+        inputs.root = PlatformPaths::applicationSupport();
+        inputs.apiBases = DuziveServerStore::shared().apiBases();
+        inputs.programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        auto work = [inputs] { return BackgroundWakeAgent::sync(inputs, &WorkPool::shutdownToken()); };
+        const BackgroundWakeAgent::Result result = co_await runBlocking(this, std::move(work));
+        if (!result.refusal.isEmpty())
+            StudioLog::info(QStringLiteral("Wake agent not installed: ") + result.refusal);
+        else if (result.agent.route == LoginAgent::Route::Autostart)
+            StudioLog::info(QStringLiteral("Wake agent: no systemd user manager here; it starts at the next login from ")
+                            + result.agent.file);
+        else if (result.agent.route == LoginAgent::Route::Refused)
+            StudioLog::info(QStringLiteral("Wake agent not installed: ") + result.agent.error);
+        else if (result.agent.loadStatus != 0)
+            StudioLog::info(QStringLiteral("Wake agent: systemctl failed (exit %1)").arg(result.agent.loadStatus));
+        m_lastAgentSync = result;
+        Q_EMIT backgroundAgentSynced();
+    } while (m_agentSyncAgain);
+    m_agentSyncRunning = false;
 }
 
 void DesktopWakeMonitor::stopTimer()

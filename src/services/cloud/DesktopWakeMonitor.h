@@ -1,15 +1,18 @@
 #pragma once
 
+#include "services/cloud/BackgroundWakeAgent.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // Lets the phone bring this desktop forward: while the application runs it asks the API
 // bases every 2.5 s whether a wake is pending, and on one raises the application and
-// announces the machine again (live screen polling, pairing registration). Main thread
-// only. The background agent that would start a closed application is not installed on
-// this platform: only the running application answers a wake.
+// announces the machine again (live screen polling, pairing registration). Each start
+// also rewrites and reloads the background wake agent, which starts the application
+// when the phone asks while it is closed. Main thread only.
 class DesktopWakeMonitor : public QObject {
     Q_OBJECT
 public:
@@ -18,7 +21,8 @@ public:
     static DesktopWakeMonitor& shared();
     explicit DesktopWakeMonitor(QObject* parent = nullptr);
 
-    // Starts the poll timer; the first poll comes 2.5 s later. A timer already running
+    // Refreshes the background wake agent (on the pool: start returns at once), then
+    // starts the poll timer; the first poll comes 2.5 s later. A timer already running
     // keeps its period (start-up calls this before the first window and again once the
     // main workspace shows).
     void start();
@@ -36,8 +40,22 @@ public:
     // base + "/api/studio/desktop/wake?machine_id=" + the identifier percent-encoded.
     static QString wakeUrl(const QString& base, const QString& machineId);
 
+    // The outcome of the last background agent refresh; none before the first ends.
+    const std::optional<BackgroundWakeAgent::Result>& lastAgentSync() const { return m_lastAgentSync; }
+
+Q_SIGNALS:
+    // A background agent refresh ended.
+    void backgroundAgentSynced();
+
 private:
     QCoro::Task<void> tick();
+    // Writes the agent's files and reloads it. A call while one runs is folded into one
+    // more run after it, so two refreshes never interleave their systemctl calls.
+    void syncBackgroundWakeAgent();
+    QCoro::Task<void> runAgentSyncs();
 
     std::shared_ptr<void> m_timer;
+    bool m_agentSyncRunning = false;
+    bool m_agentSyncAgain = false;
+    std::optional<BackgroundWakeAgent::Result> m_lastAgentSync;
 };
