@@ -1,0 +1,132 @@
+#include "views/games/GamesSidebarDetail.h"
+
+#include "platform/Desktop.h"
+#include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/workspace/WorkspaceStore.h"
+#include "theme/StudioFonts.h"
+#include "theme/StudioIcons.h"
+#include "theme/StudioStyle.h"
+#include "theme/StudioTheme.h"
+#include "views/common/LineClampedLabel.h"
+#include "views/common/PlainButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+GamesSidebarDetail::GamesSidebarDetail(GameStore& game, WorkspaceStore& workspace, QWidget* parent)
+    : QWidget(parent), m_game(game), m_workspace(workspace)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(8);
+    auto* heading = new QLabel(QStringLiteral("GAMES"), this);
+    heading->setFont(StudioFonts::caption(QFont::Bold));
+    StudioStyle::setForeground(heading, StudioTheme::muted());
+    column->addWidget(heading);
+    auto* hint = new QLabel(QStringLiteral("Proper projects — Godot / ROM Studio / SceneKit · not black-screen demos"),
+                            this);
+    hint->setFont(StudioFonts::caption2());
+    hint->setWordWrap(true);
+    StudioStyle::setForeground(hint, StudioTheme::muted());
+    column->addWidget(hint);
+
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroller);
+    m_rowsColumn = new QVBoxLayout(content);
+    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
+    m_rowsColumn->setSpacing(4);
+    m_rowsColumn->addStretch(1);
+    scroller->setWidget(content);
+    column->addWidget(scroller, 1);
+
+    m_status = new LineClampedLabel(m_game.status(), 2, this);
+    m_status->setFont(StudioFonts::caption2());
+    m_status->setColor(StudioTheme::muted());
+    column->addWidget(m_status);
+
+    connect(&m_game, &GameStore::projectsChanged, this, &GamesSidebarDetail::rebuild);
+    connect(&m_game, &GameStore::statusChanged, this, [this] { m_status->setText(m_game.status()); });
+    rebuild();
+}
+
+void GamesSidebarDetail::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_game.reloadFromDisk();
+    m_game.ensureDocsForAllProjects();
+}
+
+void GamesSidebarDetail::rebuild()
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    const QList<GameStore::GameProject> projects = m_game.projects().mid(0, rowLimit);
+    QWidget* content = m_rowsColumn->parentWidget();
+    for (const GameStore::GameProject& project : projects) {
+        auto* row = new PlainButton(content);
+        row->setObjectName(project.path);
+        row->setCursor(Qt::PointingHandCursor);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        line->setSpacing(8);
+        auto* symbol = new QLabel(row);
+        symbol->setPixmap(StudioIcons::pixmap(QStringLiteral("gamecontroller.fill"), StudioTheme::accent(), 16));
+        line->addWidget(symbol, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new LineClampedLabel(project.name, 1, row);
+        name->setFont(StudioFonts::caption(QFont::Medium));
+        texts->addWidget(name);
+        auto* engine = new QLabel(project.engine, row);
+        engine->setFont(StudioFonts::caption2());
+        StudioStyle::setForeground(engine, StudioTheme::muted());
+        texts->addWidget(engine);
+        line->addLayout(texts, 1);
+        for (QWidget* child : row->findChildren<QWidget*>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(row, &PlainButton::clicked, this, [this, project] { activate(project); });
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this, [this, row, project](const QPoint& at) {
+            QMenu* menu = makeContextMenu(project, row);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(row->mapToGlobal(at));
+        });
+        m_rowsColumn->insertWidget(int(m_rows.size()), row);
+        m_rows.append(row);
+    }
+}
+
+void GamesSidebarDetail::activate(const GameStore::GameProject& project)
+{
+    // Opening leaves the sidebar on Files and the centre on the canvas; the game page
+    // comes back into the centre.
+    m_workspace.openProjectFolder(project.path, false, false);
+    m_workspace.setMainPanel(MainPanel::games);
+}
+
+QMenu* GamesSidebarDetail::makeContextMenu(const GameStore::GameProject& project, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    connect(menu->addAction(QStringLiteral("Open")), &QAction::triggered, this,
+            [this, project] { m_workspace.openProjectFolder(project.path, true, false); });
+    connect(menu->addAction(QStringLiteral("Play")), &QAction::triggered, this,
+            [this, project] { m_game.play(project); });
+    connect(menu->addAction(QStringLiteral("Reveal in Finder")), &QAction::triggered, this,
+            [project] { Desktop::reveal(WorkspaceBoundaryGuard::normalizeWorkspacePath(project.path)); });
+    QAction* remove = menu->addAction(QStringLiteral("Delete"));
+    QFont danger = remove->font();
+    danger.setBold(true);
+    remove->setFont(danger);
+    connect(remove, &QAction::triggered, this, [this, project] { m_game.deleteProject(project); });
+    return menu;
+}
