@@ -4,8 +4,8 @@ namespace {
 
 constexpr int kMinColumn = 72;
 constexpr int kMaxColumn = 88;
-constexpr int kSpacing = 8;
-constexpr int kInset = 4;
+constexpr int kCellGap = 8;
+constexpr int kGridInset = 4;
 
 } // namespace
 
@@ -30,22 +30,22 @@ void MediaCellGrid::setCells(const QList<QWidget*>& cells)
 
 int MediaCellGrid::columnCount(int width)
 {
-    return qMax(1, (width + kSpacing) / (kMinColumn + kSpacing));
+    return qMax(1, (width + kCellGap) / (kMinColumn + kCellGap));
 }
 
 int MediaCellGrid::heightForWidth(int width) const
 {
     if (m_cells.isEmpty())
-        return 2 * kInset;
+        return 2 * kGridInset;
     const int columns = columnCount(width);
     const int rows = int((m_cells.size() + columns - 1) / columns);
     const int cell = m_cells.first()->height();
-    return 2 * kInset + rows * cell + (rows - 1) * kSpacing;
+    return 2 * kGridInset + rows * cell + (rows - 1) * kCellGap;
 }
 
 QSize MediaCellGrid::sizeHint() const
 {
-    return {kMaxColumn * 2 + kSpacing, heightForWidth(kMaxColumn * 2 + kSpacing)};
+    return {kMaxColumn * 2 + kCellGap, heightForWidth(kMaxColumn * 2 + kCellGap)};
 }
 
 void MediaCellGrid::resizeEvent(QResizeEvent* event)
@@ -57,13 +57,13 @@ void MediaCellGrid::resizeEvent(QResizeEvent* event)
 void MediaCellGrid::arrange()
 {
     const int columns = columnCount(width());
-    const int columnWidth = qMin(kMaxColumn, qMax(kMinColumn, (width() - (columns - 1) * kSpacing) / columns));
+    const int columnWidth = qMin(kMaxColumn, qMax(kMinColumn, (width() - (columns - 1) * kCellGap) / columns));
     for (qsizetype i = 0; i < m_cells.size(); ++i) {
         QWidget* cell = m_cells.at(i);
         const int column = int(i % columns);
         const int row = int(i / columns);
-        const int x = column * (columnWidth + kSpacing) + (columnWidth - cell->width()) / 2;
-        const int y = kInset + row * (cell->height() + kSpacing);
+        const int x = column * (columnWidth + kCellGap) + (columnWidth - cell->width()) / 2;
+        const int y = kGridInset + row * (cell->height() + kCellGap);
         cell->move(x, y);
     }
 }

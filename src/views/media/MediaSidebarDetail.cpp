@@ -117,7 +117,6 @@ void MediaSidebarDetail::openPreview(const MediaAsset& asset)
 QMenu* MediaSidebarDetail::makeContextMenu(const MediaAsset& asset, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    const QPointer<MediaSidebarDetail> self(this);
     connect(menu->addAction(QStringLiteral("Open Preview")), &QAction::triggered, this,
             [this, asset] { openPreview(asset); });
     connect(menu->addAction(QStringLiteral("Reveal in Finder")), &QAction::triggered, this,

@@ -31,22 +31,14 @@ MediaVideoPlayer::MediaVideoPlayer(QWidget* parent) : QWidget(parent)
     controls->addStretch(1);
     column->addLayout(controls);
 
-    m_player = new QMediaPlayer(this);
-    m_player->setAudioOutput(new QAudioOutput(m_player));
-    m_player->setVideoOutput(m_video);
-    connect(m_play, &QToolButton::clicked, this, [this] {
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
-        else
-            m_player->play();
-    });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaVideoPlayer::refreshButton);
+    connect(m_play, &QToolButton::clicked, this, &MediaVideoPlayer::togglePlayback);
     refreshButton();
 }
 
 MediaVideoPlayer::~MediaVideoPlayer()
 {
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
 }
 
 void MediaVideoPlayer::setFile(const QString& path)
@@ -54,8 +46,11 @@ void MediaVideoPlayer::setFile(const QString& path)
     if (path == m_file)
         return;
     m_file = path;
-    m_player->stop();
-    m_player->setSource(QUrl::fromLocalFile(path));
+    // The media pipeline starts on the first press of play, not for every file shown.
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
 }
 
 void MediaVideoPlayer::clear()
@@ -63,13 +58,35 @@ void MediaVideoPlayer::clear()
     if (m_file.isEmpty())
         return;
     m_file.clear();
-    m_player->stop();
-    m_player->setSource(QUrl());
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
+}
+
+void MediaVideoPlayer::togglePlayback()
+{
+    if (m_file.isEmpty())
+        return;
+    if (!m_player) {
+        m_player = new QMediaPlayer(this);
+        m_player->setAudioOutput(new QAudioOutput(m_player));
+        m_player->setVideoOutput(m_video);
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaVideoPlayer::refreshButton);
+    }
+    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+        return;
+    }
+    const QUrl source = QUrl::fromLocalFile(m_file);
+    if (m_player->source() != source)
+        m_player->setSource(source);
+    m_player->play();
 }
 
 bool MediaVideoPlayer::isPlaying() const
 {
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void MediaVideoPlayer::refreshButton()

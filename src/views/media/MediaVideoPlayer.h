@@ -25,6 +25,7 @@ public:
 
 private:
     void refreshButton();
+    void togglePlayback();
 
     QString m_file;
     QMediaPlayer* m_player = nullptr;

@@ -78,8 +78,11 @@ protected:
         QStringList texts;
         for (QLabel* label : row->findChildren<QLabel*>())
             texts << label->text();
-        for (LineClampedLabel* label : row->findChildren<LineClampedLabel*>())
-            texts << label->text();
+        // The clamped label has no meta-object of its own: findChildren cannot tell it apart.
+        for (QWidget* child : row->findChildren<QWidget*>()) {
+            if (const auto* label = dynamic_cast<LineClampedLabel*>(child))
+                texts << label->text();
+        }
         return texts;
     }
 

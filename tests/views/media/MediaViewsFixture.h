@@ -7,6 +7,7 @@
 #include "services/media/MediaConfig.h"
 #include "services/media/MediaFileActions.h"
 #include "services/media/MediaGenerator.h"
+#include "services/media/SDWebUIClient.h"
 #include "services/media/MediaStore.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "support/AnsweringDialogs.h"
@@ -27,6 +28,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+
+// Readable failures: paths rather than their UTF-16 bytes.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Answers a rename with the name the test sets and records every other question.
 class MediaDialogs final : public AnsweringDialogs {
@@ -108,6 +115,8 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+        // Written out first: closing with bytes still buffered would stamp the file anew.
+        file.flush();
         file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime);
         return path;
     }
