@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 GameEngineCard::GameEngineCard(const QString& id, const QString& label, const QString& detail, QWidget* parent)
@@ -47,10 +46,7 @@ QSize GameEngineCard::sizeHint() const
 void GameEngineCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, m_selected ? StudioTheme::withOpacity(StudioTheme::accent(), 0.2) : StudioTheme::panel());
-    painter.setPen(QPen(m_selected ? StudioTheme::accent() : StudioTheme::border(), 1));
-    painter.drawPath(shape);
+    StudioStyle::paintCard(painter, rect(), 10,
+                           m_selected ? StudioTheme::withOpacity(StudioTheme::accent(), 0.2) : StudioTheme::panel(),
+                           m_selected ? StudioTheme::accent() : StudioTheme::border());
 }

@@ -9,13 +9,13 @@
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/games/GameEngineCard.h"
+#include "views/workspace/SidebarParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -33,19 +33,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(shape, StudioTheme::panel());
+        StudioStyle::paintCard(painter, rect(), 10, StudioTheme::panel(), Qt::transparent);
     }
 };
 
 QLabel* mutedLabel(const QString& text, const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    StudioStyle::setForeground(label, StudioTheme::muted());
-    return label;
+    return SidebarParts::label(text, font, StudioTheme::muted(), parent);
 }
 
 const QString kPlay = QStringLiteral("▶ Play");

@@ -4,11 +4,10 @@
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
-#include "theme/StudioIcons.h"
-#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/common/PlainButton.h"
+#include "views/workspace/SidebarParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,29 +22,18 @@ GamesSidebarDetail::GamesSidebarDetail(GameStore& game, WorkspaceStore& workspac
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(8);
-    auto* heading = new QLabel(QStringLiteral("GAMES"), this);
-    heading->setFont(StudioFonts::caption(QFont::Bold));
-    StudioStyle::setForeground(heading, StudioTheme::muted());
-    column->addWidget(heading);
-    auto* hint = new QLabel(QStringLiteral("Proper projects — Godot / ROM Studio / SceneKit · not black-screen demos"),
-                            this);
-    hint->setFont(StudioFonts::caption2());
+    column->addWidget(SidebarParts::label(QStringLiteral("GAMES"), StudioFonts::caption(QFont::Bold),
+                                          StudioTheme::muted(), this));
+    QLabel* hint = SidebarParts::label(
+        QStringLiteral("Proper projects — Godot / ROM Studio / SceneKit · not black-screen demos"),
+        StudioFonts::caption2(), StudioTheme::muted(), this);
     hint->setWordWrap(true);
-    StudioStyle::setForeground(hint, StudioTheme::muted());
     column->addWidget(hint);
 
-    auto* scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(scroller);
-    m_rowsColumn = new QVBoxLayout(content);
-    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowsColumn->setSpacing(4);
+    const SidebarParts::ScrollList list = SidebarParts::scrollList(this, 4, 0);
+    m_rowsColumn = list.rows;
     m_rowsColumn->addStretch(1);
-    scroller->setWidget(content);
-    column->addWidget(scroller, 1);
+    column->addWidget(list.area, 1);
 
     m_status = new LineClampedLabel(m_game.status(), 2, this);
     m_status->setFont(StudioFonts::caption2());
@@ -79,18 +67,14 @@ void GamesSidebarDetail::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->setSpacing(8);
-        auto* symbol = new QLabel(row);
-        symbol->setPixmap(StudioIcons::pixmap(QStringLiteral("gamecontroller.fill"), StudioTheme::accent(), 16));
-        line->addWidget(symbol, 0, Qt::AlignVCenter);
+        line->addWidget(SidebarParts::symbol(QStringLiteral("gamecontroller.fill"), StudioTheme::accent(), 16, row), 0,
+                        Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* name = new LineClampedLabel(project.name, 1, row);
         name->setFont(StudioFonts::caption(QFont::Medium));
         texts->addWidget(name);
-        auto* engine = new QLabel(project.engine, row);
-        engine->setFont(StudioFonts::caption2());
-        StudioStyle::setForeground(engine, StudioTheme::muted());
-        texts->addWidget(engine);
+        texts->addWidget(SidebarParts::label(project.engine, StudioFonts::caption2(), StudioTheme::muted(), row));
         line->addLayout(texts, 1);
         for (QWidget* child : row->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -5,17 +5,16 @@
 #include "services/foundation/PlatformWords.h"
 #include "services/media/MediaStore.h"
 #include "theme/StudioFonts.h"
-#include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/media/MediaFileKind.h"
 #include "views/media/MediaVideoPlayer.h"
+#include "views/workspace/SidebarParts.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -72,17 +71,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, StudioTheme::panel());
+        StudioStyle::paintCard(painter, rect(), 12, StudioTheme::panel(), Qt::transparent);
     }
 };
 
 QLabel* symbolLabel(const QString& symbol, const QColor& color, int size, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(StudioIcons::pixmap(symbol, color, size));
+    QLabel* label = SidebarParts::symbol(symbol, color, size, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

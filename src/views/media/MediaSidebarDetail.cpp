@@ -5,7 +5,6 @@
 #include "services/media/MediaStore.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
-#include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/common/SegmentedPicker.h"
@@ -13,6 +12,7 @@
 #include "views/media/MediaSelectionKeeper.h"
 #include "views/media/MediaThumbnail.h"
 #include "views/workspace/DuziveContextActions.h"
+#include "views/workspace/SidebarParts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,10 +33,8 @@ MediaSidebarDetail::MediaSidebarDetail(MediaStore& media, WorkspaceStore& worksp
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(8);
 
-    auto* header = new QLabel(QStringLiteral("MEDIA"), this);
-    header->setFont(StudioFonts::caption(QFont::Bold));
-    StudioStyle::setForeground(header, StudioTheme::muted());
-    column->addWidget(header);
+    column->addWidget(SidebarParts::label(QStringLiteral("MEDIA"), StudioFonts::caption(QFont::Bold),
+                                          StudioTheme::muted(), this));
 
     m_picker = new SegmentedPicker({QStringLiteral("Normal"), QStringLiteral("Adult")}, this);
     connect(m_picker, &SegmentedPicker::chosen, this, [this](int index) {
@@ -44,20 +42,16 @@ MediaSidebarDetail::MediaSidebarDetail(MediaStore& media, WorkspaceStore& worksp
     });
     column->addWidget(m_picker);
 
-    auto* hint = new QLabel(QStringLiteral("Double-click icon → full preview in center panel"), this);
-    hint->setFont(StudioFonts::caption2());
+    QLabel* hint = SidebarParts::label(QStringLiteral("Double-click icon → full preview in center panel"),
+                                       StudioFonts::caption2(), StudioTheme::muted(), this);
     hint->setWordWrap(true);
-    StudioStyle::setForeground(hint, StudioTheme::muted());
     column->addWidget(hint);
 
-    auto* scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    m_grid = new MediaCellGrid(scroller);
-    scroller->setWidget(m_grid);
-    column->addWidget(scroller, 1);
+    const SidebarParts::ScrollList list = SidebarParts::scrollList(this, 0, 0);
+    m_grid = new MediaCellGrid(list.list);
+    list.rows->addWidget(m_grid);
+    list.rows->addStretch(1);
+    column->addWidget(list.area, 1);
 
     m_status = new LineClampedLabel(m_media.status(), 2, this);
     m_status->setFont(StudioFonts::caption2());
