@@ -130,7 +130,6 @@ GameStudioView::GameStudioView(GameStore& game, WorkspaceStore& workspace, QWidg
     auto* deleteAll = new QPushButton(QStringLiteral("Delete all…"), m_countRow);
     deleteAll->setFont(StudioFonts::caption());
     StudioStyle::setForeground(deleteAll, StudioTheme::systemRed());
-    deleteAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(StudioTheme::systemRed().name()));
     connect(deleteAll, &QPushButton::clicked, this, [this] { m_game.deleteAllGames(); });
     countRow->addWidget(deleteAll);
     list->addWidget(m_countRow);
@@ -330,7 +329,7 @@ QWidget* GameStudioView::makeRow(const GameStore::GameProject& project, QWidget*
         } else if (title == QStringLiteral("Windows")) {
             connect(button, &QPushButton::clicked, this, [this, project] { m_game.deployWindowsPort(project); });
         } else {
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(StudioTheme::systemRed().name()));
+            StudioStyle::setForeground(button, StudioTheme::systemRed());
             connect(button, &QPushButton::clicked, this, [this, project] { m_game.deleteProject(project); });
         }
     }

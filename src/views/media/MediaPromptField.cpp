@@ -1,5 +1,7 @@
 #include "views/media/MediaPromptField.h"
 
+#include "theme/StudioTheme.h"
+
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -10,7 +12,8 @@ MediaPromptField::MediaPromptField(QWidget* parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(255,255,255,40); border-radius: 6px;"
-                                 " padding: 2px; }"));
+                                 " padding: 2px; background: %1; color: %2; }")
+                      .arg(StudioTheme::panel().name(), StudioTheme::primaryText().name()));
     connect(this, &QPlainTextEdit::textChanged, this, &MediaPromptField::fitHeight);
     fitHeight();
 }
