@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QtMath>
 
 namespace {
@@ -17,6 +18,39 @@ qreal radiusOf(MediaThumbnail::Style style)
 {
     return style == MediaThumbnail::Style::strip ? 6 : 8;
 }
+
+// Thumbnails decode two at a time. A grid of large photos decoded all at once holds a
+// full-size copy of each in memory together, and the workers' page faults on those
+// buffers stall the main thread for most of a second; two keep it responsive and the
+// whole grid is no slower. Main thread only.
+constexpr int kDecodesAtOnce = 2;
+int g_decoding = 0;
+QList<QPointer<MediaThumbnail>>& waitingThumbnails()
+{
+    static QList<QPointer<MediaThumbnail>> waiting;
+    return waiting;
+}
+
+// Frees its slot when the decode ends, also when its thumbnail went away meanwhile, and
+// hands it to the first thumbnail still waiting (which queues again should a new one
+// have taken it first).
+struct DecodeSlot {
+    DecodeSlot() { ++g_decoding; }
+    ~DecodeSlot()
+    {
+        --g_decoding;
+        QList<QPointer<MediaThumbnail>>& waiting = waitingThumbnails();
+        while (!waiting.isEmpty()) {
+            const QPointer<MediaThumbnail> next = waiting.takeFirst();
+            if (next) {
+                QMetaObject::invokeMethod(next, &MediaThumbnail::startDecode, Qt::QueuedConnection);
+                break;
+            }
+        }
+    }
+    DecodeSlot(const DecodeSlot&) = delete;
+    DecodeSlot& operator=(const DecodeSlot&) = delete;
+};
 
 } // namespace
 
@@ -51,11 +85,25 @@ void MediaThumbnail::load()
     if (m_started)
         return;
     m_started = true;
+    if (g_decoding >= kDecodesAtOnce) {
+        waitingThumbnails().append(QPointer<MediaThumbnail>(this));
+        return;
+    }
+    decode();
+}
+
+void MediaThumbnail::startDecode()
+{
+    if (g_decoding >= kDecodesAtOnce) {
+        waitingThumbnails().prepend(QPointer<MediaThumbnail>(this));
+        return;
+    }
     decode();
 }
 
 QCoro::Task<> MediaThumbnail::decode()
 {
+    const DecodeSlot slot;
     const qreal ratio = devicePixelRatioF();
     const QSize box(qCeil(side(m_style) * ratio), qCeil(side(m_style) * ratio));
     auto read = [path = m_path, box] { return MediaFileKind::decodeScaled(path, box, true); };

@@ -34,6 +34,8 @@ public:
     void load();
 
     static int side(Style style);
+    // Begins the decode now, or queues it while the thumbnails decoding fill their slots.
+    Q_INVOKABLE void startDecode();
 
 Q_SIGNALS:
     void clicked();
