@@ -1,6 +1,7 @@
 #include "MediaViewsFixture.h"
 
 #include "services/media/MediaLibrarySection.h"
+#include "support/FakeOpeners.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
 #include "views/common/SegmentedPicker.h"
@@ -236,6 +237,23 @@ TEST_F(MediaStudioViewTest, TheRingAndTheStatusAreDrawnInTheirColours)
             orange = status.pixelColor(x, y).rgb() == StudioTheme::systemOrange().rgb();
     }
     EXPECT_TRUE(orange);
+}
+
+} // namespace
+
+namespace {
+
+// No file manager answers on the bus here, so the folder of the model opens instead.
+TEST_F(MediaStudioViewTest, TheModelCardRevealsItsFile)
+{
+    FakeOpeners openers(testHome.path("openers"));
+    const QString model = put("models/ship.glb", "glTF");
+    auto view = showStudio();
+    media.setSelectedID(assetAt(model)->id);
+    ASSERT_EQ(view->preview()->content(), MediaPreviewArea::Content::model3D);
+    QTest::mouseClick(view->preview()->revealButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !openers.calls().isEmpty(); }));
+    EXPECT_EQ(openers.calls(), QStringList{"xdg-open: " + mediaDir() + "/models|"});
 }
 
 } // namespace
