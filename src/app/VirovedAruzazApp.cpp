@@ -5,6 +5,7 @@
 #include "app/ScenePhaseHandler.h"
 #include "app/ServiceLifecycle.h"
 #include "app/StartupWiring.h"
+#include "app/StudioViewsMaker.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/account/StudioAccountStore.h"
 #include "services/cloud/ChatSessionServerSync.h"
@@ -47,11 +48,15 @@ VirovedAruzazApp::VirovedAruzazApp(std::function<bool()> requestQuit, QObject* p
     , m_requestQuit(std::move(requestQuit))
 {
     ServiceRegistry::set<DuziveSettingsOpener::SettingsWindowHost>(std::make_shared<AppSettingsWindowHost>(this));
+    ServiceRegistry::set<StudioPanelMaker>(
+        std::make_shared<StudioViewsMaker>([this]() -> MediaStore& { return media(); },
+                                           [this]() -> GameStore& { return games(); }));
 }
 
 VirovedAruzazApp::~VirovedAruzazApp()
 {
     ServiceRegistry::set<DuziveSettingsOpener::SettingsWindowHost>(nullptr);
+    ServiceRegistry::set<StudioPanelMaker>(nullptr);
     delete m_settings;
     m_window.reset();
 }

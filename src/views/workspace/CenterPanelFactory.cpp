@@ -10,6 +10,7 @@
 #include "views/workbench/CanvasMainView.h"
 #include "views/workbench/EditorAreaView.h"
 #include "views/workspace/CenterPlaceholderView.h"
+#include "views/workspace/StudioPanelMaker.h"
 #include "views/workspace/TerminalMainView.h"
 #include "views/workspace/VaultPanelView.h"
 
@@ -31,6 +32,10 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
         return new CanvasMainView(workspace, SubProjectStore::shared(), StudioPreferences::shared(), parent);
     if (request.panel == MainPanel::vault)
         return new VaultPanelView(request.vaultProjectRoot, parent);
+    if (const std::shared_ptr<StudioPanelMaker> studios = ServiceRegistry::get<StudioPanelMaker>()) {
+        if (QWidget* panel = studios->makeCenterPanel(request.panel, workspace, parent))
+            return panel;
+    }
     return messagePanel(notAvailableText(panelName(request.panel)), parent);
 }
 

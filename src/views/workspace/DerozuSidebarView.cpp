@@ -1,5 +1,6 @@
 #include "views/workspace/DerozuSidebarView.h"
 
+#include "platform/ServiceRegistry.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
@@ -14,6 +15,7 @@
 #include "views/workspace/ProjectsSidebarDetail.h"
 #include "views/workspace/RepositoriesSidebarDetail.h"
 #include "views/workspace/SidebarPanelRow.h"
+#include "views/workspace/StudioPanelMaker.h"
 #include "views/workspace/TerminalSidebarHint.h"
 
 #include <QHBoxLayout>
@@ -97,6 +99,11 @@ SidebarPanelRow* DerozuSidebarView::panelRow(SidebarPanel panel) const
 
 QWidget* DerozuSidebarView::makeDetail(SidebarPanel panel)
 {
+    // The studios' details come from the application, which holds their stores.
+    if (const std::shared_ptr<StudioPanelMaker> studios = ServiceRegistry::get<StudioPanelMaker>()) {
+        if (QWidget* detail = studios->makeSidebarDetail(panel, m_workspace, this))
+            return detail;
+    }
     switch (panel) {
     case SidebarPanel::chats:
         return new RepositoriesSidebarDetail(m_workspace, m_agent, m_prefs, this);
