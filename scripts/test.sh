@@ -10,6 +10,8 @@ source scripts/build-folder.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0
 (cd "$build_dir" && ctest --output-on-failure --timeout 600 --parallel "$(nproc)" "$@") || status=$?
-# Only a report: it never changes the outcome.
+# Only reports: they never change the outcome. The failures' digest comes last, where
+# a log cut to its end still shows it.
 scripts/slowest-tests.sh "$build_dir" || true
+[[ $status -eq 0 ]] || scripts/failure-digest.sh "$build_dir" || true
 exit $status
