@@ -92,7 +92,8 @@ protected:
         script.write(QStringLiteral("#!/bin/sh\n"
                                     "dir='%1'\n"
                                     "echo \"$$ $*\" >> \"$dir/args\"\n"
-                                    "cp \"$2\" \"$dir/config-$$\"\n"
+                                    // Renamed into place: the test reads the copy once it exists.
+                                    "cp \"$2\" \"$dir/.config-$$\" && mv \"$dir/.config-$$\" \"$dir/config-$$\"\n"
                                     "trap 'echo $$ >> \"$dir/terminated\"; exit 0' TERM\n"
                                     "while :; do sleep 0.05; done\n")
                          .arg(record)

@@ -115,6 +115,12 @@ TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)
                                   "echo \"%2 $*\" >> '%3'; sleep 30")
                               .arg(version, name, launches));
     };
+    // The line the started editor wrote: the shell creates the file before it writes it.
+    auto launchLine = [&] {
+        QString line;
+        processEventsUntil([&] { return (line = readText(launches)).endsWith('\n'); });
+        return line.trimmed();
+    };
 
     EXPECT_EQ(play("godot", dir), "Godot is not installed yet.\nIn Terminal run: brew install --cask godot\n"
                                   "Then click ▶ Play again.\nTip: Web 3D and Pac-Man 2D play instantly without Godot.");
@@ -129,8 +135,7 @@ TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)
     // With Godot 4 as "godot" the editor starts on the project file and is registered.
     fakeGodot("godot", "4.2.1.stable.official.b09f793f5");
     EXPECT_EQ(play("godot3d", dir), "✅ Launching Godot editor");
-    ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(launches); }));
-    EXPECT_EQ(readText(launches).trimmed(), "godot " + project);
+    EXPECT_EQ(launchLine(), "godot " + project);
     EXPECT_EQ(children->live("Godot").size(), 1);
 
     // A Godot 3 project goes to the Godot 3 binary, not to the newer one.
@@ -139,8 +144,7 @@ TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)
     ASSERT_TRUE(writeTestFile(project, text.toUtf8()));
     QFile::remove(launches);
     EXPECT_EQ(play("godot", dir), "✅ Launching Godot editor");
-    ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(launches); }));
-    EXPECT_EQ(readText(launches).trimmed(), "godot3 " + project);
+    EXPECT_EQ(launchLine(), "godot3 " + project);
     for (qint64 pid : children->live("Godot"))
         ProcessRunner::terminateDetached(pid);
 }

@@ -185,7 +185,7 @@ TEST_F(GameROMRunsTest, DebugWritesItsStateAndKeepsItsServer)
     ASSERT_TRUE(result.startsWith("✅ Debug session started\nState: " + state + "\nPreview: http://127.0.0.1:"))
         << result.toStdString();
     const QString report = result.mid(result.indexOf("\n\n") + 2);
-    EXPECT_TRUE(report.startsWith("✅ ROM build succeeded"));
+    EXPECT_TRUE(report.startsWith("✅ ROM build succeeded")) << report.toStdString();
     EXPECT_LE(report.size(), 400);
 
     const QJsonObject object = QJsonDocument::fromJson(readBytes(state)).object();
@@ -201,7 +201,8 @@ TEST_F(GameROMRunsTest, DebugWritesItsStateAndKeepsItsServer)
 
     const std::optional<quint16> port = PreviewServers::portServing(*GameROMStudio::previewRoot(dir));
     ASSERT_TRUE(port);
-    EXPECT_TRUE(result.contains(QString("Preview: http://127.0.0.1:%1/index.html?debug=1\n").arg(*port)));
+    EXPECT_TRUE(result.contains(QString("Preview: http://127.0.0.1:%1/index.html?debug=1\n").arg(*port)))
+        << result.toStdString();
     EXPECT_EQ(opened(1), QStringList{QString("xdg-open: http://127.0.0.1:%1/index.html?rom=../build/game.nes&debug=1|").arg(*port)});
     EXPECT_EQ(fetch(QString("http://127.0.0.1:%1/build/game.nes").arg(*port)).body, readBytes(rom));
 
@@ -215,7 +216,8 @@ TEST_F(GameROMRunsTest, DebugWritesItsStateAndKeepsItsServer)
 
     // A failed build is the whole answer.
     ASSERT_TRUE(writeTestFile(dir + "/build_rom.sh", "exit 1\n"));
-    EXPECT_TRUE(onWorker([this] { return GameROMStudio::debug(dir); }).startsWith("❌ ROM build failed"));
+    const QString failed = onWorker([this] { return GameROMStudio::debug(dir); });
+    EXPECT_TRUE(failed.startsWith("❌ ROM build failed")) << failed.toStdString();
 }
 
 } // namespace
