@@ -152,7 +152,8 @@ TEST_F(ProjectToolHandlersTest, TheApplicationsCloudCallsAnswerAToolOnAWorker)
                                  {{"name", "Relay"}, {"project_type", "html_site"}, {"path", desktop}}, std::nullopt);
     });
     ASSERT_TRUE(processEventsUntil([&done] { return done.isFinished(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(done.result().endsWith(QStringLiteral("\nInitial server sync: no text files to push yet")))
+    // The site's three files were queued and a flush was run.
+    EXPECT_TRUE(done.result().endsWith(QStringLiteral("\nInitial server sync: complete")))
         << done.result().toStdString();
 }
 
