@@ -84,6 +84,11 @@ void ActivityRecorder::appendChatProgress(const QString& text)
     m_live.appendProgressMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress, trimmed));
 }
 
+void ActivityRecorder::clearHyperLog()
+{
+    m_live.setHyperMissionLog({});
+}
+
 void ActivityRecorder::appendHyperLog(const QString& line, bool toChat)
 {
     const QString redacted = SecretRedactor::redact(line);

@@ -38,6 +38,8 @@ public:
     // A line of the worker armies' log, also in the terminal log and the thoughts, and
     // in the chat when asked.
     void appendHyperLog(const QString& line, bool toChat = false);
+    // Empties the worker armies' log, as a new mission or the end of the old one does.
+    void clearHyperLog();
     // The trimmed live status (nothing for a blank one) and the task title when given,
     // on the current task row too; marks the moment of the last live activity.
     void touchLiveActivity(const QString& status, const std::optional<QString>& taskTitle = std::nullopt);

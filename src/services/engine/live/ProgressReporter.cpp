@@ -69,6 +69,13 @@ void ProgressReporter::applyNotification(const QVariantMap& userInfo)
           model.isEmpty() ? std::nullopt : std::optional<QString>(model));
 }
 
+void ProgressReporter::setHyperModeActive(bool active)
+{
+    JobProgressSnapshot progress = m_live.jobProgress();
+    progress.hyperModeActive = active;
+    m_live.setJobProgress(progress);
+}
+
 void ProgressReporter::apply(double fraction, const QString& phase, const QString& detail,
                              const std::optional<QString>& model)
 {

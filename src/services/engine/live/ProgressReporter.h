@@ -26,6 +26,9 @@ public:
     // counts as 0). `model` absent: the registry's active profile, else the name shown.
     void apply(double fraction, const QString& phase, const QString& detail,
                const std::optional<QString>& model = std::nullopt);
+    // Whether the progress shows a worker army (its counters and coordinator bars); the
+    // rest of the progress stays.
+    void setHyperModeActive(bool active);
 
 private:
     // A posted progress notice, read leniently: a mistyped value counts as 0 or empty.

@@ -7,7 +7,6 @@
 #include "services/engine/missions/ManifestLightJob.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/missions/MissionProgress.h"
-#include "services/engine/missions/WorkerJobQueue.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/BlueprintPlanner.h"
 #include "services/jobs/JobVerifier.h"
@@ -310,8 +309,8 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
                 co_return;
             profileID = chosen.id;
         }
-        const AgentJob agentJob = WorkerJobQueue::prepend(m_engine, planned.at(k).title, planned.at(k).prompt, mode,
-                                                          profileID, planned.at(k).maxSteps);
+        const AgentJob agentJob = m_engine.runs().prependWorkerJob(planned.at(k).title, planned.at(k).prompt, mode,
+                                                                   profileID, planned.at(k).maxSteps);
         missions.mapAgentJobToManifestJob(agentJob.id, job.id);
         missions.addManifestAgentJob(agentJob.id);
     }

@@ -9,7 +9,6 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/WorkerSlicePlan.h"
 #include "services/engine/missions/WorkerArmyAnnouncement.h"
-#include "services/engine/missions/WorkerJobQueue.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/HyperNodeOrchestrator.h"
 #include "services/jobs/TaskOrchestrator.h"
@@ -96,8 +95,8 @@ void launchQueueWorkers(AgentEngine& engine, const QStringList& prompts, const Q
     const QString count = QString::number(prompts.size());
     for (qsizetype i = 0; i < prompts.size(); ++i) {
         const QString role = WorkerSlicePlan::role(prompts.at(i));
-        const AgentJob job = WorkerJobQueue::prepend(
-            engine, titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role,
+        const AgentJob job = engine.runs().prependWorkerJob(
+            titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role,
             WorkerSlicePlan::jobPrompt(role, prompts.at(i), useAllModels), mode, profile.id, maxSteps);
         engine.missions().registerWorkerJob(job.id, i);
         if (markNodes)
@@ -148,7 +147,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
         co_return false;
     MissionCoordinator& missions = engine.missions();
     missions.startWorkerMission(mission, context, launchDrainRoot(projectRoot));
-    engine.live().setHyperMissionLog({});
+    engine.activity().clearHyperLog();
     missions.setHyperProjectRoot(projectRoot);
 
     const QString workers = QString::number(mission.workerCount);
@@ -183,7 +182,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
     engine.activity().appendHyperLog(QStringLiteral("Queued ") + workers + QStringLiteral(" workers · ")
                                          + kConcurrentFigure + QStringLiteral(" run concurrently"),
                                      true);
-    WorkerJobQueue::startWorkers(engine, context, launchDrainRoot(projectRoot));
+    engine.runs().startWorkers(context, launchDrainRoot(projectRoot));
     engine.runs().syncHyperWorkerProgress();
     engine.sessions().appendChatMessage(
         ChatMessageRole::assistant,
@@ -231,7 +230,7 @@ QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString co
         co_return false;
     launchQueueWorkers(engine, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot, false);
     engine.runs().enforceQueueCap();
-    WorkerJobQueue::startWorkers(engine, context, launchDrainRoot(projectRoot));
+    engine.runs().startWorkers(context, launchDrainRoot(projectRoot));
     engine.runs().syncWorkerProgress();
     engine.sessions().appendChatMessage(
         ChatMessageRole::assistant,

@@ -10,7 +10,6 @@
 #include "services/chat/ResearchEngine.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/WorkerSlicePlan.h"
-#include "services/engine/missions/WorkerJobQueue.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/generation/DocumentationGenerator.h"
@@ -116,11 +115,9 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
         = projectRoot.isEmpty() ? std::nullopt : std::optional<QString>(projectRoot);
     MissionCoordinator& missions = engine.missions();
     missions.startWorkerMission(frame, context, drainRoot);
-    engine.live().setHyperMissionLog({});
+    engine.activity().clearHyperLog();
     missions.setHyperProjectRoot(projectRoot);
-    JobProgressSnapshot progress = engine.live().jobProgress();
-    progress.hyperModeActive = true;
-    engine.live().setJobProgress(progress);
+    engine.progress().setHyperModeActive(true);
 
     const qsizetype slots = armyMission.slots.size();
     const QString count = QString::number(slots);
@@ -146,13 +143,13 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
         const QString jobPrompt = useAllModels ? QStringLiteral("ASSIGNED MODEL: (resolved at run) — ") + specialty
                 + QStringLiteral(" «") + slot.title + QStringLiteral("»\n\n") + prompts.at(i)
                                                : prompts.at(i);
-        const AgentJob job = WorkerJobQueue::prepend(engine, title, jobPrompt, mode, profile.id, maxSteps);
+        const AgentJob job = engine.runs().prependWorkerJob(title, jobPrompt, mode, profile.id, maxSteps);
         missions.registerWorkerJob(job.id, i);
         missions.setWorkerNodeStatus(i, QStringLiteral("queued"));
     }
 
     engine.runs().enforceQueueCap();
-    WorkerJobQueue::startWorkers(engine, context, drainRoot);
+    engine.runs().startWorkers(context, drainRoot);
     engine.runs().syncHyperWorkerProgress();
     const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : armyFolderName(projectRoot);
     engine.sessions().appendChatMessage(

@@ -120,9 +120,7 @@ void MissionProgress::checkManifestMissionComplete()
     scheduler->markMissionComplete();
     m_engine.missions().releaseManifest();
 
-    JobProgressSnapshot progress = m_engine.live().jobProgress();
-    progress.hyperModeActive = false;
-    m_engine.live().setJobProgress(progress);
+    m_engine.progress().setHyperModeActive(false);
     m_engine.progress().apply(1.0, QStringLiteral("Complete"),
                               QStringLiteral("Mission: ") + count(done) + QStringLiteral(" done")
                                   + (failed > 0 ? QStringLiteral(", ") + count(failed) + QStringLiteral(" failed")

@@ -108,8 +108,6 @@ public:
     // The foreground run ended: not busy, no start time, and its token dropped when it is
     // still the current one.
     void releaseForeground(const std::shared_ptr<CancelToken>& token);
-    // The foreground gives its slot to the workers it queued; the run itself goes on.
-    void releaseForegroundForWorkers() { m_foregroundBusy = false; }
     // Marks the foreground busy since `startedAt` with `token` as its handle, as the
     // foreground start does (for set-ups that start no run of their own).
     void markForegroundBusy(std::shared_ptr<CancelToken> token, const std::optional<QDateTime>& startedAt);
@@ -158,6 +156,15 @@ public:
     // process) a task row, queues it again and drains the queue with this context and
     // folder; the status line and the log count them. Nothing at all when there is none.
     void resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot);
+    // A queued background job for a worker of multi-agent work, new id, made now and
+    // acting for the foreground run's origin (the workers act for whoever asked for the
+    // work), put at the front of the job list. Nothing is started here.
+    AgentJob prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode, const QUuid& profileID,
+                              int maxSteps);
+    // Starts the queued workers: the foreground run hands its slot to them, the engine
+    // shows itself running and the queue is drained for `context` (and `drainRoot`,
+    // when given).
+    void startWorkers(const QString& context, const std::optional<QString>& drainRoot);
     // Starts queued background jobs while worker slots are free.
     void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
     // The road every dispatched run (the foreground run, a concurrent task, a background

@@ -289,3 +289,31 @@ void RunController::endBackgroundJobTask(const QUuid& jobID, const std::shared_p
     checkMissionComplete();
     m_engine.runStatusLine().update();
 }
+
+AgentJob RunController::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
+                                         const QUuid& profileID, int maxSteps)
+{
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.title = title;
+    job.prompt = prompt;
+    job.mode = mode;
+    job.profileID = profileID;
+    job.status = JobStatus::queued;
+    job.maxSteps = maxSteps;
+    job.isBackground = true;
+    job.origin = runOrigin(std::nullopt);
+    job.createdAt = Clock::shared().now();
+    QList<AgentJob> jobs = m_engine.live().jobs();
+    jobs.prepend(job);
+    m_engine.live().setJobs(jobs);
+    return job;
+}
+
+void RunController::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
+{
+    // The foreground gives its slot to the workers it queued; the run itself goes on.
+    m_foregroundBusy = false;
+    m_engine.live().setIsRunning(true);
+    processQueue(context, drainRoot, true);
+}

@@ -69,9 +69,7 @@ void RunController::checkMissionComplete()
     const std::optional<QString> projectRoot = missions.hyperProjectRoot();
     const QString taskPrompt = planned ? missions.hyperMission()->prompt : m_engine.live().lastUserPrompt();
     missions.releaseWorkerMission();
-    JobProgressSnapshot progress = m_engine.live().jobProgress();
-    progress.hyperModeActive = false;
-    m_engine.live().setJobProgress(progress);
+    m_engine.progress().setHyperModeActive(false);
     if (missions.armyMission())
         DedeDaZezuzavCoordinator::standDown(
             m_engine, HyperMissionVerification::countsText(done, failed, QStringLiteral(" done")));

@@ -123,11 +123,8 @@ void RunController::cancelAllBackgroundWork()
     dropMissionBookkeeping();
     m_engine.missions().endArmyMission();
 
-    if (m_engine.live().jobProgress().hyperModeActive) {
-        JobProgressSnapshot progress = m_engine.live().jobProgress();
-        progress.hyperModeActive = false;
-        m_engine.live().setJobProgress(progress);
-    }
+    if (m_engine.live().jobProgress().hyperModeActive)
+        m_engine.progress().setHyperModeActive(false);
     StudioLog::info(QStringLiteral("Cancelled stale background jobs for new user message"));
 }
 
@@ -176,5 +173,5 @@ void RunController::stopTask(const QUuid& taskID)
 void RunController::dropMissionBookkeeping()
 {
     m_engine.missions().dropMissionBookkeeping();
-    m_engine.live().setHyperMissionLog({});
+    m_engine.activity().clearHyperLog();
 }

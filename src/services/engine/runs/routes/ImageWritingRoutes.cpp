@@ -27,9 +27,7 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
     const QPointer<AgentEngine> self(&engine);
     // A hyper-army display left from an earlier run must not sit over a single image.
     engine.missions().clearHyperMission();
-    JobProgressSnapshot progress = engine.live().jobProgress();
-    progress.hyperModeActive = false;
-    engine.live().setJobProgress(progress);
+    engine.progress().setHyperModeActive(false);
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.imageEarly"), run->prompt);
     const QString model = run->profile.name;
