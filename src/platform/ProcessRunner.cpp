@@ -345,9 +345,24 @@ private:
     std::shared_ptr<InputChannel> m_channel;
 };
 
+// A parent that ignores SIGCHLD hands that on to this process, and the system then reaps
+// every child by itself: no exit status could be read, and a failed command would pass
+// as finished. The children get the default back before one starts.
+void restoreChildSignal()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0 || current.sa_handler != SIG_IGN)
+        return;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGCHLD, &standard, nullptr);
+}
+
 // Starts the child; the pid, or the error in words.
 pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd, QString& error)
 {
+    restoreChildSignal();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);

@@ -134,6 +134,19 @@ TEST_F(ProcessRunnerTest, JobsThatLeaveTheGroupKeepRunning)
     EXPECT_TRUE(exists("kept"));
 }
 
+TEST_F(ProcessRunnerTest, ExitStatusesSurviveAParentThatIgnoresChildSignals)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
+    const auto result = sh(QStringLiteral("exit 3"), 10s);
+    ::sigaction(SIGCHLD, &saved, nullptr);
+    EXPECT_EQ(result.ending, Ending::Exited);
+    EXPECT_EQ(result.exitCode, 3);
+}
+
 TEST_F(ProcessRunnerTest, StandardInputIsAtEndOfFile)
 {
     QElapsedTimer timer;
