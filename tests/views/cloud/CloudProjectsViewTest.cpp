@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -155,12 +156,14 @@ TEST_F(CloudProjectsViewTest, BusyGatesOnlyNewOpenAndSync)
     // The row's text still starts another open meanwhile.
     QTest::mouseClick(panel.rowText("blank"), Qt::LeftButton);
     EXPECT_EQ(statuses.last(), "Pulling Blank from cloud…");
-    ASSERT_TRUE(processEventsUntil([&] { return statuses.size() == 3 && !panel.isBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return statuses.size() == 4 && !panel.isBusy(); }));
     EXPECT_EQ(statuses.first(), "Syncing Shop…");
-    // The slow sync ends last, with its own line.
-    ASSERT_TRUE(processEventsUntil([&] { return statuses.size() == 4; }));
-    EXPECT_TRUE(statuses.last().startsWith("Synced shop") || statuses.last().startsWith("Pulled latest shop"))
-        << statuses.last().toStdString();
+    // Each ends with its own line, in whichever order the two finish.
+    const QStringList ends = statuses.mid(2);
+    EXPECT_EQ(ends.filter(QRegularExpression("^(Synced shop|Pulled latest shop)")).size(), 1)
+        << ends.join(" | ").toStdString();
+    EXPECT_EQ(ends.filter(QRegularExpression("^Opened at .*/blank — syncing edits to cloud$")).size(), 1)
+        << ends.join(" | ").toStdString();
     EXPECT_TRUE(panel.newProjectButton()->isEnabled());
     EXPECT_TRUE(panel.openButton("blank")->isEnabled());
 }
