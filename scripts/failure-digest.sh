@@ -7,7 +7,7 @@ log="$1/Testing/Temporary/LastTest.log"
 [[ -f $log ]] || exit 0
 awk '
 function flush() {
-    if (name != "" && result != "Test Passed." && shown < 12) {
+    if (name != "" && result ~ /^Test Failed/ && shown < 12) {
         shown++
         print "--- " name " (" result ")"
         printf "%s", lines
