@@ -447,11 +447,18 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     // The queued line is also a chat row; the announcement ends with the Use All Models note.
     EXPECT_TRUE(std::any_of(engine->live().messages().cbegin(), engine->live().messages().cend(),
                             [](const ChatMessage& row) { return row.text == "⚡ Queued 3 workers · 2 run concurrently"; }));
-    const QString announced = engine->live().messages().last().text;
+    // The workers that started meanwhile may have written rows after it.
+    QString announced;
+    for (const ChatMessage& row : engine->live().messages()) {
+        if (row.role == ChatMessageRole::assistant && row.text.startsWith("⚡ **Ruvev Odiz**"))
+            announced = row.text;
+    }
     EXPECT_TRUE(announced.startsWith("⚡ **Ruvev Odiz** — 3 worker slices (Scaffold / Models / UI / Build / …).\n2 run "
                                      "at once; queue drains until all finish. Progress = workers completed.\n\n"
-                                     "**Use All Models** — "));
-    EXPECT_TRUE(announced.endsWith("Remote models without an API key are skipped until you add one in Settings → Models."));
+                                     "**Use All Models** — "))
+        << announced.toStdString();
+    EXPECT_TRUE(announced.endsWith("Remote models without an API key are skipped until you add one in Settings → Models."))
+        << announced.toStdString();
 }
 
 TEST(WorkerArmyAnnouncementTest, TheUseAllModelsNoteNamesTheCodingTeamAndAtLeastOneModel)
