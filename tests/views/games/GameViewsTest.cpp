@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "platform/WorkPool.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/games/GameDeliverables.h"
@@ -43,6 +44,16 @@ protected:
         InstalledStudioFixture::SetUp();
         games = projects + "/Games";
         QDir().mkpath(games);
+    }
+    void TearDown() override
+    {
+        // The documents asked for when a game opens finish on the pool and resume here:
+        // none is left half-way when the test ends.
+        for (int round = 0; round < 3; ++round) {
+            WorkPool::pool()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        InstalledStudioFixture::TearDown();
     }
 
     // A game folder with its manifest; `rom` adds the ROM build script.
