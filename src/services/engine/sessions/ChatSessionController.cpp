@@ -47,28 +47,9 @@ std::optional<QString> sessionsProjectOf(const ChatSessionRecord& record,
     return record.projectPath.isEmpty() ? otherwise : std::optional<QString>(record.projectPath);
 }
 
-// The stored messages of a session. A missing file is an empty chat. A file that is
-// there but does not decode is moved aside first: the chat then shows as empty, and a
-// later save or discard of that session must not destroy what the file still holds.
-QList<StoredChatMessage> sessionsReadMessages(const QUuid& id)
-{
-    const QString path = ChatSessionFiles::messageFilePath(id);
-    if (!QFileInfo::exists(path))
-        return {};
-    if (auto messages = ChatSessionFiles::readMessages(id))
-        return *messages;
-    const QString aside = JsonFile::setAside(path);
-    if (aside.isEmpty())
-        StudioLog::error(QStringLiteral("Chat session file could not be read nor moved aside: %1").arg(path));
-    else
-        StudioLog::warn(QStringLiteral("Chat session file could not be read; kept as %1")
-                            .arg(QFileInfo(aside).fileName()));
-    return {};
-}
-
 QList<ChatMessage> sessionsRestore(const QUuid& id)
 {
-    return ChatSessionCodec::restore(sessionsReadMessages(id));
+    return ChatSessionCodec::restore(ChatSessionFiles::readMessagesOrSetAside(id));
 }
 
 
