@@ -102,6 +102,15 @@ protected:
         return false;
     }
 
+    std::optional<AgentJob> jobFor(const QString& prompt) const
+    {
+        for (const AgentJob& job : agent.live().jobs()) {
+            if (job.prompt.contains(prompt))
+                return job;
+        }
+        return std::nullopt;
+    }
+
     TestHome home;
     FakeVendorCloud vendor{QStringLiteral("127.0.0.1")};
     ScriptedModelServer model;
@@ -215,31 +224,13 @@ TEST_F(RemoteTaskWiringTest, AQueuedRemoteRequestKeepsItsOriginWhenTheQueueBarSe
     const QString queued = agent.live().queuedPrompt();
     gateway.setQueuedPrompt(QString());
     gateway.sendQueued(queued, QString(), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<AgentJob> jobs = agent.live().jobs();
-            return std::any_of(jobs.begin(), jobs.end(), [](const AgentJob& job) { return job.prompt.contains("publish the site"); });
-        },
-        10'000));
-    for (const AgentJob& job : agent.live().jobs()) {
-        if (job.prompt.contains("publish the site")) {
-            EXPECT_EQ(job.origin, RequestOrigin::remoteTask);
-        }
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobFor("publish the site").has_value(); }, 10'000));
+    EXPECT_EQ(jobFor("publish the site")->origin, RequestOrigin::remoteTask);
     // A prompt the user queues and sends here is the user's own.
     agent.runs().queuePrompt("tidy the notes");
     gateway.setQueuedPrompt(QString());
     gateway.sendQueued("tidy the notes", QString(), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<AgentJob> jobs = agent.live().jobs();
-            return std::any_of(jobs.begin(), jobs.end(), [](const AgentJob& job) { return job.prompt.contains("tidy the notes"); });
-        },
-        10'000));
-    for (const AgentJob& job : agent.live().jobs()) {
-        if (job.prompt.contains("tidy the notes")) {
-            EXPECT_EQ(job.origin, RequestOrigin::typed);
-        }
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobFor("tidy the notes").has_value(); }, 10'000));
+    EXPECT_EQ(jobFor("tidy the notes")->origin, RequestOrigin::typed);
     model.http().releaseHeld();
 }

@@ -42,19 +42,7 @@ ChatSessionRecord mobileTargetSession(const std::optional<QString>& projectRoot,
     const QList<ChatSessionRecord> existing = store.sessions(projectRoot);
     if (!existing.isEmpty())
         return existing.first();
-    ChatSessionRecord record;
-    record.id = QUuid::createUuid();
-    record.projectPath = ChatSessionStore::normalizedProject(projectRoot);
-    record.title = SecretRedactor::redact(title);
-    record.createdAt = Clock::shared().now();
-    record.updatedAt = record.createdAt;
-    QList<ChatSessionRecord> index = store.index();
-    index.prepend(record);
-    store.setIndex(index);
-    store.saveIndex();
-    store.saveMessages({}, record.id);
-    store.markActive(record.id, projectRoot);
-    return record;
+    return store.addEmptySession(projectRoot, SecretRedactor::redact(title));
 }
 
 // Appends `added` to the session's stored messages and saves them under the project.

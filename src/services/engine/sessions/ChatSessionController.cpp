@@ -77,16 +77,7 @@ void ChatSessionController::setLastSessionProjectPath(const std::optional<QStrin
 
 QUuid ChatSessionController::openNewEmptySession(const std::optional<QString>& projectPath)
 {
-    ChatSessionStore& store = sessionStore();
-    const QDateTime now = Clock::shared().now();
-    const ChatSessionRecord record{QUuid::createUuid(), ChatSessionStore::normalizedProject(projectPath),
-                                   kSessionsNewChatTitle, now, now};
-    QList<ChatSessionRecord> index = store.index();
-    index.prepend(record);
-    store.setIndex(index);
-    store.saveIndex();
-    store.saveMessages({}, record.id);
-    store.markActive(record.id, projectPath);
+    const ChatSessionRecord record = sessionStore().addEmptySession(projectPath, kSessionsNewChatTitle);
     m_engine.live().setCurrentSessionID(record.id);
     return record.id;
 }
