@@ -102,6 +102,19 @@ protected:
         return false;
     }
 
+    // The program's own source ("master", one file) with a changed sandbox of it, made
+    // the active one. Returns the master folder.
+    QString makeSandbox()
+    {
+        const QString master = home.path("source/DUZIVE");
+        const QString sandbox = home.path("sandbox/DUZIVE");
+        EXPECT_TRUE(remoteWrite(master + "/main.cpp", "master"));
+        EXPECT_TRUE(remoteWrite(sandbox + "/main.cpp", "sandbox"));
+        qputenv("DUZIVE_SOURCE_ROOT", master.toUtf8());
+        SandboxManager::setActiveSandboxPath(sandbox);
+        return master;
+    }
+
     std::optional<AgentJob> jobFor(const QString& prompt) const
     {
         for (const AgentJob& job : agent.live().jobs()) {
@@ -154,12 +167,7 @@ TEST_F(RemoteTaskWiringTest, ATaggedRequestOpensItsCloudProjectAndRunsInTheChat)
 
 TEST_F(RemoteTaskWiringTest, ARemoteSandboxApplyWaitsForTheUserHereAndADeleteNeverRuns)
 {
-    const QString master = home.path("source/DUZIVE");
-    const QString sandbox = home.path("sandbox/DUZIVE");
-    ASSERT_TRUE(remoteWrite(master + "/main.cpp", "master"));
-    ASSERT_TRUE(remoteWrite(sandbox + "/main.cpp", "sandbox"));
-    qputenv("DUZIVE_SOURCE_ROOT", master.toUtf8());
-    SandboxManager::setActiveSandboxPath(sandbox);
+    const QString master = makeSandbox();
     const QString doomed = DuziveInstallLayout::projectsRoot() + "/Tone Generator";
     ASSERT_TRUE(remoteWrite(doomed + "/main.swift", "let tone = 1"));
     ProjectRegistry::shared().record("Tone Generator", doomed, "project", true);
@@ -191,12 +199,7 @@ TEST_F(RemoteTaskWiringTest, ARemoteSandboxApplyWaitsForTheUserHereAndADeleteNev
 
 TEST_F(RemoteTaskWiringTest, TheSameApplyTypedHereAsksNothing)
 {
-    const QString master = home.path("source/DUZIVE");
-    const QString sandbox = home.path("sandbox/DUZIVE");
-    ASSERT_TRUE(remoteWrite(master + "/main.cpp", "master"));
-    ASSERT_TRUE(remoteWrite(sandbox + "/main.cpp", "sandbox"));
-    qputenv("DUZIVE_SOURCE_ROOT", master.toUtf8());
-    SandboxManager::setActiveSandboxPath(sandbox);
+    const QString master = makeSandbox();
 
     agent.send("apply changes to master", QString(), std::nullopt, std::nullopt, std::nullopt, false);
 

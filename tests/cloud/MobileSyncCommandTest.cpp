@@ -1,6 +1,6 @@
 #include "services/cloud/ChatSessionServerSync.h"
 
-#include "CloudProjectsFixture.h"
+#include "RemoteTaskFixture.h"
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "platform/Text.h"
@@ -25,30 +25,15 @@ using Stored = QList<QPair<QString, QString>>; // (role, text)
 
 // Sync commands from the phone against the vendor cloud fake, with an engine stand-in
 // that must never be asked to run them.
-class MobileSyncCommandTest : public CloudProjectsFixture {
+class MobileSyncCommandTest : public RemoteTaskFixture {
 protected:
     void SetUp() override
     {
-        CloudProjectsFixture::SetUp();
-        qunsetenv("DUZIVE_E2E_PROMPT");
-        vendorOnly();
-        ChatSessionStore::shared().loadIndex();
-        ChatSyncAgentLink link;
-        link.engine = &engine;
-        link.isRunning = [] { return false; };
-        link.readState = [] { return ChatSyncAgentState(); };
-        link.sendRemoteRequest = [this](const QString& prompt, const std::optional<QString>&) { sent << prompt; };
-        sync.bind(std::move(link));
-        sync.stopIfNeeded();
-    }
-    void TearDown() override
-    {
-        sync.stopIfNeeded();
-        WorkPool::pool()->waitForDone();
-        CloudProjectsFixture::TearDown();
+        RemoteTaskFixture::SetUp();
+        bindWithoutPolling();
     }
 
-    void run(const QJsonObject& task) { QCoro::waitFor(sync.handleRemoteTasks({task})); }
+    void runOne(const QJsonObject& task) { run({task}); }
 
     // A session of the store made as the engine makes one.
     QUuid addSession(const std::optional<QString>& project, const QString& title, const Stored& messages = {})
@@ -98,9 +83,6 @@ protected:
         return ChatSessionStore::shared().sessions(project);
     }
 
-    ChatSessionServerSync sync;
-    QObject engine;
-    QStringList sent;
 };
 
 } // namespace
@@ -137,7 +119,7 @@ TEST_F(MobileSyncCommandTest, ASyncWithoutAProjectLeavesThreeEntriesInTheNewestH
     const QUuid newest = addSession(std::nullopt, "Newest", {{"user", "earlier"}});
     (void)older;
 
-    run({{"text", "sync"}});
+    runOne({{"text", "sync"}});
 
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(storedOf(newest), (Stored{{"user", "earlier"},
@@ -156,17 +138,17 @@ TEST_F(MobileSyncCommandTest, ASyncPushesTheScratchEditsAndPullsTheServerBack)
     const QString folder = PullToTempWorkspace::tempFolder("Shop");
 
     // The first task opens the project; the agent (here: the test) edits a file there.
-    run({{"text", "[Shop] look around"}});
-    ASSERT_EQ(sent, QStringList{"look around"});
+    runOne({{"text", "[Shop] look around"}});
+    ASSERT_EQ(sent, (QList<SentRequest>{{"look around", folder}}));
     {
         QFile file(folder + "/app.js");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("new");
     }
 
-    run({{"text", "[Shop] sync project"}, {"project_name", "Shop"}});
+    runOne({{"text", "[Shop] sync project"}, {"project_name", "Shop"}});
 
-    EXPECT_EQ(sent, QStringList{"look around"});
+    EXPECT_EQ(sent, (QList<SentRequest>{{"look around", folder}}));
     EXPECT_EQ(vendor.project("Shop")->files.value("app.js"), "new");
     const QList<ChatSessionRecord> sessions = sessionsOf(folder);
     ASSERT_EQ(sessions.size(), 1);
@@ -185,11 +167,11 @@ TEST_F(MobileSyncCommandTest, ASyncPushesTheScratchEditsAndPullsTheServerBack)
 TEST_F(MobileSyncCommandTest, ASyncTheServerRefusesEndsWithTheReason)
 {
     vendor.addProject({"Shop", "Shop", "multi", 3, {{"README.md", "# Shop"}}});
-    run({{"text", "[Shop] look around"}});
+    runOne({{"text", "[Shop] look around"}});
     const QString folder = PullToTempWorkspace::tempFolder("Shop");
     script(vendor, "pull", 500, {{"ok", false}});
 
-    run({{"text", "[Shop] pull cloud project"}});
+    runOne({{"text", "[Shop] pull cloud project"}});
 
     const QList<ChatSessionRecord> sessions = sessionsOf(folder);
     ASSERT_EQ(sessions.size(), 1);
