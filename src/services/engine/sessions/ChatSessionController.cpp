@@ -4,8 +4,6 @@
 #include "services/engine/sessions/ChatSessionController.h"
 
 #include "models/RecordJson.h"
-#include "platform/Clock.h"
-#include "platform/JsonFile.h"
 #include "platform/RunBlocking.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
@@ -21,7 +19,6 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/engine/runs/RunController.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 
