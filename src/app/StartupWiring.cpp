@@ -92,6 +92,14 @@ void bindChatSync(AgentEngine& agent, AppHostServices& host)
         if (engine)
             engine->runs().resumeInterruptedJobsIfNeeded(engine->live().activeChatProjectPath());
     };
+    link.openProject = [engine](const QString& folder) {
+        if (EngineWorkspaceActions* actions = engine ? engine->workspaceActions() : nullptr)
+            actions->openProject(folder, /*justScaffolded=*/false);
+    };
+    link.alignWorkspaceToChat = [engine](const QString& folder) {
+        if (EngineWorkspaceActions* actions = engine ? engine->workspaceActions() : nullptr)
+            actions->alignWorkspaceToChat(folder);
+    };
     ChatSessionServerSync::shared().bind(std::move(link));
     host.bindCloudPush();
 }

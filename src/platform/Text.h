@@ -28,5 +28,7 @@ bool isBlank(const QString& text);
 // Foundation's `capitalized`: the first letter of every white-space separated word in
 // upper case, every other letter in lower case.
 QString capitalized(const QString& text);
+// A Unicode letter, mark or number (general categories L, M and N).
+bool isLetterMarkOrNumber(char32_t scalar);
 
 } // namespace Text

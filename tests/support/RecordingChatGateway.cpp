@@ -51,6 +51,12 @@ void RecordingChatGateway::send(const QString& prompt, const QString& context,
     calls.append({Call::Kind::send, prompt, context, projectRoot, mode, profile, queueJob, pending, chat});
 }
 
+void RecordingChatGateway::sendQueued(const QString& prompt, const QString& context,
+                                      const std::optional<QString>& projectRoot)
+{
+    send(prompt, context, projectRoot, std::nullopt, std::nullopt, true);
+}
+
 void RecordingChatGateway::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
 {
     calls.append({Call::Kind::queuePrompt, prompt, QString(), std::nullopt, std::nullopt, std::nullopt, false,

@@ -74,6 +74,8 @@ public:
               const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile,
               bool queueJob) override;
     void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments) override;
+    // Recorded as a send of a background job.
+    void sendQueued(const QString& prompt, const QString& context, const std::optional<QString>& projectRoot) override;
     void stop() override;
     void stopAndReapply(const QString& newPrompt, const QString& context, const std::optional<QString>& projectRoot,
                         const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile) override;

@@ -3,6 +3,7 @@
 #include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
 #include "models/RecordJson.h"
+#include "services/foundation/StudioLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,22 @@ std::optional<QList<StoredChatMessage>> readMessages(const QUuid& sessionID)
     if (!bytes)
         return std::nullopt;
     return decodeMessages(*bytes);
+}
+
+QList<StoredChatMessage> readMessagesOrSetAside(const QUuid& sessionID)
+{
+    const QString path = messageFilePath(sessionID);
+    if (!QFileInfo::exists(path))
+        return {};
+    if (auto messages = readMessages(sessionID))
+        return *messages;
+    const QString aside = JsonFile::setAside(path);
+    if (aside.isEmpty())
+        StudioLog::error(QStringLiteral("Chat session file could not be read nor moved aside: %1").arg(path));
+    else
+        StudioLog::warn(QStringLiteral("Chat session file could not be read; kept as %1")
+                            .arg(QFileInfo(aside).fileName()));
+    return {};
 }
 
 bool hasMessages(const QUuid& sessionID)

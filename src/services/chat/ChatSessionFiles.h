@@ -48,6 +48,11 @@ std::optional<QList<StoredChatMessage>> decodeMessages(const QByteArray& bytes);
 // message fails to decode.
 std::optional<QList<StoredChatMessage>> readMessages(const QUuid& sessionID);
 
+// The session's messages for a caller that goes on to save the session: a missing file
+// is an empty chat; a file that is there but does not read or decode is moved aside
+// first (and logged), so that the next save cannot destroy what it still holds.
+QList<StoredChatMessage> readMessagesOrSetAside(const QUuid& sessionID);
+
 // The file exists, can be read and is longer than 2 bytes ("[]"). Only the length is
 // looked at: the file is not decoded.
 bool hasMessages(const QUuid& sessionID);

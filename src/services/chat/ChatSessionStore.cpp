@@ -110,6 +110,19 @@ void ChatSessionStore::saveMessages(const QList<StoredChatMessage>& messages, co
     markActive(sessionID, projectPath);
 }
 
+ChatSessionRecord ChatSessionStore::addEmptySession(const std::optional<QString>& projectPath, const QString& title)
+{
+    const QDateTime now = Clock::shared().now();
+    const ChatSessionRecord record{QUuid::createUuid(), normalizedProject(projectPath), title, now, now};
+    QList<ChatSessionRecord> records = m_index;
+    records.prepend(record);
+    setIndex(records);
+    saveIndex();
+    saveMessages({}, record.id);
+    markActive(record.id, projectPath);
+    return record;
+}
+
 void ChatSessionStore::deleteSession(const QUuid& sessionID)
 {
     QList<ChatSessionRecord> remaining = m_index;

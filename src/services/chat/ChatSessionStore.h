@@ -57,6 +57,9 @@ public:
     void saveMessages(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
                       const std::optional<QString>& projectPath = std::nullopt,
                       const std::optional<QString>& title = std::nullopt);
+    // A new session without messages at the front of the index, its empty message file
+    // written and the session marked active. Returns its record.
+    ChatSessionRecord addEmptySession(const std::optional<QString>& projectPath, const QString& title);
     void deleteSession(const QUuid& sessionID);
     void clearAllSessions();
 

@@ -68,13 +68,46 @@ public:
     // Requests from the phone received while no engine was bound, in arrival order.
     const QList<QJsonObject>& pendingRemoteTasks() const { return m_pendingRemoteTasks; }
 
-    // Runs a batch of remote tasks in order: queued while unbound, dropped in the
-    // end-to-end mode, else each usable text goes to the engine.
+    // Runs a batch of remote tasks in order, each to its end before the next: queued
+    // while unbound, dropped in the end-to-end mode. A task naming a cloud project opens
+    // it (creating it on the server when it cannot be opened) and works in its scratch
+    // folder; then it is a sync command or a request to the engine, which keeps it
+    // marked as work for another device.
     QCoro::Task<void> handleRemoteTasks(QList<QJsonObject> tasks);
 
     // The request text as the engine receives it: every U+1F4F1 removed, trimmed, and a
     // leading "[project]" tag dropped.
     static QString cleanedRemoteText(const QString& text);
+
+    // --- the cloud project a phone request names ------------------------------------
+    // Its id: a usable "project_id", else the slug of "project_name", else the slug of a
+    // "[name]" the unchanged text begins with; an id the vendor keeps for itself never.
+    static std::optional<QString> cloudProjectId(const QJsonObject& task, const QString& text);
+    // `text` trimmed, every scalar but letters, marks, digits, "-" and "_" made a "-",
+    // runs of "-" folded and "-"/"_" trimmed from the ends; none when nothing is left.
+    static std::optional<QString> slugProjectId(const QString& text);
+    // The task's "project_name" as sent when it is not blank, else `id`.
+    static QString displayName(const QString& id, const QJsonObject& task);
+    // `path` unchanged when the phone may point the agent there: inside the install's
+    // cloud scratch folder and clear of other programs' and legacy project folders.
+    // Every refusal is logged.
+    static std::optional<QString> safeProjectRoot(const std::optional<QString>& path);
+
+    // --- sync commands and the chat notes they leave ----------------------------------
+    // "sync", "sync project…", "sync cloud project…", "…push temp edits to server…",
+    // "…pull cloud project…" (after cleaning, any case).
+    static bool isMobileSyncCommand(const QString& text);
+    // Pushes the project's scratch edits and pulls the server's state back, leaving the
+    // user's line, the answer and the outcome in the project's newest chat; then a push.
+    QCoro::Task<void> handleMobileSyncTask(QString text, std::optional<QString> projectRoot, QString projectName,
+                                           QString userText);
+    // Into the project's newest stored chat (a new one, titled from the line, when it
+    // has none), without running the agent: the user's line and the answer. A chat still
+    // called "New chat" takes its title from the line. Texts are stored redacted.
+    void appendMobileChatOnly(const QString& userLine, const std::optional<QString>& projectRoot,
+                              const QString& reply);
+    // The same with one assistant note; a new chat is titled "Mobile".
+    void appendMobileAssistantNote(const QString& note, const std::optional<QString>& projectRoot);
     static bool endToEndMode();
 
     // One POST of `body` to `url` and the reading of the sync pull reply: its payload ({}
@@ -101,6 +134,11 @@ private:
     QCoro::Task<void> pushWith(std::optional<QJsonObject> agentSnapshot, CancelToken cancel);
     QCoro::Task<void> pollLoop(quint64 generation);
     QCoro::Task<void> pullRemoteTasksOnly(CancelToken cancel);
+    QCoro::Task<void> handleRemoteTask(QJsonObject task);
+    // The scratch folder of the cloud project `id` names, opened (created on the server
+    // first when it cannot be) and shown in the workspace; none when that fails or the
+    // folder is refused.
+    QCoro::Task<std::optional<QString>> openRemoteProject(QString id, QJsonObject task);
     QCoro::Task<void> backgroundPull();
 
     ChatSyncAgentLink m_agent;

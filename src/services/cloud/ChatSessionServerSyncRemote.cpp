@@ -12,7 +12,10 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/cloud/ChatSyncMerge.h"
+#include "services/cloud/CloudProjectSync.h"
 #include "services/cloud/CloudRequest.h"
+#include "services/cloud/PullToTempWorkspace.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QJsonArray>
@@ -24,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kSyncPullRequestTimeout = 60s;
+constexpr qsizetype kRemoteTaskLogLength = 80;
 
 // One pull reply read: its payload ({} for a null or absent one), or nothing when the
 // base did not answer below 400 with a JSON object whose "ok" is true.
@@ -255,21 +259,68 @@ QCoro::Task<void> ChatSessionServerSync::handleRemoteTasks(QList<QJsonObject> ta
         co_return;
     }
     StudioLog::info(QStringLiteral("Studio sync received %1 remote task(s) from mobile").arg(tasks.size()));
-    for (const QJsonObject& task : tasks) {
-        const QJsonValue textValue = task.value(QStringLiteral("text"));
-        if (!textValue.isString() || Text::isBlank(textValue.toString()))
-            continue;
-        const QString text = textValue.toString();
-        StudioLog::info(QStringLiteral("Studio sync remote task from mobile: ") + Text::prefix(text, 80));
-        const QString cleaned = cleanedRemoteText(text);
-        if (cleaned.isEmpty())
-            continue;
-        // The engine may have gone while earlier tasks were handled.
-        if (!m_agent.engine || !m_agent.sendRemoteRequest)
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        // The engine may have gone while earlier tasks were handled: the rest wait for
+        // the next one, as a batch arriving unbound does.
+        if (!m_agent.engine) {
+            m_pendingRemoteTasks.append(tasks.mid(i));
             co_return;
-        // Opening the cloud project a task names is not available yet: the request runs
-        // without a project folder, as when that project cannot be opened.
-        m_agent.sendRemoteRequest(cleaned, std::nullopt);
-        schedulePush();
+        }
+        co_await handleRemoteTask(tasks.at(i));
     }
+}
+
+QCoro::Task<std::optional<QString>> ChatSessionServerSync::openRemoteProject(QString id, QJsonObject task)
+{
+    std::optional<QString> root;
+    const CloudOpenOutcome opened = co_await PullToTempWorkspace::openProject(id, false);
+    if (opened.tempRoot) {
+        root = safeProjectRoot(opened.tempRoot);
+    } else {
+        StudioLog::info(QStringLiteral("Cloud open failed for ") + id + QStringLiteral(": ") + opened.error);
+        const std::optional<CloudProjectCatalog::Project> created =
+            co_await CloudProjectSync::shared().createProject(displayName(id, task), QStringLiteral("multi"), id);
+        if (created) {
+            // The server may have given the project another id than the one asked for.
+            const CloudOpenOutcome reopened = co_await PullToTempWorkspace::openProject(created->id, false);
+            if (reopened.tempRoot)
+                root = safeProjectRoot(reopened.tempRoot);
+            else
+                StudioLog::info(QStringLiteral("Cloud create/open failed for ") + created->id + QStringLiteral(": ")
+                                + reopened.error);
+        }
+    }
+    if (root && m_agent.openProject)
+        m_agent.openProject(*root);
+    co_return root;
+}
+
+QCoro::Task<void> ChatSessionServerSync::handleRemoteTask(QJsonObject task)
+{
+    const QJsonValue textValue = task.value(QStringLiteral("text"));
+    if (!textValue.isString() || Text::isBlank(textValue.toString()))
+        co_return;
+    const QString text = textValue.toString();
+    const std::optional<QString> id = cloudProjectId(task, text);
+    std::optional<QString> root;
+    if (id)
+        root = co_await openRemoteProject(*id, task);
+
+    // Masked before the cut, so that no tail of a secret is left.
+    StudioLog::info(QStringLiteral("Studio sync remote task from mobile: ")
+                    + Text::prefix(SecretRedactor::redact(text), kRemoteTaskLogLength));
+    const QString projectName = displayName(id.value_or(QString()), task);
+    const QString cleaned = cleanedRemoteText(text);
+    if (isMobileSyncCommand(text)) {
+        co_await handleMobileSyncTask(text, root, projectName, QStringLiteral("\U0001F4F1 ") + cleaned);
+        co_return;
+    }
+    if (cleaned.isEmpty())
+        co_return;
+    if (root && !root->isEmpty() && m_agent.alignWorkspaceToChat)
+        m_agent.alignWorkspaceToChat(*root);
+    if (!m_agent.engine || !m_agent.sendRemoteRequest)
+        co_return;
+    m_agent.sendRemoteRequest(cleaned, root);
+    schedulePush();
 }

@@ -53,12 +53,18 @@ struct ChatSyncAgentState {
 
 // How the chat sync reaches the engine, which sits above it: the engine object (held
 // weakly: once it is gone the sync counts as unbound), its running flag, a reader of its
-// state, the entry of a request from the phone and the resumption of the jobs a quit or a
-// crash left queued or running (for the chat's project) after a pull.
+// state, the entry of a request from the phone, the resumption of the jobs a quit or a
+// crash left queued or running (for the chat's project) after a pull, and the two
+// workspace moves a phone request into a cloud project makes. An unset one does nothing.
 struct ChatSyncAgentLink {
     QPointer<QObject> engine;
     std::function<bool()> isRunning;
     std::function<ChatSyncAgentState()> readState;
     std::function<void(const QString& prompt, const std::optional<QString>& projectRoot)> sendRemoteRequest;
     std::function<void()> resumeInterruptedJobs;
+    // The workspace opens the cloud project folder a phone request works in (recorded
+    // as a project, its chat resumed, no new chat asked for) ...
+    std::function<void(const QString& folder)> openProject;
+    // ... and follows the chat to it just before the request is sent.
+    std::function<void(const QString& folder)> alignWorkspaceToChat;
 };

@@ -7,36 +7,12 @@
 
 namespace WindowsPortNames {
 
-namespace {
-
-bool isIdentifierCharacter(char32_t codePoint)
-{
-    switch (QChar::category(codePoint)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 QString sanitizeIdentifier(const QString& text)
 {
     QString joined;
     joined.reserve(text.size());
     for (const char32_t codePoint : QStringView(text).toUcs4()) {
-        if (isIdentifierCharacter(codePoint))
+        if (Text::isLetterMarkOrNumber(codePoint))
             joined += QString::fromUcs4(&codePoint, 1);
     }
     if (joined.isEmpty())

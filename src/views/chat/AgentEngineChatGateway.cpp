@@ -115,6 +115,14 @@ void AgentEngineChatGateway::send(const QString& prompt, const QString& context,
         m_engine->send(prompt, context, projectRoot, mode, profile, queueJob);
 }
 
+void AgentEngineChatGateway::sendQueued(const QString& prompt, const QString& context,
+                                        const std::optional<QString>& projectRoot)
+{
+    if (m_engine)
+        m_engine->send(prompt, context, projectRoot, std::nullopt, std::nullopt, /*queueJob=*/true,
+                       m_engine->runs().takeQueuedOrigin());
+}
+
 void AgentEngineChatGateway::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments)
 {
     if (m_engine)

@@ -48,6 +48,10 @@ public:
                       const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile,
                       bool queueJob) = 0;
     virtual void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments) = 0;
+    // The queued prompt, taken out of its slot, sent as a background job for whoever
+    // queued it (the user here, or a task from another device).
+    virtual void sendQueued(const QString& prompt, const QString& context,
+                            const std::optional<QString>& projectRoot) = 0;
     virtual void stop() = 0;
     virtual void stopAndReapply(const QString& newPrompt, const QString& context,
                                 const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,

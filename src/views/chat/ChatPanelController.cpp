@@ -167,7 +167,7 @@ void ChatPanelController::sendQueued()
     const QString context = m_workspace.projectContextForAgent(m_registry.agentMode(), folder);
     // Always a background job, busy or not, so the queued prompt never takes over the
     // foreground run.
-    m_engine->send(text, context, folder, std::nullopt, std::nullopt, /*queueJob=*/true);
+    m_engine->sendQueued(text, context, folder);
 }
 
 void ChatPanelController::startEditingMessage(const ChatMessage& message)

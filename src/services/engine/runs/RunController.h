@@ -215,6 +215,10 @@ public:
                              const ModelProfile& profile);
     // Empties the queue slot and leaves its editing.
     void deleteQueued();
+    // Who the queued prompt acts for, handed over once: the slot then counts as typed.
+    // A prompt sent from the queue bar keeps the origin it was queued with, so that a
+    // phone's request does not become the user's own by waiting there.
+    RequestOrigin takeQueuedOrigin();
     // A prompt is waiting: text that is not blank, or attachments without text.
     bool hasQueuedPrompt() const;
     // Stages existing files and folders for the next send, by their standardised path,

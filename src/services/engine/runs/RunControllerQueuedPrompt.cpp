@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -33,7 +34,13 @@ void RunController::deleteQueued()
     m_engine.live().setQueuedPrompt(QString());
     m_engine.live().setQueuedAttachments({});
     m_engine.live().setIsEditingQueue(false);
+    m_queuedOrigin = RequestOrigin::typed;
     StudioLog::info(QStringLiteral("Queued message deleted"));
+}
+
+RequestOrigin RunController::takeQueuedOrigin()
+{
+    return std::exchange(m_queuedOrigin, RequestOrigin::typed);
 }
 
 bool RunController::hasQueuedPrompt() const

@@ -4,8 +4,6 @@
 #include "services/engine/sessions/ChatSessionController.h"
 
 #include "models/RecordJson.h"
-#include "platform/Clock.h"
-#include "platform/JsonFile.h"
 #include "platform/RunBlocking.h"
 #include "services/chat/ChatSessionCodec.h"
 #include "services/chat/ChatSessionFiles.h"
@@ -21,7 +19,6 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/engine/runs/RunController.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 
@@ -47,28 +44,9 @@ std::optional<QString> sessionsProjectOf(const ChatSessionRecord& record,
     return record.projectPath.isEmpty() ? otherwise : std::optional<QString>(record.projectPath);
 }
 
-// The stored messages of a session. A missing file is an empty chat. A file that is
-// there but does not decode is moved aside first: the chat then shows as empty, and a
-// later save or discard of that session must not destroy what the file still holds.
-QList<StoredChatMessage> sessionsReadMessages(const QUuid& id)
-{
-    const QString path = ChatSessionFiles::messageFilePath(id);
-    if (!QFileInfo::exists(path))
-        return {};
-    if (auto messages = ChatSessionFiles::readMessages(id))
-        return *messages;
-    const QString aside = JsonFile::setAside(path);
-    if (aside.isEmpty())
-        StudioLog::error(QStringLiteral("Chat session file could not be read nor moved aside: %1").arg(path));
-    else
-        StudioLog::warn(QStringLiteral("Chat session file could not be read; kept as %1")
-                            .arg(QFileInfo(aside).fileName()));
-    return {};
-}
-
 QList<ChatMessage> sessionsRestore(const QUuid& id)
 {
-    return ChatSessionCodec::restore(sessionsReadMessages(id));
+    return ChatSessionCodec::restore(ChatSessionFiles::readMessagesOrSetAside(id));
 }
 
 
@@ -96,16 +74,7 @@ void ChatSessionController::setLastSessionProjectPath(const std::optional<QStrin
 
 QUuid ChatSessionController::openNewEmptySession(const std::optional<QString>& projectPath)
 {
-    ChatSessionStore& store = sessionStore();
-    const QDateTime now = Clock::shared().now();
-    const ChatSessionRecord record{QUuid::createUuid(), ChatSessionStore::normalizedProject(projectPath),
-                                   kSessionsNewChatTitle, now, now};
-    QList<ChatSessionRecord> index = store.index();
-    index.prepend(record);
-    store.setIndex(index);
-    store.saveIndex();
-    store.saveMessages({}, record.id);
-    store.markActive(record.id, projectPath);
+    const ChatSessionRecord record = sessionStore().addEmptySession(projectPath, kSessionsNewChatTitle);
     m_engine.live().setCurrentSessionID(record.id);
     return record.id;
 }
