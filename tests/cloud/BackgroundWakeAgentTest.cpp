@@ -55,10 +55,8 @@ protected:
         env.insert(QStringLiteral("HOME"), testHome.home());
         process.setProcessEnvironment(env);
         QStringList all{QStringLiteral("-c"),
-                        QStringLiteral("import importlib.util, json, subprocess, sys\n"
-                                       "spec = importlib.util.spec_from_file_location('wake_poll', sys.argv[1])\n"
-                                       "m = importlib.util.module_from_spec(spec)\n"
-                                       "spec.loader.exec_module(m)\n")
+                        QStringLiteral("import json, runpy, subprocess, sys, types\n"
+                                       "m = types.SimpleNamespace(**runpy.run_path(sys.argv[1], run_name='wake_poll'))\n")
                             + code,
                         script};
         all += arguments;
