@@ -374,6 +374,10 @@ pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd,
         // application was started from, nor wait for them until its time limit.
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
+    // Nothing else of ours reaches the child: a descriptor a library opened without
+    // close-on-exec (a listening socket, a store's file) would otherwise live on in a
+    // shell or a server the agent started, keeping a port bound after DUZIVE quits.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     QByteArray folder;
     if (options.workingDirectory && !options.workingDirectory->isEmpty()) {
         folder = QFile::encodeName(*options.workingDirectory);

@@ -12,6 +12,9 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using ProcessRunner::Ending;
 
@@ -145,6 +148,22 @@ TEST_F(ProcessRunnerTest, ExitStatusesSurviveAParentThatIgnoresChildSignals)
     ::sigaction(SIGCHLD, &saved, nullptr);
     EXPECT_EQ(result.ending, Ending::Exited);
     EXPECT_EQ(result.exitCode, 3);
+}
+
+TEST_F(ProcessRunnerTest, ChildrenGetNoneOfTheParentsOtherDescriptors)
+{
+    // A copy without close-on-exec, as a library's socket may be; above the standard three
+    // even when the test runs with one of them closed.
+    QFile file(dir.filePath(QStringLiteral("held")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const int inherited = ::fcntl(file.handle(), F_DUPFD, 10);
+    ASSERT_GE(inherited, 0);
+    const auto result = sh(QStringLiteral("ls /proc/$$/fd"), 10s);
+    ::close(inherited);
+    EXPECT_EQ(result.ending, Ending::Exited);
+    const QStringList open = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(open.contains(QStringLiteral("1"))) << result.output.toStdString();
+    EXPECT_FALSE(open.contains(QString::number(inherited))) << result.output.toStdString();
 }
 
 TEST_F(ProcessRunnerTest, StandardInputIsAtEndOfFile)
