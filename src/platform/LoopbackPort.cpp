@@ -1,5 +1,9 @@
 #include "platform/LoopbackPort.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -40,6 +44,32 @@ sockaddr_in loopback(quint16 port)
     return address;
 }
 
+// The socket inodes listening on `port` at the loopback or the wildcard address, from the
+// kernel's table: "sl local_address rem_address st ... inode", addresses as the raw
+// 32-bit value in hex, the port in host order, state 0A for LISTEN.
+QSet<QByteArray> listeningInodes(quint16 port)
+{
+    QSet<QByteArray> inodes;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return inodes;
+    (void)table.readLine(); // the heading
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() < 10 || fields[3] != "0A")
+            continue;
+        const QList<QByteArray> local = fields[1].split(':');
+        bool addressOk = false;
+        bool portOk = false;
+        const quint32 address = local.value(0).toUInt(&addressOk, 16);
+        if (local.size() != 2 || local[1].toUShort(&portOk, 16) != port || !addressOk || !portOk)
+            continue;
+        if (address == htonl(INADDR_LOOPBACK) || address == htonl(INADDR_ANY))
+            inodes.insert(fields[9]);
+    }
+    return inodes;
+}
+
 } // namespace
 
 bool isFree(quint16 port)
@@ -71,6 +101,25 @@ bool accepts(quint16 port, std::chrono::milliseconds limit)
     int error = 0;
     socklen_t length = sizeof error;
     return ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+bool listenedBy(qint64 pid, quint16 port)
+{
+    const QSet<QByteArray> inodes = listeningInodes(port);
+    if (inodes.isEmpty() || pid <= 0)
+        return false;
+    const QString folder = QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/fd");
+    const QStringList descriptors = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& descriptor : descriptors) {
+        char target[64];
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + descriptor);
+        const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+        const QByteArray link(target, length > 0 ? int(length) : 0);
+        // "socket:[inode]"
+        if (link.startsWith("socket:[") && link.endsWith(']') && inodes.contains(link.mid(8, link.size() - 9)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace LoopbackPort
