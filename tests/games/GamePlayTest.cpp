@@ -6,11 +6,15 @@
 #include "services/games/GameROMStudio.h"
 #include "services/games/GameScaffolder.h"
 #include "support/EventLoopWait.h"
+#include "support/LoopbackListener.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -193,6 +197,39 @@ TEST_F(GamePlayTest, WebPreviewKeepsForeignListenersAndReplacesItsOwnServer)
         EXPECT_FALSE(outside.ok());
         EXPECT_EQ(outside.status, 0);
     }
+}
+
+TEST_F(GamePlayTest, APortTakenWhileTheServerStartsIsLeftForTheNextOne)
+{
+    const QString dir = scaffolded("pacman", "Maze");
+    const quint16 preferred = PreviewServers::hashedPort(dir, kWebPorts);
+    // The first server starts slowly and ends without binding, as one does when its port
+    // was taken; meanwhile another program takes that port and answers on it. The servers
+    // after it are real.
+    const QString python = QStandardPaths::findExecutable("python3");
+    ASSERT_FALSE(python.isEmpty());
+    const QString firstStarted = testHome.path("first-server-started");
+    fakeProgram("python3", QString("case \"$*\" in *http.server*) [ -e '%1' ] || { touch '%1'; sleep 1; exit 1; } ;; esac\n"
+                                   "exec '%2' \"$@\"")
+                               .arg(firstStarted, python));
+    std::optional<LoopbackListener> foreign;
+    std::thread taker([&] {
+        for (int i = 0; i < 1000 && !QFile::exists(firstStarted); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        foreign.emplace(preferred);
+    });
+    const QString result = play("pacman", dir);
+    taker.join();
+    ASSERT_TRUE(foreign && foreign->port() == preferred);
+
+    const std::optional<quint16> port = PreviewServers::portServing(dir);
+    ASSERT_TRUE(port) << result.toStdString();
+    EXPECT_NE(*port, preferred);
+    EXPECT_TRUE(result.contains(QString("Port %1 is in use by another program; this preview uses port %2.")
+                                    .arg(preferred)
+                                    .arg(*port)))
+        << result.toStdString();
+    EXPECT_TRUE(fetch(QString("http://127.0.0.1:%1/pacman.js").arg(*port)).ok());
 }
 
 TEST_F(GamePlayTest, PygameRunsInAnEnvironmentThatUsesTheSystemPygame)

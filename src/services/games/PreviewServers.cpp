@@ -88,8 +88,9 @@ struct Started {
     QString error;
 };
 
-// Starts the server and waits until it answers; a server that ends first (the port was
-// taken meanwhile) or never answers is no server.
+// Starts the server and waits until it listens; a server that ends first (the port was
+// taken meanwhile) or never listens is no server. The listener must be the server's own:
+// another program's that took the port answers just as well.
 Started start(const Request& request, quint16 port)
 {
     QDir().mkpath(logFolder());
@@ -107,7 +108,7 @@ Started start(const Request& request, quint16 port)
         return {-1, QStringLiteral("python3 did not start: ") + child.error};
     track(child.pid, port);
     for (int round = 0; round < kStartRounds; ++round) {
-        if (LoopbackPort::accepts(port) && ProcessRunner::isDetachedRunning(child.pid))
+        if (LoopbackPort::listenedBy(child.pid, port) && ProcessRunner::isDetachedRunning(child.pid))
             return {child.pid, {}};
         if (ProcessRunner::waitForDetached(child.pid, kStartRound)) {
             untrack(child.pid);
@@ -150,10 +151,14 @@ Served serve(const Request& request)
         // Another program's listener is left alone.
         if (!LoopbackPort::isFree(port))
             continue;
-        // A server that cannot start on a free port fails the same way on the next one.
         const Started started = start(request, port);
-        if (started.pid <= 0)
+        if (started.pid <= 0) {
+            // Another program took the port while the server started: the next one. A
+            // server that cannot start on a port still free fails the same way on any.
+            if (!LoopbackPort::isFree(port))
+                continue;
             return {0, started.error, {}};
+        }
         all.byPort[port] = {started.pid, request.folder};
         Served served{port, {}, {}};
         if (port != request.port) {
