@@ -177,11 +177,15 @@ TEST_F(StudioFrpClientRunTest, StartsFrpcWithThePrivateConfigurationAndOneAfterA
     ASSERT_TRUE(processEventsUntil([&] { return frpRead(record + QStringLiteral("/terminated")).contains(QByteArray::number(first)); }));
     ASSERT_TRUE(processEventsUntil(
         [&] { return frpRead(record + QStringLiteral("/args")).contains(QByteArray::number(client.pid()) + " -c"); }));
-    const QList<QByteArray> started = frpRead(record + QStringLiteral("/args")).trimmed().split('\n');
-    int alive = 0;
-    for (const QByteArray& line : started)
-        alive += ProcessRunner::isDetachedRunning(line.split(' ').first().toLongLong()) ? 1 : 0;
-    EXPECT_EQ(alive, 1);
+    // Every frpc but the last was told to end; one still finishing its last nap may take a moment.
+    const auto alive = [this] {
+        int count = 0;
+        for (const QByteArray& line : frpRead(record + QStringLiteral("/args")).trimmed().split('\n'))
+            count += ProcessRunner::isDetachedRunning(line.split(' ').first().toLongLong()) ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return alive() == 1; })) << alive() << " running";
+    EXPECT_TRUE(client.isRunning());
 }
 
 TEST_F(StudioFrpClientRunTest, AnFrpcThatEndsIsNoticedAndTheNextRestartWorks)

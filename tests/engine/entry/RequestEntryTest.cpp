@@ -350,7 +350,8 @@ TEST_F(RequestEntryTest, DeletesAskTheUserReportRefusalsAndNeverRunForARemoteTas
     EXPECT_FALSE(QFileInfo::exists(tone));
     ASSERT_EQ(engine.live().messages().size(), 2);
     EXPECT_TRUE(engine.live().messages().last().text.startsWith(
-        QStringLiteral("🗑 **Deleted ToneGenerator** from disk and project list.\n\n")));
+        QStringLiteral("🗑 **Deleted ToneGenerator** from disk and project list.\n\n")))
+        << engine.live().messages().last().text.toStdString();
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Deleted ToneGenerator"));
     EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Project deleted"));
 
