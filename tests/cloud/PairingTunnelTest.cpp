@@ -7,6 +7,7 @@
 #include "services/foundation/StudioLog.h"
 #include "support/CloudServersFixture.h"
 #include "support/EventLoopWait.h"
+#include "support/LoopbackListener.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         CloudServersFixture::SetUp();
-        StudioCompanionBridge::setPort(18923);
+        StudioCompanionBridge::setPort(LoopbackListener::unusedPort()); // tests run side by side
         StudioFrpClient& frp = StudioFrpClient::shared();
         frp.frpHost.clear();
         frp.frpControlPort = 7001;

@@ -5,6 +5,8 @@
 #include "platform/WorkPool.h"
 #include "services/foundation/StudioLog.h"
 #include "support/EventLoopWait.h"
+#include "support/FakeHttpServer.h"
+#include "support/LoopbackListener.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -20,9 +22,6 @@
 
 namespace {
 
-constexpr quint16 kBridgeTestPort = 18921;
-constexpr quint16 kTakenTestPort = 18922;
-
 int bridgeListeningLines()
 {
     int count = 0;
@@ -31,8 +30,7 @@ int bridgeListeningLines()
     return count;
 }
 
-HttpClient::Response bridgeRequest(const QString& method, const QString& path, const QByteArray& body = {},
-                                   quint16 port = kBridgeTestPort)
+HttpClient::Response bridgeRequest(quint16 port, const QString& method, const QString& path, const QByteArray& body = {})
 {
     HttpClient::Request request;
     request.method = method;
@@ -43,7 +41,7 @@ HttpClient::Response bridgeRequest(const QString& method, const QString& path, c
 }
 
 // Sends raw bytes and reads until the server closes the connection.
-QByteArray bridgeRaw(const QByteArray& bytes, quint16 port = kBridgeTestPort)
+QByteArray bridgeRaw(quint16 port, const QByteArray& bytes)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -63,15 +61,15 @@ QByteArray bridgeRaw(const QByteArray& bytes, quint16 port = kBridgeTestPort)
     return answer;
 }
 
-// A bridge of its own on a test port, with its cache in a folder whose name needs
-// escaping in the script.
+// A bridge of its own on a port of its own (tests run side by side), with its cache in a
+// folder whose name needs escaping in the script.
 class StudioCompanionBridgeTest : public TestHomeFixture {
 protected:
     void SetUp() override
     {
         folder = testHome.path(QStringLiteral("run/a \"quoted\\\" folder\n"));
         StudioCompanionBridge::setFolder(folder);
-        StudioCompanionBridge::setPort(kBridgeTestPort);
+        StudioCompanionBridge::setPort(port);
     }
     void TearDown() override
     {
@@ -92,6 +90,7 @@ protected:
     }
 
     QString folder;
+    const quint16 port = LoopbackListener::unusedPort();
 };
 
 TEST_F(StudioCompanionBridgeTest, AnswersHealthAndFramesExactlyAndRefusesTheRest)
@@ -123,7 +122,7 @@ TEST_F(StudioCompanionBridgeTest, AnswersHealthAndFramesExactlyAndRefusesTheRest
         {"POST", "/api/studio/live/frame", "[1]", 200, R"({"ok": true, "live": false, "frame_b64": "", "kind": "desktop"})"},
     };
     for (const Case& c : cases) {
-        const HttpClient::Response response = bridgeRequest(c.method, c.path, c.body);
+        const HttpClient::Response response = bridgeRequest(port, c.method, c.path, c.body);
         EXPECT_EQ(response.status, c.status) << c.method << " " << c.path;
         if (c.answer) {
             EXPECT_EQ(response.body, QByteArray(c.answer)) << c.path;
@@ -134,16 +133,16 @@ TEST_F(StudioCompanionBridgeTest, AnswersHealthAndFramesExactlyAndRefusesTheRest
 
     // A Content-Length that is no number ends that request without an answer; the next
     // one is served.
-    EXPECT_FALSE(bridgeRaw("POST /api/studio/live/frame HTTP/1.1\r\nHost: x\r\nContent-Length: many\r\n\r\n")
+    EXPECT_FALSE(bridgeRaw(port, "POST /api/studio/live/frame HTTP/1.1\r\nHost: x\r\nContent-Length: many\r\n\r\n")
                      .contains("HTTP/"));
-    EXPECT_EQ(bridgeRequest("GET", "/health").status, 200);
+    EXPECT_EQ(bridgeRequest(port, "GET", "/health").status, 200);
 
     // An unreadable cache answers "live": false.
     QFile broken(cache);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("{broken");
     broken.close();
-    EXPECT_EQ(bridgeRequest("POST", "/api/studio/live/frame", R"({"kind":"project"})").body,
+    EXPECT_EQ(bridgeRequest(port, "POST", "/api/studio/live/frame", R"({"kind":"project"})").body,
               QByteArray(R"({"ok": true, "live": false, "frame_b64": "", "kind": "project"})"));
 }
 
@@ -177,7 +176,8 @@ TEST_F(StudioCompanionBridgeTest, TwoStartsRunOneProcessAndStopEndsIt)
 
 TEST_F(StudioCompanionBridgeTest, ATakenPortIsNoticedAndALaterStartWorks)
 {
-    StudioCompanionBridge::setPort(kTakenTestPort);
+    const quint16 taken = LoopbackListener::unusedPort();
+    StudioCompanionBridge::setPort(taken);
     {
         // Another program holds the port (and never answers).
         const int squatter = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -185,7 +185,7 @@ TEST_F(StudioCompanionBridgeTest, ATakenPortIsNoticedAndALaterStartWorks)
         ::setsockopt(squatter, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(kTakenTestPort);
+        address.sin_port = htons(taken);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(::bind(squatter, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::listen(squatter, 4), 0);
@@ -198,7 +198,7 @@ TEST_F(StudioCompanionBridgeTest, ATakenPortIsNoticedAndALaterStartWorks)
         ::close(squatter);
     }
     ASSERT_NO_FATAL_FAILURE(startListening());
-    EXPECT_EQ(bridgeRequest("GET", "/health", {}, kTakenTestPort).status, 200);
+    EXPECT_EQ(bridgeRequest(taken, "GET", "/health").status, 200);
 
     // A bridge that ends by itself is forgotten, and the next start brings it back.
     const qint64 pid = StudioCompanionBridge::pid();
@@ -206,6 +206,20 @@ TEST_F(StudioCompanionBridgeTest, ATakenPortIsNoticedAndALaterStartWorks)
     ASSERT_TRUE(processEventsUntil([] { return !StudioCompanionBridge::isRunning(); }));
     ASSERT_NO_FATAL_FAILURE(startListening());
     EXPECT_NE(StudioCompanionBridge::pid(), pid);
+}
+
+TEST_F(StudioCompanionBridgeTest, AnotherServerAnsweringHealthIsNotTheBridge)
+{
+    // An earlier bridge left running, say: it holds the port and answers as ours would.
+    FakeHttpServer earlier(QStringLiteral("127.0.0.1"), port);
+    ASSERT_EQ(earlier.port(), port);
+    earlier.setReply("GET", "/health", FakeHttpServer::json(R"({"status": "ok", "service": "duzive-companion"})"));
+    StudioCompanionBridge::start();
+    ASSERT_TRUE(processEventsUntil([] { return StudioCompanionBridge::state() != StudioCompanionBridge::State::Starting; }));
+    EXPECT_EQ(StudioCompanionBridge::state(), StudioCompanionBridge::State::Stopped);
+    EXPECT_FALSE(StudioCompanionBridge::isRunning());
+    EXPECT_TRUE(StudioLog::entries().first().message.startsWith(QStringLiteral("Companion bridge failed: ")))
+        << StudioLog::entries().first().message.toStdString();
 }
 
 TEST(StudioCompanionBridgeScript, NamesTheServiceAndEndsWithTheServerLine)

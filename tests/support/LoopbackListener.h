@@ -12,6 +12,10 @@ public:
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;
 
+    // A port nothing listens on at this moment, as the system picks them: tests that run
+    // side by side in processes of their own each get their own.
+    static quint16 unusedPort() { return LoopbackListener().port(); }
+
     // 0 when the port could not be taken.
     quint16 port() const { return m_port; }
     void close();

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/HttpClient.h"
+#include "platform/LoopbackPort.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
@@ -118,8 +119,9 @@ Launched launchBridge(const QString& scriptText, quint16 port, quint64 generatio
                                  .arg(port);
             return launched;
         }
-        // Another program on the port could answer too: only our own, still running, counts.
-        if (bridgeHealthAnswers(port) && ProcessRunner::isDetachedRunning(child.pid)) {
+        // Another program on the port (an earlier bridge left running) answers too, while
+        // ours, unable to bind, is still on its way out: only our own listener counts.
+        if (LoopbackPort::listenedBy(child.pid, port) && bridgeHealthAnswers(port)) {
             launched.listening = true;
             return launched;
         }
