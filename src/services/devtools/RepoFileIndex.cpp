@@ -1,5 +1,6 @@
 #include "services/devtools/RepoFileIndex.h"
 
+#include "platform/Clock.h"
 #include "platform/DateCodec.h"
 #include "platform/JsonFile.h"
 #include "platform/PathText.h"
@@ -154,7 +155,7 @@ Summary build(const QString& rootPath)
 {
     Summary summary;
     summary.root = WorkspaceBoundaryGuard::normalizeWorkspacePath(rootPath);
-    summary.indexedAt = QDateTime::currentDateTimeUtc();
+    summary.indexedAt = Clock::shared().now();
     const QString& root = summary.root;
     const QFileInfo rootInfo(root);
     if (root.isEmpty() || !rootInfo.exists()) {
