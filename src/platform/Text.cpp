@@ -155,22 +155,7 @@ QString capitalized(const QString& text)
 
 bool isLetterMarkOrNumber(char32_t scalar)
 {
-    switch (QChar::category(scalar)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-        return true;
-    default:
-        return false;
-    }
+    return QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar);
 }
 
 } // namespace Text

@@ -2,6 +2,7 @@
 // point the agent at: only the install's cloud scratch folder.
 #include "services/cloud/ChatSessionServerSync.h"
 
+#include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/cloud/CloudProjectCatalog.h"
 #include "services/foundation/DuziveInstallLayout.h"
@@ -118,7 +119,7 @@ std::optional<QString> ChatSessionServerSync::safeProjectRoot(const std::optiona
     }
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(*path);
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(DuziveInstallLayout::cloudTempRoot());
-    if (!root.isEmpty() && (normalized == root || normalized.startsWith(root + QLatin1Char('/'))))
+    if (PathText::liesUnder(normalized, root))
         return path;
     StudioLog::info(QStringLiteral("Blocked non-cloud-temp mobile task project path: ") + *path);
     return std::nullopt;
