@@ -1,6 +1,8 @@
 #include "platform/ProcessRunner.h"
 
 #include "platform/CancelToken.h"
+#include "platform/CStringList.h"
+#include "platform/SandboxedSpawn.h"
 #include "platform/Utf8StreamDecoder.h"
 #include "platform/WorkPool.h"
 
@@ -76,25 +78,6 @@ struct Pipe {
         write.reset(fds[1]);
         return true;
     }
-};
-
-// NUL-terminated copies of texts, in the form exec wants them.
-class CStringList {
-public:
-    explicit CStringList(const QStringList& texts)
-    {
-        m_storage.reserve(size_t(texts.size()));
-        for (const QString& text : texts)
-            m_storage.push_back(QFile::encodeName(text));
-        for (QByteArray& bytes : m_storage)
-            m_pointers.push_back(bytes.data());
-        m_pointers.push_back(nullptr);
-    }
-    char* const* data() { return m_pointers.data(); }
-
-private:
-    std::vector<QByteArray> m_storage;
-    std::vector<char*> m_pointers;
 };
 
 QString describeErrno(int error)
@@ -363,6 +346,12 @@ void restoreChildSignal()
 pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd, QString& error)
 {
     restoreChildSignal();
+    if (options.sandbox) {
+        return SandboxedSpawn::spawn(options, inputFd, outputFd, errorFd, error,
+                                     [&](const Options& wrapped, QString& wrappedError) {
+                                         return spawnChild(wrapped, inputFd, outputFd, errorFd, wrappedError);
+                                     });
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);

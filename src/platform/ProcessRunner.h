@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Sandbox.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -77,6 +79,9 @@ struct Options {
     // (created owner-only when missing; a link there is not followed) instead of going
     // to the null device.
     std::optional<QString> detachedLog;
+    // run() only: the operating-system sandbox the child runs in (Sandbox.h). A sandbox
+    // that cannot be set up is a start failure, never a child without it.
+    std::optional<Sandbox::Policy> sandbox;
 };
 
 enum class Ending {

@@ -2,6 +2,7 @@
 
 #include "services/ai/AIEndpoints.h"
 #include "services/devtools/DerozuRulesLoader.h"
+#include "services/foundation/AgentSandbox.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/PlatformWords.h"
@@ -123,7 +124,8 @@ QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, 
            + codeGeneratorPart(taskPrompt, projectRoot) + lf + rulesPart(projectRoot) + lf
            + text(AppConfigTexts::kParityNotesBlock) + text(AppConfigTexts::kObedienceBlock) + QDir::homePath()
            + QStringLiteral(". Project folder: ") + projectsFolder() + text(AppConfigTexts::kToolGuideFirstHalf)
-           + projectsFolder() + text(AppConfigTexts::kToolGuideSecondHalf) + inferenceHostLine();
+           + projectsFolder() + text(AppConfigTexts::kToolGuideSecondHalf) + inferenceHostLine()
+           + AgentSandbox::systemPromptBlock();
 }
 
 QString compactFrontierBuildSystemPrompt(const std::optional<QString>& projectRoot)

@@ -1,16 +1,23 @@
 #include "services/tools/ShellRunner.h"
 
 #include "platform/CancelToken.h"
+#include "platform/Shell.h"
 #include "platform/ChildProcessRegistry.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Text.h"
 #include "platform/ServiceRegistry.h"
+#include "services/foundation/AgentSandbox.h"
+#include "services/foundation/SafetyGate.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/LoginShell.h"
 #include "services/tools/TerminalStream.h"
 #include "services/tools/ToolContext.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <memory>
+#include <mutex>
 
 namespace ToolExecutor {
 
@@ -30,9 +37,11 @@ const CancelToken* effectiveCancel(const CancelToken* cancel)
     return context ? &context->cancel : nullptr;
 }
 
-QString runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
-                   const CancelToken* cancel, std::chrono::milliseconds timeLimit,
-                   const QProcessEnvironment* environment, const QString& trackedLabel = {})
+// One run of the child, as the runner answers it.
+QString runOnce(const QString& executable, const QStringList& args, const std::optional<QString>& folder,
+                const CancelToken* cancel, std::chrono::milliseconds timeLimit,
+                const std::optional<QProcessEnvironment>& environment, const std::optional<Sandbox::Policy>& sandbox,
+                const QString& trackedLabel, bool& refused)
 {
     // Whether this run streams is decided once; each event goes to whatever sink is
     // there at its moment.
@@ -41,12 +50,11 @@ QString runProcess(const QString& executable, const QStringList& args, const std
     ProcessRunner::Options options;
     options.executable = executable;
     options.arguments = args;
-    if (cwd)
-        options.workingDirectory = WorkspaceBoundaryGuard::normalizeWorkspacePath(*cwd);
-    if (environment)
-        options.environment = *environment;
+    options.workingDirectory = folder;
+    options.environment = environment;
+    options.sandbox = sandbox;
     options.timeLimit = timeLimit;
-    options.cancel = effectiveCancel(cancel);
+    options.cancel = cancel;
     if (streaming) {
         options.onOutput = [](ProcessRunner::Stream, const QString& piece) {
             emitTerminalEvent(TerminalStreamEvent::output(piece));
@@ -82,9 +90,91 @@ QString runProcess(const QString& executable, const QStringList& args, const std
         return QStringLiteral("Error: command cancelled");
     if (run.ending == ProcessRunner::Ending::TimedOut)
         return QStringLiteral("Error: command timed out after %1s").arg(timeLimitText(timeLimit));
+    refused = sandbox && status && *status != 0 && AgentSandbox::looksRefused(run.output);
     if (text.isEmpty())
         return QStringLiteral("(no output)");
     return capOutput(text);
+}
+
+// Only the user, never the model or another device, lets one refused command run again
+// outside the sandbox; the question shows the whole command.
+bool userAllowsUnsandboxedRun(const QString& commandText, const ToolContext& context, const CancelToken* cancel)
+{
+    if (context.origin == RequestOrigin::remoteTask)
+        return false;
+    const QString detail = QStringLiteral("The sandbox refused this command. Run it once more outside the sandbox, "
+                                          "with your full rights?\n\n")
+        + commandText;
+    return SafetyGate::confirmHighRisk(QStringLiteral("Run high-risk command?"), detail, cancel);
+}
+
+// A machine without any sandbox runs agent commands with the gates alone; the run is
+// told once, in its feed, so that the window says so.
+void noteMissingSandboxOnce(const ToolContext& context)
+{
+    static std::once_flag noted;
+    std::call_once(noted, [&context] {
+        if (context.feed)
+            context.feed(LiveActivityFeedKind::status, QStringLiteral("No sandbox on this machine"),
+                         QStringLiteral("Neither Landlock nor bubblewrap is available: commands run with your full "
+                                        "rights, guarded by the safety questions only."));
+    });
+}
+
+QString runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
+                   const CancelToken* cancel, std::chrono::milliseconds timeLimit,
+                   const QProcessEnvironment* environment, const QString& commandText,
+                   const QString& trackedLabel = {})
+{
+    cancel = effectiveCancel(cancel);
+    std::optional<QString> folder;
+    if (cwd)
+        folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(*cwd);
+    std::optional<QProcessEnvironment> childEnvironment;
+    if (environment)
+        childEnvironment = *environment;
+
+    // A command of the agent's runs in the sandbox, with a temporary folder of its own.
+    const ToolContext* context = ToolContext::current();
+    std::optional<QTemporaryDir> temporary;
+    std::optional<Sandbox::Policy> sandbox;
+    if (context && context->sandboxed) {
+        temporary.emplace(QDir::tempPath() + QStringLiteral("/duzive-run-XXXXXX"));
+        if (!temporary->isValid())
+            return QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
+                + temporary->errorString();
+        const AgentSandbox::Prepared prepared = AgentSandbox::prepare(context->workspace, temporary->path());
+        if (!prepared.error.isEmpty())
+            return QStringLiteral("Error: ") + prepared.error;
+        sandbox = prepared.policy;
+        if (!sandbox)
+            noteMissingSandboxOnce(*context);
+        if (!childEnvironment)
+            childEnvironment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"TMPDIR", "TMP", "TEMP"})
+            childEnvironment->insert(QString::fromLatin1(name), temporary->path());
+    }
+
+    bool refused = false;
+    QString result =
+        runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, sandbox, trackedLabel, refused);
+    if (!refused)
+        return result;
+    result += AgentSandbox::refusalNote(context->workspace);
+    if (!userAllowsUnsandboxedRun(commandText, *context, cancel))
+        return result;
+    emitTerminalEvent(TerminalStreamEvent::beginCommand(commandText, folder));
+    return runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, std::nullopt, trackedLabel, refused)
+        + QStringLiteral("\n[sandbox] Ran outside the sandbox with the user's permission.");
+}
+
+// How a command given as a program and its arguments reads in a question.
+QString commandLineText(const QString& executable, const QStringList& args)
+{
+    QStringList words{Shell::quote(executable)};
+    for (const QString& arg : args)
+        words << Shell::quote(arg);
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -102,14 +192,15 @@ QString capOutput(const QString& text)
 QString shell(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
               const CancelToken* cancel, const QProcessEnvironment* environment)
 {
-    return runProcess(executable, args, cwd, cancel, std::chrono::milliseconds(0), environment);
+    return runProcess(executable, args, cwd, cancel, std::chrono::milliseconds(0), environment,
+                      commandLineText(executable, args));
 }
 
 QString shellDetached(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
                       const CancelToken* cancel, std::chrono::milliseconds timeLimit,
                       const QProcessEnvironment* environment)
 {
-    return runProcess(executable, args, cwd, cancel, timeLimit, environment);
+    return runProcess(executable, args, cwd, cancel, timeLimit, environment, commandLineText(executable, args));
 }
 
 namespace {
@@ -138,7 +229,7 @@ QString runCommandLine(const QString& command, const std::optional<QString>& cwd
 
     const QProcessEnvironment environment = loginShellEnvironment();
     QString result = runProcess(loginShell(), loginShellArguments(line), folder, cancel, timeLimit, &environment,
-                                trackedLabel);
+                                line, trackedLabel);
 
     if (repair)
         result = repair->afterRun(result, folder, cancel);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // What one tool call carries besides its arguments: the agent run it belongs to, the
 // token that stops it, and where its command output goes. Two agent tasks running at
@@ -25,6 +26,11 @@ struct ToolContext {
     // thread.
     std::function<void(LiveActivityFeedKind kind, const QString& title, const QString& detail)> feed{};
     std::function<void(const QString& text)> thought{};
+    // Set for the agent's tool calls: every command the call starts runs in the sandbox
+    // (AgentSandbox.h), which lets it change `workspace` (none: the install's work
+    // folders) and nothing else of the user's.
+    bool sandboxed = false;
+    std::optional<QString> workspace{};
 
     // The context of the tool call running on this thread, or none. Services that a
     // handler calls run commands on the same thread, so the call's output reaches its

@@ -143,7 +143,10 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
         return ToolResult::failure(QStringLiteral("Error: ") + name + QStringLiteral(" is not available in this build yet"));
     if (auto refusal = confirmRemoteCall(call))
         return ToolResult::failure(*refusal);
-    const ToolContextScope scope(context);
+    ToolContext scoped = context;
+    scoped.sandboxed = true;
+    scoped.workspace = projectRoot;
+    const ToolContextScope scope(scoped);
     ToolResult result = declared->handler(call);
     auditAfter(*declared, call, result);
     return result;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The operating-system sandbox that ProcessRunner puts around a child when asked
+// (Options::sandbox). The child may change only the writable entries, reads the rest of
+// the file system, and can neither read nor change the hidden ones; the network is left
+// as it is. Landlock does the work where the kernel has it, applied in the child before
+// exec; bubblewrap (a new mount namespace) where it does not. The rules hold for
+// everything the child starts in turn, and a sandboxed child cannot lift them.
+namespace Sandbox {
+
+enum class Mechanism { landlock, bubblewrap, none };
+
+struct Policy {
+    Mechanism mechanism = Mechanism::landlock;
+    // Existing folders and files the child may create in, write, rename and delete.
+    QStringList writable;
+    // Folders and files the child may neither read nor change. With Landlock their names
+    // still show in a listing of the folder that holds them; their contents do not.
+    QStringList hidden;
+    // Folders and files inside a writable folder (or sockets) that the child must not
+    // see or change: covered with an empty read-only folder, or the null device for a
+    // file. Needs user and mount namespaces.
+    QStringList masked;
+};
+
+// What this machine offers, probed once. DUZIVE_SANDBOX in the application's
+// environment chooses instead: "landlock", "bubblewrap" or "off". Any thread; cheap.
+Mechanism mechanism();
+QString mechanismName(Mechanism mechanism);
+
+// The Landlock ABI version of the running kernel; 0 without Landlock.
+int landlockAbi();
+
+// The bubblewrap program, or empty when it is not installed.
+QString bubblewrapProgram();
+
+// Whether a child can enter new user and mount namespaces to apply masks (probed once
+// by starting a short child: worker threads only).
+bool namespacesUsable();
+
+} // namespace Sandbox

@@ -1,0 +1,336 @@
+#include "platform/SandboxedSpawn.h"
+
+#include "platform/CStringList.h"
+#include "platform/LandlockRuleset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace SandboxedSpawn {
+
+namespace {
+
+#ifndef SYS_landlock_restrict_self
+#define SYS_landlock_restrict_self 446
+#endif
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+// Where the child stopped when it could not start; sent to the parent with errno.
+enum class Stage : int { setup, namespaces, mask, folder, landlock, exec };
+
+struct Failure {
+    Stage stage;
+    int error;
+};
+
+struct Mask {
+    QByteArray path;
+    bool folder = true;
+};
+
+// Everything the child needs, made before the fork: between fork and exec the child of a
+// threaded program may only make system calls.
+struct ChildPlan {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+    int status = -1;
+    int ruleset = -1;
+    QByteArray folder;
+    QByteArray program;
+    std::vector<Mask> masks;
+    QByteArray uidMap;
+    QByteArray gidMap;
+};
+
+[[noreturn]] void fail(int status, Stage stage)
+{
+    const Failure failure{stage, errno};
+    [[maybe_unused]] const ssize_t written = ::write(status, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+bool writeWhole(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return written;
+}
+
+// New user and mount namespaces, in which the masks cover what they hide. Mounts made
+// here are private to the child and end with it.
+bool applyMasks(const ChildPlan& plan, Stage& stage)
+{
+    stage = Stage::namespaces;
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    writeWhole("/proc/self/setgroups", QByteArrayLiteral("deny"));
+    if (!writeWhole("/proc/self/uid_map", plan.uidMap) || !writeWhole("/proc/self/gid_map", plan.gidMap))
+        return false;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    stage = Stage::mask;
+    for (const Mask& mask : plan.masks) {
+        if (mask.folder) {
+            if (::mount("tmpfs", mask.path.constData(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                        "size=4k,mode=0555")
+                != 0)
+                return false;
+        } else if (::mount("/dev/null", mask.path.constData(), nullptr, MS_BIND, nullptr) != 0
+                   || ::mount(nullptr, mask.path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr)
+                       != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The child's side, from fork to exec. Never returns.
+[[noreturn]] void runChild(const ChildPlan& plan, char* const* arguments, char* const* environment)
+{
+    // Every descriptor of ours closes at exec; the status pipe and the ruleset stay
+    // usable until then.
+    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < 4096; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    const int input = plan.input >= 0 ? plan.input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(plan.output, STDOUT_FILENO) < 0
+        || ::dup2(plan.error, STDERR_FILENO) < 0)
+        fail(plan.status, Stage::setup);
+    if (::setsid() < 0)
+        fail(plan.status, Stage::setup);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    Stage stage = Stage::setup;
+    if (!plan.masks.empty() && !applyMasks(plan, stage))
+        fail(plan.status, stage);
+    if (!plan.folder.isEmpty() && ::chdir(plan.folder.constData()) != 0)
+        fail(plan.status, Stage::folder);
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+        || ::syscall(SYS_landlock_restrict_self, plan.ruleset, 0) != 0)
+        fail(plan.status, Stage::landlock);
+    ::close(plan.ruleset);
+    ::execve(plan.program.constData(), arguments, environment);
+    fail(plan.status, Stage::exec);
+}
+
+QString describe(const Failure& failure, const QString& program, const QString& folder)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(failure.error));
+    switch (failure.stage) {
+    case Stage::setup:
+        return QStringLiteral("could not set up the child: ") + reason;
+    case Stage::namespaces:
+        return QStringLiteral("the sandbox could not enter its namespaces: ") + reason;
+    case Stage::mask:
+        return QStringLiteral("the sandbox could not hide DUZIVE's files: ") + reason;
+    case Stage::folder:
+        return QStringLiteral("working folder ") + folder + QStringLiteral(": ") + reason;
+    case Stage::landlock:
+        return QStringLiteral("the sandbox could not be applied: ") + reason;
+    case Stage::exec:
+        return program + QStringLiteral(": ") + reason;
+    }
+    return reason;
+}
+
+// The program as exec finds it: a name is looked up on the child's PATH.
+QString resolveProgram(const QString& program, const QProcessEnvironment& environment)
+{
+    if (program.contains(QLatin1Char('/')))
+        return program;
+    const QString path = environment.value(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+    for (const QString& folder : path.split(QLatin1Char(':'))) {
+        const QFileInfo candidate(QDir(folder.isEmpty() ? QStringLiteral(".") : folder), program);
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.absoluteFilePath();
+    }
+    return program;
+}
+
+std::vector<Mask> masksOf(const Sandbox::Policy& policy)
+{
+    std::vector<Mask> masks;
+    for (const QString& entry : policy.masked) {
+        const QFileInfo info(entry);
+        if (info.exists() || info.isSymLink())
+            masks.push_back({QFile::encodeName(LandlockRuleset::realPath(entry)), info.isDir()});
+    }
+    return masks;
+}
+
+// Forks the child of `plan` and waits until it has exec'd or failed.
+pid_t forkChild(ChildPlan& plan, char* const* arguments, char* const* environment, const QString& programName,
+                QString& error)
+{
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0) {
+        error = QStringLiteral("could not create a pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    plan.status = status[1];
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        runChild(plan, arguments, environment);
+    ::close(status[1]);
+    if (pid < 0) {
+        error = QStringLiteral("could not start a child: ") + QString::fromLocal8Bit(std::strerror(errno));
+        ::close(status[0]);
+        return -1;
+    }
+    Failure failure{};
+    ssize_t count = 0;
+    do {
+        count = ::read(status[0], &failure, sizeof failure);
+    } while (count < 0 && errno == EINTR);
+    ::close(status[0]);
+    if (count == ssize_t(sizeof failure)) {
+        error = describe(failure, programName, QFile::decodeName(plan.folder));
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
+
+} // namespace
+
+QStringList bubblewrapArguments(const Sandbox::Policy& policy, const QString& program, const QStringList& arguments)
+{
+    QStringList command{QStringLiteral("--die-with-parent"), QStringLiteral("--ro-bind"), QStringLiteral("/"),
+                        QStringLiteral("/"),                 QStringLiteral("--dev"),     QStringLiteral("/dev")};
+    for (const QString& serial : QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*"}, QDir::System))
+        command << QStringLiteral("--dev-bind") << QStringLiteral("/dev/") + serial << QStringLiteral("/dev/") + serial;
+    const auto cover = [&command](const QString& entry, QStringList& readOnly) {
+        const QFileInfo info(entry);
+        if (!info.exists())
+            return;
+        const QString path = LandlockRuleset::realPath(entry);
+        if (info.isDir()) {
+            command << QStringLiteral("--tmpfs") << path;
+            readOnly << path;
+        } else {
+            command << QStringLiteral("--ro-bind") << QStringLiteral("/dev/null") << path;
+        }
+    };
+    // Hidden folders first, so that a writable folder inside one is bound again on top;
+    // the masks inside writable folders last. Empty folders turn read-only at the end,
+    // once the folders bound into them exist.
+    QStringList readOnly;
+    for (const QString& entry : policy.hidden)
+        cover(entry, readOnly);
+    for (const QString& entry : policy.writable) {
+        const QString path = LandlockRuleset::realPath(entry);
+        command << QStringLiteral("--bind") << path << path;
+    }
+    for (const QString& entry : policy.masked)
+        cover(entry, readOnly);
+    for (const QString& path : readOnly)
+        command << QStringLiteral("--remount-ro") << path;
+    command << QStringLiteral("--") << program << arguments;
+    return command;
+}
+
+pid_t spawn(const ProcessRunner::Options& options, int inputFd, int outputFd, int errorFd, QString& error,
+            const std::function<pid_t(const ProcessRunner::Options&, QString&)>& spawnPlain)
+{
+    const Sandbox::Policy& policy = *options.sandbox;
+    switch (policy.mechanism) {
+    case Sandbox::Mechanism::none:
+        error = QStringLiteral("no sandbox is available on this machine");
+        return -1;
+    case Sandbox::Mechanism::bubblewrap: {
+        const QString bubblewrap = Sandbox::bubblewrapProgram();
+        if (bubblewrap.isEmpty()) {
+            error = QStringLiteral("the sandbox needs bubblewrap (bwrap), which is not installed");
+            return -1;
+        }
+        ProcessRunner::Options wrapped = options;
+        wrapped.sandbox.reset();
+        wrapped.executable = bubblewrap;
+        wrapped.arguments = bubblewrapArguments(policy, options.executable, options.arguments);
+        return spawnPlain(wrapped, error);
+    }
+    case Sandbox::Mechanism::landlock:
+        break;
+    }
+
+    const LandlockRuleset::Built ruleset = LandlockRuleset::build(policy, Sandbox::landlockAbi());
+    if (ruleset.fd < 0) {
+        error = QStringLiteral("the sandbox could not be set up: ") + ruleset.error;
+        return -1;
+    }
+    const QProcessEnvironment environment =
+        options.environment ? *options.environment : QProcessEnvironment::systemEnvironment();
+    ChildPlan plan;
+    plan.input = inputFd;
+    plan.output = outputFd;
+    plan.error = errorFd;
+    plan.ruleset = ruleset.fd;
+    if (options.workingDirectory)
+        plan.folder = QFile::encodeName(*options.workingDirectory);
+    plan.program = QFile::encodeName(resolveProgram(options.executable, environment));
+    plan.masks = masksOf(policy);
+    plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
+    plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
+
+    CStringList arguments(QStringList{options.executable} + options.arguments);
+    std::optional<CStringList> childEnvironment;
+    if (options.environment)
+        childEnvironment.emplace(options.environment->toStringList());
+    const pid_t pid = forkChild(plan, arguments.data(), childEnvironment ? childEnvironment->data() : environ,
+                                options.executable, error);
+    ::close(ruleset.fd);
+    return pid;
+}
+
+bool probeNamespaces()
+{
+    ChildPlan plan;
+    plan.masks.push_back({QFile::encodeName(QDir::tempPath()), true});
+    plan.uidMap = QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
+    plan.gidMap = QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Stage stage = Stage::setup;
+        ::_exit(applyMasks(plan, stage) ? 0 : 1);
+    }
+    if (pid < 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace SandboxedSpawn
