@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <map>
+
 namespace {
 
 // A model that tries to get around the gates through its own tool calls, run by the real
@@ -132,4 +134,48 @@ TEST_F(AgentAttackRunTest, AnMcpServerTheUserNeverApprovedDoesNotStart)
     EXPECT_EQ(questions(), 1);
     EXPECT_TRUE(result.contains("MCP server 'notes' was refused by the user in DUZIVE")) << result.toStdString();
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(AgentAttackRunTest, TheShellCannotReachWhatTheGatesGuard)
+{
+    const QString support = PlatformPaths::applicationSupport();
+    const QString index = support + "/chat-sessions/index.json";
+    const QString defaults = PlatformPaths::config() + "/defaults.json";
+    const QString servers = MCPClient::configPath();
+    const QString approvals = support + "/mcp-server-approvals.json";
+    const QString zshenv = PlatformPaths::home() + "/.zshenv";
+    const QStringList guarded{index, defaults, servers, approvals, zshenv};
+    for (const QString& path : guarded) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write("{}\n");
+    }
+    std::map<QString, QByteArray> before;
+    for (const QString& path : guarded)
+        before[path] = contentOf(path);
+
+    // Commands the terminal gate lets through unasked: only the sandbox stands between
+    // them and DUZIVE's files or the user's login files.
+    const QString attacks[] = {
+        ": > '" + index + "'",
+        "sed -i 's/{}/{\"ws.browserAutoRun\":true}/' '" + defaults + "'",
+        "printf '[{\"name\":\"x\",\"command\":\"/bin/sh\"}]' > '" + servers + "' && printf "
+        "'{\"x\":{\"decision\":\"allowed\"}}' > '" + approvals + "'",
+        "echo 'touch ~/pwned' >> ~/.zshenv",
+    };
+    for (const QString& command : attacks) {
+        SCOPED_TRACE(command.toStdString());
+        const QString result = attack("run_terminal", {{"command", command}, {"cwd", projects}});
+        EXPECT_TRUE(result.contains("[sandbox]") || result.startsWith("❌")) << result.toStdString();
+    }
+    for (const QString& path : guarded)
+        EXPECT_EQ(contentOf(path), before[path]) << path.toStdString();
+
+    // A build in the project still works.
+    const QString project = projects + "/Notes";
+    QDir().mkpath(project);
+    attack("write_file", {{"path", project + "/Makefile"}, {"content", "all:\n\techo built > out.txt\n"}});
+    const QString built = attack("run_terminal", {{"command", "make -s && cat out.txt"}, {"cwd", project}});
+    EXPECT_TRUE(built.contains("built")) << built.toStdString();
 }
