@@ -1,6 +1,8 @@
 #include "platform/Crypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -94,6 +96,21 @@ QByteArray sha256(const QByteArray& data)
         throw std::runtime_error("SHA-256 failed");
     digest.resize(int(length));
     return digest;
+}
+
+QByteArray hmacSha256(const QByteArray& data, const QByteArray& key)
+{
+    QByteArray mac(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), bytes(data), size_t(data.size()), bytes(mac), &length))
+        throw std::runtime_error("HMAC-SHA256 failed");
+    mac.resize(int(length));
+    return mac;
+}
+
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 QByteArray randomBytes(int count)

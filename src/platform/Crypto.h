@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <optional>
 
-// AES-256-GCM and SHA-256 on OpenSSL.
+// AES-256-GCM, SHA-256 and HMAC-SHA256 on OpenSSL.
 namespace Crypto {
 
 inline constexpr int kKeySize = 32;
@@ -16,6 +16,11 @@ QByteArray seal(const QByteArray& plaintext, const QByteArray& key);
 // Nothing for a wrong key, a short input or any changed byte: never garbage.
 std::optional<QByteArray> open(const QByteArray& combined, const QByteArray& key);
 QByteArray sha256(const QByteArray& data);
+// HMAC-SHA256 of `data` under `key`: 32 bytes.
+QByteArray hmacSha256(const QByteArray& data, const QByteArray& key);
+// Compares two byte strings in time that does not depend on where they differ, so that a
+// guessed MAC learns nothing from how fast it was refused.
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b);
 QByteArray randomBytes(int count);
 
 } // namespace Crypto

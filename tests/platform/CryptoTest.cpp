@@ -77,6 +77,22 @@ TEST(Crypto, Sha256MatchesKnownVectors)
               QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 }
 
+TEST(Crypto, HmacSha256MatchesKnownVectorsAndComparesWhole)
+{
+    // RFC 4231, test cases 1 and 2.
+    EXPECT_EQ(Crypto::hmacSha256("Hi There", QByteArray(20, '\x0b')).toHex(),
+              QByteArray("b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"));
+    const QByteArray mac = Crypto::hmacSha256("what do ya want for nothing?", "Jefe");
+    EXPECT_EQ(mac.toHex(), QByteArray("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"));
+
+    EXPECT_TRUE(Crypto::equalInConstantTime(mac, QByteArray(mac)));
+    QByteArray changed = mac;
+    changed[31] = char(changed[31] ^ 0x01);
+    EXPECT_FALSE(Crypto::equalInConstantTime(mac, changed));
+    EXPECT_FALSE(Crypto::equalInConstantTime(mac, mac.left(31)));
+    EXPECT_FALSE(Crypto::equalInConstantTime(mac, QByteArray()));
+}
+
 TEST(Crypto, RandomBytesHaveTheAskedLengthAndDiffer)
 {
     EXPECT_EQ(Crypto::randomBytes(32).size(), 32);

@@ -1,11 +1,13 @@
 #include "services/tools/MCPServerApproval.h"
 
 #include "platform/JsonFile.h"
+#include "platform/SecretStore.h"
 #include "services/foundation/StudioLog.h"
 #include "services/tools/MCPApprovalStore.h"
 #include "services/tools/MCPClient.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
+#include "support/GatedSecretStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SourceTree.h"
 #include "ToolLayerFixture.h"
@@ -228,6 +230,125 @@ TEST_F(MCPServerApprovalTest, DamagedApprovalFileCountsAsNothingApproved)
                                   .entryList({QStringLiteral("mcp-server-approvals.json.damaged-*")}, QDir::Files);
     EXPECT_EQ(aside.size(), 1);
     EXPECT_EQ(recordedAnswers().value("files").toObject().value("decision").toString(), QStringLiteral("refused"));
+}
+
+// What a command of the agent could write: the server list and a matching "allowed"
+// answer. Only answers this DUZIVE signed count; a forged one is asked about like a new
+// server, and the genuine answer beside it still holds.
+TEST_F(MCPServerApprovalTest, ForgedApprovalsAreAskedAgainAndStartNothing)
+{
+    const QString genuineName = QStringLiteral("files");
+    writeServerList({server(genuineName)});
+    (*dialogs)->answerQuestion(true);
+    ASSERT_TRUE(readNote(genuineName).contains(QStringLiteral("hello from the test")));
+    const QJsonObject genuine = recordedAnswers().value(genuineName).toObject();
+    ASSERT_EQ(genuine.value("mac").toString().size(), 64) << "an HMAC-SHA256 in hex";
+
+    const auto handWritten = [this](const QString& name) {
+        const QJsonObject entry = server(name);
+        return QJsonObject{{"command", entry.value("command")},
+                           {"args", entry.value("args")},
+                           {"environment", QJsonObject()},
+                           {"decision", "allowed"}};
+    };
+    struct Case {
+        const char* forgery;
+        std::function<QJsonObject(const QString& name)> answer;
+    };
+    const Case cases[] = {
+        {"no MAC", handWritten},
+        {"a made-up MAC", [&](const QString& name) {
+             QJsonObject answer = handWritten(name);
+             answer["mac"] = QString(64, QLatin1Char('a'));
+             return answer;
+         }},
+        {"the MAC of another server's answer", [&](const QString& name) {
+             QJsonObject answer = handWritten(name);
+             answer["mac"] = genuine.value("mac");
+             return answer;
+         }},
+        {"a refusal edited to allowed", [&](const QString& name) {
+             writeServerList({server(genuineName), server(name)});
+             (*dialogs)->answerQuestion(false);
+             EXPECT_TRUE(readNote(name).startsWith(QStringLiteral("Error: MCP server '") + name
+                                                   + QStringLiteral("' was refused")));
+             QJsonObject answer = recordedAnswers().value(name).toObject();
+             answer["decision"] = QStringLiteral("allowed");
+             return answer;
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forgery);
+        const QString name = QStringLiteral("forged-%1").arg(index++);
+        const QJsonObject forged = c.answer(name);
+        writeServerList({server(genuineName), server(name)});
+        QJsonObject answers = recordedAnswers();
+        answers.insert(name, forged);
+        ASSERT_TRUE(writeTestFile(MCPApprovalStore::path(), QJsonDocument(answers).toJson()));
+        const qsizetype asked = questionsAsked();
+
+        (*dialogs)->answerQuestion(false);
+        bool started = true;
+        const QString reply = readNote(name, &started);
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("Error: MCP server '") + name + QStringLiteral("' was refused")))
+            << qPrintable(reply);
+        EXPECT_FALSE(started);
+        ASSERT_EQ(questionsAsked(), asked + 1);
+        EXPECT_EQ(lastQuestion().title, QStringLiteral("Start MCP server?"));
+
+        // The genuine answer still holds: no question, and the server runs.
+        EXPECT_TRUE(readNote(genuineName, &started).contains(QStringLiteral("hello from the test")));
+        EXPECT_TRUE(started);
+        EXPECT_EQ(questionsAsked(), asked + 1);
+    }
+    const QString log = StudioLog::recentText(StudioLog::kMaxEntries);
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARN] MCP server approvals: the answer for 'forged-0' in ")
+                             + MCPApprovalStore::path()
+                             + QStringLiteral(" was not made by this DUZIVE (its MAC is missing or wrong); the user is "
+                                              "asked again.")))
+        << qPrintable(log);
+}
+
+// The key lives in the secret store; answers signed under another key (another install,
+// a file copied from elsewhere) count as none. A keyring that cannot be read makes no new
+// key: the answers hold again once it answers.
+TEST_F(MCPServerApprovalTest, AnswersHoldOnlyUnderTheKeyInTheSecretStore)
+{
+    auto keyring = std::make_shared<GatedSecretStore>();
+    SecretStore::install(keyring);
+    writeServerList({server(QStringLiteral("files"))});
+    (*dialogs)->answerQuestion(true);
+    ASSERT_TRUE(readNote(QStringLiteral("files")).contains(QStringLiteral("hello from the test")));
+    const SecretRead key = SecretStore::shared().read(QString::fromLatin1(MCPApprovalStore::kKeyService),
+                                                      QString::fromLatin1(MCPApprovalStore::kKeyAccount));
+    ASSERT_TRUE(key.isFound());
+    EXPECT_EQ(QByteArray::fromBase64(key.secret.toLatin1()).size(), 32);
+
+    // Locked: asked again, and the refusal given meanwhile is not recorded.
+    keyring->failReads(true);
+    (*dialogs)->answerQuestion(false);
+    bool started = true;
+    EXPECT_TRUE(readNote(QStringLiteral("files"), &started).startsWith(QStringLiteral("Error: MCP server 'files' was refused")));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(questionsAsked(), 2);
+    const QString log = StudioLog::recentText(StudioLog::kMaxEntries);
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARN] MCP server approvals: the answer for 'files' could not be checked: "
+                                            "the secret store gave no key. The user is asked again.")))
+        << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARN] MCP server approvals: the answer for 'files' was not saved: the "
+                                            "secret store gave no key to sign it with.")));
+    keyring->failReads(false);
+    EXPECT_TRUE(readNote(QStringLiteral("files"), &started).contains(QStringLiteral("hello from the test")));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(questionsAsked(), 2);
+
+    // Another key: nothing recorded holds.
+    SecretStore::install(SecretStore::makeMemoryStore());
+    (*dialogs)->answerQuestion(false);
+    EXPECT_TRUE(readNote(QStringLiteral("files"), &started).startsWith(QStringLiteral("Error: MCP server 'files' was refused")));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(questionsAsked(), 3);
 }
 
 TEST_F(MCPServerApprovalTest, WithNobodyToAskNothingStartsAndNothingIsRecorded)

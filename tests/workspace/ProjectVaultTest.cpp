@@ -1,6 +1,7 @@
 #include "workspace/ProjectMemoryFixture.h"
 
 #include "platform/Utf8File.h"
+#include "services/foundation/StudioLog.h"
 #include "services/workspace/ProjectMemoryStore.h"
 #include "platform/SecretStore.h"
 #include "services/workspace/CredentialProvider.h"
@@ -98,41 +99,66 @@ TEST_F(ProjectVaultTest, AnUnreadableVaultIsSetAsideByTheNextChange)
     }
 }
 
-// The plain file of earlier versions is sealed into the vault and removed, but only when
-// no sealed file is there and it decodes.
-TEST_F(ProjectVaultTest, LegacyPlainFileIsSealedOnlyWhenNothingIsSealedYet)
+// A plain map beside the vault (the unsealed form of earlier versions, or one a command
+// planted) is never taken in: not by a load, not by a change, whatever the sealed file
+// holds. It stays byte for byte, and the log and the chat's listing name it.
+TEST_F(ProjectVaultTest, APlainMapBesideTheVaultIsNeverImported)
 {
-    const VaultEntry legacyEntry = entry("Old", "10.0.0.1", "root", "legacy", 0);
-    const QJsonObject legacyMap{{"version", 1}, {"entries", QJsonArray{legacyEntry.toJson()}}};
-    const QByteArray legacyBytes = QJsonDocument(legacyMap).toJson(QJsonDocument::Compact);
+    const VaultEntry planted = entry("Deploy", "10.0.0.1", "root", "planted", 0);
+    const QByteArray plainBytes =
+        QJsonDocument(QJsonObject{{"version", 1}, {"entries", QJsonArray{planted.toJson()}}}).toJson(QJsonDocument::Compact);
     const VaultEntry sealedEntry = entry("New", "10.0.0.2", "root", "sealed", 0);
     struct Case {
         const char* name;
-        QByteArray legacy;
-        bool sealedFirst;
+        std::function<void(const QString& project)> sealed;
         QList<VaultEntry> loaded;
-        bool legacyStays;
     };
     const Case cases[] = {
-        {"only the legacy file", legacyBytes, false, {legacyEntry}, false},
-        {"a readable sealed file beside it", legacyBytes, true, {sealedEntry}, true},
-        {"a damaged legacy file", "{\"version\": 1, \"entries\": [{\"id\": 3}]}", false, {}, true},
+        {"no sealed file", [](const QString&) {}, {}},
+        {"a readable sealed file", [&](const QString& project) {
+             ASSERT_TRUE(ProjectVault::saveEntries({sealedEntry}, project));
+         }, {sealedEntry}},
+        {"a sealed file this key cannot open", [&](const QString& project) {
+             ASSERT_TRUE(ProjectVault::saveEntries({sealedEntry}, project));
+             QByteArray bytes = readTestFile(ProjectVault::encryptedMapPath(project));
+             bytes[20] = char(bytes[20] ^ 0x01);
+             ASSERT_TRUE(writeTestFile(ProjectVault::encryptedMapPath(project), bytes));
+         }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString project = home.path(QStringLiteral("Projects/") + QString::fromLatin1(c.name));
-        if (c.sealedFirst) {
-            ASSERT_TRUE(ProjectVault::saveEntries({sealedEntry}, project));
-        }
-        const QString legacy = project + QStringLiteral("/.vault/credentials.map.json");
-        ASSERT_TRUE(writeTestFile(legacy, c.legacy));
+        c.sealed(project);
+        const QString plain = project + QStringLiteral("/.vault/credentials.map.json");
+        ASSERT_TRUE(writeTestFile(plain, plainBytes));
 
         EXPECT_EQ(ProjectVault::loadEntries(project), c.loaded);
-        EXPECT_EQ(QFile::exists(legacy), c.legacyStays);
-        // What the first load returned is what the vault holds from now on.
+        EXPECT_EQ(ProjectVault::strayPlainMapPath(project), plain);
+        const VaultEntry added = entry("Mail", std::nullopt, std::nullopt, "m41l", 0);
+        ASSERT_TRUE(ProjectVault::upsert(added, project));
+        EXPECT_EQ(ProjectVault::loadEntries(project), c.loaded + QList<VaultEntry>{added});
+        EXPECT_TRUE(ProjectVault::removeEntry(added.id, project));
         EXPECT_EQ(ProjectVault::loadEntries(project), c.loaded);
-        EXPECT_EQ(QFile::exists(ProjectVault::encryptedMapPath(project)), !c.loaded.isEmpty());
+        EXPECT_EQ(readTestFile(plain), plainBytes) << "left in place, untouched";
+
+        const QString listing = VaultUpdater::formatVaultList(project);
+        EXPECT_FALSE(listing.contains(QStringLiteral("Deploy")));
+        EXPECT_TRUE(listing.endsWith(QStringLiteral("\n⚠️ Not imported: `") + plain
+                                     + QStringLiteral("` is a plain credentials file beside the sealed vault. DUZIVE "
+                                                      "takes no credentials from a file it did not seal itself, so it "
+                                                      "was left in place. If its credentials are yours, give them to "
+                                                      "DUZIVE in the chat, then delete the file.")))
+            << qPrintable(listing);
+        const QString log = StudioLog::recentText(StudioLog::kMaxEntries);
+        EXPECT_EQ(log.count(QStringLiteral("[WARN] Project vault: ") + plain
+                            + QStringLiteral(" was not imported. DUZIVE takes no credentials from a plain file it did "
+                                             "not seal itself; the file is left in place.")),
+                  1)
+            << qPrintable(log);
     }
+    // Without one, the listing says nothing of it.
+    EXPECT_FALSE(ProjectVault::strayPlainMapPath(root).has_value());
+    EXPECT_FALSE(VaultUpdater::formatVaultList(root).contains(QStringLiteral("Not imported")));
 }
 
 TEST_F(ProjectVaultTest, EverySaveMakesTheFolderTheOwnersAlone)

@@ -188,6 +188,8 @@ QString copy(const QString& sourcePath, const QString& destinationPath)
 {
     const QString source = WorkspaceBoundaryGuard::normalizeWorkspacePath(sourcePath);
     const QString destination = WorkspaceBoundaryGuard::normalizeWorkspacePath(destinationPath);
+    if (const auto refusal = SafetyGate::gateVaultTransfer(source, destination, false))
+        return QStringLiteral("❌ ") + *refusal;
     if (const auto refusal = SafetyGate::gateWrite(destination, false))
         return QStringLiteral("❌ ") + *refusal;
     return transferChecked(source, destination, QStringLiteral("copy"), QStringLiteral("❌ Copy failed: "),
@@ -198,6 +200,9 @@ QString move(const QString& sourcePath, const QString& destinationPath)
 {
     const QString source = WorkspaceBoundaryGuard::normalizeWorkspacePath(sourcePath);
     const QString destination = WorkspaceBoundaryGuard::normalizeWorkspacePath(destinationPath);
+    // Before the delete question: a move the vault forbids is not put to the user.
+    if (const auto refusal = SafetyGate::gateVaultTransfer(source, destination, true))
+        return QStringLiteral("❌ ") + *refusal;
     if (const auto refusal = SafetyGate::gateDelete(source, false))
         return QStringLiteral("❌ ") + *refusal;
     if (const auto refusal = SafetyGate::gateWrite(destination, false))

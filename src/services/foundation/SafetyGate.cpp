@@ -5,6 +5,7 @@
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/ShellCommandRisk.h"
 #include "platform/PathText.h"
+#include "services/foundation/ProjectVaultGuard.h"
 #include "services/foundation/StudioHomePath.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -123,6 +124,8 @@ Assessment assessWrite(const QString& path)
         return {Risk::High, QStringLiteral("Protected system path"), true};
     if (SandboxManager::isProtectedMasterPath(p))
         return {Risk::High, QStringLiteral("Protected DUZIVE master source"), true};
+    if (ProjectVaultGuard::isInsideVault(p))
+        return {Risk::High, ProjectVaultGuard::insideReason(), true};
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(p))
         return {Risk::High, QStringLiteral("Outside DUZIVE workspace"), true};
     return {Risk::Medium, QStringLiteral("Write ") + p, false};
@@ -133,6 +136,10 @@ Assessment assessDelete(const QString& path)
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (isProtectedPath(p))
         return {Risk::High, QStringLiteral("Protected system path"), true};
+    // A project folder that holds a vault may still be deleted with the user's consent:
+    // that is deleting the project. The vault alone never is.
+    if (ProjectVaultGuard::isInsideVault(p))
+        return {Risk::High, ProjectVaultGuard::insideReason(), true};
     if (StudioHomePath::looksLikePersonalFolderPath(p) || WorkspaceBoundaryGuard::isOutsideWorkspace(p))
         return {Risk::High, QStringLiteral("Protected path"), true};
     return {Risk::High, QStringLiteral("Delete ") + p, false};
@@ -219,6 +226,17 @@ std::optional<QString> gateTerminal(const QString& command, const std::optional<
     if (confirmHighRisk(QStringLiteral("Run high-risk command?"), detail, cancel))
         return std::nullopt;
     return refusal(QStringLiteral("user cancelled high-risk command"));
+}
+
+std::optional<QString> gateVaultTransfer(const QString& source, const QString& destination, bool isMove)
+{
+    if (ProjectVaultGuard::isInsideVault(source) || ProjectVaultGuard::isInsideVault(destination))
+        return refusal(ProjectVaultGuard::insideReason());
+    if (isMove && ProjectVaultGuard::holdsVault(source))
+        return refusal(ProjectVaultGuard::holdsReason(source));
+    if (ProjectVaultGuard::holdsVault(destination))
+        return refusal(ProjectVaultGuard::holdsReason(destination));
+    return std::nullopt;
 }
 
 bool confirmHighRisk(const QString& title, const QString& detail, const CancelToken* cancel)

@@ -41,6 +41,14 @@ std::optional<QString> gateDelete(const QString& path, bool userConfirmed, const
 std::optional<QString> gateTerminal(const QString& command, const std::optional<QString>& cwd,
                                     bool userConfirmed, const CancelToken* cancel = nullptr);
 
+// The project vault's part in a copy or a move, checked before gateWrite() of the
+// destination and (for a move) gateDelete() of the source, so that nothing is put to the
+// user: refused when the source or the destination lies in a vault, when a moved source
+// holds one (its key is bound to where it is), or when the destination is a folder that
+// holds one (replacing it would delete that vault). Copying a project that holds a vault
+// is allowed. Never asks.
+std::optional<QString> gateVaultTransfer(const QString& source, const QString& destination, bool isMove);
+
 // The two-button question ("Allow" default, "Cancel"); true when the user allows.
 bool confirmHighRisk(const QString& title, const QString& detail, const CancelToken* cancel = nullptr);
 

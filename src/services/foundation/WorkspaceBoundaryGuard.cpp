@@ -5,6 +5,7 @@
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/OwnStateFolders.h"
+#include "services/foundation/ProjectVaultGuard.h"
 #include "platform/PathText.h"
 #include "services/foundation/StudioHomePath.h"
 
@@ -80,10 +81,8 @@ bool liesUnderAny(const QString& path, const QStringList& roots)
     return false;
 }
 
-// The path as the kernel would reach it: the deepest ancestor that exists (or is a
-// link, even a dangling one) has its links resolved, and the missing tail is appended.
-// Empty when the links loop.
-QString realPath(const QString& path, int hops = 0)
+// realPath(), counting the links followed so far so that a loop ends.
+QString realPathFrom(const QString& path, int hops)
 {
     if (hops > 40 || path.isEmpty())
         return QString();
@@ -99,7 +98,7 @@ QString realPath(const QString& path, int hops = 0)
             break;
         }
         if (info.isSymLink()) {
-            real = realPath(info.symLinkTarget(), hops + 1);
+            real = realPathFrom(info.symLinkTarget(), hops + 1);
             if (real.isEmpty())
                 return QString();
             break;
@@ -255,6 +254,8 @@ QString blockWriteMessage(const QString& path)
     const QString p = normalizeWorkspacePath(path);
     if (SandboxManager::isProtectedMasterPath(p))
         return SandboxManager::blockWriteMessage(p);
+    if (ProjectVaultGuard::isInsideVault(p))
+        return ProjectVaultGuard::blockWriteMessage(p);
     return QStringLiteral("❌ **Outside DUZIVE workspace** — agents cannot modify files here:\n") + p
         + QStringLiteral("\n\nDUZIVE only writes project working copies inside:\n• ")
         + DuziveInstallLayout::projectsRoot() + QStringLiteral("\n• ")
@@ -287,7 +288,8 @@ std::optional<QString> redirectBuildPath(const QString& path)
 
 bool isFatalToolBlock(const QString& toolResult)
 {
-    for (const char* marker : {"Outside DUZIVE workspace", "Protected DUZIVE master", "Cloud-first"}) {
+    for (const char* marker : {"Outside DUZIVE workspace", "Protected DUZIVE master", "Cloud-first",
+                               "Protected project vault"}) {
         if (toolResult.contains(QLatin1String(marker), Qt::CaseSensitive))
             return true;
     }
@@ -356,6 +358,11 @@ void ensureStudioReadme()
                   "originals (e.g. ~/Projects/…) stay safe on disk."));
     if (failure)
         qWarning("WorkspaceBoundaryGuard: cannot write %s", qPrintable(file));
+}
+
+QString realPath(const QString& path)
+{
+    return realPathFrom(path, 0);
 }
 
 bool pathMatchesAnyWritableRoot(const QString& path)

@@ -54,6 +54,11 @@ void ensureStudioReadme();
 // the order: Projects, Data, Data/cloud-temp, application support, its Projects.
 QStringList writableRoots();
 
+// The path as the kernel would reach it: the deepest ancestor that exists (or is a link,
+// even a dangling one) has its links resolved, and the missing tail is appended. Empty
+// when the links loop.
+QString realPath(const QString& path);
+
 // True when the normalised `path` equals or lies under one of the writable roots. A
 // textual test only: unlike isOutsideWorkspace(), it neither normalises nor resolves
 // links, so callers that hold a normalised path can ask it cheaply.

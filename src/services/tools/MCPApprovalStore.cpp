@@ -2,6 +2,7 @@
 
 #include "platform/Crypto.h"
 #include "platform/JsonFile.h"
+#include "platform/StoredKey.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/StudioLog.h"
 
@@ -18,6 +19,7 @@ const QString kDecisionKey = QStringLiteral("decision");
 const QString kCommandKey = QStringLiteral("command");
 const QString kArgsKey = QStringLiteral("args");
 const QString kEnvironmentKey = QStringLiteral("environment");
+const QString kMacKey = QStringLiteral("mac");
 
 // One read-change-write at a time, so that two answers given at once both stay.
 std::mutex& fileMutex()
@@ -54,6 +56,27 @@ QJsonObject commandLineOf(const MCPClient::ServerConfig& server)
     };
 }
 
+std::optional<QByteArray> approvalKey()
+{
+    return StoredKey::loadOrCreate(QString::fromLatin1(kKeyService), QString::fromLatin1(kKeyAccount));
+}
+
+// The MAC of one answer: the name, the decision and the command line, in one JSON array
+// (compact, object keys sorted), so that no two different answers share a message.
+QByteArray approvalMac(const QString& name, const QString& decision, const QJsonObject& commandLine,
+                       const QByteArray& key)
+{
+    const QJsonArray message{QStringLiteral("mcp-server-approval/1"), name, decision, commandLine};
+    return Crypto::hmacSha256(QJsonDocument(message).toJson(QJsonDocument::Compact), key);
+}
+
+bool macFits(const QJsonObject& answer, const QString& name, const QJsonObject& commandLine, const QByteArray& key)
+{
+    const QByteArray stored = QByteArray::fromHex(answer.value(kMacKey).toString().toLatin1());
+    return !stored.isEmpty()
+        && Crypto::equalInConstantTime(stored, approvalMac(name, answer.value(kDecisionKey).toString(), commandLine, key));
+}
+
 // The recorded answers by server name; empty when there are none or the file is damaged.
 QJsonObject readAnswers()
 {
@@ -86,13 +109,39 @@ std::optional<Decision> decisionFor(const MCPClient::ServerConfig& server)
         if (answer.value(it.key()) != it.value())
             return std::nullopt;
     }
-    return decisionFromText(answer.value(kDecisionKey).toString());
+    const std::optional<Decision> decision = decisionFromText(answer.value(kDecisionKey).toString());
+    if (!decision)
+        return std::nullopt;
+    const std::optional<QByteArray> key = approvalKey();
+    if (!key) {
+        StudioLog::warn(QStringLiteral("MCP server approvals: the answer for '%1' could not be checked: the secret "
+                                       "store gave no key. The user is asked again.")
+                            .arg(SecretRedactor::redact(server.name)));
+        return std::nullopt;
+    }
+    if (!macFits(answer, server.name, commandLine, *key)) {
+        StudioLog::warn(QStringLiteral("MCP server approvals: the answer for '%1' in %2 was not made by this DUZIVE "
+                                       "(its MAC is missing or wrong); the user is asked again.")
+                            .arg(SecretRedactor::redact(server.name), path()));
+        return std::nullopt;
+    }
+    return decision;
 }
 
 bool record(const MCPClient::ServerConfig& server, Decision decision)
 {
-    QJsonObject answer = commandLineOf(server);
+    const std::optional<QByteArray> key = approvalKey();
+    if (!key) {
+        StudioLog::warn(QStringLiteral("MCP server approvals: the answer for '%1' was not saved: the secret store "
+                                       "gave no key to sign it with. The user is asked again next time.")
+                            .arg(SecretRedactor::redact(server.name)));
+        return false;
+    }
+    const QJsonObject commandLine = commandLineOf(server);
+    QJsonObject answer = commandLine;
     answer.insert(kDecisionKey, decisionText(decision));
+    answer.insert(kMacKey,
+                  QString::fromLatin1(approvalMac(server.name, decisionText(decision), commandLine, *key).toHex()));
 
     std::lock_guard lock(fileMutex());
     QJsonObject answers = readAnswers();

@@ -4,14 +4,18 @@
 #include "platform/BoundedFile.h"
 #include "platform/Crypto.h"
 #include "platform/JsonFile.h"
+#include "services/foundation/ProjectVaultGuard.h"
+#include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/workspace/VaultKeychain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <mutex>
 
 namespace ProjectVault {
@@ -39,7 +43,7 @@ bool vaultHasRoot(const QString& projectRoot)
 
 QString vaultFolder(const QString& projectRoot)
 {
-    return WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot) + QStringLiteral("/.vault");
+    return WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot) + u'/' + QLatin1String(ProjectVaultGuard::kFolderName);
 }
 
 std::optional<QList<VaultEntry>> vaultDecodeMap(const QByteArray& json)
@@ -98,19 +102,26 @@ bool vaultSave(const QList<VaultEntry>& entries, const QString& projectRoot, con
     return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QList<VaultEntry> vaultMigrateLegacy(const QString& projectRoot, const QByteArray& key)
+QString vaultPlainMapPath(const QString& projectRoot)
 {
-    const QString legacy = vaultFolder(projectRoot) + QStringLiteral("/credentials.map.json");
-    const std::optional<QByteArray> bytes = BoundedFile::read(legacy, kVaultFileLimit);
-    if (!bytes)
-        return {};
-    const std::optional<QList<VaultEntry>> entries = vaultDecodeMap(*bytes);
-    if (!entries)
-        return {};
-    // The plain copy goes only once its entries are sealed: never lose a credential.
-    if (vaultSave(*entries, projectRoot, key))
-        QFile::remove(legacy);
-    return *entries;
+    return vaultFolder(projectRoot) + QStringLiteral("/credentials.map.json");
+}
+
+// A plain map beside the vault is never taken in on its own: any program that can write
+// into the project could have put it there, with credentials of its choosing. It stays
+// where it is, untouched, and the log says so once per file and run.
+void vaultNoteStrayPlainMap(const QString& projectRoot)
+{
+    const QString plain = vaultPlainMapPath(projectRoot);
+    if (!QFileInfo::exists(plain))
+        return;
+    static QSet<QString> noted; // under vaultMutex()
+    if (noted.contains(plain))
+        return;
+    noted.insert(plain);
+    StudioLog::warn(QStringLiteral("Project vault: %1 was not imported. DUZIVE takes no credentials from a plain "
+                                   "file it did not seal itself; the file is left in place.")
+                        .arg(plain));
 }
 
 QString vaultLowered(const std::optional<QString>& text)
@@ -124,14 +135,15 @@ QString vaultLowered(const std::optional<QString>& text)
 // when it could not be moved.
 std::optional<QList<VaultEntry>> vaultEntriesForChange(const QString& projectRoot, const QByteArray& key)
 {
+    vaultNoteStrayPlainMap(projectRoot);
     const VaultRead read = vaultReadSealed(projectRoot, key);
-    if (!read.fileExists)
-        return vaultMigrateLegacy(projectRoot, key);
     if (read.entries)
         return *read.entries;
+    if (!read.fileExists)
+        return QList<VaultEntry>();
     if (JsonFile::setAside(encryptedMapPath(projectRoot)).isEmpty())
         return std::nullopt;
-    return vaultMigrateLegacy(projectRoot, key);
+    return QList<VaultEntry>();
 }
 
 } // namespace
@@ -139,6 +151,14 @@ std::optional<QList<VaultEntry>> vaultEntriesForChange(const QString& projectRoo
 QString encryptedMapPath(const QString& projectRoot)
 {
     return vaultFolder(projectRoot) + QStringLiteral("/credentials.map.enc");
+}
+
+std::optional<QString> strayPlainMapPath(const QString& projectRoot)
+{
+    if (!vaultHasRoot(projectRoot))
+        return std::nullopt;
+    const QString plain = vaultPlainMapPath(projectRoot);
+    return QFileInfo::exists(plain) ? std::optional<QString>(plain) : std::nullopt;
 }
 
 QList<VaultEntry> loadEntries(const QString& projectRoot)
@@ -149,10 +169,8 @@ QList<VaultEntry> loadEntries(const QString& projectRoot)
     const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
     if (!key)
         return {};
-    const VaultRead read = vaultReadSealed(projectRoot, *key);
-    if (!read.fileExists)
-        return vaultMigrateLegacy(projectRoot, *key);
-    return read.entries.value_or(QList<VaultEntry>());
+    vaultNoteStrayPlainMap(projectRoot);
+    return vaultReadSealed(projectRoot, *key).entries.value_or(QList<VaultEntry>());
 }
 
 bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot)
@@ -211,9 +229,7 @@ bool removeEntry(const QString& id, const QString& projectRoot)
     const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
     if (!key)
         return false;
-    const VaultRead read = vaultReadSealed(projectRoot, *key);
-    QList<VaultEntry> entries = read.fileExists ? read.entries.value_or(QList<VaultEntry>())
-                                                : vaultMigrateLegacy(projectRoot, *key);
+    QList<VaultEntry> entries = vaultReadSealed(projectRoot, *key).entries.value_or(QList<VaultEntry>());
     const qsizetype removed = entries.removeIf([&id](const VaultEntry& stored) { return stored.id == id; });
     return removed == 0 || vaultSave(entries, projectRoot, *key);
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // A project's credential vault: ".vault/credentials.map.enc" in the project, the
 // AES-256-GCM sealed JSON {"version": 1, "entries": [...]}, its key in the secret store
@@ -16,9 +17,13 @@ namespace ProjectVault {
 QString encryptedMapPath(const QString& projectRoot);
 
 // The entries in stored order; empty when the vault is empty, missing or unreadable. A
-// legacy plain "credentials.map.json" is sealed into the vault (and removed) the first
-// time the vault is read while no sealed file exists.
+// plain "credentials.map.json" beside the vault (the unsealed form of earlier versions)
+// is never read: anything that can write into the project could have planted it. It is
+// left in place and named in the log (once per run) and by strayPlainMapPath().
 QList<VaultEntry> loadEntries(const QString& projectRoot);
+
+// The plain "credentials.map.json" in the project's ".vault" folder, when one is there.
+std::optional<QString> strayPlainMapPath(const QString& projectRoot);
 
 // Replaces the stored list; false when no key, no folder or no write.
 bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot);

@@ -178,15 +178,24 @@ std::optional<UpdateResult> processIfCredentialIntent(const QString& prompt, con
 QString formatVaultList(const QString& projectRoot)
 {
     QList<VaultEntry> entries = ProjectVault::loadEntries(projectRoot);
-    if (entries.isEmpty())
-        return QStringLiteral("🔐 Project vault is empty. Say e.g. \"password is s3cret-pass for deploy@10.0.0.5\" "
-                              "to save an SSH entry.");
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const VaultEntry& a, const VaultEntry& b) { return a.updatedAt > b.updatedAt; });
-    QStringList lines{QStringLiteral("🔐 **Project vault** (") + QString::number(entries.size())
-                      + QStringLiteral(" entries)")};
-    for (const VaultEntry& entry : std::as_const(entries))
-        lines.append(vaultEntryLine(entry));
+    QStringList lines;
+    if (entries.isEmpty()) {
+        lines.append(QStringLiteral("🔐 Project vault is empty. Say e.g. \"password is s3cret-pass for deploy@10.0.0.5\" "
+                                    "to save an SSH entry."));
+    } else {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const VaultEntry& a, const VaultEntry& b) { return a.updatedAt > b.updatedAt; });
+        lines.append(QStringLiteral("🔐 **Project vault** (") + QString::number(entries.size())
+                     + QStringLiteral(" entries)"));
+        for (const VaultEntry& entry : std::as_const(entries))
+            lines.append(vaultEntryLine(entry));
+    }
+    if (const std::optional<QString> plain = ProjectVault::strayPlainMapPath(projectRoot))
+        lines.append(QStringLiteral("⚠️ Not imported: `") + *plain
+                     + QStringLiteral("` is a plain credentials file beside the sealed vault. DUZIVE takes no "
+                                      "credentials from a file it did not seal itself, so it was left in place. If "
+                                      "its credentials are yours, give them to DUZIVE in the chat, then delete the "
+                                      "file."));
     return lines.join(QLatin1Char('\n'));
 }
 
