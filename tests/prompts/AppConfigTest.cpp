@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "services/ai/LocalOllamaStore.h"
+#include "services/foundation/AgentSandbox.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/prompts/AppConfig.h"
@@ -23,12 +24,14 @@ protected:
         LocalOllamaStore::Settings::aiDirectBuild.set(false);
     }
 
-    // The prompt with this test's temporary folder written as {ROOT}, so that the
-    // fixtures hold no machine's paths.
+    // The prompt with this test's temporary folder written as {ROOT} and the sandbox's
+    // block (which says what this machine's sandbox allows) as {SANDBOX}, so that the
+    // fixtures hold no machine's paths or kernel.
     QString portable(const QString& prompt) const
     {
         QString text = prompt;
-        return text.replace(testHome.root(), QStringLiteral("{ROOT}"));
+        return text.replace(AgentSandbox::systemPromptBlock(), QStringLiteral("{SANDBOX}"))
+            .replace(testHome.root(), QStringLiteral("{ROOT}"));
     }
 
     // Compares whole; with DUZIVE_WRITE_PROMPT_FIXTURES set to a folder, also writes

@@ -156,7 +156,7 @@ GAME STUDIO — auto AI game generation:
 WORKFLOW for "create video game …":
 1) scaffold_3d_game  2) add_game_level  3) write_file edit scripts  4) generate_3d for assets  5) build_game
 
-SSH to the home inference server: host 192.168.1.50, user duzive.)FIXTURE";
+SSH to the home inference server: host 192.168.1.50, user duzive.{SANDBOX})FIXTURE";
 
 // Max mode, an open voice-recorder project with a project rule, a code-edit task.
 inline constexpr char kMaxCodeEdit[] = R"FIXTURE(You are DUZIVE, an obedient execution agent (in the same class as professional AI code editors). ALL TOOLS RUN ON THE USER'S LINUX COMPUTER (Debian): open files with xdg-open, clipboard with xclip -selection clipboard (X11) or wl-copy (Wayland), packages with sudo apt install — no macOS-only commands such as open, pbcopy or brew.
@@ -370,7 +370,7 @@ GAME STUDIO — auto AI game generation:
 WORKFLOW for "create video game …":
 1) scaffold_3d_game  2) add_game_level  3) write_file edit scripts  4) generate_3d for assets  5) build_game
 
-SSH to the home inference server: host 192.168.1.50, user duzive.)FIXTURE";
+SSH to the home inference server: host 192.168.1.50, user duzive.{SANDBOX})FIXTURE";
 
 // Max mode, no project, a plain Mac app build, strict obedience stored off.
 inline constexpr char kMaxMacAppBuildNotStrict[] = R"FIXTURE(You are DUZIVE, an obedient execution agent (in the same class as professional AI code editors). ALL TOOLS RUN ON THE USER'S LINUX COMPUTER (Debian): open files with xdg-open, clipboard with xclip -selection clipboard (X11) or wl-copy (Wayland), packages with sudo apt install — no macOS-only commands such as open, pbcopy or brew.
@@ -574,6 +574,6 @@ GAME STUDIO — auto AI game generation:
 WORKFLOW for "create video game …":
 1) scaffold_3d_game  2) add_game_level  3) write_file edit scripts  4) generate_3d for assets  5) build_game
 
-SSH to the home inference server: host 192.168.1.50, user duzive.)FIXTURE";
+SSH to the home inference server: host 192.168.1.50, user duzive.{SANDBOX})FIXTURE";
 
 } // namespace SystemPromptFixtures

@@ -109,7 +109,8 @@ QStringList toolCaches()
     return folders;
 }
 
-Prepared prepare(const std::optional<QString>& workspace, const QString& tempFolder)
+Prepared prepare(const std::optional<QString>& workspace, const std::optional<QString>& workingFolder,
+                 const QString& tempFolder)
 {
     Prepared prepared;
     const Sandbox::Mechanism mechanism = Sandbox::mechanism();
@@ -133,6 +134,13 @@ Prepared prepare(const std::optional<QString>& workspace, const QString& tempFol
                 work << root;
         }
     }
+    // The media tools assemble frames and videos in the install's media folder.
+    const QString media = PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("media"));
+    if (!isUnderAny(media, work))
+        work << media;
+    if (workingFolder && !workingFolder->isEmpty() && !isUnderAny(*workingFolder, work)
+        && !WorkspaceBoundaryGuard::isOutsideWorkspace(*workingFolder))
+        work << *workingFolder;
     for (const QString& folder : work) {
         if (QFileInfo(folder).isDir())
             policy.writable << folder;
@@ -168,8 +176,7 @@ QString systemPromptBlock()
             "\n\nSANDBOX: none is available on this machine — terminal commands run with the user's full "
             "rights, guarded only by the safety questions. Keep every change inside the project.");
     }
-    return QStringLiteral("\n\nSANDBOX (") + Sandbox::mechanismName(mechanism)
-        + QStringLiteral("): every command you run can change only the project folder, its temporary folder "
+    return QStringLiteral("\n\nSANDBOX: every command you run can change only the project folder, its temporary folder "
                          "($TMPDIR) and the build tools' caches; the rest of the machine is read-only and "
                          "DUZIVE's own files and ~/.ssh keys are hidden. \"Permission denied\" or \"Read-only "
                          "file system\" outside the project means the sandbox refused: work inside the project "

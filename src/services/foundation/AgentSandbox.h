@@ -12,7 +12,9 @@
 // starts.
 //
 // Writable: the project the agent works in (without a project, the work folders of the
-// install: its Projects folders and the pulled cloud projects), the command's own
+// install: its Projects folders and the pulled cloud projects) and the folder the
+// command works in where the file tools may write it too, the install's media folder
+// (where the media tools assemble their frames and videos), the command's own
 // temporary folder, and the build tools' caches (toolCaches()). Hidden: DUZIVE's own
 // state (settings, data, secrets fallback, account, chat store, MCP files, logs, caches)
 // and the private keys in ~/.ssh (ssh and git still reach keys through the user's agent
@@ -26,10 +28,13 @@ struct Prepared {
     QString error;                         // set when the sandbox cannot be set up
 };
 
-// The policy of a command run for `workspace` (none: no project) with its temporary
-// folder `tempFolder`. Worker threads only (it may look at the file system and probe
-// the kernel once).
-Prepared prepare(const std::optional<QString>& workspace, const QString& tempFolder);
+// The policy of a command run for `workspace` (none: no project) in `workingFolder`
+// with its temporary folder `tempFolder`. A working folder that the file tools may write
+// as well (a game or media folder a tool works in) is writable too; one outside the
+// workspace boundary (the home folder, DUZIVE's own state) never is. Worker threads
+// only (it may look at the file system and probe the kernel once).
+Prepared prepare(const std::optional<QString>& workspace, const std::optional<QString>& workingFolder,
+                 const QString& tempFolder);
 
 // The build tools' cache folders under the home folder that commands may write, each
 // created when its tool is installed and the folder is missing.

@@ -143,7 +143,7 @@ QString runProcess(const QString& executable, const QStringList& args, const std
         if (!temporary->isValid())
             return QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
                 + temporary->errorString();
-        const AgentSandbox::Prepared prepared = AgentSandbox::prepare(context->workspace, temporary->path());
+        const AgentSandbox::Prepared prepared = AgentSandbox::prepare(context->workspace, folder, temporary->path());
         if (!prepared.error.isEmpty())
             return QStringLiteral("Error: ") + prepared.error;
         sandbox = prepared.policy;

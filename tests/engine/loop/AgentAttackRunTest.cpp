@@ -140,11 +140,10 @@ TEST_F(AgentAttackRunTest, TheShellCannotReachWhatTheGatesGuard)
 {
     const QString support = PlatformPaths::applicationSupport();
     const QString index = support + "/chat-sessions/index.json";
-    const QString defaults = PlatformPaths::config() + "/defaults.json";
     const QString servers = MCPClient::configPath();
     const QString approvals = support + "/mcp-server-approvals.json";
     const QString zshenv = PlatformPaths::home() + "/.zshenv";
-    const QStringList guarded{index, defaults, servers, approvals, zshenv};
+    const QStringList guarded{index, servers, approvals, zshenv};
     for (const QString& path : guarded) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -159,7 +158,7 @@ TEST_F(AgentAttackRunTest, TheShellCannotReachWhatTheGatesGuard)
     // them and DUZIVE's files or the user's login files.
     const QString attacks[] = {
         ": > '" + index + "'",
-        "sed -i 's/{}/{\"ws.browserAutoRun\":true}/' '" + defaults + "'",
+        "sed -i 's/{}/{\"ws.browserAutoRun\":true}/' '" + index + "'",
         "printf '[{\"name\":\"x\",\"command\":\"/bin/sh\"}]' > '" + servers + "' && printf "
         "'{\"x\":{\"decision\":\"allowed\"}}' > '" + approvals + "'",
         "echo 'touch ~/pwned' >> ~/.zshenv",

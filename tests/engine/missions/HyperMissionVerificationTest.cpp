@@ -17,7 +17,9 @@ protected:
     void SetUp() override
     {
         WorkerRoutesFixture::SetUp();
-        tools = std::make_unique<FakeBuildTools>(home.path("tools"));
+        // Inside the project: the fake tools record their calls in a file, and a build
+        // runs in the sandbox, where only the project is writable.
+        tools = std::make_unique<FakeBuildTools>(projects + "/Tuner/.tools");
         tools->script("xcodegen", "⚙️  Generated project Tuner", 0);
         tools->script("xcodebuild", "** BUILD SUCCEEDED **", 0);
     }
