@@ -108,15 +108,6 @@ private:
     std::uint64_t m_handled;
 };
 
-bool isUnderAny(const QString& path, const QStringList& roots)
-{
-    for (const QString& root : roots) {
-        if (PathText::liesUnder(path, root))
-            return true;
-    }
-    return false;
-}
-
 bool holdsAny(const QString& folder, const QStringList& hidden)
 {
     for (const QString& entry : hidden) {
@@ -136,7 +127,7 @@ void grantReadingAround(Rules& rules, const QString& folder, const QStringList& 
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        if (entry.isSymLink() || isUnderAny(path, hidden))
+        if (entry.isSymLink() || PathText::liesUnderAny(path, hidden))
             continue;
         if (entry.isDir() && holdsAny(path, hidden))
             grantReadingAround(rules, path, hidden);

@@ -31,6 +31,15 @@ bool liesUnder(const QString& path, const QString& root)
     return path.size() > root.size() && path.startsWith(root) && path.at(root.size()) == u'/';
 }
 
+bool liesUnderAny(const QString& path, const QStringList& roots)
+{
+    for (const QString& root : roots) {
+        if (liesUnder(path, root))
+            return true;
+    }
+    return false;
+}
+
 QString lastComponent(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');

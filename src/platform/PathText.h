@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Small operations on path text shared by the install layout, the boundary guard and
 // the sandbox rules. Pure text: nothing here touches the disk.
@@ -10,6 +11,8 @@ namespace PathText {
 QString join(const QString& base, const QString& component);
 // True when `path` equals `root` or begins with `root` + "/" (case-sensitive).
 bool liesUnder(const QString& path, const QString& root);
+// True when `path` lies under (or equals) any of `roots`.
+bool liesUnderAny(const QString& path, const QStringList& roots);
 // The text after the last "/" (the whole text when there is none).
 QString lastComponent(const QString& path);
 // Everything before the last "/" ("/" for a top-level path, "" when there is no "/").

@@ -84,15 +84,6 @@ QStringList sessionSockets()
     return present;
 }
 
-bool isUnderAny(const QString& path, const QStringList& roots)
-{
-    for (const QString& root : roots) {
-        if (PathText::liesUnder(path, root))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QStringList toolCaches()
@@ -136,9 +127,9 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
     }
     // The media tools assemble frames and videos in the install's media folder.
     const QString media = PathText::join(DuziveInstallLayout::dataRoot(), QStringLiteral("media"));
-    if (!isUnderAny(media, work))
+    if (!PathText::liesUnderAny(media, work))
         work << media;
-    if (workingFolder && !workingFolder->isEmpty() && !isUnderAny(*workingFolder, work)
+    if (workingFolder && !workingFolder->isEmpty() && !PathText::liesUnderAny(*workingFolder, work)
         && !WorkspaceBoundaryGuard::isOutsideWorkspace(*workingFolder))
         work << *workingFolder;
     for (const QString& folder : work) {
@@ -150,7 +141,7 @@ Prepared prepare(const std::optional<QString>& workspace, const std::optional<QS
     // What would be hidden inside a writable folder cannot be hidden by rules alone
     // (they only ever add access below a folder): it is masked instead.
     for (const QString& entry : hiddenEntries()) {
-        if (isUnderAny(entry, work))
+        if (PathText::liesUnderAny(entry, work))
             policy.masked << entry;
         else
             policy.hidden << entry;

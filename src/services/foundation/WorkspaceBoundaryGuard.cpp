@@ -72,15 +72,6 @@ QStringList expandedWritableRoots()
     return roots;
 }
 
-bool liesUnderAny(const QString& path, const QStringList& roots)
-{
-    for (const QString& root : roots) {
-        if (PathText::liesUnder(path, root))
-            return true;
-    }
-    return false;
-}
-
 // realPath(), counting the links followed so far so that a loop ends.
 QString realPathFrom(const QString& path, int hops)
 {
@@ -131,13 +122,13 @@ bool realPathLeavesRoots(const QString& path)
     const QString real = realPath(path);
     if (real.isEmpty())
         return true;
-    if (!liesUnderAny(real, realPaths(expandedWritableRoots())))
+    if (!PathText::liesUnderAny(real, realPaths(expandedWritableRoots())))
         return true;
     // A link inside a work folder that leads into the program's own state.
     if (OwnStateFolders::holds(real, realPaths(OwnStateFolders::ownFolders()),
                                realPaths(OwnStateFolders::workFolders())))
         return true;
-    return liesUnderAny(real, realPaths(SandboxManager::protectedMasterPaths()));
+    return PathText::liesUnderAny(real, realPaths(SandboxManager::protectedMasterPaths()));
 }
 
 bool isOwnSourceName(const QString& path)
@@ -367,7 +358,7 @@ QString realPath(const QString& path)
 
 bool pathMatchesAnyWritableRoot(const QString& path)
 {
-    return liesUnderAny(path, expandedWritableRoots());
+    return PathText::liesUnderAny(path, expandedWritableRoots());
 }
 
 QStringList writableRoots()
