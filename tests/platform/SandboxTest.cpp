@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/Sandbox.h"
 #include "platform/SandboxedSpawn.h"
+#include "support/TestHome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,14 +18,6 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Every file under `root` with its bytes: what an attack must leave as it was.
@@ -51,15 +44,15 @@ protected:
         if (GetParam() == Sandbox::Mechanism::bubblewrap && Sandbox::bubblewrapProgram().isEmpty())
             GTEST_SKIP() << "bubblewrap is not installed";
         ASSERT_TRUE(root.isValid());
-        writeFile(path("home/.bashrc"), "# the user's\n");
-        writeFile(path("home/.ssh/id_ed25519"), "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n");
-        writeFile(path("home/.ssh/config"), "Host *\n");
-        writeFile(path("home/Documents/thesis.txt"), "years of work\n");
-        writeFile(path("data/DUZIVE/secrets.json"), "{\"token\":\"s3cret\"}\n");
-        writeFile(path("data/DUZIVE/mcp-server-approvals.json"), "{}\n");
-        writeFile(path("data/DUZIVE/Projects/Inner/main.c"), "int main(){}\n");
-        writeFile(path("project/README.md"), "# project\n");
-        writeFile(path("project/.vault/credentials.map.enc"), "sealed");
+        ASSERT_TRUE(writeTestFile(path("home/.bashrc"), "# the user's\n"));
+        ASSERT_TRUE(writeTestFile(path("home/.ssh/id_ed25519"), "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n"));
+        ASSERT_TRUE(writeTestFile(path("home/.ssh/config"), "Host *\n"));
+        ASSERT_TRUE(writeTestFile(path("home/Documents/thesis.txt"), "years of work\n"));
+        ASSERT_TRUE(writeTestFile(path("data/DUZIVE/secrets.json"), "{\"token\":\"s3cret\"}\n"));
+        ASSERT_TRUE(writeTestFile(path("data/DUZIVE/mcp-server-approvals.json"), "{}\n"));
+        ASSERT_TRUE(writeTestFile(path("data/DUZIVE/Projects/Inner/main.c"), "int main(){}\n"));
+        ASSERT_TRUE(writeTestFile(path("project/README.md"), "# project\n"));
+        ASSERT_TRUE(writeTestFile(path("project/.vault/credentials.map.enc"), "sealed"));
         QDir().mkpath(path("tmp"));
     }
 
