@@ -50,9 +50,18 @@ SecretFormScanner::SecretFormScanner(std::vector<SecretForm> forms)
             const qsizetype pair = scannerLowered(lowered.at(0).unicode()) * 128 + scannerLowered(lowered.at(1).unicode());
             if (m_bucketOf[size_t(pair)] == 0) {
                 m_buckets.emplace_back();
+                m_thirdCharacters.push_back({});
                 m_bucketOf[size_t(pair)] = std::uint16_t(m_buckets.size());
             }
-            m_buckets[m_bucketOf[size_t(pair)] - 1].push_back(int(m_keywords.size()) - 1);
+            const size_t bucket = m_bucketOf[size_t(pair)] - 1;
+            m_buckets[bucket].push_back(int(m_keywords.size()) - 1);
+            std::array<std::uint64_t, 2>& third = m_thirdCharacters[bucket];
+            if (lowered.size() == 2) {
+                third = {~std::uint64_t(0), ~std::uint64_t(0)};
+            } else {
+                const char16_t c = scannerLowered(lowered.at(2).unicode());
+                third[c >> 6] |= std::uint64_t(1) << (c & 63);
+            }
         }
     }
     for (std::vector<int>& bucket : m_buckets)
@@ -82,7 +91,7 @@ bool SecretFormScanner::tryForm(int index, const QString& text, qsizetype at, st
                                 Hit& hit) const
 {
     const SecretForm& form = m_forms[size_t(index)];
-    if (blocked[size_t(index)] > at)
+    if (blocked[size_t(index)] > at || (form.mayStartAt && !form.mayStartAt(text, at)))
         return false;
     const QRegularExpressionMatch m = RedactionPass::matchAt(form.whole, text, at);
     const int group = m_maskedGroup[size_t(index)];
@@ -136,7 +145,11 @@ QString SecretFormScanner::mask(const QString& text, QStringView replacement) co
         const char16_t c = d[i];
         if (!found && c < 0x80 && i + 1 < n && d[i + 1] < 0x80) {
             const std::uint16_t bucket = m_bucketOf[size_t(scannerLowered(c) * 128 + scannerLowered(d[i + 1]))];
-            if (bucket != 0) {
+            const char16_t third = i + 2 < n ? scannerLowered(d[i + 2]) : char16_t(0);
+            if (bucket != 0
+                && (third >= 0x80
+                    || (m_thirdCharacters[bucket - 1][third >> 6] & (std::uint64_t(1) << (third & 63))) != 0
+                    || (m_thirdCharacters[bucket - 1][0] == ~std::uint64_t(0)))) {
                 for (const int k : m_buckets[bucket - 1]) {
                     const Keyword& keyword = m_keywords[size_t(k)];
                     const SecretForm& form = m_forms[size_t(keyword.form)];

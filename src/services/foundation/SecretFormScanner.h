@@ -28,6 +28,9 @@ struct SecretForm {
     // A further check of the part to be masked (its shape, its entropy); none: accepted.
     // A match it turns down rules the form out up to that match's end.
     bool (*accepts)(QStringView masked) = nullptr;
+    // A cheap look at the place before the expression is tried there (for forms tried at
+    // every line's start); none: always tried.
+    bool (*mayStartAt)(QStringView text, qsizetype at) = nullptr;
     // A try that fails rules the form out for the rest of that line (for forms that read
     // a command line forward from their keyword).
     bool skipLineOnFailure = false;
@@ -67,5 +70,8 @@ private:
     // For each pair of lowered ASCII characters, 1 + the index of its list in m_buckets.
     std::vector<std::uint16_t> m_bucketOf;
     std::vector<std::vector<int>> m_buckets; // keyword indices, in table order
+    // For each bucket, the lowered third characters its keywords have (all of them when
+    // one keyword has only two), which rules most places out before any keyword is read.
+    std::vector<std::array<std::uint64_t, 2>> m_thirdCharacters;
     std::vector<int> m_lineStartForms;
 };

@@ -98,6 +98,26 @@ bool notProseWord(QStringView v)
     return !bare.isEmpty() && !words.contains(bare.toString().toLower());
 }
 
+// A .pgpass line has four colons in its first word; most lines have none.
+bool fourColonsAhead(QStringView text, qsizetype at)
+{
+    int colons = 0;
+    for (qsizetype i = at; i < text.size() && colons < 4; ++i) {
+        const QChar c = text.at(i);
+        if (c == u':')
+            ++colons;
+        else if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            return false;
+    }
+    return colons == 4;
+}
+
+// Airtable's tokens: "pat", fourteen letters or digits and a dot ("path" is none).
+bool dotAfterFourteen(QStringView text, qsizetype at)
+{
+    return at + 17 < text.size() && text.at(at + 17) == u'.';
+}
+
 bool basicCredentials(QStringView v)
 {
     return SecretForms::decodesToCredentials(v.toLatin1());
@@ -105,14 +125,48 @@ bool basicCredentials(QStringView v)
 
 // ---- the table ----
 
+// "a|{b,c}{,_}d" is "a", "bd", "b_d", "cd" and "c_d": the keywords of a form spelled out
+// whole, so that the scanner rules out a place by comparing letters, not by trying the
+// expression there.
+QStringList expandedKeywords(const QString& spec)
+{
+    QStringList all;
+    for (const QString& alternative : spec.split(u'|', Qt::SkipEmptyParts)) {
+        QStringList words{QString()};
+        qsizetype i = 0;
+        while (i < alternative.size()) {
+            QStringList choices;
+            if (alternative.at(i) == u'{') {
+                const qsizetype close = alternative.indexOf(u'}', i);
+                choices = alternative.mid(i + 1, close - i - 1).split(u',');
+                i = close + 1;
+            } else {
+                const qsizetype open = alternative.indexOf(u'{', i);
+                const qsizetype end = open < 0 ? alternative.size() : open;
+                choices = {alternative.mid(i, end - i)};
+                i = end;
+            }
+            QStringList next;
+            for (const QString& word : words) {
+                for (const QString& choice : choices)
+                    next.append(word + choice);
+            }
+            words = next;
+        }
+        all.append(words);
+    }
+    return all;
+}
+
 struct FormRow {
-    const char* keywords; // separated by "|"
+    const char* keywords; // separated by "|"; see expandedKeywords
     bool caseless;
     Start start;
     const char16_t* pattern;
     bool (*accepts)(QStringView) = nullptr;
     bool skipLineOnFailure = false;
     bool keepTrailingPunctuation = false;
+    bool (*mayStartAt)(QStringView, qsizetype) = nullptr;
 };
 
 // A value after an assignment or a field name: the replacement itself (so that masking
@@ -210,7 +264,7 @@ std::vector<SecretForm> buildForms()
         {"lin_api_|lin_oauth_", false, Start::wordStart, uR"re(lin_(?:api|oauth)_[A-Za-z0-9]{40,}+)re"},
         {"secret_", false, Start::wordStart, uR"re(secret_[A-Za-z0-9]{43}(?![A-Za-z0-9]))re"},
         {"ntn_", false, Start::wordStart, uR"re(ntn_[A-Za-z0-9]{40,}+)re"},
-        {"pat", false, Start::wordStart, uR"re(pat[A-Za-z0-9]{14}\.[a-f0-9]{64})re"},
+        {"pat", false, Start::wordStart, uR"re(pat[A-Za-z0-9]{14}\.[a-f0-9]{64})re", nullptr, false, false, dotAfterFourteen},
         {"PMAK-", false, Start::wordStart, uR"re(PMAK-[a-f0-9]{24}-[a-f0-9]{34})re"},
         {"figd_|figu_|figo_", false, Start::wordStart, uR"re(fig[duo]_[A-Za-z0-9_-]{40,}+)re"},
         {"AGE-SECRET-KEY-1", false, Start::wordStart, uR"re(AGE-SECRET-KEY-1[0-9A-Z]{58})re"},
@@ -261,7 +315,8 @@ std::vector<SecretForm> buildForms()
          uR"re((?i)machine[ \t]++{S}++(?:{s}++(?:login|account|port|protocol|user)[ \t]++{S}++)*+{s}++password[ \t]++(?<secret>{S}++))re"},
         // host:port:database:user:password on a line of its own.
         {"", false, Start::lineStart,
-         uR"re([A-Za-z0-9.\[\]*-]++:(?:[0-9]{1,5}|\*):[A-Za-z_*][A-Za-z0-9_$.*-]*+:[A-Za-z_*][A-Za-z0-9_$.@*-]*+:(?<secret>[^\s]++)(?=\r?\n|$))re"},
+         uR"re([A-Za-z0-9.\[\]*-]++:(?:[0-9]{1,5}|\*):[A-Za-z_*][A-Za-z0-9_$.*-]*+:[A-Za-z_*][A-Za-z0-9_$.@*-]*+:(?<secret>[^\s]++)(?=\r?\n|$))re",
+         nullptr, false, false, fourColonsAhead},
         // ---- command-line options ----
         {"--", true, Start::wordStart,
          uR"re((?i)--(?:[a-z]++-)*?(?:password|passwd|token|api-key|apikey|secret|secret-key|access-key|client-secret|auth-token|authtoken|private-token)(?:=|[ \t]++)(?<secret>"[^"\r\n]++"|'[^'\r\n]++'|[^\s"'-]{S}*+))re",
@@ -272,19 +327,19 @@ std::vector<SecretForm> buildForms()
          uR"re((?i)authtoken(?:[ \t]++|["']?+[ \t]*+[:=][ \t]*+)(?<secret>[^\s"'$-]{S}*+))re", looksRandom},
         // ---- names of secrets with a value after them (JSON, YAML, .env, INI) ----
         {"KEY", false, Start::nameEnd, uR"re(KEY)re" FORM_ASSIGN FORM_VALUE, notPlaceholder},
-        {"private|secret|signing|encryption|master|account|auth|app|license|service|shared|admin|deploy|webhook|jwt|hmac|cookie|storage",
+        {"{private,secret,signing,encryption,master,account,auth,app,license,service,shared,admin,deploy,webhook,jwt,hmac,cookie,storage}{,_,-}key",
          true, Start::nameEnd,
          uR"re((?i)(?:private|secret|signing|encryption|master|account|auth|app|license|service|shared|admin|deploy|webhook|jwt|hmac|cookie|storage)[_-]?+key)re" FORM_ASSIGN FORM_VALUE,
          notPlaceholder},
         {"credential|passphrase|passcode|identitytoken", true, Start::nameEnd,
          uR"re((?i)(?:credentials?|passphrase|passcode|identitytoken))re" FORM_ASSIGN FORM_VALUE, notPlaceholder},
         // ---- sentences that tell a secret ----
-        {"password|passphrase|passcode|passwd|pwd|token|secret|api|access|private|credential",
+        {"password|passphrase|passcode|passwd|pwd|token|secret|{api,access,private}{, ,_,-}key|credential",
          true, Start::wordStart,
          uR"re((?i)(?:pa{ss}word|passphrase|passcode|passwd|pwd|token|secret(?:[ _-]?key)?+|api[ _-]?key|access[ _-]?key|private[ _-]?key|credentials?)(?:{s}++(?:for|of|to|on){s}++(?:(?:the|my|our|your|this|that){s}++)?+[^\s,.;:!?]++)?+{s}++(?:is{s}++now|is{s}++still|is{s}++just|is{s}++set{s}++to|has{s}++been{s}++(?:set|changed){s}++to|would{s}++be|will{s}++be|should{s}++be|changed{s}++to|set{s}++to|is|was|are|were|=|:)[ \t]*+[:=]?+[ \t]*+(?<secret>"[^"\r\n]++"|'[^'\r\n]++'|`[^`\r\n]++`|{S}++))re",
          notProseWord, false, true},
         // ---- long random values after such names ----
-        {"password|passwd|passphrase|token|secret|api|access|private|auth|client|app|master|license|signing|credential|bearer",
+        {"password|passwd|passphrase|token|secret|apikey|credential|bearer|{api,access,secret,private,auth,client,app,master,license,signing}{, ,_,-}{key,secret,token}",
          true, Start::nameEnd,
          uR"re((?i)(?:pa{ss}word|passwd|passphrase|token|secret|(?:api|access|secret|private|auth|client|app|master|license|signing)[ _-]?+(?:key|secret|token)|apikey|credentials?|bearer)[A-Za-z0-9_-]{0,32}+(?:[ \t]++(?:is|was|of|for|=|:|->|=>|\x{2192}))?+[ \t"'`=:>]++(?<secret>[A-Za-z0-9_~+/][A-Za-z0-9+/_~.=-]{15,}+))re",
          highEntropy},
@@ -293,13 +348,14 @@ std::vector<SecretForm> buildForms()
     forms.reserve(std::size(rows));
     for (const FormRow& row : rows) {
         SecretForm form;
-        form.keywords = QString::fromLatin1(row.keywords).split(u'|', Qt::SkipEmptyParts);
+        form.keywords = expandedKeywords(QString::fromLatin1(row.keywords));
         form.caseless = row.caseless;
         form.start = row.start;
         form.whole = SecretPattern::compile(row.pattern);
         form.accepts = row.accepts;
         form.skipLineOnFailure = row.skipLineOnFailure;
         form.keepTrailingPunctuation = row.keepTrailingPunctuation;
+        form.mayStartAt = row.mayStartAt;
         forms.push_back(std::move(form));
     }
     return forms;
