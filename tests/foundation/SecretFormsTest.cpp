@@ -228,6 +228,7 @@ const NearMiss kNearMisses[] = {
     {"token prose", "the token is expired, so request a new token"},
     {"api key prose", "Set your API key in Settings before you start."},
     {"secret prose", "The secret is out: we ship on Friday."},
+    {"plural keys prose", "Remote models without an API key are skipped until you add one."},
     {"public key", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIHcNk0bS2xabcdefghijklmnopqrstuvwxyz me@host"},
     {"certificate", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----"},
     {"Stripe publishable key", "pk_live_51H8abcdefghijklmnopqrstuvwxyz0123456789"},

@@ -336,7 +336,7 @@ std::vector<SecretForm> buildForms()
         // ---- sentences that tell a secret ----
         {"password|passphrase|passcode|passwd|pwd|token|secret|{api,access,private}{, ,_,-}key|credential",
          true, Start::wordStart,
-         uR"re((?i)(?:pa{ss}word|passphrase|passcode|passwd|pwd|token|secret(?:[ _-]?key)?+|api[ _-]?key|access[ _-]?key|private[ _-]?key|credentials?)(?:{s}++(?:for|of|to|on){s}++(?:(?:the|my|our|your|this|that){s}++)?+[^\s,.;:!?]++)?+{s}++(?:is{s}++now|is{s}++still|is{s}++just|is{s}++set{s}++to|has{s}++been{s}++(?:set|changed){s}++to|would{s}++be|will{s}++be|should{s}++be|changed{s}++to|set{s}++to|is|was|are|were|=|:)[ \t]*+[:=]?+[ \t]*+(?<secret>"[^"\r\n]++"|'[^'\r\n]++'|`[^`\r\n]++`|{S}++))re",
+         uR"re((?i)(?:pa{ss}word|passphrase|passcode|passwd|pwd|token|secret(?:[ _-]?key)?+|api[ _-]?key|access[ _-]?key|private[ _-]?key|credentials?)(?:{s}++(?:for|of|to|on){s}++(?:(?:the|my|our|your|this|that){s}++)?+[^\s,.;:!?]++)?+{s}++(?:is{s}++now|is{s}++still|is{s}++just|is{s}++set{s}++to|has{s}++been{s}++(?:set|changed){s}++to|would{s}++be|will{s}++be|should{s}++be|changed{s}++to|set{s}++to|is|was|=|:)[ \t]*+[:=]?+[ \t]*+(?<secret>"[^"\r\n]++"|'[^'\r\n]++'|`[^`\r\n]++`|{S}++))re",
          notProseWord, false, true},
         // ---- long random values after such names ----
         {"password|passwd|passphrase|token|secret|apikey|credential|bearer|{api,access,secret,private,auth,client,app,master,license,signing}{, ,_,-}{key,secret,token}",
