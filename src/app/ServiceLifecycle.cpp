@@ -2,6 +2,7 @@
 
 #include "app/AppHostServices.h"
 #include "app/BrowserModule.h"
+#include "app/CrashLeftoverSweep.h"
 #include "app/AppWorkspaceActions.h"
 #include "app/DuziveQuitCoordinator.h"
 #include "app/ServiceWiring.h"
@@ -160,6 +161,8 @@ QList<Entry> lifecycleTable()
         {S::mainWorkspaceShown, QStringLiteral("sub-project list"),
          [](C) { StartupWiring::refreshSubProjectsWhenInstalled(); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("known projects"), [](C) { KnownProjectsRegistry::bootstrap(); }, {}},
+        // Once the known projects are listed, so that their vault folders are swept too.
+        {S::mainWorkspaceShown, QStringLiteral("crash leftovers"), [](C) { CrashLeftoverSweep::start(); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("chats panel"),
          [](C c) { c.workspace->selectPanel(SidebarPanel::chats); }, {}},
         {S::mainWorkspaceShown, QStringLiteral("restart resume"),

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QHashFunctions>
+
 #include <cerrno>
+#include <iterator>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -102,13 +105,42 @@ std::optional<QString> fill(int fd, const QByteArray& contents, mode_t mode)
     return failure;
 }
 
+bool isTemporaryLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// Writes to one target, one at a time; targets share a lock only when their hashes meet.
+std::mutex& targetLock(const QString& target)
+{
+    static std::mutex stripes[64];
+    return stripes[qHash(target) % std::size(stripes)];
+}
+
 } // namespace
 
 namespace AtomicFileWriter {
 
+std::optional<QString> temporaryTarget(const QString& fileName)
+{
+    const qsizetype dot = fileName.size() - kTemporarySuffixLength - 1;
+    if (dot < 1 || fileName.at(dot) != u'.')
+        return std::nullopt;
+    for (qsizetype i = dot + 1; i < fileName.size(); ++i) {
+        if (!isTemporaryLetter(fileName.at(i)))
+            return std::nullopt;
+    }
+    const QString target = fileName.left(dot);
+    const qsizetype extension = target.lastIndexOf(u'.');
+    if (extension < 1 || extension == target.size() - 1)
+        return std::nullopt;
+    return target;
+}
+
 std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode)
 {
     const QString target = replacedFile(path);
+    const std::lock_guard<std::mutex> oneAtATime(targetLock(target));
     struct stat existing {};
     const bool exists = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))

@@ -21,7 +21,16 @@ namespace AtomicFileWriter {
 // read-only is not replaced.
 enum class Mode { Private, Shared };
 
-// Replaces `path` with `contents`. Nothing when it was replaced, else why not, in the
+// The temporary file's name: the target's name, "." and this many letters or digits.
+inline constexpr int kTemporarySuffixLength = 6;
+
+// The target a file of this name is the temporary file of ("a.json" for
+// "a.json.x7Kq2Z"); nothing when it is not named like one. Only a target with an
+// extension of its own counts, so that "notes.backup" is no temporary of "notes".
+std::optional<QString> temporaryTarget(const QString& fileName);
+
+// Replaces `path` with `contents`. Writes to one file are taken one at a time, so at most
+// one temporary file per target exists at any moment and a crash leaves no more. Nothing when it was replaced, else why not, in the
 // platform's words (the target is then untouched).
 std::optional<QString> write(const QString& path, const QByteArray& contents, Mode mode = Mode::Shared);
 

@@ -1,5 +1,7 @@
 #include "services/foundation/SecretRedactor.h"
 
+#include "services/foundation/SecretForms.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -244,7 +246,8 @@ QString redactedByTheTenRules(QString text)
 } // namespace
 
 // Random texts made of the rules' keywords, separators, marks and line breaks: the
-// redactor masks exactly what the ten rules masked. The pieces avoid what only the
+// redactor masks exactly what the ten rules masked, and then what the table of further
+// forms finds in what they left. The pieces avoid what only the
 // pasted key forms match ("_", "?", "&", "://", "mysql", long keys).
 TEST(SecretRedactor, MasksExactlyAsTheTenRulesDid)
 {
@@ -254,8 +257,9 @@ TEST(SecretRedactor, MasksExactlyAsTheTenRulesDid)
         "ip ", "host ", "ho\ufb06 ", "root@", "admin@", "1.2.3.4", "7", ".", "sshpass ", "-p ", "'", "\"",
         "sk-", "abcdefghij", "0123456789", "Bearer ", "for ", "a@b", "@", "e\u0301", "\u0301", "\u200b",
         "x", "é", "[SECRET_REDACTED]", "\u00a0"};
-    // A quote between a keyword and its ":" is JSON, which only the pasted forms mask.
-    const QRegularExpression jsonKey(QStringLiteral("(?i)(?:token|secret|password)[\"']"));
+    // A quote between a keyword and its ":" is JSON, and a keyword that begins upper case
+    // after a lower-case letter ends a camel-case name: only the pasted forms mask those.
+    const QRegularExpression jsonKey(QStringLiteral("(?i:(?:token|secret|password)[\"'])|[a-z0-9]PaSSword"));
     QRandomGenerator random(20240601);
     for (int round = 0; round < 3000; ++round) {
         QString text;
@@ -264,7 +268,10 @@ TEST(SecretRedactor, MasksExactlyAsTheTenRulesDid)
             text += pieces.at(int(random.bounded(pieces.size())));
         if (text.contains(jsonKey))
             continue;
-        ASSERT_EQ(SecretRedactor::redact(text), redactedByTheTenRules(text)) << qPrintable(text);
+        // The table of further forms reads what the ten rules left.
+        ASSERT_EQ(SecretRedactor::redact(text),
+                  SecretForms::mask(redactedByTheTenRules(text), SecretRedactor::kReplacement))
+            << qPrintable(text);
     }
 }
 
@@ -279,7 +286,11 @@ TEST(SecretRedactor, FinishesOnAdversarialInputs)
         "https://a:b/",       "password \n",         "e\u0301\u0301\u0301\u0301\u0301password:",
         "xoxb-",              "eyJ-",                "eyJaaaaaaaaaaaa.",
         "curl curl -u a ",    "echo a | sudo -a ",   "Basic QUJD ",
-        "-----BEGIN PRIVATE KEY-----\n", "PGPASSWORD ", "hf_gsk_"};
+        "-----BEGIN PRIVATE KEY-----\n", "PGPASSWORD ", "hf_gsk_",
+        "sk-abc-",            "__Host-",             "the token is ",
+        "machine m ",         "--api-",              "docker login -x ",
+        "authorization: ",    "sessid",              "a:1:b:c:",
+        "github_pat_",        "Private-Lines: 1\nAAAA", "token_"};
     for (const QString& unit : units) {
         SCOPED_TRACE(qPrintable(unit));
         const QString text = unit.repeated((1 << 20) / unit.size());

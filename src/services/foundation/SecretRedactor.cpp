@@ -1,10 +1,11 @@
 #include "services/foundation/SecretRedactor.h"
 
 #include "services/foundation/RedactionPass.h"
+#include "services/foundation/SecretForms.h"
+#include "services/foundation/SecretPattern.h"
 #include "services/foundation/SecretRuleTail.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -19,71 +20,9 @@ using RedactionPass::Outcome;
 
 namespace {
 
-// The masking rules were written for ICU's regular-expression dialect. PCRE2 reads
-// several of its constructs differently, so each is spelled out here with ICU's
-// meaning:
-// - \s and \S: ICU means the White_Space property (PCRE2 adds U+180E under UCP, and
-//   knows only ASCII spaces without it).
-// - \d: any decimal digit (Nd), not only 0-9.
-// - ".": never crosses a line break; ICU's line breaks are LF, VT, FF, CR, NEL, LS
-//   and PS, while PCRE2 stops only at LF.
-// - \b: ICU's word characters are Alphabetic, marks, Nd, Pc, ZWNJ and ZWJ, and it
-//   steps over combining marks and format characters when it looks behind.
-// - Case-insensitive literals: ICU compares them under full case folding, so "ß" and
-//   "ẞ" match "ss" and the ligatures "ﬅ" and "ﬆ" match "st"; PCRE2 folds one
-//   character to one character only.
-constexpr QStringView kSpace = u"\\p{White_Space}";
-constexpr QStringView kNonSpace = u"[^\\p{White_Space}]";
-constexpr QStringView kDigit = u"\\p{Nd}";
-constexpr QStringView kOnLine = u"[^\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]";
-constexpr QStringView kFoldedSS = u"(?:ss|\\x{DF}|\\x{1E9E})";
-constexpr QStringView kFoldedST = u"(?:st|\\x{FB05}|\\x{FB06})";
-constexpr QStringView kWordChars = u"\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}";
-constexpr QStringView kStepOver = u"\\p{Grapheme_Extend}\\p{Cf}";
-
-// PCRE2 10.42 accepts only fixed-length look-behind, so the marks that ICU steps over
-// are tried up to this many in a row; longer runs are not taken for a word start.
-constexpr int kMaxSteppedOver = 8;
-
-// ICU's \b where the next character is a word character: the character before,
-// after stepping back over marks and format characters, is no word character (or
-// there is none). Costly, so every rule tries it only where its keyword was found.
-QString wordStart()
-{
-    const QString skipped = QStringLiteral("[%1]").arg(kStepOver);
-    const QString base = QStringLiteral("[^%1%2]").arg(kWordChars, kStepOver);
-    QStringList alternatives{QStringLiteral("^"), base};
-    for (int count = 1; count <= kMaxSteppedOver; ++count) {
-        const QString run = QStringLiteral("%1{%2}").arg(skipped).arg(count);
-        alternatives << QStringLiteral("^") + run << base + run;
-    }
-    return QStringLiteral("(?<=%1)").arg(alternatives.join(QLatin1Char('|')));
-}
-
-// ICU's \b right after a word character: the next character is neither a word
-// character nor one that ICU steps over (or there is none).
-QString wordEnd()
-{
-    return QStringLiteral("(?![%1%2])").arg(kWordChars, kStepOver);
-}
-
 QRegularExpression compile(const char16_t* source)
 {
-    QString pattern = QString::fromUtf16(source);
-    const std::pair<const char*, QString> pieces[] = {
-        {"{<b}", wordStart()},           {"{b>}", wordEnd()},
-        {"{s}", kSpace.toString()},      {"{S}", kNonSpace.toString()},
-        {"{d}", kDigit.toString()},      {"{.}", kOnLine.toString()},
-        {"{ss}", kFoldedSS.toString()}, {"{st}", kFoldedST.toString()},
-    };
-    for (const auto& [placeholder, spelling] : pieces)
-        pattern.replace(QLatin1String(placeholder), spelling);
-    QRegularExpression compiled(pattern);
-    // Compile now, while only this thread can see the rule, so that later matches from
-    // many threads only read it.
-    compiled.optimize();
-    Q_ASSERT_X(compiled.isValid(), "SecretRedactor", qPrintable(compiled.errorString()));
-    return compiled;
+    return SecretPattern::compile(source);
 }
 
 // A rule found by its keyword and then matched whole at that one place. Quantifiers
@@ -112,9 +51,10 @@ struct AnchoredRule {
     }
 };
 
-// A value after an assignment or an option: quoted on one line, or up to white space.
+// A value after an assignment or an option: quoted on one line (a JSON string with its
+// escaped quotes), or up to white space.
 // The replacement first, so that masking twice leaves what follows it alone.
-#define QUOTED_OR_BARE u"(?<secret>\\[SECRET_REDACTED\\]|\"[^\"\\n\\r]+\"|'[^'\\n\\r]+'|{S}++)"
+#define QUOTED_OR_BARE u"(?<secret>\\[SECRET_REDACTED\\]|\"(?:[^\"\\\\\\n\\r]|\\\\.)++\"|'[^'\\n\\r]+'|{S}++)"
 
 struct Rules {
     // The ten rules, in their order. Each is written first as in ICU's dialect.
@@ -210,8 +150,14 @@ struct Rules {
     // The body of a PEM private key, between its BEGIN and END lines (which stay); a
     // body cut off before its END line up to the end of its base64 lines. Certificates
     // and public keys are no secret and stay whole.
-    QRegularExpression pemBegin = compile(u"-----BEGIN (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY-----");
-    QRegularExpression pemEnd = compile(u"-----END (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY-----");
+    // PGP's "PRIVATE KEY BLOCK", the SSH2 armour with four dashes and spaces, and
+    // OpenVPN's static key are the same kind of block.
+    QRegularExpression pemBegin = compile(u"-----BEGIN (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY(?: BLOCK)?+-----"
+                                          u"|---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----"
+                                          u"|-----BEGIN OpenVPN Static key V1-----");
+    QRegularExpression pemEnd = compile(u"-----END (?:(?!PRIVATE )[A-Z0-9]++ )*+PRIVATE KEY(?: BLOCK)?+-----"
+                                        u"|---- END SSH2 ENCRYPTED PRIVATE KEY ----"
+                                        u"|-----END OpenVPN Static key V1-----");
     // "password" as ICU's whole word with a value after it, for the tails above.
     QRegularExpression passwordWord = compile(u"(?i)pa{ss}word");
     QRegularExpression passwordValue = compile(u"(?i){<b}pa{ss}word{b>}{s}++{S}++");
@@ -250,11 +196,16 @@ QString passWithTail(const QString& text, const AnchoredRule& head, const Rules&
         SecretRedactor::kReplacement);
 }
 
-// The keyword must be the last part of a name ("GITHUB_TOKEN", "token"), not the end of
-// a longer word ("mytoken", "mytokén").
+// The keyword must be the last part of a name ("GITHUB_TOKEN", "token", "accessToken"),
+// not the end of a longer word ("mytoken", "mytokén").
 bool endsName(const QString& text, qsizetype keyword)
 {
     if (keyword == 0 || text.at(keyword - 1) == u'_')
+        return true;
+    const char16_t previous = text.at(keyword - 1).unicode();
+    const char16_t first = text.at(keyword).unicode();
+    if (((previous >= u'a' && previous <= u'z') || (previous >= u'0' && previous <= u'9')) && first >= u'A'
+        && first <= u'Z')
         return true;
     if (const auto ascii = RedactionPass::asciiWordStart(text, keyword))
         return *ascii;
@@ -328,19 +279,6 @@ QString passJsonWebTokens(const QString& text, const Rules& all)
         SecretRedactor::kReplacement);
 }
 
-// Whether base64 decodes to "user:password": printable text with a colon.
-bool decodesToCredentials(const QByteArray& encoded)
-{
-    if (encoded.size() % 4 != 0)
-        return false;
-    const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !decoded.decoded.contains(':'))
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(decoded.decoded);
-    return !utf8.hasError() && std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
 // Basic credentials are "user:password" in base64: what does not decode to a text with a
 // colon is a word after "Basic", not a secret.
 QString passBasicCredentials(const QString& text, const AnchoredRule& rule)
@@ -352,7 +290,7 @@ QString passBasicCredentials(const QString& text, const AnchoredRule& rule)
             if (!outcome.matched)
                 return outcome;
             const QStringView encoded = QStringView(t).mid(outcome.maskStart, outcome.maskEnd - outcome.maskStart);
-            return decodesToCredentials(encoded.toLatin1()) ? outcome : Outcome::none();
+            return SecretForms::decodesToCredentials(encoded.toLatin1()) ? outcome : Outcome::none();
         },
         SecretRedactor::kReplacement);
 }
@@ -435,7 +373,7 @@ public:
     static constexpr const char* kWords[] = {
         "password", "login", "user", "api",  "token", "secret", "pass",  "pwd", "here", "root@", "admin@",
         "vodozev@", "sshpass", "sk-", "bearer", "aiza", "gh", "key", "passw", "?", "&", "://", "mysql",
-        "xox", "hf_", "gsk_", "pgpassword", "eyj", "basic", "curl", "echo", "-----begin",
+        "xox", "hf_", "gsk_", "pgpassword", "eyj", "basic", "curl", "echo", "-----begin", "---- begin", "github_pat_",
     };
     static consteval std::uint64_t words(std::initializer_list<std::string_view> list)
     {
@@ -567,7 +505,7 @@ QString redact(const QString& text)
     run(KeywordFilter::words({"password", "secret", "token"}), anchored(r.secretForUser));
     run(KeywordFilter::words({"sk-"}), anchored(r.providerKey));
     run(KeywordFilter::words({"aiza"}), anchored(r.googleKey));
-    run(KeywordFilter::words({"gh"}), anchored(r.gitHubToken));
+    run(KeywordFilter::words({"gh", "github_pat_"}), anchored(r.gitHubToken));
     run(KeywordFilter::words({"key", "token", "secret", "passw"}),
         [&r](const QString& t) { return passNamedAssignments(t, r.namedAssignment); });
     run(KeywordFilter::words({"?", "&"}), anchored(r.queryKey));
@@ -581,8 +519,9 @@ QString redact(const QString& text)
     run(KeywordFilter::words({"basic"}), [&r](const QString& t) { return passBasicCredentials(t, r.basicCredentials); });
     run(KeywordFilter::words({"curl"}), [&r](const QString& t) { return passCurlPasswords(t, r); });
     run(KeywordFilter::words({"echo"}), anchored(r.sudoStdin));
-    run(KeywordFilter::words({"-----begin"}), [&r](const QString& t) { return passPrivateKeyBodies(t, r); });
-    return result;
+    run(KeywordFilter::words({"-----begin", "---- begin"}), [&r](const QString& t) { return passPrivateKeyBodies(t, r); });
+    // Then every further credential form, in one reading of the text.
+    return SecretForms::mask(result, kReplacement);
 }
 
 } // namespace SecretRedactor

@@ -13,8 +13,10 @@ inline constexpr QStringView kReplacement = u"[SECRET_REDACTED]";
 // phrase rules come the key forms users paste (provider keys, Slack, Hugging Face and
 // Groq tokens, NAME_TOKEN=… and PGPASSWORD=… settings, keys in URL queries and user
 // parts, mysql's -p…, curl's -u user:password, a password echoed into sudo -S, Basic
-// credentials, JSON Web Tokens, the body of a PEM private key), of which only the value
-// is masked where a name introduces it. Linear in the text's length whatever it holds.
+// credentials, JSON Web Tokens, the body of a PEM, OpenSSH, PGP or SSH2 private key),
+// then SecretForms's table of further credential forms in one reading. Where a name
+// introduces a value, only the value is masked. Linear in the text's length whatever it
+// holds.
 QString redact(const QString& text);
 
 } // namespace SecretRedactor

@@ -1,6 +1,7 @@
 #include "services/foundation/StudioLog.h"
 
 #include "platform/Clock.h"
+#include "services/foundation/SecretRedactor.h"
 
 #include <cstdio>
 #include <mutex>
@@ -22,8 +23,11 @@ LogState& logState()
 
 namespace StudioLog {
 
-void append(const QString& level, const QString& message)
+// Every line is masked here, whoever logs it: the log is shown in the settings, copied
+// into reports and echoed to standard error.
+void append(const QString& level, const QString& rawMessage)
 {
+    const QString message = SecretRedactor::redact(rawMessage);
     StudioLogEntry entry{QUuid::createUuid(), level, message, Clock::shared().now()};
     {
         LogState& s = logState();

@@ -15,7 +15,8 @@ struct StudioLogEntry {
 };
 
 // The process-wide in-memory log: newest first, at most 500 entries, no file. Any
-// thread may write or read. "ERROR" lines are echoed to standard error.
+// thread may write or read. "ERROR" lines are echoed to standard error. Messages are
+// kept with their secrets masked (SecretRedactor).
 namespace StudioLog {
 
 inline constexpr int kMaxEntries = 500;

@@ -1,5 +1,6 @@
 #include "services/workspace/ProjectVault.h"
 
+#include "platform/AtomicFileLeftovers.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/BoundedFile.h"
 #include "platform/Crypto.h"
@@ -73,8 +74,32 @@ struct VaultRead {
     std::optional<QList<VaultEntry>> entries;
 };
 
+// A save killed before its rename leaves a whole sealed copy beside the vault, and saves
+// killed again and again would gather them. The first read of this process tidies the
+// folder: beside a vault file every copy goes; without one, the newest copy that this key
+// opens becomes the vault (it is what the last save wrote), and the rest go. Callers hold
+// the vault lock.
+void vaultTidy(const QString& projectRoot, const QByteArray& key)
+{
+    static QSet<QString> tidied;
+    const QString folder = vaultFolder(projectRoot);
+    if (tidied.contains(folder))
+        return;
+    tidied.insert(folder);
+    const QString path = encryptedMapPath(projectRoot);
+    if (!QFileInfo::exists(path)) {
+        if (const std::optional<QString> copy = AtomicFileLeftovers::newestLeftover(path)) {
+            const std::optional<QByteArray> blob = BoundedFile::read(*copy, kVaultFileLimit);
+            if (blob && blob->size() >= kVaultSealedMinimum && Crypto::open(*blob, key))
+                QFile::rename(*copy, path);
+        }
+    }
+    AtomicFileLeftovers::sweep(folder, AtomicFileLeftovers::processStart(), 0);
+}
+
 VaultRead vaultReadSealed(const QString& projectRoot, const QByteArray& key)
 {
+    vaultTidy(projectRoot, key);
     VaultRead read;
     const std::optional<QByteArray> blob = BoundedFile::read(encryptedMapPath(projectRoot), kVaultFileLimit);
     if (!blob)

@@ -7,6 +7,7 @@
 #include "services/jobs/MissionManifestStore.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/jobs/MissionScheduler.h"
+#include "services/understanding/LocalIntentRouter.h"
 #include "support/MissionSamples.h"
 
 #include <QDir>

@@ -133,14 +133,16 @@ void ActivityRecorder::emitTrace(AgentTraceEvent event)
         m_host.pushLiveState();
 }
 
+// The terminal log masks what it is given, and must see a command's output as it came:
+// a secret cut between two chunks is whole only once they are joined.
 void ActivityRecorder::appendLog(const QString& line)
 {
-    m_live.appendTerminalText(SecretRedactor::redact(line) + QLatin1Char('\n'));
+    m_live.appendTerminalText(line + QLatin1Char('\n'));
 }
 
 void ActivityRecorder::appendTerminalOutput(const QString& chunk)
 {
-    m_live.appendTerminalText(SecretRedactor::redact(chunk));
+    m_live.appendTerminalText(chunk);
 }
 
 void ActivityRecorder::appendLiveFeed(LiveActivityFeedKind kind, const QString& title, const QString& detail,

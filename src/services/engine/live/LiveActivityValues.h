@@ -24,6 +24,10 @@ struct LiveActivityValues {
     // The length of `terminalLog` in characters, kept as the log grows so that the cap
     // never counts the whole log again.
     qint64 terminalLogLength = 0;
+    // The end of `terminalLog` that the next piece may still change (see StreamedTextMask):
+    // its size in UTF-16 units and in characters.
+    qsizetype terminalOpenShown = 0;
+    qint64 terminalOpenLength = 0;
     // Activity rows, newest first, at most 40.
     QList<AgentActivity> activities;
     // True while any foreground, background or concurrent agent work is active.

@@ -1,6 +1,7 @@
 #include "services/engine/live/LiveState.h"
 
 #include "platform/Text.h"
+#include "services/engine/live/LiveTextMask.h"
 #include "services/engine/live/TextTail.h"
 
 namespace {
@@ -36,21 +37,23 @@ void keepNewestEntries(List& list, qsizetype limit)
 
 } // namespace
 
+using LiveTextMask::masked;
+
 LiveState::LiveState(QObject* parent) : QObject(parent) {}
 
 void LiveState::setMessages(const QList<ChatMessage>& value)
 {
-    publishField(this, m_chat.messages, value, &LiveState::messagesChanged);
+    publishField(this, m_chat.messages, masked(value), &LiveState::messagesChanged);
 }
 
 void LiveState::setStatusLine(const QString& value)
 {
-    publishField(this, m_chat.statusLine, value, &LiveState::statusLineChanged);
+    publishField(this, m_chat.statusLine, masked(value), &LiveState::statusLineChanged);
 }
 
 void LiveState::setConnectionLine(const QString& value)
 {
-    publishField(this, m_chat.connectionLine, value, &LiveState::connectionLineChanged);
+    publishField(this, m_chat.connectionLine, masked(value), &LiveState::connectionLineChanged);
 }
 
 void LiveState::setQueuedPrompt(const QString& value)
@@ -107,13 +110,17 @@ void LiveState::setTerminalLog(const QString& value)
 {
     // The running count must follow the replaced text, or the next append would cut the
     // log by a length it no longer has.
-    m_activity.terminalLogLength = TextTail::addedCharacters(QString(), value);
-    publishField(this, m_activity.terminalLog, value, &LiveState::terminalLogChanged);
+    const QString shown = masked(value);
+    m_terminalMask.reset();
+    m_activity.terminalOpenShown = 0;
+    m_activity.terminalOpenLength = 0;
+    m_activity.terminalLogLength = TextTail::addedCharacters(QString(), shown);
+    publishField(this, m_activity.terminalLog, shown, &LiveState::terminalLogChanged);
 }
 
 void LiveState::setActivities(const QList<AgentActivity>& value)
 {
-    publishField(this, m_activity.activities, value, &LiveState::activitiesChanged);
+    publishField(this, m_activity.activities, masked(value), &LiveState::activitiesChanged);
 }
 
 void LiveState::setIsRunning(bool value)
@@ -123,32 +130,32 @@ void LiveState::setIsRunning(bool value)
 
 void LiveState::setJobProgress(const JobProgressSnapshot& value)
 {
-    publishField(this, m_activity.jobProgress, value, &LiveState::jobProgressChanged);
+    publishField(this, m_activity.jobProgress, masked(value), &LiveState::jobProgressChanged);
 }
 
 void LiveState::setJobs(const QList<AgentJob>& value)
 {
-    publishField(this, m_activity.jobs, value, &LiveState::jobsChanged);
+    publishField(this, m_activity.jobs, masked(value), &LiveState::jobsChanged);
 }
 
 void LiveState::setThinkingLines(const QList<AgentThinkingLine>& value)
 {
-    publishField(this, m_activity.thinkingLines, value, &LiveState::thinkingLinesChanged);
+    publishField(this, m_activity.thinkingLines, masked(value), &LiveState::thinkingLinesChanged);
 }
 
 void LiveState::setThoughtLog(const QList<AgentThoughtEntry>& value)
 {
-    publishField(this, m_activity.thoughtLog, value, &LiveState::thoughtLogChanged);
+    publishField(this, m_activity.thoughtLog, masked(value), &LiveState::thoughtLogChanged);
 }
 
 void LiveState::setTraceEvents(const QList<AgentTraceEvent>& value)
 {
-    publishField(this, m_activity.traceEvents, value, &LiveState::traceEventsChanged);
+    publishField(this, m_activity.traceEvents, masked(value), &LiveState::traceEventsChanged);
 }
 
 void LiveState::setExploredSummaryLine(const QString& value)
 {
-    publishField(this, m_activity.exploredSummaryLine, value, &LiveState::exploredSummaryLineChanged);
+    publishField(this, m_activity.exploredSummaryLine, masked(value), &LiveState::exploredSummaryLineChanged);
 }
 
 void LiveState::setThoughtHeaderSeconds(qint64 value)
@@ -158,12 +165,12 @@ void LiveState::setThoughtHeaderSeconds(qint64 value)
 
 void LiveState::setPlannedNextStep(const QString& value)
 {
-    publishField(this, m_activity.plannedNextStep, value, &LiveState::plannedNextStepChanged);
+    publishField(this, m_activity.plannedNextStep, masked(value), &LiveState::plannedNextStepChanged);
 }
 
 void LiveState::setResearchPreview(const QString& value)
 {
-    publishField(this, m_activity.researchPreview, value, &LiveState::researchPreviewChanged);
+    publishField(this, m_activity.researchPreview, masked(value), &LiveState::researchPreviewChanged);
 }
 
 void LiveState::setThinkingExpanded(bool value)
@@ -173,27 +180,27 @@ void LiveState::setThinkingExpanded(bool value)
 
 void LiveState::setCompactLiveStatus(const QString& value)
 {
-    publishField(this, m_activity.compactLiveStatus, value, &LiveState::compactLiveStatusChanged);
+    publishField(this, m_activity.compactLiveStatus, masked(value), &LiveState::compactLiveStatusChanged);
 }
 
 void LiveState::setLiveTaskTitle(const QString& value)
 {
-    publishField(this, m_activity.liveTaskTitle, value, &LiveState::liveTaskTitleChanged);
+    publishField(this, m_activity.liveTaskTitle, masked(value), &LiveState::liveTaskTitleChanged);
 }
 
 void LiveState::setLiveActiveModelName(const QString& value)
 {
-    publishField(this, m_activity.liveActiveModelName, value, &LiveState::liveActiveModelNameChanged);
+    publishField(this, m_activity.liveActiveModelName, masked(value), &LiveState::liveActiveModelNameChanged);
 }
 
 void LiveState::setWorkingTasks(const QList<DerozuActiveTask>& value)
 {
-    publishField(this, m_activity.workingTasks, value, &LiveState::workingTasksChanged);
+    publishField(this, m_activity.workingTasks, masked(value), &LiveState::workingTasksChanged);
 }
 
 void LiveState::setWorkerTabTasks(const QList<DerozuActiveTask>& value)
 {
-    publishField(this, m_activity.workerTabTasks, value, &LiveState::workerTabTasksChanged);
+    publishField(this, m_activity.workerTabTasks, masked(value), &LiveState::workerTabTasksChanged);
 }
 
 void LiveState::setThinkingStartedAt(const std::optional<QDateTime>& value)
@@ -203,29 +210,29 @@ void LiveState::setThinkingStartedAt(const std::optional<QDateTime>& value)
 
 void LiveState::setWorkTrace(const QList<AgentWorkItem>& value)
 {
-    publishField(this, m_activity.workTrace, value, &LiveState::workTraceChanged);
+    publishField(this, m_activity.workTrace, masked(value), &LiveState::workTraceChanged);
 }
 
 void LiveState::setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value)
 {
-    publishField(this, m_activity.liveActivityFeed, value, &LiveState::liveActivityFeedChanged);
+    publishField(this, m_activity.liveActivityFeed, masked(value), &LiveState::liveActivityFeedChanged);
 }
 
 void LiveState::setHyperMissionLog(const QStringList& value)
 {
-    publishField(this, m_activity.hyperMissionLog, value, &LiveState::hyperMissionLogChanged);
+    publishField(this, m_activity.hyperMissionLog, masked(value), &LiveState::hyperMissionLogChanged);
 }
 
 void LiveState::appendMessage(const ChatMessage& message)
 {
-    m_chat.messages.append(message);
+    m_chat.messages.append(masked(message));
     Q_EMIT messagesChanged();
 }
 
 void LiveState::appendProgressMessage(const ChatMessage& message)
 {
     QList<ChatMessage>& messages = m_chat.messages;
-    messages.append(message);
+    messages.append(masked(message));
     if (messages.size() > kChatTrimAbove) {
         // Only progress rows make room: the user's and the assistant's rows belong to the
         // session, and the next save would lose any dropped here.
@@ -245,7 +252,7 @@ bool LiveState::replaceMessageText(const QUuid& id, const QString& text)
     QList<ChatMessage>& messages = m_chat.messages;
     for (qsizetype i = messages.size() - 1; i >= 0; --i) {
         if (messages[i].id == id) {
-            messages[i].text = text;
+            messages[i].text = masked(text);
             Q_EMIT messagesChanged();
             return true;
         }
@@ -263,42 +270,42 @@ bool LiveState::removeMessage(const QUuid& id)
 
 void LiveState::appendThoughtEntry(const AgentThoughtEntry& entry)
 {
-    m_activity.thoughtLog.append(entry);
+    m_activity.thoughtLog.append(masked(entry));
     keepNewestEntries(m_activity.thoughtLog, kThoughtLogLimit);
     Q_EMIT thoughtLogChanged();
 }
 
 void LiveState::appendThinkingLine(const AgentThinkingLine& line)
 {
-    m_activity.thinkingLines.append(line);
+    m_activity.thinkingLines.append(masked(line));
     keepNewestEntries(m_activity.thinkingLines, kThinkingLineLimit);
     Q_EMIT thinkingLinesChanged();
 }
 
 void LiveState::appendTraceEvent(const AgentTraceEvent& event)
 {
-    m_activity.traceEvents.append(event);
+    m_activity.traceEvents.append(masked(event));
     keepNewestEntries(m_activity.traceEvents, kTraceLimit);
     Q_EMIT traceEventsChanged();
 }
 
 void LiveState::appendLiveFeedEntry(const LiveActivityFeedEntry& entry)
 {
-    m_activity.liveActivityFeed.append(entry);
+    m_activity.liveActivityFeed.append(masked(entry));
     keepNewestEntries(m_activity.liveActivityFeed, kLiveFeedLimit);
     Q_EMIT liveActivityFeedChanged();
 }
 
 void LiveState::appendWorkItem(const AgentWorkItem& item)
 {
-    m_activity.workTrace.append(item);
+    m_activity.workTrace.append(masked(item));
     keepNewestEntries(m_activity.workTrace, kWorkTraceLimit);
     Q_EMIT workTraceChanged();
 }
 
 void LiveState::prependActivity(const AgentActivity& activity)
 {
-    m_activity.activities.prepend(activity);
+    m_activity.activities.prepend(masked(activity));
     if (m_activity.activities.size() > kActivityLimit)
         m_activity.activities.resize(kActivityLimit);
     Q_EMIT activitiesChanged();
@@ -306,7 +313,7 @@ void LiveState::prependActivity(const AgentActivity& activity)
 
 void LiveState::appendHyperLogLine(const QString& line)
 {
-    m_activity.hyperMissionLog.append(line);
+    m_activity.hyperMissionLog.append(masked(line));
     if (m_activity.hyperMissionLog.size() > kHyperLogTrimAbove)
         keepNewestEntries(m_activity.hyperMissionLog, kHyperLogTrimTo);
     Q_EMIT hyperMissionLogChanged();
@@ -319,7 +326,7 @@ bool LiveState::replaceNewestTraceEvent(AgentTraceEventKind kind, AgentTraceEven
         if (events[i].kind != kind)
             continue;
         event.id = events[i].id;
-        events[i] = std::move(event);
+        events[i] = masked(std::move(event));
         Q_EMIT traceEventsChanged();
         return true;
     }
@@ -332,7 +339,7 @@ bool LiveState::replaceLiveFeedEntry(const QUuid& id, LiveActivityFeedEntry entr
     for (qsizetype i = feed.size() - 1; i >= 0; --i) {
         if (feed[i].id == id) {
             entry.id = id;
-            feed[i] = std::move(entry);
+            feed[i] = masked(std::move(entry));
             Q_EMIT liveActivityFeedChanged();
             return true;
         }
@@ -342,8 +349,17 @@ bool LiveState::replaceLiveFeedEntry(const QUuid& id, LiveActivityFeedEntry entr
 
 void LiveState::appendTerminalText(const QString& piece)
 {
-    m_activity.terminalLogLength += TextTail::addedCharacters(m_activity.terminalLog, piece);
-    m_activity.terminalLog += piece;
+    // The open tail is shown masked as far as it goes, and replaced as more arrives.
+    const StreamedTextMask::Update update = m_terminalMask.append(piece);
+    QString& log = m_activity.terminalLog;
+    log.chop(m_activity.terminalOpenShown);
+    m_activity.terminalLogLength -= m_activity.terminalOpenLength;
+    m_activity.terminalLogLength += TextTail::addedCharacters(log, update.settled);
+    log += update.settled;
+    m_activity.terminalOpenLength = TextTail::addedCharacters(log, update.open);
+    m_activity.terminalOpenShown = update.open.size();
+    m_activity.terminalLogLength += m_activity.terminalOpenLength;
+    log += update.open;
     if (m_activity.terminalLogLength > kTerminalLogCap) {
         m_activity.terminalLog = Text::suffix(m_activity.terminalLog, kTerminalLogKeep);
         m_activity.terminalLogLength = kTerminalLogKeep;
@@ -355,6 +371,9 @@ void LiveState::clearTerminalLogAndFeed()
 {
     m_activity.terminalLog.clear();
     m_activity.terminalLogLength = 0;
+    m_terminalMask.reset();
+    m_activity.terminalOpenShown = 0;
+    m_activity.terminalOpenLength = 0;
     m_activity.liveActivityFeed.clear();
     Q_EMIT terminalLogChanged();
     Q_EMIT liveActivityFeedChanged();

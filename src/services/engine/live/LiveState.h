@@ -2,13 +2,17 @@
 
 #include "services/engine/live/LiveActivityValues.h"
 #include "services/engine/live/LiveChatValues.h"
+#include "services/engine/live/StreamedTextMask.h"
 
 #include <QObject>
 
 // The engine's published values: the views, the cloud sync and the tests read them here
 // and watch their change signals. A value changes only through this object, by its
 // setter or by one of the in-place changes below, each of which tells the observers.
-// Every bounded list keeps its bound here, whoever adds to it. Main thread only.
+// Every bounded list keeps its bound here, whoever adds to it. Every text a value shows
+// is masked here on its way in (LiveTextMask), whoever publishes it; the values the engine
+// works from (the queued and last prompts, a pending plan choice, a job's prompt) are kept
+// as given. Main thread only.
 class LiveState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
@@ -134,8 +138,8 @@ public:
     // Puts `entry` in the place, and under the id, of the feed row `id`, searched from
     // the end; false when no row has it.
     bool replaceLiveFeedEntry(const QUuid& id, LiveActivityFeedEntry entry);
-    // Adds text to the terminal log as it is; past 250,000 characters the log keeps its
-    // last 120,000.
+    // Adds text to the terminal log, masked (a secret cut between two pieces included);
+    // past 250,000 characters the log keeps its last 120,000.
     void appendTerminalText(const QString& piece);
     // Empties the terminal log and the live feed.
     void clearTerminalLogAndFeed();
@@ -180,4 +184,5 @@ Q_SIGNALS:
 private:
     LiveChatValues m_chat;
     LiveActivityValues m_activity;
+    StreamedTextMask m_terminalMask;
 };

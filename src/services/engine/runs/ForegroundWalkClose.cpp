@@ -9,6 +9,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/entry/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
+#include "services/foundation/SecretRedactor.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -149,5 +150,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
         },
         Qt::QueuedConnection);
     if (!remainingWork())
-        engine.runs().notifyCompleteIfNeeded(Text::prefix(run.prompt, kCloseNotifyTitleLength));
+        // Masked before it is cut, so that no part of a secret is left to show.
+        engine.runs().notifyCompleteIfNeeded(
+            Text::prefix(SecretRedactor::redact(run.prompt), kCloseNotifyTitleLength));
 }

@@ -1,0 +1,182 @@
+#include "services/foundation/SecretFormScanner.h"
+
+#include "services/foundation/RedactionPass.h"
+
+#include <algorithm>
+
+namespace {
+
+char16_t scannerLowered(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+bool scannerWordCharacter(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    const QChar q(c);
+    return q.isLetterOrNumber() || q.isMark() || q.isSurrogate();
+}
+
+bool scannerLower(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+bool scannerUpper(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+
+constexpr qsizetype kPairs = 128 * 128;
+
+} // namespace
+
+SecretFormScanner::SecretFormScanner(std::vector<SecretForm> forms)
+    : m_forms(std::move(forms)), m_bucketOf(kPairs, 0)
+{
+    for (int f = 0; f < int(m_forms.size()); ++f) {
+        const SecretForm& form = m_forms[size_t(f)];
+        m_maskedGroup.push_back(std::max(0, int(form.whole.namedCaptureGroups().indexOf(QStringLiteral("secret")))));
+        if (form.start == SecretForm::Start::lineStart) {
+            m_lineStartForms.push_back(f);
+            continue;
+        }
+        for (const QString& keyword : form.keywords) {
+            Q_ASSERT(keyword.size() >= 2);
+            const QString lowered = form.caseless ? keyword.toLower() : keyword;
+            m_keywords.push_back({f, lowered});
+            const qsizetype pair = scannerLowered(lowered.at(0).unicode()) * 128 + scannerLowered(lowered.at(1).unicode());
+            if (m_bucketOf[size_t(pair)] == 0) {
+                m_buckets.emplace_back();
+                m_thirdCharacters.push_back({});
+                m_bucketOf[size_t(pair)] = std::uint16_t(m_buckets.size());
+            }
+            const size_t bucket = m_bucketOf[size_t(pair)] - 1;
+            m_buckets[bucket].push_back(int(m_keywords.size()) - 1);
+            std::array<std::uint64_t, 2>& third = m_thirdCharacters[bucket];
+            if (lowered.size() == 2) {
+                third = {~std::uint64_t(0), ~std::uint64_t(0)};
+            } else {
+                const char16_t c = scannerLowered(lowered.at(2).unicode());
+                third[c >> 6] |= std::uint64_t(1) << (c & 63);
+            }
+        }
+    }
+    for (std::vector<int>& bucket : m_buckets)
+        std::stable_sort(bucket.begin(), bucket.end(),
+                         [this](int a, int b) { return m_keywords[size_t(a)].form < m_keywords[size_t(b)].form; });
+}
+
+bool SecretFormScanner::startsRight(const SecretForm& form, const char16_t* d, qsizetype at) const
+{
+    if (at == 0)
+        return true;
+    const char16_t before = d[at - 1];
+    switch (form.start) {
+    case SecretForm::Start::anywhere:
+    case SecretForm::Start::lineStart:
+        return true;
+    case SecretForm::Start::wordStart:
+        return !scannerWordCharacter(before);
+    case SecretForm::Start::nameEnd:
+        return before == u'_' || before == u'-' || before == u'.' || !scannerWordCharacter(before)
+            || (scannerLower(before) && scannerUpper(d[at]));
+    }
+    return false;
+}
+
+bool SecretFormScanner::tryForm(int index, const QString& text, qsizetype at, std::vector<qsizetype>& blocked,
+                                Hit& hit) const
+{
+    const SecretForm& form = m_forms[size_t(index)];
+    if (blocked[size_t(index)] > at || (form.mayStartAt && !form.mayStartAt(text, at)))
+        return false;
+    const QRegularExpressionMatch m = RedactionPass::matchAt(form.whole, text, at);
+    const int group = m_maskedGroup[size_t(index)];
+    if (m.hasMatch() && m.capturedLength(group) > 0) {
+        qsizetype start = m.capturedStart(group);
+        qsizetype end = m.capturedEnd(group);
+        if (form.keepTrailingPunctuation) {
+            while (end > start && QStringView(u".,;:!?)").contains(text.at(end - 1)))
+                --end;
+        }
+        if (end > start && (!form.accepts || form.accepts(QStringView(text).mid(start, end - start)))) {
+            hit = {start, end, std::max(m.capturedEnd(), at + 1)};
+            return true;
+        }
+        // A later start inside what this match read would find a part of the same run,
+        // which the check turns down as well: without this, a long run of one repeated
+        // keyword would be read again from each copy.
+        blocked[size_t(index)] = m.capturedEnd();
+    }
+    if (form.skipLineOnFailure) {
+        const qsizetype lineEnd = text.indexOf(u'\n', at);
+        blocked[size_t(index)] = lineEnd < 0 ? text.size() : lineEnd;
+    }
+    return false;
+}
+
+QString SecretFormScanner::mask(const QString& text, QStringView replacement) const
+{
+    const char16_t* d = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    std::vector<qsizetype> blocked(m_forms.size(), 0);
+    QString result;
+    qsizetype copied = 0;
+    const auto apply = [&](const Hit& hit) {
+        if (result.isNull())
+            result.reserve(n);
+        result.append(QStringView(text).mid(copied, hit.maskStart - copied));
+        result.append(replacement);
+        copied = hit.maskEnd;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        Hit hit{};
+        bool found = false;
+        if (i == 0 || d[i - 1] == u'\n') {
+            for (const int f : m_lineStartForms) {
+                if ((found = tryForm(f, text, i, blocked, hit)))
+                    break;
+            }
+        }
+        const char16_t c = d[i];
+        if (!found && c < 0x80 && i + 1 < n && d[i + 1] < 0x80) {
+            const std::uint16_t bucket = m_bucketOf[size_t(scannerLowered(c) * 128 + scannerLowered(d[i + 1]))];
+            const char16_t third = i + 2 < n ? scannerLowered(d[i + 2]) : char16_t(0);
+            if (bucket != 0
+                && (third >= 0x80
+                    || (m_thirdCharacters[bucket - 1][third >> 6] & (std::uint64_t(1) << (third & 63))) != 0
+                    || (m_thirdCharacters[bucket - 1][0] == ~std::uint64_t(0)))) {
+                for (const int k : m_buckets[bucket - 1]) {
+                    const Keyword& keyword = m_keywords[size_t(k)];
+                    const SecretForm& form = m_forms[size_t(keyword.form)];
+                    const qsizetype length = keyword.lowered.size();
+                    if (i + length > n)
+                        continue;
+                    bool same = true;
+                    for (qsizetype j = 0; same && j < length; ++j) {
+                        const char16_t t = form.caseless ? scannerLowered(d[i + j]) : d[i + j];
+                        same = t == keyword.lowered.at(j).unicode();
+                    }
+                    if (!same || !startsRight(form, d, i))
+                        continue;
+                    if ((found = tryForm(keyword.form, text, i, blocked, hit)))
+                        break;
+                }
+            }
+        }
+        if (found) {
+            apply(hit);
+            i = hit.end;
+            continue;
+        }
+        ++i;
+    }
+    if (result.isNull())
+        return text;
+    result.append(QStringView(text).mid(copied));
+    return result;
+}

@@ -1,0 +1,178 @@
+#include "models/ChatMessage.h"
+#include "services/chat/ChatSessionCodec.h"
+#include "services/cloud/ChatSyncAgentSnapshot.h"
+#include "services/cloud/ChatSyncPushBody.h"
+#include "services/engine/live/LiveState.h"
+#include "services/foundation/StudioLog.h"
+#include "services/foundation/TaskAuditLog.h"
+#include "support/TestHome.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Every place that shows, keeps or sends text is handed the same secrets, and none of
+// them arrives: the live state's values (what the windows show), the terminal log fed in
+// pieces, the studio log, the audit log, the chat file and the sync push with its agent
+// snapshot.
+
+namespace {
+
+// Secrets of three kinds: a key by its prefix, a registry token, a sentence that tells a
+// password.
+const QString kAwsKey = QStringLiteral("AKIAIOSFODNN7QWERTYZ");
+const QString kNpmToken = QStringLiteral("npm_a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6q7R8");
+const QString kPassword = QStringLiteral("Hunter2-secret");
+const QString kPlanted = QStringLiteral("deploy with ") + kAwsKey + QStringLiteral(" and ") + kNpmToken
+    + QStringLiteral(", the password is ") + kPassword + QStringLiteral(" for deploy@203.0.113.10");
+
+// Which of the secrets `text` still holds.
+QStringList secretsIn(const QString& text)
+{
+    QStringList found;
+    for (const QString& secret : {kAwsKey, kNpmToken, kPassword}) {
+        if (text.contains(secret))
+            found.append(secret);
+    }
+    return found;
+}
+
+QString textOf(const AgentTraceEvent& e) { return e.title + e.detail.value_or(QString()); }
+QString textOf(const LiveActivityFeedEntry& e) { return e.title + e.detail; }
+QString textOf(const AgentThoughtEntry& e) { return e.text; }
+QString textOf(const AgentThinkingLine& e) { return e.text; }
+QString textOf(const AgentWorkItem& e) { return e.label + e.detail; }
+QString textOf(const AgentActivity& e) { return e.title + e.detail.value_or(QString()); }
+QString textOf(const DerozuActiveTask& e) { return e.title + e.subStatus; }
+QString textOf(const AgentJob& e) { return e.title + e.currentTool + e.log + e.result.value_or(QString()); }
+QString textOf(const ChatMessage& e)
+{
+    return e.text + e.canvasContent.value_or(QString()) + (e.workItem ? textOf(*e.workItem) : QString());
+}
+
+template <typename T>
+QString textOf(const QList<T>& list)
+{
+    QString all;
+    for (const T& value : list)
+        all += textOf(value);
+    return all;
+}
+
+struct LiveSink {
+    const char* name;
+    std::function<void(LiveState&, const QString&)> write;
+    std::function<QString(const LiveState&)> read;
+};
+
+QList<LiveSink> liveSinks()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ChatMessage message{};
+    message.id = QUuid::createUuid();
+    message.role = ChatMessageRole::assistant;
+    return {
+        {"status line", [](LiveState& l, const QString& t) { l.setStatusLine(t); }, [](const LiveState& l) { return l.statusLine(); }},
+        {"connection line", [](LiveState& l, const QString& t) { l.setConnectionLine(t); }, [](const LiveState& l) { return l.connectionLine(); }},
+        {"compact live status", [](LiveState& l, const QString& t) { l.setCompactLiveStatus(t); }, [](const LiveState& l) { return l.compactLiveStatus(); }},
+        {"live task title", [](LiveState& l, const QString& t) { l.setLiveTaskTitle(t); }, [](const LiveState& l) { return l.liveTaskTitle(); }},
+        {"planned next step", [](LiveState& l, const QString& t) { l.setPlannedNextStep(t); }, [](const LiveState& l) { return l.plannedNextStep(); }},
+        {"research preview", [](LiveState& l, const QString& t) { l.setResearchPreview(t); }, [](const LiveState& l) { return l.researchPreview(); }},
+        {"explored summary", [](LiveState& l, const QString& t) { l.setExploredSummaryLine(t); }, [](const LiveState& l) { return l.exploredSummaryLine(); }},
+        {"progress detail", [](LiveState& l, const QString& t) { JobProgressSnapshot p; p.phase = t; p.detail = t; p.coordinatorBars = {{QStringLiteral("c"), t, 0.5, t}}; l.setJobProgress(p); },
+         [](const LiveState& l) { QString all = l.jobProgress().phase + l.jobProgress().detail; for (const CoordinatorBar& b : l.jobProgress().coordinatorBars) all += b.label + b.detail; return all; }},
+        {"thoughts", [now](LiveState& l, const QString& t) { l.appendThoughtEntry({QUuid::createUuid(), AgentThoughtPhase::reasoning, t, now, {}, {}}); },
+         [](const LiveState& l) { return textOf(l.thoughtLog()); }},
+        {"thinking lines", [now](LiveState& l, const QString& t) { l.appendThinkingLine({QUuid::createUuid(), AgentThinkingLineKind::thought, t, now}); },
+         [](const LiveState& l) { return textOf(l.thinkingLines()); }},
+        {"trace", [](LiveState& l, const QString& t) { AgentTraceEvent e; e.id = QUuid::createUuid(); e.title = t; e.detail = t; l.appendTraceEvent(e); l.replaceNewestTraceEvent(e.kind, e); },
+         [](const LiveState& l) { return textOf(l.traceEvents()); }},
+        {"feed", [now](LiveState& l, const QString& t) { const LiveActivityFeedEntry e{QUuid::createUuid(), now, LiveActivityFeedKind::terminal, t, t, {}}; l.appendLiveFeedEntry(e); l.replaceLiveFeedEntry(e.id, e); },
+         [](const LiveState& l) { return textOf(l.liveActivityFeed()); }},
+        {"work trace", [now](LiveState& l, const QString& t) { l.appendWorkItem({QUuid::createUuid(), AgentWorkItemKind::terminal, t, {}, t, now}); },
+         [](const LiveState& l) { return textOf(l.workTrace()); }},
+        {"activities", [now](LiveState& l, const QString& t) { l.prependActivity({QUuid::createUuid(), QStringLiteral("terminal"), t, t, now}); },
+         [](const LiveState& l) { return textOf(l.activities()); }},
+        {"job rows", [](LiveState& l, const QString& t) { AgentJob j; j.id = QUuid::createUuid(); j.title = t; j.log = t; j.result = t; j.currentTool = t; l.setJobs({j}); },
+         [](const LiveState& l) { return textOf(l.jobs()); }},
+        {"working tasks", [](LiveState& l, const QString& t) { DerozuActiveTask r; r.id = QUuid::createUuid(); r.title = t; r.subStatus = t; l.setWorkingTasks({r}); l.setWorkerTabTasks({r}); },
+         [](const LiveState& l) { return textOf(l.workingTasks()) + textOf(l.workerTabTasks()); }},
+        {"hyper log", [](LiveState& l, const QString& t) { l.appendHyperLogLine(t); }, [](const LiveState& l) { return l.hyperMissionLog().join(u'\n'); }},
+        {"chat rows", [message](LiveState& l, const QString& t) { ChatMessage m = message; m.text = t; m.canvasContent = t; l.appendMessage(m); l.appendProgressMessage(m); l.replaceMessageText(m.id, t); },
+         [](const LiveState& l) { return textOf(l.messages()); }},
+        {"terminal log", [](LiveState& l, const QString& t) { l.appendTerminalText(t + u'\n'); }, [](const LiveState& l) { return l.terminalLog(); }},
+    };
+}
+
+TEST(SecretSinks, TheLiveStateShowsNoSecretWhoeverPublishesIt)
+{
+    for (const LiveSink& sink : liveSinks()) {
+        SCOPED_TRACE(sink.name);
+        LiveState live;
+        sink.write(live, kPlanted);
+        EXPECT_EQ(secretsIn(sink.read(live)), QStringList());
+        EXPECT_TRUE(sink.read(live).contains(QStringLiteral("deploy with"))) << "the rest of the text stays";
+    }
+}
+
+// Command output arrives in pieces that cut secrets apart, and a private key spans many
+// lines: the terminal log masks what it keeps, joined.
+TEST(SecretSinks, TheTerminalLogMasksSecretsCutBetweenPieces)
+{
+    LiveState live;
+    const QString output = QStringLiteral("$ ./configure\n") + kPlanted
+        + QStringLiteral("\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU\nQyNTUxOQAAACDx\n"
+                         "-----END OPENSSH PRIVATE KEY-----\ndone\n");
+    for (qsizetype at = 0; at < output.size(); at += 7)
+        live.appendTerminalText(output.mid(at, 7));
+    EXPECT_EQ(secretsIn(live.terminalLog()), QStringList());
+    EXPECT_FALSE(live.terminalLog().contains(QStringLiteral("b3BlbnNzaC1rZXktdjEAAAAABG5vbmU")));
+    EXPECT_TRUE(live.terminalLog().endsWith(QStringLiteral("-----END OPENSSH PRIVATE KEY-----\ndone\n")));
+}
+
+TEST(SecretSinks, TheLogsTheChatFileAndTheSyncKeepNoSecret)
+{
+    TestHome home;
+
+    StudioLog::error(kPlanted);
+    EXPECT_EQ(secretsIn(StudioLog::entries().first().message), QStringList()) << "studio log";
+
+    TaskAuditLog::record(QStringLiteral("run_terminal"), kPlanted, std::nullopt, true);
+    QFile audit(TaskAuditLog::filePath());
+    ASSERT_TRUE(audit.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secretsIn(QString::fromUtf8(audit.readAll())), QStringList()) << "audit log";
+
+    ChatMessage message{};
+    message.id = QUuid::createUuid();
+    message.role = ChatMessageRole::user;
+    message.text = kPlanted;
+    message.date = QDateTime::currentDateTimeUtc();
+    QJsonArray stored;
+    for (const StoredChatMessage& row : ChatSessionCodec::store({message}))
+        stored.append(row.toJson());
+    EXPECT_EQ(secretsIn(QString::fromUtf8(QJsonDocument(stored).toJson())), QStringList()) << "chat file";
+
+    ChatSyncAgentState state;
+    state.statusLine = kPlanted;
+    state.compactLiveStatus = kPlanted;
+    state.plannedNextStep = kPlanted;
+    state.researchPreview = kPlanted;
+    AgentJob job;
+    job.id = QUuid::createUuid();
+    job.title = kPlanted;
+    job.prompt = kPlanted;
+    job.log = kPlanted;
+    state.jobs = {job};
+    state.thoughtLog = {{QUuid::createUuid(), AgentThoughtPhase::reasoning, kPlanted, message.date, {}, {}}};
+    const QJsonObject snapshot = ChatSyncAgentSnapshot::build(state, {});
+    EXPECT_EQ(secretsIn(QString::fromUtf8(QJsonDocument(snapshot).toJson())), QStringList()) << "agent snapshot";
+
+    ChatSyncPushBody::Inputs inputs;
+    inputs.agentState = state;
+    const QJsonObject body = ChatSyncPushBody::assemble(inputs);
+    EXPECT_EQ(secretsIn(QString::fromUtf8(QJsonDocument(body).toJson())), QStringList()) << "sync push";
+}
+
+} // namespace
