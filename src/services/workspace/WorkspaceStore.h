@@ -137,7 +137,8 @@ public:
     // Shows `content` in the code canvas and brings the canvas to the front. The language
     // label is `language`, else the path's language, else "Plain Text".
     void openInCanvas(const std::optional<QString>& path, const QString& content, const QString& language);
-    // The terminal in the centre with the output panel open.
+    // The terminal in the centre with the output panel open; a canvas on show stays in
+    // the centre, with the output panel open under it.
     void showLiveTerminal();
     // While project discovery is paused, the application starts with no folder open: no
     // root, no tree (none is built), no tabs, the default title and the Files sidebar.
