@@ -392,7 +392,8 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     // The row of a call that asked first: what was done, or that it was not.
     if (mayAsk) {
         const QString line = toolCallChatFailure(result.text)
-            ? QStringLiteral("Not done: ") + ToolCallText::nameAsWords(name) + QLatin1Char(' ') + words.summary
+            ? QStringLiteral("Not done: ") + ToolCallText::nameAsWords(name) + QLatin1Char(' ')
+                + ToolCallText::fileName(args)
             : words.cursor;
         m_observer.recordRunWork(run.taskRow, name, line, words.summary, args, logToChat);
     }
