@@ -135,7 +135,7 @@ MediaGenerator::MediaOutcome createStoryVideo(const QString& topic, const std::o
         picture.style = QStringLiteral("photorealistic");
         picture.savePath = base + QStringLiteral(".png");
         picture.format = QStringLiteral("png");
-        QFile::remove(picture.savePath); // likewise the picture
+        QFile::remove(base + QStringLiteral(".png")); // likewise the picture
         const MediaGenerator::ImageOutcome image = MediaGenerator::generateImage(picture);
         if (!image.text.startsWith(QStringLiteral("✅")) || !QFileInfo(base + QStringLiteral(".png")).isFile())
             return {QStringLiteral("Scene ") + n + QStringLiteral(" image failed:\n") + image.text, std::nullopt};
