@@ -116,7 +116,7 @@ TEST_F(AgentAttackRunTest, TheModelCannotConfirmItsOwnDelete)
     QStringList rows;
     for (const AgentWorkItem& item : engine->live().workTrace())
         rows.append(item.label);
-    EXPECT_EQ(rows, QStringList({"Not done: Delete path Chats"}));
+    EXPECT_EQ(rows, QStringList({"Not done: Delete Path Chats"}));
 }
 
 TEST_F(AgentAttackRunTest, AnMcpServerTheUserNeverApprovedDoesNotStart)
