@@ -108,7 +108,9 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                                    .summary = ToolCallText::openedItemSummary,
                                    // It opens any file with the application that takes it, not Xcode.
                                    .progressLabels = {{CodeTools::openItem, "Opening"}},
-                                   .liveStatus = [](const QString&, const QJsonObject& args) -> QString {
+                                   .liveStatus = [](const QString& calledName, const QJsonObject& args) -> QString {
+                                       if (calledName != CodeTools::openItem)
+                                           return ToolCallText::nameAsWords(calledName);
                                        return QStringLiteral("Opening ") + ToolCallText::fileName(args);
                                    }}});
     // Only the exact mode "keyword" is the text search; every other mode asks by meaning.
