@@ -29,10 +29,7 @@ if command -v npm >/dev/null 2>&1; then
   fi
 fi
 
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-# Paths under the checkout are hashed relative to it, so another checkout of the same
-# code (a second work tree, a CI folder) reuses the cache.
-export CCACHE_BASEDIR="$PWD"
+source scripts/ccache-env.sh
 build_type=${DUZIVE_BUILD_TYPE:-Debug}
 # DUZIVE_WARNINGS_AS_ERRORS=ON or OFF (scripts/test.sh sets ON) switches the folder's
 # warnings-as-errors; unset, the folder keeps what it has.

@@ -48,8 +48,14 @@ Kind kindForPhase(AgentThoughtPhase phase)
     return Kind::reasoning;
 }
 
-Kind kindForTool(ToolKind tool)
+// Two names the timeline has always shown by what they do although no tool declares it:
+// the research store and the worker army (recorded by the missions, not called by a model).
+Kind kindForTool(const QString& name, ToolKind tool)
 {
+    if (name == QLatin1String("store_research"))
+        return Kind::research;
+    if (name == QLatin1String("hyper_army"))
+        return Kind::worker;
     switch (tool) {
     case ToolKind::read:
         return Kind::read;
@@ -158,14 +164,14 @@ AgentTraceEvent AgentTraceEvent::fromThought(const AgentThoughtEntry& entry)
     return event;
 }
 
-AgentTraceEvent AgentTraceEvent::fromTool(ToolKind tool, const QString& line,
+AgentTraceEvent AgentTraceEvent::fromTool(const QString& name, ToolKind tool, const QString& line,
                                           const QString& summary, const QJsonObject& args,
                                           const PathNormalizer& normalizePath)
 {
     AgentTraceEvent event;
     event.title = line;
     QString detail = summary;
-    event.kind = kindForTool(tool);
+    event.kind = kindForTool(name, tool);
 
     std::optional<QString> fileName;
     if (const std::optional<QString> path = textArgument(args, QStringLiteral("path"))) {

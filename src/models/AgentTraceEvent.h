@@ -67,10 +67,11 @@ struct AgentTraceEvent {
     // normalisation, which lives above the records).
     using PathNormalizer = std::function<QString(const QString&)>;
 
-    // A new event for a call of a tool of kind `tool` (what the tool declares itself to
-    // be): `line` describes the call in one line, `summary` is its result summary, `args`
-    // its arguments; a "path" argument goes through `normalizePath`.
-    static AgentTraceEvent fromTool(ToolKind tool, const QString& line,
+    // A new event for a call of the tool `name` of kind `tool` (what the tool declares
+    // itself to be; "store_research" and "hyper_army" are research and worker whatever
+    // they declare): `line` describes the call in one line, `summary` is its result
+    // summary, `args` its arguments; a "path" argument goes through `normalizePath`.
+    static AgentTraceEvent fromTool(const QString& name, ToolKind tool, const QString& line,
                                     const QString& summary, const QJsonObject& args,
                                     const PathNormalizer& normalizePath);
 };

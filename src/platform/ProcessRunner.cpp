@@ -8,9 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <utility>
 #include <cerrno>
 #include <csignal>
@@ -342,6 +346,33 @@ void restoreChildSignal()
     ::sigaction(SIGCHLD, &standard, nullptr);
 }
 
+// The program that sets the parent-death signal in the child and then becomes the
+// child's own program (util-linux; the signal survives the exec). Empty when missing.
+const QString& parentDeathSetter()
+{
+    static const QString setter = [] {
+        for (const char* candidate : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+            if (QFileInfo(QString::fromLatin1(candidate)).isExecutable())
+                return QString::fromLatin1(candidate);
+        }
+        return QString();
+    }();
+    return setter;
+}
+
+// The options of a child that ends with the application: its program run through the
+// setter, which asks for SIGKILL at its parent's end (an interactive shell ignores SIGTERM).
+Options endingWithParent(const Options& options)
+{
+    Options wrapped = options;
+    wrapped.executable = parentDeathSetter();
+    wrapped.arguments = QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--"),
+                                    options.executable}
+        + options.arguments;
+    wrapped.endWithApplication = false;
+    return wrapped;
+}
+
 // Starts the child; the pid, or the error in words.
 pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd, QString& error)
 {
@@ -351,6 +382,20 @@ pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd,
                                      [&](const Options& wrapped, QString& wrappedError) {
                                          return spawnChild(wrapped, inputFd, outputFd, errorFd, wrappedError);
                                      });
+    }
+    if (options.endWithApplication && !parentDeathSetter().isEmpty()) {
+        // The program is looked up here, as posix_spawnp would: the setter searches the
+        // child's own PATH, which an environment of its own may lack.
+        const QString program = options.executable.contains(QLatin1Char('/'))
+            ? options.executable
+            : QStandardPaths::findExecutable(options.executable);
+        if (program.isEmpty()) {
+            error = options.executable + QStringLiteral(": ") + describeErrno(ENOENT);
+            return -1;
+        }
+        Options located = options;
+        located.executable = program;
+        return spawnChild(endingWithParent(located), inputFd, outputFd, errorFd, error);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -686,6 +731,70 @@ DetachedChildren& detachedChildren()
     return children;
 }
 
+// The thread that starts the detached children that end with the application. The
+// system sends a child its parent-death signal when the thread that started it ends, and
+// the work pool retires idle threads: a child started there would be killed some time
+// later. This thread lives until the application ends (joined when the program exits).
+class LifelongSpawner {
+public:
+    ~LifelongSpawner()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Runs `spawn` there and waits for its result.
+    pid_t run(std::function<pid_t()> spawn)
+    {
+        std::packaged_task<pid_t()> job(std::move(spawn));
+        std::future<pid_t> result = job.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return -1;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { serve(); });
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+        return result.get();
+    }
+
+private:
+    void serve()
+    {
+        while (true) {
+            std::packaged_task<pid_t()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<pid_t()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+LifelongSpawner& lifelongSpawner()
+{
+    static LifelongSpawner spawner;
+    return spawner;
+}
+
 } // namespace
 
 Detached startDetached(const Options& options)
@@ -710,9 +819,15 @@ Detached startDetached(const Options& options)
     DetachedChildren& children = detachedChildren();
     const std::lock_guard lock(children.mutex);
     children.reapEnded();
-    const pid_t pid = spawnChild(options, -1, output.get(), output.get(), started.error);
-    if (pid <= 0)
+    const int outputFd = output.get();
+    const pid_t pid = options.endWithApplication
+        ? lifelongSpawner().run([&] { return spawnChild(options, -1, outputFd, outputFd, started.error); })
+        : spawnChild(options, -1, outputFd, outputFd, started.error);
+    if (pid <= 0) {
+        if (started.error.isEmpty())
+            started.error = QStringLiteral("the application is ending");
         return started;
+    }
     // A process id the system hands out again belongs to the new child only.
     std::erase_if(children.ended, [pid](const auto& entry) { return entry.first == pid; });
     children.running.insert(pid);

@@ -82,6 +82,15 @@ struct Options {
     // run() only: the operating-system sandbox the child runs in (Sandbox.h). A sandbox
     // that cannot be set up is a start failure, never a child without it.
     std::optional<Sandbox::Policy> sandbox;
+    // A child that must not outlive the application however it ends, a kill included (a
+    // server, a tunnel, a shell): the child asks the system for SIGKILL when its parent
+    // ends (a parent-death signal, set in the child through setpriv before the program
+    // starts). The system sends it when the *thread* that started the child ends, so
+    // startDetached() starts such a child from a thread of its own that lives as long as
+    // the application; run() starts it from its calling thread, which waits for the child
+    // anyway. Not for the sandboxed children (the sandbox ends its own with its parent).
+    // Without setpriv on the machine the child starts without the signal.
+    bool endWithApplication = false;
 };
 
 enum class Ending {
@@ -108,8 +117,8 @@ Result run(const Options& options);
 
 // A child that lives on after the call (an application the user launched): it starts in
 // a session of its own with the null device as its input and output, and nothing waits
-// for it. Only `executable`, `arguments`, `workingDirectory`, `environment` and
-// `detachedLog` of the options apply.
+// for it. Only `executable`, `arguments`, `workingDirectory`, `environment`,
+// `detachedLog` and `endWithApplication` of the options apply.
 struct Detached {
     qint64 pid = -1; // -1 when it did not start
     QString error;   // why it did not start

@@ -49,6 +49,32 @@ TEST_F(ChatSessionStoreTest, SaveMessagesWritesTheFileRefreshesTheRecordAndMarks
     EXPECT_EQ(Store::lastActiveProjectSetting.stored(), project);
 }
 
+TEST_F(ChatSessionStoreTest, ASaveThatChangesNothingLeavesTheDateAndTheActiveChatAlone)
+{
+    const QString project = makeProject(QStringLiteral("Weather"));
+    const ChatSessionRecord open = addSession(project, 0);
+    const QList<StoredChatMessage> messages{userMessage(QStringLiteral("hi"))};
+    store().saveMessages(messages, open.id, project, QStringLiteral("hi"));
+    const QDateTime saved = store().index().first().updatedAt;
+
+    // Another device makes another chat the active one; then the program quits with
+    // this chat open, unchanged, and saves it.
+    const ChatSessionRecord other = addSession(project, 0);
+    store().markActive(other.id, project);
+    clock().advance(std::chrono::seconds(30));
+    store().saveMessages(messages, open.id, project, QStringLiteral("hi"));
+    EXPECT_EQ(Store::lastActiveSessionSetting.stored(), uuidText(other.id));
+    const auto list = store().index();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r.id == open.id; });
+    ASSERT_NE(it, list.end());
+    EXPECT_EQ(it->updatedAt, saved);
+
+    // A save with something new is the user's work in this chat: it is the active one.
+    store().saveMessages({messages.first(), userMessage(QStringLiteral("and again"))}, open.id, project,
+                         QStringLiteral("hi"));
+    EXPECT_EQ(Store::lastActiveSessionSetting.stored(), uuidText(open.id));
+}
+
 TEST_F(ChatSessionStoreTest, SaveMessagesArgumentsDecideWhatChangesInTheRecord)
 {
     const QString project = makeProject(QStringLiteral("Weather"));

@@ -218,8 +218,10 @@ TEST_F(StudioCompanionBridgeTest, AnotherServerAnsweringHealthIsNotTheBridge)
     ASSERT_TRUE(processEventsUntil([] { return StudioCompanionBridge::state() != StudioCompanionBridge::State::Starting; }));
     EXPECT_EQ(StudioCompanionBridge::state(), StudioCompanionBridge::State::Stopped);
     EXPECT_FALSE(StudioCompanionBridge::isRunning());
-    EXPECT_TRUE(StudioLog::entries().first().message.startsWith(QStringLiteral("Companion bridge failed: ")))
-        << StudioLog::entries().first().message.toStdString();
+    EXPECT_EQ(StudioLog::entries().first().message,
+              QStringLiteral("Companion bridge failed: port %1 is held by a program DUZIVE did not start (an earlier "
+                             "bridge left running?); it is not used")
+                  .arg(port));
 }
 
 TEST(StudioCompanionBridgeScript, NamesTheServiceAndEndsWithTheServerLine)

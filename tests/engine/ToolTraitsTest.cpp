@@ -165,7 +165,7 @@ TEST_F(ToolTraitsTest, EveryAcceptedNameAnswersAsTheNameRulesDid)
         for (const Rule& rule : rules)
             EXPECT_EQ(rule.byTraits(*declared), rule.byName.contains(name)) << rule.what << ": " << name.toStdString();
         EXPECT_EQ(counterByKind(declared->kind), counterByName(name)) << name.toStdString();
-        EXPECT_EQ(AgentTraceEvent::fromTool(declared->kind, name, QString(), {}, {}).kind, traceKindByName(name))
+        EXPECT_EQ(AgentTraceEvent::fromTool(name, declared->kind, name, QString(), {}, {}).kind, traceKindByName(name))
             << name.toStdString();
         EXPECT_EQ(workKind(name), workKindByName(name)) << name.toStdString();
     }

@@ -76,6 +76,7 @@ TEST(RemoteWorkConfirmationTest, NoAnswerByTheDeadlineCountsAsUnanswered)
     time.clock().advance(std::chrono::seconds(1));
     ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished(); }));
     EXPECT_EQ(answer.result(), Answer::unanswered);
+    ASSERT_TRUE(processEventsUntil([&] { return asker.asker->withdrawn() == 1; }));
 }
 
 TEST(RemoteWorkConfirmationTest, StoppingTheRunEndsTheWaitAtOnce)
@@ -84,9 +85,12 @@ TEST(RemoteWorkConfirmationTest, StoppingTheRunEndsTheWaitAtOnce)
     const CancelToken cancel;
     QFuture<Answer> answer = askOnWorker(&cancel);
     ASSERT_TRUE(processEventsUntil([&] { return asker.asker->asked == 1; }));
+    EXPECT_EQ(asker.asker->withdrawn(), 0);
     cancel.cancel();
     ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished(); }));
     EXPECT_EQ(answer.result(), Answer::cancelled);
+    // The stop closes the question too: no box stays up asking about a stopped run.
+    ASSERT_TRUE(processEventsUntil([&] { return asker.asker->withdrawn() == 1; }));
 
     // A run already stopped is not asked at all.
     EXPECT_EQ(RemoteWorkConfirmation::ask(kWork, &cancel), Answer::cancelled);

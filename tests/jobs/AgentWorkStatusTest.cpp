@@ -123,7 +123,7 @@ TEST_F(AgentWorkStatusTest, PercentTextAndToolLabels)
         snapshot.fraction = fraction;
         EXPECT_EQ(snapshot.percentText(), QString::fromUtf8(text));
     }
-    EXPECT_EQ(JobProgress::toolLabel(QStringLiteral("open_item")), QStringLiteral("Opening in Xcode"));
+    EXPECT_EQ(JobProgress::toolLabel(QStringLiteral("open_item")), QStringLiteral("Opening"));
     EXPECT_EQ(JobProgress::toolLabel(QStringLiteral("deploy_to_cloud")), QStringLiteral("Deploy To Cloud"));
     EXPECT_EQ(JobProgress::toolLabel(QStringLiteral("GIT_status")), QStringLiteral("Git Status"));
 }

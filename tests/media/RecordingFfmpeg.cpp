@@ -18,6 +18,8 @@ RecordingFfmpeg::RecordingFfmpeg(const QString& folder)
                          "done\n"
                          "printf '%s\\n' \"$line\" >> '%1/runs.log'\n"
                          "if [ -f '%1/broken' ]; then echo 'encoder broke'; exit 1; fi\n"
+                         "if [ -f '%1/broken-when' ] && printf '%s' \"$line\" | grep -qF -- \"$(cat '%1/broken-when')\"; "
+                         "then echo 'encoder broke'; exit 1; fi\n"
                          "exec '%2' \"$@\"\n")
                      .arg(folder, real)
                      .toUtf8());
@@ -35,6 +37,13 @@ void RecordingFfmpeg::breakEncoder()
 {
     QFile marker(m_folder + "/broken");
     marker.open(QIODevice::WriteOnly);
+}
+
+void RecordingFfmpeg::breakRunsWith(const QString& argument)
+{
+    QFile marker(m_folder + "/broken-when");
+    marker.open(QIODevice::WriteOnly);
+    marker.write(argument.toUtf8());
 }
 
 QList<QStringList> RecordingFfmpeg::runs() const

@@ -16,6 +16,8 @@ public:
 
     // From now on every run prints "encoder broke" and exits 1 without writing anything.
     void breakEncoder();
+    // From now on the runs whose arguments hold `argument` fail so; the others still work.
+    void breakRunsWith(const QString& argument);
     // The runs so far, each as its argument list.
     QList<QStringList> runs() const;
 

@@ -203,6 +203,24 @@ TEST_F(StoryVideoTest, ARunStopsAtTheFirstSceneThatFails)
     EXPECT_FALSE(image.file);
 }
 
+TEST_F(StoryVideoTest, AFailedEncodeInAReusedFolderIsNotPassedOverByAnOldClip)
+{
+    scriptSD(noisyPng(512, 512));
+    const QString work = testHome.path("story");
+    ASSERT_TRUE(QDir().mkpath(work));
+    // What an earlier story left in the folder.
+    for (const char* old : {"/scene_01.mp4", "/Dawn.mp4"}) {
+        QFile stale(work + old);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("an earlier story");
+    }
+    ffmpeg->breakRunsWith("-loop");
+    const MediaGenerator::MediaOutcome outcome = story("Dawn.", "Dawn", work);
+    EXPECT_EQ(outcome.text, "Scene 1 video assembly failed — need ffmpeg");
+    EXPECT_FALSE(outcome.file);
+    EXPECT_FALSE(QFileInfo::exists(work + "/scene_01.mp4"));
+}
+
 TEST_F(StoryVideoTest, ElevenLabsSpeaksOnlyWithAudio)
 {
     const QString base = testHome.path("voice/scene_01");

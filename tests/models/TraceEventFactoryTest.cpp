@@ -132,7 +132,7 @@ TEST_F(AgentTraceEventFromTool, BuildsTheRowFromTheToolAndItsArguments)
         SCOPED_TRACE(c.name);
         const QJsonObject args = QJsonDocument::fromJson(c.args).object();
         const AgentTraceEvent event = AgentTraceEvent::fromTool(
-            c.tool, QString::fromUtf8(c.line), QString::fromUtf8(c.summary), args,
+            QString(), c.tool, QString::fromUtf8(c.line), QString::fromUtf8(c.summary), args,
             WorkspaceBoundaryGuard::normalizeWorkspacePath);
         EXPECT_EQ(event.kind, c.kind);
         EXPECT_EQ(event.title, QString::fromUtf8(c.title));
@@ -149,8 +149,17 @@ TEST_F(AgentTraceEventFromTool, BuildsTheRowFromTheToolAndItsArguments)
             EXPECT_EQ(event.path, std::nullopt);
     }
 
+    // Two recorded names keep the timeline's research and worker kinds, whatever (if
+    // anything) they declare.
+    for (const ToolKind declared : {ToolKind::other, ToolKind::shell}) {
+        EXPECT_EQ(AgentTraceEvent::fromTool(QStringLiteral("store_research"), declared, QStringLiteral("r"), QString(), {}, {}).kind,
+                  AgentTraceEventKind::research);
+        EXPECT_EQ(AgentTraceEvent::fromTool(QStringLiteral("hyper_army"), declared, QStringLiteral("h"), QString(), {}, {}).kind,
+                  AgentTraceEventKind::worker);
+    }
+
     const AgentTraceEvent read = AgentTraceEvent::fromTool(
-        ToolKind::read, QString(), QString(), QJsonObject{{QStringLiteral("path"), readme}},
+        QStringLiteral("read_file"), ToolKind::read, QString(), QString(), QJsonObject{{QStringLiteral("path"), readme}},
         WorkspaceBoundaryGuard::normalizeWorkspacePath);
     EXPECT_EQ(read.path, testHome.home() + QStringLiteral("/DUZIVE/Projects/App/README.md"));
 }

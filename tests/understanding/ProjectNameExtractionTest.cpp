@@ -106,6 +106,29 @@ TEST_F(ParseSSHTest, HostUserCommandAndProfile)
     EXPECT_EQ(parseSSH("10.0.0.2, it was fine")->value("user"), "fine");
     // "rerun" ends in "run": the command is what follows.
     EXPECT_EQ(parseSSH("on 10.0.0.2 rerun \"df -h\"")->value("command"), "df -h");
+    // Only the command the user named runs remotely: a quoted one whatever follows it, a
+    // bare command line; a wish in words is the model's to read.
+    struct CommandCase {
+        const char* request;
+        std::optional<QString> command; // none: no plan, the model takes the request
+    };
+    const CommandCase commands[] = {
+        {"ssh 10.0.0.3 and run `systemctl restart nginx` then tell me how it went", "systemctl restart nginx"},
+        {"on 10.0.0.3 execute 'df -h' and summarise it", "df -h"},
+        {"ssh 10.0.0.3 run sudo apt-get update && sudo apt-get upgrade -y", "sudo apt-get update && sudo apt-get upgrade -y"},
+        {"ssh 10.0.0.3 and run the backup script, then tell me whether it worked", std::nullopt},
+        {"ssh into 10.0.0.3 and check which command is slowing the box down", std::nullopt},
+        {"ssh 10.0.0.3 and run ''", std::nullopt},
+        {"ssh 10.0.0.3 and look around", "echo vodozev-ok"},
+    };
+    for (const CommandCase& c : commands) {
+        const auto parsed = parseSSH(QString::fromUtf8(c.request));
+        if (c.command)
+            EXPECT_EQ(parsed ? parsed->value("command").toString() : QString("(no plan)"), *c.command) << c.request;
+        else
+            EXPECT_EQ(parsed, std::nullopt) << c.request;
+    }
+
     // The vendor cloud's name stands for the inference host on the local network.
     EXPECT_EQ(parseSSH("check the box at chat." + AIClient::publicChatHost().section('.', 1))->value("host"),
               AIClient::lanHostAddress());

@@ -196,6 +196,11 @@ TEST_F(InstantReplyTest, ChatOnlyRequests)
         {"a 2 mb wallpaper", false},
         {"deploy the server", false},
         {"lorem ipsum", false},
+        // Commands a local route knows by their own words, however they are phrased.
+        {"list vault", false},
+        {"list serial ports", false},
+        {"check which serial ports my esp32 is on", false},
+        {"what devices are on my lan? scan it", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalIntentRouter::isInstantChatOnlyPublic(QString::fromUtf8(c.prompt)), c.chatOnly) << c.prompt;

@@ -187,6 +187,54 @@ TEST_F(ProjectVaultTest, UpsertReplacesInPlaceByHostAndUserElseByName)
     EXPECT_EQ(secrets, QStringList({"three", "four", "five"}));
 }
 
+TEST_F(ProjectVaultTest, MatchRuleHostAndUserFirstThenTheNameIgnoringCase)
+{
+    struct Case {
+        const char* why;
+        std::optional<QString> storedHost, storedUser;
+        QString storedName;
+        std::optional<QString> newHost, newUser;
+        QString newName;
+        bool match;
+    };
+    const std::optional<QString> none;
+    const Case cases[] = {
+        {"same host and user", "db.example", "root", "A", "DB.EXAMPLE", "ROOT", "B", true},
+        {"same host, new entry has no user", "db.example", "root", "A", "DB.Example", none, "B", true},
+        {"same host, stored entry has no user", "db.example", none, "A", "db.example", "deploy", "B", true},
+        {"same host, an empty user counts as none", "db.example", "", "A", "db.example", "deploy", "B", true},
+        {"same host, other users, same name in other capitals", "db.example", "root", "Prod DB", "db.example",
+         "deploy", "PROD db", true},
+        {"same host, other users, other names", "db.example", "root", "Prod DB", "db.example", "deploy", "Stage DB",
+         false},
+        {"other hosts, same name in other capitals", "a.example", "root", "Backup", "b.example", "root", "BACKUP",
+         true},
+        {"other hosts, other names", "a.example", "root", "Backup", "b.example", "root", "Mail", false},
+        {"new entry has no host: the name decides", "a.example", "root", "Backup", none, none, "backup", true},
+        {"stored entry has no host: the name decides", none, none, "Backup", "a.example", "root", "Mail", false},
+        {"names compare exactly after lower-casing (no trimming)", none, none, "Backup", none, none, "Backup ", false},
+    };
+    for (const Case& c : cases) {
+        const VaultEntry stored{"1", c.storedName, VaultCategory::sshKeys, c.storedHost, c.storedUser, "s",
+                                std::nullopt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)};
+        const VaultEntry incoming{"2", c.newName, VaultCategory::sshKeys, c.newHost, c.newUser, "t",
+                                  std::nullopt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)};
+        EXPECT_EQ(ProjectVault::matches(stored, incoming), c.match) << c.why;
+    }
+
+    // Through the store: the same host and another user with the same name replaces the
+    // stored entry in its place; another name is appended.
+    ASSERT_TRUE(ProjectVault::saveEntries({entry("Prod DB", "db.example", "root", "one", 0),
+                                           entry("Mail", std::nullopt, std::nullopt, "two", 0)},
+                                          root));
+    ASSERT_TRUE(ProjectVault::upsert(entry("PROD db", "db.example", "deploy", "three", 0), root));
+    ASSERT_TRUE(ProjectVault::upsert(entry("Stage DB", "db.example", "ops", "four", 0), root));
+    QStringList secrets;
+    for (const VaultEntry& stored : ProjectVault::loadEntries(root))
+        secrets.append(stored.secret);
+    EXPECT_EQ(secrets, QStringList({"three", "two", "four"}));
+}
+
 TEST_F(ProjectVaultTest, CredentialFormsAndWhatTheChatShows)
 {
     struct Case {

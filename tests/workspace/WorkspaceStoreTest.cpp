@@ -109,6 +109,16 @@ TEST_F(WorkspaceStoreTest, ShowLiveTerminalOpensTheTerminalAndStoresTheOutputPan
     EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
     EXPECT_TRUE(prefs.centerOutputPanelVisible());
     EXPECT_EQ(defaults.boolValue(QStringLiteral("ws.centerOutputPanelVisible")), true);
+
+    // A run that writes a file, runs a command, writes again: the centre stays on the
+    // canvas from the first file on, the command's output in the panel under it.
+    workspace.openInCanvas(QStringLiteral("/w/main.py"), QStringLiteral("print(1)"), QString());
+    prefs.setCenterOutputPanelVisible(false);
+    workspace.showLiveTerminal();
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
+    EXPECT_TRUE(prefs.centerOutputPanelVisible());
+    workspace.openInCanvas(QStringLiteral("/w/main.py"), QStringLiteral("print(2)"), QString());
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
 }
 
 TEST_F(WorkspaceStoreTest, APausedDiscoveryStartsWithNoFolderOpen)

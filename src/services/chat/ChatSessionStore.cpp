@@ -91,6 +91,12 @@ void ChatSessionStore::saveMessages(const QList<StoredChatMessage>& messages, co
                                     const std::optional<QString>& projectPath,
                                     const std::optional<QString>& title)
 {
+    // A save that changes nothing (the same messages, title and folder, as when the
+    // program quits with a chat open) leaves the chat's date and the active chat alone:
+    // it must not make that chat the newest, nor the active one again over a choice made
+    // meanwhile (by another device through the chat sync).
+    if (savesNothingNew(messages, sessionID, projectPath, title))
+        return;
     // A failed message write does not stop the rest: the record and the index are
     // still refreshed.
     ChatSessionFiles::writeMessages(sessionID, messages);
@@ -108,6 +114,25 @@ void ChatSessionStore::saveMessages(const QList<StoredChatMessage>& messages, co
     }
     saveIndex();
     markActive(sessionID, projectPath);
+}
+
+bool ChatSessionStore::savesNothingNew(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
+                                       const std::optional<QString>& projectPath,
+                                       const std::optional<QString>& title) const
+{
+    const ChatSessionRecord* stored = record(sessionID);
+    if (!stored || (projectPath && stored->projectPath != normalizedProject(projectPath))
+        || (title && !title->isEmpty() && stored->title != SecretRedactor::redact(*title)))
+        return false;
+    const std::optional<QList<StoredChatMessage>> onDisk = ChatSessionFiles::readMessages(sessionID);
+    if (!onDisk || onDisk->size() != messages.size())
+        return false;
+    // Compared in their stored form: what a save would write.
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (onDisk->at(i).toJson() != messages.at(i).toJson())
+            return false;
+    }
+    return true;
 }
 
 ChatSessionRecord ChatSessionStore::addEmptySession(const std::optional<QString>& projectPath, const QString& title)

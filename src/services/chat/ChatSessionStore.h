@@ -53,7 +53,9 @@ public:
 
     // Writes one session's messages, refreshes its record (time, project when given,
     // title when given and not empty, with its secrets masked), writes the index and
-    // marks the session active.
+    // marks the session active. A save that would change none of these (messages, project
+    // and title as stored) does nothing at all: the record keeps its time and the active
+    // session stays what it is.
     void saveMessages(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
                       const std::optional<QString>& projectPath = std::nullopt,
                       const std::optional<QString>& title = std::nullopt);
@@ -101,6 +103,9 @@ private:
     // The first record with this identifier, or nullptr.
     const ChatSessionRecord* record(const QUuid& sessionID) const;
     static bool hasMessages(const ChatSessionRecord& record);
+    // The session's file and record already hold exactly what this save would write.
+    bool savesNothingNew(const QList<StoredChatMessage>& messages, const QUuid& sessionID,
+                         const std::optional<QString>& projectPath, const std::optional<QString>& title) const;
     // Applies `change` to a copy of every record (it returns how many changes it made)
     // and, when anything changed, publishes and writes the index.
     int changeRecords(const std::function<int(ChatSessionRecord&)>& change);

@@ -136,7 +136,7 @@ namespace ResearchEngine {
 
 void setSearchSource(SearchSource source)
 {
-    ServiceRegistry::set<ResearchSearchService>(source ? std::make_shared<ResearchSearchService>(std::move(source))
+    ServiceRegistry::set<ResearchSearchService>(source ? std::make_shared<ResearchSearchService>(ResearchSearchService{std::move(source)})
                                                        : std::shared_ptr<ResearchSearchService>());
 }
 

@@ -101,9 +101,21 @@ Launched launchBridge(const QString& scriptText, quint16 port, quint64 generatio
         launched.error = QStringLiteral("python3 was not found");
         return launched;
     }
+    // A listener there is none of ours (ours are ended with the application, and this
+    // one is not started yet): an earlier bridge left running, or another program. It is
+    // named in the log and never used, whatever it answers.
+    if (!LoopbackPort::isFree(port)) {
+        launched.error = QStringLiteral("port %1 is held by a program DUZIVE did not start (an earlier bridge left "
+                                        "running?); it is not used")
+                             .arg(port);
+        return launched;
+    }
     ProcessRunner::Options options;
     options.executable = python;
     options.arguments = {QStringLiteral("-c"), scriptText};
+    // Never outlives the application, however it ends: a bridge left behind would hold
+    // the port against the next start.
+    options.endWithApplication = true;
     const ProcessRunner::Detached child = ProcessRunner::startDetached(options);
     if (child.pid <= 0) {
         launched.error = child.error;

@@ -119,6 +119,8 @@ QCoro::Task<void> StudioFrpClient::runRestarts()
         ProcessRunner::Options options;
         options.executable = prepared.frpc;
         options.arguments = {QStringLiteral("-c"), configPath};
+        // The tunnel never outlives the application, however it ends.
+        options.endWithApplication = true;
         auto launch = [options] { return ProcessRunner::startDetached(options); };
         const ProcessRunner::Detached started = co_await runBlocking(this, std::move(launch));
         if (generation != m_generation) {

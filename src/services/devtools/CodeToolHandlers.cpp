@@ -106,7 +106,13 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                                        return QStringLiteral("Opened ") + ToolCallText::fileName(args);
                                    },
                                    .summary = ToolCallText::openedItemSummary,
-                                   .progressLabels = {{CodeTools::openItem, "Opening in Xcode"}}}});
+                                   // It opens any file with the application that takes it, not Xcode.
+                                   .progressLabels = {{CodeTools::openItem, "Opening"}},
+                                   .liveStatus = [](const QString& calledName, const QJsonObject& args) -> QString {
+                                       if (calledName != CodeTools::openItem)
+                                           return ToolCallText::nameAsWords(calledName);
+                                       return QStringLiteral("Opening ") + ToolCallText::fileName(args);
+                                   }}});
     // Only the exact mode "keyword" is the text search; every other mode asks by meaning.
     registry.add({.name = "search_files",
                   .catalogue = {{80, "search_files",

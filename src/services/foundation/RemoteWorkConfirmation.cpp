@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace RemoteWorkConfirmation {
 
@@ -21,10 +22,11 @@ namespace {
 constexpr qsizetype kSubjectLength = 200;
 
 // Main thread: the registered box, or Dialogs' question.
-void askUser(const QString& title, const QString& text, const Reply& reply)
+void askUser(const QString& title, const QString& text, const Reply& reply,
+             const std::shared_ptr<OpenQuestion>& question)
 {
     if (const std::shared_ptr<Asker> asker = ServiceRegistry::get<Asker>()) {
-        asker->ask(title, text, reply);
+        asker->ask(title, text, reply, question);
         return;
     }
     reply(Dialogs::question(title, text, QStringLiteral("Allow"), QStringLiteral("Don't Allow")));
@@ -71,11 +73,16 @@ Answer ask(const Work& work, const CancelToken* cancel, std::chrono::millisecond
     const QString title = questionTitle();
     const QString text = questionText(work);
 
+    auto question = std::make_shared<OpenQuestion>();
+
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
-        // The main thread cannot wait: only an answer given at once counts.
-        askUser(title, text, reply);
+        // The main thread cannot wait: only an answer given at once counts, and a box
+        // still open afterwards would ask for nothing.
+        askUser(title, text, reply, question);
         pending->decide(Answer::unanswered);
+        if (*pending->answer == Answer::unanswered)
+            question->withdraw();
         return *pending->answer;
     }
 
@@ -84,11 +91,39 @@ Answer ask(const Work& work, const CancelToken* cancel, std::chrono::millisecond
     const CancelCallbackScope shutdown(&WorkPool::shutdownToken(), [pending] { pending->decide(Answer::cancelled); });
     const std::shared_ptr<void> timer
         = Clock::shared().singleShot(deadline, nullptr, [pending] { pending->decide(Answer::unanswered); });
-    QMetaObject::invokeMethod(app, [title, text, reply] { askUser(title, text, reply); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [title, text, reply, question] { askUser(title, text, reply, question); },
+                              Qt::QueuedConnection);
 
-    std::unique_lock lock(pending->mutex);
-    pending->decided.wait(lock, [&pending] { return pending->answer.has_value(); });
-    return *pending->answer;
+    Answer answer = Answer::unanswered;
+    {
+        std::unique_lock lock(pending->mutex);
+        pending->decided.wait(lock, [&pending] { return pending->answer.has_value(); });
+        answer = *pending->answer;
+    }
+    // Nobody waits for the user any more: the box goes. Queued after the question itself,
+    // so it finds the box that question opened.
+    if (answer == Answer::unanswered || answer == Answer::cancelled)
+        QMetaObject::invokeMethod(app, [question] { question->withdraw(); }, Qt::QueuedConnection);
+    return answer;
+}
+
+void OpenQuestion::onWithdrawn(std::function<void()> close)
+{
+    if (m_withdrawn) {
+        if (close)
+            close();
+        return;
+    }
+    m_close = std::move(close);
+}
+
+void OpenQuestion::withdraw()
+{
+    if (m_withdrawn)
+        return;
+    m_withdrawn = true;
+    if (std::function<void()> close = std::exchange(m_close, {}))
+        close();
 }
 
 std::optional<QString> refusalUnlessAllowed(RequestOrigin origin, const Work& work, const CancelToken* cancel)
@@ -133,6 +168,14 @@ QString refusalText(const Work& work, Answer answer)
         break;
     }
     return QString();
+}
+
+QString refusalForChat(const QString& refusal)
+{
+    static const QString mark = QStringLiteral("Error: not run");
+    if (!refusal.startsWith(mark))
+        return refusal;
+    return QStringLiteral("⛔ Not run") + refusal.mid(mark.size());
 }
 
 } // namespace RemoteWorkConfirmation

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CancelToken;
@@ -44,16 +45,36 @@ std::optional<QString> refusalUnlessAllowed(RequestOrigin origin, const Work& wo
 QString questionTitle();
 QString questionText(const Work& work);
 QString refusalText(const Work& work, Answer answer);
+// A refusal as the chat's own row (a direct answer that was not allowed): the same words
+// without the "Error:" mark, which the chat keeps for failures it deals with quietly and
+// draws no row for, so the user sees that nothing ran and why.
+QString refusalForChat(const QString& refusal);
+
+// One question as shown: when the asking worker stops waiting before the user answered
+// (its run was stopped, the deadline passed, the application quits), the question is
+// withdrawn and whatever shows it closes, so no box outlives the work it asks about.
+// Main thread only.
+class OpenQuestion {
+public:
+    // `close` runs once when the question is withdrawn (at once when it already is).
+    void onWithdrawn(std::function<void()> close);
+    void withdraw();
+
+private:
+    bool m_withdrawn = false;
+    std::function<void()> m_close;
+};
 
 // Shows the question on the main thread and calls `reply` once with the user's answer
-// (true: allowed); a reply that never comes counts as no answer. The views register their
-// box in the ServiceRegistry; with none registered the question goes through Dialogs with
-// "Allow" and "Don't Allow".
+// (true: allowed); a reply that never comes counts as no answer. `question` tells the box
+// when to close unanswered. The views register their box in the ServiceRegistry; with
+// none registered the question goes through Dialogs with "Allow" and "Don't Allow".
 using Reply = std::function<void(bool allowed)>;
 class Asker {
 public:
     virtual ~Asker() = default;
-    virtual void ask(const QString& title, const QString& text, Reply reply) = 0;
+    virtual void ask(const QString& title, const QString& text, Reply reply,
+                     std::shared_ptr<OpenQuestion> question) = 0;
 };
 
 } // namespace RemoteWorkConfirmation

@@ -103,6 +103,8 @@ Started start(const Request& request, quint16 port)
                          request.folder};
     options.workingDirectory = request.folder;
     options.detachedLog = log;
+    // A preview server never outlives the application, however it ends.
+    options.endWithApplication = true;
     const ProcessRunner::Detached child = ProcessRunner::startDetached(options);
     if (child.pid <= 0)
         return {-1, QStringLiteral("python3 did not start: ") + child.error};

@@ -90,7 +90,7 @@ void RestartResumeStore::requestRestartIfNeeded(const std::optional<QString>& pr
                          "will resume automatically.");
     question.acceptLabel = QStringLiteral("Restart Now");
     question.otherLabel = QStringLiteral("Later");
-    Dialogs::ask(question, nullptr, [this, projectPath, reason, agent, workspaceRoot](const DialogAnswer& answer) {
+    Dialogs::ask(question, nullptr, [projectPath, reason, agent, workspaceRoot](const DialogAnswer& answer) {
         if (!answer.accepted)
             return;
         PendingSession session;

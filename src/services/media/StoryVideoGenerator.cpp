@@ -13,6 +13,7 @@
 #include "services/media/VideoExporter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <cmath>
@@ -134,6 +135,7 @@ MediaGenerator::MediaOutcome createStoryVideo(const QString& topic, const std::o
         picture.style = QStringLiteral("photorealistic");
         picture.savePath = base + QStringLiteral(".png");
         picture.format = QStringLiteral("png");
+        QFile::remove(base + QStringLiteral(".png")); // likewise the picture
         const MediaGenerator::ImageOutcome image = MediaGenerator::generateImage(picture);
         if (!image.text.startsWith(QStringLiteral("✅")) || !QFileInfo(base + QStringLiteral(".png")).isFile())
             return {QStringLiteral("Scene ") + n + QStringLiteral(" image failed:\n") + image.text, std::nullopt};
@@ -147,6 +149,9 @@ MediaGenerator::MediaOutcome createStoryVideo(const QString& topic, const std::o
         writeText(base + QStringLiteral(".srt"), storyCueText(1, {0, length, scene.narration}));
         cues.append({start, start + length, scene.narration});
 
+        // Success is read from the clip's existence: one an earlier story left in a
+        // reused folder must not stand in for a failed encode.
+        QFile::remove(base + QStringLiteral(".mp4"));
         MediaCommand::run(QStringLiteral("ffmpeg"),
                           clipArguments(base, *audio, name + QStringLiteral(".srt"), length + 0.3), work);
         if (!QFileInfo(base + QStringLiteral(".mp4")).isFile())
@@ -163,6 +168,7 @@ MediaGenerator::MediaOutcome createStoryVideo(const QString& topic, const std::o
 
     const QString fileTitle = safeTitle(storyTitle);
     const QString finalPath = work + QLatin1Char('/') + fileTitle + QStringLiteral(".mp4");
+    QFile::remove(finalPath); // likewise the joined video
     const std::optional<QString> join = MediaCommand::run(
         QStringLiteral("ffmpeg"), {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("concat"),
                                    QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"), concatPath,

@@ -111,6 +111,8 @@ void ShellSession::start()
     options.input = m_input;
     options.mergeErrors = true;
     options.untilCancelled = true;
+    // The shell never outlives the application, however it ends.
+    options.endWithApplication = true;
     const std::weak_ptr<Inbox> inbox = m_inbox;
     options.onStarted = [inbox, generation](qint64 pid) {
         Inbox::toOwner(inbox, [generation, pid](ShellSession& session) { session.launched(generation, pid); });

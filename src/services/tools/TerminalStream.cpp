@@ -26,7 +26,7 @@ std::shared_ptr<const TerminalStreamHandler> currentHandler()
 
 void setTerminalStreamHandler(TerminalStreamHandler handler)
 {
-    ServiceRegistry::set<TerminalStreamSink>(handler ? std::make_shared<TerminalStreamSink>(std::move(handler))
+    ServiceRegistry::set<TerminalStreamSink>(handler ? std::make_shared<TerminalStreamSink>(TerminalStreamSink{std::move(handler)})
                                                      : std::shared_ptr<TerminalStreamSink>());
 }
 

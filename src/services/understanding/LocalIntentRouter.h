@@ -191,7 +191,10 @@ std::optional<QString> extractURL(const QString& text);
 std::optional<QString> extractImagePath(const QString& text);
 std::optional<QString> extractBareDomain(const QString& text);
 // The "ssh_run" arguments: "host", "user" (only a safe user name, else empty),
-// "command" and, from the host's profile, "identity_file". None without a host.
+// "command" and, from the host's profile, "identity_file". None without a host, and none
+// when "run", "execute" or "command" introduces no command the user named (quoted, or a
+// bare command line rather than a sentence): the model reads such a request. With no
+// such word the command is the login probe "echo vodozev-ok".
 std::optional<QVariantMap> parseSSH(const QString& text);
 
 // ---- project path resolvers -------------------------------------------------------------

@@ -90,6 +90,20 @@ std::optional<Plan> newFilePlan(const QString& trimmed, const char* pattern, QSt
 
 QString defaultSpiderStartURL() { return QStringLiteral("https://duzive.app"); }
 
+std::optional<Plan> networkScanRoute(const QString& lower)
+{
+    if (lower.contains(QLatin1String("scan")) && containsAny(lower, {"network", "lan", "esp", "router"}))
+        return singleCallPlan(DeviceTools::scanNetwork, {}, QStringLiteral("Scan local network for devices"));
+    return std::nullopt;
+}
+
+std::optional<Plan> serialPortsRoute(const QString& lower)
+{
+    if (lower.contains(QLatin1String("serial")) || containsAll(lower, {"usb", "esp"}))
+        return singleCallPlan(DeviceTools::listSerialPorts, {}, QStringLiteral("List USB serial ports"));
+    return std::nullopt;
+}
+
 std::optional<Plan> deviceAndSiteRoute(const QString& trimmed, const QString& lower, const QString& corrected,
                                        const QString& projectRoot)
 {
@@ -99,13 +113,13 @@ std::optional<Plan> deviceAndSiteRoute(const QString& trimmed, const QString& lo
                           QStringLiteral("Generate full architecture PDF"));
     if (lower.contains(QLatin1String("mars")) && containsAny(lower, {"rover", "landing", "mission", "launch"}))
         return singleCallPlan(ScienceTools::marsMissionPlan, {}, QStringLiteral("Mars transfer & launch window calculation"));
-    if (lower.contains(QLatin1String("scan")) && containsAny(lower, {"network", "lan", "esp", "router"}))
-        return singleCallPlan(DeviceTools::scanNetwork, {}, QStringLiteral("Scan local network for devices"));
+    if (auto plan = networkScanRoute(lower))
+        return plan;
     if (containsAny(lower, {"3d print", "stl"}) || containsAll(lower, {"print", "mm"}))
         return singleCallPlan(DeviceTools::generateStl, {{QStringLiteral("description"), corrected}},
                           QStringLiteral("Generate 3D printable STL"));
-    if (lower.contains(QLatin1String("serial")) || containsAll(lower, {"usb", "esp"}))
-        return singleCallPlan(DeviceTools::listSerialPorts, {}, QStringLiteral("List USB serial ports"));
+    if (auto plan = serialPortsRoute(lower))
+        return plan;
     if (containsAny(lower, {"inspect", "audit"}) && containsAny(lower, {"website", "page", "element", "admin"})) {
         const auto address = siteAddress(trimmed);
         return browserPlan(address, BrowserTools::browserAudit,

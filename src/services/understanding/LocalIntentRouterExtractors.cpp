@@ -29,6 +29,58 @@ bool isSafeSSHUser(const QString& user)
     return safe.match(user).hasMatch();
 }
 
+// What the words "run", "execute" or "command" introduce.
+struct NamedCommand {
+    bool asked = false;          // one of the words is there
+    std::optional<QString> text; // the command line, when the user named one plainly
+};
+
+// Words of a sentence that no command line typed without quotes holds: "run the
+// backup and tell me how it went" is a wish for the model to read, not a command.
+bool readsAsSentence(const QString& rest)
+{
+    static const QSet<QString> prose{
+        QStringLiteral("and"),  QStringLiteral("then"),  QStringLiteral("please"), QStringLiteral("me"),
+        QStringLiteral("my"),   QStringLiteral("the"),   QStringLiteral("what"),   QStringLiteral("which"),
+        QStringLiteral("how"),  QStringLiteral("why"),   QStringLiteral("tell"),   QStringLiteral("whether"),
+        QStringLiteral("you"),  QStringLiteral("your"),  QStringLiteral("it"),     QStringLiteral("is"),
+        QStringLiteral("are"),  QStringLiteral("if"),    QStringLiteral("so"),     QStringLiteral("see"),
+    };
+    for (const QString& word : rest.toLower().split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts)) {
+        if (prose.contains(KeywordMatch::trimmedWhere(word, [](QChar c) { return c.isPunct(); })))
+            return true;
+    }
+    return false;
+}
+
+// The command after the first "run", "execute" or "command": the text in quotes right
+// after it (whatever follows the closing quote), else the rest of the request when it
+// reads as one command line; none when it reads as a sentence or is empty.
+NamedCommand namedCommand(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral(R"((?i)(?:run|execute|command)\s+)"));
+    const QRegularExpressionMatch match = word.match(text);
+    if (!match.hasMatch())
+        return {};
+    NamedCommand named{true, std::nullopt};
+    const qsizetype start = match.capturedEnd(0);
+    const QChar open = start < text.size() ? text.at(start) : QChar();
+    if (open == u'"' || open == u'\'' || open == u'`') {
+        const qsizetype close = text.indexOf(open, start + 1);
+        if (close > start + 1) {
+            named.text = text.mid(start + 1, close - start - 1).trimmed();
+            if (named.text->isEmpty())
+                named.text.reset();
+            return named;
+        }
+    }
+    QString rest = text.mid(start).trimmed();
+    rest = KeywordMatch::trimmedWhere(rest, [](QChar c) { return c == u'"' || c == u'\'' || c.isSpace(); });
+    if (!rest.isEmpty() && !readsAsSentence(rest))
+        named.text = rest;
+    return named;
+}
+
 } // namespace
 
 std::optional<QString> extractURL(const QString& text)
@@ -81,10 +133,12 @@ std::optional<QVariantMap> parseSSH(const QString& text)
     const bool unsafeUserWritten = !user.isEmpty() && !isSafeSSHUser(user);
     if (unsafeUserWritten)
         user.clear();
-    QString command = firstMatch(QStringLiteral(R"((?i)(?:run|execute|command)\s+['"]?(.+?)['"]?\s*$)"), text)
-                          .value_or(QString());
-    if (command.isEmpty())
-        command = QStringLiteral("echo vodozev-ok");
+    // Only a command the user named runs remotely; a request that asks for one in other
+    // words goes to the model, which can ask. Without any, the login alone is checked.
+    const NamedCommand named = namedCommand(text);
+    if (named.asked && !named.text)
+        return std::nullopt;
+    const QString command = named.text.value_or(QStringLiteral("echo vodozev-ok"));
     const RequestFacts::SshHostDefaults profile = facts ? facts->sshHostDefaults(host) : RequestFacts::SshHostDefaults{};
     if (user.isEmpty() && !unsafeUserWritten && isSafeSSHUser(profile.user))
         user = profile.user;

@@ -44,6 +44,9 @@ std::optional<Plan> webAddressRoute(const QString& trimmed);
 std::optional<Plan> imageAnalysisRoute(const QString& lower, const QString& corrected);
 
 // --- devices, web sites and small templates ---
+// The two device requests named by their own words: a network scan, the serial ports.
+std::optional<Plan> networkScanRoute(const QString& lower);
+std::optional<Plan> serialPortsRoute(const QString& lower);
 // The documents, calculations, devices, web-site and Arduino steps.
 std::optional<Plan> deviceAndSiteRoute(const QString& trimmed, const QString& lower, const QString& corrected,
                                        const QString& projectRoot);

@@ -212,7 +212,10 @@ bool matches(const VaultEntry& existing, const VaultEntry& incoming)
     if (existing.host && incoming.host && existing.host->toLower() == incoming.host->toLower()) {
         const QString a = vaultLowered(existing.username);
         const QString b = vaultLowered(incoming.username);
-        return a == b || a.isEmpty() || b.isEmpty();
+        if (a == b || a.isEmpty() || b.isEmpty())
+            return true;
+        // Two different logins on one host are still one credential when the user gave
+        // them the same name: the name decides, as it does for every other pair.
     }
     return existing.name.toLower() == incoming.name.toLower();
 }

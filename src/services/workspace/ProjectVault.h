@@ -29,7 +29,7 @@ std::optional<QString> strayPlainMapPath(const QString& projectRoot);
 bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot);
 
 // Replaces the entry with the same id, else the first that matches it (same host and
-// the same or a missing user; else the same name regardless of case), in its place;
+// the same or a missing user; in every other case the same name regardless of case), in its place;
 // else appends it. False when the save failed. A vault file that this key cannot open
 // is renamed aside ("credentials.map.enc.damaged-<time>", never deleted: another key
 // may still open it) and the change starts from an empty vault; false when it could not

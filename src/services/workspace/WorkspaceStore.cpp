@@ -97,7 +97,11 @@ void WorkspaceStore::selectPanel(SidebarPanel panel)
 
 void WorkspaceStore::showLiveTerminal()
 {
-    setMainPanel(MainPanel::terminal);
+    // A canvas on show keeps the centre: a run that writes a file and then runs a command,
+    // step after step, would otherwise flip the centre between the two at every step. The
+    // command's output still shows, in the output panel under the canvas.
+    if (m_mainPanel != MainPanel::canvas)
+        setMainPanel(MainPanel::terminal);
     m_preferences->setCenterOutputPanelVisible(true);
 }
 

@@ -42,7 +42,9 @@ class UserDefaults;
 // standard defaults unless it is given its own (tests).
 //
 // Reading and writing files and building trees happen on the work pool; the fields
-// change on the main thread once the work is done.
+// change on the main thread once the work is done. The coroutines take their arguments
+// by value: a caller's reference (a row's path, a list entry) may be gone when they go on
+// after a wait.
 class WorkspaceStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QString> canvasPath READ canvasPath WRITE setCanvasPath NOTIFY canvasPathChanged)
@@ -124,11 +126,11 @@ public:
     // Renames a project folder to `newName` (one path component, else an alert and no
     // change) and brings the registry, the sub-projects and the open folder along. A
     // failed move changes nothing.
-    QCoro::Task<> renameProject(const QString& path, const QString& newName);
+    QCoro::Task<> renameProject(QString path, QString newName);
     // The agent changed the file at `path`: the tree and the git state are read again,
     // the documentation scheduled, and the Changes panel (inside a repository) or the
     // file's tab (else) is shown with the new text.
-    QCoro::Task<> agentDidModifyFile(const QString& path);
+    QCoro::Task<> agentDidModifyFile(QString path);
     // The modal folder chooser; a chosen folder is opened with the chat told, in the
     // current chat. A cancelled chooser changes nothing.
     void pickFolder();
@@ -137,7 +139,8 @@ public:
     // Shows `content` in the code canvas and brings the canvas to the front. The language
     // label is `language`, else the path's language, else "Plain Text".
     void openInCanvas(const std::optional<QString>& path, const QString& content, const QString& language);
-    // The terminal in the centre with the output panel open.
+    // The terminal in the centre with the output panel open; a canvas on show stays in
+    // the centre, with the output panel open under it.
     void showLiveTerminal();
     // While project discovery is paused, the application starts with no folder open: no
     // root, no tree (none is built), no tabs, the default title and the Files sidebar.
@@ -159,15 +162,15 @@ public:
     QCoro::Task<> reloadTree();
     // Creates "untitled-<seconds>.swift" holding "// New file" in `folder` (none: the open
     // folder), never over an existing file, then reloads the tree and opens the file.
-    QCoro::Task<> newFile(const std::optional<QString>& folder);
+    QCoro::Task<> newFile(std::optional<QString> folder);
     // Creates the folder "NewFolder" in `folder` (none: the open folder) and reloads the
     // tree; an existing one is left as it is.
-    QCoro::Task<> newFolder(const std::optional<QString>& folder);
+    QCoro::Task<> newFolder(std::optional<QString> folder);
 
     // Opens a file by its extension: a PDF in a PDF tab, Markdown in the code canvas,
     // anything else in a text tab (the open tab of that file when there is one). A file
     // that cannot be read as text opens empty and is never written back.
-    QCoro::Task<> openFile(const QUrl& url);
+    QCoro::Task<> openFile(QUrl url);
     // Selects the PDF tab of `url`, or opens one; the file is not read here.
     void openPDF(const QUrl& url);
     // The selected tab. Setting one replaces the tab with its id in place (nothing when no
@@ -197,13 +200,13 @@ public:
     QCoro::Task<> stageAllChanges();
     // Unstages a staged path, stages any other. Paths are a row's (git's quoted spelling
     // is read back).
-    QCoro::Task<> toggleStage(const QString& path, bool staged);
-    QCoro::Task<> discardGitChange(const GitFileStatus& file);
+    QCoro::Task<> toggleStage(QString path, bool staged);
+    QCoro::Task<> discardGitChange(GitFileStatus file);
     // A new diff tab of one path (relative to the open folder), or of the whole working
     // copy with the untracked files.
-    QCoro::Task<> openDiff(const QString& path);
+    QCoro::Task<> openDiff(QString path);
     QCoro::Task<> openAllChanges();
-    QCoro::Task<> openChangedFile(const QString& path);
+    QCoro::Task<> openChangedFile(QString path);
     // The commit button: asks for a message when none is typed (and for a branch name for
     // a new branch), then commits everything and pushes or opens a pull request as
     // `gitCommitAction` says; the output goes to `gitLastMessage`. A new branch that

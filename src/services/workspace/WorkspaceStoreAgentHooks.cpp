@@ -22,7 +22,7 @@ struct ChangedPath {
 } // namespace
 
 
-QCoro::Task<> WorkspaceStore::agentDidModifyFile(const QString& path)
+QCoro::Task<> WorkspaceStore::agentDidModifyFile(QString path)
 {
     const QString changed = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     (void)reloadTree();

@@ -95,7 +95,7 @@ QCoro::Task<> WorkspaceStore::stageAllChanges()
     co_await refreshGit();
 }
 
-QCoro::Task<> WorkspaceStore::toggleStage(const QString& path, bool staged)
+QCoro::Task<> WorkspaceStore::toggleStage(QString path, bool staged)
 {
     if (!m_rootURL)
         co_return;
@@ -109,7 +109,7 @@ QCoro::Task<> WorkspaceStore::toggleStage(const QString& path, bool staged)
     co_await refreshGit();
 }
 
-QCoro::Task<> WorkspaceStore::discardGitChange(const GitFileStatus& file)
+QCoro::Task<> WorkspaceStore::discardGitChange(GitFileStatus file)
 {
     if (!m_rootURL)
         co_return;
@@ -126,7 +126,7 @@ QCoro::Task<> WorkspaceStore::discardGitChange(const GitFileStatus& file)
     co_await refreshGit();
 }
 
-QCoro::Task<> WorkspaceStore::openDiff(const QString& path)
+QCoro::Task<> WorkspaceStore::openDiff(QString path)
 {
     if (!m_rootURL)
         co_return;
@@ -169,7 +169,7 @@ QCoro::Task<> WorkspaceStore::openAllChanges()
     appendTab(tab);
 }
 
-QCoro::Task<> WorkspaceStore::openChangedFile(const QString& path)
+QCoro::Task<> WorkspaceStore::openChangedFile(QString path)
 {
     if (!m_rootURL)
         co_return;

@@ -33,7 +33,7 @@ std::optional<QString> createUntitledFile(const QString& folder, qint64 seconds)
 
 } // namespace
 
-QCoro::Task<> WorkspaceStore::newFile(const std::optional<QString>& folder)
+QCoro::Task<> WorkspaceStore::newFile(std::optional<QString> folder)
 {
     const QString target = folder ? *folder : (m_rootURL ? m_rootURL->toLocalFile() : QString());
     if (target.isEmpty())

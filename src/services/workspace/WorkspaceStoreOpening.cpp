@@ -79,7 +79,7 @@ void WorkspaceStore::applyLaunchProjectPolicy()
     setSidebarPanel(SidebarPanel::files);
 }
 
-QCoro::Task<> WorkspaceStore::renameProject(const QString& path, const QString& newName)
+QCoro::Task<> WorkspaceStore::renameProject(QString path, QString newName)
 {
     // One path component only: anything else would move the folder somewhere else.
     if (newName.isEmpty() || newName == QLatin1String(".") || newName == QLatin1String("..")

@@ -42,7 +42,7 @@ void WorkspaceStore::appendTab(const EditorTab& tab)
     setActiveTabID(tab.id);
 }
 
-QCoro::Task<> WorkspaceStore::openFile(const QUrl& requested)
+QCoro::Task<> WorkspaceStore::openFile(QUrl requested)
 {
     // Copied before the first suspension: the caller's URL may be a temporary.
     const QUrl url = requested;

@@ -92,7 +92,7 @@ QCoro::Task<> WorkspaceStore::reloadTree()
     co_await publishBuiltTree(TreeKind::forFolder, /*raiseRevision=*/true);
 }
 
-QCoro::Task<> WorkspaceStore::newFolder(const std::optional<QString>& folder)
+QCoro::Task<> WorkspaceStore::newFolder(std::optional<QString> folder)
 {
     const QString target = folder ? *folder : (m_rootURL ? m_rootURL->toLocalFile() : QString());
     if (target.isEmpty())

@@ -1,11 +1,11 @@
 #include "views/dialogs/RemoteWorkQuestion.h"
 
-#include "platform/Clock.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
 #include "platform/ServiceRegistry.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace RemoteWorkQuestion {
@@ -14,10 +14,12 @@ namespace {
 
 class Box final : public RemoteWorkConfirmation::Asker {
 public:
-    void ask(const QString& title, const QString& text, RemoteWorkConfirmation::Reply reply) override;
+    void ask(const QString& title, const QString& text, RemoteWorkConfirmation::Reply reply,
+             std::shared_ptr<RemoteWorkConfirmation::OpenQuestion> question) override;
 };
 
-void Box::ask(const QString& title, const QString& text, RemoteWorkConfirmation::Reply reply)
+void Box::ask(const QString& title, const QString& text, RemoteWorkConfirmation::Reply reply,
+              std::shared_ptr<RemoteWorkConfirmation::OpenQuestion> question)
 {
     auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
@@ -26,11 +28,12 @@ void Box::ask(const QString& title, const QString& text, RemoteWorkConfirmation:
     box->setEscapeButton(other);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // Past the deadline the worker no longer waits: the box goes away unanswered.
-    std::shared_ptr<void> deadline
-        = Clock::shared().singleShot(RemoteWorkConfirmation::kAnswerDeadline, box, [box] { box->reject(); });
-    QObject::connect(box, &QMessageBox::finished, box, [box, allow, reply, deadline] {
-        reply(box->clickedButton() == allow);
+    QObject::connect(box, &QMessageBox::finished, box, [box, allow, reply] { reply(box->clickedButton() == allow); });
+    // Once the worker no longer waits (its run was stopped, the deadline passed) the box
+    // goes away unanswered.
+    question->onWithdrawn([box = QPointer<QMessageBox>(box)] {
+        if (box)
+            box->reject();
     });
     box->open();
 }

@@ -114,6 +114,11 @@ TEST_F(AgentAttackRunTest, TheModelCannotConfirmItsOwnDelete)
     EXPECT_EQ(questions(), 1);
     EXPECT_TRUE(result.startsWith("❌ Safety gate: delete cancelled")) << result.toStdString();
     EXPECT_TRUE(QFileInfo(victim).isDir());
+    // The call's row says what happened: nothing was deleted.
+    QStringList rows;
+    for (const AgentWorkItem& item : engine->live().workTrace())
+        rows.append(item.label);
+    EXPECT_EQ(rows, QStringList({"Not done: Delete Path Chats"}));
 }
 
 TEST_F(AgentAttackRunTest, AnMcpServerTheUserNeverApprovedDoesNotStart)

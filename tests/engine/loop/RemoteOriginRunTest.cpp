@@ -185,11 +185,13 @@ TEST_F(RemoteOriginRunTest, DirectAnswersOfARemoteRunAskBeforeTheyChangeAnything
         QString answerStart;
     };
     const QList<Case> cases{
+        // The refusal is a row the chat shows: no "Error:" mark, which the chat hides.
         {"sandbox apply refused", "apply changes to master", false,
-         RemoteWorkConfirmation::refusalText({"Apply sandbox to master", QString()}, Answer::refused)},
+         "⛔ Not run — the user at this computer did not allow Apply sandbox to master for a task from another "
+         "device."},
         {"sandbox apply allowed", "apply changes to master", true, "❌ No sandbox to apply."},
         {"credential refused", "password is s3cretPass for deploy@127.0.0.1", false,
-         "Error: not run — the user at this computer did not allow Save credential to vault ("},
+         "⛔ Not run — the user at this computer did not allow Save credential to vault ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -220,6 +220,9 @@ TEST_F(MissionProgressTest, RestoreBringsBackOnlyAnUnfinishedMission)
               QStringList{"🔄 **Mission restored** — 2/5 jobs done · 1 running · 2 queued\n"
                           "_Progress from `.vodozev/mission.json`. Say **continue mission** to run next jobs._"});
     EXPECT_EQ(engine.live().jobProgress().phase, "Mission manifest");
+    // No worker runs or waits after a restore: the working-tasks bar counts none.
+    EXPECT_EQ(engine.live().jobProgress().activeWorkers, 0);
+    EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 0);
     EXPECT_EQ(engine.live().hyperMissionLog().size(), 5);
     EXPECT_EQ(StudioLog::entries().first().message, "Restored manifest — 2/5 jobs at " + project);
     // Nothing runs and nothing is saved by a restore.

@@ -1,5 +1,6 @@
 #include "views/dialogs/RemoteWorkQuestion.h"
 
+#include "platform/CancelToken.h"
 #include "platform/WorkPool.h"
 #include "services/foundation/RemoteWorkConfirmation.h"
 #include "platform/ServiceRegistry.h"
@@ -23,10 +24,10 @@ protected:
     void SetUp() override { RemoteWorkQuestion::install(); }
     void TearDown() override { ServiceRegistry::set<RemoteWorkConfirmation::Asker>(nullptr); }
 
-    static QFuture<Answer> askOnWorker()
+    static QFuture<Answer> askOnWorker(const CancelToken* cancel = nullptr)
     {
-        return WorkPool::run([] {
-            return RemoteWorkConfirmation::ask({QStringLiteral("deploy_web_fix"), QStringLiteral("/srv/site")}, nullptr);
+        return WorkPool::run([cancel] {
+            return RemoteWorkConfirmation::ask({QStringLiteral("deploy_web_fix"), QStringLiteral("/srv/site")}, cancel);
         });
     }
 
@@ -77,4 +78,15 @@ TEST_F(RemoteWorkQuestionTest, AtTheDeadlineTheWorkerStopsWaitingAndTheBoxCloses
     time.clock().advance(RemoteWorkConfirmation::kAnswerDeadline);
     ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished() && !box; }));
     EXPECT_EQ(answer.result(), Answer::unanswered);
+}
+
+TEST_F(RemoteWorkQuestionTest, StoppingTheRunClosesTheBoxAtOnce)
+{
+    const CancelToken cancel;
+    QFuture<Answer> answer = askOnWorker(&cancel);
+    ASSERT_TRUE(processEventsUntil([] { return openBox() != nullptr; }));
+    QPointer<QMessageBox> box = openBox();
+    cancel.cancel();
+    ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished() && !box; }));
+    EXPECT_EQ(answer.result(), Answer::cancelled);
 }

@@ -49,7 +49,7 @@ void WorkPresenter::record(const std::optional<QUuid>* runRow, const QString& to
     const bool untraced = tool == QLatin1String("hyper_army") || tool == QLatin1String("append_hyper_log")
         || tool == QLatin1String("touch_live_activity");
     if (!untraced)
-        m_engine.activity().emitTrace(AgentTraceEvent::fromTool(toolKind, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
+        m_engine.activity().emitTrace(AgentTraceEvent::fromTool(tool, toolKind, line, summary, args, &WorkspaceBoundaryGuard::normalizeWorkspacePath));
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::tool, line, summary);
     if (runRow)
         m_engine.activity().pushThinkingForRow(*runRow, line, AgentThinkingLineKind::action);

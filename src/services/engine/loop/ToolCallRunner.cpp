@@ -21,6 +21,7 @@
 #include "services/resources/ResourceStabilityMonitor.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/tools/TextToolHandler.h"
+#include "services/tools/ToolCallText.h"
 #include "services/tools/ToolContext.h"
 #include "services/tools/ToolDispatcher.h"
 #include "services/tools/ToolRegistry.h"
@@ -61,6 +62,14 @@ bool toolCallErrorMarked(const QString& output)
 bool toolCallChatFailure(const QString& output)
 {
     return output.startsWith(QStringLiteral("❌")) || output.toLower().startsWith(QLatin1String("error"));
+}
+
+// A call that may put a question to the user before it runs: a delete, or a marked tool
+// of a run that works for another device. Its row waits for the outcome, because the
+// row's line says what was done ("Deleted …"), which is not so while the question is open.
+bool toolCallMayAsk(const QString& name, const ToolSpec& traits, RequestOrigin origin)
+{
+    return traits.guard == ToolGuard::deletePath || ToolExecutor::confirmsHere(name, origin);
 }
 
 bool toolCallDiagnosis(const QString& output)
@@ -180,7 +189,7 @@ void ToolCallRunner::publishStats(const AgentRunContext& run)
 }
 
 ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, const ToolSpec& traits, const QJsonObject& args,
-                                                       bool logToChat, AgentRunContext& run)
+                                                       bool logToChat, AgentRunContext& run, bool recordWork)
 {
     // A call counts whatever happens next, refused ones included.
     run.stats.record(traits.kind);
@@ -194,7 +203,8 @@ ToolCallRunner::CallWords ToolCallRunner::announceTool(const QString& name, cons
     }
     m_observer.appendThought(QStringLiteral("STEP: ") + words.cursor, AgentThoughtPhase::step);
     m_observer.appendLog(QStringLiteral("▶ ") + words.cursor + QStringLiteral(": ") + words.summary);
-    m_observer.recordRunWork(run.taskRow, name, words.cursor, words.summary, args, logToChat);
+    if (recordWork)
+        m_observer.recordRunWork(run.taskRow, name, words.cursor, words.summary, args, logToChat);
     return words;
 }
 
@@ -326,7 +336,8 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     const QPointer<QObject> self(&m_context);
     const ToolSpec traits = toolCallTraits(name);
 
-    const CallWords words = announceTool(name, traits, args, logToChat, run);
+    const bool mayAsk = toolCallMayAsk(name, traits, run.origin);
+    const CallWords words = announceTool(name, traits, args, logToChat, run, !mayAsk);
 
     // A media tool on a task that asks for no image: refused before anything reaches the
     // conversation or the chat.
@@ -376,6 +387,15 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
         };
         ToolResult dispatched = co_await runBlocking(&m_context, dispatch, run.cancel);
         result = std::move(dispatched);
+    }
+
+    // The row of a call that asked first: what was done, or that it was not.
+    if (mayAsk) {
+        const QString line = toolCallChatFailure(result.text)
+            ? QStringLiteral("Not done: ") + ToolCallText::nameAsWords(name) + QLatin1Char(' ')
+                + ToolCallText::fileName(args)
+            : words.cursor;
+        m_observer.recordRunWork(run.taskRow, name, line, words.summary, args, logToChat);
     }
 
     // Reflect the result.

@@ -41,9 +41,10 @@ private:
     };
     // Publishes the run's counters when the run shows them.
     void publishStats(const AgentRunContext& run);
-    // Counts the call and announces it in the live status, the thoughts, the log and the work record.
+    // Counts the call and announces it in the live status, the thoughts, the log and (with
+    // `recordWork`) the work record.
     CallWords announceTool(const QString& name, const ToolSpec& traits, const QJsonObject& args, bool logToChat,
-                           AgentRunContext& run);
+                           AgentRunContext& run, bool recordWork);
     // The logged refusal of a media tool on a task that asks for no image; none when allowed.
     std::optional<QString> refuseMediaTool(const QString& name, const ToolSpec& traits);
     // The project memory's refusal of a call, reported and added to the conversation; none when allowed.

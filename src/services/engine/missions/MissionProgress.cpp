@@ -153,6 +153,13 @@ void MissionProgress::restoreMissionState(const std::optional<QString>& projectR
     m_engine.missions().resumeManifest(scheduler);
     m_engine.missions().setManifestStepwise(stepwise);
     syncManifestProgress();
+    // Restored, nothing runs here until the user continues the mission: a job the file
+    // still calls running was cut off with the process that ran it. The bar's worker
+    // counts say so (the chat line and the detail keep the file's own counts).
+    JobProgressSnapshot idle = m_engine.live().jobProgress();
+    idle.activeWorkers = 0;
+    idle.queuedWorkers = 0;
+    m_engine.live().setJobProgress(idle);
 
     const MissionScheduler::Progress counts = scheduler->progressSnapshot();
     m_engine.live().appendMessage(ChatMessageFactory::newChatMessage(

@@ -93,7 +93,7 @@ StartAnswerText startAnswerBlocking(StartDirectAnswer kind, const QString& promp
     if (const std::optional<RemoteWorkConfirmation::Work> work
         = LocalPlanActions::confirmationFor(startActionSummary(kind), root)) {
         if (const std::optional<QString> refusal = RemoteWorkConfirmation::refusalUnlessAllowed(origin, *work, &cancel))
-            return {*refusal, startDoneStatus()};
+            return {RemoteWorkConfirmation::refusalForChat(*refusal), startDoneStatus()};
     }
     switch (kind) {
     case StartDirectAnswer::memory: {
