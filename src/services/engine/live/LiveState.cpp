@@ -1,6 +1,7 @@
 #include "services/engine/live/LiveState.h"
 
 #include "platform/Text.h"
+#include "services/engine/live/ProgressRowRepeats.h"
 #include "services/engine/live/TextTail.h"
 
 namespace {
@@ -225,6 +226,13 @@ void LiveState::appendMessage(const ChatMessage& message)
 void LiveState::appendProgressMessage(const ChatMessage& message)
 {
     QList<ChatMessage>& messages = m_chat.messages;
+    if (const std::optional<qsizetype> repeated = ProgressRowRepeats::repeatedRow(messages, message.text)) {
+        ChatMessage& row = messages[*repeated];
+        row.text = ProgressRowRepeats::countedText(row.text, message.text);
+        row.date = message.date;
+        Q_EMIT messagesChanged();
+        return;
+    }
     messages.append(message);
     if (messages.size() > kChatTrimAbove) {
         // Only progress rows make room: the user's and the assistant's rows belong to the
