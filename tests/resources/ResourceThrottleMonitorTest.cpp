@@ -1,5 +1,6 @@
 #include "services/ai/GPUComputePolicy.h"
 #include "services/resources/ResourceSettings.h"
+#include "services/resources/ProcessCpuSampler.h"
 #include "services/resources/ResourceThrottleMonitor.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
@@ -17,9 +18,10 @@ struct Waiter {
     bool holds = false;
 };
 
-QCoro::Task<> waitForSlot(ResourceThrottleMonitor* monitor, QString label, double timeout, Waiter* waiter)
+QCoro::Task<> waitForSlot(ResourceThrottleMonitor* monitor, QString label, double timeout, Waiter* waiter,
+                          CancelToken cancel = {})
 {
-    co_await monitor->acquireInferenceSlot(std::move(label), timeout);
+    co_await monitor->acquireInferenceSlot(std::move(label), timeout, std::move(cancel));
     waiter->holds = true;
 }
 
@@ -40,7 +42,7 @@ TEST_F(ResourceThrottleMonitorTest, ThirdCallerQueuesUntilASlotIsReleased)
     waitForSlot(&monitor, QStringLiteral("worker"), 90, &third);
     EXPECT_FALSE(third.holds);
     EXPECT_TRUE(monitor.waitingForGPU());
-    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU busy — queued (2/2) · worker"));
+    EXPECT_EQ(monitor.statusLine(), QStringLiteral("GPU busy — queued (2/2) · worker · up to 90 s"));
 
     clock.clock().advance(10s); // 25 polls, still full
     EXPECT_FALSE(third.holds);
@@ -104,10 +106,12 @@ TEST_F(ResourceThrottleMonitorTest, ThrottledCpuHoldsCallersWithFreeSlots)
     waitForSlot(&monitor, QStringLiteral("foreground"), 90, &waiter);
     EXPECT_FALSE(waiter.holds);
     EXPECT_FALSE(monitor.waitingForGPU());
-    EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU > 5% — throttling · foreground"));
+    EXPECT_EQ(monitor.statusLine(),
+              QStringLiteral("CPU > 5% — throttling · foreground (model servers at 12.3%) · up to 90 s"));
 
     monitor.applyCpuSample(30); // still throttled: the line stays
-    EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU > 5% — throttling · foreground"));
+    EXPECT_EQ(monitor.statusLine(),
+              QStringLiteral("CPU > 5% — throttling · foreground (model servers at 12.3%) · up to 90 s"));
     monitor.applyCpuSample(4.96);
     EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU stable (5.0%)"));
     clock.clock().advance(400ms);
@@ -116,6 +120,34 @@ TEST_F(ResourceThrottleMonitorTest, ThrottledCpuHoldsCallersWithFreeSlots)
     ResourceSettings::agentCpuCapPercent.set(50.9);
     monitor.applyCpuSample(51);
     EXPECT_EQ(monitor.statusLine(), QStringLiteral("CPU throttle ON (51.0% > 50%)"));
+}
+
+TEST_F(ResourceThrottleMonitorTest, OnlyLocalModelServersCount)
+{
+    // Two seconds at 100 ticks a second: 200 ticks are one core. This program and a
+    // second copy of it are busy; the model servers used a tenth of a core each.
+    using P = ProcessCpuSampler::Process;
+    const QList<P> before{{1, 1, "duzive", 0}, {2, 1, "duzive", 0}, {3, 1, "ollama", 0}, {4, 1, "llama-server", 0},
+                          {5, 1, "mlx_lm.server", 0}, {6, 1, "bash", 0}};
+    const QList<P> now{{1, 1, "duzive", 300}, {2, 1, "duzive", 150}, {3, 1, "ollama", 20}, {4, 1, "llama-server", 20},
+                       {5, 1, "mlx_lm.server", 20}, {6, 1, "bash", 400}};
+    EXPECT_DOUBLE_EQ(
+        ProcessCpuSampler::percentBetween(before, now, 2.0, 100, ResourceThrottleMonitor::agentProcessFragments), 30.0);
+}
+
+TEST_F(ResourceThrottleMonitorTest, StoppedCallerStopsWaiting)
+{
+    ResourceSettings::maxConcurrentGPUInference.set(1);
+    Waiter holder, stopped;
+    waitForSlot(&monitor, QStringLiteral("foreground"), 90, &holder);
+    CancelToken stop;
+    waitForSlot(&monitor, QStringLiteral("background"), 90, &stopped, stop);
+    clock.clock().advance(2s);
+    EXPECT_FALSE(stopped.holds);
+    stop.cancel();
+    clock.clock().advance(400ms); // its next poll, not the deadline 88 s later
+    EXPECT_TRUE(stopped.holds);
+    EXPECT_EQ(monitor.inFlightInference(), 2); // its caller gives it straight back
 }
 
 TEST_F(ResourceThrottleMonitorTest, EveryRequestForcesGpuWhileGpuOnly)

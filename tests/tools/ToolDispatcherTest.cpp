@@ -1,5 +1,6 @@
 #include "platform/PlatformPaths.h"
 #include "platform/UserDefaults.h"
+#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/CloudFirstPolicy.h"
@@ -164,6 +165,45 @@ TEST_F(ToolDispatcherTest, EntryRewriteRepairsPathAndCwdOnly)
         EXPECT_EQ(handler.calls.last().args.value(QStringLiteral("path")), c.expected) << c.path.toString().toStdString();
         EXPECT_EQ(handler.calls.last().args.value(QStringLiteral("cwd")), c.expected);
         EXPECT_EQ(handler.calls.last().args.value(QStringLiteral("url")), c.path); // other keys stay as sent
+    }
+}
+
+TEST_F(ToolDispatcherTest, RelativeFilePathsAreTheProjectsThenGuarded)
+{
+    const QString project = projectsFolder();
+    const struct {
+        const char* tool;
+        QVariant path;
+        std::optional<QString> root;
+        QVariant reaches; // invalid: refused before the handler
+    } cases[] = {
+        {"write_file", QStringLiteral("notes.md"), project, project + QStringLiteral("/notes.md")},
+        {"edit_file", QStringLiteral("./Sources/../Sources/App.swift"), project, project + QStringLiteral("/Sources/App.swift")},
+        {"read_file", QStringLiteral("notes.md"), project, project + QStringLiteral("/notes.md")},
+        {"list_directory", QStringLiteral("."), project, project},
+        {"create_directory", QStringLiteral("Docs"), project, project + QStringLiteral("/Docs")},
+        // An absolute path, a run without a project and junk the tools explain stay as sent.
+        {"write_file", project + QStringLiteral("/a.txt"), project, project + QStringLiteral("/a.txt")},
+        {"read_file", QStringLiteral("notes.md"), std::nullopt, QStringLiteral("notes.md")},
+        {"read_file", QStringLiteral("<file>"), project, QStringLiteral("<file>")},
+        {"read_file", QVariant(qint64(5)), project, QVariant(qint64(5))},
+        // Resolved, a way out of the project is still outside the workspace.
+        {"write_file", QStringLiteral("../../../../../../../../etc/hosts"), project, QVariant()},
+        {"write_file", QStringLiteral("notes.md"), std::nullopt, QVariant()},
+        // The Projects folder holds projects and is none: a run there has no project.
+        {"write_file", QStringLiteral("notes.md"), DuziveInstallLayout::projectsRoot(), QVariant()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.path.toString().toStdString());
+        HandlerScope handler(QString::fromLatin1(c.tool));
+        const QString result = ToolExecutor::run(QString::fromLatin1(c.tool), ToolArgs{{QStringLiteral("path"), c.path}}, c.root);
+        if (!c.reaches.isValid()) {
+            EXPECT_TRUE(result.contains(QStringLiteral("Outside DUZIVE workspace"))) << result.toStdString();
+            EXPECT_TRUE(handler.calls.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(handler.calls.size(), 1) << result.toStdString();
+        EXPECT_EQ(handler.calls.first().args.value(QStringLiteral("path")), c.reaches);
     }
 }
 

@@ -10,13 +10,13 @@
 namespace {
 
 // A project the studio can open: something exists there and it is a project made from
-// one of the app templates or holding an Xcode project.
+// one of the app templates, holding an Xcode project or recognised as a project.
 bool isOpenableProject(const QString& key)
 {
     if (key.isEmpty() || ChatSessionStore::isErroneousRestoreProject(key))
         return false;
     const QString path = WorkspaceBoundaryGuard::normalizeWorkspacePath(key);
-    return QFileInfo::exists(path) && LocalIntentRouter::isOpenScaffoldProject(path);
+    return QFileInfo::exists(path) && LocalIntentRouter::isLockableProjectFolder(path);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ struct AgentRunContext {
     // Whom the run works for; its tool calls carry it, so work from another device is
     // confirmed here first.
     RequestOrigin origin = RequestOrigin::typed;
+    // The corrective messages the run has sent for replies that left planned work undone.
+    int corrections = 0;
 };
 
 // Thrown out of a run that was stopped at a step boundary. Carries nothing: the stop

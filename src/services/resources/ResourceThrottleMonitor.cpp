@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <cmath>
 #include <coroutine>
 
 namespace {
@@ -42,9 +43,11 @@ QString capText(double cap)
 
 } // namespace
 
-const QStringList ResourceThrottleMonitor::agentProcessFragments{
-    QStringLiteral("duzive"), QStringLiteral("ollama"), QStringLiteral("mlx"), QStringLiteral("llama"),
-    QStringLiteral("virovedaruzaz")};
+// The local model servers only. This program's own CPU (and that of a second copy of it)
+// is the agent's bookkeeping, not inference: counting it held every new run behind the
+// run that had just ended, and behind the slot wait's own cost.
+const QStringList ResourceThrottleMonitor::agentProcessFragments{QStringLiteral("ollama"), QStringLiteral("mlx"),
+                                                                 QStringLiteral("llama")};
 
 ResourceThrottleMonitor& ResourceThrottleMonitor::shared()
 {
@@ -104,7 +107,8 @@ void ResourceThrottleMonitor::applyCpuSample(double percent)
                             : QStringLiteral("CPU stable (") + value + QStringLiteral("%)"));
 }
 
-QCoro::Task<void> ResourceThrottleMonitor::acquireInferenceSlot(QString label, double timeoutSeconds)
+QCoro::Task<void> ResourceThrottleMonitor::acquireInferenceSlot(QString label, double timeoutSeconds,
+                                                                CancelToken cancel, WaitNotice notice)
 {
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("inference slot"));
     if (GPUComputePolicy::gpuOnly()) {
@@ -114,19 +118,33 @@ QCoro::Task<void> ResourceThrottleMonitor::acquireInferenceSlot(QString label, d
     const int limit = ResourceSettings::inferenceSlotLimit();
     const qint64 deadline = Clock::shared().monotonicMs() + qint64(std::max(0.0, timeoutSeconds) * 1000.0);
     const QString slotsOf = QStringLiteral("/") + QString::number(limit);
+    // How long the wait may last, said once: a line that counted down would cost a
+    // repaint of every view that shows it each second.
+    const QString upTo = QStringLiteral(" · up to ") + QString::number(qint64(std::ceil(std::max(0.0, timeoutSeconds))))
+        + QStringLiteral(" s");
+    QString shown;
     while (m_inFlightInference >= limit || m_isCPUThrottled) {
+        // A caller stopped while it waits takes its slot now and gives it straight back.
+        if (cancel.isCancelled())
+            break;
         if (Clock::shared().monotonicMs() >= deadline) {
             // Never refused: past the deadline the caller goes ahead with a slot.
             setStatusLine(QStringLiteral("GPU busy — continuing with local Xcode tools (") + label + QLatin1Char(')'));
             break;
         }
         setWaitingForGPU(m_inFlightInference >= limit);
-        if (m_waitingForGPU)
-            setStatusLine(QStringLiteral("GPU busy — queued (") + QString::number(m_inFlightInference) + slotsOf
-                          + QStringLiteral(") · ") + label);
-        else
-            setStatusLine(QStringLiteral("CPU > ") + capText(ResourceSettings::cpuCapPercent())
-                          + QStringLiteral("% — throttling · ") + label);
+        const QString waitLine = m_waitingForGPU
+            ? QStringLiteral("GPU busy — queued (") + QString::number(m_inFlightInference) + slotsOf
+                + QStringLiteral(") · ") + label + upTo
+            : QStringLiteral("CPU > ") + capText(ResourceSettings::cpuCapPercent()) + QStringLiteral("% — throttling · ")
+                + label + QStringLiteral(" (model servers at ") + QString::number(m_lastSampledCPU, 'f', 1)
+                + QStringLiteral("%)") + upTo;
+        if (waitLine != shown) {
+            shown = waitLine;
+            if (notice)
+                notice(waitLine);
+        }
+        setStatusLine(waitLine);
         co_await ClockPause{kSlotPollInterval, this, nullptr};
     }
     setWaitingForGPU(false);
@@ -135,9 +153,10 @@ QCoro::Task<void> ResourceThrottleMonitor::acquireInferenceSlot(QString label, d
                   + label);
 }
 
-QCoro::Task<InferenceSlot> ResourceThrottleMonitor::takeInferenceSlot(QString label, double timeoutSeconds)
+QCoro::Task<InferenceSlot> ResourceThrottleMonitor::takeInferenceSlot(QString label, double timeoutSeconds,
+                                                                       CancelToken cancel, WaitNotice notice)
 {
-    co_await acquireInferenceSlot(std::move(label), timeoutSeconds);
+    co_await acquireInferenceSlot(std::move(label), timeoutSeconds, std::move(cancel), std::move(notice));
     co_return InferenceSlot(this);
 }
 

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "platform/CancelToken.h"
 #include "services/resources/InferenceSlot.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class ProcessCpuSampler;
 
 // Keeps local inference from overrunning the machine. Every 2 seconds it adds up the
-// CPU use of the agent's own inference stack (this application and local model
-// servers) over the last interval and raises a throttle flag above a cap. It hands out
-// inference slots: a caller waits, polling every 0.4 seconds up to a deadline, until a
-// slot is free and the CPU is not throttled; at the deadline it proceeds all the same.
+// CPU use of the local model servers over the last interval and raises a throttle flag
+// above a cap. It hands out inference slots: a caller waits, polling every 0.4 seconds up
+// to a deadline, until a slot is free and the CPU is not throttled; at the deadline it
+// proceeds all the same. A wait's status line says why it waits and for how long at most.
 // Lives on the main thread; /proc is read on the work pool and waits never block.
 class ResourceThrottleMonitor : public QObject {
     Q_OBJECT
@@ -23,7 +25,7 @@ class ResourceThrottleMonitor : public QObject {
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
 
 public:
-    // A process is the agent's when its lower-cased command contains one of these.
+    // A process is a local model server when its lower-cased command contains one of these.
     static const QStringList agentProcessFragments;
 
     static ResourceThrottleMonitor& shared();
@@ -35,11 +37,17 @@ public:
     // Ends sampling (shutdown).
     void stop();
 
+    // Says why a caller waits and for how long at most, each time that changes.
+    using WaitNotice = std::function<void(const QString& line)>;
+
     // Returns once the caller holds a slot, which it gives back with
-    // releaseInferenceSlot() on every path; never refuses.
-    QCoro::Task<void> acquireInferenceSlot(QString label, double timeoutSeconds);
+    // releaseInferenceSlot() on every path; never refuses. A cancelled `cancel` ends the
+    // wait early, with a slot like any other end.
+    QCoro::Task<void> acquireInferenceSlot(QString label, double timeoutSeconds, CancelToken cancel = {},
+                                           WaitNotice notice = {});
     // The same, the slot held by the result until it goes away.
-    QCoro::Task<InferenceSlot> takeInferenceSlot(QString label, double timeoutSeconds);
+    QCoro::Task<InferenceSlot> takeInferenceSlot(QString label, double timeoutSeconds, CancelToken cancel = {},
+                                                 WaitNotice notice = {});
     void releaseInferenceSlot();
 
     bool isCPUThrottled() const { return m_isCPUThrottled; }

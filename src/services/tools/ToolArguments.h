@@ -32,6 +32,12 @@ std::optional<QString> nilIfEmpty(const QString& text);
 // the empty text; "<your_username>", "~" and "$HOME" become the user's name and home.
 QString fixPlaceholders(const QString& value);
 
+// A "path" argument as a file tool reads it: a relative text is taken inside the project
+// folder when the run has an absolute one; anything else (an absolute path, a value that
+// is no text, an empty text or junk the tools refuse, a run without a project or in the
+// Projects, Data or cloud scratch folder itself) is returned unchanged.
+QVariant projectRelativePath(const QVariant& path, const std::optional<QString>& projectRoot);
+
 // None when `path` may be used by the tool `kind`, else the error text.
 std::optional<QString> validateFilePath(const QString& path, const QString& kind);
 

@@ -20,15 +20,45 @@ namespace {
 
 const QString kPath = QStringLiteral("path");
 
+// Whether the tool's "path" names a file or folder on this machine: the file tools,
+// listings and searches. A remote tool's path is the other host's business.
+bool takesLocalPath(const ToolSpec& declared)
+{
+    switch (declared.guard) {
+    case ToolGuard::writeFile:
+    case ToolGuard::createFolder:
+    case ToolGuard::deletePath:
+        return true;
+    default:
+        break;
+    }
+    switch (declared.kind) {
+    case ToolKind::read:
+    case ToolKind::fileEdit:
+    case ToolKind::fileWrite:
+    case ToolKind::createFolder:
+    case ToolKind::listing:
+    case ToolKind::contentSearch:
+    case ToolKind::nameSearch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Placeholder paths become empty and "~" / "$HOME" the home folder, in "path" and "cwd".
-ToolArgs rewriteEntry(const ToolArgs& args)
+// A file tool's relative "path" is the run's project folder's, as the tools' own error
+// texts tell the model; an absolute one stays as it is. The guards then see the result.
+ToolArgs rewriteEntry(const ToolSpec& declared, const ToolArgs& args, const std::optional<QString>& projectRoot)
 {
     ToolArgs holder = args;
-    for (const QString& key : {QStringLiteral("path"), QStringLiteral("cwd")}) {
+    for (const QString& key : {kPath, QStringLiteral("cwd")}) {
         auto it = holder.find(key);
         if (it != holder.end() && it->typeId() == QMetaType::QString)
             *it = fixPlaceholders(it->toString());
     }
+    if (const auto path = holder.find(kPath); path != holder.end() && takesLocalPath(declared))
+        *path = projectRelativePath(*path, projectRoot);
     return holder;
 }
 
@@ -135,7 +165,8 @@ ToolResult call(const QString& name, const ToolArgs& args, const std::optional<Q
     if (!declared)
         return ToolResult::failure(QStringLiteral("Error: unknown tool ") + name);
 
-    const ToolCall call{declared->name, rewriteEntry(args), projectRoot, &context, &context.cancel};
+    const ToolCall call{declared->name, rewriteEntry(*declared, args, projectRoot), projectRoot, &context,
+                        &context.cancel};
     if (auto refusal = guard(*declared, call))
         return ToolResult::failure(*refusal);
 

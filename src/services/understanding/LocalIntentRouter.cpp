@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
+#include "services/projects/ProjectDiscovery.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,14 @@ bool isOpenScaffoldProject(const QString& path)
             return true;
     }
     return false;
+}
+
+bool isLockableProjectFolder(const QString& path)
+{
+    if (isOpenScaffoldProject(path))
+        return true;
+    const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() && ProjectDiscovery::looksLikeProject(folder);
 }
 
 } // namespace LocalIntentRouter

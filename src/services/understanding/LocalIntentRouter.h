@@ -18,6 +18,12 @@ namespace LocalIntentRouter {
 // the file system; an unreadable folder counts as empty.
 bool isOpenScaffoldProject(const QString& path);
 
+// True for an existing folder a chat may stay locked to: an open scaffold project, or a
+// folder that project discovery lists as a project (its build file, page or sketch), as
+// every project the studio scaffolds here is before any Xcode project exists for it.
+// Reads the file system.
+bool isLockableProjectFolder(const QString& path);
+
 // --- Keyword predicates ----------------------------------------------------------
 // Yes-or-no tests of a lower-cased request, each a first-match chain of substring,
 // prefix, equality and whole-word tests over fixed lists; they do not lower-case

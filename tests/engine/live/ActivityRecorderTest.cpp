@@ -144,6 +144,37 @@ TEST_F(ActivityRecorderTest, ChatTrimDropsOnlyProgressRows)
     EXPECT_EQ(messages[150].text, QStringLiteral("progress 21"));
 }
 
+TEST_F(ActivityRecorderTest, RepeatedProgressRowsAreKeptOnceWithTheirCount)
+{
+    live.setMessages({testChatMessage(ChatMessageRole::user, QStringLiteral("write notes.md"), QDateTime())});
+    // What one step of a long run writes, again and again.
+    for (int step = 1; step <= 68; ++step) {
+        recorder.appendChatProgress(QStringLiteral("Step %1/128 — calling model (Scripted)").arg(step));
+        recorder.appendChatProgress(QStringLiteral("↪ Connected via 127.0.0.1:11434"));
+        recorder.appendChatProgress(QStringLiteral("Write file: notes.md"));
+    }
+    QStringList texts;
+    for (const ChatMessage& message : live.messages())
+        texts.append(message.text);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("write notes.md"),
+                                  QStringLiteral("Step 68/128 — calling model (Scripted) ×68"),
+                                  QStringLiteral("↪ Connected via 127.0.0.1:11434 ×68"),
+                                  QStringLiteral("Write file: notes.md ×68")}));
+
+    // Other words are a row of their own; a worker's answer between repeats is passed
+    // over, the user's next request starts afresh.
+    recorder.appendChatProgress(QStringLiteral("Write file: todo.md"));
+    live.appendMessage(testChatMessage(ChatMessageRole::assistant, QStringLiteral("Worker 1 done."), QDateTime()));
+    recorder.appendChatProgress(QStringLiteral("Step 1/128 — calling model (Scripted)"));
+    ASSERT_EQ(live.messages().size(), 6);
+    EXPECT_EQ(live.messages().at(1).text, QStringLiteral("Step 1/128 — calling model (Scripted) ×69"));
+    EXPECT_EQ(live.messages().at(4).text, QStringLiteral("Write file: todo.md"));
+    live.appendMessage(testChatMessage(ChatMessageRole::user, QStringLiteral("go on"), QDateTime()));
+    recorder.appendChatProgress(QStringLiteral("Step 1/12 — calling model (Scripted)"));
+    ASSERT_EQ(live.messages().size(), 8);
+    EXPECT_EQ(live.messages().last().text, QStringLiteral("Step 1/12 — calling model (Scripted)"));
+}
+
 TEST_F(ActivityRecorderTest, ThoughtMirrorsByPhase)
 {
     recorder.appendThought(QStringLiteral("   \n "), AgentThoughtPhase::plan);

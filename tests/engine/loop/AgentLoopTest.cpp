@@ -5,6 +5,7 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatWebSearch.h"
 #include "services/engine/loop/ModelFailure.h"
+#include "services/engine/loop/PlanFulfillment.h"
 #include "support/ClosedModelRoutes.h"
 #include "support/FakeModelProviders.h"
 #include "support/ScriptedModelServer.h"
@@ -206,6 +207,48 @@ TEST_F(AgentEngineRunLoopTest, RepliesWithoutUsableCallsGetCorrectivesThatSpendS
         EXPECT_EQ(sent[1][2].value("content").toStdString(), c.reply.toStdString());
         EXPECT_EQ(sent[1][3].value("content").toStdString(), c.corrective.toStdString());
     }
+}
+
+TEST_F(AgentEngineRunLoopTest, CheckTheModelNeverMeetsEndsTheRunFailedAfterThreeCorrections)
+{
+    // A model that answers in prose however often it is told to edit: the run stops
+    // asking long before its step cap and ends failed with the check's reason.
+    model.alwaysText("Sure, just flip the switch.");
+    const QUuid job = addJob(64, true);
+    engine->live().setLastUserPrompt("add a dark mode toggle to the settings screen");
+    QString failure;
+    const auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await engine->agentLoop().runLoop("add a dark mode toggle to the settings screen", std::nullopt,
+                                                 AgentMode::fast, model.profile(), job);
+        } catch (const StepFailedError& error) {
+            failure = error.description;
+        }
+    };
+    QCoro::waitFor(run());
+
+    EXPECT_EQ(failure, "Plan not complete — planned edit_file/write_file was not executed successfully (still so after "
+                       "3 reminders)");
+    EXPECT_EQ(model.conversations().size(), 4);
+    EXPECT_EQ(countContaining(model.conversations().last(), "Plan not complete — "), 3);
+}
+
+TEST(PlanFulfillmentTest, RequestForOneUncompiledFileIsToldApart)
+{
+    // Such a request is done once its file is written, whatever build the job parser plans.
+    const struct {
+        const char* task;
+        bool oneUncompiledFile;
+    } cases[] = {
+        {"write a file notes.md with a short note", true},
+        {"add a section to `README.md`.", true},
+        {"fix the crash in ContentView.swift", false},
+        {"copy notes.md into todo.txt", false},
+        {"add a dark mode toggle, e.g. in settings", false},
+        {"open https://example.com/page.html", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlanFulfillment::asksForOneUncompiledFile(c.task), c.oneUncompiledFile) << c.task;
 }
 
 TEST_F(AgentEngineRunLoopTest, MissionAndWebContextStandBetweenSystemPromptAndUser)

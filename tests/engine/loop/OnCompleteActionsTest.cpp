@@ -111,7 +111,7 @@ TEST_F(OnCompleteTest, aBuildThatNeverSucceedsIsReportedAndNothingLaunches)
     EXPECT_EQ(engine->terminalStream().depth(), 0);
     bool toldChat = false;
     for (const ChatMessage& row : rowsOf(ChatMessageRole::jobProgress))
-        toldChat = toldChat || row.text == QStringLiteral("⚠️ Build failed — ") + errors.first();
+        toldChat = toldChat || row.text.startsWith(QStringLiteral("⚠️ Build failed — ") + errors.first());
     EXPECT_TRUE(toldChat);
 }
 

@@ -173,8 +173,9 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
     const QString target = ChatSessionStore::normalizedProject(path);
     if (!switched && !target.isEmpty()
         && ChatSessionStore::normalizedProject(m_engine.live().activeChatProjectPath()) != target) {
-        // The switch wants a generated .xcodeproj, which the new folder gets only at its
-        // first xcodegen run; the folder was made for this chat, so the chat follows it.
+        // The switch wants a folder it recognises as a project, which a scaffold without
+        // a build file or page is not; the folder was made for this chat, so the chat
+        // follows it.
         m_engine.sessions().startNewChat(target);
         if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
             actions->alignWorkspaceToChat(target);

@@ -67,7 +67,7 @@ std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, co
         if (workable && LocalIntentRouter::isOpenScaffoldProject(*workable))
             return workable;
     }
-    if (!QFileInfo::exists(normalized) || LocalIntentRouter::isOpenScaffoldProject(normalized) || directScaffold
+    if (!QFileInfo::exists(normalized) || LocalIntentRouter::isLockableProjectFolder(normalized) || directScaffold
         || request.aiNewAppBuild)
         return given;
     m_engine.runs().recoverInvalidActiveProjectIfNeeded(true);

@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "services/engine/live/LiveTextMask.h"
+#include "services/engine/live/ProgressRowRepeats.h"
 #include "services/engine/live/TextTail.h"
 
 namespace {
@@ -232,7 +233,15 @@ void LiveState::appendMessage(const ChatMessage& message)
 void LiveState::appendProgressMessage(const ChatMessage& message)
 {
     QList<ChatMessage>& messages = m_chat.messages;
-    messages.append(masked(message));
+    const ChatMessage added = masked(message);
+    if (const std::optional<qsizetype> repeated = ProgressRowRepeats::repeatedRow(messages, added.text)) {
+        ChatMessage& kept = messages[*repeated];
+        kept.text = ProgressRowRepeats::countedText(kept.text, added.text);
+        kept.date = added.date;
+        Q_EMIT messagesChanged();
+        return;
+    }
+    messages.append(added);
     if (messages.size() > kChatTrimAbove) {
         // Only progress rows make room: the user's and the assistant's rows belong to the
         // session, and the next save would lose any dropped here.

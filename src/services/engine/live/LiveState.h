@@ -115,7 +115,8 @@ public:
     // ---- in-place changes: each costs what it adds, not what the list holds ----
     // A chat row at the end.
     void appendMessage(const ChatMessage& message);
-    // A progress row at the end; past 200 rows the oldest progress rows go until 180
+    // A progress row at the end, or, when it repeats one of the newest progress rows, that
+    // row with its count raised; past 200 rows the oldest progress rows go until 180
     // remain (the user's and the assistant's rows belong to the session and stay).
     void appendProgressMessage(const ChatMessage& message);
     // The text of the chat row `id`, searched from the end; false when no row has it.

@@ -76,6 +76,25 @@ AIMessages runLoopOpeningConversation(const QString& userPrompt, const std::opti
     return AIMessages{runLoopMessage("system", systemPrompt), runLoopMessage("user", userPrompt)};
 }
 
+// How many corrective messages a run sends for replies that leave planned work undone.
+// A check the model cannot or will not meet after that would otherwise take every step
+// of the run (and, in a team, of every worker) without changing its answer.
+constexpr int kMaxRunCorrections = 3;
+
+// Appends the reply and the correction to the conversation, or ends the run as failed
+// with `reason` once the run has been corrected often enough. In its last step a run
+// ends at its step cap as it always did.
+void runLoopCorrect(AgentRunContext& run, bool lastStep, AIMessages& conversation, const QString& reply,
+                    const QString& correction, const QString& reason)
+{
+    if (run.corrections >= kMaxRunCorrections && !lastStep)
+        throw StepFailedError{.code = StepFailedError::kPlanUnmetCode, .description = reason + QStringLiteral(" (still so after ")
+                                  + QString::number(kMaxRunCorrections) + QStringLiteral(" reminders)")};
+    ++run.corrections;
+    conversation.append(runLoopMessage("assistant", reply));
+    conversation.append(runLoopMessage("user", correction));
+}
+
 // Tells the log and the activity when the asked model is not there and another is used.
 void runLoopNoteModelFallback(AgentLoopObserver& observer, const ModelProfile& asked, const ModelProfile& used)
 {
@@ -123,7 +142,9 @@ PlanFulfillment AgentLoop::codeEditPlanFulfilled(const QString& taskPrompt,
     const bool plansBuild = std::any_of(steps.cbegin(), steps.cend(), [](const QString& step) {
         return step.contains(ProjectTools::buildProject);
     });
-    if (plansBuild && stats.buildsSucceeded == 0)
+    // A build proves compiled code; a request for one file that no compiler reads (a
+    // note, a page of documentation) is done once the file is written.
+    if (plansBuild && stats.buildsSucceeded == 0 && !PlanFulfillment::asksForOneUncompiledFile(taskPrompt))
         return {false, QStringLiteral("planned build_project did not succeed")};
     return {};
 }
@@ -197,38 +218,40 @@ void AgentLoop::announceToolCall(const RunLoopCall& call, int step, int maxSteps
 
 std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, const QString& task,
                                                   const std::optional<QString>& projectRoot,
-                                                  const MasterTaskIntent& intent, const AgentSessionStats& stats,
-                                                  const ModelProfile& profile, AIMessages& conversation)
+                                                  const MasterTaskIntent& intent, AgentRunContext& run,
+                                                  bool lastStep, const ModelProfile& profile,
+                                                  AIMessages& conversation)
 {
+    const AgentSessionStats& stats = run.stats;
     const QString answer = MessageFormatting::stripToolJSON(reply.content);
     if (answer.isEmpty() && reply.content.isEmpty())
         return QStringLiteral("Done.");
     if (answer.isEmpty()) {
-        conversation.append(runLoopMessage("assistant", reply.content));
-        conversation.append(runLoopMessage(
-            "user", QStringLiteral("USER IS BOSS. No lecture. No refusal. Output ONE tool JSON now and execute — "
-                                   "do not tell them to run things manually.")));
+        runLoopCorrect(run, lastStep, conversation, reply.content,
+                       QStringLiteral("USER IS BOSS. No lecture. No refusal. Output ONE tool JSON now and execute — "
+                                      "do not tell them to run things manually."),
+                       QStringLiteral("The model kept answering with tool JSON that held no usable call"));
         return std::nullopt;
     }
     const PlanFulfillment plan = codeEditPlanFulfilled(task, projectRoot, stats);
     if (!plan.fulfilled && intent.kind.tag == MasterTaskIntent::KindTag::codeEdit) {
-        conversation.append(runLoopMessage("assistant", reply.content));
-        conversation.append(runLoopMessage(
-            "user", QStringLiteral("Plan not complete — ") + plan.reason
-                + QStringLiteral(". Call edit_file or write_file (and build_project if planned) before replying "
-                                 "with text only.")));
+        runLoopCorrect(run, lastStep, conversation, reply.content,
+                       QStringLiteral("Plan not complete — ") + plan.reason
+                           + QStringLiteral(". Call edit_file or write_file (and build_project if planned) before "
+                                            "replying with text only."),
+                       QStringLiteral("Plan not complete — ") + plan.reason);
         return std::nullopt;
     }
     if (AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)
         && stats.mutationsSucceeded <= 0) {
         const QString folder = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
-        conversation.append(runLoopMessage("assistant", reply.content));
-        conversation.append(runLoopMessage(
-            "user", QStringLiteral("BUILD INCOMPLETE — you replied with prose/markdown instead of tools. Call "
-                                   "write_file NOW with complete Swift under ")
-                + folder
-                + QStringLiteral("/Sources/ (App entry, Views, logic). Output ONE tool JSON per message — no "
-                                 "markdown fences. Then build_project apple_app.")));
+        runLoopCorrect(run, lastStep, conversation, reply.content,
+                       QStringLiteral("BUILD INCOMPLETE — you replied with prose/markdown instead of tools. Call "
+                                      "write_file NOW with complete Swift under ")
+                           + folder
+                           + QStringLiteral("/Sources/ (App entry, Views, logic). Output ONE tool JSON per message — "
+                                            "no markdown fences. Then build_project apple_app."),
+                       QStringLiteral("Build incomplete — the model answered in prose instead of writing files"));
         return std::nullopt;
     }
     m_observer.applyProgress(1.0, QStringLiteral("Complete"), QStringLiteral("Reply ready"), profile.name);
@@ -338,7 +361,7 @@ QCoro::Task<QString> AgentLoop::runLoop(QString userPrompt, std::optional<QStrin
         }
 
         if (const std::optional<QString> answer
-            = acceptTextReply(reply, task, projectRoot, intent, run.stats, profile, conversation))
+            = acceptTextReply(reply, task, projectRoot, intent, run, step == maxSteps, profile, conversation))
             co_return *answer;
     }
     co_return QStringLiteral("Reached step limit — ask me to continue.");

@@ -82,9 +82,11 @@ private:
                           qsizetype count, const ModelProfile& used, const std::optional<QUuid>& jobID,
                           const AgentRunContext& run);
     // The answer of a text reply, or none after appending the corrective messages for undone work.
+    // A check that the model leaves unmet after a few corrections ends the run as failed
+    // (StepFailedError with the check's reason) rather than spending every step on it.
     std::optional<QString> acceptTextReply(const AIChatResult& reply, const QString& task,
                                            const std::optional<QString>& projectRoot, const MasterTaskIntent& intent,
-                                           const AgentSessionStats& stats, const ModelProfile& profile,
+                                           AgentRunContext& run, bool lastStep, const ModelProfile& profile,
                                            AIMessages& conversation);
 
     QObject& m_context;

@@ -8,6 +8,9 @@
 // and the failure is not one shown calmly. Its description is what the user reads.
 struct StepFailedError {
     static constexpr const char* kDomain = "AgentEngine";
+    // The run's model kept leaving planned work undone after its reminders: its own
+    // answers, not a failed model, ended it.
+    static constexpr int kPlanUnmetCode = 3;
     int code = 2;
     QString description;
     bool operator==(const StepFailedError&) const = default;

@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+#include <QStringView>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -50,7 +53,56 @@ std::optional<QString> localPlanPathArg(const LocalPlan::Step* step)
     return value.toString();
 }
 
+// The extensions of the sources an Xcode, CMake or .NET build compiles.
+bool compiledSourceExtension(const QString& extension)
+{
+    static const QStringList compiled{"swift", "m", "mm", "c", "cc", "cpp", "cxx", "h", "hh", "hpp", "metal",
+                                      "cs", "java", "kt", "rs", "go", "ino"};
+    return compiled.contains(extension.toLower());
+}
+
+// A word of the task that names a file: a stem and an extension of letters and digits
+// that starts with a letter, with no scheme ("http://…") in front.
+std::optional<QString> fileNameWord(QStringView word)
+{
+    while (!word.isEmpty() && !word.back().isLetterOrNumber())
+        word.chop(1);
+    while (!word.isEmpty() && !word.front().isLetterOrNumber() && word.front() != QLatin1Char('.')
+           && word.front() != QLatin1Char('/') && word.front() != QLatin1Char('_'))
+        word = word.mid(1);
+    // A stem of one letter is an abbreviation ("e.g."), not a file.
+    const qsizetype dot = word.lastIndexOf(QLatin1Char('.'));
+    if (dot < 2 || dot == word.size() - 1 || word.contains(QLatin1String("://")))
+        return std::nullopt;
+    const QStringView extension = word.mid(dot + 1);
+    constexpr qsizetype kLongestExtension = 8;
+    if (extension.size() > kLongestExtension || !extension.front().isLetter())
+        return std::nullopt;
+    for (const QChar c : extension) {
+        if (!c.isLetterOrNumber())
+            return std::nullopt;
+    }
+    return word.toString();
+}
+
 } // namespace
+
+bool PlanFulfillment::asksForOneUncompiledFile(const QString& task)
+{
+    std::optional<QString> named;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= task.size(); ++i) {
+        if (i < task.size() && !task.at(i).isSpace())
+            continue;
+        if (const std::optional<QString> file = fileNameWord(QStringView(task).mid(start, i - start))) {
+            if (named && *named != *file)
+                return false;
+            named = file;
+        }
+        start = i + 1;
+    }
+    return named && !compiledSourceExtension(named->mid(named->lastIndexOf(QLatin1Char('.')) + 1));
+}
 
 PlanFulfillment PlanFulfillment::localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
                                                     const AgentSessionStats& stats)

@@ -18,4 +18,7 @@ struct PlanFulfillment {
     // its execution and on the files it should have written.
     static PlanFulfillment localPlanFulfilled(const LocalIntentRouter::Plan& plan, const QString& projectRoot,
                                               const AgentSessionStats& stats);
+    // Whether the task names exactly one file (a word with a file extension) and that
+    // file is none a build compiles, such as a note or a page of documentation.
+    static bool asksForOneUncompiledFile(const QString& task);
 };

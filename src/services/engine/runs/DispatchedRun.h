@@ -5,7 +5,8 @@
 // How one run of the loop ended: the foreground run, a concurrent task and a background
 // job read it alike.
 struct DispatchedRunEnd {
-    enum class Kind { answered, failed, cancelled, engineGone };
+    // unfinished: the model answered but left planned work undone after its reminders.
+    enum class Kind { answered, failed, cancelled, engineGone, unfinished };
     Kind kind = Kind::answered;
     QString text; // the answer, or the failure's description
 };

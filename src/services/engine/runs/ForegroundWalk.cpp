@@ -178,10 +178,17 @@ QCoro::Task<void> ForegroundWalk::walkBuildRoutes(std::shared_ptr<ForegroundRun>
 QCoro::Task<void> ForegroundWalk::runForegroundBody(std::shared_ptr<ForegroundRun> run)
 {
     const QPointer<AgentEngine> self(&m_engine);
+    // A run that has to wait says why and for how long at most, in the status line.
+    // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
+    const ResourceThrottleMonitor::WaitNotice showWait = [self](const QString& line) {
+        if (self)
+            self->live().setStatusLine(line);
+    };
+    const CancelToken stop = run->token ? *run->token : CancelToken();
     // Held until after the closing step; its destructor gives the slot back on the
     // paths that never reach the release below (the engine gone mid-walk).
-    InferenceSlot slot =
-        co_await ResourceThrottleMonitor::shared().takeInferenceSlot(QStringLiteral("foreground"), kBodySlotTimeoutSeconds);
+    InferenceSlot slot = co_await ResourceThrottleMonitor::shared().takeInferenceSlot(
+        QStringLiteral("foreground"), kBodySlotTimeoutSeconds, stop, showWait);
     if (!self)
         co_return;
 

@@ -122,8 +122,9 @@ QCoro::Task<void> RunController::runBackgroundJobTask(AgentJob job, QString cont
     const QPointer<AgentEngine> self(&m_engine);
     // Held until the clean-up; its destructor gives it back on the ways out that never
     // reach the release below (the engine gone while the job worked).
+    const CancelToken stop = *token;
     InferenceSlot slot = co_await ResourceThrottleMonitor::shared().takeInferenceSlot(QStringLiteral("background"),
-                                                                                      kBackgroundSlotWaitSeconds);
+                                                                                      kBackgroundSlotWaitSeconds, stop);
     if (!self)
         co_return;
     // Cancelled while it waited: whoever cancelled it also ended its record.

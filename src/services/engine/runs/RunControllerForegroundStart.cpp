@@ -320,7 +320,7 @@ QCoro::Task<DispatchedRunEnd> RunController::awaitDispatchedRun(
     } catch (const AgentRunCancelled&) {
         end = {Kind::cancelled, QString()};
     } catch (const StepFailedError& error) {
-        end = {Kind::failed, error.description};
+        end = {error.code == StepFailedError::kPlanUnmetCode ? Kind::unfinished : Kind::failed, error.description};
     } catch (const std::exception& error) {
         end = {Kind::failed, QString::fromUtf8(error.what())};
     } catch (...) {

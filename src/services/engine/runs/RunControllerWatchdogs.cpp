@@ -189,7 +189,7 @@ void RunController::recoverInvalidActiveProjectIfNeeded(bool announce)
         m_engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
         return;
     }
-    if (LocalIntentRouter::isOpenScaffoldProject(normalized))
+    if (LocalIntentRouter::isLockableProjectFolder(normalized))
         return;
     const QString name = PathText::lastComponent(normalized);
     m_engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);

@@ -150,7 +150,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
     }
 
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(target);
-    if (QFileInfo::exists(folder) && !LocalIntentRouter::isOpenScaffoldProject(folder)) {
+    if (QFileInfo::exists(folder) && !LocalIntentRouter::isLockableProjectFolder(folder)) {
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
             QList<ChatMessage> messages = m_engine.live().messages();

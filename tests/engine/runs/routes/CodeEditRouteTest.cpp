@@ -148,9 +148,9 @@ TEST_F(CodeEditRouteTest, EditThatIsDoneReportsTheAnswerWithThreePlanThoughtsAnd
     EXPECT_EQ(progress(), std::make_tuple(1.0, QStringLiteral("Complete"), QStringLiteral("Edit finished")));
 }
 
-// A loop that ends without the planned edit or build: the reason heads the report, the
-// run fails and the bar says "Incomplete". Without a parsed job the one plan thought
-// names the folder and its key sources, and the row is named by the prompt.
+// A loop whose model never does the planned edit or build: after three reminders the
+// reason heads the report, the run fails and the bar says "Incomplete". Without a parsed job the one plan thought names the folder and
+// its key sources, and the row is named by the prompt.
 TEST_F(CodeEditRouteTest, EditOrBuildNotDoneIsReportedIncompleteWithItsReason)
 {
     writeTestFile(root + QStringLiteral("/Sources/Views/ContentView.swift"), "struct Panel {}\n");
@@ -189,10 +189,10 @@ TEST_F(CodeEditRouteTest, EditOrBuildNotDoneIsReportedIncompleteWithItsReason)
         EXPECT_EQ(jobSnapshots.first().first().title, Text::prefix(prompt, 80));
         EXPECT_TRUE(engine->live().jobs().isEmpty());
 
-        // The loop kept asking for the missing work until its 16 steps were spent.
-        EXPECT_EQ(model.conversations().size() - callsBefore, 16);
-        const QString report = QStringLiteral("❌ Code edit incomplete — ") + c.reason
-            + QStringLiteral("\n\nReached step limit — ask me to continue.");
+        // The loop asked three times for the missing work, not for all its 16 steps.
+        EXPECT_EQ(model.conversations().size() - callsBefore, c.edits ? 6 : 4);
+        const QString report = QStringLiteral("❌ Code edit incomplete — ") + c.reason + QStringLiteral("\n\nPlan not complete — ")
+            + c.reason + QStringLiteral(" (still so after 3 reminders)");
         EXPECT_EQ(assistantTexts().last(), report);
         EXPECT_EQ(run->resultText, report);
         EXPECT_TRUE(run->failed);

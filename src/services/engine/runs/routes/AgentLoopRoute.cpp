@@ -59,6 +59,13 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         // Stopped: no fallback and no failure mark; the closing step follows.
         co_return;
     } catch (const StepFailedError& error) {
+        // Planned work the model kept leaving undone is the run's answer, a failed one.
+        if (error.code == StepFailedError::kPlanUnmetCode) {
+            run->failed = true;
+            run->resultText = QStringLiteral("❌ ") + error.description;
+            engine.sessions().appendChatMessage(ChatMessageRole::assistant, *run->resultText);
+            co_return;
+        }
         failure = ModelFailure{false, error.description};
     } catch (const std::exception& error) {
         failure = ModelFailure{false, QString::fromUtf8(error.what())};
