@@ -74,14 +74,15 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     // Waking from the phone is off until the user turns it on: no wake poll, and the
     // login agent is not installed.
     EXPECT_FALSE(DesktopWakeMonitor::shared().isPolling());
+    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
+    // A folder that no longer exists would have left the list on a refresh from disk.
+    EXPECT_EQ(SubProjectStore::shared().subProjects(), QList<SubProjectEntry>({kept}));
+    // What the start-up wrote, once its background work is done: no login agent.
     WorkPool::pool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QDir(testHome.configHome() + QStringLiteral("/autostart")).exists());
     EXPECT_FALSE(QDir(LoginAgent::unitFolder()).exists());
     EXPECT_FALSE(QFile::exists(PlatformPaths::applicationSupport() + QStringLiteral("/wake_poll.py")));
-    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
-    // A folder that no longer exists would have left the list on a refresh from disk.
-    EXPECT_EQ(SubProjectStore::shared().subProjects(), QList<SubProjectEntry>({kept}));
 
     // The engine's change reaches the sync as a debounced push.
     cloud.setReply("POST", "/api/studio/sync/push", FakeHttpServer::json("{}"));

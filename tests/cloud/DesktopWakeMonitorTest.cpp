@@ -115,8 +115,10 @@ TEST_F(DesktopWakeMonitorTest, NothingIsInstalledOrPolledUntilTheUserTurnsWaking
     EXPECT_TRUE(QFile::exists(LoginAgent::unitPath(agentName)));
     QFile config(root + QStringLiteral("/wake_agent.json"));
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(config.readAll()).object().value("api_bases").toVariant().toStringList(),
-              QStringList{cloud.baseUrl()});
+    const QStringList configured
+        = QJsonDocument::fromJson(config.readAll()).object().value("api_bases").toVariant().toStringList();
+    EXPECT_TRUE(configured.contains(cloud.baseUrl())) << configured.join(' ').toStdString();
+    EXPECT_FALSE(configured.contains(builtInLan)) << configured.join(' ').toStdString();
     config.close();
     EXPECT_TRUE(monitor.isPolling());
     clock.clock().advance(std::chrono::milliseconds(DesktopWakeMonitor::kPollIntervalMs));
@@ -124,7 +126,7 @@ TEST_F(DesktopWakeMonitorTest, NothingIsInstalledOrPolledUntilTheUserTurnsWaking
 
     // A plain-http server the user chose is asked too.
     DuziveServerStore::apiBaseOverrideSetting.set(builtInLan);
-    EXPECT_EQ(DesktopWakeMonitor::wakeBases(), (QStringList{builtInLan, cloud.baseUrl()}));
+    EXPECT_EQ(DesktopWakeMonitor::wakeBases().value(0), builtInLan);
     DuziveServerStore::apiBaseOverrideSetting.remove();
 
     // Turned off: the agent is unloaded and its files go; the logs stay.

@@ -138,6 +138,8 @@ QCoro::Task<void> DesktopWakeMonitor::runAgentSyncs()
 
 void DesktopWakeMonitor::stopTimer()
 {
+    // Shut down: a later change of the setting starts nothing until the next start().
+    m_started = false;
     m_timer.reset();
 }
 

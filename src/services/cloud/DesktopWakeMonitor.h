@@ -35,7 +35,7 @@ public:
     // applies at once.
     void start();
     bool isPolling() const { return m_timer != nullptr; }
-    // Ends the poll timer (the shutdown).
+    // Ends the poll timer (the shutdown); the setting is not followed again until start().
     void stopTimer();
 
     // The API bases a wake poll asks, in order.
