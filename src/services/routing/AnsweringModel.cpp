@@ -65,8 +65,17 @@ void watch(QObject* context, const std::function<void()>& onChange)
     Settings::provider.watch(context, [onChange](const QString&) { onChange(); });
     Settings::model.watch(context, [onChange](const QString&) { onChange(); });
     Settings::customBaseURL.watch(context, [onChange](const QString&) { onChange(); });
-    QObject::connect(&SecretCache::shared(), &SecretCache::changed, context,
-                     [onChange](const QString&, const QString&) { onChange(); });
+    // Queued: reading the key may itself store it (a key left in the defaults by an
+    // earlier version moves to the secret store), and a re-read inside that store's
+    // change signal would move it again, and again.
+    const SecretKey key = FrontierModelStore::apiKeySecret();
+    QObject::connect(
+        &SecretCache::shared(), &SecretCache::changed, context,
+        [key, onChange](const QString& service, const QString& account) {
+            if (service == key.service && account == key.account)
+                onChange();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace AnsweringModel

@@ -136,3 +136,19 @@ TEST_F(AnsweringModelPanelTest, ASwitchedOnRemoteProviderIsInThePickerAndAnswers
     EXPECT_FALSE(picker().isMenuOpen());
     EXPECT_EQ(header(), "Frontier: " + remoteName);
 }
+
+// A key that an earlier version left in the defaults moves to the secret store when it
+// is first read, which the panel does while it is built.
+TEST_F(AnsweringModelPanelTest, AKeyLeftInTheDefaultsIsReadOnceAndNamed)
+{
+    panel.reset();
+    FrontierModelStore::Settings::provider.set(QStringLiteral("groq"));
+    FrontierModelStore::Settings::plainApiKey.set(QStringLiteral("gsk-left-in-defaults"));
+    FrontierModelStore::Settings::enabled.set(true);
+    panel = std::make_unique<AgentCenterView>(*engine, *workspace, *registry, *prefs);
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(FrontierModelStore::Settings::plainApiKey.isSet());
+    EXPECT_EQ(header(), "Frontier: " + FrontierProviders::displayName(FrontierProvider::groq) + " · "
+                            + FrontierModelStore::model());
+}
