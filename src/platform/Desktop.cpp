@@ -1,8 +1,10 @@
 #include "platform/Desktop.h"
 
+#include "platform/Clock.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -12,6 +14,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace Desktop {
 
@@ -34,6 +39,47 @@ QString desktopEntryName(const QString& path)
     return {};
 }
 
+// An opener hands its target over and exits, usually within a second; nothing else asks
+// the runner about it, so it would stay a zombie until the next detached start. Its
+// status is collected on the main thread's timers, soon at first, then less often for an
+// opener that became the application itself. Returns at once, from any thread.
+struct OpenerReap {
+    qint64 pid = -1;
+    std::chrono::milliseconds delay{100};
+    std::shared_ptr<void> timer;
+};
+
+constexpr std::chrono::milliseconds kLongestReapDelay{5000};
+
+void scheduleReap(const std::shared_ptr<OpenerReap>& reap)
+{
+    // The reap holds its own timer, and the timer the reap: the pair lives until the
+    // opener has ended, then lets go of itself.
+    reap->timer = Clock::shared().singleShot(reap->delay, nullptr, [reap] {
+        if (!ProcessRunner::isDetachedRunning(reap->pid)) {
+            reap->timer.reset();
+            return;
+        }
+        reap->delay = std::min(reap->delay * 2, kLongestReapDelay);
+        scheduleReap(reap);
+    });
+}
+
+void reapWhenEnded(qint64 pid)
+{
+    if (!QCoreApplication::instance())
+        return;
+    // Scheduled from the main thread, so that only it ever touches the reap.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pid] {
+            auto reap = std::make_shared<OpenerReap>();
+            reap->pid = pid;
+            scheduleReap(reap);
+        },
+        Qt::QueuedConnection);
+}
+
 Launch startOpener(const QString& executable, const QStringList& arguments, const QString& label)
 {
     Launch launch;
@@ -51,6 +97,8 @@ Launch startOpener(const QString& executable, const QStringList& arguments, cons
     const ProcessRunner::Detached started = ProcessRunner::startDetached(options);
     launch.pid = started.pid;
     launch.error = started.error;
+    if (started.pid > 0)
+        reapWhenEnded(started.pid);
     return launch;
 }
 

@@ -258,4 +258,27 @@ Outcome install(const Agent& agent, const CancelToken* cancel)
     return outcome;
 }
 
+bool isInstalled(const QString& name)
+{
+    return QFile::exists(unitPath(name)) || QFile::exists(autostartPath(name));
+}
+
+bool uninstall(const QString& name, const CancelToken* cancel)
+{
+    QFile::remove(autostartPath(name));
+    const QString unitFile = unitPath(name);
+    if (QFile::exists(unitFile)) {
+        const QString program = Executables::find(QStringLiteral("systemctl"));
+        const QString unit = name + QStringLiteral(".service");
+        // Disabled and stopped while the manager still knows the unit; a manager that
+        // cannot be reached has nothing running to stop.
+        if (!program.isEmpty())
+            (void)systemctl(program, {QStringLiteral("disable"), QStringLiteral("--now"), unit}, cancel);
+        QFile::remove(unitFile);
+        if (!program.isEmpty())
+            (void)systemctl(program, {QStringLiteral("daemon-reload")}, cancel);
+    }
+    return !isInstalled(name);
+}
+
 } // namespace LoginAgent

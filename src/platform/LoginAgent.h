@@ -61,4 +61,12 @@ QString execArgument(const QString& argument);
 // folder. Two installs in a row leave one running copy.
 Outcome install(const Agent& agent, const CancelToken* cancel);
 
+// Whether a unit or an autostart entry of that name is on disk.
+bool isInstalled(const QString& name);
+
+// Undoes install(): the unit is disabled and stopped, its file removed and the manager
+// reloaded; an autostart entry is removed. Nothing is asked of systemctl when no unit
+// file is there. True when neither file is left.
+bool uninstall(const QString& name, const CancelToken* cancel);
+
 } // namespace LoginAgent

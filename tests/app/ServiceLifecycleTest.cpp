@@ -132,6 +132,8 @@ TEST_F(ServiceLifecycleRunTest, WhatTheStagesStartTheShutdownStops)
     EXPECT_FALSE(DesktopWakeMonitor::shared().isPolling());
 
     ServiceLifecycle::start(Stage::mainWorkspaceShown, context);
+    EXPECT_FALSE(DesktopWakeMonitor::shared().isPolling()) << "waking from the phone is off by default";
+    DesktopWakeMonitor::wakeFromPhoneSetting.set(true);
     EXPECT_TRUE(DesktopWakeMonitor::shared().isPolling());
     EXPECT_TRUE(static_cast<bool>(workspace.onProjectOpened));
 

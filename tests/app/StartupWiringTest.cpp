@@ -6,6 +6,8 @@
 #include "app/AppWorkspaceActions.h"
 #include "app/StartedServicesFixture.h"
 #include "app/ServiceWiring.h"
+#include "platform/LoginAgent.h"
+#include "platform/PlatformPaths.h"
 #include "platform/WorkPool.h"
 #include "services/ai/GPUIdleCoordinator.h"
 #include "services/account/AutoUpdateService.h"
@@ -24,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -68,10 +71,18 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     EXPECT_EQ(agent.registry(), &registry);
     EXPECT_TRUE(ChatSessionServerSync::shared().isBound());
     EXPECT_TRUE(ChatSessionServerSync::shared().isPollingRemoteTasks());
-    EXPECT_TRUE(DesktopWakeMonitor::shared().isPolling());
+    // Waking from the phone is off until the user turns it on: no wake poll, and the
+    // login agent is not installed.
+    EXPECT_FALSE(DesktopWakeMonitor::shared().isPolling());
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::chats);
     // A folder that no longer exists would have left the list on a refresh from disk.
     EXPECT_EQ(SubProjectStore::shared().subProjects(), QList<SubProjectEntry>({kept}));
+    // What the start-up wrote, once its background work is done: no login agent.
+    WorkPool::pool()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QDir(testHome.configHome() + QStringLiteral("/autostart")).exists());
+    EXPECT_FALSE(QDir(LoginAgent::unitFolder()).exists());
+    EXPECT_FALSE(QFile::exists(PlatformPaths::applicationSupport() + QStringLiteral("/wake_poll.py")));
 
     // The engine's change reaches the sync as a debounced push.
     cloud.setReply("POST", "/api/studio/sync/push", FakeHttpServer::json("{}"));
@@ -212,6 +223,7 @@ TEST_F(DesktopWakeTest, ASecondStartKeepsTheRunningPollsPeriod)
     lan.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", false}}));
     cloud.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", false}}));
     TestClock::Scope clock;
+    DesktopWakeMonitor::wakeFromPhoneSetting.set(true);
     DesktopWakeMonitor monitor;
     monitor.start();
     clock.clock().advance(std::chrono::milliseconds(2000));

@@ -12,6 +12,8 @@
 #include "support/ScopedService.h"
 #include "support/TestClock.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ protected:
 
 TEST_F(DesktopWakeMonitorTest, StartRefreshesTheBackgroundAgentAndPollsWithOneTimer)
 {
+    DesktopWakeMonitor::wakeFromPhoneSetting.set(true);
     int synced = 0;
     QObject::connect(&monitor, &DesktopWakeMonitor::backgroundAgentSynced, [&] { ++synced; });
     monitor.start();
@@ -59,6 +62,7 @@ TEST_F(DesktopWakeMonitorTest, AWakeRaisesTheWindowsAndAnnouncesTheMachine)
 {
     const QString path = QStringLiteral("/api/studio/desktop/wake");
     lan.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", true}}));
+    DesktopWakeMonitor::wakeFromPhoneSetting.set(true);
     const auto shell = std::make_shared<FakeApplicationShell>();
     ScopedService<ApplicationShell> shellScope{shell};
     LiveScreenPublisher::shared().machineId.clear();
@@ -73,6 +77,66 @@ TEST_F(DesktopWakeMonitorTest, AWakeRaisesTheWindowsAndAnnouncesTheMachine)
     LiveScreenPublisher::shared().stopTimer();
     monitor.stopTimer();
     processEventsUntil([&] { return monitor.lastAgentSync().has_value(); });
+}
+
+TEST_F(DesktopWakeMonitorTest, NothingIsInstalledOrPolledUntilTheUserTurnsWakingOn)
+{
+    const QString path = QStringLiteral("/api/studio/desktop/wake");
+    const QString root = PlatformPaths::applicationSupport();
+    const QString agentName = QStringLiteral("com.duzive.studio.wake");
+    // The built-in LAN server: plain http that the user never chose.
+    const QString builtInLan = QStringLiteral("http://192.168.1.50:8787");
+    DuziveServerBases::lanServer.set(builtInLan);
+    cloud.setReply("GET", path, reply(200, {{"ok", true}, {"wake_pending", false}}));
+    int synced = 0;
+    QObject::connect(&monitor, &DesktopWakeMonitor::backgroundAgentSynced, [&] { ++synced; });
+    const auto installed = [&] {
+        return QFile::exists(LoginAgent::unitPath(agentName)) || QFile::exists(LoginAgent::autostartPath(agentName))
+            || QFile::exists(root + QStringLiteral("/wake_poll.py"))
+            || QFile::exists(root + QStringLiteral("/wake_agent.json"));
+    };
+
+    // The first start, as on a fresh home.
+    monitor.start();
+    ASSERT_TRUE(processEventsUntil([&] { return synced == 1; }));
+    EXPECT_FALSE(installed());
+    EXPECT_FALSE(QDir(LoginAgent::unitFolder()).exists()) << "no systemd user folder is made";
+    EXPECT_FALSE(QDir(testHome.configHome() + QStringLiteral("/autostart")).exists());
+    EXPECT_TRUE(systemctl.calls().isEmpty());
+    EXPECT_FALSE(monitor.isPolling());
+    clock.clock().advance(std::chrono::milliseconds(DesktopWakeMonitor::kPollIntervalMs * 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cloud.requests("GET", path).isEmpty());
+
+    // Turned on in the settings: the agent, polling only the bases that may be sent the
+    // machine identifier.
+    DesktopWakeMonitor::wakeFromPhoneSetting.set(true);
+    ASSERT_TRUE(processEventsUntil([&] { return synced == 2; }));
+    EXPECT_TRUE(QFile::exists(LoginAgent::unitPath(agentName)));
+    QFile config(root + QStringLiteral("/wake_agent.json"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QStringList configured
+        = QJsonDocument::fromJson(config.readAll()).object().value("api_bases").toVariant().toStringList();
+    EXPECT_TRUE(configured.contains(cloud.baseUrl())) << configured.join(' ').toStdString();
+    EXPECT_FALSE(configured.contains(builtInLan)) << configured.join(' ').toStdString();
+    config.close();
+    EXPECT_TRUE(monitor.isPolling());
+    clock.clock().advance(std::chrono::milliseconds(DesktopWakeMonitor::kPollIntervalMs));
+    ASSERT_TRUE(processEventsUntil([&] { return cloud.requests("GET", path).size() == 1; }));
+
+    // A plain-http server the user chose is asked too.
+    DuziveServerStore::apiBaseOverrideSetting.set(builtInLan);
+    EXPECT_EQ(DesktopWakeMonitor::wakeBases().value(0), builtInLan);
+    DuziveServerStore::apiBaseOverrideSetting.remove();
+
+    // Turned off: the agent is unloaded and its files go; the logs stay.
+    systemctl.clearCalls();
+    DesktopWakeMonitor::wakeFromPhoneSetting.set(false);
+    ASSERT_TRUE(processEventsUntil([&] { return synced == 3; }));
+    EXPECT_FALSE(installed());
+    EXPECT_TRUE(systemctl.calls().contains(QStringLiteral("--user disable --now com.duzive.studio.wake.service")))
+        << systemctl.calls().join('\n').toStdString();
+    EXPECT_FALSE(monitor.isPolling());
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -201,6 +204,43 @@ TEST_F(GameStoreTest, ActionsReportThroughTheStatus)
     EXPECT_EQ(store.status(), "Generating Windows port for Pixel…");
     finish(std::move(porting));
     EXPECT_EQ(store.status(), "✅ Windows MAUI scaffold ready → " + pixel + "/Windows");
+}
+
+// The children of this process that have ended and were not collected.
+QStringList zombieChildren()
+{
+    QStringList zombies;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(stat.readAll());
+        const qsizetype close = text.lastIndexOf(u')');
+        const QStringList fields = text.mid(close + 2).split(u' ');
+        if (close > 0 && fields.size() > 1 && fields[0] == QLatin1String("Z") && fields[1] == self)
+            zombies << text.left(close + 1);
+    }
+    return zombies;
+}
+
+TEST_F(GameStoreTest, ATypedNameKeepsItsCaseAndPlayLeavesNoZombieOpener)
+{
+    finish(store.create("pacman_2d", "MyGame", "maze"));
+    ASSERT_EQ(store.status(), "Game ready — ▶ Play · Build ROM · Windows · Docs auto-generated");
+    ASSERT_EQ(names(), QStringList{"MyGame"});
+    const GameProject game = store.projects().first();
+    EXPECT_EQ(QFileInfo(game.path).fileName(), "MyGame");
+
+    finish(store.play(game));
+    EXPECT_TRUE(store.status().startsWith("✅ Game server http://127.0.0.1:")) << store.status().toStdString();
+    ASSERT_EQ(openers->calls(1).size(), 1);
+    EXPECT_TRUE(openers->calls().first().startsWith("xdg-open: http://127.0.0.1:"));
+    // The opener has handed the page over and exited; the studio collects it.
+    EXPECT_TRUE(processEventsUntil([&] {
+        clockScope.clock().advance(std::chrono::milliseconds(100));
+        return zombieChildren().isEmpty();
+    })) << zombieChildren().join(' ').toStdString();
 }
 
 TEST_F(GameStoreTest, DeletesOnlyWhatTheUserConfirms)

@@ -142,15 +142,46 @@ TEST_F(MediaGeneratorTest, EveryFailureLeavesNoRawFileAndTheNextGenerationFree)
              comfy.setReply("GET", "/system_stats", FakeHttpServer::Reply{200, {}, "<html>stats</html>", "text/html"});
          },
          "❌ ComfyUI reached at " + comfy.baseUrl() + ", but no GPU was detected and “Force GPU only” is enabled."},
+        // Servers that answer with error pages are reported as what they answered: no
+        // GPU verdict on a 404, and no "connected" step before the model list came.
+        {"both servers answer 404",
+         [this] {
+             sd.setReply("GET", "/sdapi/v1/sd-models", FakeHttpServer::json("{}", 404));
+             MediaConfig::comfyUIURLSetting.set(comfy.baseUrl());
+             comfy.setReply("GET", "/system_stats", FakeHttpServer::json("{}", 404));
+         },
+         "❌ SD API at " + url + " answered HTTP 404 to /sdapi/v1/sd-models.\nComfyUI at " + comfy.baseUrl()
+             + " answered HTTP 404 to /system_stats."},
+        {"ComfyUI refuses the render",
+         [this] {
+             MediaConfig::sdWebUIURLSetting.set("http://127.0.0.1:1");
+             MediaConfig::comfyUIURLSetting.set(comfy.baseUrl());
+             comfy.setReply("GET", "/system_stats", FakeHttpServer::json(R"({"gpu_count": 1})"));
+             comfy.setReply("POST", "/prompt", FakeHttpServer::json(R"({"error": "bad graph"})", 400));
+         },
+         "❌ SD API at http://127.0.0.1:1 is not responding."},
     };
     for (const Case& c : cases) {
         MediaConfig::sdWebUIURLSetting.set(url);
         MediaConfig::comfyUIURLSetting.set("http://127.0.0.1:1");
         scriptSD(noisyPng(512, 512));
         c.script();
+        NotificationRecorder posted;
         const MediaGenerator::ImageOutcome outcome = generate(request("a mountain lake at dawn"));
         EXPECT_TRUE(outcome.text.startsWith(c.text)) << c.name << ": " << outcome.text.toStdString();
         EXPECT_FALSE(outcome.file) << c.name;
+        // The job's progress ends with the failure, never at an earlier step.
+        posted.drain();
+        ASSERT_FALSE(posted.progress().isEmpty()) << c.name;
+        const QVariantMap last = posted.progress().last();
+        EXPECT_EQ(last.value("fraction").toDouble(), 1.0) << c.name;
+        EXPECT_EQ(last.value("phase").toString(), "Failed") << c.name;
+        EXPECT_TRUE(c.text.section('\n', 0, 0).contains(last.value("detail").toString().left(30)))
+            << c.name << ": " << last.value("detail").toString().toStdString();
+        if (QLatin1String(c.name) == QLatin1String("both servers answer 404")) {
+            for (const QVariantMap& step : posted.progress())
+                EXPECT_FALSE(step.value("detail").toString().contains("SD server connected"));
+        }
         EXPECT_TRUE(rawFiles(normalDir()).isEmpty()) << c.name;
         EXPECT_TRUE(QDir(normalDir()).isEmpty()) << c.name;
     }

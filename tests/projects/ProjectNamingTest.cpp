@@ -56,6 +56,8 @@ TEST(ProjectNaming, Slugs)
         {"build a moon landing game for mac", "MoonLandingGame"},
         {"one two three four", "OneTwoThree"}, // four words: the first three
         {"BIG red", "BigRed"},
+        {"MyGame maze", "MyGameMaze"}, // a name cased on purpose keeps its case
+        {"make RecipeBox pro", "RecipeBoxPro"},
         {"make it so", "So"},                   // 2-character words are kept, 1-character ones dropped
         {"run it!", "runit"},                   // only stop words: the ASCII letters and digits
         {"\u00e9t\u00e9 caf\u00e9", "\u00c9t\u00e9Caf\u00e9"}, // Unicode letters stay in the slug

@@ -105,4 +105,19 @@ Result sync(Inputs inputs, const CancelToken* cancel)
     return result;
 }
 
+bool isInstalled(const QString& root)
+{
+    return LoginAgent::isInstalled(QLatin1String(kAgentName))
+        || QFile::exists(PathText::join(root, QLatin1String(kScriptName)))
+        || QFile::exists(PathText::join(root, QLatin1String(kConfigName)));
+}
+
+bool remove(const QString& root, const CancelToken* cancel)
+{
+    const bool unloaded = LoginAgent::uninstall(QLatin1String(kAgentName), cancel);
+    QFile::remove(PathText::join(root, QLatin1String(kScriptName)));
+    QFile::remove(PathText::join(root, QLatin1String(kConfigName)));
+    return unloaded && !isInstalled(root);
+}
+
 } // namespace BackgroundWakeAgent

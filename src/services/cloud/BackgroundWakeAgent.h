@@ -13,7 +13,7 @@ class CancelToken;
 // closed: "wake_poll.py" (mode 0755) and "wake_agent.json" in the application-support
 // folder, run by a login agent named "com.duzive.studio.wake" whose output goes to
 // "wake_agent.log" and "wake_agent.err" there. It stays installed after the application
-// quits.
+// quits. It is installed only while the user lets the phone wake this computer.
 namespace BackgroundWakeAgent {
 
 inline constexpr char kAgentName[] = "com.duzive.studio.wake";
@@ -47,5 +47,12 @@ QString failureLine(const QDateTime& when, int status);
 // Writes the configuration and the script, then installs and reloads the agent; a load
 // that fails appends one failure line to "wake_agent.err". Blocking: worker threads only.
 Result sync(Inputs inputs, const CancelToken* cancel);
+
+// Whether the agent, its script or its configuration is on disk under `root`.
+bool isInstalled(const QString& root);
+
+// Unloads the agent and removes it with its script and configuration (the two logs
+// stay); true when nothing of it is left. Blocking: worker threads only.
+bool remove(const QString& root, const CancelToken* cancel);
 
 } // namespace BackgroundWakeAgent

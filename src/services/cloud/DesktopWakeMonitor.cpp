@@ -8,7 +8,6 @@
 #include "platform/WorkPool.h"
 #include "services/foundation/ApplicationShell.h"
 #include "services/foundation/StudioLog.h"
-#include "services/account/DuziveServerStore.h"
 #include "services/cloud/CloudRequest.h"
 #include "services/cloud/LiveScreenPublisher.h"
 #include "services/cloud/PairingCodeManager.h"
@@ -57,14 +56,33 @@ DesktopWakeMonitor& DesktopWakeMonitor::shared()
 DesktopWakeMonitor::DesktopWakeMonitor(QObject* parent)
     : QObject(parent)
 {
+    wakeFromPhoneSetting.watch(this, [this](bool) {
+        if (m_started)
+            applySetting();
+    });
 }
 
 void DesktopWakeMonitor::start()
 {
+    m_started = true;
+    applySetting();
+}
+
+void DesktopWakeMonitor::applySetting()
+{
     syncBackgroundWakeAgent();
+    if (!wakeFromPhoneSetting.value()) {
+        m_timer.reset();
+        return;
+    }
     if (m_timer)
         return;
     m_timer = Clock::shared().repeating(std::chrono::milliseconds(kPollIntervalMs), this, [this] { (void)tick(); });
+}
+
+QStringList DesktopWakeMonitor::wakeBases()
+{
+    return CloudRequest::privateDataBases(QStringLiteral("Wake"), QStringLiteral("the machine identifier"));
 }
 
 void DesktopWakeMonitor::syncBackgroundWakeAgent()
@@ -81,11 +99,25 @@ QCoro::Task<void> DesktopWakeMonitor::runAgentSyncs()
 {
     do {
         m_agentSyncAgain = false;
+        const QString root = PlatformPaths::applicationSupport();
+        if (!wakeFromPhoneSetting.value()) {
+            // Turned off (or never turned on): an agent left from before goes; with none
+            // on disk nothing is written and systemctl is not asked.
+            auto removal = [root] {
+                return !BackgroundWakeAgent::isInstalled(root)
+                    || BackgroundWakeAgent::remove(root, &WorkPool::shutdownToken());
+            };
+            if (!co_await runBlocking(this, std::move(removal)))
+                StudioLog::info(QStringLiteral("Wake agent: could not remove it completely"));
+            m_lastAgentSync.reset();
+            Q_EMIT backgroundAgentSynced();
+            continue;
+        }
         // Read here, on the main thread, so that the files follow the settings and the
         // folders as they are at this start.
         BackgroundWakeAgent::Inputs inputs;
-        inputs.root = PlatformPaths::applicationSupport();
-        inputs.apiBases = DuziveServerStore::shared().apiBases();
+        inputs.root = root;
+        inputs.apiBases = wakeBases();
         inputs.programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         auto work = [inputs] { return BackgroundWakeAgent::sync(inputs, &WorkPool::shutdownToken()); };
         const BackgroundWakeAgent::Result result = co_await runBlocking(this, std::move(work));
@@ -106,6 +138,8 @@ QCoro::Task<void> DesktopWakeMonitor::runAgentSyncs()
 
 void DesktopWakeMonitor::stopTimer()
 {
+    // Shut down: a later change of the setting starts nothing until the next start().
+    m_started = false;
     m_timer.reset();
 }
 
@@ -117,7 +151,7 @@ QString DesktopWakeMonitor::wakeUrl(const QString& base, const QString& machineI
 
 QCoro::Task<bool> DesktopWakeMonitor::pollWakePending()
 {
-    const QStringList bases = DuziveServerStore::shared().apiBases();
+    const QStringList bases = wakeBases();
     auto work = [bases] {
         const QString machineId = DeviceIdentity::machineId();
         return !machineId.isEmpty() && wakeAnyBasePending(bases, machineId);

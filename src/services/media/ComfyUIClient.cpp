@@ -120,6 +120,12 @@ std::optional<ComfyOutcome> tryComfyUI(const ComfyRender& render)
     const std::optional<HttpAnswer> stats = getSync(base + QStringLiteral("/system_stats"), 5);
     if (!stats)
         return std::nullopt;
+    // An error page says nothing about GPUs: a server that does not serve the stats is
+    // reported as what it answered, never judged by the GPU policy.
+    if (stats->status != 200)
+        return ComfyOutcome{QStringLiteral("ComfyUI at ") + base + QStringLiteral(" answered ") + answerSeen(stats)
+                                + QStringLiteral(" to /system_stats."),
+                            false, true};
     const QJsonObject systemStats = comfyJsonObject(stats);
     if (std::optional<QString> refusal = GPUComputePolicy::comfyPolicyError(systemStats, base))
         return ComfyOutcome{*refusal};
@@ -132,7 +138,9 @@ std::optional<ComfyOutcome> tryComfyUI(const ComfyRender& render)
                    QJsonDocument(QJsonObject{{QStringLiteral("prompt"), graph}}).toJson(QJsonDocument::Compact), 10);
     const QJsonValue promptID = comfyJsonObject(queued).value(QStringLiteral("prompt_id"));
     if (!promptID.isString())
-        return std::nullopt;
+        return ComfyOutcome{QStringLiteral("ComfyUI at ") + base + QStringLiteral(" did not queue the render (")
+                                + answerSeen(queued) + QStringLiteral(" to /prompt)."),
+                            false, true};
     const QString id = promptID.toString();
 
     for (int poll = 1; poll <= kComfyHistoryPolls; ++poll) {

@@ -22,13 +22,15 @@ struct ComfyRender {
 
 // The text for the user: the GPU policy's refusal, the time-out text, or the
 // "✅ … via ComfyUI" success line; `saved` when the image was written to the save path.
+// `unusable`: the server answered but not as ComfyUI does (an error status, a refused
+// render); the text then says what it answered, for the pipeline's own failure text.
 struct ComfyOutcome {
     QString text;
     bool saved = false;
+    bool unusable = false;
 };
 
-// None when ComfyUI is not usable for this render (no answer, no URL, the queue call
-// unanswered or refused).
+// None when no ComfyUI server answers at all (no URL, no answer).
 std::optional<ComfyOutcome> tryComfyUI(const ComfyRender& render);
 // The graph in ComfyUI's API form, with a fresh random seed.
 QJsonObject comfySimpleWorkflow(const QString& prompt, const QString& negative, int width, int height,

@@ -243,8 +243,13 @@ QList<MediaCheckpoint::ReportRow> MediaCheckpoint::testAll()
     const QString sdBase = MediaGenerator::serverBase(MediaConfig::sdWebUIURL());
     const std::optional<MediaGenerator::HttpAnswer> listed
         = MediaGenerator::getSync(sdBase + QStringLiteral("/sdapi/v1/sd-models"), 8);
-    const std::optional<QStringList> loaded = listed ? checkpointEveryListedName(listed->body) : std::nullopt;
-    if (loaded) {
+    const std::optional<QStringList> loaded
+        = listed && listed->status == 200 ? checkpointEveryListedName(listed->body) : std::nullopt;
+    if (listed && listed->status != 200) {
+        rows.append({QStringLiteral("SD WebUI server"), false,
+                     QStringLiteral("Answered ") + MediaGenerator::answerSeen(listed) + QStringLiteral(" at ") + sdBase
+                         + QStringLiteral("/sdapi/v1/sd-models — not an SD WebUI API")});
+    } else if (loaded) {
         for (const MediaCheckpoint& preset : presets()) {
             const bool present = checkpointLoaded(preset, *loaded);
             const QString pull = QStringLiteral("Pull ") + preset.sdWebUICheckpoint + QStringLiteral(" on GPU server");
@@ -257,9 +262,15 @@ QList<MediaCheckpoint::ReportRow> MediaCheckpoint::testAll()
     }
 
     const QString comfyBase = MediaGenerator::serverBase(MediaConfig::comfyUIURL());
-    const bool comfyAnswered = MediaGenerator::getSync(comfyBase + QStringLiteral("/system_stats"), 5).has_value();
-    rows.append({QStringLiteral("ComfyUI server"), comfyAnswered,
-                 comfyAnswered ? QStringLiteral("Reachable at ") + comfyBase
-                               : QStringLiteral("Not reachable at ") + comfyBase + QStringLiteral(" — optional")});
+    const std::optional<MediaGenerator::HttpAnswer> stats
+        = MediaGenerator::getSync(comfyBase + QStringLiteral("/system_stats"), 5);
+    const bool comfyServes = stats && stats->status == 200;
+    QString comfyDetail = QStringLiteral("Reachable at ") + comfyBase;
+    if (!stats)
+        comfyDetail = QStringLiteral("Not reachable at ") + comfyBase + QStringLiteral(" — optional");
+    else if (!comfyServes)
+        comfyDetail = QStringLiteral("Answered ") + MediaGenerator::answerSeen(stats) + QStringLiteral(" at ")
+            + comfyBase + QStringLiteral("/system_stats — optional");
+    rows.append({QStringLiteral("ComfyUI server"), comfyServes, comfyDetail});
     return rows;
 }

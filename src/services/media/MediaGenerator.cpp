@@ -124,16 +124,30 @@ QString styledPrompt(const QString& prompt, const QString& style)
     return prompt;
 }
 
+namespace {
+ImageOutcome renderClaimedImage(const ImageRequest& request);
+} // namespace
+
 ImageOutcome generateImage(const ImageRequest& request)
 {
     // Keeps the local models' GPU awake while the image work runs.
     NotificationHub::shared().post(GPUIdleCoordinator::activityNotification);
     const ImageGenerationClaim claim;
+    // The refusal leaves the running generation's progress alone.
     if (!claim.claimed())
         return {QStringLiteral("❌ Image generation already running — wait for the current image to finish (SD server "
                                "handles one at a time)."),
                 std::nullopt};
+    ImageOutcome outcome = renderClaimedImage(request);
+    if (!outcome.file)
+        postFailed(outcome.text);
+    return outcome;
+}
 
+namespace {
+
+ImageOutcome renderClaimedImage(const ImageRequest& request)
+{
     const ImageRenderPlan plan = ImageRenderPlanner::plan(request.prompt, imagePlannerArguments(request));
     const QString cleaned = ImageRenderPlanner::cleanedPrompt(request.prompt);
     // Both library folders exist once a picture has been asked for.
@@ -158,12 +172,16 @@ ImageOutcome generateImage(const ImageRequest& request)
 
     QFile::remove(rawPath);
     // ComfyUI writes the final file itself, at the render size and as it comes.
-    if (const std::optional<ComfyOutcome> comfy
-        = tryComfyUI({modelPrompt, negative, plan.genWidth, plan.genHeight, finalPath, preset}))
+    const std::optional<ComfyOutcome> comfy
+        = tryComfyUI({modelPrompt, negative, plan.genWidth, plan.genHeight, finalPath, preset});
+    if (comfy && !comfy->unusable)
         return {comfy->text, comfy->saved ? std::optional<QString>(finalPath) : std::nullopt};
-    if (sd.kind == SDWebUIResult::Kind::failed)
-        return {sd.message, std::nullopt};
-    return {imageUnreachableText(preset), std::nullopt};
+    QString failure = sd.kind == SDWebUIResult::Kind::failed ? sd.message : imageUnreachableText(preset);
+    if (comfy)
+        failure += QStringLiteral("\n") + comfy->text;
+    return {failure, std::nullopt};
 }
+
+} // namespace
 
 } // namespace MediaGenerator

@@ -136,6 +136,21 @@ void postProgress(double fraction, const QString& phase, const QString& detail)
                                                {QStringLiteral("model"), QString()}});
 }
 
+void postFailed(const QString& failureText)
+{
+    QString reason = failureText.section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const QString& mark : {QStringLiteral("❌"), QStringLiteral("⚠️")}) {
+        if (reason.startsWith(mark))
+            reason = reason.mid(mark.size()).trimmed();
+    }
+    postProgress(1.0, QStringLiteral("Failed"), reason);
+}
+
+QString answerSeen(const std::optional<HttpAnswer>& answer)
+{
+    return answer ? QStringLiteral("HTTP ") + QString::number(answer->status) : QStringLiteral("no answer");
+}
+
 QString elapsedText(qint64 seconds)
 {
     if (seconds < 60)

@@ -26,6 +26,8 @@ QString serverBase(const QString& address);
 // None when no answer came (an address that is no URL, a refused connection, the
 // time-out, quitting).
 std::optional<HttpAnswer> getSync(const QString& url, double timeoutSeconds);
+// What a request saw, for a message: "HTTP <status>", or "no answer".
+QString answerSeen(const std::optional<HttpAnswer>& answer);
 // A JSON body, sent unchanged.
 std::optional<HttpAnswer> postSync(const QString& url, const QByteArray& body, double timeoutSeconds);
 // postSync() that, while it waits, reports progress from `startFraction` towards
@@ -37,6 +39,9 @@ std::optional<HttpAnswer> postSyncWithProgress(const QString& url, const QByteAr
 
 // "duzive.jobProgress.updated" with the fraction, phase and detail, and no model name.
 void postProgress(double fraction, const QString& phase, const QString& detail);
+// Ends the progress of a media job that failed: phase "Failed" at 100 %, with the first
+// line of the failure text as its detail, so that no earlier step's percentage stays up.
+void postFailed(const QString& failureText);
 
 // "42s" below a minute, else "3m 5s".
 QString elapsedText(qint64 seconds);

@@ -205,13 +205,16 @@ SDWebUIResult trySDWebUI(const SDRender& render)
     const std::optional<HttpAnswer> list = getSync(modelsURL, 12);
     if (!list)
         return {};
-    postProgress(0.2, kSDGeneratingImage, QStringLiteral("SD server connected — rendering…"));
+    if (list->status != 200)
+        return sdFailed(QStringLiteral("❌ SD API at ") + configured + QStringLiteral(" answered ") + answerSeen(list)
+                        + QStringLiteral(" to /sdapi/v1/sd-models."));
 
     // A list whose objects carry no names leaves no model to ask for: no request goes
     // out without one.
     const std::optional<QStringList> names = sdModelNames(list->body);
     if (!names || names->isEmpty())
         return sdFailed(QStringLiteral("❌ SD API at ") + configured + QStringLiteral(" returned no models list."));
+    postProgress(0.2, kSDGeneratingImage, QStringLiteral("SD server connected — rendering…"));
 
     const QString wanted = QString(render.checkpoint.sdWebUICheckpoint).remove(QStringLiteral(".safetensors"));
     QString chosen = names->first();

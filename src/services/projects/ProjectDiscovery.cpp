@@ -54,9 +54,22 @@ QString virovedAruzazRoot()
     return DuziveInstallLayout::resolveStudioSourcePath(folder);
 }
 
+QString settingsTestScratchFolder()
+{
+    return PathText::join(DuziveInstallLayout::projectsRoot(), QStringLiteral("_settings_test"));
+}
+
+bool isSettingsTestScratch(const QString& path)
+{
+    const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    return !normalized.isEmpty()
+        && PathText::liesUnder(normalized, WorkspaceBoundaryGuard::normalizeWorkspacePath(settingsTestScratchFolder()));
+}
+
 bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& name)
 {
-    if (StudioHomePath::looksLikePersonalFolderPath(path) || WorkspaceBoundaryGuard::isOutsideWorkspace(path))
+    if (StudioHomePath::looksLikePersonalFolderPath(path) || WorkspaceBoundaryGuard::isOutsideWorkspace(path)
+        || isSettingsTestScratch(path))
         return true;
     const QString lowerPath = path.toLower();
     const QString lowerName = name.value_or(PathText::lastComponent(path)).toLower();

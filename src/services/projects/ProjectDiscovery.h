@@ -39,9 +39,16 @@ QString duziveProjectsRoot();
 // folder (created when missing) unless the install knows a better source folder.
 QString virovedAruzazRoot();
 
+// "<projects>/_settings_test": the scratch folder of the settings self-test.
+QString settingsTestScratchFolder();
+// The path is that folder or lies inside it. What the self-test makes there is not the
+// user's: it is never recorded, made active or listed.
+bool isSettingsTestScratch(const QString& path);
+
 // True for folders kept out of the project lists and the chat restore: personal
 // folders (Desktop, Downloads, Documents), paths outside the workspace, the studio's own
-// folders, the settings self-test folders and two fixed test folders. Without a name,
+// folders, the settings self-test folders and what lies in them, and two fixed test
+// folders. Without a name,
 // the path's last component is the name.
 bool shouldHideFromSidebar(const QString& path, const std::optional<QString>& name = std::nullopt);
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
+#include <algorithm>
 
 namespace ProjectNameSanitizer {
 
@@ -41,10 +42,15 @@ QString asciiAlphanumerics(const QString& text)
     return out;
 }
 
-// First character upper case, the rest lower case.
+// First character upper case, the rest lower case; a word whose rest mixes capitals and
+// small letters ("MyGame", "RecipeBox") is a name the user cased on purpose and keeps
+// that case. A shouted word ("BIG") is still written as a word ("Big").
 QString capitalisedWord(const QString& word)
 {
-    return Text::prefix(word, 1).toUpper() + Text::dropFirst(word, 1).toLower();
+    const QString rest = Text::dropFirst(word, 1);
+    const bool casedOnPurpose = std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isUpper(); })
+        && std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isLower(); });
+    return Text::prefix(word, 1).toUpper() + (casedOnPurpose ? rest : rest.toLower());
 }
 
 // The runs of letters and digits in the text, in order. Whole code points are tested,

@@ -55,7 +55,7 @@ void ProjectRegistry::record(const QString& name, const QString& path, const QSt
         return;
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (StudioHomePath::looksLikePersonalFolderPath(p) || WorkspaceBoundaryGuard::isOutsideWorkspace(p)
-        || !ProjectRegistryRules::itemExists(p))
+        || ProjectDiscovery::isSettingsTestScratch(p) || !ProjectRegistryRules::itemExists(p))
         return;
     ProjectDiscovery::unexcludeFromScan(p);
 

@@ -206,7 +206,8 @@ void SubProjectStore::refreshFromDisk()
 
     SubProjectKeyedEntries byPath;
     for (const SubProjectEntry& entry : std::as_const(m_subProjects)) {
-        if (subProjectFolderExists(entry.path) && !ProjectDiscovery::isExcludedFromScan(entry.path))
+        if (subProjectFolderExists(entry.path) && !ProjectDiscovery::isExcludedFromScan(entry.path)
+            && !ProjectDiscovery::isSettingsTestScratch(entry.path))
             byPath.put(subProjectPathKey(entry.path), entry);
     }
 
@@ -291,6 +292,9 @@ void SubProjectStore::activate(const QString& path)
 void SubProjectStore::record(const QString& name, const QString& path, const QString& type)
 {
     const QString normalized = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
+    // The self-test's scaffolds must not take the canvas away from the user's project.
+    if (ProjectDiscovery::isSettingsTestScratch(normalized))
+        return;
     const SubProjectEntry entry{name, normalized, type, Clock::shared().now()};
     QList<SubProjectEntry> entries;
     entries.reserve(m_subProjects.size() + 1);

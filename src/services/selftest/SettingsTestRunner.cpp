@@ -9,10 +9,10 @@
 #include "services/devtools/SSHHostRegistry.h"
 #include "services/devtools/SSHRunner.h"
 #include "services/foundation/AgentPreferenceLabels.h"
-#include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/generation/ProjectScaffolder.h"
+#include "services/projects/ProjectDiscovery.h"
 #include "services/media/MediaCheckpoint.h"
 #include "services/media/MediaConfig.h"
 #include "services/media/MediaRequests.h"
@@ -209,7 +209,7 @@ Result errorLogRow()
 
 QString scratchFolder()
 {
-    return PathText::join(DuziveInstallLayout::projectsRoot(), QStringLiteral("_settings_test"));
+    return ProjectDiscovery::settingsTestScratchFolder();
 }
 
 Result sdWebUIRow(const std::optional<QByteArray>& answer)

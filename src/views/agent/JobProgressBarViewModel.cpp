@@ -17,8 +17,17 @@ bool isFinished(const JobProgressSnapshot& progress)
     return std::isfinite(progress.fraction) && progress.fraction >= 1.0 && !progress.phase.isEmpty();
 }
 
+bool isFailed(const JobProgressSnapshot& progress)
+{
+    return isFinished(progress)
+        && (progress.phase == QLatin1String("Failed") || progress.phase == QLatin1String("Incomplete"));
+}
+
 std::optional<PercentBadge> percentBadge(const JobProgressSnapshot& progress)
 {
+    // A job that ended in failure shows its phase and reason, never a green 100 %.
+    if (isFailed(progress))
+        return std::nullopt;
     if (isFinished(progress))
         return PercentBadge{QStringLiteral("100% ✓"), true};
     if (!(progress.fraction > 0))
@@ -31,6 +40,8 @@ std::optional<PercentBadge> percentBadge(const JobProgressSnapshot& progress)
 
 Indicator progressIndicator(const JobProgressSnapshot& progress, bool isRunning)
 {
+    if (isFailed(progress))
+        return {};
     if (isFinished(progress))
         return {IndicatorKind::checkmark, 1.0};
     const double fraction = progress.fraction;

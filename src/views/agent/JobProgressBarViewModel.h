@@ -19,6 +19,10 @@ QString phaseLabel(const JobProgressSnapshot& progress);
 // only means the estimate has run out).
 bool isFinished(const JobProgressSnapshot& progress);
 
+// Finished in one of the two failure phases, "Failed" or "Incomplete" (the status line
+// shows them as warnings): neither the check nor "100% ✓" is shown then.
+bool isFailed(const JobProgressSnapshot& progress);
+
 struct PercentBadge {
     QString text;
     bool finished = false; // green "100% ✓" instead of the accent percentage

@@ -3,6 +3,7 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"
+#include "services/routing/AnsweringModel.h"
 #include "services/routing/ModelRegistry.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
@@ -90,6 +91,7 @@ ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunController& runs, Cha
     connect(&m_live, &LiveState::connectionLineChanged, this, &ChatPanelHeader::refreshConnection);
     connect(&m_registry, &ModelRegistry::profilesChanged, this, &ChatPanelHeader::refreshSubtitle);
     connect(&m_registry, &ModelRegistry::activeProfileIDChanged, this, &ChatPanelHeader::refreshSubtitle);
+    AnsweringModel::watch(this, [this] { refreshSubtitle(); });
     refreshRunning();
     refreshSubtitle();
     refreshStatus();
@@ -126,7 +128,9 @@ void ChatPanelHeader::refreshRunning()
 
 void ChatPanelHeader::refreshSubtitle()
 {
-    m_subtitle->setText(m_registry.activeProfile().presetSubtitle());
+    // The model that will answer, not a description of the preset: a preset's name can
+    // promise a remote model while a local one answers.
+    m_subtitle->setText(AnsweringModel::describe(m_registry.activeProfile()));
 }
 
 void ChatPanelHeader::refreshStatus()

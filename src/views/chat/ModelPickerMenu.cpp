@@ -2,6 +2,8 @@
 
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioPreferences.h"
+#include "services/ai/FrontierModelStore.h"
+#include "services/routing/AnsweringModel.h"
 #include "services/routing/ModelAvailabilityCache.h"
 #include "services/routing/ModelRegistry.h"
 #include "theme/StudioFonts.h"
@@ -89,13 +91,17 @@ ModelPickerMenu::ModelPickerMenu(ModelRegistry& registry, ModelAvailabilityCache
     for (auto signal : {&StudioPreferences::autoModelRouteChanged, &StudioPreferences::superMaxEnabledChanged,
                         &StudioPreferences::useAllModelsEnabledChanged})
         connect(&m_prefs, signal, this, &ModelPickerMenu::render);
+    AnsweringModel::watch(this, [this] { render(); });
 
     render();
 }
 
 QString ModelPickerMenu::title() const
 {
-    return ModelPickerModel::buttonTitle(m_prefs.useAllModelsEnabled(), m_registry.activeProfile().name);
+    const std::optional<AnsweringModel::Remote> remote = AnsweringModel::remote();
+    return ModelPickerModel::buttonTitle(m_prefs.useAllModelsEnabled(), m_registry.activeProfile().name,
+                                         remote && remote->answers ? std::optional<QString>(remote->model)
+                                                                   : std::nullopt);
 }
 
 void ModelPickerMenu::setMenuOpen(bool open)
@@ -126,6 +132,8 @@ void ModelPickerMenu::render()
     update();
 
     ModelPickerModel::Inputs inputs;
+    if (const std::optional<AnsweringModel::Remote> remote = AnsweringModel::remote())
+        inputs.remote = ModelPickerModel::RemoteChoice{remote->name, remote->hasKey, remote->answers};
     inputs.profiles = m_registry.profiles();
     inputs.search = m_search;
     inputs.useAllModels = m_prefs.useAllModelsEnabled();
@@ -158,8 +166,24 @@ void ModelPickerMenu::placePopover()
 
 void ModelPickerMenu::chooseRow(const QUuid& id, bool excluded)
 {
+    if (id == AnsweringModel::remoteRowID()) {
+        const std::optional<AnsweringModel::Remote> remote = AnsweringModel::remote();
+        setMenuOpen(false);
+        if (!remote || !remote->hasKey) {
+            Q_EMIT settingsRequested();
+            return;
+        }
+        // The remote provider answers first from the next turn on.
+        FrontierModelStore::Settings::enabled.set(true);
+        render();
+        return;
+    }
     if (!m_switches.prepareRowChoice(excluded))
         return;
+    // A profile chosen while the remote provider answers would only stand behind it: the
+    // choice switches the remote provider off, so the chosen model answers.
+    if (FrontierModelStore::isActive())
+        FrontierModelStore::Settings::enabled.set(false);
     activate(id);
 }
 

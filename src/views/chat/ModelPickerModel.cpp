@@ -1,5 +1,7 @@
 #include "views/chat/ModelPickerModel.h"
 
+#include "services/routing/AnsweringModel.h"
+
 namespace ModelPickerModel {
 
 QList<ModelProfile> filtered(const QList<ModelProfile>& profiles, const QString& search)
@@ -25,12 +27,32 @@ QSet<QUuid> presetIDsOf(const QList<ModelProfile>& presets)
 Listing listing(const Inputs& inputs)
 {
     const QList<ModelProfile> matches = filtered(inputs.profiles, inputs.search);
-    auto rowOf = [&inputs](const ModelProfile& profile, bool excluded) {
+    // While the remote provider answers, the active profile only stands behind it.
+    const bool remoteAnswers = inputs.remote && inputs.remote->answers && !inputs.useAllModels;
+    auto rowOf = [&inputs, remoteAnswers](const ModelProfile& profile, bool excluded) {
         return Row{profile, excluded, inputs.onlineProfileIDs.contains(profile.id),
-                   isSelected(profile.id, inputs.useAllModels, inputs.activeProfileID, inputs.codingTeamIDs)};
+                   !remoteAnswers
+                       && isSelected(profile.id, inputs.useAllModels, inputs.activeProfileID, inputs.codingTeamIDs),
+                   QString()};
     };
 
     Listing result;
+    if (inputs.remote) {
+        // The remote provider answers before any profile while it is on: it is listed,
+        // and checked, whatever profile is active.
+        ModelProfile remote;
+        remote.id = AnsweringModel::remoteRowID();
+        remote.name = inputs.remote->name;
+        remote.qualityTag = QStringLiteral("Frontier");
+        if (!filtered({remote}, inputs.search).isEmpty()) {
+            QString note = QStringLiteral("Frontier \u00B7 answers first");
+            if (!inputs.remote->hasKey)
+                note = QStringLiteral("Needs its key in Settings \u2192 Models");
+            else if (!inputs.remote->answers)
+                note = QStringLiteral("Off \u00B7 choose to answer with it");
+            result.rows.append(Row{remote, false, inputs.remote->answers, inputs.remote->answers, note});
+        }
+    }
     if (!inputs.useAllModels) {
         for (const ModelProfile& profile : matches)
             result.rows.append(rowOf(profile, false));
@@ -46,9 +68,12 @@ Listing listing(const Inputs& inputs)
     return result;
 }
 
-QString buttonTitle(bool useAllModels, const QString& activeProfileName)
+QString buttonTitle(bool useAllModels, const QString& activeProfileName,
+                    const std::optional<QString>& answeringRemoteModel)
 {
-    return useAllModels ? QStringLiteral("All Models") : activeProfileName;
+    if (useAllModels)
+        return QStringLiteral("All Models");
+    return answeringRemoteModel.value_or(activeProfileName);
 }
 
 bool isSelected(const QUuid& id, bool useAllModels, const QUuid& activeProfileID, const QSet<QUuid>& codingTeamIDs)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 // What the model picker shows, derived from the registry, the preferences and the
 // availability cache on every change. Lists keep the registry's order.
@@ -17,6 +18,7 @@ struct Row {
     bool excluded = false; // a built-in preset outside the coding team (disabled)
     bool online = false;
     bool selected = false; // shows the checkmark
+    QString note;          // replaces the status line under the name when set
 };
 
 // The rows of the list: while "Use All Models" is off every matching profile; while it
@@ -29,7 +31,15 @@ struct Listing {
 
 QSet<QUuid> presetIDsOf(const QList<ModelProfile>& presets);
 
+// The remote provider's row: listed first while it is switched on or has a key.
+struct RemoteChoice {
+    QString name;
+    bool hasKey = false;
+    bool answers = false;
+};
+
 struct Inputs {
+    std::optional<RemoteChoice> remote;
     QList<ModelProfile> profiles;
     QString search;
     bool useAllModels = false;
@@ -45,7 +55,9 @@ struct Inputs {
 QList<ModelProfile> filtered(const QList<ModelProfile>& profiles, const QString& search);
 Listing listing(const Inputs& inputs);
 
-QString buttonTitle(bool useAllModels, const QString& activeProfileName);
+// "All Models", else the remote model while it answers, else the active profile's name.
+QString buttonTitle(bool useAllModels, const QString& activeProfileName,
+                    const std::optional<QString>& answeringRemoteModel = std::nullopt);
 // While "Use All Models" is on the whole coding team is selected.
 bool isSelected(const QUuid& id, bool useAllModels, const QUuid& activeProfileID, const QSet<QUuid>& codingTeamIDs);
 

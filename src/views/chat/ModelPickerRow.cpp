@@ -42,7 +42,7 @@ ModelPickerRow::ModelPickerRow(const ModelPickerModel::Row& row, QWidget* parent
 
 QString ModelPickerRow::subtitle() const
 {
-    return ModelPickerModel::subtitle(m_row.excluded, m_row.online);
+    return m_row.note.isEmpty() ? ModelPickerModel::subtitle(m_row.excluded, m_row.online) : m_row.note;
 }
 
 qreal ModelPickerRow::rowOpacity() const

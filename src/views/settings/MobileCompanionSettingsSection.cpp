@@ -1,11 +1,13 @@
 #include "views/settings/MobileCompanionSettingsSection.h"
 
 #include "platform/Clock.h"
+#include "services/cloud/DesktopWakeMonitor.h"
 #include "services/cloud/PairingCodeManager.h"
 #include "services/foundation/PlatformWords.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "views/settings/SettingsText.h"
+#include "views/settings/SettingsToggleRow.h"
 #include "views/settings/TintedPanel.h"
 
 #include <QHBoxLayout>
@@ -59,6 +61,20 @@ MobileCompanionSettingsSection::MobileCompanionSettingsSection(PairingCodeManage
     m_registerMessage = SettingsText::caption(QString(), this);
     m_registerMessage->setObjectName(QStringLiteral("PairingRegisterMessage"));
     column->addWidget(m_registerMessage);
+    column->addWidget(StudioStyle::dividerLine(this));
+    // Installing a login agent and polling for wakes are the user's choice, never a
+    // side effect of opening the application.
+    m_wake = new SettingsToggleRow(
+        QStringLiteral("Let the phone wake DUZIVE"),
+        QStringLiteral("Polls your server for wake requests and installs a small login agent that starts DUZIVE "
+                       "when the phone asks while it is closed. Off removes the agent."),
+        this);
+    m_wake->setObjectName(QStringLiteral("WakeFromPhone"));
+    m_wake->setChecked(DesktopWakeMonitor::wakeFromPhoneSetting.value());
+    connect(m_wake, &SettingsToggleRow::toggled, this,
+            [](bool on) { DesktopWakeMonitor::wakeFromPhoneSetting.set(on); });
+    DesktopWakeMonitor::wakeFromPhoneSetting.watch(this, [this](bool on) { m_wake->setChecked(on); });
+    column->addWidget(m_wake);
     column->addWidget(StudioStyle::dividerLine(this));
     column->addWidget(SettingsText::caption(
         QStringLiteral("Remote tasks from your phone arrive via sync and run in Agent chat ")

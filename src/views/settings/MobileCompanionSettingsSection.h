@@ -7,9 +7,11 @@
 
 class PairingCodeManager;
 class QLabel;
+class SettingsToggleRow;
 
 // The Mobile Companion page: the six-digit pairing code with its expiry, a new code or
-// a new registration on demand, and the outcome of the last registration. Showing the
+// a new registration on demand, the outcome of the last registration, and the switch
+// that lets the phone wake this computer. Showing the
 // page starts the manager's rotation when it is not running yet.
 class MobileCompanionSettingsSection : public QWidget {
     Q_OBJECT
@@ -34,6 +36,7 @@ private:
     QLabel* m_code = nullptr;
     QLabel* m_expiry = nullptr;
     QLabel* m_registerMessage = nullptr;
+    SettingsToggleRow* m_wake = nullptr;
     // The countdown's tick, only while the page is shown.
     std::shared_ptr<void> m_tick;
 };

@@ -56,6 +56,7 @@ TEST(JobProgressBarModelTest, PercentBadgeAcrossFractions)
         {std::nextafter(1.0, 0.0), "Building", "100%", false},
         {1.0, "Building", "100% ✓", true},
         {1.2, "Building", "100% ✓", true},
+        {1.0, "Failed", std::nullopt, false}, // a failure is no green 100 %
         {1.0, "", "100%", false}, // done needs a phase
         {1.2, "", "120%", false},
         {0, "Building", std::nullopt, false},
@@ -102,6 +103,9 @@ TEST(JobProgressBarModelTest, IndicatorNeedsAPhaseForTheCheckAndShowsASliverWhil
     const Case cases[] = {
         {1.0, "Done", false, JobBarKind::checkmark, 1.0},
         {1.0, "Done", true, JobBarKind::checkmark, 1.0},
+        // A job that failed is finished without a success check.
+        {1.0, "Failed", false, JobBarKind::none, 0},
+        {1.0, "Incomplete", true, JobBarKind::none, 0},
         {1.0, "", true, JobBarKind::bar, 1.0},
         {1.0, "", false, JobBarKind::none, 0},
         {0, "Building", true, JobBarKind::bar, 0.02},

@@ -78,7 +78,7 @@ TEST_F(ChatPanelTest, HeaderShowsStopOnlyWhileRunningAndStopEndsTheRun)
     EXPECT_FALSE(header->stopButton()->isVisible());
 }
 
-TEST_F(ChatPanelTest, HeaderRowsShowTheEngineAndProfileTextsVerbatim)
+TEST_F(ChatPanelTest, HeaderRowsShowTheEngineTextsAndTheAnsweringModel)
 {
     ModelProfile profile;
     profile.id = QUuid::createUuid();
@@ -88,12 +88,14 @@ TEST_F(ChatPanelTest, HeaderRowsShowTheEngineAndProfileTextsVerbatim)
     registry.setProfiles({profile});
     registry.setActiveProfileID(profile.id);
     ChatPanelHeader* header = showPanel().header();
-    EXPECT_EQ(header->subtitleLabel()->text(), profile.presetSubtitle());
+    // The model that answers and its server.
+    EXPECT_EQ(header->subtitleLabel()->text(), QStringLiteral("qwen3:32b · 127.0.0.1:11434"));
     EXPECT_EQ(header->subtitleLabel()->maxLines(), 1);
 
     profile.smartRoute = true;
+    profile.fallbackURL = QStringLiteral("https://gateway.example.test");
     registry.setProfiles({profile});
-    EXPECT_EQ(header->subtitleLabel()->text(), profile.presetSubtitle());
+    EXPECT_EQ(header->subtitleLabel()->text(), QStringLiteral("qwen3:32b · 127.0.0.1:11434 → gateway.example.test"));
 
     const QString longStatus = QStringLiteral("Working on <b>the</b> build ").repeated(30);
     engine.live().setStatusLine(longStatus);

@@ -288,8 +288,8 @@ TEST_F(ModelPickerMenuTest, ButtonTogglesThePopoverAndAddModelsAsksForSettings)
 
 TEST(ModelPickerPopoverTest, ExcludedRowsComeUnderTheirHeadingAndAreDisabled)
 {
-    ModelPickerModel::Row team{ModelProfile::composerFast(), false, true, true};
-    ModelPickerModel::Row other{ModelProfile::opus48(), true, true, false};
+    ModelPickerModel::Row team{ModelProfile::composerFast(), false, true, true, QString()};
+    ModelPickerModel::Row other{ModelProfile::opus48(), true, true, false, QString()};
     ModelPickerPopover popover;
     popover.setState({true, true, true, {{team}, {other}}});
     popover.show();

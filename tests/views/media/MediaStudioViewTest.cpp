@@ -1,5 +1,7 @@
 #include "MediaViewsFixture.h"
 
+#include "services/engine/AgentEngine.h"
+#include "services/engine/live/LiveState.h"
 #include "services/media/MediaLibrarySection.h"
 #include "support/FakeOpeners.h"
 #include "theme/StudioTheme.h"
@@ -195,6 +197,34 @@ TEST_F(MediaStudioViewTest, AStudioPhotoLandsInNormalAndThePromptStays)
     ASSERT_TRUE(waitIdle());
     const QList<FakeHttpServer::RecordedRequest> renders = sd.requests("POST", "/sdapi/v1/txt2img");
     EXPECT_TRUE(QString::fromUtf8(renders.last().body).contains("a red fox in snow"));
+}
+
+// A photo with servers that answer only error pages: the studio, the engine's status
+// line and its progress card end with what the servers answered, not a step of the
+// render and not a guess about GPUs.
+TEST_F(MediaStudioViewTest, AFailedPhotoEndsItsProgressWithWhatTheServersAnswered)
+{
+    AgentEngine engine;
+    FakeHttpServer comfy{QStringLiteral("127.0.0.1")};
+    comfy.setReply("GET", "/system_stats", FakeHttpServer::json("{}", 404));
+    MediaConfig::comfyUIURLSetting.set(comfy.baseUrl());
+    sd.setReply("GET", "/sdapi/v1/sd-models", FakeHttpServer::json(R"({"detail":"Not Found"})", 404));
+    auto view = showStudio();
+    view->setMode(MediaStudioView::GenMode::photo);
+    type(*view, "a red fox in snow");
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !media.isGenerating(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(processEventsUntil([&] { return engine.live().jobProgress().phase == QLatin1String("Failed"); }));
+
+    const QString sdSeen = "SD API at " + sd.baseUrl() + " answered HTTP 404 to /sdapi/v1/sd-models.";
+    EXPECT_EQ(engine.live().statusLine(), "⚠ Failed · " + sdSeen);
+    EXPECT_EQ(engine.live().jobProgress().fraction, 1.0);
+    EXPECT_EQ(engine.live().jobProgress().detail, sdSeen);
+    EXPECT_TRUE(media.status().startsWith("❌ " + sdSeen)) << media.status().toStdString();
+    EXPECT_TRUE(media.status().contains("ComfyUI at " + comfy.baseUrl() + " answered HTTP 404 to /system_stats."))
+        << media.status().toStdString();
+    EXPECT_FALSE(media.status().contains("GPU"));
+    EXPECT_TRUE(sd.requests("POST", "/sdapi/v1/txt2img").isEmpty());
 }
 
 TEST_F(MediaStudioViewTest, ClickingAThumbnailSelectsIt)

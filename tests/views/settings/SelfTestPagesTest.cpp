@@ -9,6 +9,7 @@
 #include "services/media/MediaCheckpoint.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
+#include "services/projects/SubProjectStore.h"
 #include "services/resources/ResourceSettings.h"
 #include "support/EventLoopWait.h"
 #include "support/ScriptedDialogs.h"
@@ -25,7 +26,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -64,6 +68,58 @@ protected:
 };
 
 } // namespace
+
+TEST_F(RunTestsPageTest, TheScratchProjectsNeverBecomeTheUsersProjects)
+{
+    // The user's own project, active in the canvas and listed in Projects, and a record
+    // that a self-test of an earlier version left in the sub-project list.
+    const QString mine = DuziveInstallLayout::projectsRoot() + QStringLiteral("/Mine");
+    writeTestFile(mine + QStringLiteral("/index.html"), "<html></html>");
+    SubProjectStore& subProjects = SubProjectStore::shared();
+    subProjects.setSubProjects({});
+    subProjects.setActiveSubProject(std::nullopt);
+    subProjects.record(QStringLiteral("Mine"), mine, QStringLiteral("html_site"));
+    ProjectRegistry::shared().setProjects({});
+    ProjectRegistry::shared().record(QStringLiteral("Mine"), mine, QStringLiteral("html_site"), true);
+    const QString leftOver = ProjectDiscovery::settingsTestScratchFolder() + QStringLiteral("/TestSketch");
+    ASSERT_TRUE(QDir().mkpath(leftOver));
+    subProjects.setSubProjects(QList<SubProjectEntry>{{QStringLiteral("TestSketch"), leftOver,
+                                                       QStringLiteral("arduino"), QDateTime::currentDateTimeUtc()}}
+                               + subProjects.subProjects());
+    const std::optional<SubProjectEntry> activeBefore = subProjects.activeSubProject();
+    ASSERT_TRUE(activeBefore && activeBefore->path == mine);
+
+    SettingsTestSession session(*registry);
+    TestsSettingsPage page(session);
+    QTest::mouseClick(page.runButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !session.isTesting(); }, std::chrono::seconds(60)));
+    // The scaffolds' records are handed to the main thread; let them arrive.
+    QCoreApplication::processEvents();
+
+    const auto rowPassed = [&](const QString& name) {
+        for (const SettingsTestRunner::Result& row : session.results()) {
+            if (row.name == name)
+                return row.passed;
+        }
+        return false;
+    };
+    EXPECT_TRUE(rowPassed(QStringLiteral("Arduino scaffold")));
+    EXPECT_TRUE(rowPassed(QStringLiteral("Web browser scaffold")));
+    EXPECT_TRUE(QFileInfo(ProjectDiscovery::settingsTestScratchFolder() + QStringLiteral("/TestAPI")).isDir());
+
+    ASSERT_TRUE(subProjects.activeSubProject().has_value());
+    EXPECT_EQ(subProjects.activeSubProject()->path, mine) << "the canvas keeps acting on the user's project";
+    subProjects.refreshFromDisk();
+    for (const SubProjectEntry& entry : subProjects.subProjects())
+        EXPECT_FALSE(ProjectDiscovery::isSettingsTestScratch(entry.path)) << entry.path.toStdString();
+    for (const ScaffoldedProject& project : ProjectRegistry::shared().projects())
+        EXPECT_FALSE(ProjectDiscovery::isSettingsTestScratch(project.path)) << project.path.toStdString();
+    ProjectRegistry::shared().refresh();
+    QStringList listed;
+    for (const ScaffoldedProject& project : ProjectRegistry::shared().visibleProjects())
+        listed << project.name;
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Mine")});
+}
 
 TEST_F(RunTestsPageTest, OneRunAtATimeAndRowsAppearAsStepsFinish)
 {

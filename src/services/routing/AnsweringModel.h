@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/ModelProfile.h"
+
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// Which model answers the next turn, in the order the model client tries them: the
+// remote provider when it is switched on with a key, else the active profile's model on
+// its Ollama server (a profile of another provider is tried after the default local
+// model). The chat header and the model picker name it from here, so that neither shows
+// one model while another answers. Main thread.
+namespace AnsweringModel {
+
+// The remote provider as the picker offers it.
+struct Remote {
+    QString name;        // "Gemini · gemini-2.5-flash"
+    QString model;       // "gemini-2.5-flash"
+    bool hasKey = false;
+    bool answers = false; // switched on, with its key and a base URL: it answers first
+};
+
+// The remote provider while it is switched on or has a key; none otherwise.
+std::optional<Remote> remote();
+
+// The picker's row id of the remote provider (no profile has it).
+QUuid remoteRowID();
+
+// One line: "Frontier: Gemini · gemini-2.5-flash" while the remote provider answers,
+// else "qwen3:14b · 192.168.1.50 → chat.duzive.app": the model and the server asked
+// first, then where the turn goes when that server fails.
+QString describe(const ModelProfile& active);
+
+// Calls `onChange` on the main thread whenever the answer of remote() may have changed
+// (its switch, provider, model or key), for as long as `context` lives.
+void watch(QObject* context, const std::function<void()>& onChange);
+
+} // namespace AnsweringModel
