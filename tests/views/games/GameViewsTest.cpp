@@ -131,12 +131,14 @@ TEST_F(GameViewsTest, ThePageShowsAllItsTextInTheCentreColumnOrScrolls)
         area.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(TextClipping::findings(&area).join('\n').toStdString(), "");
-        if (c.scrolls)
+        if (c.scrolls) {
             EXPECT_TRUE(area.horizontalScrollBar()->isVisible() || area.verticalScrollBar()->isVisible());
+        }
         // Every engine card can be scrolled to, with a bar that says so.
         auto* strip = area.page()->findChildren<QScrollArea*>().first();
-        if (strip->widget()->width() > strip->viewport()->width())
+        if (strip->widget()->width() > strip->viewport()->width()) {
             EXPECT_TRUE(strip->horizontalScrollBar()->isVisible());
+        }
     }
 }
 
