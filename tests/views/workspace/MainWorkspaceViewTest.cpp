@@ -150,7 +150,9 @@ TEST_F(MainWorkspaceViewTest, EveryCentrePageShowsAllItsTextAtTheFirstWindowSize
             MainWorkspaceView& v = showView(w.size.width(), w.size.height());
             page.show();
             QCoreApplication::processEvents();
-            EXPECT_GE(v.centreColumn()->width(), qMin(int(MainWorkspaceView::centreRoomWidth), 600));
+            // The pages' room, or all that the agent column at its minimum leaves.
+            const int left = v.width() - 260 - 2 * 8 - int(MainWorkspaceView::agentMinWidth);
+            EXPECT_GE(v.centreColumn()->width(), qMin(int(MainWorkspaceView::centreRoomWidth), left));
             EXPECT_EQ(TextClipping::findings(v.centreColumn()).join('\n').toStdString(), "");
         }
     }
