@@ -11,6 +11,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+// The icon lives in a static library's resources: registered before the first read, as
+// nothing else references them and the linker would otherwise drop them.
+static void registerAppResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(app);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace InstallProcedure {
 
 namespace {
@@ -74,6 +85,7 @@ void addLaunchers(const QString& appPath, const QString& desktopFolder)
 {
     const QString icon = PathText::join(appPath, QStringLiteral("duzive.svg"));
     QFile::remove(icon);
+    registerAppResources();
     QFile::copy(QStringLiteral(":/app/duzive.svg"), icon);
     QFile::setPermissions(icon, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                     | QFileDevice::ReadOther);
