@@ -9,6 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+// The icon lives in a static library's resources: registered before the first read, as
+// nothing else references them and the linker would otherwise drop them.
+static void registerAppResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(app);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 namespace InstallProcedure {
 
@@ -29,6 +41,60 @@ bool removeItem(const QString& path)
     if (info.isDir() && !info.isSymLink())
         return QDir(path).removeRecursively();
     return QFile::remove(path);
+}
+
+// A path as a desktop entry's Exec key holds it: in double quotes, where `"`, `` ` ``, `$`
+// and a backslash take a backslash; the key's own escaping then doubles every backslash,
+// and a per cent sign is doubled, as field codes start with one.
+QString quotedExec(const QString& path)
+{
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == u'\\')
+            quoted += QStringLiteral("\\\\\\\\");
+        else if (c == u'"' || c == u'`' || c == u'$')
+            quoted += QStringLiteral("\\\\") + c;
+        else if (c == u'%')
+            quoted += QStringLiteral("%%");
+        else
+            quoted += c;
+    }
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Writes a launcher unless a file there is not one (the user's own).
+void writeLauncher(const QString& path, const QByteArray& entry)
+{
+    QFile existing(path);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly) || !existing.read(64).startsWith("[Desktop Entry]"))
+            return;
+        existing.close();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(entry) != entry.size())
+        return;
+    file.close();
+    // The Desktop starts only launchers marked executable.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                        | QFileDevice::ExeOther);
+}
+
+void addLaunchers(const QString& appPath, const QString& desktopFolder)
+{
+    const QString icon = PathText::join(appPath, QStringLiteral("duzive.svg"));
+    QFile::remove(icon);
+    registerAppResources();
+    QFile::copy(QStringLiteral(":/app/duzive.svg"), icon);
+    QFile::setPermissions(icon, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther);
+    const QByteArray entry = desktopEntry(appPath).toUtf8();
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    if (!applications.isEmpty() && QDir().mkpath(applications))
+        writeLauncher(PathText::join(applications, QString::fromLatin1(kMenuEntryName)), entry);
+    if (QDir().mkpath(desktopFolder))
+        writeLauncher(PathText::join(desktopFolder, QString::fromLatin1(kDesktopEntryName)), entry);
 }
 
 bool makeFolder(const QString& path, QString* error)
@@ -128,9 +194,22 @@ Outcome install(const QString& typedRoot, const std::optional<QString>& payload,
     if (!DuziveInstallLayout::save(layout))
         return failed(QStringLiteral("Could not save install config"));
 
-    QDir().mkpath(desktopFolder);
-    QFile::link(appPath, PathText::join(desktopFolder, QString::fromLatin1(kAppName)));
+    addLaunchers(appPath, desktopFolder);
     return {true, QStringLiteral("Installed to ") + root};
+}
+
+QString desktopEntry(const QString& appPath)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=DUZIVE\n"
+                          "Comment=Build, run and ship software by talking to language models\n"
+                          "Exec=%1\n"
+                          "Icon=%2\n"
+                          "Terminal=false\n"
+                          "Categories=Development;IDE;\n")
+        .arg(quotedExec(PathText::join(appPath, QStringLiteral("duzive"))),
+             PathText::join(appPath, QStringLiteral("duzive.svg")));
 }
 
 void ensureInstallerDirectoryStructure()

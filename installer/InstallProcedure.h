@@ -5,7 +5,7 @@
 
 // What the installer does on disk: find the application it carries, place it with the
 // Projects and Data folders in the chosen folder, record the install layout DUZIVE reads
-// at start and link the application on the Desktop. Qt Core only; `install` blocks
+// at start and add its launchers (the applications menu and the Desktop). Qt Core only; `install` blocks
 // (copies, the layout file), so the wizard runs it on the work pool.
 namespace InstallProcedure {
 
@@ -39,10 +39,19 @@ struct Outcome {
     QString status; // the wizard's status line
 };
 
+// The launcher (a freedesktop desktop entry) that starts the program installed at
+// `appPath`, with the icon beside it.
+QString desktopEntry(const QString& appPath);
+// The launchers' file names: in the applications folder, and on the Desktop.
+inline constexpr char kMenuEntryName[] = "duzive.desktop";
+inline constexpr char kDesktopEntryName[] = "DUZIVE.desktop";
+
 // The install into `typedRoot` from `payload`, in the order the wizard promises: the root,
 // the application replaced by a fresh copy, Projects, Data and Projects/Code-PDFs, the
-// layout saved, then the Desktop link (`desktopFolder`, made when missing; a failure
-// there is ignored). The first failure ends it with "Install failed: " and why; nothing
+// layout saved, then the launchers: the icon into the application, an entry in the
+// applications menu ($XDG_DATA_HOME/applications) and one on the Desktop
+// (`desktopFolder`, made when missing). A launcher file of the user's own is left as it
+// is, and a failure there is ignored. The first failure ends it with "Install failed: " and why; nothing
 // done before it is undone. Without a payload nothing is created.
 Outcome install(const QString& typedRoot, const std::optional<QString>& payload, const QString& desktopFolder);
 

@@ -6,6 +6,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/RunBlocking.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PlatformWords.h"
 #include "theme/StudioIcons.h"
 
 #include <QFileInfo>
@@ -330,7 +331,7 @@ void InstallerWizardView::refresh()
     m_existingPath->setText(kAppName + QStringLiteral(" is already set up at:\n\n") + existingRoot + QLatin1Char('/')
                             + kAppName
                             + QStringLiteral(".app\n\nYou do not need to run the installer again — launch the app "
-                                             "from there or from Applications."));
+                                             "from there or from ") + PlatformWords::applicationsMenu() + QStringLiteral("."));
 
     m_statusLabel->setVisible(!s.status.isEmpty());
     m_statusLabel->setText(s.status);

@@ -27,6 +27,13 @@ bool appDelegateIsKeyCapable(const QWidget* widget)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+// Windows whose closing asks to quit: not a secondary window (the settings window), which
+// says so the standard way, by not quitting on close.
+bool appDelegateClosingQuits(const QWidget* widget)
+{
+    return widget->testAttribute(Qt::WA_QuitOnClose);
+}
+
 QList<QWidget*> appDelegateKeyCapableWindows()
 {
     QList<QWidget*> windows;
@@ -39,8 +46,10 @@ QList<QWidget*> appDelegateKeyCapableWindows()
 
 void appDelegateAttachWindows()
 {
-    for (QWidget* window : appDelegateKeyCapableWindows())
-        DuziveQuitCoordinator::shared().attachWindow(window);
+    for (QWidget* window : appDelegateKeyCapableWindows()) {
+        if (appDelegateClosingQuits(window))
+            DuziveQuitCoordinator::shared().attachWindow(window);
+    }
 }
 
 void appDelegateBringWindowsOnScreen()
@@ -77,8 +86,7 @@ void DuziveAppDelegate::didFinishLaunching()
 {
     appDelegateBringWindowsOnScreen();
     appDelegateAttachWindows();
-    // Windows that appear later (the settings window) join the first time they become
-    // active.
+    // Windows that appear later join the first time they become active.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* window) {
         if (window)
             appDelegateAttachWindows();

@@ -12,7 +12,7 @@ namespace {
 const QString kDotnetAdvice = "Install .NET SDK 8+: https://dotnet.microsoft.com/download then rerun.";
 const QString kMauiAdvice = "Install MAUI workload: `dotnet workload install maui` then rerun build.";
 const QString kInstallerAdvice =
-    "Installer compiler missing. Use Inno Setup (iscc) on Windows or install NSIS with `brew install makensis`.";
+    "Installer compiler missing. Use Inno Setup (iscc) on Windows or install NSIS with `sudo apt install nsis`.";
 const QString kPayloadAdvice = "Windows publish payload missing. Run build on a Windows host/runner to produce `stage/publish`.";
 const QString kGeneralAdvice = "Check build output for first compiler error, then rerun from Duzive Build/Setup.";
 

@@ -1,5 +1,6 @@
 #include "services/ai/LocalOllamaStore.h"
 #include "services/engine/live/ConnectionLine.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/resources/RemoteOffloadService.h"
 #include "services/routing/OllamaChainProbe.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -35,6 +36,27 @@ TEST_F(PlatformWordsTest, HeaderAndInstantRepliesSayThisComputer)
         EXPECT_FALSE(text.contains(QLatin1String("Mac"))) << name << ": " << text.toStdString();
     }
     EXPECT_EQ(texts[0].second, QStringLiteral("● Connected — tools run on this computer automatically"));
+}
+
+// Texts written for a Mac read in this computer's words; texts about Apple targets stay.
+TEST(PlatformWordsHostText, MacWordsBecomeThisComputersWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Reveal in Finder", "Show in Files"},
+        {"Delete failed: busy\nYou can delete manually in Finder:\n/p", "Delete failed: busy\nYou can delete manually in Files:\n/p"},
+        {"Submit with ⌘ + Enter", "Submit with Ctrl + Enter"},
+        {"⌘↩ submits, Enter newline", "Ctrl+Enter submits, Enter newline"},
+        {"Press ⌘K to clear", "Press Ctrl+K to clear"},
+        {"Install ffmpeg: brew install ffmpeg", "Install ffmpeg: sudo apt install ffmpeg"},
+        {"In Terminal run: brew install --cask godot", "In a terminal run: sudo apt install godot"},
+        {"install NSIS with `brew install makensis`", "install NSIS with `sudo apt install nsis`"},
+        {".NET SDK not found on this Mac.", ".NET SDK not found on this computer."},
+        {"The tools run on your Mac; the models run on servers", "The tools run on this computer; the models run on servers"},
+        {"Build a Mac app with Xcode and sign it", "Build a Mac app with Xcode and sign it"},
+        {"", ""},
+    };
+    for (const auto& [mac, host] : cases)
+        EXPECT_EQ(PlatformWords::forHost(QString::fromUtf8(mac)), QString::fromUtf8(host)) << mac;
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(GameROMRunsTest, WithoutAssemblersTheStarterRomStays)
 
 TEST_F(GameROMRunsTest, AScriptThatFailsOrIsStoppedFailsBesideAnOldRom)
 {
-    const QString hint = "\n\nInstall: brew install cc65  OR  place asm6 in PATH";
+    const QString hint = "\n\nInstall: sudo apt install cc65  OR  place asm6 in PATH";
     struct Case {
         const char* label;
         QByteArray script;

@@ -301,7 +301,7 @@ TEST_F(GameStoreTest, AFailedDeleteKeepsTheGameAndSaysWhere)
     finish(store.deleteProject(store.projects().first()));
     QProcess::execute("chattr", {"-i", locked});
     EXPECT_TRUE(store.status().startsWith("Delete failed: ")) << store.status().toStdString();
-    EXPECT_TRUE(store.status().endsWith("\nYou can delete manually in Finder:\n" + games + "/Stuck"));
+    EXPECT_TRUE(store.status().endsWith("\nYou can delete manually in Files:\n" + games + "/Stuck"));
     EXPECT_EQ(names(), QStringList{"Stuck"});
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 using DuziveInstallLayout::Layout;
@@ -82,7 +83,20 @@ TEST_F(InstallerTest, InstallsTheFolderTheUserTypedAndRecordsItForDuzive)
         EXPECT_TRUE(QFileInfo(root + "/" + folder).isDir()) << folder;
     // The installer's own folder structure: no cloud scratch folder of DUZIVE's.
     EXPECT_FALSE(QFileInfo::exists(root + "/Data/cloud-temp"));
-    EXPECT_EQ(QFileInfo(desktop() + "/DUZIVE").symLinkTarget(), root + "/DUZIVE.app");
+    // Launchers in the applications menu and on the Desktop start the installed program
+    // with its icon.
+    const QString menuEntry = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/duzive.desktop";
+    for (const QString& launcher : {menuEntry, desktop() + "/DUZIVE.desktop"}) {
+        QFile entry(launcher);
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << launcher.toStdString();
+        const QString text = QString::fromUtf8(entry.readAll());
+        EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\nName=DUZIVE\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\nExec=\"" + root + "/DUZIVE.app/duzive\"\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\nIcon=" + root + "/DUZIVE.app/duzive.svg\n")) << text.toStdString();
+        EXPECT_TRUE(QFileInfo(launcher).isExecutable());
+    }
+    EXPECT_GT(QFileInfo(root + "/DUZIVE.app/duzive.svg").size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(desktop() + "/DUZIVE"));
     // The installer kept its copy of the layout in its own defaults; DUZIVE's were never
     // touched, and DUZIVE finds the layout in the shared file.
     QFile installerDefaults(testHome.defaultsFile());
@@ -130,7 +144,7 @@ TEST_F(InstallerTest, AFailureStopsTheInstallWithoutALayoutAndKeepsWhatWasDone)
     EXPECT_TRUE(outcome.status.startsWith("Install failed: ")) << outcome.status.toStdString();
     EXPECT_TRUE(QFileInfo::exists(root + "/DUZIVE.app/duzive"));
     EXPECT_FALSE(QFileInfo::exists(layoutFile()));
-    EXPECT_FALSE(QFileInfo(desktop() + "/DUZIVE").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(desktop() + "/DUZIVE.desktop"));
 
     // The layout file cannot be written: the install fails before the Desktop link.
     QFile::remove(root + "/Data");
@@ -138,7 +152,14 @@ TEST_F(InstallerTest, AFailureStopsTheInstallWithoutALayoutAndKeepsWhatWasDone)
     const InstallProcedure::Outcome unsaved = InstallProcedure::install(root, payload, desktop());
     EXPECT_FALSE(unsaved.succeeded);
     EXPECT_EQ(unsaved.status, "Install failed: Could not save install config");
-    EXPECT_FALSE(QFileInfo(desktop() + "/DUZIVE").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(desktop() + "/DUZIVE.desktop"));
+}
+
+TEST(InstallerLauncher, QuotesThePathAsDesktopEntriesRequire)
+{
+    const QString entry = InstallProcedure::desktopEntry(QStringLiteral("/home/a b/100% \"x\"/$HOME\\/DUZIVE.app"));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/home/a b/100%% \\\\\"x\\\\\"/\\\\$HOME\\\\\\\\/DUZIVE.app/duzive\"\n")))
+        << entry.toStdString();
 }
 
 TEST_F(InstallerTest, ASecondInstallReplacesTheAppAndKeepsProjectsDataAndTheDesktopItem)
@@ -147,14 +168,14 @@ TEST_F(InstallerTest, ASecondInstallReplacesTheAppAndKeepsProjectsDataAndTheDesk
     const QString root = inHome("Again/DUZIVE");
     writeFile(root + "/DUZIVE.app/left-over");
     writeFile(root + "/Projects/Shop/main.py", "print('shop')\n");
-    writeFile(desktop() + "/DUZIVE", "the user's own file");
+    writeFile(desktop() + "/DUZIVE.desktop", "the user's own file");
 
     ASSERT_TRUE(InstallProcedure::install(root, payload, desktop()).succeeded);
 
     EXPECT_FALSE(QFileInfo::exists(root + "/DUZIVE.app/left-over"));
     EXPECT_TRUE(QFileInfo::exists(root + "/DUZIVE.app/duzive"));
     EXPECT_TRUE(QFileInfo::exists(root + "/Projects/Shop/main.py"));
-    QFile item(desktop() + "/DUZIVE");
+    QFile item(desktop() + "/DUZIVE.desktop");
     ASSERT_TRUE(item.open(QIODevice::ReadOnly));
     EXPECT_EQ(item.readAll(), "the user's own file");
 }

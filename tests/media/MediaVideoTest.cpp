@@ -140,7 +140,7 @@ TEST_F(MediaVideoTest, AFailedEncodeIsNeverReportedAsSaved)
 
     ffmpeg->hideFfmpeg();
     const MediaGenerator::MediaOutcome missing = video("a harbour", std::nullopt, 2);
-    EXPECT_EQ(missing.text, "Video assembly failed:\nInstall ffmpeg: brew install ffmpeg");
+    EXPECT_EQ(missing.text, "Video assembly failed:\nInstall ffmpeg: sudo apt install ffmpeg");
     EXPECT_FALSE(missing.file);
 }
 

@@ -193,7 +193,7 @@ TEST_F(StoryVideoTest, ARunStopsAtTheFirstSceneThatFails)
     const QString work = testHome.path("story");
     ASSERT_TRUE(QDir().mkpath(work));
     ffmpeg->breakEncoder();
-    EXPECT_EQ(story("Dawn. Dusk.", std::nullopt, work).text, "Scene 1 voice failed — install ffmpeg: brew install ffmpeg");
+    EXPECT_EQ(story("Dawn. Dusk.", std::nullopt, work).text, "Scene 1 voice failed — install ffmpeg: sudo apt install ffmpeg");
     EXPECT_TRUE(QFileInfo(work + "/scene_01.png").isFile()) << "what was made stays";
 
     MediaConfig::sdWebUIURLSetting.set("http://127.0.0.1:1");

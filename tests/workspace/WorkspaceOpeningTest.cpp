@@ -139,12 +139,12 @@ TEST_F(WorkspaceOpeningTest, AgentWritesShowTheChangesOrTheFileAsItNowIs)
     EXPECT_FALSE(workspace.activeTab()->dirty);
     EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::files);
 
-    // Markdown goes to the canvas, the centre stays on the editor.
+    // Markdown opens in an editable tab like any text file.
     ASSERT_TRUE(writeTestFile(plain + "/README.md", "# Plain\n"));
     QCoro::waitFor(workspace.agentDidModifyFile(plain + "/README.md"));
-    EXPECT_EQ(workspace.canvasContent(), QStringLiteral("# Plain\n"));
     EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
-    EXPECT_EQ(workspace.tabs().size(), 1);
+    ASSERT_EQ(workspace.tabs().size(), 2);
+    EXPECT_EQ(workspace.activeTab()->text, QStringLiteral("# Plain\n"));
 
     // A vanished file leaves the Files panel.
     QCoro::waitFor(workspace.agentDidModifyFile(plain + "/gone.txt"));

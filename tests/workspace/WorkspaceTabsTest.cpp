@@ -61,7 +61,8 @@ TEST_F(WorkspaceTabsTest, FilesOpenByKindAndOpenTabsAreReused)
     EXPECT_EQ(titles(), QStringList{"main.c"});
     EXPECT_EQ(workspace.activeTab()->text, QStringLiteral("int x;\n"));
 
-    // Upper-case extensions: a PDF tab, and Markdown in the canvas without touching the tabs.
+    // Upper-case extensions: a PDF tab, and Markdown in an editable text tab that saves
+    // what was typed.
     open(pdf);
     EXPECT_EQ(titles(), QStringList({"main.c", "REPORT.PDF"}));
     EXPECT_TRUE(workspace.activeTab()->isPDF);
@@ -69,16 +70,14 @@ TEST_F(WorkspaceTabsTest, FilesOpenByKindAndOpenTabsAreReused)
     open(pdf);
     EXPECT_EQ(workspace.tabs().size(), 2);
 
-    const std::optional<QUuid> selected = workspace.activeTabID();
-    workspace.setSidebarPanel(SidebarPanel::changes);
     open(notes);
-    EXPECT_EQ(workspace.tabs().size(), 2);
-    EXPECT_EQ(workspace.activeTabID(), selected);
-    EXPECT_EQ(workspace.sidebarPanel(), SidebarPanel::changes);
-    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
-    EXPECT_EQ(workspace.canvasPath(), at("Notes.MD"));
-    EXPECT_EQ(workspace.canvasContent(), QStringLiteral("# Notes\n"));
-    EXPECT_EQ(workspace.canvasLanguage(), QStringLiteral("Markdown"));
+    EXPECT_EQ(titles(), QStringList({"main.c", "REPORT.PDF", "Notes.MD"}));
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
+    EXPECT_EQ(workspace.activeTab()->text, QStringLiteral("# Notes\n"));
+    workspace.updateActiveText(QStringLiteral("# Notes\n\nTyped here.\n"));
+    EXPECT_TRUE(QCoro::waitFor(workspace.saveActiveTab()));
+    EXPECT_EQ(bytesOf(at("Notes.MD")), QByteArray("# Notes\n\nTyped here.\n"));
+    workspace.closeTab(*workspace.activeTabID());
 
     // A diff tab of the same file is never the file's text tab.
     EditorTab diff;

@@ -11,6 +11,7 @@
 #include "services/cloud/CompanionQuoting.h"
 #include "services/cloud/CompanionRuntimeFolder.h"
 #include "services/cloud/StudioCompanionBridge.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ FrpPrepared frpPrepare(const QString& host, int controlPort, int remotePort, con
         return {{}, QStringLiteral("Tunnel: no ops token — skipped")};
     const QString frpc = Executables::find(QStringLiteral("frpc"));
     if (frpc.isEmpty())
-        return {{}, QStringLiteral("Tunnel: frpc binary not found — install with brew install frp")};
+        return {{}, PlatformWords::forHost(QStringLiteral("Tunnel: frpc binary not found — install with brew install frp"))};
     if (CompanionRuntimeFolder::ensure(PathText::parent(configPath))) {
         (void)AtomicFileWriter::write(configPath,
                                       StudioFrpClient::configurationText(host, controlPort, *token, remotePort).toUtf8(),

@@ -4,6 +4,7 @@
 #include "services/distribution/DistributionLiveFeed.h"
 #include "services/distribution/WindowsPortContext.h"
 #include "services/distribution/WindowsPortScriptTemplates.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/tools/ShellRunner.h"
 
 #include <functional>
@@ -17,7 +18,8 @@ const QString kSetupTitle = QStringLiteral("Windows Setup");
 
 QString installerAdvice()
 {
-    return QStringLiteral("Installer compiler missing. Use Inno Setup (iscc) on Windows or install NSIS with `brew install makensis`.");
+    return PlatformWords::forHost(QStringLiteral(
+        "Installer compiler missing. Use Inno Setup (iscc) on Windows or install NSIS with `brew install makensis`."));
 }
 
 // One script of the port, run in its folder, with what the live feed and the answer say.

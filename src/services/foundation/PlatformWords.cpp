@@ -1,5 +1,8 @@
 #include "services/foundation/PlatformWords.h"
 
+#include <array>
+#include <utility>
+
 namespace PlatformWords {
 
 QString thisMachine() { return QStringLiteral("this computer"); }
@@ -28,6 +31,35 @@ QString packageManager() { return QStringLiteral("apt"); }
 QString packageInstall() { return QStringLiteral("sudo ") + packageManager() + QStringLiteral(" install"); }
 
 QString localTextRecognition() { return QStringLiteral("tesseract OCR"); }
+
+QString commandKey() { return QStringLiteral("Ctrl"); }
+
+QString revealInFileManager() { return QStringLiteral("Show in Files"); }
+
+QString applicationsMenu() { return QStringLiteral("the applications menu"); }
+
+QString forHost(const QString& text)
+{
+    // Longer phrases first, so that a phrase is replaced whole before its parts are.
+    // Debian names some packages differently from Homebrew.
+    static const std::array<std::pair<QString, QString>, 11> phrases{{
+        {QStringLiteral("Reveal in Finder"), revealInFileManager()},
+        {QStringLiteral("in Finder"), QStringLiteral("in Files")},
+        {QStringLiteral("⌘ + "), commandKey() + QStringLiteral(" + ")},
+        {QStringLiteral("⌘↩"), commandKey() + QStringLiteral("+Enter")},
+        {QStringLiteral("⌘"), commandKey() + QLatin1Char('+')},
+        {QStringLiteral("brew install makensis"), packageInstall() + QStringLiteral(" nsis")},
+        {QStringLiteral("brew install --cask "), packageInstall() + QLatin1Char(' ')},
+        {QStringLiteral("brew install "), packageInstall() + QLatin1Char(' ')},
+        {QStringLiteral("your Mac"), thisMachine()},
+        {QStringLiteral("this Mac"), thisMachine()},
+        {QStringLiteral("In Terminal run:"), QStringLiteral("In a terminal run:")},
+    }};
+    QString result = text;
+    for (const auto& [mac, host] : phrases)
+        result.replace(mac, host);
+    return result;
+}
 
 QString installStep(const QString& setupButtonTitle, const QString& installedProgram)
 {

@@ -29,6 +29,18 @@ QString packageManager();
 QString packageInstall();
 // The text recognition that runs here when no remote vision key is set.
 QString localTextRecognition();
+// A text written for a Mac, in this host's words: "Reveal in Finder" becomes "Show in
+// Files", the ⌘ key Ctrl, a Homebrew install the system package manager's, "your Mac"
+// and "this Mac" "this computer". Anything else, texts about Apple targets included,
+// is kept. Linear in the text's length.
+QString forHost(const QString& text);
+// The modifier key of shortcuts: "Ctrl".
+QString commandKey();
+// The file manager's command for showing an item: "Show in Files".
+QString revealInFileManager();
+// Where programs are started from, for a text that says how to start one: "the
+// applications menu".
+QString applicationsMenu();
 // The install-required view's step (Markdown): the application installs itself through
 // the view's own button, titled `setupButtonTitle`, and is started later as
 // `installedProgram` (its path inside the chosen folder).

@@ -7,6 +7,7 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/ai/GPUComputePolicy.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/games/PreviewServers.h"
 #include "services/tools/ShellRunner.h"
@@ -161,7 +162,7 @@ BuildResult build(const QString& projectPath, const CancelToken* cancel, std::ch
     } else {
         result = {false,
                   QStringLiteral("❌ ROM build failed\n\n") + Text::suffix(output, 2000)
-                      + QStringLiteral("\n\nInstall: brew install cc65  OR  place asm6 in PATH"),
+                      + PlatformWords::forHost(QStringLiteral("\n\nInstall: brew install cc65  OR  place asm6 in PATH")),
                   std::nullopt};
     }
     postLive(QStringLiteral("ROM Build"), ok ? QStringLiteral("✅ Build OK") : QStringLiteral("❌ Build failed"),

@@ -4,6 +4,7 @@
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Shell.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/games/GameROMStudio.h"
 #include "services/games/GodotLauncher.h"
@@ -37,7 +38,8 @@ QString dotnetRun(const QString& dir, const CancelToken* cancel)
     if (!QFileInfo(dir).isDir() || projects.isEmpty())
         return QStringLiteral("Error: missing .csproj — regenerate Windows C# game scaffold");
     if (Executables::find(QStringLiteral("dotnet")).isEmpty()) {
-        return QStringLiteral(".NET SDK not found on this Mac.\nInstall: brew install --cask dotnet-sdk\nThen run: cd \"")
+        return PlatformWords::forHost(
+                   QStringLiteral(".NET SDK not found on this Mac.\nInstall: brew install --cask dotnet-sdk\nThen run: cd \""))
             + dir + QStringLiteral("\" && dotnet run");
     }
     // The game's window stays until the player closes it.

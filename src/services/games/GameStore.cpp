@@ -9,6 +9,7 @@
 #include "services/docs/ProjectDocStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/PermissionWatcher.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/games/GameDeliverables.h"
 #include "services/games/GameROMStudio.h"
 #include "services/games/GameScaffolder.h"
@@ -219,7 +220,8 @@ QCoro::Task<> GameStore::deleteProject(GameProject project)
     auto remove = [path = project.path] { return removeFolder(path); };
     const std::optional<QString> failure = co_await runBlocking(this, std::move(remove), m_cancel);
     if (failure) {
-        setStatus(QStringLiteral("Delete failed: ") + *failure + QStringLiteral("\nYou can delete manually in Finder:\n")
+        setStatus(QStringLiteral("Delete failed: ") + *failure
+                  + PlatformWords::forHost(QStringLiteral("\nYou can delete manually in Finder:\n"))
                   + project.path);
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ServiceRegistry.h"
+#include "services/foundation/PlatformWords.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -112,8 +113,9 @@ QString open(const QString& projectFile)
 {
     const QList<Binary> binaries = installed();
     if (binaries.isEmpty()) {
-        return QStringLiteral("Godot is not installed yet.\nIn Terminal run: brew install --cask godot\n"
-                              "Then click ▶ Play again.\nTip: Web 3D and Pac-Man 2D play instantly without Godot.");
+        return PlatformWords::forHost(
+            QStringLiteral("Godot is not installed yet.\nIn Terminal run: brew install --cask godot\n"
+                           "Then click ▶ Play again.\nTip: Web 3D and Pac-Man 2D play instantly without Godot."));
     }
     const std::optional<int> needed = requiredMajor(projectFile);
     const Binary* chosen = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/WorkPool.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/tools/ShellRunner.h"
 
 namespace MediaCommand {
@@ -41,7 +42,7 @@ QString concatLine(const QString& path)
 
 QString installFfmpegHint()
 {
-    return QStringLiteral("Install ffmpeg: brew install ffmpeg");
+    return PlatformWords::forHost(QStringLiteral("Install ffmpeg: brew install ffmpeg"));
 }
 
 } // namespace MediaCommand

@@ -142,7 +142,7 @@ MediaGenerator::MediaOutcome createStoryVideo(const QString& topic, const std::o
 
         const std::optional<QString> audio = TTSService::synthesize(scene.narration, base + QStringLiteral(".mp3"));
         if (!audio)
-            return {QStringLiteral("Scene ") + n + QStringLiteral(" voice failed — install ffmpeg: brew install ffmpeg"),
+            return {QStringLiteral("Scene ") + n + PlatformWords::forHost(QStringLiteral(" voice failed — install ffmpeg: brew install ffmpeg")),
                     std::nullopt};
         const double length = audioDuration(*audio).value_or(5.0);
 

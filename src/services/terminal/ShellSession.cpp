@@ -119,7 +119,10 @@ void ShellSession::start()
     };
     options.onOutput = [inbox](ProcessRunner::Stream, const QString& piece) { Inbox::deposit(inbox, piece); };
     // The run lasts as long as the shell is held; stop() or the shutdown ends it.
-    (void)WorkPool::run([options = std::move(options), stop = m_stop, inbox, generation]() mutable {
+    (void)WorkPool::run([options = std::move(options), folder = m_workingDirectory, stop = m_stop, inbox,
+                         generation]() mutable {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            options.workingDirectory = folder;
         options.cancel = &stop;
         const ProcessRunner::Result result = ProcessRunner::run(options);
         const QString failure = result.ending == ProcessRunner::Ending::FailedToStart ? result.error : QString();

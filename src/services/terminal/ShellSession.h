@@ -54,6 +54,11 @@ public:
     // The held shell's process id once it started; 0 otherwise.
     qint64 pid() const { return m_pid; }
 
+    // The folder the next start runs the shell in (the open project's); empty, or a
+    // folder that is gone: the program's own working folder.
+    void setWorkingDirectory(const QString& folder) { m_workingDirectory = folder; }
+    const QString& workingDirectory() const { return m_workingDirectory; }
+
     // Launches the shell unless one is held. A launch failure appends
     // "Failed to start shell: <why>" and leaves the session idle.
     void start();
@@ -82,6 +87,7 @@ private:
     void echoAndWrite(const QString& line);
 
     QString m_shell;
+    QString m_workingDirectory;
     QString m_output;
     qint64 m_outputLength = 0;
     State m_state = State::idle;

@@ -167,8 +167,8 @@ public:
     // tree; an existing one is left as it is.
     QCoro::Task<> newFolder(std::optional<QString> folder);
 
-    // Opens a file by its extension: a PDF in a PDF tab, Markdown in the code canvas,
-    // anything else in a text tab (the open tab of that file when there is one). A file
+    // Opens a file by its extension: a PDF in a PDF tab, anything else (Markdown too) in
+    // a text tab (the open tab of that file when there is one). A file
     // that cannot be read as text opens empty and is never written back.
     QCoro::Task<> openFile(QUrl url);
     // Selects the PDF tab of `url`, or opens one; the file is not read here.

@@ -52,15 +52,8 @@ QCoro::Task<> WorkspaceStore::openFile(QUrl requested)
         openPDF(url);
         co_return;
     }
-    if (extension == QLatin1String("md")) {
-        auto read = [path] { return readFileText(path); };
-        const FileText file = co_await runBlocking(this, std::move(read));
-        setCanvasPath(path);
-        setCanvasContent(file.text);
-        setCanvasLanguage(QStringLiteral("Markdown"));
-        setMainPanel(MainPanel::canvas);
-        co_return;
-    }
+    // Markdown too opens in an editable tab: the canvas shows it read-only, where typing
+    // would go nowhere.
     setMainPanel(MainPanel::editor);
     setSidebarPanel(SidebarPanel::files);
     const auto open = [&] {

@@ -155,7 +155,9 @@ void ModelPickerMenu::placePopover()
     const QPoint below = mapToGlobal(QPoint(width() / 2 - size.width() / 2, height()));
     QPoint at = below;
     if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
+        // Inside the window it belongs to, as far as the window lies on the screen.
+        const QRect frame = window()->geometry().intersected(screen->availableGeometry());
+        const QRect area = frame.isEmpty() ? screen->availableGeometry() : frame;
         // Too little room under the button (a composer at the window's foot): above it.
         if (at.y() + size.height() > area.bottom() && mapToGlobal(QPoint(0, 0)).y() - size.height() >= area.top())
             at.setY(mapToGlobal(QPoint(0, 0)).y() - size.height());

@@ -121,9 +121,12 @@ ModelPickerPopover::ModelPickerPopover(QWidget* parent)
     m_addModels->setIcon(StudioIcons::icon(QStringLiteral("plus.circle"), StudioTheme::primaryText(), 14));
     m_addModels->setFlat(true);
     m_addModels->setCursor(Qt::PointingHandCursor);
+    // A style sheet takes the button's text colour from the style's defaults: named here,
+    // in the popover's own text colour.
     m_addModels->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border: none;"
-                                              " background: transparent; }"
-                                              "QPushButton:hover { background: rgba(255, 255, 255, 13); }"));
+                                              " background: transparent; color: %1; }"
+                                              "QPushButton:hover { background: rgba(255, 255, 255, 13); }")
+                                   .arg(StudioTheme::primaryText().name(QColor::HexArgb)));
     layout->addWidget(m_addModels);
     connect(m_addModels, &QPushButton::clicked, this, &ModelPickerPopover::addModelsClicked);
 }

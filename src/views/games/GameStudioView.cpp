@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -98,7 +99,6 @@ GameStudioView::GameStudioView(GameStore& game, WorkspaceStore& workspace, QWidg
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* listContent = new QWidget(scroller);
     auto* list = new QVBoxLayout(listContent);
     list->setContentsMargins(0, 8, 0, 8);
@@ -188,7 +188,8 @@ QWidget* GameStudioView::makeEngineStrip()
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Cards past the right edge show a scroll bar, with room kept for it under them.
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroller);
     content->setAutoFillBackground(true);
@@ -206,7 +207,7 @@ QWidget* GameStudioView::makeEngineStrip()
     }
     row->addStretch(1);
     scroller->setWidget(content);
-    scroller->setFixedHeight(tallest + 24);
+    scroller->setFixedHeight(tallest + 24 + scroller->horizontalScrollBar()->sizeHint().height());
     setEngine(m_engine);
     return scroller;
 }
@@ -236,6 +237,7 @@ QWidget* GameStudioView::makeCreateBar()
     QLabel* hint = mutedLabel(QStringLiteral("Or tell Agent: create a 3d godot game about space exploration"),
                               StudioFonts::caption2(), bar);
     hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
     column->addWidget(hint);
     return bar;
 }

@@ -1,6 +1,7 @@
 #include "views/games/GamesSidebarDetail.h"
 
 #include "platform/Desktop.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
@@ -105,7 +106,7 @@ QMenu* GamesSidebarDetail::makeContextMenu(const GameStore::GameProject& project
             [this, project] { m_workspace.openProjectFolder(project.path, true, false); });
     connect(menu->addAction(QStringLiteral("Play")), &QAction::triggered, this,
             [this, project] { m_game.play(project); });
-    connect(menu->addAction(QStringLiteral("Reveal in Finder")), &QAction::triggered, this,
+    connect(menu->addAction(PlatformWords::revealInFileManager()), &QAction::triggered, this,
             [project] { Desktop::reveal(WorkspaceBoundaryGuard::normalizeWorkspacePath(project.path)); });
     QAction* remove = menu->addAction(QStringLiteral("Delete"));
     QFont danger = remove->font();

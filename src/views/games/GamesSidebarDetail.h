@@ -26,7 +26,7 @@ public:
 
     // What a click on a row does.
     void activate(const GameStore::GameProject& project);
-    // The row's menu: "Open", "Play", "Reveal in Finder", "Delete".
+    // The row's menu: "Open", "Play", "Show in Files", "Delete".
     QMenu* makeContextMenu(const GameStore::GameProject& project, QWidget* parent);
 
 protected:

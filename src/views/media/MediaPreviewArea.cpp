@@ -163,7 +163,7 @@ QWidget* MediaPreviewArea::makeModelCard()
     m_modelName = new QLabel(page);
     m_modelName->setAlignment(Qt::AlignCenter);
     column->addWidget(m_modelName);
-    m_reveal = new QPushButton(QStringLiteral("Reveal in Finder"), page);
+    m_reveal = new QPushButton(PlatformWords::revealInFileManager(), page);
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (const std::optional<MediaAsset> asset = m_media.selected())
             m_media.revealInFinder(*asset);

@@ -1,6 +1,7 @@
 #include "views/media/MediaSidebarDetail.h"
 
 #include "platform/PathText.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/media/MediaStore.h"
 #include "services/workspace/WorkspaceStore.h"
@@ -113,7 +114,7 @@ QMenu* MediaSidebarDetail::makeContextMenu(const MediaAsset& asset, QWidget* par
     auto* menu = new QMenu(parent);
     connect(menu->addAction(QStringLiteral("Open Preview")), &QAction::triggered, this,
             [this, asset] { openPreview(asset); });
-    connect(menu->addAction(QStringLiteral("Reveal in Finder")), &QAction::triggered, this,
+    connect(menu->addAction(PlatformWords::revealInFileManager()), &QAction::triggered, this,
             [this, asset] { m_media.revealInFinder(asset); });
     connect(menu->addAction(QStringLiteral("Copy Path")), &QAction::triggered, this,
             [this, asset] { copyPath(asset); });

@@ -103,9 +103,10 @@ MediaStudioView::MediaStudioView(MediaStore& media, QWidget* parent) : QWidget(p
 QWidget* MediaStudioView::makeStrip()
 {
     auto* scroller = new QScrollArea(this);
-    scroller->setFixedHeight(100);
+    // Thumbnails past the right edge show a scroll bar, with room kept for it.
+    scroller->setFixedHeight(100 + scroller->horizontalScrollBar()->sizeHint().height());
     scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);
     scroller->setAutoFillBackground(true);

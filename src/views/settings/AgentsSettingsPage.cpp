@@ -1,6 +1,7 @@
 #include "views/settings/AgentsSettingsPage.h"
 
 #include "services/foundation/AgentPreferenceLabels.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/routing/ModelRegistry.h"
 #include "views/settings/PreferenceBindings.h"
@@ -28,8 +29,9 @@ AgentsSettingsPage::AgentsSettingsPage(StudioPreferences& prefs, ModelRegistry& 
     using SP = StudioPreferences;
     QVBoxLayout* column = SettingsText::pageColumn(this, 12);
 
-    column->addWidget(PreferenceBindings::toggle(QStringLiteral("Submit with ⌘ + Enter"),
-                                                 QStringLiteral("⌘↩ submits, Enter newline"), prefs,
+    column->addWidget(PreferenceBindings::toggle(PlatformWords::forHost(QStringLiteral("Submit with ⌘ + Enter")),
+                                                 PlatformWords::forHost(QStringLiteral("⌘↩ submits, Enter newline")),
+                                                 prefs,
                                                  &SP::submitWithCmdEnter, &SP::setSubmitWithCmdEnter,
                                                  &SP::submitWithCmdEnterChanged, this));
 

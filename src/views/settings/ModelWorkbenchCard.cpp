@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kCardSpacing = 8;
+constexpr int kWorkbenchCardSpacing = 8;
 constexpr int kPromptMinHeight = 60;
 constexpr int kPromptMaxHeight = 120;
 constexpr int kOutputMaxHeight = 200;
@@ -22,7 +22,7 @@ constexpr int kOutputMaxHeight = 200;
 } // namespace
 
 ModelWorkbenchCard::ModelWorkbenchCard(ModelsPageState& state, ModelRegistry& registry, QWidget* parent)
-    : SettingsCard(kCardSpacing, parent)
+    : SettingsCard(kWorkbenchCardSpacing, parent)
     , m_state(state)
     , m_registry(registry)
 {

@@ -3,6 +3,10 @@
 #include "services/account/DuziveServerProfile.h"
 #include "services/ai/AIEndpoints.h"
 #include "services/devtools/SSHHostRegistry.h"
+#include "services/foundation/PlatformWords.h"
+#include "services/tools/LoginShell.h"
+
+#include <QFileInfo>
 
 #include <QUrl>
 
@@ -14,10 +18,10 @@ QString welcomeBody()
 {
     return QStringLiteral(
         "# DUZIVE Studio Documentation\n\n"
-        "DUZIVE Studio is your own AI code editor. The tools run on your Mac; the models run on servers you "
+        "DUZIVE Studio is your own AI code editor. The tools run %3; the models run on servers you "
         "control: the LAN inference host (%1) and the %2 cloud.\n\n"
         "## Quick start\n"
-        "1. Open **DUZIVE Studio** from the Desktop.\n"
+        "1. Open **DUZIVE Studio** from %4 or its launcher on the Desktop.\n"
         "2. Settings → Models → **Test Connection**.\n"
         "3. In the agent panel, type a task and press **Enter**.\n"
         "4. The agent runs tools by itself: files, terminal, SSH, browser.\n\n"
@@ -29,14 +33,15 @@ QString welcomeBody()
         "- **Browser automation**: navigate, fill forms, click\n"
         "- **3D game scaffolds**: Godot, Web3D, SceneKit\n"
         "- **Media**: story videos and images (needs the GPU server)\n")
-        .arg(AIClient::lanHostAddress(), vendorDomain());
+        .arg(AIClient::lanHostAddress(), vendorDomain(), PlatformWords::onThisMachine(),
+             PlatformWords::applicationsMenu());
 }
 
 QString agentBody()
 {
     return QStringLiteral(
         "# Agent\n\n"
-        "The agent panel runs on your Mac and executes tools — it does not just chat.\n\n"
+        "The agent panel runs %2 and executes tools — it does not just chat.\n\n"
         "## Modes\n"
         "- **Fast**: 12 steps, quick tasks\n"
         "- **Max**: 48 steps, full projects\n\n"
@@ -51,7 +56,7 @@ QString agentBody()
         "- `create folder on my desktop called Demo`\n"
         "- `create an arduino project` / `create an apple app` / `create a python project`\n"
         "- `open %1` (any web site)\n")
-        .arg(vendorDomain());
+        .arg(vendorDomain(), PlatformWords::onThisMachine());
 }
 
 QString modelsBody()
@@ -80,12 +85,13 @@ QString toolsBody()
         "| `write_file` | create any file |\n"
         "| `scaffold_project` | full project: apple, python, arduino, html… |\n"
         "| `build_project` | compile / verify |\n"
-        "| `run_terminal` | run zsh on your Mac |\n"
+        "| `run_terminal` | run %1 %2 |\n"
         "| `ssh_run` | remote commands |\n"
         "| `browser_navigate` | open a URL in the built-in browser |\n"
         "| `browser_snapshot` | read the page for automation |\n"
         "| `browser_fill` / `browser_click` | form automation |\n"
-        "| `scaffold_3d_game` | game projects |\n");
+        "| `scaffold_3d_game` | game projects |\n")
+        .arg(QFileInfo(ToolExecutor::loginShell()).fileName(), PlatformWords::onThisMachine());
 }
 
 QString browserBody()

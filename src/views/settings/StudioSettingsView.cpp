@@ -34,7 +34,12 @@
 #include "views/settings/TestsSettingsPage.h"
 #include "views/settings/VaultSettingsPageMaker.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +68,12 @@ StudioSettingsView::StudioSettingsView(ModelRegistry& registry, QWidget* parent)
     setObjectName(QStringLiteral("StudioSettingsView"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth + 80, kMinimumHeight + 40);
+    // Closing it leaves the program running, like any secondary window.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     setPalette(StudioStyle::darkPalette());
     setAutoFillBackground(true);
 
@@ -285,12 +296,49 @@ void StudioSettingsView::saveEditedProfile(const ModelProfile& profile)
     m_registry.save();
 }
 
+QRect StudioSettingsView::openingFrame(const QSize& size, const QSize& minimum, const QRect& anchor,
+                                       const QRect& available)
+{
+    const QSize shown = size.boundedTo(available.size()).expandedTo(minimum);
+    QRect frame(QPoint(0, 0), shown);
+    frame.moveCenter(anchor.isValid() ? anchor.center() : available.center());
+    // Inside the free area on every side; the top-left corner wins on a screen too small.
+    frame.moveLeft(std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())));
+    frame.moveTop(std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
+    return frame;
+}
+
+void StudioSettingsView::placeOnMainScreen()
+{
+    // The window the user came from (the main window), else any other window shown.
+    const QWidget* anchor = QApplication::activeWindow();
+    if (!anchor || anchor == this) {
+        anchor = nullptr;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != this && window->isVisible() && window->windowType() == Qt::Window) {
+                anchor = window;
+                break;
+            }
+        }
+    }
+    QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = openingFrame(size(), minimumSize(), anchor ? anchor->frameGeometry() : QRect(),
+                                     screen->availableGeometry());
+    if (windowHandle() && windowHandle()->screen() != screen)
+        windowHandle()->setScreen(screen);
+    resize(frame.size());
+    move(frame.topLeft());
+}
+
 void StudioSettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Each time the window comes on screen, not when the window system restores it.
     if (event->spontaneous())
         return;
+    placeOnMainScreen();
     applyPendingSection();
     ensureMediaOutputDir();
 }

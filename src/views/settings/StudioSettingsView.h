@@ -3,6 +3,7 @@
 #include "views/settings/SettingsSection.h"
 
 #include <QList>
+#include <QRect>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -19,7 +20,8 @@ class SettingsTestSession;
 struct ModelProfile;
 
 // The settings window: the searchable list of sections beside the chosen section's
-// page. Every control writes its setting at once; there is no apply step. A request of
+// page. Every control writes its setting at once; there is no apply step. It is a
+// secondary window: its close button, Escape and Ctrl+W close it and nothing else. A request of
 // the opener moves an open window to its section, and the pending section is taken each
 // time the window comes on screen.
 class StudioSettingsView : public QWidget {
@@ -55,10 +57,15 @@ public:
     // profile with its id, or appends it; the registry is saved either way.
     void saveEditedProfile(const ModelProfile& profile);
 
+    // Where the window opens: at its size, at most what the free area of `anchor`'s
+    // screen holds, centred over `anchor` and wholly inside that area.
+    static QRect openingFrame(const QSize& size, const QSize& minimum, const QRect& anchor, const QRect& available);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeOnMainScreen();
     QWidget* buildSidebar();
     void refillList();
     void selectCurrentRow();

@@ -75,12 +75,14 @@ CanvasMainView::CanvasMainView(WorkspaceStore& workspace, SubProjectStore& subPr
     row->addWidget(m_handle);
 
     auto* main = new QWidget(this);
+    m_main = main;
     main->setMinimumWidth(kMainColumnMinimum);
     main->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(makeHeader());
+    m_header = makeHeader();
+    column->addWidget(m_header);
     column->addWidget(StudioStyle::dividerLine(main));
     m_body = new QStackedLayout;
     m_empty = makeEmptyState();
@@ -235,6 +237,9 @@ void CanvasMainView::refreshDocument()
         m_body->setCurrentWidget(m_code);
     }
     refreshCopyButton();
+    // The column keeps its header's title, badge and buttons whole: narrower than that,
+    // the centre column scrolls the canvas instead of cutting them.
+    m_main->setMinimumWidth(std::max(kMainColumnMinimum, m_header->minimumSizeHint().width()));
 }
 
 void CanvasMainView::refreshCopyButton()

@@ -80,6 +80,8 @@ private:
     StudioPreferences& m_preferences;
     SubProjectCanvasBridge* m_bridge = nullptr;
     PanelResizeHandle* m_handle = nullptr;
+    QWidget* m_main = nullptr;
+    QWidget* m_header = nullptr;
     QLabel* m_title = nullptr;
     LineClampedLabel* m_path = nullptr;
     QLabel* m_badge = nullptr;

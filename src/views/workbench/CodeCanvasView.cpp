@@ -134,6 +134,9 @@ QPlainTextEdit* CodeCanvasView::makeEditor()
     palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.35f));
     m_ghost->setPalette(palette);
     m_ghost->move(0, 0);
+    // The ghost stays on the line it completes while the editor scrolls or lays its text
+    // out again (as it does once shown after a panel switch).
+    connect(editor, &QPlainTextEdit::updateRequest, this, [this] { placeGhost(); });
     return editor;
 }
 
@@ -294,11 +297,21 @@ void CodeCanvasView::alignToText()
     const qreal height = code->document()->documentLayout()->blockBoundingRect(first).height() / lines;
     if (height > 0)
         m_gutter->setRowHeight(qRound(height));
-    if (m_ghost) {
-        const QRect line = code->cursorRect(QTextCursor(first));
-        const QPoint origin = code->viewport()->geometry().topLeft();
-        const QMargins padding = m_ghost->contentsMargins();
-        m_ghost->move(std::max(0, origin.x() + line.left() - padding.left()),
-                      std::max(0, origin.y() + line.top() - padding.top()));
-    }
+    placeGhost();
+}
+
+void CodeCanvasView::placeGhost()
+{
+    if (!m_ghost || !m_editor || m_ghost->text().isEmpty())
+        return;
+    // The suggestion completes the text's last line: the ghost repeats that line from
+    // its start, so it lies over it, wherever the editor has scrolled.
+    const QRect line = m_editor->cursorRect(QTextCursor(m_editor->document()->lastBlock()));
+    const QRect shown = m_editor->viewport()->rect();
+    const bool onScreen = line.bottom() >= shown.top() && line.top() <= shown.bottom();
+    const bool wanted = m_completion && !m_completion->ghostSuggestion().isEmpty();
+    m_ghost->setVisible(wanted && onScreen);
+    const QPoint origin = m_editor->viewport()->geometry().topLeft();
+    const QMargins padding = m_ghost->contentsMargins();
+    m_ghost->move(origin.x() + line.left() - padding.left(), origin.y() + line.top() - padding.top());
 }

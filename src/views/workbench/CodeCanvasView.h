@@ -86,8 +86,9 @@ private:
     void refreshCopyButton();
     void refreshLineBackgrounds();
     void placeCopyButton();
-    // Rows of the gutter as tall as the code's, the ghost over the code's first line.
+    // Rows of the gutter as tall as the code's, the ghost over the line it completes.
     void alignToText();
+    void placeGhost();
 
     Options m_options;
     QString m_text;

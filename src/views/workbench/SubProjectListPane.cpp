@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/projects/SubProjectStore.h"
@@ -151,7 +152,7 @@ QList<SubProjectListPane::MenuItem> SubProjectListPane::menuFor(const SubProject
     QPointer<SubProjectListPane> self(this);
     return {
         {QStringLiteral("Open"), false, [self, entry] { if (self) self->open(entry); }},
-        {QStringLiteral("Reveal in Finder"), false, [entry] { reveal(entry); }},
+        {PlatformWords::revealInFileManager(), false, [entry] { reveal(entry); }},
         {},
         {QStringLiteral("Remove from list"), false, [self, entry] { if (self) self->removeFromList(entry); }},
         {QStringLiteral("Delete from disk…"), true, [self, entry] { if (self) (void)self->deleteFromDisk(entry); }},

@@ -36,7 +36,7 @@ public:
     // Whether `entry` is the active one: the same path, letter case counting.
     bool isActive(const SubProjectEntry& entry) const;
 
-    // "Open", "Reveal in Finder", a divider, "Remove from list", "Delete from disk…".
+    // "Open", "Show in Files", a divider, "Remove from list", "Delete from disk…".
     QList<MenuItem> menuFor(const SubProjectEntry& entry);
     static QStringList titles(const QList<MenuItem>& items);
 

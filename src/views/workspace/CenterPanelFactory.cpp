@@ -3,6 +3,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/SubProjectStore.h"
+#include "services/workspace/WorkspaceStore.h"
 #include "platform/ServiceRegistry.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
@@ -26,8 +27,15 @@ QWidget* CenterPanelFactory::create(const CenterPanelRequest& request, Workspace
     if (request.panel == MainPanel::editor)
         return request.welcome ? static_cast<QWidget*>(new CenterPlaceholderView(workspace, parent))
                                : new EditorAreaView(workspace, parent);
-    if (request.panel == MainPanel::terminal)
-        return new TerminalMainView(engine, parent);
+    if (request.panel == MainPanel::terminal) {
+        auto* terminal = new TerminalMainView(engine, parent);
+        // The shell starts in the open project's folder.
+        terminal->setWorkingFolder([&workspace] {
+            const std::optional<QUrl> root = workspace.rootURL();
+            return root ? root->toLocalFile() : QString();
+        });
+        return terminal;
+    }
     if (request.panel == MainPanel::canvas)
         return new CanvasMainView(workspace, SubProjectStore::shared(), StudioPreferences::shared(), parent);
     if (request.panel == MainPanel::vault)

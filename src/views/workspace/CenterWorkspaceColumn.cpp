@@ -7,6 +7,7 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/workspace/CenterPanelFactory.h"
+#include "views/common/PanelScrollArea.h"
 #include "views/workspace/CenterRunOutputView.h"
 
 #include <QDir>
@@ -113,26 +114,52 @@ void CenterWorkspaceColumn::retire(QWidget* widget)
     m_retired.append(widget);
 }
 
+QWidget* CenterWorkspaceColumn::holderOf(QWidget* panel) const
+{
+    // A panel sits in a scroll area's viewport, the area in this column.
+    for (QWidget* widget = panel; widget; widget = widget->parentWidget()) {
+        if (widget->parentWidget() == this)
+            return widget;
+    }
+    return panel;
+}
+
+QWidget* CenterWorkspaceColumn::hold(QWidget* panel, MainPanel kind)
+{
+    // The browser scrolls its pages itself and needs no more than any size it is given.
+    if (kind == MainPanel::browser) {
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        return panel;
+    }
+    // Any other page keeps the room its controls need and scrolls, with visible bars,
+    // in a column narrower or lower than that.
+    return new PanelScrollArea(panel, this);
+}
+
 void CenterWorkspaceColumn::showPanel()
 {
     const CenterPanelRequest request = currentRequest();
     if (m_panel && m_shown.panel == MainPanel::terminal && request.panel != MainPanel::terminal) {
-        retire(m_keptTerminal);
-        m_layout->removeWidget(m_panel);
-        m_panel->hide();
+        retire(holderOf(m_keptTerminal));
+        QWidget* holder = holderOf(m_panel);
+        m_layout->removeWidget(holder);
+        holder->hide();
         m_keptTerminal = m_panel;
-    } else {
-        retire(m_panel);
+    } else if (m_panel) {
+        retire(holderOf(m_panel));
     }
     m_shown = request;
+    QWidget* holder = nullptr;
     if (request.panel == MainPanel::terminal && m_keptTerminal) {
         m_panel = m_keptTerminal;
         m_keptTerminal = nullptr;
+        holder = holderOf(m_panel);
     } else {
         m_panel = m_factory->create(request, m_workspace, m_engine, this);
-        m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        holder = hold(m_panel, request.panel);
     }
-    m_layout->insertWidget(0, m_panel, 1);
+    m_layout->insertWidget(0, holder, 1);
+    holder->show();
     m_panel->show();
 }
 

@@ -59,6 +59,9 @@ private:
     void refreshPanelIfNeeded();
     void showOutput();
     void retire(QWidget* widget);
+    // What holds `panel` in this column: the scroll area around it, or the panel itself.
+    QWidget* holderOf(QWidget* panel) const;
+    QWidget* hold(QWidget* panel, MainPanel kind);
 
     WorkspaceStore& m_workspace;
     AgentEngine& m_engine;

@@ -69,7 +69,8 @@ ChangesSidebarDetail::ChangesSidebarDetail(WorkspaceStore& workspace, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(makeBranchBar());
+    m_branchBar = makeBranchBar();
+    column->addWidget(m_branchBar);
 
     m_body = new QStackedWidget(this);
     auto* hintPage = new QWidget(m_body);
@@ -356,6 +357,8 @@ void ChangesSidebarDetail::refresh()
         m_message->setText(m_workspace.gitCommitMessage());
 
     const Body state = body();
+    // Outside a repository the branch, commit and message controls could do nothing.
+    m_branchBar->setVisible(state == Body::noChanges || state == Body::changes);
     m_hint->setText(hintText(state));
     m_body->setCurrentIndex(state == Body::changes ? 1 : 0);
     const int additions = m_workspace.gitAdditions();

@@ -79,6 +79,7 @@ private:
     GitCommandRunner* m_commands = nullptr;
     QList<GitFileStatus> m_files;
 
+    QWidget* m_branchBar = nullptr;
     QLabel* m_branch = nullptr;
     QLabel* m_upstream = nullptr;
     QToolButton* m_branchMenu = nullptr;

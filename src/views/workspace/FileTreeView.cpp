@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Desktop.h"
 #include "platform/RunBlocking.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
@@ -125,7 +126,7 @@ SidebarMenu::Items FileTreeView::menuFor(const FileTreeNode& node)
                       if (workspace)
                           openInWorkspace(*workspace, url);
                   }});
-    items.append({QStringLiteral("Reveal in Finder"), false,
+    items.append({PlatformWords::revealInFileManager(), false,
                   [path] { Desktop::reveal(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)); }});
     items.append({QStringLiteral("Copy Path"), false,
                   [path] { Clipboard::copyPlainText(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)); }});

@@ -102,7 +102,8 @@ MainWorkspaceView::~MainWorkspaceView()
 
 double MainWorkspaceView::agentMaxWidth(double windowWidth)
 {
-    return std::max(agentMinWidth, std::min(windowWidth - 456.0, 0.85 * windowWidth));
+    const double others = sidebarMinWidth + centreRoomWidth + 2.0 * PanelResizeHandle::thickness;
+    return std::max(agentMinWidth, std::min(windowWidth - others, 0.85 * windowWidth));
 }
 
 double MainWorkspaceView::agentMaxWidth() const
@@ -113,7 +114,7 @@ double MainWorkspaceView::agentMaxWidth() const
 double MainWorkspaceView::shownAgentWidth() const
 {
     const double dividers = 2.0 * PanelResizeHandle::thickness;
-    const double room = width() - shownSidebarWidth() - dividers - centreMinWidth;
+    const double room = width() - shownSidebarWidth() - dividers - centreRoomWidth;
     return std::min({agentMaxWidth(), m_prefs.agentPanelWidth(), std::max(agentMinWidth, room)});
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PathText.h"
 #include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectDiscovery.h"
 #include "services/projects/ProjectRegistry.h"
@@ -168,7 +169,7 @@ SidebarMenu::Items ProjectsSidebarDetail::rowMenu(const ScaffoldedProject& proje
              if (self)
                  self->open(project);
          }},
-        {QStringLiteral("Reveal in Finder"), false,
+        {PlatformWords::revealInFileManager(), false,
          [path] { Desktop::reveal(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)); }},
         {QStringLiteral("Rename…"), false, [workspace, path, name] {
              DuziveContextActions::promptRename(name, [workspace, path](std::optional<QString> newName) {

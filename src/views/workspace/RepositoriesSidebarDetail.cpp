@@ -4,6 +4,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/sessions/ChatSessionController.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectRegistry.h"
@@ -237,7 +238,7 @@ SidebarMenu::Items RepositoriesSidebarDetail::groupMenu(const ChatProjectGroup& 
                           if (self)
                               self->m_workspace.openProjectFolder(path, true, false);
                       }});
-        items.append({QStringLiteral("Reveal in Finder"), false,
+        items.append({PlatformWords::revealInFileManager(), false,
                       [path] { Desktop::reveal(WorkspaceBoundaryGuard::normalizeWorkspacePath(path)); }});
     }
     items.append({QStringLiteral("New agent"), false, [self, path] {

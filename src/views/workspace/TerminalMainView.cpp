@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -252,9 +253,12 @@ QWidget* TerminalMainView::makeShellPane()
     column->addWidget(header);
 
     m_shellOutput = new FollowingTextView(pane);
-    m_shellOutput->setFont(StudioFonts::monospaced(StudioFonts::caption().pointSizeF()));
+    // The shell reads at the code editor's size, and its output keeps a few lines in view
+    // however much room the agent's output above takes.
+    m_shellOutput->setFont(StudioFonts::monospaced(kShellFontSize));
     m_shellOutput->document()->setDocumentMargin(10);
     m_shellOutput->setMaximumHeight(kShellOutputMaxHeight);
+    m_shellOutput->setMinimumHeight(std::min(kShellOutputMaxHeight, 4 * m_shellOutput->fontMetrics().lineSpacing() + 20));
     m_shellOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StudioStyle::setBackground(m_shellOutput, Qt::transparent);
     StudioStyle::setForeground(m_shellOutput, StudioTheme::secondaryText());
@@ -263,7 +267,7 @@ QWidget* TerminalMainView::makeShellPane()
     QWidget* input = terminalBand(StudioTheme::panel(), pane);
     auto* inputRow = new QHBoxLayout(input);
     inputRow->setContentsMargins(10, 10, 10, 10);
-    const QFont mono = StudioFonts::monospaced(StudioFonts::caption().pointSizeF());
+    const QFont mono = StudioFonts::monospaced(kShellFontSize);
     inputRow->addWidget(SidebarParts::label(QStringLiteral("$"), mono, StudioTheme::systemGreen(), input));
     m_command = new QLineEdit(input);
     m_command->setFrame(false);
@@ -271,6 +275,10 @@ QWidget* TerminalMainView::makeShellPane()
     m_command->setPlaceholderText(QStringLiteral("Run any command ") + PlatformWords::onThisMachine()
                                   + QStringLiteral("…"));
     m_command->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QPalette commandPalette = m_command->palette();
+    commandPalette.setColor(QPalette::Text, StudioTheme::primaryText());
+    commandPalette.setColor(QPalette::PlaceholderText, StudioTheme::secondaryText());
+    m_command->setPalette(commandPalette);
     inputRow->addWidget(m_command, 1);
     m_run = new QPushButton(QStringLiteral("Run"), input);
     m_run->setFont(StudioFonts::caption());
@@ -306,6 +314,8 @@ void TerminalMainView::runInteractive()
 void TerminalMainView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_workingFolder && !m_shell->isHeld())
+        m_shell->setWorkingDirectory(m_workingFolder());
     m_shell->start();
 }
 

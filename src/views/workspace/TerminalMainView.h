@@ -3,6 +3,7 @@
 #include "platform/Setting.h"
 
 #include <QWidget>
+#include <functional>
 
 class AgentEngine;
 class FollowingTextView;
@@ -28,12 +29,17 @@ public:
     // The mode, stored at once on every switch; live activity unless set.
     static inline const Setting<bool> liveActivityTerminal{"ws.liveActivityTerminal", true};
     static constexpr int kShellOutputMaxHeight = 180;
+    // The code editor's size.
+    static constexpr qreal kShellFontSize = 13;
     static QString classicPlaceholder();
 
     explicit TerminalMainView(AgentEngine& engine, QWidget* parent = nullptr);
     // Another shell executable (tests).
     TerminalMainView(AgentEngine& engine, const QString& shellExecutable, QWidget* parent = nullptr);
     ~TerminalMainView() override;
+
+    // Where the shell starts: asked each time a shell starts (the open project's folder).
+    void setWorkingFolder(std::function<QString()> folder) { m_workingFolder = std::move(folder); }
 
     ShellSession& shell() const { return *m_shell; }
     bool usesLiveActivity() const { return m_useLiveActivity; }
@@ -74,6 +80,7 @@ private:
     void leaveCentre();
 
     AgentEngine& m_engine;
+    std::function<QString()> m_workingFolder;
     QString m_shellExecutable;
     ShellSession* m_shell = nullptr;
     bool m_useLiveActivity = true;

@@ -178,7 +178,13 @@ QWidget* VaultPanelView::makeEmptyState()
     help->setAlignment(Qt::AlignCenter);
     help->setMaximumWidth(420);
     StudioStyle::setForeground(help, StudioTheme::muted());
-    column->addWidget(help, 0, Qt::AlignHCenter);
+    // Centred between stretches rather than by alignment, so that the layout gives it
+    // the height of its lines at the width it wraps at.
+    auto* helpRow = new QHBoxLayout;
+    helpRow->addStretch(1);
+    helpRow->addWidget(help, 100);
+    helpRow->addStretch(1);
+    column->addLayout(helpRow);
     column->addStretch(1);
     return empty;
 }

@@ -10,8 +10,10 @@
 #include "support/QuietProjectDocs.h"
 #include "support/ScopedService.h"
 #include "support/TestClock.h"
+#include "support/TextClipping.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
+#include "views/common/PanelScrollArea.h"
 #include "views/games/GameEngineCard.h"
 #include "views/games/GameStudioView.h"
 #include "views/games/GamesSidebarDetail.h"
@@ -24,6 +26,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +110,37 @@ protected:
     WorkspaceStore workspace{prefs, defaults};
     GameStore store;
 };
+
+// The page in the centre column at the room the main window gives it (a 1280x720 and a
+// full-HD screen) and at the column's minimum, where it scrolls with visible bars.
+TEST_F(GameViewsTest, ThePageShowsAllItsTextInTheCentreColumnOrScrolls)
+{
+    addGame("Kart", "godot_3d", "Racing around a very long and winding track in the mountains");
+    addGame("Maze", "nes_rom_studio", {}, true);
+    store.reloadFromDisk();
+    const struct {
+        const char* name;
+        QSize room;
+        bool scrolls;
+    } cases[] = {{"1280x720", QSize(600, 390), false}, {"1920x1080", QSize(600, 690), false},
+                 {"narrowest column", QSize(220, 300), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelScrollArea area(new GameStudioView(store, workspace));
+        area.resize(c.room);
+        area.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TextClipping::findings(&area).join('\n').toStdString(), "");
+        if (c.scrolls) {
+            EXPECT_TRUE(area.horizontalScrollBar()->isVisible() || area.verticalScrollBar()->isVisible());
+        }
+        // Every engine card can be scrolled to, with a bar that says so.
+        auto* strip = area.page()->findChildren<QScrollArea*>().first();
+        if (strip->widget()->width() > strip->viewport()->width()) {
+            EXPECT_TRUE(strip->horizontalScrollBar()->isVisible());
+        }
+    }
+}
 
 TEST_F(GameViewsTest, ThePageOpensWithItsDefaults)
 {
@@ -260,7 +295,7 @@ TEST_F(GameViewsTest, TheSidebarListsTwelveAndARowClickOpensTheGamePage)
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << action->text();
-    EXPECT_EQ(entries, QStringList({"Open", "Play", "Reveal in Finder", "Delete"}));
+    EXPECT_EQ(entries, QStringList({"Open", "Play", "Show in Files", "Delete"}));
     menu->actions().first()->trigger();
     EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
     EXPECT_EQ(opened, QStringList({games + "/Game11"}));

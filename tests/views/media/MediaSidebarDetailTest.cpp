@@ -167,7 +167,7 @@ TEST_F(MediaSidebarDetailTest, MenuEntriesReachTheirActions)
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << (action->isSeparator() ? "—" : action->text());
-    EXPECT_EQ(entries, QStringList({"Open Preview", "Reveal in Finder", "Copy Path", "Copy Image", "—", "Rename…",
+    EXPECT_EQ(entries, QStringList({"Open Preview", "Show in Files", "Copy Path", "Copy Image", "—", "Rename…",
                                     "Duplicate", "Improve", "Generate New Version", "Delete"}));
 
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -8,6 +8,7 @@
 #include "services/media/MediaConfig.h"
 #include "services/routing/ModelRegistry.h"
 #include "support/CloudServersFixture.h"
+#include "support/EventLoopWait.h"
 #include "support/ScopedService.h"
 #include "theme/StudioTheme.h"
 #include "SplitInstallLayout.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +91,57 @@ TEST_F(StudioSettingsViewTest, AFreshWindowIsAtLeastItsMinimumAndOpensOnGeneral)
     EXPECT_GE(window->height(), StudioSettingsView::kMinimumHeight);
     window->resize(10, 10);
     EXPECT_EQ(window->minimumSize(), QSize(820, 560));
+}
+
+TEST_F(StudioSettingsViewTest, ClosesLikeASecondaryWindowByEscapeCtrlWAndItsCloseButton)
+{
+    // Closing it never ends the program.
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
+    const struct {
+        const char* name;
+        std::function<void(QWidget&)> close;
+    } ways[] = {
+        {"Escape", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"Ctrl+W", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier); }},
+        {"close button", [](QWidget& w) { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()) || window->isVisible());
+        way.close(*window);
+        EXPECT_TRUE(processEventsUntil([&] { return !window->isVisible(); }));
+    }
+}
+
+TEST(StudioSettingsViewPlacement, OpensWhollyOnTheMainWindowsScreen)
+{
+    const QSize size(900, 600);
+    const QSize minimum(820, 560);
+    const struct {
+        const char* name;
+        QRect anchor;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        // Centred over the main window.
+        {"centred", QRect(100, 100, 1400, 800), QRect(0, 0, 1600, 1000), QRect(350, 200, 900, 600)},
+        // A main window low on the screen: moved up until the window fits.
+        {"low main window", QRect(0, 600, 800, 400), QRect(0, 0, 1600, 1000), QRect(0, 400, 900, 600)},
+        // The main window on a second screen to the right.
+        {"second screen", QRect(2000, 0, 1200, 800), QRect(1920, 0, 1280, 1024), QRect(2150, 100, 900, 600)},
+        // A small screen: no larger than its free area, never below the minimum.
+        {"small screen", QRect(0, 0, 800, 500), QRect(0, 32, 1280, 688), QRect(0, 32, 900, 600)},
+        // No main window: the screen's middle.
+        {"no anchor", QRect(), QRect(0, 0, 1600, 1000), QRect(350, 200, 900, 600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect frame = StudioSettingsView::openingFrame(size, minimum, c.anchor, c.available);
+        EXPECT_EQ(frame, c.expected);
+        EXPECT_TRUE(c.available.contains(frame));
+    }
 }
 
 TEST_F(StudioSettingsViewTest, TheSearchHidesRowsButNeverThePageShown)

@@ -99,16 +99,17 @@ TEST_F(CanvasMainViewTest, CodeWithAPathOpensInTheEditorAndCloses)
     EXPECT_FALSE(canvas().openInEditorButton()->isHidden());
     EXPECT_EQ(canvas().codeView()->language(), SyntaxLanguage::markdown);
 
-    // Markdown opens in the canvas again, read anew.
+    // Markdown opens in an editable tab, read anew from disk.
     canvas().openInEditorButton()->click();
-    ASSERT_TRUE(processEventsUntil([&] { return workspace.canvasContent() == "# Shop\nfresh from disk\n"; }));
-    EXPECT_EQ(workspace.mainPanel(), MainPanel::canvas);
-    EXPECT_EQ(canvas().codeView()->text(), "# Shop\nfresh from disk\n");
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.tabs().size() == 1; }));
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
+    EXPECT_EQ(workspace.activeTab()->text, "# Shop\nfresh from disk\n");
 
     ASSERT_TRUE(writeTestFile(projects + "/Shop/app.py", "print(1)\n"));
     workspace.openInCanvas(projects + "/Shop/app.py", QStringLiteral("print(1)\n"), QString());
+    workspace.setMainPanel(MainPanel::canvas);
     canvas().openInEditorButton()->click();
-    ASSERT_TRUE(processEventsUntil([&] { return workspace.tabs().size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.tabs().size() == 2; }));
     EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
 
     workspace.setMainPanel(MainPanel::canvas);

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -58,6 +59,16 @@ protected:
 
     qsizetype requests() const { return model.conversations().size(); }
 
+    static int ghostTop(const CodeCanvasView& view)
+    {
+        return view.ghostLabel()->y() + view.ghostLabel()->contentsMargins().top();
+    }
+    static int lastLineTop(const CodeCanvasView& view)
+    {
+        QPlainTextEdit* editor = view.editor();
+        return editor->viewport()->y() + editor->cursorRect(QTextCursor(editor->document()->lastBlock())).top();
+    }
+
     TestClock::Scope clock;
     ScriptedModelServer model{QStringLiteral("127.0.0.1"), QStringLiteral("qwen3:14b")};
     UserDefaults defaults{testHome.path(QStringLiteral("canvas-defaults.json"))};
@@ -87,14 +98,42 @@ TEST_F(CodeCanvasViewTest, TypingInBurstsAsksOncePerPauseAndShowsTheGhost)
                                                                            "import Foo\nlet x\n"
                                                                            "Current line so far: let x\nCompletion:"));
     EXPECT_EQ(view->ghostLabel()->text(), QStringLiteral("let x= 42"));
-    // Over the first line, wherever the typing is.
-    EXPECT_EQ(view->ghostLabel()->y() + view->ghostLabel()->contentsMargins().top(),
-              view->editor()->viewport()->y() + view->editor()->cursorRect(QTextCursor(view->editor()->document()->firstBlock())).top());
+    // Over the line it completes.
+    EXPECT_EQ(ghostTop(*view), lastLineTop(*view));
 
     // A second pause asks again; the first request never repeats.
     type(*view, QStringLiteral(" "));
     clock.clock().advance(600ms);
     ASSERT_TRUE(processEventsUntil([&] { return requests() == 2; }));
+}
+
+TEST_F(CodeCanvasViewTest, TheGhostFollowsItsLineThroughANewViewAndScrolling)
+{
+    QString text;
+    for (int line = 1; line < 60; ++line)
+        text += QStringLiteral("let value%1 = %1\n").arg(line);
+    auto first = makeView(text, false);
+    model.alwaysText(QStringLiteral("= 60"));
+    type(*first, QStringLiteral("let last "));
+    clock.clock().advance(600ms);
+    ASSERT_TRUE(processEventsUntil([&] { return first->ghostLabel()->isVisible(); }));
+    const QString typed = first->text();
+    first.reset();
+
+    // The panel shown again: a new view of the same text, the suggestion still held.
+    auto view = makeView(typed, false);
+    view->editor()->moveCursor(QTextCursor::End);
+    view->editor()->ensureCursorVisible();
+    ASSERT_TRUE(processEventsUntil([&] { return view->ghostLabel()->isVisible(); }));
+    EXPECT_EQ(ghostTop(*view), lastLineTop(*view));
+    EXPECT_GT(ghostTop(*view), view->height() / 2);
+
+    // Scrolled away the line and the ghost leave the view; scrolled back both return.
+    view->editor()->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->ghostLabel()->isVisible(); }));
+    view->editor()->verticalScrollBar()->setValue(view->editor()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(processEventsUntil([&] { return view->ghostLabel()->isVisible(); }));
+    EXPECT_EQ(ghostTop(*view), lastLineTop(*view));
 }
 
 TEST_F(CodeCanvasViewTest, AFailingModelClearsTheGhost)

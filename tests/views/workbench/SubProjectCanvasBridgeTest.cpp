@@ -118,7 +118,7 @@ TEST_F(SubProjectCanvasBridgeTest, ListHighlightsTheEntryWithExactlyTheActivePat
     EXPECT_FALSE(list.isActive(lower));
     EXPECT_EQ(list.rows()->rowCount(), 2);
     EXPECT_EQ(SubProjectListPane::titles(list.menuFor(upper)),
-              (QStringList{"Open", "Reveal in Finder", "-", "Remove from list", "Delete from disk…"}));
+              (QStringList{"Open", "Show in Files", "-", "Remove from list", "Delete from disk…"}));
 
     subProjects.setActiveSubProject(std::nullopt);
     EXPECT_FALSE(list.isActive(upper));

@@ -98,14 +98,19 @@ TEST_F(ChangesSidebarDetailTest, TheListFollowsTheRepositoryWithItsTotalsAndCoun
     workspace.setGitCommitMessage(QString());
     EXPECT_TRUE(shown.messageField()->text().isEmpty());
 
-    // A folder without ".git" keeps the bar and says so.
+    // A folder without ".git" says so and offers no branch, commit or message that could
+    // not work there; a repository brings them back.
     const QString plain = projects + QStringLiteral("/Plain");
     ASSERT_TRUE(QDir().mkpath(plain));
     workspace.openFolder(QUrl::fromLocalFile(plain), false, false);
     ASSERT_TRUE(processEventsUntil([&] { return shown.body() == ChangesSidebarDetail::Body::notRepository; }));
     EXPECT_EQ(shown.hintLabel()->text(), "Not a git repository");
+    EXPECT_TRUE(shown.hintLabel()->isVisible());
+    EXPECT_FALSE(shown.commitButton()->isVisible());
+    EXPECT_FALSE(shown.messageField()->isVisible());
+    workspace.openFolder(QUrl::fromLocalFile(repo), false, false);
+    ASSERT_TRUE(processEventsUntil([&] { return shown.body() == ChangesSidebarDetail::Body::changes; }));
     EXPECT_TRUE(shown.commitButton()->isVisible());
-    EXPECT_TRUE(shown.messageField()->isVisible());
 }
 
 TEST_F(ChangesSidebarDetailTest, PullAndFetchShowTheirAnswerThenTheStateIsReadAgain)

@@ -4,6 +4,7 @@
 #include "services/account/DuziveServerStore.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/sessions/ChatSessionController.h"
+#include "services/tools/LoginShell.h"
 #include "theme/StudioTheme.h"
 #include "views/cloud/CloudProjectsView.h"
 #include "views/common/LineClampedLabel.h"
@@ -18,6 +19,7 @@
 #include "SidebarFixture.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QToolButton>
@@ -235,8 +237,9 @@ TEST_F(DerozuSidebarViewTest, HintPanelsShowTheirFixedTexts)
     EXPECT_EQ(texts(browser), (QStringList{"BROWSER", "Agent opens sites here — fills forms, clicks buttons, logs in",
                                            "Tools: navigate → snapshot → fill → click"}));
     EXPECT_EQ(texts(terminal),
-              (QStringList{"TERMINAL",
-                           "Full zsh terminal in the main area. SSH, builds, deploy scripts — all run on this computer."}));
+              (QStringList{"TERMINAL", "Full " + QFileInfo(ToolExecutor::loginShell()).fileName()
+                                           + " terminal in the main area. SSH, builds, deploy scripts — all run on "
+                                             "this computer."}));
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(FilesSidebarDetailTest, MenusDependOnTheKindAndSyntheticNodesHaveNone)
     openFolder(root);
     FilesSidebarDetail& files = showPanel();
     FileTreeNode* top = workspace.treeRoot().get();
-    const QStringList common{"Open", "Reveal in Finder", "Copy Path"};
+    const QStringList common{"Open", "Show in Files", "Copy Path"};
     const QStringList edits{"-", "New File", "New Folder", "Rename…", "Duplicate", "Delete"};
     EXPECT_EQ(SidebarMenu::titles(files.tree()->menuFor(*child(top, "app.py"))), common + QStringList{"Copy File"} + edits);
     EXPECT_EQ(SidebarMenu::titles(files.tree()->menuFor(*child(top, "src"))), common + edits + QStringList{"Paste"});
@@ -160,8 +160,9 @@ TEST_F(FilesSidebarDetailTest, FilesOpenByExtension)
     EXPECT_EQ(workspace.tabs().last().title, "app.py");
 
     files.tree()->open(*child(top, "README.md"));
-    ASSERT_TRUE(processEventsUntil([&] { return workspace.mainPanel() == MainPanel::canvas; }));
-    EXPECT_EQ(workspace.canvasPath(), std::optional<QString>(root + "/README.md"));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace.tabs().size() == 3; }));
+    EXPECT_EQ(workspace.tabs().last().title, "README.md");
+    EXPECT_EQ(workspace.mainPanel(), MainPanel::editor);
 }
 
 TEST_F(FilesSidebarDetailTest, NewItemsFromAFileGoBesideItAndIntoTheRoot)

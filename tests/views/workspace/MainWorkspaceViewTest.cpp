@@ -10,6 +10,7 @@
 #include "support/PanelHandleDrag.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StudioStoresFixture.h"
+#include "support/TextClipping.h"
 #include "theme/StudioTheme.h"
 #include "views/workspace/AgentCenterView.h"
 #include "views/workspace/CenterRunOutputView.h"
@@ -30,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -59,7 +61,7 @@ TEST(MainWorkspaceViewRules, AgentMaximumLeavesRoomForTheOtherColumns)
     const struct {
         double window;
         double maximum;
-    } cases[] = {{1440, 984}, {900, 520}, {4000, 3400}, {0, 520}, {1500, 1044}};
+    } cases[] = {{1440, 604}, {900, 520}, {4000, 3164}, {0, 520}, {1500, 664}, {1920, 1084}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(MainWorkspaceView::agentMaxWidth(c.window), c.maximum) << c.window;
 }
@@ -73,7 +75,7 @@ TEST(MainWorkspaceViewRules, TitleAndColourScheme)
     EXPECT_FALSE(MainWorkspaceView::usesLightScheme(StudioThemeMode::system));
 }
 
-TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreKeepsItsMinimum)
+TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreKeepsRoomForItsPages)
 {
     const struct {
         const char* name;
@@ -84,11 +86,13 @@ TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreKeepsItsMinimum)
         int agentShown; // 0 when hidden
         int centre;
     } cases[] = {
-        // The maximum leaves room for a 220 sidebar; the default 260 one takes 40 from the agent.
-        {"wide window, wished width above the maximum", 1440, 1100, false, 260, 944, 220},
+        // The maximum leaves the pages' room beside a 220 sidebar; the default 260 one takes
+        // 40 more from the agent.
+        {"wide window, wished width above the maximum", 1440, 1100, false, 260, 564, 600},
+        {"full-HD window", 1920, 1100, false, 260, 1044, 600},
         {"narrowest window: every column at its minimum", 976, 1100, false, 220, 520, 220},
         {"narrower than the minimum is the minimum", 900, 1100, false, 220, 520, 220},
-        {"wished width inside the maximum", 1440, 600, false, 260, 600, 564},
+        {"wished width inside the maximum", 1440, 540, false, 260, 540, 624},
         {"agent column hidden", 1440, 600, true, 260, 0, 1172},
     };
     for (const auto& c : cases) {
@@ -112,6 +116,45 @@ TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreKeepsItsMinimum)
         // Showing narrower widths stores nothing.
         EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), c.agentWidth);
         EXPECT_DOUBLE_EQ(prefs.sidebarWidth(), 260);
+    }
+}
+
+// The window's first size on a 1280x720 and a full-HD screen, under the toolbar: every
+// page of the centre column shows its text whole, or scrolls.
+TEST_F(MainWorkspaceViewTest, EveryCentrePageShowsAllItsTextAtTheFirstWindowSizes)
+{
+    const QString folder = QDir(testHome.path(QStringLiteral("Notes"))).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeTestFile(folder + "/README.md", "# Notes\n"));
+    const struct {
+        const char* name;
+        QSize size;
+    } windows[] = {{"1280x720", QSize(1177, 590)}, {"1920x1080", QSize(1766, 880)}};
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } pages[] = {
+        {"welcome", [&] { workspace.setMainPanel(MainPanel::editor); }},
+        {"editor tab", [&] {
+             (void)QCoro::waitFor(workspace.openFile(QUrl::fromLocalFile(folder + "/README.md")));
+         }},
+        {"canvas", [&] {
+             workspace.openInCanvas(folder + "/README.md", QStringLiteral("# Notes\n"), QStringLiteral("Markdown"));
+         }},
+        {"vault", [&] { workspace.setMainPanel(MainPanel::vault); }},
+        {"terminal", [&] { workspace.setMainPanel(MainPanel::terminal); }},
+    };
+    for (const auto& w : windows) {
+        for (const auto& page : pages) {
+            SCOPED_TRACE(std::string(w.name) + " " + page.name);
+            MainWorkspaceView& v = showView(w.size.width(), w.size.height());
+            page.show();
+            QCoreApplication::processEvents();
+            // The pages' room, or all that the agent column at its minimum leaves.
+            const int left = v.width() - 260 - 2 * 8 - int(MainWorkspaceView::agentMinWidth);
+            EXPECT_GE(v.centreColumn()->width(), qMin(int(MainWorkspaceView::centreRoomWidth), left));
+            EXPECT_EQ(TextClipping::findings(v.centreColumn()).join('\n').toStdString(), "");
+        }
     }
 }
 
@@ -147,7 +190,7 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
     prefs.setCenterOutputPanelVisible(false);
     prefs.setCenterOutputPanelHeight(120);
     prefs.setAgentPanelWidth(600);
-    MainWorkspaceView& v = showView(1440, 900);
+    MainWorkspaceView& v = showView(1920, 900);
     ASSERT_FALSE(v.agentColumn()->isVisible());
 
     engine.live().setIsRunning(true);
@@ -156,16 +199,16 @@ TEST_F(MainWorkspaceViewTest, ARunStartBringsTheAgentAndTheOutputForwardAndTheEn
     EXPECT_FALSE(prefs.agentPanelHidden());
     EXPECT_TRUE(prefs.centerOutputPanelVisible());
     EXPECT_DOUBLE_EQ(prefs.centerOutputPanelHeight(), 180);
-    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 984);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 1084);
     {
         const auto stored = storedDefaults();
         EXPECT_EQ(stored->boolValue("ws.agentPanelHidden"), false);
         EXPECT_EQ(stored->boolValue("ws.centerOutputPanelVisible"), true);
         EXPECT_EQ(stored->doubleValue("ws.centerOutputPanelHeight"), 180.0);
-        EXPECT_EQ(stored->doubleValue("ws.agentPanelWidth"), 0.78 * 984);
+        EXPECT_EQ(stored->doubleValue("ws.agentPanelWidth"), 0.78 * 1084);
     }
     EXPECT_TRUE(v.agentColumn()->isVisible());
-    EXPECT_EQ(v.agentColumn()->width(), qRound(0.78 * 984));
+    EXPECT_EQ(v.agentColumn()->width(), qRound(0.78 * 1084));
     ASSERT_NE(v.centreColumn()->outputView(), nullptr);
     EXPECT_EQ(v.centreColumn()->outputView()->height(), 180);
 
@@ -195,13 +238,13 @@ TEST_F(MainWorkspaceViewTest, ARunStartUsesTheMaximumOfTheWindowAtThatMoment)
     MainWorkspaceView& v = showView(1440, 900);
     v.resize(4000, 900);
     engine.live().setIsRunning(true);
-    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 3400);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 0.78 * 3164);
 }
 
 TEST_F(MainWorkspaceViewTest, TheAgentColumnComingBackIsWidened)
 {
     prefs.setAgentPanelWidth(520);
-    MainWorkspaceView& v = showView(1440, 900);
+    MainWorkspaceView& v = showView(1920, 900);
     QToolButton* toggle = v.sidebar()->agentPanelToggle();
 
     toggle->click(); // hidden: no reaction
@@ -211,14 +254,14 @@ TEST_F(MainWorkspaceViewTest, TheAgentColumnComingBackIsWidened)
 
     toggle->click(); // shown again
     EXPECT_FALSE(prefs.agentPanelHidden());
-    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 738);
-    EXPECT_EQ(storedDefaults()->doubleValue("ws.agentPanelWidth"), 738.0);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 813);
+    EXPECT_EQ(storedDefaults()->doubleValue("ws.agentPanelWidth"), 813.0);
     EXPECT_TRUE(v.agentColumn()->isVisible());
 
     prefs.setAgentPanelHidden(true);
-    prefs.setAgentPanelWidth(800); // wide enough already
+    prefs.setAgentPanelWidth(900); // wide enough already
     prefs.setAgentPanelHidden(false);
-    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 800);
+    EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), 900);
 }
 
 TEST_F(MainWorkspaceViewTest, TheCanvasAndAnOpenedOutputPanelGetTheOutputShown)
@@ -251,7 +294,7 @@ TEST_F(MainWorkspaceViewTest, TheCanvasAndAnOpenedOutputPanelGetTheOutputShown)
 
 TEST_F(MainWorkspaceViewTest, DividerDragsStoreEveryWidthWithinTheirBounds)
 {
-    MainWorkspaceView& v = showView(1440, 900);
+    MainWorkspaceView& v = showView(1920, 900);
 
     const struct {
         const char* name;
@@ -263,10 +306,11 @@ TEST_F(MainWorkspaceViewTest, DividerDragsStoreEveryWidthWithinTheirBounds)
         {"sidebar wider", v.sidebarDivider(), 50, "ws.sidebarWidth", 310},
         {"sidebar up to its maximum", v.sidebarDivider(), 400, "ws.sidebarWidth", 420},
         {"sidebar down to its minimum", v.sidebarDivider(), -400, "ws.sidebarWidth", 220},
-        // The agent column starts shown at 984 (1100 wished): dragged from what shows.
-        {"agent narrower", v.agentDivider(), 100, "ws.agentPanelWidth", 884},
+        // The agent column starts shown at 1084 (1100 wished, the centre keeping its pages'
+        // room beside the 220 sidebar): dragged from what shows.
+        {"agent narrower", v.agentDivider(), 100, "ws.agentPanelWidth", 984},
         {"agent down to its minimum", v.agentDivider(), 2000, "ws.agentPanelWidth", 520},
-        {"agent up to the window's maximum", v.agentDivider(), -2000, "ws.agentPanelWidth", 984},
+        {"agent up to the window's maximum", v.agentDivider(), -2000, "ws.agentPanelWidth", 1084},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +318,7 @@ TEST_F(MainWorkspaceViewTest, DividerDragsStoreEveryWidthWithinTheirBounds)
         EXPECT_EQ(storedDefaults()->doubleValue(c.key), c.stored);
     }
     EXPECT_EQ(v.sidebar()->width(), 220);
-    EXPECT_EQ(v.agentColumn()->width(), 984);
+    EXPECT_EQ(v.agentColumn()->width(), 1084);
 }
 
 TEST_F(MainWorkspaceViewTest, ToolbarActsOnTheWorkspaceAndTheRegistry)
@@ -388,8 +432,9 @@ TEST_F(MainWorkspaceViewTest, ScreenshotsShowWhereColumnsDividersAndTheOutputPan
     const struct {
         int width;
         int height;
-        int agent; // shown agent width: what leaves the centre its 220 beside the 260 sidebar
-    } sizes[] = {{1440, 900, 944}, {1100, 700, 604}};
+        int agent; // shown agent width: what leaves the centre its pages' room beside the 260
+                   // sidebar, never below the agent column's own minimum
+    } sizes[] = {{1440, 900, 564}, {1100, 700, 520}};
     prefs.setAgentPanelWidth(1100);
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.width);

@@ -79,7 +79,7 @@ TEST_F(ProjectsSidebarDetailTest, MarksMenuAndOpening)
     ProjectsSidebarDetail& projects = showPanel();
     ASSERT_EQ(projects.projects().size(), 3);
     EXPECT_EQ(SidebarMenu::titles(projects.rowMenu(project(paths[0]))),
-              (QStringList{"Open", "Reveal in Finder", "Rename…", "Duplicate", "-", "Remove from list",
+              (QStringList{"Open", "Show in Files", "Rename…", "Duplicate", "-", "Remove from list",
                            "Delete from disk…"}));
 
     SidebarMenu::trigger(projects.rowMenu(project(paths[1])), "Open");

@@ -92,10 +92,10 @@ TEST_F(RepositoriesSidebarDetailTest, GroupsMenusAndTheFilterField)
     EXPECT_TRUE(texts.contains("2h"));
 
     EXPECT_EQ(SidebarMenu::titles(repositories.groupMenu(group(shop))),
-              (QStringList{"Open repository", "Reveal in Finder", "New agent", "-", "Delete all agents in repository",
+              (QStringList{"Open repository", "Show in Files", "New agent", "-", "Delete all agents in repository",
                            "Remove from project list", "Delete from disk…"}));
     EXPECT_EQ(SidebarMenu::titles(repositories.groupMenu(group(calc))),
-              (QStringList{"Open repository", "Reveal in Finder", "New agent", "-", "Remove from project list",
+              (QStringList{"Open repository", "Show in Files", "New agent", "-", "Remove from project list",
                            "Delete from disk…"}));
     EXPECT_EQ(SidebarMenu::titles(repositories.groupMenu(group(QString()))),
               (QStringList{"New agent", "-", "Delete all agents in repository"}));
