@@ -48,6 +48,9 @@ struct ChatMessage {
     std::optional<QString> planChoiceSelectionLabel;
     std::optional<AgentWorkItem> workItem;
     QDateTime date;
+    // DUZIVE's own words (a reply it composed, not the model's): its Markdown emphasis
+    // and code marks are shown rendered, where a model's text is shown as written.
+    bool appWritten = false;
 
     bool operator==(const ChatMessage&) const = default;
 };

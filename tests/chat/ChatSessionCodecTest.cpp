@@ -82,6 +82,25 @@ TEST_F(ChatSessionCodecTest, StreamingPlaceholdersAreNotStored)
     EXPECT_EQ(restored.text, QStringLiteral("hello"));
 }
 
+// DUZIVE's own words keep that mark through the file; a model's reply, and every
+// message of a file from before the mark, reads as the model's and writes no key.
+TEST_F(ChatSessionCodecTest, AppWrittenSurvivesTheFileAndIsAbsentOtherwise)
+{
+    ChatMessage own = message(ChatMessage::Role::assistant);
+    own.appWritten = true;
+    const ChatMessage model = message(ChatMessage::Role::assistant);
+    const QList<StoredChatMessage> stored = ChatSessionCodec::store({own, model});
+    EXPECT_TRUE(stored[0].toJson().value(QStringLiteral("appWritten")).toBool());
+    EXPECT_FALSE(stored[1].toJson().contains(QStringLiteral("appWritten")));
+
+    QList<StoredChatMessage> reread;
+    for (const StoredChatMessage& one : stored)
+        reread.append(*StoredChatMessage::fromJson(one.toJson()));
+    const QList<ChatMessage> restored = ChatSessionCodec::restore(reread);
+    EXPECT_TRUE(restored[0].appWritten);
+    EXPECT_FALSE(restored[1].appWritten);
+}
+
 TEST_F(ChatSessionCodecTest, PlanChoiceIsKeptOnlyOnPlanChoiceMessages)
 {
     ChatMessage assistant = message(ChatMessage::Role::assistant);

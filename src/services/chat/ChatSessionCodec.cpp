@@ -116,6 +116,8 @@ QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
         s.date = message.date;
         s.canvasPath = message.canvasPath;
         s.mediaPath = message.mediaPath;
+        if (message.appWritten)
+            s.appWritten = true;
         if (message.role == ChatMessage::Role::planChoice) {
             if (message.planChoice)
                 s.planChoice = redacted(*message.planChoice);
@@ -180,6 +182,7 @@ QList<ChatMessage> restore(const QList<StoredChatMessage>& stored)
         if (s.canvasPath)
             m.canvasContent = readUtf8(*s.canvasPath);
         m.mediaPath = s.mediaPath;
+        m.appWritten = s.appWritten.value_or(false);
         if (s.role == QLatin1String("planChoice")) {
             m.planChoice = s.planChoice;
             m.planChoiceResolved = s.planChoiceResolved.value_or(false);

@@ -22,6 +22,7 @@ QJsonObject StoredChatMessage::toJson() const
     RecordJson::insertIfPresent(object, QStringLiteral("workItemLabel"), workItemLabel);
     RecordJson::insertIfPresent(object, QStringLiteral("workItemPath"), workItemPath);
     RecordJson::insertIfPresent(object, QStringLiteral("workItemDetail"), workItemDetail);
+    RecordJson::insertIfPresent(object, QStringLiteral("appWritten"), appWritten);
     return object;
 }
 
@@ -49,6 +50,7 @@ std::optional<StoredChatMessage> StoredChatMessage::fromJson(const QJsonObject& 
     message.workItemLabel = reader.optionalString(QStringLiteral("workItemLabel"));
     message.workItemPath = reader.optionalString(QStringLiteral("workItemPath"));
     message.workItemDetail = reader.optionalString(QStringLiteral("workItemDetail"));
+    message.appWritten = reader.optionalBoolean(QStringLiteral("appWritten"));
     if (!reader.ok())
         return std::nullopt;
     return message;

@@ -26,6 +26,8 @@ struct StoredChatMessage {
     std::optional<QString> workItemLabel;
     std::optional<QString> workItemPath;
     std::optional<QString> workItemDetail;
+    // Only written when true: files from before it, and every model reply, lack it.
+    std::optional<bool> appWritten;
     // The stored number of `date` when the date cannot give it back exactly (see
     // DateCodec::readReferenceSeconds); such a date reads as invalid when it lies
     // outside any real date, and is written back as it was read.

@@ -12,7 +12,7 @@ QString activityIcon(const QString& summary)
 
 void show(AgentEngine& engine, const QString& summary)
 {
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant, summary);
+    engine.sessions().appendAppMessage(summary);
     engine.activity().logActivity(activityIcon(summary), QStringLiteral("Finished"), QStringLiteral("Direct action"));
 }
 

@@ -41,7 +41,9 @@ ChatAgentBubble::ChatAgentBubble(ChatBubbleContext context, const ChatMessage& m
         column->addWidget(m_thinking);
     }
 
-    m_formatted = new FormattedAgentBubble(&m_context.workspace, m_message.text, this);
+    m_formatted = new FormattedAgentBubble(&m_context.workspace, m_message.text, this,
+                                           m_message.appWritten ? FormattedAgentBubble::Prose::marked
+                                                                : FormattedAgentBubble::Prose::literal);
     column->addWidget(m_formatted);
 
     if (!streaming) {
@@ -76,7 +78,7 @@ void ChatAgentBubble::deferTextMenus()
 
 bool ChatAgentBubble::setMessage(const ChatMessage& message)
 {
-    if (message.role != m_message.role || message.id != m_message.id)
+    if (message.role != m_message.role || message.id != m_message.id || message.appWritten != m_message.appWritten)
         return false;
     m_message = message;
     m_formatted->setText(m_message.text);

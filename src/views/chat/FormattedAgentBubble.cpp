@@ -14,9 +14,11 @@
 
 using Item = FormattedAgentBubbleModel::Item;
 
-FormattedAgentBubble::FormattedAgentBubble(WorkspaceStore* workspace, const QString& text, QWidget* parent)
+FormattedAgentBubble::FormattedAgentBubble(WorkspaceStore* workspace, const QString& text, QWidget* parent,
+                                           Prose prose)
     : QWidget(parent)
     , m_model(workspace)
+    , m_prose(prose)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setSpacing(12);
@@ -78,7 +80,10 @@ QWidget* FormattedAgentBubble::makeView(const Item& item)
     prose->setFont(StudioFonts::system(14.5));
     prose->setTextColor(StudioTheme::primaryText());
     prose->setLineSpacing(5);
-    prose->setContent(segment.content);
+    if (m_prose == Prose::marked)
+        prose->setMarkedContent(segment.content);
+    else
+        prose->setContent(segment.content);
     return prose;
 }
 

@@ -15,7 +15,12 @@ class FormattedAgentBubble : public QWidget {
     Q_OBJECT
 
 public:
-    FormattedAgentBubble(WorkspaceStore* workspace, const QString& text, QWidget* parent = nullptr);
+    // How prose reads: a model's text as written, DUZIVE's own words with their
+    // emphasis and code marks rendered.
+    enum class Prose { literal, marked };
+
+    FormattedAgentBubble(WorkspaceStore* workspace, const QString& text, QWidget* parent = nullptr,
+                         Prose prose = Prose::literal);
 
     // A new text (a message still streaming): the views are made anew, folded.
     void setText(const QString& text);
@@ -30,5 +35,6 @@ private:
 
     FormattedAgentBubbleModel m_model;
     QVBoxLayout* m_layout = nullptr;
+    Prose m_prose;
     bool m_built = false;
 };

@@ -1,10 +1,14 @@
 #include "views/common/SelectableTextView.h"
 
+#include "services/chat/InlineMarks.h"
+#include "theme/StudioFonts.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEasingCurve>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -46,7 +50,36 @@ SelectableTextView::SelectableTextView(Wrap wrap, int maxHeight, QWidget* parent
 
 void SelectableTextView::setContent(const QString& text)
 {
+    m_marked = false;
     setPlainText(text);
+    applyLineSpacing();
+    updateGeometry();
+}
+
+void SelectableTextView::setMarkedContent(const QString& text)
+{
+    m_marked = true;
+    clear();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (const InlineMarks::Run& run : InlineMarks::runs(text)) {
+        QTextCharFormat format;
+        switch (run.style) {
+        case InlineMarks::Style::bold:
+            format.setFontWeight(QFont::Bold);
+            break;
+        case InlineMarks::Style::italic:
+            format.setFontItalic(true);
+            break;
+        case InlineMarks::Style::code:
+            format.setFontFamilies(StudioFonts::monospaced(font().pointSizeF()).families());
+            break;
+        case InlineMarks::Style::plain:
+            break;
+        }
+        cursor.insertText(run.text, format);
+    }
+    cursor.endEditBlock();
     applyLineSpacing();
     updateGeometry();
 }
@@ -139,7 +172,10 @@ int SelectableTextView::measureContentHeight(int width) const
         measure.setDefaultFont(doc->defaultFont());
         measure.setDefaultTextOption(doc->defaultTextOption());
         measure.setDocumentMargin(doc->documentMargin());
-        measure.setPlainText(doc->toPlainText());
+        if (m_marked)
+            QTextCursor(&measure).insertFragment(QTextDocumentFragment(doc));
+        else
+            measure.setPlainText(doc->toPlainText());
         spaceLines(measure, m_lineSpacing);
         measure.setTextWidth(qMax(1, width - frame));
         textHeight = measure.documentLayout()->documentSize().height();

@@ -19,6 +19,9 @@ public:
 
     // Replaces the text, taken literally (no Markdown, no HTML).
     void setContent(const QString& text);
+    // Replaces the text, its inline emphasis and code marks shown rendered (see
+    // InlineMarks); for DUZIVE's own words only. Nothing else in it is interpreted.
+    void setMarkedContent(const QString& text);
     QString content() const;
 
     // Extra space between lines, in points.
@@ -54,6 +57,7 @@ private:
     int m_maxHeight;
     qreal m_lineSpacing = 0;
     bool m_followEnd = false;
+    bool m_marked = false; // the document carries character formats of its own
     QVariantAnimation* m_scroll = nullptr;
     // Measured heights by width, for the text and font as they are.
     mutable WidthMeasureCache<int> m_heights;

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -233,6 +234,38 @@ TEST_F(ChatBubbleTest, AgentBubblesStreamingAndFinished)
     menuAction(finished, QStringLiteral("Delete"))->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(engine.live().messages().isEmpty());
+}
+
+// DUZIVE's own reply shows its emphasis as emphasis; the same text from the model is
+// shown as the model wrote it.
+TEST_F(ChatBubbleTest, OwnWordsShowTheirEmphasisAndModelTextItsMarks)
+{
+    const QString text = QStringLiteral("📁 **Created HelloNotes** in `Projects`");
+    ChatMessage own = bubbleMessage(ChatMessageRole::assistant, text);
+    own.appWritten = true;
+    const ChatMessage model = bubbleMessage(ChatMessageRole::assistant, text);
+    engine.live().setMessages({own, model});
+
+    auto* ownRow = qobject_cast<ChatAgentBubble*>(makeRow(own));
+    auto* modelRow = qobject_cast<ChatAgentBubble*>(makeRow(model));
+    ASSERT_TRUE(ownRow && modelRow);
+    const SelectableTextView* ownProse = ownRow->formatted()->findChild<SelectableTextView*>();
+    const SelectableTextView* modelProse = modelRow->formatted()->findChild<SelectableTextView*>();
+    ASSERT_TRUE(ownProse && modelProse);
+    EXPECT_EQ(ownProse->content(), QStringLiteral("📁 Created HelloNotes in Projects"));
+    EXPECT_EQ(modelProse->content(), text);
+
+    QTextCursor cursor(ownProse->document());
+    cursor.setPosition(int(ownProse->content().indexOf(QStringLiteral("Created"))) + 1);
+    EXPECT_GE(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(int(ownProse->content().indexOf(QStringLiteral("Projects"))) + 1);
+    EXPECT_TRUE(cursor.charFormat().fontFixedPitch() || !cursor.charFormat().fontFamilies().toStringList().isEmpty());
+    // Laid out with its formats: as tall as the text it shows needs, at any width.
+    EXPECT_GT(ownProse->heightForWidth(120), ownProse->heightForWidth(600));
+
+    // Copy still gives the text as it is kept.
+    ownRow->actionBar()->buttons().first()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
 }
 
 TEST_F(ChatBubbleTest, UpdateKeepsAStreamingBubbleAndTakesItsText)

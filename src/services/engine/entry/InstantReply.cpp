@@ -31,11 +31,11 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
     const UserInputCorrector::Result correction = UserInputCorrector::process(prompt);
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, prompt);
     if (correction.confirmation)
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, *correction.confirmation);
+        m_engine.sessions().appendAppMessage(*correction.confirmation);
     const QString reply
         = LocalIntentRouter::instantReply(correction.corrected)
               .value_or(QStringLiteral("Hi! I'm here — tell me what to build or fix when you're ready."));
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, reply);
+    m_engine.sessions().appendAppMessage(reply);
 
     m_engine.live().setStatusLine(QStringLiteral("Done — press ↩ to send next task"));
     m_engine.activity().logActivity(QStringLiteral("bubble.left"), QStringLiteral("Chat"),

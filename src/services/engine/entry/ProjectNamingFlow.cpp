@@ -58,8 +58,8 @@ std::optional<QString> ProjectNamingFlow::handleCreateProjectRequest(const QStri
     const ProjectNameSanitizer::Proposal proposal = ProjectNameSanitizer::propose(prompt, QStringLiteral("MyProject"));
     if (proposal.needsName) {
         m_pendingPrompt = prompt;
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                              proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
+        m_engine.sessions().appendAppMessage(
+            proposal.question.value_or(ProjectNameSanitizer::nameQuestion()));
         m_engine.activity().logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Project name needed"),
                                         QStringLiteral("Reply with a short PascalCase name"));
         m_engine.activity().appendThought(QStringLiteral("Create intent detected but name is unclear — asking for "
@@ -78,7 +78,7 @@ std::optional<QString> ProjectNamingFlow::handlePendingProjectNameReply(const QS
     const QString pending = *m_pendingPrompt;
     const QString name = ProjectNameSanitizer::sanitize(reply, pending);
     if (ProjectNameSanitizer::isBrokenFolderName(name) || Text::length(reply) > kCreateProjectMaxReplyLength) {
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, createProjectRepeatQuestion());
+        m_engine.sessions().appendAppMessage(createProjectRepeatQuestion());
         m_engine.activity().logActivity(QStringLiteral("pencil.circle"), QStringLiteral("Name still invalid"),
                                         Text::prefix(reply, 20));
         return ProjectNaming::kPendingNameMarker;
@@ -99,7 +99,7 @@ QString ProjectNamingFlow::finishCreateProject(const QString& name, const QStrin
 {
     if (ProjectNameSanitizer::isBrokenFolderName(name)) {
         m_pendingPrompt = userPrompt;
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, ProjectNameSanitizer::nameQuestion());
+        m_engine.sessions().appendAppMessage(ProjectNameSanitizer::nameQuestion());
         const QString shortName = Text::prefix(name, 24);
         m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"),
                                         QStringLiteral("Invalid project name"), shortName);
@@ -120,8 +120,7 @@ QString ProjectNamingFlow::reuseExistingProject(const QString& name, const QStri
     m_engine.sessions().projectLock().switchChatToProject(path, userPrompt, false, true);
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->openProject(path, false);
-    m_engine.sessions().appendChatMessage(
-        ChatMessageRole::assistant,
+    m_engine.sessions().appendAppMessage(
         QStringLiteral("📁 **") + name
             + QStringLiteral("** already exists — switched to that project (no duplicate folder).\n\n"
                              "Say **build** or **open in Xcode** to continue."));
@@ -157,9 +156,9 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
     if (report.startsWith(QLatin1String("Error")) || !QFileInfo(path).isDir()) {
         // Nothing to move into: the chat stays where it is and the entry ends the request
         // as it does after a question, so no chat is saved under a folder that is not there.
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                              QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n")
-                                                  + report);
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n")
+                + report);
         m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"),
                                         QStringLiteral("Project not created"), name);
         m_engine.activity().appendThought(QStringLiteral("Scaffold of ") + name
@@ -182,8 +181,7 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
     }
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->openProject(path, true);
-    m_engine.sessions().appendChatMessage(
-        ChatMessageRole::assistant,
+    m_engine.sessions().appendAppMessage(
         QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n") + report
             + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you ask."));
     m_engine.activity().logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);

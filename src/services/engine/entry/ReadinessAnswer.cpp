@@ -88,8 +88,8 @@ void ReadinessAnswer::answerFromDisk(const ProjectBuildStatus::Readiness& readin
                                      const QString& root)
 {
     using Kind = ProjectBuildStatus::Readiness::Kind;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                          ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
+    m_engine.sessions().appendAppMessage(
+        ProjectBuildStatus::readinessReply(readiness, wantsOpen, std::nullopt));
     if (readiness.kind == Kind::notFound) {
         // Nothing was found, so the chat stays where it was.
         m_engine.live().setStatusLine(QStringLiteral("Project not found"));
@@ -119,8 +119,8 @@ QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::R
     const QString opened = co_await m_engine.agentLoop().postBuild().runFollowUpTool(QString(ProjectTools::openXcode), args, path);
     const QString result = SecretRedactor::redact(opened);
 
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                          ProjectBuildStatus::readinessReply(readiness, true, result));
+    m_engine.sessions().appendAppMessage(
+        ProjectBuildStatus::readinessReply(readiness, true, result));
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->alignWorkspaceToChat(path);
     m_engine.sessions().projectLock().syncActiveProjectPath(path);

@@ -72,7 +72,7 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
         return MemoryStabilityService::applyLinuxSwapIfConfirmed(host, QString(), std::nullopt, std::nullopt, &cancel);
     };
     const QString answer = co_await runBlocking(engine, std::move(applySwap));
-    engine->sessions().appendChatMessage(ChatMessageRole::assistant, answer);
+    engine->sessions().appendAppMessage(answer);
     engine->runs().finishUserTaskQueueIfSendReturnedSync();
 }
 
@@ -182,7 +182,7 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
 {
     if (m_engine.registry())
         return false;
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
+    m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
     m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
     return true;
 }
@@ -211,8 +211,8 @@ bool RequestEntry::applyTypingCorrection(EntryRequest& request)
     request.text = corrected.corrected;
     request.lower = request.text.toLower();
     if (corrected.confirmation)
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                              QStringLiteral("💡 ") + *corrected.confirmation);
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("💡 ") + *corrected.confirmation);
     if (request.text.isEmpty() && !request.attached()) {
         finish();
         return true;
@@ -232,16 +232,16 @@ bool RequestEntry::answerDeleteProject(EntryRequest& request)
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
     const QString result = ProjectRegistry::shared().deleteFromDisk(intent->path, false);
     if (entryDeleteFailed(result)) {
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                              QStringLiteral("❌ **") + intent->displayName
-                                                  + QStringLiteral("** was not deleted.\n\n") + result);
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("❌ **") + intent->displayName
+                + QStringLiteral("** was not deleted.\n\n") + result);
         m_engine.activity().logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Project not deleted"),
                                         intent->displayName);
         m_engine.live().setStatusLine(QStringLiteral("Not deleted: ") + intent->displayName);
     } else {
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                              QStringLiteral("🗑 **Deleted ") + intent->displayName
-                                                  + QStringLiteral("** from disk and project list.\n\n") + result);
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("🗑 **Deleted ") + intent->displayName
+                + QStringLiteral("** from disk and project list.\n\n") + result);
         m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Project deleted"),
                                         intent->displayName);
         m_engine.live().setStatusLine(QStringLiteral("Deleted ") + intent->displayName);
@@ -269,7 +269,7 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
             lines.append(QStringLiteral("🗑 **") + intent.displayName + QStringLiteral("**: ") + result);
         }
     }
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, lines.join(QStringLiteral("\n\n")));
+    m_engine.sessions().appendAppMessage(lines.join(QStringLiteral("\n\n")));
     const QString count = QString::number(intents.size()) + QStringLiteral(" projects");
     m_engine.activity().logActivity(QStringLiteral("trash"), QStringLiteral("Multi delete"), count);
     if (failed == 0)
@@ -289,7 +289,7 @@ bool RequestEntry::answerListProjects(EntryRequest& request)
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->showRepositories();
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, ProjectTaskResolver::formatRepositoryList());
+    m_engine.sessions().appendAppMessage(ProjectTaskResolver::formatRepositoryList());
     m_engine.activity().logActivity(QStringLiteral("folder"), QStringLiteral("Repositories"),
                                     QString::number(ChatDirectory::registered()->repositoryGroups().size())
                                         + QStringLiteral(" repos"));
@@ -323,8 +323,7 @@ bool RequestEntry::answerOffloadConfirmation(EntryRequest& request)
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
     RemoteOffloadService::confirmUserOffload();
     const QString host = ResourceStabilityMonitor::shared().bestRemoteHost();
-    m_engine.sessions().appendChatMessage(
-        ChatMessageRole::assistant,
+    m_engine.sessions().appendAppMessage(
         QStringLiteral("✅ Remote offload enabled — heavy builds and shell work will run on ") + host
             + QStringLiteral(" when local RAM is tight, so ") + PlatformWords::thisMachine()
             + QStringLiteral(" stays smooth; GPUs on the server handle AI when needed."));
@@ -340,8 +339,8 @@ bool RequestEntry::answerMemoryQuestion(EntryRequest& request)
     if (!relief || !request.lower.contains(QStringLiteral("memory")) || !request.lower.contains(QStringLiteral("high")))
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                          relief->confirmationPrompt.value_or(relief->calmStatus));
+    m_engine.sessions().appendAppMessage(
+        relief->confirmationPrompt.value_or(relief->calmStatus));
     finish();
     return true;
 }
@@ -416,8 +415,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
         = CrashResumeRouter::resolve(m_engine.live().messages(), m_engine.live().lastUserPrompt(), resumePath);
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
     if (!task) {
-        m_engine.sessions().appendChatMessage(
-            ChatMessageRole::assistant,
+        m_engine.sessions().appendAppMessage(
             QStringLiteral(
                 "I don't have a saved task to resume yet.\n\nTell me what to do — for example:\n• \"Speed "
                 "up moon animation 1000× in MoonFlightSimulator\"\n• \"Fix VoiceRecorderPro build errors\""));
@@ -428,9 +426,9 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
     QString preview = task->prompt;
     if (Text::length(preview) > kResumePreviewLength)
         preview = Text::prefix(preview, kResumePreviewLength) + QStringLiteral("…");
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                          QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
-                                              + preview);
+    m_engine.sessions().appendAppMessage(
+        QStringLiteral("↩ **Resuming your last task** (saved before the crash):\n\n")
+            + preview);
     if (task->projectPath) {
         if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
             actions->alignWorkspaceToChat(*task->projectPath);

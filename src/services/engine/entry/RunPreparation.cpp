@@ -143,7 +143,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
         reading = co_await readAttachments(request.text, request.attachments);
         // The models may have been unloaded while the files were read.
         if (!m_engine.registry()) {
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("Error: restart the app"));
+            m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
             m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }

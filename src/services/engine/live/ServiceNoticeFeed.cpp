@@ -85,7 +85,7 @@ void ServiceNoticeFeed::bindDistributionNotifications()
         const auto text = serviceNoticeText(userInfo, QStringLiteral("message"));
         if (!text)
             return;
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, *text);
+        m_engine.sessions().appendAppMessage(*text);
     });
 }
 

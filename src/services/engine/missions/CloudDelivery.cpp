@@ -45,16 +45,15 @@ QCoro::Task<void> deliverCloudProjectAfterWork(AgentEngine& engine, QString proj
         co_return;
     const bool delivered = refreshed.ok;
     if (delivered) {
-        engine.sessions().appendChatMessage(
-            ChatMessageRole::assistant,
+        engine.sessions().appendAppMessage(
             QStringLiteral("**Sync complete**\n\n") + refreshed.text + QStringLiteral("\n\nThe temp folder ")
                 + PlatformWords::onThisMachine()
                 + QStringLiteral(" now matches the server — the server remains the source of truth."));
         engine.activity().logActivity(QStringLiteral("icloud.and.arrow.up"), QStringLiteral("Cloud sync"), *projectId);
     } else {
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                                            QStringLiteral("⚠️ Could not sync with cloud: ") + refreshed.text
-                                                + QStringLiteral("."));
+        engine.sessions().appendAppMessage(
+            QStringLiteral("⚠️ Could not sync with cloud: ") + refreshed.text
+                + QStringLiteral("."));
     }
     engine.progress().apply(1.0, QStringLiteral("Complete"),
                             delivered ? QStringLiteral("Synced to cloud") : QStringLiteral("Cloud sync failed"),

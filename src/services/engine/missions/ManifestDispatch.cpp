@@ -122,7 +122,7 @@ QString ManifestDispatch::jobPrompt(const MissionJob& job, const MissionManifest
 
 void ManifestDispatch::say(const QString& text)
 {
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, text);
+    m_engine.sessions().appendAppMessage(text);
 }
 
 void ManifestDispatch::pauseMission(const QString& text)

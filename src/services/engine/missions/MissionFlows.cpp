@@ -43,7 +43,7 @@ MissionManifest newManifest(const QString& prompt, const MissionBlueprint& bluep
 
 void MissionFlows::say(const QString& text)
 {
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, text);
+    m_engine.sessions().appendAppMessage(text);
 }
 
 QCoro::Task<QString> MissionFlows::discover(QString projectRoot)

@@ -184,8 +184,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
                                      true);
     engine.runs().startWorkers(context, launchDrainRoot(projectRoot));
     engine.runs().syncHyperWorkerProgress();
-    engine.sessions().appendChatMessage(
-        ChatMessageRole::assistant,
+    engine.sessions().appendAppMessage(
         WorkerArmyAnnouncement::hyperArmyMessage(mission.workerCount,
                                                  StudioPreferences::shared().useAllModelsEnabled(), usable));
     co_return true;
@@ -232,8 +231,7 @@ QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString co
     engine.runs().enforceQueueCap();
     engine.runs().startWorkers(context, launchDrainRoot(projectRoot));
     engine.runs().syncWorkerProgress();
-    engine.sessions().appendChatMessage(
-        ChatMessageRole::assistant,
+    engine.sessions().appendAppMessage(
         WorkerArmyAnnouncement::parallelWorkersMessage(int(count), StudioPreferences::shared().useAllModelsEnabled(),
                                                        usable));
     co_return true;

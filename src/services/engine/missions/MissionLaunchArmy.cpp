@@ -152,8 +152,7 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
     engine.runs().startWorkers(context, drainRoot);
     engine.runs().syncHyperWorkerProgress();
     const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : armyFolderName(projectRoot);
-    engine.sessions().appendChatMessage(
-        ChatMessageRole::assistant,
+    engine.sessions().appendAppMessage(
         QStringLiteral("On it — I'll research, write docs, build in Xcode, test, and sync **") + folder
             + QStringLiteral("** to the cloud.\n\nLive progress is in the Activity panel above."));
     co_return true;

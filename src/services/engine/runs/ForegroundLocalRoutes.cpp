@@ -64,7 +64,7 @@ QCoro::Task<bool> informationReply(AgentEngine* engine, std::shared_ptr<Foregrou
     if (!self || !reply)
         co_return false;
     engine->activity().pushThinking(QStringLiteral("Answered from system knowledge (no AI wait)"), AgentThinkingLineKind::planning);
-    engine->sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
+    engine->sessions().appendAppMessage(*reply);
     engine->activity().logActivity(QStringLiteral("info.circle"), QStringLiteral("Info reply"),
                                    Text::prefix(run->prompt, kLocalRouteInfoDetailLength));
     localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Instant info"));
@@ -76,7 +76,7 @@ bool instantReply(AgentEngine& engine, ForegroundRun& run)
     const std::optional<QString> reply = LocalIntentRouter::instantReply(run.prompt);
     if (!reply)
         return false;
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
+    engine.sessions().appendAppMessage(*reply);
     engine.activity().logActivity(QStringLiteral("bubble.left.fill"), QStringLiteral("Reply"), QStringLiteral("Instant"));
     if (LocalIntentRouter::looksLikeCasualChat(run.lower))
         ChatSelfLearnStore::record(run.prompt, QStringLiteral("chat"), true, QStringLiteral("casual"));
@@ -97,17 +97,17 @@ QCoro::Task<void> runOrLaunch(AgentEngine* engine, std::shared_ptr<ForegroundRun
     if (!self)
         co_return;
     if (!summary) {
-        engine->sessions().appendChatMessage(ChatMessageRole::assistant,
-                                  QStringLiteral("❌ Could not run — no `.xcodeproj` found to launch.\n\nOpen "
-                                                 "**Repositories** and pick a project (e.g. RovevovovareRurEvirori), "
-                                                 "then say **run it** again."));
+        engine->sessions().appendAppMessage(
+            QStringLiteral("❌ Could not run — no `.xcodeproj` found to launch.\n\nOpen "
+                           "**Repositories** and pick a project (e.g. RovevovovareRurEvirori), "
+                           "then say **run it** again."));
         localRouteProgress(*engine, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("No runnable project"));
         run->failed = true;
         co_return;
     }
     const bool success = localRouteSucceeded(*summary);
     run->resultText = *summary;
-    engine->sessions().appendChatMessage(ChatMessageRole::assistant, *summary);
+    engine->sessions().appendAppMessage(*summary);
     engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Launch"), PathText::lastComponent(target));
     localRouteProgress(*engine, *run, 1.0, success ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                        QStringLiteral("App launch"));
@@ -119,7 +119,7 @@ bool projectStatus(AgentEngine& engine, ForegroundRun& run)
     const std::optional<QString> reply = ProjectBuildStatus::instantReply(run.prompt, run.root);
     if (!reply)
         return false;
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant, *reply);
+    engine.sessions().appendAppMessage(*reply);
     engine.activity().logActivity(QStringLiteral("checkmark.seal"), QStringLiteral("Project status"), QStringLiteral("Instant"));
     localRouteProgress(engine, run, 1.0, QStringLiteral("Complete"), QStringLiteral("Project check"));
     return true;
@@ -132,7 +132,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.directScaffoldFirst"), run->prompt);
     for (const QString& note : LocalIntentRouter::scaffoldArchitectureNotes(run->lower))
         engine->activity().appendThought(note, AgentThoughtPhase::reasoning);
-    engine->sessions().appendChatMessage(ChatMessageRole::assistant, intent.chatAnnouncement());
+    engine->sessions().appendAppMessage(intent.chatAnnouncement());
     const QString status = intent.userFacingStatus();
     localRouteProgress(*engine, *run, 0.08, QStringLiteral("Scaffolding"), status);
     engine->activity().pushThinking(QStringLiteral("Direct scaffold — ") + status + QStringLiteral(" (local tools only, no Ollama wait)"),
@@ -145,7 +145,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
     if (summary) {
         const bool success = localRouteSucceeded(*summary);
         run->resultText = *summary;
-        engine->sessions().appendChatMessage(ChatMessageRole::assistant, *summary);
+        engine->sessions().appendAppMessage(*summary);
         engine->activity().logActivity(localRouteIcon(success), QStringLiteral("Scaffold"), intent.kind.label);
         if (success)
             localRouteProgress(*engine, *run, 1.0, QStringLiteral("Complete"), QStringLiteral("Xcode project ready"));
@@ -169,7 +169,7 @@ QCoro::Task<void> directScaffold(AgentEngine* engine, std::shared_ptr<Foreground
             + QStringLiteral(" is offline — direct scaffolds still use xcodebuild ") + PlatformWords::onThisMachine()
             + QLatin1Char('.');
     run->resultText = message;
-    engine->sessions().appendChatMessage(ChatMessageRole::assistant, message);
+    engine->sessions().appendAppMessage(message);
     localRouteProgress(*engine, *run, 1.0, QStringLiteral("Failed"), QStringLiteral("Direct scaffold blocked"));
 }
 

@@ -63,7 +63,7 @@ QCoro::Task<void> ForegroundWalk::handleForegroundAnswer(std::shared_ptr<Foregro
         if (buildLike) {
             run->failed = true;
             run->resultText = QStringLiteral("Model returned an empty reply — retry or check Settings → Models.");
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, *run->resultText);
+            m_engine.sessions().appendAppMessage(*run->resultText);
         }
         co_return;
     }

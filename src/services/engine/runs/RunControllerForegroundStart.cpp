@@ -130,7 +130,7 @@ QCoro::Task<void> startAnswerDirectly(AgentEngine* engine, StartDirectAnswer kin
     const StartAnswerText answer = co_await runBlocking(engine, std::move(work));
     if (!self)
         co_return;
-    engine->sessions().appendChatMessage(ChatMessageRole::assistant, answer.text);
+    engine->sessions().appendAppMessage(answer.text);
     if (kind == StartDirectAnswer::memory)
         engine->sessions().setLastSessionProjectPath(root);
     engine->sessions().persistCurrentSession(root);
@@ -216,8 +216,8 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     if (!WorkspaceBoundaryGuard::normalizeWorkspacePath(root).isEmpty())
         saved = ProjectMemoryStore::confirmationLines(prompt);
     if (saved) {
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                          QStringLiteral("📝 Saved to project memory (all future chats in this project):\n") + *saved);
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("📝 Saved to project memory (all future chats in this project):\n") + *saved);
         m_engine.activity().logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory updated"),
                                 Text::prefix(*saved, kStartTitleLength));
     }

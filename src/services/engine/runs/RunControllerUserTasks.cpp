@@ -68,7 +68,7 @@ UserTaskItem RunController::addUserTask(const QString& title, UserTaskPriority p
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
     m_engine.live().setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
                           + QStringLiteral(" (") + label(item.priority) + QStringLiteral(")"));
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("📋 **To-do added** — ") + label(item.priority)
+    m_engine.sessions().appendAppMessage(QStringLiteral("📋 **To-do added** — ") + label(item.priority)
                                                       + QStringLiteral(" priority: ") + item.title);
     maybeStartNextUserTask();
     return item;
@@ -105,9 +105,9 @@ void RunController::startNextUserTaskOnce()
 
     if (!m_engine.registry()) {
         queue.markFailed(next->id);
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                          QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart DUZIVE, "
-                                         "then tap **Retry** on the task."));
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart DUZIVE, "
+                           "then tap **Retry** on the task."));
         return;
     }
 
@@ -164,32 +164,32 @@ bool RunController::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
         return true;
     case Kind::cancel:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⏹ Cancelled task."));
+            m_engine.sessions().appendAppMessage(QStringLiteral("⏹ Cancelled task."));
             cancelUserTask(*id);
         } else {
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to cancel."));
+            m_engine.sessions().appendAppMessage(QStringLiteral("No matching task to cancel."));
         }
         return true;
     case Kind::deleteTask:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("🗑 Task deleted."));
+            m_engine.sessions().appendAppMessage(QStringLiteral("🗑 Task deleted."));
             deleteUserTask(*id);
         } else {
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task to delete."));
+            m_engine.sessions().appendAppMessage(QStringLiteral("No matching task to delete."));
         }
         return true;
     case Kind::setPriority:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
             userTaskQueue().setPriority(*id, intent.priority);
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                              QStringLiteral("Priority set to **") + label(intent.priority) + QStringLiteral("**."));
+            m_engine.sessions().appendAppMessage(
+                QStringLiteral("Priority set to **") + label(intent.priority) + QStringLiteral("**."));
         } else {
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("No matching task for priority change."));
+            m_engine.sessions().appendAppMessage(QStringLiteral("No matching task for priority change."));
         }
         return true;
     case Kind::list:
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                          QStringLiteral("📋 **To-dos**\n") + userTaskListing(userTaskQueue().displayItems()));
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("📋 **To-dos**\n") + userTaskListing(userTaskQueue().displayItems()));
         return true;
     case Kind::submit:
     case Kind::none:
@@ -255,6 +255,6 @@ void RunController::failActiveUserTaskSubmission(const QString& reason)
     const QUuid id = *m_activeUserTaskID;
     m_activeUserTaskID.reset();
     userTaskQueue().markFailed(id);
-    m_engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("⚠️ **To-do failed** — ") + reason);
+    m_engine.sessions().appendAppMessage(QStringLiteral("⚠️ **To-do failed** — ") + reason);
     m_engine.live().setStatusLine(QStringLiteral("To-do failed — retry or delete"));
 }

@@ -127,10 +127,10 @@ void RunController::failStuckBackgroundJobs()
                 ? QStringLiteral("Model is slow — press Stop, then retry or check Settings → Models.")
                 : QStringLiteral("Local build hit the time limit — press Stop and retry, or raise "
                                  "duzive.local.stepTimeoutSec.");
-            m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                              QStringLiteral("⏱ Task timed out after ") + minutes + QStringLiteral(" minutes. ") + hint
-                                  + QStringLiteral(" If Ollama on ") + AIClient::lanHostAddress()
-                                  + QStringLiteral(" is stuck: sudo systemctl restart ollama"));
+            m_engine.sessions().appendAppMessage(
+                QStringLiteral("⏱ Task timed out after ") + minutes + QStringLiteral(" minutes. ") + hint
+                    + QStringLiteral(" If Ollama on ") + AIClient::lanHostAddress()
+                    + QStringLiteral(" is stuck: sudo systemctl restart ollama"));
             return;
         }
 
@@ -141,8 +141,7 @@ void RunController::failStuckBackgroundJobs()
             const QString model = progress.modelName;
             m_engine.activity().appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
             stop();
-            m_engine.sessions().appendChatMessage(
-                ChatMessageRole::assistant,
+            m_engine.sessions().appendAppMessage(
                 QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n"
                                "Your task looks like a **known template** (browser, calculator, etc.). Press ↩ and "
                                "send again — 3.9.145+ scaffolds with xcodebuild immediately (no Ruvev Odiz "
@@ -194,10 +193,10 @@ void RunController::recoverInvalidActiveProjectIfNeeded(bool announce)
     const QString name = PathText::lastComponent(normalized);
     m_engine.sessions().projectLock().syncActiveProjectPath(std::nullopt);
     if (announce)
-        m_engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                          QStringLiteral("⚠️ **") + name
-                              + QStringLiteral("** isn't a valid project yet (no `.xcodeproj` found).\n\nSay **create ")
-                              + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));
+        m_engine.sessions().appendAppMessage(
+            QStringLiteral("⚠️ **") + name
+                + QStringLiteral("** isn't a valid project yet (no `.xcodeproj` found).\n\nSay **create ")
+                + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));
 }
 
 void RunController::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)

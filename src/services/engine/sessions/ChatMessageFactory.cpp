@@ -15,4 +15,11 @@ ChatMessage newChatMessage(ChatMessageRole role, const QString& text)
     return message;
 }
 
+ChatMessage newAppMessage(const QString& text)
+{
+    ChatMessage message = newChatMessage(ChatMessageRole::assistant, text);
+    message.appWritten = true;
+    return message;
+}
+
 } // namespace ChatMessageFactory

@@ -9,5 +9,7 @@ namespace ChatMessageFactory {
 
 // A new chat row of the role, with a fresh id and the current time.
 ChatMessage newChatMessage(ChatMessageRole role, const QString& text);
+// A new assistant row in DUZIVE's own words (see ChatMessage::appWritten).
+ChatMessage newAppMessage(const QString& text);
 
 } // namespace ChatMessageFactory

@@ -140,7 +140,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
                       AgentThoughtPhase::situation);
         // Said in the chat even when not announcing: the user must learn why nothing moved.
         QList<ChatMessage> messages = m_engine.live().messages();
-        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
+        messages.append(ChatMessageFactory::newAppMessage(
             QStringLiteral("📁 **") + PathText::lastComponent(path)
             + QStringLiteral("** is your real project on disk — DUZIVE will not modify it here.\n\nCopy it into:\n")
             + ToolExecutor::defaultProjectsRoot()
@@ -154,7 +154,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
         if (announceInChat) {
             const QString name = PathText::lastComponent(folder);
             QList<ChatMessage> messages = m_engine.live().messages();
-            messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
+            messages.append(ChatMessageFactory::newAppMessage(
                 QStringLiteral("⚠️ **") + name
                 + QStringLiteral("** exists but isn't a valid Xcode project yet (no `.xcodeproj` found).\n\n"
                                  "Say **create ")
@@ -183,7 +183,7 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
                               AgentThoughtPhase::situation);
     if (announceInChat) {
         QList<ChatMessage> messages = m_engine.live().messages();
-        messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
+        messages.append(ChatMessageFactory::newAppMessage(
             QStringLiteral("↪ **Switched to ") + name + QStringLiteral("** — ")
             + (newChat ? QStringLiteral("new chat started") : QStringLiteral("resumed where you left off"))
             + QStringLiteral(".\nFixes and memory apply to this project only.")));
@@ -196,9 +196,9 @@ bool ChatProjectLock::switchChatToProject(const QString& path, const std::option
         if (saved) {
             const QString prompt = *userPrompt;
             (void)WorkPool::run([prompt, target] { (void)ProjectMemoryStore::capture(prompt, target); });
-            m_sessions.appendChatMessage(ChatMessageRole::assistant,
-                              QStringLiteral("📝 Saved to **") + name
-                                  + QStringLiteral("** project memory (every future chat in this project):\n") + *saved);
+            m_sessions.appendAppMessage(
+                QStringLiteral("📝 Saved to **") + name
+                    + QStringLiteral("** project memory (every future chat in this project):\n") + *saved);
             m_engine.activity().logActivity(QStringLiteral("brain.head.profile"), QStringLiteral("Project memory"), name);
         }
     }

@@ -397,10 +397,10 @@ void ChatSessionController::maybeRotateChatIfFull()
     const QString name = m_projectLock.activeChatProjectName();
     startNewChat(project);
     QList<ChatMessage> messages = m_engine.live().messages();
-    messages.append(ChatMessageFactory::newChatMessage(ChatMessageRole::assistant,
-                                    QStringLiteral("💬 Saved long chat — fresh thread in **") + name
-                                        + QStringLiteral("**. Older messages stay under Chats → ") + name
-                                        + QStringLiteral(".")));
+    messages.append(ChatMessageFactory::newAppMessage(
+        QStringLiteral("💬 Saved long chat — fresh thread in **") + name
+            + QStringLiteral("**. Older messages stay under Chats → ") + name
+            + QStringLiteral(".")));
     m_engine.live().setMessages(messages);
     persistCurrentSession(project);
     sessionStore().loadIndex();
@@ -479,8 +479,18 @@ QString ChatSessionController::sessionResumeStatus(const ChatSessionRecord& reco
 
 void ChatSessionController::appendChatMessage(ChatMessageRole role, const QString& text)
 {
+    appendRow(ChatMessageFactory::newChatMessage(role, text));
+}
+
+void ChatSessionController::appendAppMessage(const QString& text)
+{
+    appendRow(ChatMessageFactory::newAppMessage(text));
+}
+
+void ChatSessionController::appendRow(const ChatMessage& row)
+{
     QList<ChatMessage> messages = m_engine.live().messages();
-    messages.append(ChatMessageFactory::newChatMessage(role, text));
+    messages.append(row);
     m_engine.live().setMessages(messages);
 }
 

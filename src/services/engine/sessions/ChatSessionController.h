@@ -78,8 +78,13 @@ public:
     QString sessionResumeStatus(const ChatSessionRecord& record) const;
     // Appends a plain chat row of `role` dated now.
     void appendChatMessage(ChatMessageRole role, const QString& text);
+    // Appends an assistant row in DUZIVE's own words (its Markdown marks are rendered);
+    // text the model wrote goes through appendChatMessage.
+    void appendAppMessage(const QString& text);
 
 private:
+    void appendRow(const ChatMessage& row);
+
     struct State {
         // The chat of the launch has been restored once.
         bool didRestoreLaunchChat = false;

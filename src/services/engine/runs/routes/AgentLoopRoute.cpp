@@ -63,7 +63,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         if (error.code == StepFailedError::kPlanUnmetCode) {
             run->failed = true;
             run->resultText = QStringLiteral("❌ ") + error.description;
-            engine.sessions().appendChatMessage(ChatMessageRole::assistant, *run->resultText);
+            engine.sessions().appendAppMessage(*run->resultText);
             co_return;
         }
         failure = ModelFailure{false, error.description};
@@ -110,7 +110,7 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
     if (ModelFailure::isRecoverableModelFailure(failure.description)) {
         const QString calm = ModelFailure::calmModelSlowMessage(1, failure.description);
         run->resultText = calm;
-        engine.sessions().appendChatMessage(ChatMessageRole::assistant, calm);
+        engine.sessions().appendAppMessage(calm);
         co_return;
     }
     // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.

@@ -50,7 +50,7 @@ QCoro::Task<bool> ChatReplyRoutes::run(std::shared_ptr<ForegroundRun> run)
     if (!askMode)
         co_return false;
 
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant, ChatReplyWording::gentleOfflineChatReply(run->prompt));
+    engine.sessions().appendAppMessage(ChatReplyWording::gentleOfflineChatReply(run->prompt));
     if (LocalIntentRouter::looksLikeCasualChat(run->lower)) {
         // The learned store writes its file: off the main thread.
         const QString prompt = run->prompt;

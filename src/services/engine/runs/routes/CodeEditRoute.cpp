@@ -72,7 +72,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     const std::optional<QString> root = run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root);
 
     LocalIntentRouter::logIntentRoute(QStringLiteral("runNow.codeEditFirst"), run->prompt);
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant, run->secondIntent.chatAnnouncement());
+    engine.sessions().appendAppMessage(run->secondIntent.chatAnnouncement());
     engine.progress().apply(0.1, QStringLiteral("Editing"),
                   QStringLiteral("Direct edit · max ") + QString::number(kCodeEditMaxSteps) + QStringLiteral(" steps"),
                   model);

@@ -43,9 +43,9 @@ QCoro::Task<void> ImageWritingRoutes::earlyImage(std::shared_ptr<ForegroundRun> 
         engine.progress().apply(1.0, QStringLiteral("Complete"), QStringLiteral("Image done"), model);
         co_return;
     }
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant,
-                      QStringLiteral("❌ Could not run image plan — check Settings → Media and SD WebUI at ")
-                          + MediaConfig::sdWebUIURL() + QStringLiteral("."));
+    engine.sessions().appendAppMessage(
+        QStringLiteral("❌ Could not run image plan — check Settings → Media and SD WebUI at ")
+            + MediaConfig::sdWebUIURL() + QStringLiteral("."));
     engine.progress().apply(1.0, QStringLiteral("Failed"), QStringLiteral("Image plan missing"), model);
 }
 

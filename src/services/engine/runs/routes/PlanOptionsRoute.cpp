@@ -110,7 +110,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.live().setJobs(jobs);
     engine.runs().enforceQueueCap();
     engine.runs().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant, QStringLiteral("✅ Started ") + QString::number(options.size())
+    engine.sessions().appendAppMessage(QStringLiteral("✅ Started ") + QString::number(options.size())
                                                       + QStringLiteral(" parallel workers — one per plan. Watch progress "
                                                                        "below."));
     co_return true;

@@ -58,8 +58,7 @@ QCoro::Task<void> ResearchFirstRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.activity().pushThinking(QStringLiteral("Research-first — local bootstrap, then internet search, then AI writes "
                                                   "code (no template dump)"),
                                    AgentThinkingLineKind::planning);
-    engine.sessions().appendChatMessage(
-        ChatMessageRole::assistant,
+    engine.sessions().appendAppMessage(
         QStringLiteral("🔬 **Building from research + AI (not a pre-made template)**\n\nCreating a minimal Xcode "
                        "project ")
             + PlatformWords::onThisMachine() + QStringLiteral(" first — then searching docs and writing real code."));
