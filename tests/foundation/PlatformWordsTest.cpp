@@ -48,7 +48,12 @@ TEST(PlatformWordsHostText, MacWordsBecomeThisComputersWords)
         {"⌘↩ submits, Enter newline", "Ctrl+Enter submits, Enter newline"},
         {"Press ⌘K to clear", "Press Ctrl+K to clear"},
         {"Install ffmpeg: brew install ffmpeg", "Install ffmpeg: sudo apt install ffmpeg"},
-        {"In Terminal run: brew install --cask godot", "In a terminal run: sudo apt install godot"},
+        // Debian 12 names what it packages differently, and does not package everything.
+        {"In Terminal run: brew install --cask godot", "In a terminal run: sudo apt install godot3"},
+        {"Install: brew install --cask dotnet-sdk",
+         "Install: sudo apt install dotnet-sdk-8.0 (from Microsoft's package repository)"},
+        {"frpc binary not found — install with brew install frp",
+         "frpc binary not found — put frpc on PATH (Debian 12 does not package frp)"},
         {"install NSIS with `brew install makensis`", "install NSIS with `sudo apt install nsis`"},
         {".NET SDK not found on this Mac.", ".NET SDK not found on this computer."},
         {"The tools run on your Mac; the models run on servers", "The tools run on this computer; the models run on servers"},

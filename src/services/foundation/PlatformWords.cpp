@@ -42,13 +42,18 @@ QString forHost(const QString& text)
 {
     // Longer phrases first, so that a phrase is replaced whole before its parts are.
     // Debian names some packages differently from Homebrew.
-    static const std::array<std::pair<QString, QString>, 11> phrases{{
+    static const std::array<std::pair<QString, QString>, 14> phrases{{
         {QStringLiteral("Reveal in Finder"), revealInFileManager()},
         {QStringLiteral("in Finder"), QStringLiteral("in Files")},
         {QStringLiteral("⌘ + "), commandKey() + QStringLiteral(" + ")},
         {QStringLiteral("⌘↩"), commandKey() + QStringLiteral("+Enter")},
         {QStringLiteral("⌘"), commandKey() + QLatin1Char('+')},
         {QStringLiteral("brew install makensis"), packageInstall() + QStringLiteral(" nsis")},
+        {QStringLiteral("brew install --cask godot"), packageInstall() + QStringLiteral(" godot3")},
+        {QStringLiteral("brew install --cask dotnet-sdk"),
+         packageInstall() + QStringLiteral(" dotnet-sdk-8.0 (from Microsoft's package repository)")},
+        {QStringLiteral("install with brew install frp"),
+         QStringLiteral("put frpc on PATH (Debian 12 does not package frp)")},
         {QStringLiteral("brew install --cask "), packageInstall() + QLatin1Char(' ')},
         {QStringLiteral("brew install "), packageInstall() + QLatin1Char(' ')},
         {QStringLiteral("your Mac"), thisMachine()},

@@ -7,6 +7,7 @@
 #include "services/engine/loop/ImplementationGate.h"
 #include "services/engine/loop/TerminalStreamingScope.h"
 #include "services/engine/missions/CloudDelivery.h"
+#include "services/foundation/PlatformWords.h"
 #include "services/generation/DocumentationGenerator.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/SmokeTestProtocol.h"
@@ -35,7 +36,7 @@ void verifyProgress(AgentEngine& engine, double fraction, const QString& phase, 
 
 void verifySay(AgentEngine& engine, const QString& text)
 {
-    engine.sessions().appendChatMessage(ChatMessageRole::assistant, text);
+    engine.sessions().appendAppMessage(text);
 }
 
 // Plain substring tests, in this order: a "project.yml" in the folder, then the words of
@@ -105,7 +106,7 @@ QCoro::Task<void> verifyOtherProject(AgentEngine& engine, HyperMissionVerificati
         co_return;
     }
     if (end.workersFailed >= 1 && engine.runs().sessionStats().buildsSucceeded >= 1) {
-        verifySay(engine, QStringLiteral("✅ **Build succeeded on your Mac** — ") + QString::number(end.workersDone)
+        verifySay(engine, QStringLiteral("✅ **Build succeeded ") + PlatformWords::onThisMachine() + QStringLiteral("** — ") + QString::number(end.workersDone)
                               + QStringLiteral(" workers done, ") + QString::number(end.workersFailed)
                               + QStringLiteral(" AI slices failed (Ollama offline)."));
         verifyProgress(engine, 1.0, kCompletePhase, summary);
@@ -207,7 +208,8 @@ QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, Cancel
     if (buildOK && end.workersFailed >= 1) {
         verifySay(engine, QStringLiteral("✅ **") + LocalIntentRouter::directScaffoldLabel(lower)
                               + QStringLiteral(" build succeeded** — xcodebuild OK, smoke test passed. Some AI worker "
-                                               "slices failed (Ollama offline); functional app verified on your Mac."));
+                                               "slices failed (Ollama offline); functional app verified ")
+                              + PlatformWords::onThisMachine() + QStringLiteral("."));
         verifyProgress(engine, 1.0, kCompletePhase, summary + note);
         co_await deliver(root, QStringLiteral("Build verified"));
         streaming.end();
