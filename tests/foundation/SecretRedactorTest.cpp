@@ -34,6 +34,7 @@ const RedactionCase kCases[] = {
     {"two settings on a line", "api_key=abc123 and token: xyz", "<R> and <R>"},
     {"api-key and apikey", "API-KEY: a apikey=b", "<R> <R>"},
     {"secret setting", "secret = shh", "<R>"},
+    {"a setting masked already keeps its name", "Secret: <R>\npwd=<R> token=<R>x", "Secret: <R>\npwd=<R> <R>"},
     {"pwd and pass", "pwd=1 pass:2", "<R> <R>"},
     {"keyword inside a word", "bypass:x mytoken=y", "bypass:x mytoken=y"},
     {"here is ip", "here is ip 10.0.0.5 and the password letmein thanks", "<R> thanks"},
@@ -219,11 +220,14 @@ QString redactedByTheTenRules(QString text)
         const QString e = QStringLiteral("(?![\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}"
                                          "\\p{Grapheme_Extend}\\p{Cf}])");
         const QString pw = QStringLiteral("pa") + ss + QStringLiteral("word");
+        const QString kept = QStringLiteral("(?!\\[SECRET_REDACTED\\](?!") + nws + QStringLiteral("))");
         const QStringList sources{
             QStringLiteral("(?i)%1%2%3*(?:is|:|=)%3*%4+").arg(b, pw, ws, nws),
             QStringLiteral("(?i)%1(?:login|user(?:name)?)%2+%3+%2+%4%2+%3+").arg(b, ws, nws, pw),
-            QStringLiteral("(?i)%1(?:api[_-]?key|token|secret)%2*[:=]%2*%3+").arg(b, ws, nws),
-            QStringLiteral("(?i)%1(?:pa%4(?:word)?|pwd)%2*[:=]%2*%3+").arg(b, ws, nws, ss),
+            // A setting whose value is masked already keeps its name: masking twice
+            // changes nothing ("Secret: [SECRET_REDACTED]" stays).
+            QStringLiteral("(?i)%1(?:api[_-]?key|token|secret)%2*[:=]%2*%4%3+").arg(b, ws, nws, kept),
+            QStringLiteral("(?i)%1(?:pa%4(?:word)?|pwd)%2*[:=]%2*%5%3+").arg(b, ws, nws, ss, kept),
             QStringLiteral("(?i)%1here%2+is%2+(?:ip|ho(?:st|\\x{FB05}|\\x{FB06}))%2+\\p{Nd}+\\.\\p{Nd}+\\.\\p{Nd}+"
                            "\\.\\p{Nd}+%4*%1%5%6%2+%3+")
                 .arg(b, ws, nws, line, pw, e),

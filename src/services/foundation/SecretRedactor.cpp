@@ -63,11 +63,13 @@ struct Rules {
     // (?i)\b(?:login|user(?:name)?)\s+\S+\s+password\s+\S+
     AnchoredRule loginPassword{u"(?i)(?:login|user)",
                                u"(?i){<b}(?:login|user(?:name)?){s}++{S}++{s}++pa{ss}word{s}++{S}++", true};
-    // (?i)\b(?:api[_-]?key|token|secret)\s*[:=]\s*\S+
+    // (?i)\b(?:api[_-]?key|token|secret)\s*[:=]\s*\S+ ; a value masked already is left
+    // with its name ("Secret: [SECRET_REDACTED]"), so masking twice changes nothing.
     AnchoredRule keySetting{u"(?i)(?:api|token|secret)",
-                            u"(?i){<b}(?:api[_-]?key|token|secret){s}*+[:=]{s}*+{S}++", true};
+                            u"(?i){<b}(?:api[_-]?key|token|secret){s}*+[:=]{s}*+(?!\\[SECRET_REDACTED\\](?!{S})){S}++", true};
     // (?i)\b(?:pass(?:word)?|pwd)\s*[:=]\s*\S+
-    AnchoredRule passSetting{u"(?i)(?:pa{ss}|pwd)", u"(?i){<b}(?:pa{ss}(?:word)?|pwd){s}*+[:=]{s}*+{S}++", true};
+    AnchoredRule passSetting{u"(?i)(?:pa{ss}|pwd)", u"(?i){<b}(?:pa{ss}(?:word)?|pwd){s}*+[:=]{s}*+(?!\\[SECRET_REDACTED\\](?!{S})){S}++",
+                            true};
     // (?i)\bhere\s+is\s+(?:ip|host)\s+\d+\.\d+\.\d+\.\d+.*\bpassword\b\s+\S+ - the part
     // up to ".*"; the rest is SecretRuleTail's.
     AnchoredRule hereIsHost{u"(?i)here",

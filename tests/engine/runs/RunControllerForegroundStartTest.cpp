@@ -52,10 +52,9 @@ TEST_F(RunControllerForegroundStartTest, DirectAnswersLeaveTheEngineIdle)
         {"a credential the list request also names is not saved", "list vault, save password hunter22 for root@10.0.0.5",
          "🔐 Project vault is empty.", "Vault listed", QString()},
         {"an SSH credential", "password is s3cretPass for deploy@127.0.0.1",
-         // The chat masks what it shows as the chat file does: "Secret: <masked>" is a
-         // setting to the redactor, masked whole.
+         // Masked on its way into the chat, the line already masked keeps its name.
          "🔐 **Saved to project vault** — `SSH deploy@127.0.0.1`\nHost: 127.0.0.1\nUser: deploy\n"
-         "[SECRET_REDACTED]\n⚠️ SSH verification failed — entry saved anyway",
+         "Secret: [SECRET_REDACTED]\n⚠️ SSH verification failed — entry saved anyway",
          "Credential saved to vault", "s3cretPass"},
     };
     for (const Case& c : cases) {
