@@ -389,8 +389,15 @@ pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd,
         const QString program = options.executable.contains(QLatin1Char('/'))
             ? options.executable
             : QStandardPaths::findExecutable(options.executable);
-        if (program.isEmpty()) {
+        // Checked here too: past the setter, a program that cannot run would be the
+        // setter's own failure (exit 127), not a start failure with its reason.
+        const QFileInfo found(program);
+        if (program.isEmpty() || !found.exists()) {
             error = options.executable + QStringLiteral(": ") + describeErrno(ENOENT);
+            return -1;
+        }
+        if (found.isDir() || !found.isExecutable()) {
+            error = options.executable + QStringLiteral(": ") + describeErrno(EACCES);
             return -1;
         }
         Options located = options;
