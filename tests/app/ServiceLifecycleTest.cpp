@@ -58,6 +58,7 @@ TEST(ServiceLifecycleTest, EachStageStartsItsServicesInStartUpOrder)
           "chats outside the workspace pruned",
           "sub-project list",
           "known projects",
+          "crash leftovers",
           "chats panel",
           "restart resume",
           "chat restored",

@@ -100,6 +100,8 @@ TEST_F(StartupWiringTest, WithoutAnInstallEveryStepButTheSubProjectRefreshRuns)
     const qint64 treeRevision = workspace.treeRevision();
     actions.fileMutated(pong + QStringLiteral("/main.swift"));
     EXPECT_TRUE(processEventsUntil([&] { return workspace.treeRevision() == treeRevision + 1; }));
+    // (A canvas on show would keep the centre: the terminal takes it from the editor.)
+    workspace.setMainPanel(MainPanel::editor);
     actions.showTerminal();
     EXPECT_EQ(workspace.mainPanel(), MainPanel::terminal);
     actions.showCanvas(std::nullopt, QStringLiteral("print(1)"), QString());

@@ -114,8 +114,8 @@ TEST_F(AgentToolArgumentRepairTest, ScaffoldOutputOfALocalPlan)
     EXPECT_EQ(Repair::scaffoldOutputPath(none, root), std::nullopt);
 
     const Plan bare{{{QStringLiteral("scaffold_project"), {}}}, {}};
-    // The default name goes through the same cleaning as any other.
-    EXPECT_EQ(Repair::scaffoldOutputPath(bare, root), PathText::join(root, QStringLiteral("Myapp")));
+    // The default name goes through the same cleaning as any other (and keeps its case).
+    EXPECT_EQ(Repair::scaffoldOutputPath(bare, root), PathText::join(root, QStringLiteral("MyApp")));
 
     const Plan named{{{QStringLiteral("read_file"), {}},
                       {QStringLiteral("scaffold_project"),

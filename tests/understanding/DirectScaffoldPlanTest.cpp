@@ -242,7 +242,7 @@ TEST_F(DirectScaffoldPlanTest, ResearchFirstBootstrapCreatesOnlyTheFolderBesideT
 
     // Without a chat project the folder goes to the projects root; with one, beside it.
     const auto expected = [&request](const QString& parent) {
-        return QString(R"j({"steps":[["scaffold_project",{"project_type":"apple_app","name":"Recipebox",)j"
+        return QString(R"j({"steps":[["scaffold_project",{"project_type":"apple_app","name":"RecipeBox",)j"
                        R"j("path":"%1","prompt_context":"%2"}]],)j"
                        R"j("summary":"Xcode folder structure only — AI writes all features next (no build until implemented)"})j")
             .arg(parent, request);
@@ -253,7 +253,7 @@ TEST_F(DirectScaffoldPlanTest, ResearchFirstBootstrapCreatesOnlyTheFolderBesideT
               normalisedJson(expected(projects + "/Work")).toStdString());
 
     // The folder already holds an Xcode project: nothing to bootstrap.
-    ASSERT_TRUE(writeTestFile(projects + "/Work/Recipebox/project.yml", "name: Recipebox\n"));
+    ASSERT_TRUE(writeTestFile(projects + "/Work/RecipeBox/project.yml", "name: RecipeBox\n"));
     EXPECT_EQ(planJson(LocalIntentRouter::researchFirstBootstrapPlan(request, chatProject)).toStdString(), "none");
 
     // Once the chat's folder is an open Xcode project, that project is the one to work on.

@@ -61,7 +61,7 @@ TEST_F(LocalPlannerChainTest, FirstStepThatAnswersWins)
         {"show the task log and the vault entries", "Show audit log"},                // audit log before vault list
         {"list vault entries, my password is hunter2", "List project vault"},         // vault list before credential
         {"ssh to 10.0.0.5 as pi with password hunter2", "Save credential to vault"},  // credential before SSH
-        {"restore from backup", "Restore backup for Frombackup"},                     // restore before backup
+        {"restore from backup", "Restore backup for FromBackup"},                     // restore before backup
         {"improve duzive source and deploy duzive", "Open DUZIVE sandbox for self-improvement"},
         {"scan the network and crawl it", "Scan local network for devices"},          // scan before spider
         {"make an arduino sketch", "Create servo test sketch Arduino"},               // "arduino" holds "ino"
