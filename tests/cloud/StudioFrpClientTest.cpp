@@ -206,7 +206,7 @@ TEST_F(StudioFrpClientRunTest, NoFrpcOnPathSaysSo)
     QFile::remove(bin + QStringLiteral("/frpc"));
     qputenv("PATH", QFile::encodeName(bin));
     restartAndWait();
-    EXPECT_EQ(frpLatestLog(), QStringLiteral("Tunnel: frpc binary not found — install with sudo apt install frp"));
+    EXPECT_EQ(frpLatestLog(), QStringLiteral("Tunnel: frpc binary not found — put frpc on PATH (Debian 12 does not package frp)"));
     EXPECT_FALSE(client.isRunning());
 }
 

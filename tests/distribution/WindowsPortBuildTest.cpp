@@ -125,7 +125,7 @@ TEST_F(WindowsPortBuildTest, SetupAdviceWithoutPayloadOrCompiler)
     ASSERT_TRUE(QDir().mkpath(root + "/Windows/stage/publish"));
     const QString noCompiler = WindowsPortBuild::buildSetup(root, false);
     EXPECT_TRUE(noCompiler.startsWith("❌ Windows setup build failed\n\n" + kInstallerAdvice + "\n\n")) << noCompiler.toStdString();
-    EXPECT_TRUE(noCompiler.contains("- Install NSIS: brew install makensis"));
+    EXPECT_TRUE(noCompiler.contains("- Install NSIS: sudo apt install nsis"));
 
     // With the local build first, the missing SDK is what it reports.
     EXPECT_TRUE(WindowsPortBuild::buildSetup(root, true).startsWith("❌ Windows setup build failed\n\n" + kDotnetAdvice));

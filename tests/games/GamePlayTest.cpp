@@ -93,7 +93,7 @@ TEST_F(GamePlayTest, TheBuildTableChoosesWhatPlaysByTheLowerCasedKey)
          "play\nPath: " + unity},
         {"windows_game", bare, "Error: missing .csproj — regenerate Windows C# game scaffold"},
         {"win_csharp", windows,
-         ".NET SDK not found on this computer.\nInstall: sudo apt install dotnet-sdk\nThen run: cd \"" + windows
+         ".NET SDK not found on this computer.\nInstall: sudo apt install dotnet-sdk-8.0 (from Microsoft's package repository)\nThen run: cd \"" + windows
              + "\" && dotnet run"},
         {"6502", rom, "✅ ROM preview http://127.0.0.1:"},
     };
@@ -126,7 +126,7 @@ TEST_F(GamePlayTest, GodotOpensOnlyInTheVersionTheProjectNeeds)
         return line.trimmed();
     };
 
-    EXPECT_EQ(play("godot", dir), "Godot is not installed yet.\nIn a terminal run: sudo apt install godot\n"
+    EXPECT_EQ(play("godot", dir), "Godot is not installed yet.\nIn a terminal run: sudo apt install godot3\n"
                                   "Then click ▶ Play again.\nTip: Web 3D and Pac-Man 2D play instantly without Godot.");
 
     // Only Debian's Godot 3 for a Godot 4 project: nothing is started.

@@ -69,6 +69,14 @@ TEST(ProcessRunnerLifetime, AChildEndingWithTheApplicationDiesWithIt)
     // started from a thread that lives as long as the application.
     EXPECT_TRUE(processGroupHasLiveMember(child));
 
+    // The parent-death signal is asked for just before the child becomes its program: a
+    // holder killed earlier (a loaded machine) would test the setter's start, not the rule.
+    const auto childProgram = [child] {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+        return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return childProgram() == "sleep"; }, 60s)) << childProgram().toStdString();
+
     // The application is killed: nothing of it may stay behind.
     ASSERT_EQ(::kill(pid_t(started.pid), SIGKILL), 0);
     EXPECT_TRUE(processEventsUntil([&] { return !processGroupHasLiveMember(child); }, 60s));

@@ -85,7 +85,7 @@ TEST_F(HyperMissionVerificationTest, AnotherProjectIsReportedAndDeliveredUnlessN
         {"a failed worker, no build yet", 2, 1, 0, "✅ **Ruvev Odiz complete** — 2 workers done, 1 failed", 1.0,
          "Complete", "2 workers done, 1 failed", "Workers finished"},
         {"a failed worker after a good build", 2, 1, 1,
-         "✅ **Build succeeded on your Mac** — 2 workers done, 1 AI slices failed (Ollama offline).", 1.0, "Complete",
+         "✅ **Build succeeded on this computer** — 2 workers done, 1 AI slices failed (Ollama offline).", 1.0, "Complete",
          "2 workers done, 1 failed", "Build succeeded"},
         {"every worker failed", 0, 3, 1, "⚠️ **Ruvev Odiz incomplete** — 0 workers done, 3 failed", 0.95, "Incomplete",
          "0 workers done, 3 failed", ""},
@@ -138,7 +138,7 @@ TEST_F(HyperMissionVerificationTest, ASwiftAppIsBuiltAuditedAndDeliveredOnlyWhen
         {"good build, a worker failed", "** BUILD SUCCEEDED **", 0, 1,
          "✅ **" + label
              + " build succeeded** — xcodebuild OK, smoke test passed. Some AI worker slices failed (Ollama offline); "
-               "functional app verified on your Mac.",
+               "functional app verified on this computer.",
          "3 workers done, 1 failed · build OK · smoke PASS", "Build verified"},
         {"failed build", "error: cannot find 'Pitch' in scope\n** BUILD FAILED **", 65, 0,
          "⚠️ Ruvev Odiz finished but build verify failed:\n", "", ""},

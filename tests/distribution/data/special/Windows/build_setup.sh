@@ -32,5 +32,5 @@ fi
 
 echo "No installer compiler found."
 echo "- Install Inno Setup (iscc) on Windows, or"
-echo "- Install NSIS: brew install makensis"
+echo "- Install NSIS: sudo apt install nsis"
 exit 1
