@@ -6,12 +6,14 @@
 #include "support/EventLoopWait.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFuture>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -126,6 +128,30 @@ TEST_F(WidgetDialogsTest, AlertShowsTitleAndMessage)
     ASSERT_TRUE(processEventsUntil([] { return openBox() != nullptr; }));
     EXPECT_EQ(shown(openBox()).mid(0, 2), QStringList({QStringLiteral("Build failed"), QStringLiteral("See the log")}));
     answer(openBox(), QStringLiteral("OK"));
+    EXPECT_TRUE(processEventsUntil([&] { return done; }));
+}
+
+// The folder panel opens wide enough for a long title and for its own columns, and
+// never wider than its screen.
+TEST_F(WidgetDialogsTest, TheFolderPanelFitsItsTitleOnItsScreen)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::openFolder;
+    request.title = QStringLiteral("Choose the folder where DUZIVE and all of its projects will live from now on");
+    request.acceptLabel = QStringLiteral("Install Here");
+    bool done = false;
+    Dialogs::ask(request, nullptr, [&](const DialogAnswer&) { done = true; });
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return panel && panel->isVisible();
+    }));
+    EXPECT_EQ(panel->windowTitle(), request.title);
+    const int screenWidth = panel->screen()->availableGeometry().width();
+    EXPECT_GT(panel->width(), std::min(panel->fontMetrics().horizontalAdvance(request.title), screenWidth * 9 / 10 - 1));
+    EXPECT_GE(panel->width(), std::min(800, screenWidth * 9 / 10));
+    EXPECT_LE(panel->width(), screenWidth);
+    panel->reject();
     EXPECT_TRUE(processEventsUntil([&] { return done; }));
 }
 

@@ -5,11 +5,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +76,34 @@ std::function<void()> open(QDialog* dialog)
         if (guard && guard->isVisible())
             guard->reject();
     };
+}
+
+// Qt's file panel opens at a size that cuts a long title in the window's title bar and
+// its own date column: it opens wide enough for both, within the screen it is on, and its
+// columns fit their texts.
+QFileDialog* sizedForItsTexts(QFileDialog* panel)
+{
+    constexpr int kTitleBarButtons = 160; // close, maximise, minimise and the margins
+    constexpr int kComfortableWidth = 820;
+    constexpr int kComfortableHeight = 500;
+    const QSize hint = panel->sizeHint();
+    int width = std::max({hint.width(), kComfortableWidth,
+                          panel->fontMetrics().horizontalAdvance(panel->windowTitle()) * 6 / 5 + kTitleBarButtons});
+    int height = std::max(hint.height(), kComfortableHeight);
+    if (const QScreen* screen = panel->screen()) {
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+        height = std::min(height, screen->availableGeometry().height() * 9 / 10);
+    }
+    panel->resize(width, height);
+    // The list's size, type and date columns take what their texts need; the name takes
+    // the rest (Qt's own panel; a desktop's panel sizes itself).
+    for (QTreeView* list : panel->findChildren<QTreeView*>()) {
+        QHeaderView* header = list->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    return panel;
 }
 
 QMessageBox* messageBox(QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -177,7 +210,7 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
             const QStringList selected = panel->selectedFiles();
             done(result == QDialog::Accepted && !selected.isEmpty() ? accepted({selected.constFirst()}) : DialogAnswer{});
         });
-        return open(panel);
+        return open(sizedForItsTexts(panel));
     }
     case Kind::openFile: {
         auto* panel = new QFileDialog(owner(), request.title, request.startFolder);
@@ -188,7 +221,7 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
             const QStringList selected = panel->selectedFiles();
             done(result == QDialog::Accepted && !selected.isEmpty() ? accepted({selected.constFirst()}) : DialogAnswer{});
         });
-        return open(panel);
+        return open(sizedForItsTexts(panel));
     }
     case Kind::openItems: {
         // Folders and files together need Qt's own panel, which lets one selection hold both.
@@ -208,7 +241,7 @@ std::function<void()> WidgetDialogs::show(const DialogRequest& request, Completi
             }
             done(accepted(panel->chosen.isEmpty() ? panel->selectedFiles() : panel->chosen));
         });
-        return open(panel);
+        return open(sizedForItsTexts(panel));
     }
     case Kind::textInput: {
         QPushButton* ok = nullptr;
