@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -210,7 +211,15 @@ void AgentCenterView::refreshContextBar()
 
 void AgentCenterView::applyStatusColumnWidth()
 {
-    m_statusColumn->setFixedWidth(int(std::lround(m_prefs.agentStatusColumnWidth())));
+    const int stored = int(std::lround(m_prefs.agentStatusColumnWidth()));
+    const int room = width() - m_statusDivider->sizeHint().width() - chatRoomWidth;
+    m_statusColumn->setFixedWidth(std::max(int(statusColumnMinWidth), std::min(stored, room)));
+}
+
+void AgentCenterView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyStatusColumnWidth();
 }
 
 void AgentCenterView::paintEvent(QPaintEvent*)

@@ -31,12 +31,15 @@ class WorkspaceStore;
 // floating over its bottom-trailing corner.
 //
 // The status column's width is the preference "ws.agentStatusColumnWidth": the divider
-// keeps a drag within 240…720 points and every step is stored at once.
+// keeps a drag within 240…720 points and every step is stored at once. In a panel too
+// narrow for both, the column gives way (down to its minimum) so that the chat keeps
+// chatRoomWidth; the stored width is kept for a wider panel.
 class AgentCenterView : public QWidget {
     Q_OBJECT
 public:
     static constexpr double statusColumnMinWidth = 240;
     static constexpr double statusColumnMaxWidth = 720;
+    static constexpr int chatRoomWidth = 300;
 
     AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace, ModelRegistry& registry,
                     StudioPreferences& prefs, QWidget* parent = nullptr);
@@ -81,6 +84,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildChatColumn();

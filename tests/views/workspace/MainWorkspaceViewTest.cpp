@@ -12,6 +12,7 @@
 #include "support/StudioStoresFixture.h"
 #include "support/TextClipping.h"
 #include "theme/StudioTheme.h"
+#include "views/chat/ChatStatusColumn.h"
 #include "views/workspace/AgentCenterView.h"
 #include "views/workspace/CenterRunOutputView.h"
 #include "views/workspace/CenterWorkspaceColumn.h"
@@ -116,6 +117,31 @@ TEST_F(MainWorkspaceViewTest, TheRowFillsTheWindowAndTheCentreKeepsRoomForItsPag
         // Showing narrower widths stores nothing.
         EXPECT_DOUBLE_EQ(prefs.agentPanelWidth(), c.agentWidth);
         EXPECT_DOUBLE_EQ(prefs.sidebarWidth(), 260);
+    }
+}
+
+// In an agent column too narrow for both, the status column gives way so that the chat
+// keeps its room; a wider column shows the stored width, which never changes.
+TEST_F(MainWorkspaceViewTest, TheChatKeepsItsRoomBesideTheStatusColumn)
+{
+    prefs.setAgentStatusColumnWidth(300);
+    const struct {
+        const char* name;
+        int window;
+        int statusShown;
+    } cases[] = {
+        {"1280x720: the agent column at its minimum", 1177, int(AgentCenterView::statusColumnMinWidth)},
+        {"full-HD: the stored width", 1766, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWorkspaceView& v = showView(c.window, 800);
+        QCoreApplication::processEvents();
+        AgentCenterView* agent = v.agentColumn();
+        EXPECT_EQ(agent->statusColumn()->width(), c.statusShown);
+        EXPECT_GE(agent->chatColumn()->width(),
+                  std::min(AgentCenterView::chatRoomWidth, agent->width() - c.statusShown - agent->statusDivider()->width()));
+        EXPECT_DOUBLE_EQ(prefs.agentStatusColumnWidth(), 300);
     }
 }
 
