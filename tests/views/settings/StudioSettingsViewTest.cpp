@@ -10,6 +10,7 @@
 #include "support/CloudServersFixture.h"
 #include "support/EventLoopWait.h"
 #include "support/ScopedService.h"
+#include "support/TextClipping.h"
 #include "theme/StudioTheme.h"
 #include "SplitInstallLayout.h"
 #include "views/settings/SettingsConnectionTest.h"
@@ -280,4 +281,20 @@ TEST_F(StudioSettingsViewTest, TheConnectionLineIsSharedByThePagesOfOneWindow)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), "OK — LAN somewhere");
     EXPECT_FALSE(line->isHidden());
+}
+
+// Every section shows its text whole at the window's first size (or scrolls).
+TEST_F(StudioSettingsViewTest, EverySectionShowsAllItsTextAtTheFirstSize)
+{
+    window->show();
+    for (const SettingsSection section : SettingsSections::all()) {
+        window->setSection(section);
+        // Laid out: a page's rows get their heights over a few turns of the loop.
+        QStringList findings;
+        (void)processEventsUntil([&] {
+            findings = TextClipping::findings(window.get());
+            return findings.isEmpty();
+        }, std::chrono::seconds(2));
+        EXPECT_EQ(findings.join('\n').toStdString(), "") << int(section);
+    }
 }

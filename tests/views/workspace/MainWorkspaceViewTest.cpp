@@ -169,6 +169,8 @@ TEST_F(MainWorkspaceViewTest, EveryCentrePageShowsAllItsTextAtTheFirstWindowSize
          }},
         {"vault", [&] { workspace.setMainPanel(MainPanel::vault); }},
         {"terminal", [&] { workspace.setMainPanel(MainPanel::terminal); }},
+        {"media studio", [&] { workspace.setMainPanel(MainPanel::media); }},
+        {"game studio", [&] { workspace.setMainPanel(MainPanel::games); }},
     };
     for (const auto& w : windows) {
         for (const auto& page : pages) {
