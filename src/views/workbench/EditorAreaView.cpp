@@ -10,6 +10,7 @@
 #include "views/workbench/EditorTabHeader.h"
 #include "views/workbench/PDFTabChrome.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -76,32 +77,59 @@ void EditorAreaView::refresh()
 
 void EditorAreaView::refreshStrip(const QList<EditorTab>& tabs)
 {
-    // A button may be the one whose click changed the tabs: it goes once the click is done.
-    for (EditorTabButton* button : std::as_const(m_buttons)) {
-        m_stripRow->removeWidget(button);
-        button->hide();
-        button->deleteLater();
-    }
-    m_buttons.clear();
+    // Buttons are kept per tab: a new tab adds one button, a saved or selected one changes
+    // its own, so a run that opens a file at every step does not rebuild the whole strip.
+    QHash<QUuid, EditorTabButton*> previous;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        previous.insert(m_buttonTabs.at(i), m_buttons.at(i));
     const std::optional<QUuid> activeID = m_workspace->activeTabID();
-    int height = 0;
+    QList<EditorTabButton*> buttons;
+    QList<QUuid> ids;
+    buttons.reserve(tabs.size());
+    ids.reserve(tabs.size());
     for (const EditorTab& tab : tabs) {
-        auto* button = new EditorTabButton(stripTitle(tab), activeID == tab.id, m_strip->widget());
-        const QUuid id = tab.id;
-        connect(button, &EditorTabButton::selected, this, [this, id] {
-            if (m_workspace)
-                m_workspace->setActiveTabID(id);
-        });
-        connect(button, &EditorTabButton::closeRequested, this, [this, id] {
-            if (m_workspace)
-                m_workspace->closeTab(id);
-        });
-        m_stripRow->insertWidget(m_stripRow->count() - 1, button);
-        m_buttons.append(button);
-        height = std::max(height, button->sizeHint().height());
+        EditorTabButton* button = previous.take(tab.id);
+        if (button) {
+            button->setTitle(stripTitle(tab));
+            button->setActive(activeID == tab.id);
+        } else {
+            button = makeTabButton(tab, activeID == tab.id);
+        }
+        buttons.append(button);
+        ids.append(tab.id);
     }
-    m_strip->setFixedHeight(height);
+    // A button may be the one whose click changed the tabs: it goes once the click is done.
+    for (EditorTabButton* gone : std::as_const(previous)) {
+        m_stripRow->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    // Laid out again only when the order changed (a new tab or a closed one).
+    if (buttons != m_buttons) {
+        for (EditorTabButton* button : std::as_const(buttons))
+            m_stripRow->removeWidget(button);
+        for (qsizetype i = 0; i < buttons.size(); ++i)
+            m_stripRow->insertWidget(int(i), buttons.at(i));
+    }
+    m_buttons = buttons;
+    m_buttonTabs = ids;
+    m_strip->setFixedHeight(m_buttons.isEmpty() ? 0 : m_buttons.constFirst()->sizeHint().height());
     m_strip->setVisible(!tabs.isEmpty());
+}
+
+EditorTabButton* EditorAreaView::makeTabButton(const EditorTab& tab, bool active)
+{
+    auto* button = new EditorTabButton(stripTitle(tab), active, m_strip->widget());
+    const QUuid id = tab.id;
+    connect(button, &EditorTabButton::selected, this, [this, id] {
+        if (m_workspace)
+            m_workspace->setActiveTabID(id);
+    });
+    connect(button, &EditorTabButton::closeRequested, this, [this, id] {
+        if (m_workspace)
+            m_workspace->closeTab(id);
+    });
+    return button;
 }
 
 void EditorAreaView::replaceContent(QWidget* content)

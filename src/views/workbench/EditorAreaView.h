@@ -48,6 +48,7 @@ public:
 private:
     void refresh();
     void refreshStrip(const QList<EditorTab>& tabs);
+    EditorTabButton* makeTabButton(const EditorTab& tab, bool active);
     void showContent(const std::optional<EditorTab>& active);
     void replaceContent(QWidget* content);
     void showTextContent(const EditorTab& tab);
@@ -58,6 +59,7 @@ private:
     QScrollArea* m_strip = nullptr;
     QHBoxLayout* m_stripRow = nullptr;
     QList<EditorTabButton*> m_buttons;
+    QList<QUuid> m_buttonTabs; // the tab of each button, in the same order
     QWidget* m_content = nullptr;
     EditorTabHeader* m_header = nullptr;
     CodeCanvasView* m_code = nullptr;

@@ -39,6 +39,20 @@ QString EditorTabButton::title() const
     return m_title->text();
 }
 
+void EditorTabButton::setTitle(const QString& title)
+{
+    if (m_title->text() != title)
+        m_title->setText(title);
+}
+
+void EditorTabButton::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    StudioStyle::setBackground(this, active ? StudioTheme::editor() : StudioTheme::panel());
+}
+
 void EditorTabButton::mousePressEvent(QMouseEvent* event)
 {
     // Taken here so that the release comes back to the tab, wherever on it the press was.

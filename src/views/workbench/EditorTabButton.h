@@ -15,6 +15,10 @@ public:
 
     QString title() const;
     bool isActive() const { return m_active; }
+    // The same tab with a new title (saved or unsaved) or selection: the strip keeps its
+    // buttons and changes only what changed.
+    void setTitle(const QString& title);
+    void setActive(bool active);
     QToolButton* closeButton() const { return m_close; }
 
 Q_SIGNALS:

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QCoroTask>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -88,6 +89,38 @@ TEST_F(EditorAreaViewTest, TwoTabsSelectByClickAndShowTheSelectedFile)
     EXPECT_EQ(area().header()->symbol(), "chevron.left.forwardslash.chevron.right");
     EXPECT_EQ(area().codeView()->text(), "print('a')\n");
     EXPECT_FALSE(area().codeView()->isReadOnly());
+}
+
+// Many files opened one after another (a run writing a file at every step): one button
+// per tab, in tab order, the earlier buttons kept as they were, and the selection and
+// closing still right.
+TEST_F(EditorAreaViewTest, ManyOpenedFilesKeepTheirButtonsInOrder)
+{
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        names << QStringLiteral("step_%1.txt").arg(i);
+        open(put(names.last(), "x\n"));
+    }
+    ASSERT_EQ(stripTitles(), names);
+    const QList<EditorTabButton*> before = area().tabButtons();
+    open(put("step_12.txt", "x\n"));
+    names << QStringLiteral("step_12.txt");
+    EXPECT_EQ(stripTitles(), names);
+    EXPECT_EQ(area().tabButtons().mid(0, before.size()), before);
+    for (qsizetype i = 0; i < area().tabButtons().size(); ++i)
+        EXPECT_EQ(area().tabButtons()[i]->isActive(), i == names.size() - 1) << i;
+
+    QTest::mouseClick(area().tabButtons()[3], Qt::LeftButton);
+    EXPECT_EQ(workspace.activeTab()->title, names[3]);
+    EXPECT_TRUE(area().tabButtons()[3]->isActive());
+    EXPECT_EQ(background(area().tabButtons()[3]), StudioTheme::editor());
+    EXPECT_EQ(background(area().tabButtons().last()), StudioTheme::panel());
+
+    area().tabButtons()[5]->closeButton()->click();
+    QCoreApplication::processEvents();
+    names.removeAt(5);
+    EXPECT_EQ(stripTitles(), names);
+    EXPECT_EQ(area().tabButtons().size(), names.size());
 }
 
 TEST_F(EditorAreaViewTest, TypingMarksTheTabAndSaveClearsTheMarks)
