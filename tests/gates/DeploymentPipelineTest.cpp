@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,7 +34,83 @@ TEST(DeploymentPipeline, SmokeVerdictReadsItsLines)
         EXPECT_EQ(DeploymentPipeline::smokeVerdict(QString::fromUtf8(output)), verdict) << output;
 }
 
-class DeploymentPipelineTest : public ReleaseCheckoutsFixture {};
+// Release runs with the test home's "bin" first on PATH, where a test puts its stand-ins.
+class ReleasePipelineFixture : public ReleaseCheckoutsFixture {
+protected:
+    QString bin() const { return testHome.path("bin"); }
+
+    // The packaging step of this checkout (make_dmg.sh as it is), in the source checkout,
+    // over a build folder whose package target a stand-in cmake makes as the real one lays
+    // it out: DuziveInstaller-9.8.7-linux.tar.gz with the installer and the program.
+    void usePackagingStepOfThisCheckout() const
+    {
+        for (const QString file : {"make_dmg.sh", "scripts/ccache-env.sh"}) {
+            QFile::remove(source() + "/" + file);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(source() + "/" + file).path()));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(DUZIVE_CHECKOUT_DIR "/") + file, source() + "/" + file)) << file.toStdString();
+        }
+        ASSERT_TRUE(writeTestFile(source() + "/build/build.ninja", ""));
+        // Called as "cmake --build <folder> --target installer_package".
+        script(bin() + "/cmake", "set -e\nstage=\"$2/stage\"\n"
+                                 "mkdir -p \"$stage/DuziveInstaller.app/Payload/DUZIVE.app\"\n"
+                                 "printf installer > \"$stage/DuziveInstaller.app/DuziveInstaller\"\n"
+                                 "printf program > \"$stage/DuziveInstaller.app/Payload/DUZIVE.app/duzive\"\n"
+                                 "tar czf \"$2/DuziveInstaller-9.8.7-linux.tar.gz\" -C \"$stage\" DuziveInstaller.app");
+        ASSERT_TRUE(QFile::setPermissions(bin() + "/cmake", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QByteArray builtArchive() const { return read(source() + "/build/DuziveInstaller-9.8.7-linux.tar.gz"); }
+
+    EnvironmentScope path{"PATH", EnvironmentScope::pathWith(testHome.path("bin"))};
+    // The packaging step's own folders, as a test build run by the smoke script passes
+    // them on: empty, it takes those of the source checkout.
+    EnvironmentScope buildDir{"DUZIVE_BUILD_DIR", ""};
+    EnvironmentScope releasesDir{"DUZIVE_RELEASES_DIR", ""};
+};
+
+class DeploymentPipelineTest : public ReleasePipelineFixture {};
+
+TEST_F(DeploymentPipelineTest, ThePackagingStepsLineNamesItsInstaller)
+{
+    ASSERT_TRUE(writeTestFile(source() + "/releases/DuziveInstaller-1.2.0-linux.tar.gz", "archive"));
+    ASSERT_TRUE(writeTestFile(source() + "/releases/notes.txt", "notes"));
+    const QString odd = testHome.path("builds (old)/DuziveInstaller-1.0-linux.tar.gz");
+    ASSERT_TRUE(writeTestFile(odd, "archive"));
+    const QString built = source() + "/releases/DuziveInstaller-1.2.0-linux.tar.gz";
+    const std::pair<QString, QString> cases[] = {
+        {"[1/1] package\nDMG ready: releases/DuziveInstaller-1.2.0-linux.tar.gz (the installer archive of this "
+         "platform)\n",
+         built},
+        {"DMG ready: " + built + "\n[exit 0]\n", built},
+        {"DMG ready: " + odd + " (the installer archive of this platform)", odd},
+        // The last such line counts: this one names no file that was built.
+        {"DMG ready: " + built + "\nDMG ready: releases/DuziveInstaller-9.9.9-linux.tar.gz", ""},
+        {"DMG ready", ""},
+        {"DMG ready: releases/notes.txt", ""},
+        {"echo DMG ready: releases/DuziveInstaller-1.2.0-linux.tar.gz", ""},
+    };
+    for (const auto& [output, installer] : cases)
+        EXPECT_EQ(DeploymentPipeline::reportedMacInstaller(output), installer) << output.toStdString();
+}
+
+TEST_F(DeploymentPipelineTest, MacBuildKeepsAndUploadsTheArchiveThePackagingStepReports)
+{
+    usePackagingStepOfThisCheckout();
+    smokePrints("PASS: orchestration\n");
+    // The image of an earlier packaging gives way to the build just made.
+    ASSERT_TRUE(writeTestFile(source() + "/Distribution/DUZIVE.dmg", "old-image"));
+
+    const DeploymentPipeline::BuildOutcome built = DeploymentPipeline::buildMac();
+    ASSERT_TRUE(built.succeeded) << built.output.toStdString();
+    EXPECT_TRUE(built.output.contains("DMG ready: releases/DuziveInstaller-9.8.7-linux.tar.gz")) << built.output.toStdString();
+    EXPECT_EQ(QDir(source() + "/Distribution").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"DuziveInstaller-9.8.7-linux.tar.gz"});
+    EXPECT_EQ(read(source() + "/Distribution/DuziveInstaller-9.8.7-linux.tar.gz"), builtArchive());
+
+    ReleaseCheckouts::deployHostSetting.set("bad host;");
+    const QString upload = DeploymentPipeline::uploadToServer(Platform::mac);
+    EXPECT_TRUE(upload.startsWith("❌ Upload failed: DuziveInstaller-9.8.7-linux.tar.gz → ")) << upload.toStdString();
+    EXPECT_EQ(read(web() + "/releases/DuziveInstaller-9.8.7-linux.tar.gz"), builtArchive());
+}
 
 TEST_F(DeploymentPipelineTest, MacBuildNeedsTheSmokeTestAndItsSuccessLineAndKeepsTheImage)
 {
@@ -101,7 +178,7 @@ TEST_F(DeploymentPipelineTest, UploadFindsTheNewestInstallerAndReplacesAStaleOne
 }
 
 // Uploads to a real sshd on 127.0.0.1.
-class ReleaseUploadTest : public ReleaseCheckoutsFixture {
+class ReleaseUploadTest : public ReleasePipelineFixture {
 protected:
     void SetUp() override
     {
@@ -111,9 +188,9 @@ protected:
             GTEST_SKIP() << "sshd needs root here: " << server.startError().toStdString();
         }
         // The user's own key, as ssh would take it from the user's folder.
-        script(testHome.path("bin/ssh"), "exec '" + server.binFolder().toUtf8() + "/ssh' -i '" + server.clientKey().toUtf8()
-                                             + "' \"$@\"");
-        QFile::setPermissions(testHome.path("bin/ssh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        script(bin() + "/ssh", "exec '" + server.binFolder().toUtf8() + "/ssh' -i '" + server.clientKey().toUtf8()
+                                   + "' \"$@\"");
+        QFile::setPermissions(bin() + "/ssh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ReleaseCheckouts::deployHostSetting.set("127.0.0.1");
         ReleaseCheckouts::deployUserSetting.set(LocalSshServer::currentUser());
         ReleaseCheckouts::remoteFolderSetting.set(remote());
@@ -124,7 +201,6 @@ protected:
     QString knownHosts() const { return testHome.home() + "/.ssh/known_hosts"; }
 
     LocalSshServer server;
-    EnvironmentScope path{"PATH", EnvironmentScope::pathWith(testHome.path("bin"))};
 };
 
 TEST_F(ReleaseUploadTest, FullReleaseUploadsBothInstallersAndAnnouncesThem)
@@ -165,6 +241,17 @@ TEST_F(ReleaseUploadTest, FullReleaseUploadsBothInstallersAndAnnouncesThem)
     EXPECT_EQ(ready[0].value("platform"), "mac");
     EXPECT_EQ(ready[1].value("platform"), "windows");
     EXPECT_EQ(ready[1].value("message"), "**Deployment Ready: Windows Build Verified.**");
+}
+
+TEST_F(ReleaseUploadTest, TheRealPackagingStepsArchiveIsUploadedUnderItsOwnName)
+{
+    usePackagingStepOfThisCheckout();
+    smokePrints("PASS: a\nAll orchestration checks passed\n");
+
+    const QString report = E2EOrchestrator::startFullDeploy();
+    EXPECT_TRUE(report.startsWith("✅ **DUZIVE release orchestration complete**\n\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Uploaded DuziveInstaller-9.8.7-linux.tar.gz → " + remote())) << report.toStdString();
+    EXPECT_EQ(read(remote() + "/DuziveInstaller-9.8.7-linux.tar.gz"), builtArchive());
 }
 
 TEST_F(ReleaseUploadTest, FailedStepsAreNamedInsteadOfComplete)

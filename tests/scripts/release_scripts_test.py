@@ -64,6 +64,8 @@ class PackagingTest(unittest.TestCase):
             copies = os.listdir(releases)
             self.assertEqual(len(copies), 1)
             self.assertTrue(copies[0].endswith("-linux.tar.gz"), copies)
+            # The pipeline uploads the file the line names, before its remark in parentheses.
+            self.assertEqual(last[len("DMG ready: "):].rsplit(" (", 1)[0], os.path.join(releases, copies[0]))
 
 
 class CodeDocsTest(unittest.TestCase):

@@ -201,6 +201,11 @@ TEST_F(InstantReplyTest, ChatOnlyRequests)
         {"list serial ports", false},
         {"check which serial ports my esp32 is on", false},
         {"what devices are on my lan? scan it", false},
+        {"could you rename notes.txt to todo.txt?", false},
+        {"can you restore the backup of Shop?", false},
+        {"what's on https://example.com/status?", false},
+        {"can you schedule a cron job for the health check?", false},
+        {"could you audit duzive features?", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalIntentRouter::isInstantChatOnlyPublic(QString::fromUtf8(c.prompt)), c.chatOnly) << c.prompt;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <cstdio>
 
 namespace DeploymentPipeline {
@@ -26,6 +27,8 @@ namespace {
 constexpr qsizetype kMacOutputShown = 1200;
 constexpr qsizetype kWindowsOutputShown = 1000;
 constexpr qsizetype kUploadOutputShown = 400;
+// How many parenthesised remarks are cut from the end of the packaging step's line.
+constexpr int kRemarkCutsTried = 4;
 
 QString releasesFolder(const QString& checkout)
 {
@@ -46,11 +49,29 @@ bool replaceAtomically(const QString& source, const QString& target)
     return true;
 }
 
-void copyLatestMacArtifactToDistribution()
+// The newest installer of the platform in `folder`; empty for none.
+QString newestInstaller(const QString& folder, Platform platform)
 {
-    const QString image = PathText::join(releasesFolder(ReleaseCheckouts::sourceCheckout()), artifactName(Platform::mac));
-    if (QFileInfo::exists(image))
-        replaceAtomically(image, PathText::join(distributionRoot(), artifactName(Platform::mac)));
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Time);
+    for (const QFileInfo& file : files) {
+        if (isInstallerName(platform, file.fileName()))
+            return file.absoluteFilePath();
+    }
+    return QString();
+}
+
+// The distribution folder takes `installer` under its own name and keeps no other
+// installer of the platform, so that the upload finds the build just made.
+void keepInDistribution(const QString& installer, Platform platform)
+{
+    const QString folder = distributionRoot();
+    const QString name = QFileInfo(installer).fileName();
+    if (!replaceAtomically(installer, PathText::join(folder, name)))
+        return;
+    for (const QFileInfo& other : QDir(folder).entryInfoList(QDir::Files)) {
+        if (other.fileName() != name && isInstallerName(platform, other.fileName()))
+            QFile::remove(other.absoluteFilePath());
+    }
 }
 
 } // namespace
@@ -58,6 +79,18 @@ void copyLatestMacArtifactToDistribution()
 QString artifactName(Platform platform)
 {
     return platform == Platform::mac ? QStringLiteral("DUZIVE.dmg") : QStringLiteral("DUZIVE-Windows-Setup.exe");
+}
+
+bool isInstallerName(Platform platform, const QString& fileName)
+{
+    if (fileName == artifactName(platform))
+        return true;
+    if (platform != Platform::mac)
+        return false;
+    // "DuziveInstaller-<version>-linux.tar.gz", as the installer_package target names it.
+    static const QLatin1String head("DuziveInstaller-");
+    static const QLatin1String tail("-linux.tar.gz");
+    return fileName.size() >= head.size() + tail.size() && fileName.startsWith(head) && fileName.endsWith(tail);
 }
 
 QString platformName(Platform platform)
@@ -99,6 +132,30 @@ QString distributionRoot()
     return folder;
 }
 
+QString reportedMacInstaller(const QString& output)
+{
+    static const QLatin1String mark("DMG ready: ");
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    const auto line = std::find_if(lines.crbegin(), lines.crend(),
+                                   [](const QString& text) { return text.startsWith(mark); });
+    if (line == lines.crend())
+        return QString();
+    // The path may be followed by a remark in parentheses ("… (the installer archive …)"),
+    // and a folder name may hold " (" itself: each cut is tried against the disk.
+    QString path = Text::trimmed(line->mid(mark.size()));
+    for (int cut = 0; cut <= kRemarkCutsTried && !path.isEmpty(); ++cut) {
+        const QFileInfo file(QDir::isAbsolutePath(path) ? path
+                                                         : PathText::join(ReleaseCheckouts::sourceCheckout(), path));
+        if (file.isFile() && isInstallerName(Platform::mac, file.fileName()))
+            return file.absoluteFilePath();
+        const qsizetype remark = path.lastIndexOf(QLatin1String(" ("));
+        if (remark < 0)
+            break;
+        path.truncate(remark);
+    }
+    return QString();
+}
+
 BuildOutcome buildMac(const CancelToken* cancel)
 {
     if (!runSmokeTests(cancel))
@@ -107,8 +164,15 @@ BuildOutcome buildMac(const CancelToken* cancel)
                                                      ReleaseCheckouts::sourceCheckout(), cancel, kScriptTimeLimit);
     const bool succeeded =
         output.contains(QLatin1String("Deployment Ready: Mac Build Verified")) || output.contains(QLatin1String("DMG ready"));
-    if (succeeded)
-        copyLatestMacArtifactToDistribution();
+    if (succeeded) {
+        // The packaging step names what it built; an older script says only "DMG ready",
+        // and its image lies in the releases folder.
+        QString installer = reportedMacInstaller(output);
+        if (installer.isEmpty())
+            installer = newestInstaller(releasesFolder(ReleaseCheckouts::sourceCheckout()), Platform::mac);
+        if (!installer.isEmpty())
+            keepInDistribution(installer, Platform::mac);
+    }
     return {Text::suffix(output, kMacOutputShown), succeeded};
 }
 
@@ -149,24 +213,23 @@ QString uploadToServer(Platform platform, const CancelToken* cancel)
     const QString host = ReleaseCheckouts::deployHost();
     const QString user = ReleaseCheckouts::deployUser();
     const QString remoteFolder = ReleaseCheckouts::remoteFolder();
-    const QString artifact = artifactName(platform);
     const QString webReleases = releasesFolder(ReleaseCheckouts::webCheckout());
     QDir().mkpath(webReleases);
 
     QString found;
     for (const QString& folder :
          {distributionRoot(), releasesFolder(ReleaseCheckouts::sourceCheckout()), webReleases}) {
-        const QString candidate = PathText::join(folder, artifact);
-        if (QFileInfo(candidate).isFile()) {
-            found = candidate;
+        found = newestInstaller(folder, platform);
+        if (!found.isEmpty())
             break;
-        }
     }
     if (found.isEmpty())
-        return QStringLiteral("❌ No ") + artifact + QStringLiteral(" to upload.");
+        return QStringLiteral("❌ No ") + artifactName(platform) + QStringLiteral(" to upload.");
+    // The installer keeps its own name on the way: an archive is not renamed to an image.
+    const QString artifact = QFileInfo(found).fileName();
 
-    // The web checkout publishes what its releases folder holds: an older installer there
-    // gives way to the one just built.
+    // The web checkout publishes what its releases folder holds: an older installer of
+    // that name there gives way to the one just built.
     const QString published = PathText::join(webReleases, artifact);
     if (QFileInfo(found).canonicalFilePath() != QFileInfo(published).canonicalFilePath())
         replaceAtomically(found, published);

@@ -15,8 +15,13 @@ namespace DeploymentPipeline {
 
 enum class Platform { mac, windows };
 
-// "DUZIVE.dmg", "DUZIVE-Windows-Setup.exe".
+// "DUZIVE.dmg", "DUZIVE-Windows-Setup.exe": the name the pipeline's texts give the
+// platform's installer.
 QString artifactName(Platform platform);
+// Whether a file of this name is an installer of the platform: its artifact name, and for
+// `mac` also the installer archive the packaging step builds on this platform
+// ("DuziveInstaller-<version>-linux.tar.gz").
+bool isInstallerName(Platform platform, const QString& fileName);
 // "mac", "windows": the platform's name in the notices.
 QString platformName(Platform platform);
 // "**Deployment Ready: Mac Build Verified.**" and its Windows form.
@@ -40,8 +45,15 @@ bool runSmokeTests(const CancelToken* cancel = nullptr);
 // The source checkout's "Distribution" folder, created (a failure ignored).
 QString distributionRoot();
 
-// The smoke test, then "make_dmg.sh" in the source checkout; a build that prints its
-// success line has its image copied into the distribution folder.
+// The installer the packaging step reports in its last "DMG ready: <path> …" line: the
+// path (relative to the source checkout, or absolute), when it names an existing Mac
+// installer (isInstallerName). Empty otherwise.
+QString reportedMacInstaller(const QString& output);
+
+// The smoke test, then "make_dmg.sh" in the source checkout. A build that prints its
+// success line has its installer copied into the distribution folder, which then holds
+// no other Mac installer: the one the build reports, else the newest in the source
+// checkout's "releases" folder.
 BuildOutcome buildMac(const CancelToken* cancel = nullptr);
 // "build_setup.sh" in the Windows checkout.
 BuildOutcome buildWindows(const CancelToken* cancel = nullptr);
@@ -49,12 +61,14 @@ BuildOutcome buildWindows(const CancelToken* cancel = nullptr);
 // Posts "duzive.deploymentReady" ("platform", "message") and "duzive.distributionLog".
 void notifyDeploymentReady(Platform platform);
 
-// Copies the platform's newest installer into the web checkout's "releases" folder and
-// uploads it to the deploy host with scp, checking the host's key as every SSH path does
-// and taking a stored deploy password, if any, from the secret store. "Uploaded …" with
-// the tail of scp's output, "❌ Upload failed …" when scp did not succeed, "❌ No … to
-// upload." when no installer was built. The password never reaches a command line, the
-// terminal or the text.
+// Copies the platform's newest installer (the newest in the first folder holding one: the
+// distribution folder, the source and then the web checkout's "releases" folder) into the
+// web checkout's "releases" folder and uploads it under its own name to the deploy host
+// with scp, checking the host's key as every SSH path does and taking a stored deploy
+// password, if any, from the secret store. "Uploaded …" with the tail of scp's output,
+// "❌ Upload failed …" when scp did not succeed (both name the file uploaded), "❌ No
+// <artifact name> to upload." when no installer was built. The password never reaches a
+// command line, the terminal or the text.
 QString uploadToServer(Platform platform, const CancelToken* cancel = nullptr);
 
 // Where the deploy password is kept: the secret store's service, and as account the

@@ -8,7 +8,7 @@
 #include "services/foundation/TaskAuditLog.h"
 #include "services/jobs/ParsedUserJob.h"
 #include "services/understanding/IntentLexicon.h"
-#include "services/understanding/LocalIntentRouterRoutes.h"
+#include "services/understanding/LocalIntentRouterPlanner.h"
 #include "services/understanding/ProjectTaskResolver.h"
 #include "services/understanding/PromptIntentRouter.h"
 
@@ -30,14 +30,6 @@ bool equalsOrOpens(const QString& text, KeywordMatch::List phrases)
             return true;
     }
     return false;
-}
-
-// A request that a local route knows by its own words ("list vault", "list serial
-// ports", "which serial port is my esp32 on") is a command, however much it reads like a
-// question.
-bool namesALocalRoute(const QString& lower)
-{
-    return vaultListRoute(lower) || networkScanRoute(lower) || serialPortsRoute(lower);
 }
 
 QString walkieTalkieStatusReply()
@@ -107,7 +99,10 @@ bool isInstantChatOnlyPublic(const QString& prompt)
     if (looksLikeCasualStatusQuestion(trimmed))
         return true;
     if (looksLikeActionTask(l) || IntentLexicon::containsExplicitCreateIntent(l) || looksLikeProjectReadinessQuestion(l)
-        || looksLikeDirectScaffoldTask(l) || looksLikeImageRequest(l) || namesALocalRoute(l))
+        || looksLikeDirectScaffoldTask(l) || looksLikeImageRequest(l)
+        // A command that a later local route knows by its own words ("list vault", "which serial
+        // port is my esp32 on"), however much it reads like a question.
+        || recognisesByItsWords(trimmed))
         return false;
     if (looksLikeCasualChat(trimmed.toLower()) || looksLikeCasualChat(l))
         return true;

@@ -3,6 +3,7 @@
 
 #include "models/ChatAttachment.h"
 #include "platform/Text.h"
+#include "services/understanding/BackupRequestIntent.h"
 #include "services/understanding/FileRequestIntent.h"
 #include "services/understanding/IntentRouteLog.h"
 #include "services/understanding/LocalIntentRouter.h"
@@ -133,17 +134,51 @@ ChainAnswer openDeviceAndTemplateSteps(const PlannerRequest& r)
     return planned(templateRoute(r.trimmed, r.lower, r.corrected));
 }
 
-} // namespace
-
-std::optional<Plan> plan(const QString& request, const QString& projectRoot, const QList<ChatAttachment>& attachments,
-                         bool inferredRequiresCodeFix)
+PlannerRequest plannerRequest(const QString& request, const QString& projectRoot)
 {
     PlannerRequest r;
     r.trimmed = Text::trimmed(request);
     r.lower = r.trimmed.toLower();
     r.corrected = correctText(r.trimmed);
     r.projectRoot = projectRoot;
+    return r;
+}
 
+} // namespace
+
+bool recognisesByItsWords(const QString& request)
+{
+    // The chain's rules in its order. A rule that reads nothing but the request is asked as
+    // it is; of one that also looks on disk, only the words it starts from count. Left out:
+    // the rules that need a project or file they find (delete, run, debug, status and open
+    // a project, open by name), and the audit log and project list, which the instant
+    // replies answer themselves.
+    const PlannerRequest r = plannerRequest(request, QString());
+    for (auto route : {selfBuildRoute, vaultListRoute, credentialRoute, orchestrationRoute}) {
+        if (route(r.lower))
+            return true;
+    }
+    if (BackupRequestIntent::looksLikeRestoreIntent(r.lower) || BackupRequestIntent::looksLikeBackupIntent(r.lower))
+        return true;
+    if ((FileRequestIntent::looksLikeCopyIntent(r.lower) && fileTransferPlan(r.corrected, r.lower, QStringLiteral("copy")))
+        || (FileRequestIntent::looksLikeMoveIntent(r.lower) && fileTransferPlan(r.corrected, r.lower, QStringLiteral("move"))))
+        return true;
+    if (renameRoute(r.lower, r.corrected) || folderByPatternRoute(r.corrected) || desktopFolderRoute(r.lower, r.corrected))
+        return true;
+    if (looksLikeGameStudioRequest(r.lower) || looksLikeWebBrowserRepair(r.lower) || prefersResearchFirstAIBuild(r.lower)
+        || windowsDeployPlan(r.trimmed, r.lower, QString()) || duziveSystemAuditPlan(r.trimmed, r.lower))
+        return true;
+    if (looksLikeVodozevSelfWork(r.lower) || looksLikeOpenXcodeIntent(r.lower, r.corrected) || webAddressRoute(r.trimmed)
+        || imageAnalysisRoute(r.lower, r.corrected))
+        return true;
+    return deviceAndSiteRoute(r.trimmed, r.lower, r.corrected, QString()) || isToneGeneratorEditRoute(r.lower)
+        || templateRoute(r.trimmed, r.lower, r.corrected);
+}
+
+std::optional<Plan> plan(const QString& request, const QString& projectRoot, const QList<ChatAttachment>& attachments,
+                         bool inferredRequiresCodeFix)
+{
+    const PlannerRequest r = plannerRequest(request, projectRoot);
     ChainAnswer answer = projectAndSystemSteps(r);
     if (!answer.decided)
         answer = workSteps(r, attachments, inferredRequiresCodeFix);

@@ -20,4 +20,10 @@ namespace LocalIntentRouter {
 std::optional<Plan> plan(const QString& request, const QString& projectRoot,
                          const QList<ChatAttachment>& attachments = {}, bool inferredRequiresCodeFix = false);
 
+// Whether a rule of the planner knows `request` by its own words: a command, however much
+// it reads like a question, which the planner plans or hands to the model as work. Rules
+// that know a request by what they find (a project or file on disk, the chat's project)
+// are not asked, and nothing is logged.
+bool recognisesByItsWords(const QString& request);
+
 } // namespace LocalIntentRouter

@@ -228,6 +228,18 @@ TEST_F(MissionProgressTest, RestoreBringsBackOnlyAnUnfinishedMission)
     // Nothing runs and nothing is saved by a restore.
     EXPECT_EQ(MissionManifestStore::load(project)->jobs, paused.jobs);
     EXPECT_TRUE(engine.live().jobs().isEmpty());
+
+    // The next run's count, before the user continues the mission, brings none back.
+    engine.live().setJobProgress({});
+    engine.runs().syncWorkerProgress();
+    EXPECT_EQ(engine.live().jobProgress().activeWorkers, 0);
+    EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 0);
+    EXPECT_EQ(engine.live().jobProgress().detail, "2/5 jobs · 1 running · 2 queued · DAG");
+    // Continued, the mission's jobs are counted again.
+    engine.missions().resumeManifest(MissionScheduler::resume(project));
+    engine.runs().syncWorkerProgress();
+    EXPECT_EQ(engine.live().jobProgress().activeWorkers, 1);
+    EXPECT_EQ(engine.live().jobProgress().queuedWorkers, 2);
 }
 
 } // namespace

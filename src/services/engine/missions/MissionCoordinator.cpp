@@ -101,6 +101,13 @@ void MissionCoordinator::setQueueDrainContext(const QString& context, const std:
 void MissionCoordinator::resumeManifest(std::shared_ptr<MissionScheduler> scheduler)
 {
     m_manifestScheduler = std::move(scheduler);
+    m_manifestAwaitsContinue = false;
+}
+
+void MissionCoordinator::restoreManifest(std::shared_ptr<MissionScheduler> scheduler)
+{
+    m_manifestScheduler = std::move(scheduler);
+    m_manifestAwaitsContinue = true;
 }
 
 void MissionCoordinator::releaseManifest()
@@ -110,6 +117,7 @@ void MissionCoordinator::releaseManifest()
     m_manifestJobRuns.clear();
     m_manifestHyperJobLink.clear();
     m_manifestScheduler.reset();
+    m_manifestAwaitsContinue = false;
 }
 
 void MissionCoordinator::mapAgentJobToManifestJob(const QUuid& agentJobID, const QString& manifestJobID)
@@ -165,6 +173,7 @@ void MissionCoordinator::dropMissionBookkeeping()
     m_hyperWorkerJobMap.clear();
     m_hyperMission.reset();
     m_manifestScheduler.reset();
+    m_manifestAwaitsContinue = false;
     m_manifestAgentJobMap.clear();
     m_manifestJobRuns.clear();
     m_manifestHyperJobLink.clear();

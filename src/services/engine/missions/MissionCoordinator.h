@@ -78,7 +78,12 @@ public:
     // The scheduler of the saved mission, null when none is loaded.
     const MissionScheduler* manifestScheduler() const { return m_manifestScheduler.get(); }
     MissionScheduler* manifestScheduler() { return m_manifestScheduler.get(); }
+    // The mission goes on: `scheduler` is loaded to run its jobs.
     void resumeManifest(std::shared_ptr<MissionScheduler> scheduler);
+    // The project's saved mission is loaded only to be shown: nothing of it runs in this
+    // process, whatever its file says, until the user continues it (resumeManifest).
+    void restoreManifest(std::shared_ptr<MissionScheduler> scheduler);
+    bool manifestAwaitsContinue() const { return m_manifestAwaitsContinue; }
     // The mission has ended: its scheduler and the bookkeeping of its jobs are let go.
     void releaseManifest();
     // The agent job `agentJobID` carries out the mission job `manifestJobID`; a mission
@@ -144,6 +149,7 @@ private:
         QString failure;
     };
     QHash<QString, ManifestJobRun> m_manifestJobRuns;
+    bool m_manifestAwaitsContinue = false;
     bool m_manifestStepwise = false;
     QString m_manifestJobContext;
 };

@@ -83,11 +83,15 @@ void MissionProgress::syncManifestProgress()
                    + QStringLiteral(" [") + toRaw(job.ownerRole) + QLatin1Char(']'));
     m_engine.live().setHyperMissionLog(log);
 
+    // A restored mission runs nothing until the user continues it: a job its file still
+    // calls running was cut off with the process that ran it. The bar's worker counts say
+    // so, at every later sync too; the detail keeps the file's own counts.
+    const bool awaitsContinue = m_engine.missions().manifestAwaitsContinue();
     JobProgressSnapshot progress = m_engine.live().jobProgress();
     progress.hyperModeActive = true;
-    progress.activeWorkers = counts.running;
+    progress.activeWorkers = awaitsContinue ? 0 : counts.running;
     progress.maxWorkers = counts.total;
-    progress.queuedWorkers = counts.queued;
+    progress.queuedWorkers = awaitsContinue ? 0 : counts.queued;
     progress.completedWorkers = counts.done;
     if (counts.total > 0) {
         progress.fraction = std::min(double(counts.done) / counts.total * kBarSpan + kBarStart, kBarCeiling);
@@ -150,16 +154,9 @@ void MissionProgress::restoreMissionState(const std::optional<QString>& projectR
     if (!scheduler)
         return;
     const bool stepwise = scheduler->manifest().stepwiseApproval;
-    m_engine.missions().resumeManifest(scheduler);
+    m_engine.missions().restoreManifest(scheduler);
     m_engine.missions().setManifestStepwise(stepwise);
     syncManifestProgress();
-    // Restored, nothing runs here until the user continues the mission: a job the file
-    // still calls running was cut off with the process that ran it. The bar's worker
-    // counts say so (the chat line and the detail keep the file's own counts).
-    JobProgressSnapshot idle = m_engine.live().jobProgress();
-    idle.activeWorkers = 0;
-    idle.queuedWorkers = 0;
-    m_engine.live().setJobProgress(idle);
 
     const MissionScheduler::Progress counts = scheduler->progressSnapshot();
     m_engine.live().appendMessage(ChatMessageFactory::newChatMessage(
