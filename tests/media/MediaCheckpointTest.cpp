@@ -127,12 +127,22 @@ TEST_F(MediaCheckpointTest, SelfTestRowsPerServer)
     // as well as titles.
     MediaConfig::sdWebUIURLSetting.set(sd.baseUrl());
     MediaConfig::comfyUIURLSetting.set(comfy.baseUrl());
-    comfy.setReply("GET", "/system_stats", FakeHttpServer::json("{}"));
+    comfy.setReply("GET", "/system_stats", FakeHttpServer::json(R"({"system": {}, "devices": []})"));
     sd.setReply("GET", "/sdapi/v1/sd-models", FakeHttpServer::json("[]"));
     rows = offMainThread([] { return MediaCheckpoint::testAll(); }).get();
     ASSERT_EQ(rows.size(), 9);
     EXPECT_EQ(rows.at(1), Row({"Stable Diffusion 1.5", false, "Pull v1-5-pruned-emaonly.safetensors on GPU server"}));
     EXPECT_EQ(rows.last(), Row({"ComfyUI server", true, "Reachable at " + comfy.baseUrl()}));
+
+    // A page of 200 that is not the stats is reported as what it was.
+    for (const FakeHttpServer::Reply& page : {FakeHttpServer::Reply{200, {}, "<html>hello</html>", "text/html"},
+                                              FakeHttpServer::json("{}")}) {
+        comfy.setReply("GET", "/system_stats", page);
+        rows = offMainThread([] { return MediaCheckpoint::testAll(); }).get();
+        EXPECT_EQ(rows.last(), Row({"ComfyUI server", false,
+                                    "Answered HTTP 200 at " + comfy.baseUrl()
+                                        + "/system_stats, but not with ComfyUI's JSON stats — optional"}));
+    }
 
     sd.setReply("GET", "/sdapi/v1/sd-models",
                 FakeHttpServer::json(R"([{"title":"Some title"},{"model_name":"ponyDiffusionV7_v7"}])"));

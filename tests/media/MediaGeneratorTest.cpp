@@ -139,9 +139,28 @@ TEST_F(MediaGeneratorTest, EveryFailureLeavesNoRawFileAndTheNextGenerationFree)
          [this] {
              MediaConfig::sdWebUIURLSetting.set("http://127.0.0.1:1");
              MediaConfig::comfyUIURLSetting.set(comfy.baseUrl() + "/");
-             comfy.setReply("GET", "/system_stats", FakeHttpServer::Reply{200, {}, "<html>stats</html>", "text/html"});
+             comfy.setReply("GET", "/system_stats",
+                            FakeHttpServer::json(R"({"system": {"os": "posix"}, "devices": [{"type": "cpu"}]})"));
          },
          "❌ ComfyUI reached at " + comfy.baseUrl() + ", but no GPU was detected and “Force GPU only” is enabled."},
+        // A page of 200 that is not the stats (another web server, another service's
+        // JSON) is reported as what it was: it tells nothing about GPUs.
+        {"ComfyUI's port serves a web page",
+         [this] {
+             sd.setReply("GET", "/sdapi/v1/sd-models", FakeHttpServer::json("{}", 404));
+             MediaConfig::comfyUIURLSetting.set(comfy.baseUrl());
+             comfy.setReply("GET", "/system_stats", FakeHttpServer::Reply{200, {}, "<html>stats</html>", "text/html"});
+         },
+         "❌ SD API at " + url + " answered HTTP 404 to /sdapi/v1/sd-models.\nComfyUI at " + comfy.baseUrl()
+             + " answered HTTP 200 to /system_stats, but not with ComfyUI's JSON stats."},
+        {"ComfyUI's port serves other JSON",
+         [this] {
+             sd.setReply("GET", "/sdapi/v1/sd-models", FakeHttpServer::json("{}", 404));
+             MediaConfig::comfyUIURLSetting.set(comfy.baseUrl());
+             comfy.setReply("GET", "/system_stats", FakeHttpServer::json(R"({"status": "ok"})"));
+         },
+         "❌ SD API at " + url + " answered HTTP 404 to /sdapi/v1/sd-models.\nComfyUI at " + comfy.baseUrl()
+             + " answered HTTP 200 to /system_stats, but not with ComfyUI's JSON stats."},
         // Servers that answer with error pages are reported as what they answered: no
         // GPU verdict on a 404, and no "connected" step before the model list came.
         {"both servers answer 404",

@@ -119,15 +119,34 @@ TEST_F(AppConfigTest, PromptsNameTheLinuxHostAndItsCommands)
         EXPECT_TRUE(full.contains(QString::fromUtf8(line))) << line;
 }
 
-TEST_F(AppConfigTest, CompactPromptUsesTheProjectsFolderForAnEmptyRoot)
+// A run without a project is given no folder to write into: the Projects folder holds
+// projects and is none, so the build prompt and its reminder send the model to make its
+// project first. A run with a project writes into that project's Sources folder.
+TEST_F(AppConfigTest, BuildPromptsSendARunWithoutAProjectToMakeOneFirst)
 {
     const QString projects = DuziveInstallLayout::projectsRoot();
-    const QString empty = AppConfig::compactFrontierBuildSystemPrompt(QString());
-    EXPECT_EQ(empty, AppConfig::compactFrontierBuildSystemPrompt(std::nullopt));
-    EXPECT_EQ(empty.count(projects), 5);
+    for (const std::optional<QString>& root : {std::optional<QString>(), std::optional<QString>(QString()),
+                                               std::optional<QString>(projects),
+                                               std::optional<QString>(projects + QStringLiteral("/"))}) {
+        SCOPED_TRACE(root.value_or(QStringLiteral("(none)")).toStdString());
+        for (const QString& prompt :
+             {AppConfig::compactFrontierBuildSystemPrompt(root), AppConfig::buildIncompleteCorrection(root)}) {
+            EXPECT_FALSE(prompt.contains(projects + QStringLiteral("/Sources"))) << prompt.toStdString();
+            EXPECT_FALSE(prompt.contains(QStringLiteral("ALREADY EXISTS")));
+            EXPECT_TRUE(prompt.contains(QStringLiteral("No project is open in this chat")));
+            EXPECT_TRUE(prompt.contains(QStringLiteral("scaffold_project")));
+        }
+    }
     const QString given = AppConfig::compactFrontierBuildSystemPrompt(QStringLiteral("/p/App"));
+    EXPECT_TRUE(given.contains(QStringLiteral("The Xcode project ALREADY EXISTS at /p/App (project.yml")));
     EXPECT_TRUE(given.contains(QStringLiteral("write files straight into /p/App/Sources/.")));
+    EXPECT_TRUE(given.contains(QStringLiteral("{\"project_type\":\"apple_app\",\"path\":\"/p/App\"}")));
+    EXPECT_TRUE(given.contains(QStringLiteral("- write_file / edit_file / delete_path ONLY under /p/App.\n")));
     EXPECT_TRUE(given.endsWith(QStringLiteral("launch_mac_app.")));
+    EXPECT_EQ(AppConfig::buildIncompleteCorrection(QStringLiteral("/p/App")),
+              QStringLiteral("BUILD INCOMPLETE — you replied with prose/markdown instead of tools. Call write_file NOW "
+                             "with complete Swift under /p/App/Sources/ (App entry, Views, logic). Output ONE tool JSON "
+                             "per message — no markdown fences. Then build_project apple_app."));
 }
 
 TEST(AppConfigCodeScriptRequests, Table)

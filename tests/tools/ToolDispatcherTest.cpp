@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFuture>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
 #include <atomic>
@@ -205,6 +206,49 @@ TEST_F(ToolDispatcherTest, RelativeFilePathsAreTheProjectsThenGuarded)
         ASSERT_EQ(handler.calls.size(), 1) << result.toStdString();
         EXPECT_EQ(handler.calls.first().args.value(QStringLiteral("path")), c.reaches);
     }
+}
+
+// A run's writes may go into a project that is there, or into the run's own project
+// folder it is about to make, never into the Projects folder itself or into a folder
+// they would start there. A caller that is no run (the settings self-test) is not held
+// to this.
+TEST_F(ToolDispatcherTest, NoRunStartsAFolderUnderProjectsThatIsNoProject)
+{
+    const QString projects = DuziveInstallLayout::projectsRoot();
+    const QString app = projectsFolder(); // an existing project, Projects/App
+    const struct {
+        const char* tool;
+        QString path;
+        std::optional<QString> root;
+        bool refused;
+    } cases[] = {
+        // Without a project the run's root is the Projects folder (or empty).
+        {"write_file", projects + QStringLiteral("/Sources/notes.md"), projects, true},
+        {"write_file", projects + QStringLiteral("/notes.md"), projects, true},
+        {"write_file", projects + QStringLiteral("/Sources/notes.md"), QString(), true},
+        {"create_directory", projects + QStringLiteral("/Sources"), projects, true},
+        {"write_file", projects + QStringLiteral("/Sources/notes.md"), app, true},
+        {"write_file", app + QStringLiteral("/notes.md"), projects, false},
+        {"create_directory", app + QStringLiteral("/Docs"), projects, false},
+        {"write_file", projects + QStringLiteral("/New/Sources/App.swift"), projects + QStringLiteral("/New"), false},
+        {"write_file", projects + QStringLiteral("/_settings_test/ok.txt"), std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.path.toStdString() + " in "
+                     + c.root.value_or(QStringLiteral("(no run)")).toStdString());
+        const QString result = ToolExecutor::run(
+            QString::fromLatin1(c.tool),
+            ToolArgs{{QStringLiteral("path"), c.path}, {QStringLiteral("content"), QStringLiteral("x")}}, c.root);
+        if (c.refused) {
+            EXPECT_TRUE(result.startsWith(QStringLiteral("❌ Not inside a project — ") + c.path
+                                          + QStringLiteral(" would start a folder under ") + projects))
+                << result.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(c.path));
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(c.path)) << result.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("/Sources")));
 }
 
 TEST_F(ToolDispatcherTest, FilePathCheck)

@@ -3,6 +3,7 @@
 #include "models/RecordJson.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace GPUComputePolicy {
 
@@ -94,6 +95,19 @@ int comfyGPUCount(const QJsonObject& systemStats)
     if (gpus.isArray())
         return gpuCount(gpus.toArray());
     return 0;
+}
+
+bool isComfyStats(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return false;
+    const QJsonObject stats = document.object();
+    for (const char* key : {"gpu_count", "cuda_count", "devices", "system", "gpus"}) {
+        if (stats.contains(QLatin1String(key)))
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> comfyPolicyError(const QJsonObject& systemStats, const QString& baseURL)

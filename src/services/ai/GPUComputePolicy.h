@@ -2,6 +2,7 @@
 
 #include "platform/Setting.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -39,6 +40,10 @@ QJsonObject ollamaOptions();
 
 // The number of GPU devices a ComfyUI "/system_stats" reply reports.
 int comfyGPUCount(const QJsonObject& systemStats);
+// The body is a "/system_stats" reply: a JSON object with one of the entries
+// comfyGPUCount() reads. A page that is not (a web server's HTML, another service's
+// JSON) tells nothing about GPUs.
+bool isComfyStats(const QByteArray& body);
 // The refusal text when force-GPU is on and the server has no GPU.
 std::optional<QString> comfyPolicyError(const QJsonObject& systemStats, const QString& baseURL);
 

@@ -126,6 +126,11 @@ std::optional<ComfyOutcome> tryComfyUI(const ComfyRender& render)
         return ComfyOutcome{QStringLiteral("ComfyUI at ") + base + QStringLiteral(" answered ") + answerSeen(stats)
                                 + QStringLiteral(" to /system_stats."),
                             false, true};
+    // So does a page of 200 that is not the stats (another web server on the port).
+    if (!GPUComputePolicy::isComfyStats(stats->body))
+        return ComfyOutcome{QStringLiteral("ComfyUI at ") + base + QStringLiteral(" answered HTTP 200 to /system_stats, "
+                                                                                  "but not with ComfyUI's JSON stats."),
+                            false, true};
     const QJsonObject systemStats = comfyJsonObject(stats);
     if (std::optional<QString> refusal = GPUComputePolicy::comfyPolicyError(systemStats, base))
         return ComfyOutcome{*refusal};

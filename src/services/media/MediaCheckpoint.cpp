@@ -1,6 +1,7 @@
 #include "services/media/MediaCheckpoint.h"
 
 #include "services/ai/AIEndpoints.h"
+#include "services/ai/GPUComputePolicy.h"
 #include "services/media/MediaConfig.h"
 #include "services/media/MediaRequests.h"
 
@@ -264,13 +265,16 @@ QList<MediaCheckpoint::ReportRow> MediaCheckpoint::testAll()
     const QString comfyBase = MediaGenerator::serverBase(MediaConfig::comfyUIURL());
     const std::optional<MediaGenerator::HttpAnswer> stats
         = MediaGenerator::getSync(comfyBase + QStringLiteral("/system_stats"), 5);
-    const bool comfyServes = stats && stats->status == 200;
+    const bool comfyServes = stats && stats->status == 200 && GPUComputePolicy::isComfyStats(stats->body);
     QString comfyDetail = QStringLiteral("Reachable at ") + comfyBase;
     if (!stats)
         comfyDetail = QStringLiteral("Not reachable at ") + comfyBase + QStringLiteral(" — optional");
-    else if (!comfyServes)
+    else if (stats->status != 200)
         comfyDetail = QStringLiteral("Answered ") + MediaGenerator::answerSeen(stats) + QStringLiteral(" at ")
             + comfyBase + QStringLiteral("/system_stats — optional");
+    else if (!comfyServes)
+        comfyDetail = QStringLiteral("Answered HTTP 200 at ") + comfyBase
+            + QStringLiteral("/system_stats, but not with ComfyUI's JSON stats — optional");
     rows.append({QStringLiteral("ComfyUI server"), comfyServes, comfyDetail});
     return rows;
 }

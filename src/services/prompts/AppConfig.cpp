@@ -6,6 +6,7 @@
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/PlatformWords.h"
+#include "services/foundation/RunProjectFolder.h"
 #include "services/foundation/StudioSettings.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/ParsedUserJob.h"
@@ -130,23 +131,40 @@ QString systemPrompt(AgentMode mode, const std::optional<QString>& projectRoot, 
 
 QString compactFrontierBuildSystemPrompt(const std::optional<QString>& projectRoot)
 {
-    const QString root = projectRoot && !projectRoot->isEmpty() ? *projectRoot : projectsFolder();
+    QString place;
+    QString buildPath;
+    QString writeOnly;
+    if (RunProjectFolder::isOwnProject(projectRoot)) {
+        const QString& root = *projectRoot;
+        place = QStringLiteral("- The Xcode project ALREADY EXISTS at ") + root
+            + QStringLiteral(" (project.yml + Sources/ are already there).\n"
+                             "  Do NOT call create_directory and do NOT make a new folder — write files straight into ")
+            + root + QStringLiteral("/Sources/.\n- Your FIRST actions are write_file calls (one per message) to ") + root
+            + QStringLiteral("/Sources/*.swift:\n");
+        buildPath = QLatin1Char('"') + root + QLatin1Char('"');
+        writeOnly = root;
+    } else {
+        // The folder that holds projects is none: code written straight into it (or a
+        // "Sources" folder made there) belongs to no project.
+        place = QStringLiteral("- No project is open in this chat, and ") + projectsFolder()
+            + QStringLiteral(" only holds projects: never write into it directly.\n"
+                             "  Your FIRST action is scaffold_project with a short app name (or ask the user which "
+                             "project to use).\n- Then write_file calls (one per message) to the Sources/*.swift of the "
+                             "project folder it reports:\n");
+        buildPath = QStringLiteral("<that project folder>");
+        writeOnly = QStringLiteral("that project folder");
+    }
     return QStringLiteral("You are DUZIVE, a coding agent in the class of professional AI code editors. ")
            + PlatformWords::hostRule()
            + QStringLiteral("\n\n"
-                            "BUILD A REAL APP (no placeholders):\n"
-                            "- The Xcode project ALREADY EXISTS at ")
-           + root
-           + QStringLiteral(" (project.yml + Sources/ are already there).\n"
-                            "  Do NOT call create_directory and do NOT make a new folder — write files straight into ")
-           + root + QStringLiteral("/Sources/.\n- Your FIRST actions are write_file calls (one per message) to ") + root
-           + QStringLiteral("/Sources/*.swift:\n"
-                            "  a @main App entry, ContentView, extra Views, Models, and the real logic (@State, Timer, "
+                            "BUILD A REAL APP (no placeholders):\n")
+           + place
+           + QStringLiteral("  a @main App entry, ContentView, extra Views, Models, and the real logic (@State, Timer, "
                             "WKWebView, etc.).\n"
                             "- Overwrite the placeholder App/ContentView with REAL, complete Swift. Use multiple files.\n"
-                            "- Then call build_project with {\"project_type\":\"apple_app\",\"path\":\"")
-           + root
-           + QStringLiteral("\"} and fix every error (read_file/edit_file → rebuild).\n"
+                            "- Then call build_project with {\"project_type\":\"apple_app\",\"path\":")
+           + buildPath
+           + QStringLiteral("} and fix every error (read_file/edit_file → rebuild).\n"
                             "- NEVER write \"placeholder\", \"functional SwiftUI shell\", \"DUZIVE is writing your app\" "
                             "or \"AI will implement features\" — a one-file stub is a FAILURE.\n"
                             "- Done only when real feature code compiles (BUILD SUCCEEDED).\n\n"
@@ -154,10 +172,21 @@ QString compactFrontierBuildSystemPrompt(const std::optional<QString>& projectRo
                             "- Output EXACTLY ONE tool call per message, then stop and wait for the result.\n"
                             "- Do exactly what the user asked. Act with tools — no lectures, no alternatives.\n"
                             "- write_file / edit_file / delete_path ONLY under ")
-           + root
+           + writeOnly
            + QStringLiteral(".\n\nTOOLS: read_file, write_file, edit_file, list_directory, create_directory, delete_path, "
                             "run_terminal, search_files, glob_files, build_project, run_project_tests, open_xcode, "
                             "xcode_run, xcode_fix_signing, launch_mac_app.");
+}
+
+QString buildIncompleteCorrection(const std::optional<QString>& projectRoot)
+{
+    const QString where = RunProjectFolder::isOwnProject(projectRoot)
+        ? QStringLiteral("Call write_file NOW with complete Swift under ") + *projectRoot + QStringLiteral("/Sources/")
+        : QStringLiteral("No project is open in this chat: call scaffold_project NOW with a short app name, then "
+                         "write_file complete Swift into the Sources/ folder of the project it reports");
+    return QStringLiteral("BUILD INCOMPLETE — you replied with prose/markdown instead of tools. ") + where
+        + QStringLiteral(" (App entry, Views, logic). Output ONE tool JSON per message — no markdown fences. Then "
+                         "build_project apple_app.");
 }
 
 QString macAppBuildPromptBlock()

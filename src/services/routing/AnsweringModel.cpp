@@ -46,15 +46,25 @@ QString describe(const ModelProfile& active)
 {
     if (const std::optional<Remote> frontier = remote(); frontier && frontier->answers)
         return QStringLiteral("Frontier: ") + frontier->name;
+    return route(active);
+}
+
+QString firstModel(const ModelProfile& profile)
+{
+    return profile.provider == AIProviderKind::ollama ? profile.modelID : ModelProfile::composerFast().modelID;
+}
+
+QString route(const ModelProfile& profile)
+{
     // The model client asks Ollama first: with the profile's own model when it is an
     // Ollama profile, else with the default local model.
-    const bool ollama = active.provider == AIProviderKind::ollama;
-    const ModelProfile local = ollama ? active : ModelProfile::composerFast();
-    QString line = local.modelID + QStringLiteral(" \u00B7 ") + serverOf(local.baseURL);
+    const bool ollama = profile.provider == AIProviderKind::ollama;
+    const ModelProfile local = ollama ? profile : ModelProfile::composerFast();
+    QString line = firstModel(profile) + QStringLiteral(" \u00B7 ") + serverOf(local.baseURL);
     if (!ollama)
-        line += QStringLiteral(" \u2192 ") + active.modelID + QStringLiteral(" \u00B7 ") + serverOf(active.baseURL);
-    else if (active.smartRoute && !active.fallbackURL.isEmpty())
-        line += QStringLiteral(" \u2192 ") + serverOf(active.fallbackURL);
+        line += QStringLiteral(" \u2192 ") + profile.modelID + QStringLiteral(" \u00B7 ") + serverOf(profile.baseURL);
+    else if (profile.smartRoute && !profile.fallbackURL.isEmpty())
+        line += QStringLiteral(" \u2192 ") + serverOf(profile.fallbackURL);
     return line;
 }
 

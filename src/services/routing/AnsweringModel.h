@@ -31,9 +31,15 @@ std::optional<Remote> remote();
 QUuid remoteRowID();
 
 // One line: "Frontier: Gemini · gemini-2.5-flash" while the remote provider answers,
-// else "qwen3:14b · 192.168.1.50 → chat.duzive.app": the model and the server asked
-// first, then where the turn goes when that server fails.
+// else route(active).
 QString describe(const ModelProfile& active);
+
+// The model asked first when `profile` is active and the remote provider is off: the
+// profile's own model on an Ollama profile, else the default local model.
+QString firstModel(const ModelProfile& profile);
+// "qwen3:14b · 192.168.1.50 → chat.duzive.app": firstModel() and the server asked first,
+// then where the turn goes when that server fails (the remote provider aside).
+QString route(const ModelProfile& profile);
 
 // Calls `onChange` on the main thread whenever the answer of remote() may have changed
 // (its switch, provider, model or key), for as long as `context` lives.

@@ -3,7 +3,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/Text.h"
 #include "platform/PathText.h"
-#include "services/foundation/DuziveInstallLayout.h"
+#include "services/foundation/RunProjectFolder.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QDir>
@@ -143,15 +143,10 @@ QString fixPlaceholders(const QString& value)
 
 QVariant projectRelativePath(const QVariant& path, const std::optional<QString>& projectRoot)
 {
-    if (path.typeId() != QMetaType::QString || !projectRoot || !QDir::isAbsolutePath(*projectRoot))
-        return path;
     // The folders that hold projects are no project: a run in one of them has none.
+    if (path.typeId() != QMetaType::QString || !RunProjectFolder::isOwnProject(projectRoot))
+        return path;
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(*projectRoot);
-    for (const QString& container :
-         {DuziveInstallLayout::projectsRoot(), DuziveInstallLayout::dataRoot(), DuziveInstallLayout::cloudTempRoot()}) {
-        if (QDir::cleanPath(root) == QDir::cleanPath(WorkspaceBoundaryGuard::normalizeWorkspacePath(container)))
-            return path;
-    }
     const QString text = path.toString();
     // Junk the file tools refuse with a text of their own stays as it came.
     if (QDir::isAbsolutePath(text) || validateFilePath(text, QString()))

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "services/foundation/StudioSettings.h"
+#include "services/foundation/RunProjectFolder.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/TaskAuditLog.h"
@@ -82,13 +83,13 @@ std::optional<QString> guard(const ToolSpec& declared, const ToolCall& call)
             return CloudFirstPolicy::blockMessage(path);
         if (SafetyGate::assessWrite(path).blocked)
             return WorkspaceBoundaryGuard::blockWriteMessage(path);
-        return std::nullopt;
+        return RunProjectFolder::writeRefusal(path, call.projectRoot);
     }
     case ToolGuard::createFolder: {
         const QString path = str(call.args, kPath);
         if (SafetyGate::assessWrite(path).blocked)
             return WorkspaceBoundaryGuard::blockWriteMessage(path);
-        return std::nullopt;
+        return RunProjectFolder::writeRefusal(path, call.projectRoot);
     }
     case ToolGuard::deletePath: {
         // Only the user's own answer confirms a delete: a "user_confirmed" among the

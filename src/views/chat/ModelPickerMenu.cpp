@@ -99,7 +99,7 @@ ModelPickerMenu::ModelPickerMenu(ModelRegistry& registry, ModelAvailabilityCache
 QString ModelPickerMenu::title() const
 {
     const std::optional<AnsweringModel::Remote> remote = AnsweringModel::remote();
-    return ModelPickerModel::buttonTitle(m_prefs.useAllModelsEnabled(), m_registry.activeProfile().name,
+    return ModelPickerModel::buttonTitle(m_prefs.useAllModelsEnabled(), m_registry.activeProfile(),
                                          remote && remote->answers ? std::optional<QString>(remote->model)
                                                                    : std::nullopt);
 }

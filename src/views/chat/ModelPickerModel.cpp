@@ -30,10 +30,13 @@ Listing listing(const Inputs& inputs)
     // While the remote provider answers, the active profile only stands behind it.
     const bool remoteAnswers = inputs.remote && inputs.remote->answers && !inputs.useAllModels;
     auto rowOf = [&inputs, remoteAnswers](const ModelProfile& profile, bool excluded) {
-        return Row{profile, excluded, inputs.onlineProfileIDs.contains(profile.id),
+        const bool online = inputs.onlineProfileIDs.contains(profile.id);
+        // A preset's name is not its model ("GPT-5.5" may run qwen3:14b on the LAN): the
+        // row names the model that answers once it is chosen.
+        return Row{profile, excluded, online,
                    !remoteAnswers
                        && isSelected(profile.id, inputs.useAllModels, inputs.activeProfileID, inputs.codingTeamIDs),
-                   QString()};
+                   AnsweringModel::route(profile) + QStringLiteral(" \u2014 ") + subtitle(excluded, online)};
     };
 
     Listing result;
@@ -68,12 +71,16 @@ Listing listing(const Inputs& inputs)
     return result;
 }
 
-QString buttonTitle(bool useAllModels, const QString& activeProfileName,
-                    const std::optional<QString>& answeringRemoteModel)
+QString buttonTitle(bool useAllModels, const ModelProfile& active, const std::optional<QString>& answeringRemoteModel)
 {
     if (useAllModels)
         return QStringLiteral("All Models");
-    return answeringRemoteModel.value_or(activeProfileName);
+    if (answeringRemoteModel)
+        return *answeringRemoteModel;
+    const QString model = AnsweringModel::firstModel(active);
+    if (model.isEmpty() || active.name.compare(model, Qt::CaseInsensitive) == 0)
+        return active.name;
+    return active.name + QStringLiteral(" \u00B7 ") + model;
 }
 
 bool isSelected(const QUuid& id, bool useAllModels, const QUuid& activeProfileID, const QSet<QUuid>& codingTeamIDs)

@@ -18,7 +18,7 @@ struct Row {
     bool excluded = false; // a built-in preset outside the coding team (disabled)
     bool online = false;
     bool selected = false; // shows the checkmark
-    QString note;          // replaces the status line under the name when set
+    QString note;          // the line under the name: the model that answers, then the status
 };
 
 // The rows of the list: while "Use All Models" is off every matching profile; while it
@@ -55,13 +55,15 @@ struct Inputs {
 QList<ModelProfile> filtered(const QList<ModelProfile>& profiles, const QString& search);
 Listing listing(const Inputs& inputs);
 
-// "All Models", else the remote model while it answers, else the active profile's name.
-QString buttonTitle(bool useAllModels, const QString& activeProfileName,
+// "All Models", else the remote model while it answers, else the active profile's name
+// with the model that answers for it ("GPT-5.5 · qwen3:14b"; the name alone when it is
+// that model's).
+QString buttonTitle(bool useAllModels, const ModelProfile& active,
                     const std::optional<QString>& answeringRemoteModel = std::nullopt);
 // While "Use All Models" is on the whole coding team is selected.
 bool isSelected(const QUuid& id, bool useAllModels, const QUuid& activeProfileID, const QSet<QUuid>& codingTeamIDs);
 
-// The line under a row's name.
+// The status part of the line under a profile row's name.
 QString subtitle(bool excluded, bool online);
 // Opacity of a whole row.
 qreal rowOpacity(bool excluded, bool online);

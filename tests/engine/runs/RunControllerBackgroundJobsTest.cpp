@@ -144,6 +144,27 @@ TEST_F(RunControllerBackgroundJobsTest, AJobOutsideAMissionTriesAToolPlanFirstAn
     EXPECT_FALSE(engine->live().isRunning());
 }
 
+// A model that answers in prose however often the plan check reminds it: the job ends
+// failed with the check's reason after three reminders, long before its step cap, and no
+// local answer or plan is tried in its place (the plan had its turn before the model).
+TEST_F(RunControllerBackgroundJobsTest, AJobWhosePlanCheckCannotPassEndsFailedWithItsReason)
+{
+    bindModel();
+    model.alwaysText("Sure, just flip the switch.");
+    const QString prompt = QStringLiteral("add a dark mode toggle to the settings screen");
+    engine->live().setLastUserPrompt(prompt);
+    AgentJob job = makeJob(prompt);
+    job.maxSteps = 64;
+
+    const QUuid id = start(job);
+    ASSERT_TRUE(processEventsUntil([&] { return ended(id); }));
+    EXPECT_EQ(jobOf(id)->status, JobStatus::failed);
+    EXPECT_EQ(jobOf(id)->result, "❌ Plan not complete — planned edit_file/write_file was not executed successfully "
+                                 "(still so after 3 reminders)");
+    EXPECT_EQ(model.conversations().size(), 4);
+    EXPECT_EQ(planAsked, QStringList{prompt});
+}
+
 TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRoleTryAPlanBeforeTheModel)
 {
     bindModel();

@@ -92,12 +92,21 @@ TEST_F(AnsweringModelPanelTest, EveryPickedModelIsTheOneTheHeaderAndTheButtonNam
     for (const ModelProfile& preset : ModelProfile::allPresets()) {
         choose(preset.name);
         EXPECT_EQ(registry->activeProfileID(), preset.id) << preset.name.toStdString();
-        EXPECT_EQ(picker().title(), preset.name);
-        // The model and the server asked first, then the gateway it falls back to.
-        EXPECT_EQ(header(), preset.modelID + " · " + lanServer + " → 127.0.0.1:9") << preset.name.toStdString();
+        // The model and the server asked first, then the gateway it falls back to; the
+        // button and the row name the model beside the preset's name.
+        const QString route = preset.modelID + " · " + lanServer + " → 127.0.0.1:9";
+        EXPECT_EQ(header(), route) << preset.name.toStdString();
+        EXPECT_TRUE(picker().title() == preset.name || picker().title() == preset.name + " · " + preset.modelID)
+            << picker().title().toStdString();
+        EXPECT_TRUE(picker().title().contains(preset.modelID, Qt::CaseInsensitive)) << picker().title().toStdString();
+        ModelPickerRow* row = openAndFind(preset.name);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->subtitle(), route + " — Online");
+        picker().setMenuOpen(false);
     }
     choose(ModelProfile::gpt55().name);
     EXPECT_FALSE(header().contains("Remote")) << "GPT-5.5 runs qwen3:14b on the LAN server";
+    EXPECT_EQ(picker().title(), ModelProfile::gpt55().name + " · " + ModelProfile::gpt55().modelID);
 }
 
 TEST_F(AnsweringModelPanelTest, ASwitchedOnRemoteProviderIsInThePickerAndAnswersFirst)
@@ -126,7 +135,7 @@ TEST_F(AnsweringModelPanelTest, ASwitchedOnRemoteProviderIsInThePickerAndAnswers
     choose(ModelProfile::gpt55().name);
     EXPECT_FALSE(FrontierModelStore::enabled());
     EXPECT_EQ(header(), localLine);
-    EXPECT_EQ(picker().title(), ModelProfile::gpt55().name);
+    EXPECT_EQ(picker().title(), ModelProfile::gpt55().name + " · " + ModelProfile::gpt55().modelID);
     remote = openAndFind(remoteName);
     ASSERT_TRUE(remote);
     EXPECT_FALSE(remote->row().selected);

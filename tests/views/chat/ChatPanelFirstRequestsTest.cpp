@@ -34,14 +34,15 @@ protected:
 
     // The first step writes the file; once a tool result stands in the conversation the
     // model reports.
-    static FakeHttpServer::Reply behavedReply(const FakeHttpServer::RecordedRequest& request)
+    static FakeHttpServer::Reply behavedReply(const FakeHttpServer::RecordedRequest& request,
+                                              const QString& path = QStringLiteral("notes.md"))
     {
         const QJsonArray messages = FakeModelProviders::bodyOf(request).value("messages").toArray();
         for (const QJsonValue& message : messages) {
             if (message.toObject().value("role").toString() == QStringLiteral("assistant"))
                 return FakeModelProviders::ollamaChat(QStringLiteral("notes.md holds a short note now."));
         }
-        const QJsonObject arguments{{"path", "notes.md"}, {"content", "# Notes\n\nA short note.\n"}};
+        const QJsonObject arguments{{"path", path}, {"content", "# Notes\n\nA short note.\n"}};
         const QJsonObject call{{"function", QJsonObject{{"name", "write_file"}, {"arguments", arguments}}}};
         const QJsonObject reply{{"role", "assistant"}, {"content", ""}, {"tool_calls", QJsonArray{call}}};
         return FakeHttpServer::json(
@@ -116,6 +117,32 @@ TEST_F(ChatPanelFirstRequestsTest, NewProjectStaysTheChatsProjectAndTakesTheNext
     EXPECT_EQ(model.conversations().size(), 2);
     const QString prompt = model.conversations().first().last().value(QStringLiteral("content"));
     EXPECT_TRUE(prompt.contains(hello())) << prompt.toStdString();
+}
+
+// Without a project the model is sent nowhere: no prompt names a "Sources" folder in the
+// Projects folder, and a model that writes there anyway (as an earlier prompt told it) is
+// refused and told to write in a project or make one first.
+TEST_F(ChatPanelFirstRequestsTest, ARequestWithoutAProjectWritesIntoNoFolderThatIsNoProject)
+{
+    registry.setAgentMode(AgentMode::fast);
+    const QString sources = projects + QStringLiteral("/Sources");
+    model.http().setHandler([sources](const FakeHttpServer::RecordedRequest& request) {
+        return behavedReply(request, sources + QStringLiteral("/notes.md"));
+    });
+
+    type(QStringLiteral("write a file notes.md with a short note"));
+    ASSERT_TRUE(processEventsUntil([this] { return model.conversations().size() >= 2 && idle(); })) << transcript();
+
+    const auto conversations = model.conversations();
+    EXPECT_FALSE(QFileInfo::exists(sources)) << transcript();
+    EXPECT_FALSE(QFileInfo::exists(projects + QStringLiteral("/notes.md")));
+    for (const auto& message : conversations.first())
+        EXPECT_FALSE(message.value(QStringLiteral("content")).contains(sources))
+            << message.value(QStringLiteral("content")).toStdString();
+    bool told = false;
+    for (const auto& message : conversations.at(1))
+        told = told || message.value(QStringLiteral("content")).contains(QStringLiteral("❌ Not inside a project — ") + sources);
+    EXPECT_TRUE(told) << transcript();
 }
 
 TEST_F(ChatPanelFirstRequestsTest, SixWorkersOfAMaxRunEndByThemselvesWithAFewCallsEach)

@@ -4,6 +4,7 @@
 #include "services/foundation/StudioSettings.h"
 #include "theme/StudioTheme.h"
 #include "support/TestClock.h"
+#include "services/routing/AnsweringModel.h"
 #include "views/chat/ModelPickerMenu.h"
 #include "views/chat/ModelPickerPopover.h"
 #include "views/chat/ModelPickerRow.h"
@@ -168,7 +169,7 @@ TEST_F(ModelPickerMenuTest, UseAllModelsTurnsTheTeamOnAndOffLeavesTheRestOn)
     EXPECT_TRUE(prefs->hyperArmyEnabled());
     EXPECT_TRUE(prefs->strictObedience());
     EXPECT_TRUE(popover.teamCaption()->isHidden());
-    EXPECT_EQ(picker->title(), opus.name);
+    EXPECT_EQ(picker->title(), opus.name + QStringLiteral(" \u00B7 ") + AnsweringModel::firstModel(opus));
     EXPECT_EQ(rowNames(), QStringList({fast.name, opus.name, claude.name, llama.name}));
 }
 
@@ -190,9 +191,12 @@ TEST_F(ModelPickerMenuTest, RowsShowReachabilityAfterTheRefreshOfOpening)
     open();
     EXPECT_EQ(cache->onlineProfileIDs(), QSet<QUuid>({claude.id}));
     ASSERT_TRUE(rowNamed(claude.name) && rowNamed(llama.name) && rowNamed(opus.name));
-    EXPECT_EQ(rowNamed(claude.name)->subtitle(), QStringLiteral("Online"));
+    // Each row names the model that answers once it is chosen, then its status.
+    EXPECT_EQ(rowNamed(claude.name)->subtitle(), AnsweringModel::route(claude) + QStringLiteral(" \u2014 Online"));
     EXPECT_DOUBLE_EQ(rowNamed(claude.name)->rowOpacity(), 1.0);
-    EXPECT_EQ(rowNamed(llama.name)->subtitle(), QStringLiteral("Needs key \u00B7 skipped when Auto is on"));
+    EXPECT_TRUE(rowNamed(llama.name)->subtitle().startsWith(QStringLiteral("llama3 \u00B7 ")));
+    EXPECT_EQ(rowNamed(llama.name)->subtitle(),
+              AnsweringModel::route(llama) + QStringLiteral(" \u2014 Needs key \u00B7 skipped when Auto is on"));
     EXPECT_DOUBLE_EQ(rowNamed(llama.name)->rowOpacity(), 0.72);
     EXPECT_TRUE(rowNamed(opus.name)->row().selected);
     EXPECT_FALSE(rowNamed(claude.name)->row().selected);
@@ -203,7 +207,7 @@ TEST_F(ModelPickerMenuTest, RowsShowReachabilityAfterTheRefreshOfOpening)
     pastTheReuseTime();
     open();
     ASSERT_TRUE(rowNamed(llama.name));
-    EXPECT_EQ(rowNamed(llama.name)->subtitle(), QStringLiteral("Online"));
+    EXPECT_TRUE(rowNamed(llama.name)->subtitle().endsWith(QStringLiteral(" \u2014 Online")));
 }
 
 TEST_F(ModelPickerMenuTest, ClickingAnOnlineRowActivatesItAndThenCloses)
@@ -226,7 +230,8 @@ TEST_F(ModelPickerMenuTest, ClickingAnOnlineRowActivatesItAndThenCloses)
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.first().first().value<QUuid>(), fast.id);
     EXPECT_FALSE(picker->popover()->isVisible());
-    EXPECT_EQ(picker->title(), fast.name);
+    EXPECT_EQ(picker->title(), ModelPickerModel::buttonTitle(false, fast));
+    EXPECT_TRUE(picker->title().startsWith(fast.name));
 }
 
 TEST_F(ModelPickerMenuTest, AnOfflineRowCanBeChosenAndTheCheckmarkFollowsTheRegistry)
@@ -238,7 +243,8 @@ TEST_F(ModelPickerMenuTest, AnOfflineRowCanBeChosenAndTheCheckmarkFollowsTheRegi
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isMenuOpen(); }, 10000));
     // The registry made the one usable profile active instead.
     EXPECT_EQ(registry->activeProfileID(), claude.id);
-    EXPECT_EQ(picker->title(), claude.name);
+    // Another provider's profile is asked after the default local model.
+    EXPECT_EQ(picker->title(), claude.name + QStringLiteral(" \u00B7 ") + ModelProfile::composerFast().modelID);
     picker->setMenuOpen(true);
     EXPECT_TRUE(rowNamed(claude.name)->row().selected);
     EXPECT_FALSE(rowNamed(llama.name)->row().selected);

@@ -109,6 +109,32 @@ TEST(ModelPickerModelTest, RowTextsAndOpacityFollowExclusionThenReachability)
         EXPECT_EQ(ModelPickerModel::subtitle(c.excluded, c.online), QString::fromUtf8(c.subtitle));
         EXPECT_DOUBLE_EQ(ModelPickerModel::rowOpacity(c.excluded, c.online), c.opacity);
     }
-    EXPECT_EQ(ModelPickerModel::buttonTitle(true, QStringLiteral("Claude")), QStringLiteral("All Models"));
-    EXPECT_EQ(ModelPickerModel::buttonTitle(false, QStringLiteral("Claude")), QStringLiteral("Claude"));
+}
+
+// The button names the model that answers: a preset's name is not its model.
+TEST(ModelPickerModelTest, ButtonNamesTheModelThatAnswers)
+{
+    ModelProfile lanPreset = pickerProfile("GPT-5.5");
+    lanPreset.provider = AIProviderKind::ollama;
+    lanPreset.modelID = QStringLiteral("qwen3:14b");
+    ModelProfile named = lanPreset;
+    named.name = QStringLiteral("Qwen3:14B");
+    ModelProfile claude = pickerProfile("Claude");
+    claude.provider = AIProviderKind::anthropic;
+    claude.modelID = QStringLiteral("claude-sonnet");
+    const struct {
+        bool useAll;
+        ModelProfile active;
+        std::optional<QString> remote;
+        QString title;
+    } cases[] = {
+        {true, lanPreset, QStringLiteral("gemini-2.5-flash"), QStringLiteral("All Models")},
+        {false, lanPreset, QStringLiteral("gemini-2.5-flash"), QStringLiteral("gemini-2.5-flash")},
+        {false, lanPreset, std::nullopt, QStringLiteral("GPT-5.5 \u00B7 qwen3:14b")},
+        {false, named, std::nullopt, QStringLiteral("Qwen3:14B")},
+        // Another provider's profile is asked after the default local model.
+        {false, claude, std::nullopt, QStringLiteral("Claude \u00B7 ") + ModelProfile::composerFast().modelID},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModelPickerModel::buttonTitle(c.useAll, c.active, c.remote), c.title) << c.title.toStdString();
 }

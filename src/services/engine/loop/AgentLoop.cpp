@@ -20,6 +20,7 @@
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/engine/loop/ToolLiveStatus.h"
 #include "services/engine/runs/RunLimits.h"
+#include "services/foundation/RunProjectFolder.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"
 #include "services/projects/ProjectToolDeclarations.h"
@@ -28,7 +29,6 @@
 #include "services/routing/ModelRegistry.h"
 #include "services/routing/SuperMaxEnsemble.h"
 #include "services/tools/ToolCallParsing.h"
-#include "services/tools/XcodeProjectNames.h"
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/understanding/MasterTaskIntent.h"
 
@@ -190,7 +190,9 @@ QList<ToolExecutor::ParsedToolCall> AgentLoop::callsOfReply(const AIChatResult& 
                                                            const QString& task)
 {
     QList<RunLoopCall> calls = runLoopReplyCalls(reply);
-    if (calls.isEmpty() && !reply.content.isEmpty() && projectRoot
+    // Salvaged code goes into the project's Sources folder: a run without a project has
+    // none (the folder that holds projects is no project).
+    if (calls.isEmpty() && !reply.content.isEmpty() && RunProjectFolder::isOwnProject(projectRoot)
         && AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)) {
         calls = ToolExecutor::writeFileCallsFromMarkdownSwift(reply.content, *projectRoot);
         if (!calls.isEmpty())
@@ -244,13 +246,7 @@ std::optional<QString> AgentLoop::acceptTextReply(const AIChatResult& reply, con
     }
     if (AgentToolArgumentRepair::directBuildNeedsMutation(m_host.lastUserPrompt(), task, projectRoot)
         && stats.mutationsSucceeded <= 0) {
-        const QString folder = projectRoot.value_or(ToolExecutor::defaultProjectsRoot());
-        runLoopCorrect(run, lastStep, conversation, reply.content,
-                       QStringLiteral("BUILD INCOMPLETE — you replied with prose/markdown instead of tools. Call "
-                                      "write_file NOW with complete Swift under ")
-                           + folder
-                           + QStringLiteral("/Sources/ (App entry, Views, logic). Output ONE tool JSON per message — "
-                                            "no markdown fences. Then build_project apple_app."),
+        runLoopCorrect(run, lastStep, conversation, reply.content, AppConfig::buildIncompleteCorrection(projectRoot),
                        QStringLiteral("Build incomplete — the model answered in prose instead of writing files"));
         return std::nullopt;
     }

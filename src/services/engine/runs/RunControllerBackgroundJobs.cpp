@@ -212,6 +212,12 @@ QCoro::Task<void> RunController::runBackgroundJobLoop(AgentJob job, QString work
         finishJob(job.id, end.text, false);
         co_return;
     }
+    // Planned work the model kept leaving undone after its reminders is the job's end, a
+    // failed one: a local answer or plan in its place would start the same work again.
+    if (end.kind == DispatchedRunEnd::Kind::unfinished) {
+        finishJob(job.id, QStringLiteral("❌ ") + end.text, true);
+        co_return;
+    }
 
     // The loop failed: what this machine can still answer, before the error stands.
     auto localAnswer = [prompt = job.prompt, projectRoot] { return backgroundLocalAnswer(prompt, projectRoot); };
