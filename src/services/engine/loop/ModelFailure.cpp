@@ -19,9 +19,20 @@ ModelFailure ModelFailure::of(const ModelStepOutcome& outcome)
     return {};
 }
 
+namespace {
+
+const QString kCalmModelSlowOpening = QStringLiteral("⏱ **Model is slow** at step ");
+
+} // namespace
+
+bool ModelFailure::isCalmModelSlowMessage(const QString& text)
+{
+    return text.startsWith(kCalmModelSlowOpening);
+}
+
 QString ModelFailure::calmModelSlowMessage(int step, const QString& detail)
 {
-    return QStringLiteral("⏱ **Model is slow** at step ") + QString::number(step)
+    return kCalmModelSlowOpening + QString::number(step)
         + QStringLiteral(" — continuing with local tools where possible.\n\n") + detail
         + QStringLiteral("\n\nYou can retry, switch model in Settings → Models, or wait and send again.");
 }

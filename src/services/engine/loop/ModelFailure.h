@@ -29,6 +29,8 @@ struct ModelFailure {
 
     // The three-paragraph note that the model is slow at `step`, with `detail` between.
     static QString calmModelSlowMessage(int step, const QString& detail);
+    // A reply that is that calm text: the model never answered, whatever the run shows.
+    static bool isCalmModelSlowMessage(const QString& text);
     // Whether a failure with this description is shown calmly instead of as an error.
     static bool isRecoverableModelFailure(const QString& description);
     static StepFailedError aiStepError(const QString& message);

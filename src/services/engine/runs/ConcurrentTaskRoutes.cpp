@@ -5,6 +5,7 @@
 #include "services/engine/AgentSessionStats.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalPlanRunner.h"
+#include "services/engine/loop/ModelFailure.h"
 #include "services/engine/loop/OnCompleteActions.h"
 #include "services/engine/loop/PlanFulfillment.h"
 #include "services/engine/runs/DispatchedRun.h"
@@ -139,7 +140,9 @@ QCoro::Task<ConcurrentPipelineEnd> ConcurrentTaskRoutes::tools(ConcurrentTaskRun
         throw AwaitingObjectGone{};
     if (end.kind == DispatchedRunEnd::Kind::cancelled)
         co_return ConcurrentPipelineEnd{QString(), false, true};
-    if (end.kind == DispatchedRunEnd::Kind::answered)
+    // The loop's calm "model is slow" text is its answer only in the chat: the task itself
+    // was not done, and ends failed like any other loop failure.
+    if (end.kind == DispatchedRunEnd::Kind::answered && !ModelFailure::isCalmModelSlowMessage(end.text))
         co_return co_await withOnComplete(task, end.text, false);
 
     // The loop failed: the local plan gets one more try before the error stands.
