@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 
 #include "platform/CancelToken.h"
+#include "platform/PlatformPaths.h"
 #include "platform/CStringList.h"
 #include "platform/SandboxedSpawn.h"
 #include "platform/Utf8StreamDecoder.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -388,7 +388,7 @@ pid_t spawnChild(const Options& options, int inputFd, int outputFd, int errorFd,
         // child's own PATH, which an environment of its own may lack.
         const QString program = options.executable.contains(QLatin1Char('/'))
             ? options.executable
-            : QStandardPaths::findExecutable(options.executable);
+            : Executables::find(options.executable);
         // Checked here too: past the setter, a program that cannot run would be the
         // setter's own failure (exit 127), not a start failure with its reason.
         const QFileInfo found(program);

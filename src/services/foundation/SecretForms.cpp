@@ -128,10 +128,10 @@ bool basicCredentials(QStringView v)
 // "a|{b,c}{,_}d" is "a", "bd", "b_d", "cd" and "c_d": the keywords of a form spelled out
 // whole, so that the scanner rules out a place by comparing letters, not by trying the
 // expression there.
-QStringList expandedKeywords(const QString& spec)
+QStringList expandedKeywords(const QString& pattern)
 {
     QStringList all;
-    for (const QString& alternative : spec.split(u'|', Qt::SkipEmptyParts)) {
+    for (const QString& alternative : pattern.split(u'|', Qt::SkipEmptyParts)) {
         QStringList words{QString()};
         qsizetype i = 0;
         while (i < alternative.size()) {

@@ -44,7 +44,7 @@ LiveState::LiveState(QObject* parent) : QObject(parent) {}
 
 void LiveState::setMessages(const QList<ChatMessage>& value)
 {
-    publishField(this, m_chat.messages, masked(value), &LiveState::messagesChanged);
+    publishField(this, m_chat.messages, masked(value, m_chat.messages), &LiveState::messagesChanged);
 }
 
 void LiveState::setStatusLine(const QString& value)
@@ -121,7 +121,7 @@ void LiveState::setTerminalLog(const QString& value)
 
 void LiveState::setActivities(const QList<AgentActivity>& value)
 {
-    publishField(this, m_activity.activities, masked(value), &LiveState::activitiesChanged);
+    publishField(this, m_activity.activities, masked(value, m_activity.activities), &LiveState::activitiesChanged);
 }
 
 void LiveState::setIsRunning(bool value)
@@ -136,22 +136,22 @@ void LiveState::setJobProgress(const JobProgressSnapshot& value)
 
 void LiveState::setJobs(const QList<AgentJob>& value)
 {
-    publishField(this, m_activity.jobs, masked(value), &LiveState::jobsChanged);
+    publishField(this, m_activity.jobs, masked(value, m_activity.jobs), &LiveState::jobsChanged);
 }
 
 void LiveState::setThinkingLines(const QList<AgentThinkingLine>& value)
 {
-    publishField(this, m_activity.thinkingLines, masked(value), &LiveState::thinkingLinesChanged);
+    publishField(this, m_activity.thinkingLines, masked(value, m_activity.thinkingLines), &LiveState::thinkingLinesChanged);
 }
 
 void LiveState::setThoughtLog(const QList<AgentThoughtEntry>& value)
 {
-    publishField(this, m_activity.thoughtLog, masked(value), &LiveState::thoughtLogChanged);
+    publishField(this, m_activity.thoughtLog, masked(value, m_activity.thoughtLog), &LiveState::thoughtLogChanged);
 }
 
 void LiveState::setTraceEvents(const QList<AgentTraceEvent>& value)
 {
-    publishField(this, m_activity.traceEvents, masked(value), &LiveState::traceEventsChanged);
+    publishField(this, m_activity.traceEvents, masked(value, m_activity.traceEvents), &LiveState::traceEventsChanged);
 }
 
 void LiveState::setExploredSummaryLine(const QString& value)
@@ -196,12 +196,12 @@ void LiveState::setLiveActiveModelName(const QString& value)
 
 void LiveState::setWorkingTasks(const QList<DerozuActiveTask>& value)
 {
-    publishField(this, m_activity.workingTasks, masked(value), &LiveState::workingTasksChanged);
+    publishField(this, m_activity.workingTasks, masked(value, m_activity.workingTasks), &LiveState::workingTasksChanged);
 }
 
 void LiveState::setWorkerTabTasks(const QList<DerozuActiveTask>& value)
 {
-    publishField(this, m_activity.workerTabTasks, masked(value), &LiveState::workerTabTasksChanged);
+    publishField(this, m_activity.workerTabTasks, masked(value, m_activity.workerTabTasks), &LiveState::workerTabTasksChanged);
 }
 
 void LiveState::setThinkingStartedAt(const std::optional<QDateTime>& value)
@@ -211,17 +211,17 @@ void LiveState::setThinkingStartedAt(const std::optional<QDateTime>& value)
 
 void LiveState::setWorkTrace(const QList<AgentWorkItem>& value)
 {
-    publishField(this, m_activity.workTrace, masked(value), &LiveState::workTraceChanged);
+    publishField(this, m_activity.workTrace, masked(value, m_activity.workTrace), &LiveState::workTraceChanged);
 }
 
 void LiveState::setLiveActivityFeed(const QList<LiveActivityFeedEntry>& value)
 {
-    publishField(this, m_activity.liveActivityFeed, masked(value), &LiveState::liveActivityFeedChanged);
+    publishField(this, m_activity.liveActivityFeed, masked(value, m_activity.liveActivityFeed), &LiveState::liveActivityFeedChanged);
 }
 
 void LiveState::setHyperMissionLog(const QStringList& value)
 {
-    publishField(this, m_activity.hyperMissionLog, masked(value), &LiveState::hyperMissionLogChanged);
+    publishField(this, m_activity.hyperMissionLog, masked(value, m_activity.hyperMissionLog), &LiveState::hyperMissionLogChanged);
 }
 
 void LiveState::appendMessage(const ChatMessage& message)

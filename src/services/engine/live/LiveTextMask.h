@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 struct AgentActivity;
@@ -43,6 +44,23 @@ QList<T> masked(const QList<T>& values)
     result.reserve(values.size());
     for (const T& value : values)
         result.append(masked(value));
+    return result;
+}
+
+// `values` masked to replace `published`. An entry equal to the published entry it lines
+// up with (the list grown at its end or trimmed at its front) was masked on its way in and
+// is kept as it is: a long list that gains a row costs one row's masking, not the whole
+// list's again. Masking twice changes nothing, so the result is that of masking them all.
+template <typename T>
+QList<T> masked(const QList<T>& values, const QList<T>& published)
+{
+    const qsizetype shift = values.isEmpty() ? 0 : std::max<qsizetype>(0, published.indexOf(values.first()));
+    QList<T> result;
+    result.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const qsizetype at = i + shift;
+        result.append(at < published.size() && values.at(i) == published.at(at) ? values.at(i) : masked(values.at(i)));
+    }
     return result;
 }
 
