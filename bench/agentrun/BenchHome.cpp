@@ -1,7 +1,5 @@
 #include "BenchHome.h"
 
-#include <string_view>
-
 #include "services/chat/ChatSessionStore.h"
 #include "support/TestChatMessage.h"
 
@@ -9,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -55,24 +54,57 @@ BenchHome::BenchHome(const QString& root, int modelPort) : m_root(root)
     m_ok = file.commit();
 }
 
+namespace {
+
+// The variables a home sets, and the session's that it clears (an empty value).
+QList<QPair<QString, QString>> homeVariables(const QString& root)
+{
+    return {{QStringLiteral("HOME"), root},
+            {QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/.config")},
+            {QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/.local/share")},
+            {QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/.local/state")},
+            {QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/.cache")},
+            {QStringLiteral("DUZIVE_SKIP_INSTALL_GATE"), QStringLiteral("1")},
+            {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")},
+            {QStringLiteral("XDG_RUNTIME_DIR"), {}},
+            {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), {}},
+            {QStringLiteral("WAYLAND_DISPLAY"), {}}};
+}
+
+} // namespace
+
 void BenchHome::enter() const
 {
     // A child started by hand on a display (QT_QPA_PLATFORM=xcb) keeps it, to be watched.
     const bool watched = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    for (const char* name : {"XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (!watched || std::string_view(name) != "DISPLAY")
-            qunsetenv(name);
-    }
-    const QByteArray root = QFile::encodeName(m_root);
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_STATE_HOME", root + "/.local/state");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    if (!watched)
+    if (!watched) {
+        qunsetenv("DISPLAY");
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("DUZIVE_SKIP_INSTALL_GATE", "1");
-    qputenv("LANG", "C.UTF-8");
+    }
+    for (const auto& [name, value] : homeVariables(m_root)) {
+        if (value.isEmpty())
+            qunsetenv(name.toLatin1().constData());
+        else
+            qputenv(name.toLatin1().constData(), QFile::encodeName(value));
+    }
+}
+
+QProcessEnvironment BenchHome::environment(const QString& platform, const QString& display) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : homeVariables(m_root)) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (display.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("DUZIVE_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    return environment;
 }
 
 bool BenchHome::seedHistory(int chats, int longChat)

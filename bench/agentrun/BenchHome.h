@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 // A fresh HOME for one child of the agent-run benchmark: the XDG folders, and a
@@ -15,6 +16,9 @@ public:
     // Points this process's environment at the home, before the application starts:
     // offscreen, the install gate skipped (as the installed copy runs), no session bus.
     void enter() const;
+    // The same environment for a child program (the shipped one), on `platform`
+    // ("offscreen", or "xcb" with `display`).
+    QProcessEnvironment environment(const QString& platform, const QString& display = {}) const;
     bool ok() const { return m_ok; }
 
     // Writes `chats` chats of two messages each and then one chat of `longChat`

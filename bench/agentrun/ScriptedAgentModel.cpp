@@ -44,8 +44,8 @@ QString latestUserText(const QJsonArray& messages)
 
 } // namespace
 
-ScriptedAgentModel::ScriptedAgentModel(int steps)
-    : m_steps(steps), m_debug(qEnvironmentVariableIsSet("BENCH_DEBUG"))
+ScriptedAgentModel::ScriptedAgentModel(int steps, Scenario scenario)
+    : m_steps(steps), m_scenario(scenario), m_debug(qEnvironmentVariableIsSet("BENCH_DEBUG"))
 {
     m_samples.reserve(size_t(steps) + 1);
     m_server.setHandler([this](const FakeHttpServer::RecordedRequest& request) {
@@ -143,6 +143,21 @@ FakeHttpServer::Reply ScriptedAgentModel::stepReply(int step, const QString& pro
                        .arg(note, previous);
     QString name;
     QJsonObject arguments;
+    if (m_scenario == Scenario::newFiles) {
+        const QString file = QStringLiteral("src/part_%1.md").arg(step, 4, 10, QLatin1Char('0'));
+        text = QStringLiteral("SITUATION: step %1 of the scaffold; %2 parts are written.\n"
+                              "PLAN:\n1. Write %3 with the next part.\n")
+                   .arg(step)
+                   .arg(step - 1)
+                   .arg(file);
+        QString content = QStringLiteral("# Part %1\n\n").arg(step);
+        for (int line = 0; line < 24; ++line)
+            content += QStringLiteral("- item %1.%2: milk, bread, eggs and a little more text\n").arg(step).arg(line);
+        const QJsonObject call{{"function", QJsonObject{{"name", "write_file"},
+                                                        {"arguments", QJsonObject{{"path", project + QLatin1Char('/') + file},
+                                                                                  {"content", content}}}}}};
+        return chatReply({{"role", "assistant"}, {"content", text}, {"tool_calls", QJsonArray{call}}});
+    }
     switch (step % 3) {
     case 1: {
         QString content = QStringLiteral("# Note %1\n\n").arg(step);

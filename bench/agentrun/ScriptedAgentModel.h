@@ -9,9 +9,10 @@
 
 // The model of the agent-run benchmark, an Ollama server on 127.0.0.1 that answers at
 // once. Every agent-loop request (a chat request that offers tools) is one step: it is
-// answered with a few lines of situation and plan and one tool call, in turn write_file,
-// read_file and run_terminal on the notes folder of the project, until `steps` steps were
-// taken; later loop requests get a final text. Review and helper requests get a short
+// answered with a few lines of situation and plan and one tool call, until `steps` steps
+// were taken; later loop requests get a final text. The calls depend on the scenario:
+// `notes` takes write_file, read_file and run_terminal in turn on the notes folder of the
+// project; `newFiles` writes a new file at every step, as a scaffold or a refactor does. Review and helper requests get a short
 // text. When each step's request arrives, the main thread's CPU time and the resident
 // set are sampled: the difference between two samples is what the application spent on
 // one step.
@@ -23,7 +24,9 @@ public:
         std::int64_t wallNs = 0;
     };
 
-    explicit ScriptedAgentModel(int steps);
+    enum class Scenario { notes, newFiles };
+
+    ScriptedAgentModel(int steps, Scenario scenario);
 
     // The project folder the tool calls work in (set before the first step).
     void setProject(const QString& project);
@@ -42,6 +45,7 @@ private:
     FakeHttpServer m_server;
     QString m_project;
     int m_steps;
+    Scenario m_scenario;
     bool m_debug;
     mutable std::mutex m_mutex;
     std::vector<Sample> m_samples;

@@ -1,5 +1,6 @@
 #include "app/CommandLineModes.h"
 #include "app/DuziveAppDelegate.h"
+#include "app/FirstFrameReport.h"
 #include "app/ServiceLifecycle.h"
 #include "app/VirovedAruzazApp.h"
 #include "platform/Dialogs.h"
@@ -74,6 +75,7 @@ int runMode(int argc, char** argv, const CommandLineModes::Request& request)
 int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    FirstFrameReport::installIfAsked();
     // Closing the last window is a quit request, answered by the quit coordinator; the
     // event loop ends only through it.
     QApplication::setQuitOnLastWindowClosed(false);

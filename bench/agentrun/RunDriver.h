@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ScriptedAgentModel.h"
+
+class AppUnderBench;
+
+// Drives one measured agent run in a benchmark child, as a user would: the project
+// folder opened, Max mode, the request typed into the main window's chat panel, and a
+// continuation typed whenever a run ends short of `steps` steps. Once the request of the
+// step after the last arrived, prints "STEP <main cpu ns> <rss> <wall ns>" per sample,
+// "RUN_END <step>" per run that ended, and ends the process. `terminalPanel` shows the
+// terminal in the centre (the older scenario); otherwise the default layout stays.
+namespace RunDriver {
+
+void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool terminalPanel);
+
+} // namespace RunDriver
