@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -104,17 +105,42 @@ void EditorAreaView::refreshStrip(const QList<EditorTab>& tabs)
         gone->hide();
         gone->deleteLater();
     }
-    // Laid out again only when the order changed (a new tab or a closed one).
-    if (buttons != m_buttons) {
-        for (EditorTabButton* button : std::as_const(buttons))
-            m_stripRow->removeWidget(button);
-        for (qsizetype i = 0; i < buttons.size(); ++i)
-            m_stripRow->insertWidget(int(i), buttons.at(i));
-    }
+    placeButtons(buttons);
     m_buttons = buttons;
     m_buttonTabs = ids;
     m_strip->setFixedHeight(m_buttons.isEmpty() ? 0 : m_buttons.constFirst()->sizeHint().height());
     m_strip->setVisible(!tabs.isEmpty());
+}
+
+void EditorAreaView::placeButtons(const QList<EditorTabButton*>& buttons)
+{
+    if (buttons == m_buttons)
+        return;
+    // The kept buttons still in their old order (tabs are appended and closed, never
+    // moved): each new one is inserted at its place and nothing else moves. Inserting
+    // into a box layout costs its length, so rebuilding the whole row for every new tab
+    // would cost the square of the tab count over a run.
+    const QSet<EditorTabButton*> wanted(buttons.cbegin(), buttons.cend());
+    const QSet<EditorTabButton*> old(m_buttons.cbegin(), m_buttons.cend());
+    QList<EditorTabButton*> kept;
+    for (EditorTabButton* button : std::as_const(m_buttons)) {
+        if (wanted.contains(button))
+            kept.append(button);
+    }
+    QList<EditorTabButton*> keptInNewOrder;
+    for (EditorTabButton* button : buttons) {
+        if (old.contains(button))
+            keptInNewOrder.append(button);
+    }
+    if (kept != keptInNewOrder) {
+        for (EditorTabButton* button : buttons)
+            m_stripRow->removeWidget(button);
+    }
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QLayoutItem* item = m_stripRow->itemAt(int(i));
+        if (!item || item->widget() != buttons.at(i))
+            m_stripRow->insertWidget(int(i), buttons.at(i));
+    }
 }
 
 EditorTabButton* EditorAreaView::makeTabButton(const EditorTab& tab, bool active)
@@ -170,8 +196,16 @@ void EditorAreaView::showContent(const std::optional<EditorTab>& active)
         return;
     }
     const bool readOnly = tab.isDiff;
-    if (!m_code || m_contentTab != tab.id || m_contentReadOnly != readOnly)
+    if (!m_code || m_contentReadOnly != readOnly) {
         showTextContent(tab);
+    } else if (m_contentTab != tab.id) {
+        // Another text tab of the same kind reuses the editor: a run that writes a file at
+        // every step selects a new tab each time, and a new editor each time is the
+        // larger part of what the window spends on such a step.
+        m_code->setLanguage(EditorTabHeader::languageOf(tab));
+        m_code->setFilePath(tab.url ? std::optional<QString>(tab.url->toLocalFile()) : std::nullopt);
+        m_contentTab = tab.id;
+    }
     m_header->showTab(tab);
     m_code->setText(tab.text);
 }

@@ -21,7 +21,8 @@ class WorkspaceStore;
 // shows its header and the code editor; a diff tab the same, read-only and never
 // saveable; a PDF tab its PDF. Every change goes through the workspace store; the view
 // keeps only the widgets that show it, reusing them while the same tab stays on screen
-// so that edits, scroll positions and a loaded PDF survive the store's updates.
+// so that edits, scroll positions and a loaded PDF survive the store's updates, and one
+// editor for every text tab of the same kind.
 class EditorAreaView : public QWidget {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ public:
 private:
     void refresh();
     void refreshStrip(const QList<EditorTab>& tabs);
+    void placeButtons(const QList<EditorTabButton*>& buttons);
     EditorTabButton* makeTabButton(const EditorTab& tab, bool active);
     void showContent(const std::optional<EditorTab>& active);
     void replaceContent(QWidget* content);

@@ -136,25 +136,36 @@ QWidget* CenterWorkspaceColumn::hold(QWidget* panel, MainPanel kind)
     return new PanelScrollArea(panel, this);
 }
 
+bool CenterWorkspaceColumn::keptWhileHidden(const CenterPanelRequest& request)
+{
+    return request.panel == MainPanel::terminal || (request.panel == MainPanel::editor && !request.welcome);
+}
+
 void CenterWorkspaceColumn::showPanel()
 {
     const CenterPanelRequest request = currentRequest();
-    if (m_panel && m_shown.panel == MainPanel::terminal && request.panel != MainPanel::terminal) {
-        retire(holderOf(m_keptTerminal));
+    if (m_panel && keptWhileHidden(m_shown) && request.panel != m_shown.panel) {
+        QPointer<QWidget>& slot = m_kept[m_shown.panel];
+        retire(holderOf(slot));
         QWidget* holder = holderOf(m_panel);
         m_layout->removeWidget(holder);
         holder->hide();
-        m_keptTerminal = m_panel;
+        slot = m_panel;
     } else if (m_panel) {
         retire(holderOf(m_panel));
     }
     m_shown = request;
+    QPointer<QWidget> kept;
+    if (const auto found = m_kept.find(request.panel); found != m_kept.end()) {
+        kept = found->second;
+        m_kept.erase(found);
+    }
     QWidget* holder = nullptr;
-    if (request.panel == MainPanel::terminal && m_keptTerminal) {
-        m_panel = m_keptTerminal;
-        m_keptTerminal = nullptr;
+    if (kept && keptWhileHidden(request)) {
+        m_panel = kept;
         holder = holderOf(m_panel);
     } else {
+        retire(holderOf(kept));
         m_panel = m_factory->create(request, m_workspace, m_engine, this);
         holder = hold(m_panel, request.panel);
     }

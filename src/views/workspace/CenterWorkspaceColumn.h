@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -72,10 +73,12 @@ private:
     QPointer<QWidget> m_divider;
     QPointer<CenterRunOutputView> m_output;
     CenterPanelRequest m_shown; // what m_panel was made for
-    // The live activity panel while another panel is shown: it follows the run either
-    // way, and a run that moves between the canvas and the terminal at every step would
-    // otherwise build it, with its whole log, again each time.
-    QPointer<QWidget> m_keptTerminal;
+    // The live activity panel and the editor area while another panel is shown: they
+    // follow the run and the tabs either way, and a run that moves between the editor
+    // and the terminal at every step would otherwise build them, with the whole log and
+    // every tab, again each time.
+    static bool keptWhileHidden(const CenterPanelRequest& request);
+    std::map<MainPanel, QPointer<QWidget>> m_kept;
     // Panels let go of but not yet deleted: they watch the workspace and other stores,
     // so none may outlive this column, even when no event loop runs after it.
     QList<QPointer<QWidget>> m_retired;

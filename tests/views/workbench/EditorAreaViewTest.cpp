@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +43,22 @@ protected:
             m_area->show();
         }
         return *m_area;
+    }
+    // The titles as the strip shows them, left to right.
+    QStringList shownTitles()
+    {
+        // A button added to a shown row is shown from the event loop.
+        QCoreApplication::processEvents();
+        area().layout()->activate();
+        QList<EditorTabButton*> buttons = area().tabButtons();
+        for (EditorTabButton* button : buttons)
+            button->parentWidget()->layout()->activate();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](EditorTabButton* a, EditorTabButton* b) { return a->x() < b->x(); });
+        QStringList titles;
+        for (EditorTabButton* button : buttons)
+            titles << button->title();
+        return titles;
     }
     QStringList stripTitles()
     {
@@ -77,6 +94,7 @@ TEST_F(EditorAreaViewTest, TwoTabsSelectByClickAndShowTheSelectedFile)
     open(put("app.py", "print('a')\n"));
     open(put("main.cpp", "int main() {}\n"));
     EXPECT_EQ(stripTitles(), QStringList({"app.py", "main.cpp"}));
+    const CodeCanvasView* editor = area().codeView();
     EXPECT_EQ(background(area().tabButtons()[1]), StudioTheme::editor());
     EXPECT_EQ(area().header()->symbol(), "doc.text");
 
@@ -89,6 +107,8 @@ TEST_F(EditorAreaViewTest, TwoTabsSelectByClickAndShowTheSelectedFile)
     EXPECT_EQ(area().header()->symbol(), "chevron.left.forwardslash.chevron.right");
     EXPECT_EQ(area().codeView()->text(), "print('a')\n");
     EXPECT_FALSE(area().codeView()->isReadOnly());
+    // One editor serves every text tab; what it shows is the selected tab's.
+    EXPECT_EQ(area().codeView(), editor);
 }
 
 // Many files opened one after another (a run writing a file at every step): one button
@@ -121,6 +141,13 @@ TEST_F(EditorAreaViewTest, ManyOpenedFilesKeepTheirButtonsInOrder)
     names.removeAt(5);
     EXPECT_EQ(stripTitles(), names);
     EXPECT_EQ(area().tabButtons().size(), names.size());
+    EXPECT_EQ(shownTitles(), names);
+
+    // New tabs after a closed one land at the end, on screen too.
+    open(put("step_13.txt", "x\n"));
+    names << QStringLiteral("step_13.txt");
+    EXPECT_EQ(stripTitles(), names);
+    EXPECT_EQ(shownTitles(), names);
 }
 
 TEST_F(EditorAreaViewTest, TypingMarksTheTabAndSaveClearsTheMarks)

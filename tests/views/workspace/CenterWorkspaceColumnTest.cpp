@@ -147,12 +147,29 @@ TEST_F(CenterWorkspaceColumnTest, EachSwitchMakesOneNewPanelAndEndsTheOldOneButT
     EXPECT_EQ(order, (QList<MainPanel>{MainPanel::editor, MainPanel::terminal, MainPanel::media, MainPanel::games,
                                        MainPanel::canvas, MainPanel::browser, MainPanel::editor}));
     EXPECT_FALSE(made->last().welcome); // a tab is open now
-    EXPECT_NE(qobject_cast<EditorAreaView*>(column->currentPanel()), nullptr);
+    QPointer<QWidget> editor = column->currentPanel();
+    EXPECT_NE(qobject_cast<EditorAreaView*>(editor.data()), nullptr);
 
     workspace.setMainPanel(MainPanel::terminal);
     flushDeletes();
     EXPECT_EQ(column->currentPanel(), terminal.data());
     EXPECT_EQ(made->size(), order.size());
+    // The editor area with its tabs waits the same way: a run that moves between the
+    // editor and the terminal at every step does not build it again each time.
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_FALSE(editor->isVisible());
+    workspace.setMainPanel(MainPanel::editor);
+    flushDeletes();
+    EXPECT_EQ(column->currentPanel(), editor.data());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(made->size(), order.size());
+    // With no tab left the welcome page stands in, and the waiting editor goes.
+    workspace.setMainPanel(MainPanel::terminal);
+    workspace.setTabs({});
+    workspace.setMainPanel(MainPanel::editor);
+    flushDeletes();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(made->last().welcome);
 }
 
 TEST_F(CenterWorkspaceColumnTest, TheWelcomePageStandsInWhileNoEditorTabIsOpen)
