@@ -16,7 +16,10 @@ XvfbDisplay::XvfbDisplay()
             continue;
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(program, {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                                 QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                 QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                 // Without it the server resets as each program leaves, and
+                                 // the next one may find no display.
+                                 QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(10'000))
             return;
         QElapsedTimer waited;
