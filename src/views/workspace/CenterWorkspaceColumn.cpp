@@ -138,7 +138,8 @@ QWidget* CenterWorkspaceColumn::hold(QWidget* panel, MainPanel kind)
 
 bool CenterWorkspaceColumn::keptWhileHidden(const CenterPanelRequest& request)
 {
-    return request.panel == MainPanel::terminal || (request.panel == MainPanel::editor && !request.welcome);
+    return request.panel == MainPanel::terminal || request.panel == MainPanel::canvas
+           || (request.panel == MainPanel::editor && !request.welcome);
 }
 
 void CenterWorkspaceColumn::showPanel()

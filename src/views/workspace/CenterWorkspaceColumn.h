@@ -73,10 +73,11 @@ private:
     QPointer<QWidget> m_divider;
     QPointer<CenterRunOutputView> m_output;
     CenterPanelRequest m_shown; // what m_panel was made for
-    // The live activity panel and the editor area while another panel is shown: they
-    // follow the run and the tabs either way, and a run that moves between the editor
-    // and the terminal at every step would otherwise build them, with the whole log and
-    // every tab, again each time.
+    // The live activity panel, the canvas and the editor area while another panel is
+    // shown: they follow the run, the canvas document and the tabs either way, and a run
+    // that moves between them at every step (a written file shows on the canvas, then
+    // opens in the editor) would otherwise build them, with the whole log and every tab,
+    // again each time.
     static bool keptWhileHidden(const CenterPanelRequest& request);
     std::map<MainPanel, QPointer<QWidget>> m_kept;
     // Panels let go of but not yet deleted: they watch the workspace and other stores,
