@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -23,9 +23,12 @@ bool looksLikeProject(const QString& folder)
 {
     if (QFileInfo(PathText::join(folder, QStringLiteral("project.yml"))).isFile())
         return true;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return std::any_of(entries.cbegin(), entries.cend(),
-                       [](const QString& entry) { return entry.endsWith(QLatin1String(".xcodeproj")); });
+    // Only the names that match: a folder of a thousand written files is not copied out
+    // name by name at every save.
+    return !QDir(folder)
+                .entryList({QStringLiteral("*.xcodeproj")},
+                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive)
+                .isEmpty();
 }
 
 } // namespace
