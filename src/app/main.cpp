@@ -8,6 +8,7 @@
 #include "platform/WorkPool.h"
 #include "services/account/AppBuildInfo.h"
 #include "services/account/StudioAccountStore.h"
+#include "services/foundation/SecretRedactor.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -76,6 +77,9 @@ int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
     FirstFrameReport::installIfAsked();
+    // Every log line and published text is masked: the masking rules compile on the pool
+    // while the window is built, instead of on the main thread at the first line.
+    (void)WorkPool::run([] { SecretRedactor::prepare(); });
     // Closing the last window is a quit request, answered by the quit coordinator; the
     // event loop ends only through it.
     QApplication::setQuitOnLastWindowClosed(false);

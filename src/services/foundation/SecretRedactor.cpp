@@ -526,4 +526,10 @@ QString redact(const QString& text)
     return SecretForms::mask(result, kReplacement);
 }
 
+void prepare()
+{
+    // A short text with a name that introduces a value reaches every table.
+    (void)redact(QStringLiteral("password=prepare token=prepare"));
+}
+
 } // namespace SecretRedactor

@@ -19,4 +19,9 @@ inline constexpr QStringView kReplacement = u"[SECRET_REDACTED]";
 // holds.
 QString redact(const QString& text);
 
+// Compiles the rules now. They are compiled once, on first use, which takes several
+// milliseconds: the application calls this on the pool as it starts, so that the first
+// text masked on the main thread does not stall the first frame.
+void prepare();
+
 } // namespace SecretRedactor
