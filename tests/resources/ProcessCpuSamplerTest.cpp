@@ -67,7 +67,7 @@ TEST(ProcessCpuSamplerTest, UseIsWhatEachCountedProcessAddedInTheInterval)
     EXPECT_DOUBLE_EQ(ProcessCpuSampler::percentBetween(before, now, 0.0, 100, kFragments), 0.0);
 }
 
-TEST(ProcessCpuSamplerTest, ReadsEveryNumberedProcessFolderAndSkipsTheRest)
+TEST(ProcessCpuSamplerTest, ReadsTheCountedProcessFoldersAndSkipsTheRest)
 {
     QTemporaryDir proc;
     ASSERT_TRUE(proc.isValid());
@@ -81,10 +81,12 @@ TEST(ProcessCpuSamplerTest, ReadsEveryNumberedProcessFolderAndSkipsTheRest)
     write("11", statLine(11, "llama-server", 1, 0, 2));
     write("self", statLine(99, "ollama", 500, 0, 3)); // a link to a process, not one
     write("12", "garbage");
+    write("14", statLine(14, "bash", 7, 7, 4)); // not counted
+    write("15", QByteArray(8192, 'x')); // too long for a stat line
     ASSERT_TRUE(QDir(proc.path()).mkpath("13")); // ended while read: no stat file
 
     QList<qint64> pids;
-    for (const ProcessCpuSampler::Process& process : ProcessCpuSampler::readProcesses(proc.path()))
+    for (const ProcessCpuSampler::Process& process : ProcessCpuSampler::readProcesses(proc.path(), {QStringLiteral("ollama"), QStringLiteral("llama")}))
         pids.append(process.pid);
     std::sort(pids.begin(), pids.end());
     EXPECT_EQ(pids, (QList<qint64>{10, 11}));

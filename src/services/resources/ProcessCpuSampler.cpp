@@ -1,9 +1,9 @@
 #include "services/resources/ProcessCpuSampler.h"
 
-#include "platform/BoundedFile.h"
-
-#include <QDir>
+#include <QFile>
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +26,7 @@ ProcessCpuSampler::ProcessCpuSampler(QStringList fragments, QString procRoot)
 
 double ProcessCpuSampler::sample()
 {
-    QList<Process> now = readProcesses(m_procRoot);
+    QList<Process> now = readProcesses(m_procRoot, m_fragments);
     const bool first = !m_sincePrevious.isValid();
     const double seconds = first ? 0 : double(m_sincePrevious.nsecsElapsed()) / 1e9;
     m_sincePrevious.start();
@@ -35,24 +35,41 @@ double ProcessCpuSampler::sample()
     return percent;
 }
 
-QList<ProcessCpuSampler::Process> ProcessCpuSampler::readProcesses(const QString& procRoot)
+QList<ProcessCpuSampler::Process> ProcessCpuSampler::readProcesses(const QString& procRoot,
+                                                                    const QStringList& fragments)
 {
+    // This runs every two seconds for the life of the program, over every process of the
+    // machine: plain system calls and one stack buffer, and only the counted processes
+    // parsed past their command, keep an idle program idle.
     QList<Process> processes;
-    const QStringList entries = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        entry.toLongLong(&numeric);
-        if (!numeric)
+    const QByteArray root = QFile::encodeName(procRoot);
+    DIR* const folder = ::opendir(root.constData());
+    if (!folder)
+        return processes;
+    char buffer[kStatLimit + 1];
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
+        const QByteArray path = root + '/' + entry->d_name + "/stat";
         // A process that ends while it is read simply has no stat file any more.
-        const std::optional<QByteArray> stat = BoundedFile::read(procRoot + QLatin1Char('/') + entry
-                                                                     + QStringLiteral("/stat"),
-                                                                 kStatLimit);
-        if (!stat)
+        const int file = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (file < 0)
             continue;
-        if (std::optional<Process> process = parseStat(*stat))
+        const ssize_t size = ::read(file, buffer, sizeof buffer);
+        ::close(file);
+        // One stat line is short; a larger file is no stat file.
+        if (size <= 0 || size > kStatLimit)
+            continue;
+        const QByteArray stat = QByteArray::fromRawData(buffer, size);
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open <= 0 || close < open
+            || !counted(QString::fromUtf8(stat.mid(open + 1, close - open - 1)).toLower(), fragments))
+            continue;
+        if (std::optional<Process> process = parseStat(stat))
             processes.append(std::move(*process));
     }
+    ::closedir(folder);
     return processes;
 }
 

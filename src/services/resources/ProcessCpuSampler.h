@@ -28,8 +28,8 @@ public:
     // 0 on the first call, which only takes the baseline. Reads the file system: blocks.
     double sample();
 
-    // Every process under `procRoot` whose stat file reads.
-    static QList<Process> readProcesses(const QString& procRoot);
+    // The processes under `procRoot` that `fragments` count and whose stat file reads.
+    static QList<Process> readProcesses(const QString& procRoot, const QStringList& fragments);
     // The fields of one stat file ("pid (command) state ..."); the command may hold blanks
     // and parentheses, so it ends at the last ")".
     static std::optional<Process> parseStat(const QByteArray& stat);
