@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 
@@ -59,14 +60,38 @@ qsizetype offsetAfter(const QString& text, qsizetype count)
     }
 }
 
+// A UTF-16 offset at or before `pos` where a cluster boundary stands whatever precedes
+// it: a printable ASCII character that follows another one or a line feed. No rule joins
+// across such a pair, and the rules that look back (flags, emoji joined by a ZWJ) stop
+// at it. 0 when there is none.
+qsizetype settledBoundaryAtOrBefore(const QString& text, qsizetype pos)
+{
+    const auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7F; };
+    for (qsizetype p = std::min(pos, text.size() - 1); p > 0; --p) {
+        const char16_t before = text.at(p - 1).unicode();
+        if (printable(text.at(p).unicode()) && (printable(before) || before == u'\n'))
+            return p;
+    }
+    return 0;
+}
+
 // UTF-16 offset where the last `count` grapheme clusters begin.
 qsizetype offsetBeforeLast(const QString& text, qsizetype count)
 {
     if (count <= 0)
         return text.size();
-    const QList<qsizetype> ends = clusterEnds(text);
-    const qsizetype index = ends.size() - count - 1;
-    return index >= 0 ? ends.at(index) : 0;
+    // As in offsetAfter, a growing window, here at the end: the tail of a streamed log
+    // is taken at every piece, and the whole log must not be analysed each time. The
+    // window starts at a settled boundary, so the boundaries in it are the whole text's.
+    for (qsizetype window = count * 4 + 16;; window *= 2) {
+        const qsizetype cut = window >= text.size() ? 0 : settledBoundaryAtOrBefore(text, text.size() - window);
+        const QList<qsizetype> ends = clusterEnds(cut > 0 ? text.mid(cut) : text);
+        const qsizetype index = ends.size() - count - 1;
+        if (index >= 0)
+            return cut + ends.at(index);
+        if (index == -1 || cut == 0)
+            return cut;
+    }
 }
 
 bool isSpaceOrNewline(QChar c)

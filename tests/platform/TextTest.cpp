@@ -45,6 +45,29 @@ TEST(Text, PrefixOfALongTextMatchesTheWholeTextsClusters)
     }
 }
 
+TEST(Text, SuffixOfALongTextMatchesTheWholeTextsClusters)
+{
+    // The tail is found in a window at the end: flags, joined emoji, combining marks and
+    // line breaks on either side of where a window may start must count as in the whole.
+    const QString flags = QString::fromUtf8("🇫🇷🇩🇪🇮🇹");
+    const QList<QString> texts{
+        QStringLiteral("ab") + kMixed.repeated(60) + QStringLiteral("cd"),
+        QStringLiteral("x") + flags.repeated(50) + QStringLiteral("\n") + flags.repeated(41) + QStringLiteral("ab"),
+        QStringLiteral("log line\n").repeated(200) + QStringLiteral("e") + QString(90, QChar(0x0301)),
+        QString::fromUtf8("漢字かな").repeated(100) + QStringLiteral("ab\r\ncd"),
+        QString::fromUtf8("🇫🇷").repeated(1) + QString::fromUtf8("🇩").repeated(1) + flags.repeated(70),
+    };
+    for (const QString& text : texts) {
+        const qsizetype total = Text::length(text);
+        for (qsizetype count : QList<qsizetype>{1, 2, 5, 17, 64, 100, total - 1, total, total + 5}) {
+            SCOPED_TRACE(count);
+            const QString expected = count >= total ? text : Text::dropFirst(text, total - count);
+            EXPECT_EQ(Text::suffix(text, count), expected);
+            EXPECT_EQ(Text::dropLast(text, count) + Text::suffix(text, count), text);
+        }
+    }
+}
+
 TEST(Text, TrimsUnicodeSpaceAndLineBreaks)
 {
     EXPECT_EQ(Text::trimmed(QStringLiteral("\u00a0\t\n hi there \u2028\r\n")), QStringLiteral("hi there"));
