@@ -5,6 +5,7 @@
 // exits non-zero only when it could not measure.
 //
 //   build/bench/duzive_agent_bench          everything (about half an hour)
+//   BENCH_ONLY=start,idle ...               only those sections (steps,start,restore,bad,idle)
 //   BENCH_IDLE_SECONDS=60 ...               a shorter idle measure (default 600)
 //   BENCH_DEBUG=1 ...                       also the children's own output
 //
@@ -29,6 +30,9 @@
 //    eight seconds after the first frame (a benchmark child with a stall probe).
 // 5. The shipped program idle, read from /proc: resident set against the empty window's,
 //    its growth over the idle minutes, and the CPU of all its threads.
+// 6. Bad input (a benchmark child): 500 files opened as tabs, a command that prints
+//    4 MB, a read of a 4 MB file and a final reply of about 20,000 tokens; the longest
+//    main-thread hold and the resident-set growth.
 
 #include "agentrun/AppUnderBench.h"
 #include "agentrun/BenchChild.h"
@@ -47,10 +51,13 @@
 #include "app/VirovedAruzazApp.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/live/LiveState.h"
+#include "services/workspace/WorkspaceStore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -76,6 +83,10 @@ constexpr int kWindowWidth = 1400;
 constexpr int kWindowHeight = 900;
 constexpr auto kIdleSettle = std::chrono::seconds(5);
 constexpr auto kRestoreWatch = std::chrono::seconds(8);
+constexpr int kOpenTabs = 500;
+constexpr qsizetype kBigBytes = 4 * 1024 * 1024;
+// Steps of the bad-input run: a command that prints 4 MB, then a read of a 4 MB file.
+constexpr int kBadInputSteps = 2;
 
 [[noreturn]] void endChild(int status)
 {
@@ -92,12 +103,52 @@ void say(const char* word, long long value)
 
 // ---------------------------------------------------------------- the children
 
+// The bad-input child: 500 files opened as tabs, then a run whose tools print and read
+// 4 MB and whose final reply is about 20,000 tokens. Prints the longest main-thread hold
+// from the first tab to three seconds after the run ended, and the resident-set growth.
+void badInputs(AppUnderBench& bench, ScriptedAgentModel& model)
+{
+    auto probe = std::make_shared<StallProbe>();
+    const std::int64_t rssBefore = BenchClock::residentBytes();
+    probe->start();
+    const QString project = RunDriver::driveOnce(bench, model, [&bench, probe, rssBefore] {
+        // The final reply is laid out and painted after the run ended.
+        QTimer::singleShot(3000, [&bench, probe, rssBefore] {
+            say("MAX_STALL", probe->stop());
+            say("RSS_GROWTH", BenchClock::residentBytes() - rssBefore);
+            say("MESSAGES", bench.app().agent().live().messages().size());
+            endChild(0);
+        });
+    });
+    QDir().mkpath(project + QStringLiteral("/big"));
+    QDir().mkpath(project + QStringLiteral("/tabs"));
+    QFile big(project + QLatin1Char('/') + QLatin1String(ScriptedAgentModel::kBigFile));
+    if (!big.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "agent bench: cannot write %s\n", qPrintable(big.fileName()));
+        endChild(2);
+    }
+    const QByteArray line = QByteArray("2026-12-16 12:00:00 INFO a line of a long build log, as tools print them\n");
+    for (qsizetype written = 0; written < kBigBytes; written += line.size())
+        big.write(line);
+    big.close();
+    for (int tab = 1; tab <= kOpenTabs; ++tab) {
+        const QString path = project + QStringLiteral("/tabs/file_%1.txt").arg(tab, 3, 10, QLatin1Char('0'));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("one of many open files\n");
+        file.close();
+        (void)bench.app().workspace().openFile(QUrl::fromLocalFile(path));
+    }
+}
+
 int runChild(int argc, char** argv, const QStringList& arguments)
 {
     const QString mode = arguments.value(0);
     const int steps = arguments.value(3).toInt();
-    const auto scenario = arguments.value(2) == QLatin1String("newFiles") ? ScriptedAgentModel::Scenario::newFiles
-                                                                          : ScriptedAgentModel::Scenario::notes;
+    const QString scenarioName = arguments.value(2);
+    const auto scenario = scenarioName == QLatin1String("newFiles")  ? ScriptedAgentModel::Scenario::newFiles
+                          : scenarioName == QLatin1String("bigInputs") ? ScriptedAgentModel::Scenario::bigInputs
+                                                                        : ScriptedAgentModel::Scenario::notes;
     BenchClock::markMainThread();
     ScriptedAgentModel model(steps, scenario);
     BenchHome home(arguments.value(1), model.port());
@@ -140,6 +191,10 @@ int runChild(int argc, char** argv, const QStringList& arguments)
                 RunDriver::drive(bench, model, steps, terminalPanel);
             });
         });
+        return QApplication::exec();
+    }
+    if (mode == QLatin1String("bad")) {
+        new FirstFrameWatch(&window, [&bench, &model] { QTimer::singleShot(3000, [&bench, &model] { badInputs(bench, model); }); });
         return QApplication::exec();
     }
     std::fprintf(stderr, "agent bench: unknown child mode %s\n", qPrintable(mode));
@@ -321,6 +376,22 @@ struct Parent {
         return true;
     }
 
+    bool badInputs()
+    {
+        std::printf("\nrunning the bad-input scenario...\n");
+        std::fflush(stdout);
+        const BenchChild::Output run
+            = BenchChild::run(self, child(QStringLiteral("bad"), newHome(), QStringLiteral("bigInputs"), kBadInputSteps),
+                              QProcessEnvironment::systemEnvironment(), log, 600);
+        if (!run.ok || !run.has("MAX_STALL"))
+            return false;
+        BenchTable::header("6. Bad input: 500 open tabs, a command printing 4 MB, a 4 MB file read, a 20,000-token reply");
+        row("longest hold of the main thread", double(run.first("MAX_STALL")) / 1e6, -1, "ms", "<= 100 ms");
+        row("resident-set growth", double(run.first("RSS_GROWTH")) / 1048576.0, -1, "MiB", "(bounded)");
+        std::printf("  (messages in the chat at the end: %lld)\n", run.first("MESSAGES"));
+        return true;
+    }
+
     struct IdleFigures {
         double startRssMiB = -1;
         double endRssMiB = -1;
@@ -430,6 +501,8 @@ int runParent()
         ok = parent.startUps(history) && ok;
     if (wanted("restore"))
         ok = !history.isEmpty() && parent.restore(history) && ok;
+    if (wanted("bad"))
+        ok = parent.badInputs() && ok;
     if (wanted("idle"))
         ok = parent.idleWindow() && ok;
     std::fflush(stdout);

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -48,10 +49,14 @@ bool debugging()
 
 namespace RunDriver {
 
-void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool terminalPanel)
+namespace {
+
+// What a user does before typing: Max mode in the toolbar and the project folder opened.
+// Returns the chat panel of the workspace's agent column, the one its composer sends
+// through, and the project folder.
+std::pair<ChatPanelController*, QString> prepare(AppUnderBench& bench, ScriptedAgentModel& model, bool terminalPanel)
 {
     VirovedAruzazApp& app = bench.app();
-    // The chat panel of the workspace's agent column, the one its composer sends through.
     const AgentCenterView* column = bench.window().findChild<AgentCenterView*>();
     ChatPanelController* controller
         = column ? column->findChild<ChatPanelController*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -59,7 +64,6 @@ void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool term
         std::fprintf(stderr, "agent bench: no chat panel in the main window\n");
         endChild(3);
     }
-    // What a user does first: Max mode in the toolbar and the project folder opened.
     app.registry().setAgentMode(AgentMode::max);
     // A project in the workspace's projects folder, where agents may write.
     const QString project = ToolExecutor::defaultProjectsRoot() + QStringLiteral("/BenchNotes");
@@ -69,9 +73,12 @@ void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool term
     app.workspace().openFolder(QUrl::fromLocalFile(project), false, false);
     if (terminalPanel)
         app.workspace().setMainPanel(MainPanel::terminal);
+    return {controller, project};
+}
 
-    LiveState& live = app.agent().live();
-    auto typeRequest = [controller, &live](const QString& text) {
+std::function<void(const QString&)> typer(ChatPanelController* controller, LiveState& live)
+{
+    return [controller, &live](const QString& text) {
         controller->setInput(text);
         if (debugging())
             std::fprintf(stderr, "agent bench: typing, can send %d\n", int(controller->canSend()));
@@ -83,6 +90,34 @@ void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool term
             });
         }
     };
+}
+
+} // namespace
+
+QString driveOnce(AppUnderBench& bench, ScriptedAgentModel& model, std::function<void()> ended)
+{
+    const auto prepared = prepare(bench, model, false);
+    ChatPanelController* const controller = prepared.first;
+    LiveState& live = bench.app().agent().live();
+    const auto typeRequest = typer(controller, live);
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(&live, &LiveState::isRunningChanged, controller, [&live, started, ended] {
+        if (live.isRunning()) {
+            *started = true;
+            return;
+        }
+        if (std::exchange(*started, false))
+            ended();
+    });
+    QTimer::singleShot(2000, controller, [typeRequest] { typeRequest(kFirstRequest); });
+    return prepared.second;
+}
+
+void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool terminalPanel)
+{
+    ChatPanelController* const controller = prepare(bench, model, terminalPanel).first;
+    LiveState& live = bench.app().agent().live();
+    const auto typeRequest = typer(controller, live);
     // Only the end of a run the benchmark typed counts: opening the folder switches the
     // chat, which announces "not running" too.
     auto started = std::make_shared<bool>(false);

@@ -2,6 +2,9 @@
 
 #include "ScriptedAgentModel.h"
 
+#include <QString>
+#include <functional>
+
 class AppUnderBench;
 
 // Drives one measured agent run in a benchmark child, as a user would: the project
@@ -13,5 +16,10 @@ class AppUnderBench;
 namespace RunDriver {
 
 void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool terminalPanel);
+
+// The same preparation and first request for one run that is left to end by itself;
+// `ended` is called on the main thread when it did. Returns the project folder (made
+// already, and opened in the workspace).
+QString driveOnce(AppUnderBench& bench, ScriptedAgentModel& model, std::function<void()> ended);
 
 } // namespace RunDriver

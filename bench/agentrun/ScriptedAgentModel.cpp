@@ -125,8 +125,11 @@ FakeHttpServer::Reply ScriptedAgentModel::answer(const FakeHttpServer::RecordedR
             m_samples.push_back(sample);
         step = int(m_samples.size());
     }
-    if (step > m_steps)
-        return textReply(QStringLiteral("All the notes are written, read back and listed. The notes project is done."));
+    if (step > m_steps) {
+        return textReply(m_scenario == Scenario::bigInputs
+                             ? bigReply()
+                             : QStringLiteral("All the notes are written, read back and listed. The notes project is done."));
+    }
     return stepReply(step, project);
 }
 
@@ -158,6 +161,14 @@ FakeHttpServer::Reply ScriptedAgentModel::stepReply(int step, const QString& pro
                                                                                   {"content", content}}}}}};
         return chatReply({{"role", "assistant"}, {"content", text}, {"tool_calls", QJsonArray{call}}});
     }
+    if (m_scenario == Scenario::bigInputs) {
+        const bool print = step % 2 == 1;
+        name = print ? QStringLiteral("run_terminal") : QStringLiteral("read_file");
+        arguments = print ? QJsonObject{{"command", QStringLiteral("head -c 3000000 /dev/zero | base64")}, {"cwd", project}}
+                          : QJsonObject{{"path", project + QLatin1Char('/') + QLatin1String(kBigFile)}};
+        const QJsonObject call{{"function", QJsonObject{{"name", name}, {"arguments", arguments}}}};
+        return chatReply({{"role", "assistant"}, {"content", text}, {"tool_calls", QJsonArray{call}}});
+    }
     switch (step % 3) {
     case 1: {
         QString content = QStringLiteral("# Note %1\n\n").arg(step);
@@ -178,4 +189,19 @@ FakeHttpServer::Reply ScriptedAgentModel::stepReply(int step, const QString& pro
     }
     const QJsonObject call{{"function", QJsonObject{{"name", name}, {"arguments", arguments}}}};
     return chatReply({{"role", "assistant"}, {"content", text}, {"tool_calls", QJsonArray{call}}});
+}
+
+QString ScriptedAgentModel::bigReply()
+{
+    // About 20,000 tokens of what a long answer holds: headings, prose, lists and code.
+    QString reply;
+    for (int section = 1; reply.size() < 80'000; ++section) {
+        reply += QStringLiteral("## Section %1\n\nThe notes project keeps each list in its own file, and every "
+                                "file is read back after it is written so that a half-written note is never left "
+                                "behind. This section explains part %1 in detail.\n\n- first point of %1\n"
+                                "- second point of %1\n\n```python\ndef part_%1(items):\n    return [i for i in "
+                                "items if i]\n```\n\n")
+                     .arg(section);
+    }
+    return reply;
 }

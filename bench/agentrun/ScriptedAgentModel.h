@@ -12,8 +12,10 @@
 // answered with a few lines of situation and plan and one tool call, until `steps` steps
 // were taken; later loop requests get a final text. The calls depend on the scenario:
 // `notes` takes write_file, read_file and run_terminal in turn on the notes folder of the
-// project; `newFiles` writes a new file at every step, as a scaffold or a refactor does. Review and helper requests get a short
-// text. When each step's request arrives, the main thread's CPU time and the resident
+// project; `newFiles` writes a new file at every step, as a scaffold or a refactor does;
+// `bigInputs` is the bad input a window must survive: a terminal command that prints
+// 4 MB, a read of a 4 MB file, and a final reply of about 20,000 tokens. Review and
+// helper requests get a short text. When each step's request arrives, the main thread's CPU time and the resident
 // set are sampled: the difference between two samples is what the application spent on
 // one step.
 class ScriptedAgentModel {
@@ -24,7 +26,10 @@ public:
         std::int64_t wallNs = 0;
     };
 
-    enum class Scenario { notes, newFiles };
+    enum class Scenario { notes, newFiles, bigInputs };
+    // The file the `bigInputs` scenario reads, relative to the project.
+    static constexpr const char* kBigFile = "big/output.log";
+    static QString bigReply();
 
     ScriptedAgentModel(int steps, Scenario scenario);
 
