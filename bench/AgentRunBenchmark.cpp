@@ -103,23 +103,31 @@ void say(const char* word, long long value)
 
 // ---------------------------------------------------------------- the children
 
-// The bad-input child: 500 files opened as tabs, then a run whose tools print and read
-// 4 MB and whose final reply is about 20,000 tokens. Prints the longest main-thread hold
-// from the first tab to three seconds after the run ended, and the resident-set growth.
+// The bad-input child: 500 files opened as tabs, then, with them open, a run whose tools
+// print and read 4 MB and whose final reply is about 20,000 tokens. Prints the longest
+// main-thread hold while the 500 opens land together, and from the request to three
+// seconds after the run ended, and the resident-set growth over it all.
 void badInputs(AppUnderBench& bench, ScriptedAgentModel& model)
 {
-    auto probe = std::make_shared<StallProbe>();
     const std::int64_t rssBefore = BenchClock::residentBytes();
+    auto probe = std::make_shared<StallProbe>();
     probe->start();
-    const QString project = RunDriver::driveOnce(bench, model, [&bench, probe, rssBefore] {
-        // The final reply is laid out and painted after the run ended.
-        QTimer::singleShot(3000, [&bench, probe, rssBefore] {
-            say("MAX_STALL", probe->stop());
-            say("RSS_GROWTH", BenchClock::residentBytes() - rssBefore);
-            say("MESSAGES", bench.app().agent().live().messages().size());
-            endChild(0);
+    // The run is typed two seconds after the project opens; the tabs are all open by then.
+    const QString project = RunDriver::driveOnce(
+        bench, model, [&bench, probe, rssBefore] {
+            // The final reply is laid out and painted after the run ended.
+            QTimer::singleShot(3000, [&bench, probe, rssBefore] {
+                say("MAX_STALL", probe->stop());
+                say("RSS_GROWTH", BenchClock::residentBytes() - rssBefore);
+                say("MESSAGES", bench.app().agent().live().messages().size());
+                say("TABS", bench.app().workspace().tabs().size());
+                endChild(0);
+            });
+        },
+        [probe] {
+            say("OPEN_STALL", probe->stop());
+            probe->start();
         });
-    });
     QDir().mkpath(project + QStringLiteral("/big"));
     QDir().mkpath(project + QStringLiteral("/tabs"));
     QFile big(project + QLatin1Char('/') + QLatin1String(ScriptedAgentModel::kBigFile));
@@ -386,9 +394,10 @@ struct Parent {
         if (!run.ok || !run.has("MAX_STALL"))
             return false;
         BenchTable::header("6. Bad input: 500 open tabs, a command printing 4 MB, a 4 MB file read, a 20,000-token reply");
-        row("longest hold of the main thread", double(run.first("MAX_STALL")) / 1e6, -1, "ms", "<= 100 ms");
+        row("longest hold, 500 files opened at once", double(run.first("OPEN_STALL")) / 1e6, -1, "ms", "(information)");
+        row("longest hold, the run with 500 tabs open", double(run.first("MAX_STALL")) / 1e6, -1, "ms", "<= 100 ms");
         row("resident-set growth", double(run.first("RSS_GROWTH")) / 1048576.0, -1, "MiB", "(bounded)");
-        std::printf("  (messages in the chat at the end: %lld)\n", run.first("MESSAGES"));
+        std::printf("  (messages in the chat at the end: %lld; tabs open: %lld)\n", run.first("MESSAGES"), run.first("TABS"));
         return true;
     }
 

@@ -94,7 +94,8 @@ std::function<void(const QString&)> typer(ChatPanelController* controller, LiveS
 
 } // namespace
 
-QString driveOnce(AppUnderBench& bench, ScriptedAgentModel& model, std::function<void()> ended)
+QString driveOnce(AppUnderBench& bench, ScriptedAgentModel& model, std::function<void()> ended,
+                  std::function<void()> typing)
 {
     const auto prepared = prepare(bench, model, false);
     ChatPanelController* const controller = prepared.first;
@@ -109,7 +110,11 @@ QString driveOnce(AppUnderBench& bench, ScriptedAgentModel& model, std::function
         if (std::exchange(*started, false))
             ended();
     });
-    QTimer::singleShot(2000, controller, [typeRequest] { typeRequest(kFirstRequest); });
+    QTimer::singleShot(2000, controller, [typeRequest, typing] {
+        if (typing)
+            typing();
+        typeRequest(kFirstRequest);
+    });
     return prepared.second;
 }
 

@@ -18,8 +18,10 @@ namespace RunDriver {
 void drive(AppUnderBench& bench, ScriptedAgentModel& model, int steps, bool terminalPanel);
 
 // The same preparation and first request for one run that is left to end by itself;
-// `ended` is called on the main thread when it did. Returns the project folder (made
+// `typing` (when given) is called just before the request is typed, two seconds later,
+// and `ended` on the main thread when the run ended. Returns the project folder (made
 // already, and opened in the workspace).
-QString driveOnce(AppUnderBench& bench, ScriptedAgentModel& model, std::function<void()> ended);
+QString driveOnce(AppUnderBench& bench, ScriptedAgentModel& model, std::function<void()> ended,
+                  std::function<void()> typing = {});
 
 } // namespace RunDriver

@@ -16,6 +16,7 @@ void StallProbe::start()
 {
     if (m_running.exchange(true))
         return;
+    m_longest = 0;
     m_thread = std::thread([this] {
         while (m_running) {
             auto ran = std::make_shared<std::atomic<bool>>(false);

@@ -6,7 +6,8 @@
 
 // The longest time the main thread held its event loop: a probe thread posts a small
 // call to the main thread, waits until it ran, and keeps the longest wait. Measures from
-// start() to stop(); the main thread must run its event loop in between.
+// start() to stop(), anew at each start(); the main thread must run its event loop in
+// between.
 class StallProbe {
 public:
     StallProbe() = default;

@@ -98,6 +98,30 @@ TEST_F(TerminalStreamRelayTest, EventsWaitForTheMainThreadAndAreDroppedOnceTheRe
     deliverQueuedEvents(); // must not reach the destroyed relay
 }
 
+TEST_F(TerminalStreamRelayTest, ABurstOfPiecesReachesTheLogInOrderInOneChange)
+{
+    terminal.activateTerminalStreaming(false);
+    const ToolExecutor::TerminalStreamHandler handler = ToolExecutor::terminalStreamHandler();
+    ASSERT_TRUE(handler);
+    QString expected;
+    for (int piece = 0; piece < 500; ++piece)
+        expected += QStringLiteral("line %1\n").arg(piece);
+    WorkPool::run([handler] {
+        for (int piece = 0; piece < 500; ++piece)
+            handler(TerminalStreamEvent::output(QStringLiteral("line %1\n").arg(piece)));
+        handler(TerminalStreamEvent::end(1));
+        handler(TerminalStreamEvent::beginCommand(QStringLiteral("ls"), std::nullopt));
+        handler(TerminalStreamEvent::output(QStringLiteral("after")));
+    }).waitForFinished();
+
+    int changes = 0;
+    QObject::connect(&live, &LiveState::terminalLogChanged, &live, [&changes] { ++changes; });
+    deliverQueuedEvents();
+    EXPECT_EQ(live.terminalLog(), expected + QStringLiteral("\n[exit 1]\n$ ls\nafter"));
+    // The 500 pieces are one append; the exit line, the next command and its output follow.
+    EXPECT_LE(changes, 4);
+}
+
 TEST_F(TerminalStreamRelayTest, StreamEventsAndCommandLinesAsLogged)
 {
     struct Case {

@@ -6,14 +6,45 @@
 #include "services/tools/TerminalStream.h"
 
 #include <QCoreApplication>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+struct TerminalStreamRelay::Inbox {
+    TerminalStreamRelay* relay = nullptr; // read and cleared on the main thread only
+    std::mutex mutex;
+    std::vector<TerminalStreamEvent> events;
+    bool callQueued = false;
+
+    // On the runner's thread: keeps the event and says whether a call must be queued.
+    bool put(const TerminalStreamEvent& event)
+    {
+        const std::lock_guard lock(mutex);
+        if (event.kind == TerminalStreamEvent::Kind::Output && !events.empty()
+            && events.back().kind == TerminalStreamEvent::Kind::Output && events.back().runId == event.runId)
+            events.back().text += event.text;
+        else
+            events.push_back(event);
+        return !std::exchange(callQueued, true);
+    }
+    std::vector<TerminalStreamEvent> take()
+    {
+        const std::lock_guard lock(mutex);
+        callQueued = false;
+        return std::exchange(events, {});
+    }
+};
 
 TerminalStreamRelay::TerminalStreamRelay(LiveStateHost& host, ActivityRecorder& recorder)
-    : m_host(host), m_recorder(recorder), m_self(std::make_shared<TerminalStreamRelay*>(this))
+    : m_host(host), m_recorder(recorder), m_inbox(std::make_shared<Inbox>())
 {
+    m_inbox->relay = this;
 }
 
 TerminalStreamRelay::~TerminalStreamRelay()
 {
+    // The runner's thread may hold the inbox a moment longer than this relay lives.
+    m_inbox->relay = nullptr;
     if (m_terminalStreamDepth > 0)
         ToolExecutor::setTerminalStreamHandler({});
 }
@@ -43,19 +74,30 @@ void TerminalStreamRelay::activateTerminalStreaming(bool showPanel)
         return;
     if (showPanel)
         m_host.showTerminal();
-    // Called on the shell runner's thread: it only queues a copy of the event. The
-    // application object outlives every engine, so the queued call is always delivered,
-    // and the relay is looked at only there, on the main thread.
-    const std::weak_ptr<TerminalStreamRelay*> weakRelay = m_self;
-    ToolExecutor::setTerminalStreamHandler([weakRelay](const TerminalStreamEvent& event) {
+    // Called on the shell runner's thread: it only keeps a copy of the event and, when
+    // none is waiting, queues the call that applies them. The application object
+    // outlives every engine, so the queued call is always delivered, and the relay is
+    // looked at only there, on the main thread.
+    const std::weak_ptr<Inbox> weakInbox = m_inbox;
+    ToolExecutor::setTerminalStreamHandler([weakInbox](const TerminalStreamEvent& event) {
+        const std::shared_ptr<Inbox> inbox = weakInbox.lock();
+        if (!inbox || !inbox->put(event))
+            return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [weakRelay, event] {
-                if (const std::shared_ptr<TerminalStreamRelay*> relay = weakRelay.lock())
-                    (*relay)->applyTerminalStreamEvent(event);
+            [weakInbox] {
+                const std::shared_ptr<Inbox> inbox = weakInbox.lock();
+                if (inbox && inbox->relay)
+                    inbox->relay->drain();
             },
             Qt::QueuedConnection);
     });
+}
+
+void TerminalStreamRelay::drain()
+{
+    for (const TerminalStreamEvent& event : m_inbox->take())
+        applyTerminalStreamEvent(event);
 }
 
 void TerminalStreamRelay::endTerminalStreaming()

@@ -34,10 +34,17 @@ private:
     // One stream event, applied on the main thread.
     void applyTerminalStreamEvent(const TerminalStreamEvent& event);
 
+    // The events the runner's thread handed over and the main thread has not applied
+    // yet. A command that prints fast gives thousands of pieces a second: they wait here,
+    // the consecutive output pieces joined, and one queued call applies all that waits,
+    // so the main thread (and every view of the log) takes them in as few steps as it
+    // can keep up with. Lives exactly as long as this relay: the handler and the queued
+    // call hold it weakly.
+    struct Inbox;
+    void drain();
+
     LiveStateHost& m_host;
     ActivityRecorder& m_recorder;
     qint64 m_terminalStreamDepth = 0;
-    // Lives exactly as long as this relay: a queued event reaches the relay only while
-    // the handler's weak copy still locks.
-    std::shared_ptr<TerminalStreamRelay*> m_self;
+    std::shared_ptr<Inbox> m_inbox;
 };
