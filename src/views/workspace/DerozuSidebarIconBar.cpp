@@ -121,6 +121,9 @@ void DerozuSidebarIconBar::toggleAgentPanel()
 
 void DerozuSidebarIconBar::refreshPanelButtons()
 {
+    if (m_shownPanel == m_workspace.sidebarPanel())
+        return;
+    m_shownPanel = m_workspace.sidebarPanel();
     for (qsizetype i = 0; i < panelButtons().size(); ++i) {
         const bool selected = m_workspace.sidebarPanel() == panelButtons().at(i).panel;
         QToolButton* tool = m_panelButtons.at(i);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class AgentEngine;
 class QToolButton;
@@ -54,6 +55,9 @@ private:
     AgentEngine& m_agent;
     StudioPreferences& m_prefs;
     QList<QToolButton*> m_panelButtons;
+    // The panel the buttons show as selected: the store announces the panel at every
+    // file a run opens, and restyling every button each time costs a style pass.
+    std::optional<SidebarPanel> m_shownPanel;
     QToolButton* m_newChat = nullptr;
     QToolButton* m_expand = nullptr;
     QToolButton* m_agentToggle = nullptr;
