@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/devtools/RemoteToolHandlers.h"
+#include "services/remote/RemoteToolHandlers.h"
 
 class ToolRegistry;
 
