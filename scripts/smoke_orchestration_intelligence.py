@@ -16,8 +16,8 @@ from smoke_checks import run_all  # noqa: E402
 
 CHECKS = [
     ("orchestration requests and playbook", "test_understanding", "OrchestrationPlaybook*"),
-    ("end-to-end harness writer", "test_gates", "E2EOrchestratorTest.*"),
-    ("release pipeline steps", "test_gates", "DeploymentPipelineTest.*"),
+    ("end-to-end harness writer", "test_release", "E2EOrchestratorTest.*"),
+    ("release pipeline steps", "test_release", "DeploymentPipelineTest.*"),
 ]
 
 if __name__ == "__main__":

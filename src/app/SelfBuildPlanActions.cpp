@@ -1,8 +1,8 @@
 #include "app/SelfBuildPlanActions.h"
 
 #include "services/engine/LocalPlanActions.h"
-#include "services/gates/E2EOrchestrator.h"
-#include "services/gates/SelfImprovementSandbox.h"
+#include "services/release/E2EOrchestrator.h"
+#include "services/selfbuild/SelfImprovementSandbox.h"
 #include "services/tools/ToolContext.h"
 #include "services/understanding/OrchestrationPlaybook.h"
 

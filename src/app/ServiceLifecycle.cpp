@@ -24,7 +24,7 @@
 #include "services/cloud/PairingCodeManager.h"
 #include "services/cloud/StudioCompanionBridge.h"
 #include "services/cloud/StudioFrpClient.h"
-#include "services/devtools/SubProjectRunController.h"
+#include "services/subprojects/SubProjectRunController.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/engine/AgentEngine.h"
 #include "services/foundation/DuziveInstallLayout.h"

@@ -1,6 +1,6 @@
 #include "app/SelfBuildPlanActions.h"
 
-#include "gates/ReleaseCheckoutsFixture.h"
+#include "release/ReleaseCheckoutsFixture.h"
 #include "platform/WorkPool.h"
 #include "services/engine/LocalPlanActions.h"
 #include "support/EventLoopWait.h"

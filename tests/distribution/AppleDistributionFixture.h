@@ -4,7 +4,7 @@
 #include "platform/SecretCache.h"
 #include "platform/SecretStore.h"
 #include "platform/Shell.h"
-#include "services/devtools/XcodeArchiveToolsProvider.h"
+#include "services/xcode/XcodeArchiveToolsProvider.h"
 #include "services/distribution/AppStoreConnectKeyPrompts.h"
 #include "services/distribution/DistributionNotifications.h"
 #include "services/distribution/XcodeArchiveTools.h"

@@ -1,7 +1,7 @@
 #include "services/jobs/BlueprintPlanner.h"
 
 #include "platform/Text.h"
-#include "services/devtools/RepoFileIndex.h"
+#include "services/codetools/RepoFileIndex.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 

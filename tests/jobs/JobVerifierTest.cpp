@@ -1,6 +1,6 @@
 #include "services/jobs/JobVerifier.h"
 
-#include "services/devtools/SiteOperationsSettings.h"
+#include "services/remote/SiteOperationsSettings.h"
 #include "services/foundation/TaskAuditLog.h"
 #include "services/tools/ShellRunner.h"
 #include "services/tools/ToolDispatcher.h"

@@ -1,6 +1,6 @@
 #include "platform/PlatformPaths.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/devtools/SSHHostRegistry.h"
+#include "services/remote/SSHHostRegistry.h"
 #include "services/resources/RemoteOffloadService.h"
 #include "services/resources/RemoteShell.h"
 #include "services/resources/ResourceSettings.h"

@@ -2,7 +2,7 @@
 
 #include "platform/WorkPool.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/devtools/SSHHostRegistry.h"
+#include "services/remote/SSHHostRegistry.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/RemoteShell.h"
 #include "services/resources/ResourceSettings.h"

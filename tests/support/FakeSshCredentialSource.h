@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/devtools/SshCredentialSource.h"
+#include "services/remote/SshCredentialSource.h"
 
 #include <QMap>
 #include <QStringList>

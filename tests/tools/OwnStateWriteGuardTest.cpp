@@ -1,6 +1,6 @@
 #include "platform/PlatformPaths.h"
 #include "services/chat/ChatSessionFiles.h"
-#include "services/devtools/SSHHostRegistry.h"
+#include "services/remote/SSHHostRegistry.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/tools/MCPClient.h"
 #include "services/tools/ToolArguments.h"

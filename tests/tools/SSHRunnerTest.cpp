@@ -4,7 +4,7 @@
 #include "TerminalEventRecorder.h"
 
 #include "platform/PlatformPaths.h"
-#include "services/devtools/SSHRunner.h"
+#include "services/remote/SSHRunner.h"
 #include "support/FakeSshCredentialSource.h"
 #include "support/ScopedService.h"
 #include "ToolLayerFixture.h"

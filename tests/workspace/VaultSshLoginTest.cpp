@@ -1,7 +1,7 @@
 #include "workspace/ProjectMemoryFixture.h"
 
-#include "services/devtools/SSHHostLogin.h"
-#include "services/devtools/SSHRunner.h"
+#include "services/remote/SSHHostLogin.h"
+#include "services/remote/SSHRunner.h"
 #include "services/workspace/ProjectVault.h"
 #include "services/workspace/VaultSshCredentialSource.h"
 #include "services/workspace/VaultUpdater.h"

@@ -2,7 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/Utf8File.h"
-#include "services/devtools/XcodeProjectNavigator.h"
+#include "services/xcode/XcodeProjectNavigator.h"
 #include "services/docs/ProjectDocPages.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/generation/DocumentationGenerator.h"

@@ -189,47 +189,9 @@ void AgentEngineLoopObserver::setLastBuildError(const std::optional<QString>& er
     m_engine.runs().setLastBuildError(error);
 }
 
-void AgentEngineLoopObserver::fileMutated(const QString& path)
+EngineWorkspaceActions* AgentEngineLoopObserver::relayTarget() const
 {
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-        actions->fileMutated(path);
-}
-
-void AgentEngineLoopObserver::openProject(const QString& path, bool justScaffolded)
-{
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-        actions->openProject(path, justScaffolded);
-}
-
-void AgentEngineLoopObserver::alignWorkspaceToChat(const QString& path)
-{
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-        actions->alignWorkspaceToChat(path);
-}
-
-void AgentEngineLoopObserver::mediaGenerated(const QString& path, const QString& toolName)
-{
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-        actions->mediaGenerated(path, toolName);
-}
-
-void AgentEngineLoopObserver::browserAction(const QString& url)
-{
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-        actions->browserAction(url);
-}
-
-void AgentEngineLoopObserver::showCanvas(const std::optional<QString>& path, const QString& content,
-                                         const QString& language)
-{
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-        actions->showCanvas(path, content, language);
-}
-
-void AgentEngineLoopObserver::showTerminal()
-{
-    if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-        actions->showTerminal();
+    return m_engine.workspaceActions();
 }
 
 ModelRegistry* AgentEngineLoopObserver::registry() const

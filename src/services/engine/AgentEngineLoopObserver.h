@@ -49,13 +49,6 @@ public:
     void onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action) override;
     void setXcodeBuildAttempt(qint64 attempt) override;
     void setLastBuildError(const std::optional<QString>& error) override;
-    void fileMutated(const QString& path) override;
-    void openProject(const QString& path, bool justScaffolded) override;
-    void alignWorkspaceToChat(const QString& path) override;
-    void mediaGenerated(const QString& path, const QString& toolName) override;
-    void browserAction(const QString& url) override;
-    void showCanvas(const std::optional<QString>& path, const QString& content, const QString& language) override;
-    void showTerminal() override;
 
     // ---- AgentLoopHost ----
     ModelRegistry* registry() const override;
@@ -80,6 +73,10 @@ public:
     std::optional<QString> workerSlicePrompt(const QUuid& jobID) const override;
     QCoro::Task<std::optional<QString>> offloadTool(QString name, QVariantMap args, std::optional<QString> projectRoot,
                                                     std::optional<QString> prompt, CancelToken cancel) override;
+
+protected:
+    // ---- EngineWorkspaceRelay: the engine's workspace of the moment ----
+    EngineWorkspaceActions* relayTarget() const override;
 
 private:
     AgentEngine& m_engine;

@@ -3,7 +3,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
-#include "services/devtools/PathOpener.h"
+#include "services/files/PathOpener.h"
 #include "services/media/ImageRenderPlanner.h"
 #include "services/media/MediaCheckpoint.h"
 #include "services/media/MediaConfig.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/devtools/PathOpener.h"
+#include "services/files/PathOpener.h"
 
 // Request understanding's keyword tests and project lookups for the path resolver of the
 // developer tools, which sits below request understanding; bound here, above both.

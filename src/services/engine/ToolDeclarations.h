@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/devtools/DevtoolsToolHandlers.h"
+#include "services/remote/RemoteToolHandlers.h"
 
 class ToolRegistry;
 

@@ -7,35 +7,6 @@ namespace ProjectScaffolder {
 
 namespace {
 
-QString appleMacProjectYml(const QString& type, const QString& bundle, const QString& display)
-{
-    return fillTemplate(R"~(name: __TYPE__
-options:
-  bundleIdPrefix: com.vodozev
-  deploymentTarget:
-    macOS: "14.0"
-    iOS: "17.0"
-targets:
-  __TYPE__:
-    type: application
-    platform: macOS
-    sources:
-      - path: Sources
-    settings:
-      base:
-        PRODUCT_BUNDLE_IDENTIFIER: __BUNDLE__
-        PRODUCT_NAME: __DISPLAY__
-        GENERATE_INFOPLIST_FILE: YES
-        SWIFT_VERSION: "5.9"
-schemes:
-  __TYPE__:
-    build:
-      targets:
-        __TYPE__: all
-)~",
-                        {{"__TYPE__", type}, {"__BUNDLE__", bundle}, {"__DISPLAY__", display}});
-}
-
 QString appleMacBuildScript(const QString& type)
 {
     return fillTemplate(R"~(#!/usr/bin/env bash
@@ -91,6 +62,51 @@ struct ContentView: View {
 
 } // namespace
 
+QString xcodegenAppYml(const XcodegenApp& app, const QString& type, const QString& bundle, const QString& display)
+{
+    const bool touch = app.deviceFamily != nullptr;
+    QByteArray yml = "name: __TYPE__\n"
+                     "options:\n"
+                     "  bundleIdPrefix: com.vodozev\n"
+                     "  deploymentTarget:\n";
+    yml += app.deploymentTargets;
+    if (touch)
+        yml += "settings:\n"
+               "  base:\n"
+               "    MARKETING_VERSION: \"1.0.0\"\n"
+               "    CURRENT_PROJECT_VERSION: \"1\"\n";
+    yml += "targets:\n"
+           "  __TYPE__:\n"
+           "    type: application\n";
+    yml += app.placement;
+    yml += "    sources:\n"
+           "      - path: Sources\n"
+           "    settings:\n"
+           "      base:\n"
+           "        PRODUCT_BUNDLE_IDENTIFIER: __BUNDLE__\n"
+           "        PRODUCT_NAME: __DISPLAY__\n";
+    if (touch)
+        yml += "        INFOPLIST_KEY_CFBundleDisplayName: __DISPLAY__\n";
+    yml += "        GENERATE_INFOPLIST_FILE: YES\n"
+           "        SWIFT_VERSION: \"5.9\"\n";
+    if (touch) {
+        yml += "        TARGETED_DEVICE_FAMILY: \"";
+        yml += app.deviceFamily;
+        yml += "\"\n"
+               "        INFOPLIST_KEY_NSMicrophoneUsageDescription: \"Push-to-talk audio recording\"\n"
+               "        INFOPLIST_KEY_UILaunchScreen_Generation: YES\n"
+               "        INFOPLIST_KEY_UISupportedInterfaceOrientations: \"UIInterfaceOrientationPortrait "
+               "UIInterfaceOrientationLandscapeLeft UIInterfaceOrientationLandscapeRight\"\n";
+    }
+    yml += app.extraSettings;
+    yml += "schemes:\n"
+           "  __TYPE__:\n"
+           "    build:\n"
+           "      targets:\n"
+           "        __TYPE__: all\n";
+    return fillTemplate(yml.constData(), {{"__TYPE__", type}, {"__BUNDLE__", bundle}, {"__DISPLAY__", display}});
+}
+
 QString typeName(const QString& name)
 {
     return name.left(1).toUpper() + name.mid(1);
@@ -105,7 +121,9 @@ ProjectFileSet swiftApp(const QString& name, const QString& display)
 {
     const QString type = typeName(name);
     return {
-        {QStringLiteral("project.yml"), appleMacProjectYml(type, bundleIdentifier(name), display)},
+        {QStringLiteral("project.yml"),
+         xcodegenAppYml({"    macOS: \"14.0\"\n    iOS: \"17.0\"\n", "    platform: macOS\n"}, type,
+                        bundleIdentifier(name), display)},
         {QStringLiteral("Sources/") + type + QStringLiteral("App.swift"), appleEntryFile(type, QString())},
         {QStringLiteral("Sources/ContentView.swift"),
          appleSimpleContentView(QStringLiteral("app.fill"), display, QStringLiteral("Built with DUZIVE Studio"))},
@@ -208,39 +226,8 @@ ProjectFileSet iosApp(const QString& name, const QString& display, bool orvane)
     const QString type = typeName(name);
     if (orvane)
         return orvaneApp(name, display, type);
-    const QString yml = fillTemplate(R"~(name: __TYPE__
-options:
-  bundleIdPrefix: com.vodozev
-  deploymentTarget:
-    iOS: "17.0"
-settings:
-  base:
-    MARKETING_VERSION: "1.0.0"
-    CURRENT_PROJECT_VERSION: "1"
-targets:
-  __TYPE__:
-    type: application
-    platform: iOS
-    sources:
-      - path: Sources
-    settings:
-      base:
-        PRODUCT_BUNDLE_IDENTIFIER: __BUNDLE__
-        PRODUCT_NAME: __DISPLAY__
-        INFOPLIST_KEY_CFBundleDisplayName: __DISPLAY__
-        GENERATE_INFOPLIST_FILE: YES
-        SWIFT_VERSION: "5.9"
-        TARGETED_DEVICE_FAMILY: "1"
-        INFOPLIST_KEY_NSMicrophoneUsageDescription: "Push-to-talk audio recording"
-        INFOPLIST_KEY_UILaunchScreen_Generation: YES
-        INFOPLIST_KEY_UISupportedInterfaceOrientations: "UIInterfaceOrientationPortrait UIInterfaceOrientationLandscapeLeft UIInterfaceOrientationLandscapeRight"
-schemes:
-  __TYPE__:
-    build:
-      targets:
-        __TYPE__: all
-)~",
-                                     {{"__TYPE__", type}, {"__BUNDLE__", bundleIdentifier(name)}, {"__DISPLAY__", display}});
+    const QString yml = xcodegenAppYml({"    iOS: \"17.0\"\n", "    platform: iOS\n", "1"}, type,
+                                       bundleIdentifier(name), display);
     return {
         {QStringLiteral("project.yml"), yml},
         {QStringLiteral("Sources/") + type + QStringLiteral("App.swift"), appleEntryFile(type, QString())},

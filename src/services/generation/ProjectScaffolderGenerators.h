@@ -14,6 +14,22 @@ QString typeName(const QString& name);
 // "com.vodozev." + `name` lower-cased.
 QString bundleIdentifier(const QString& name);
 
+// What sets one xcodegen app project apart from the others; each text is whole lines.
+struct XcodegenApp {
+    // The lines under options.deploymentTarget.
+    const char* deploymentTargets;
+    // The target's lines between its type and its sources.
+    const char* placement;
+    // TARGETED_DEVICE_FAMILY of an app for iPhone or iPad, which also gets version
+    // settings, a display name, a microphone description, a launch screen and its
+    // orientations; none for a Mac-only app.
+    const char* deviceFamily = nullptr;
+    // The last lines of the target's base settings.
+    const char* extraSettings = "";
+};
+// The project.yml of a SwiftUI app target named `type` built from "Sources", and its scheme.
+QString xcodegenAppYml(const XcodegenApp& app, const QString& type, const QString& bundle, const QString& display);
+
 // A macOS SwiftUI app: project.yml, Sources/<Type>App.swift, Sources/ContentView.swift,
 // build.sh.
 ProjectFileSet swiftApp(const QString& name, const QString& display);

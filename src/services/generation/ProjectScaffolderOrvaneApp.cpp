@@ -320,44 +320,13 @@ struct ContentView: View {
 
 ProjectFileSet orvaneApp(const QString& name, const QString& display, const QString& structName)
 {
-    const QString yml = fillTemplate(R"~(name: __TYPE__
-options:
-  bundleIdPrefix: com.vodozev
-  deploymentTarget:
-    iOS: "17.0"
-    macOS: "14.0"
-settings:
-  base:
-    MARKETING_VERSION: "1.0.0"
-    CURRENT_PROJECT_VERSION: "1"
-targets:
-  __TYPE__:
-    type: application
-    supportedDestinations: [iOS, macOS]
-    deploymentTarget:
-      iOS: "17.0"
-      macOS: "14.0"
-    sources:
-      - path: Sources
-    settings:
-      base:
-        PRODUCT_BUNDLE_IDENTIFIER: __BUNDLE__
-        PRODUCT_NAME: __DISPLAY__
-        INFOPLIST_KEY_CFBundleDisplayName: __DISPLAY__
-        GENERATE_INFOPLIST_FILE: YES
-        SWIFT_VERSION: "5.9"
-        TARGETED_DEVICE_FAMILY: "1,2"
-        INFOPLIST_KEY_NSMicrophoneUsageDescription: "Push-to-talk audio recording"
-        INFOPLIST_KEY_UILaunchScreen_Generation: YES
-        INFOPLIST_KEY_UISupportedInterfaceOrientations: "UIInterfaceOrientationPortrait UIInterfaceOrientationLandscapeLeft UIInterfaceOrientationLandscapeRight"
-        MACOSX_DEPLOYMENT_TARGET: "14.0"
-schemes:
-  __TYPE__:
-    build:
-      targets:
-        __TYPE__: all
-)~",
-                                     {{"__TYPE__", structName}, {"__BUNDLE__", bundleIdentifier(name)}, {"__DISPLAY__", display}});
+    const XcodegenApp app{"    iOS: \"17.0\"\n    macOS: \"14.0\"\n",
+                          "    supportedDestinations: [iOS, macOS]\n"
+                          "    deploymentTarget:\n"
+                          "      iOS: \"17.0\"\n"
+                          "      macOS: \"14.0\"\n",
+                          "1,2", "        MACOSX_DEPLOYMENT_TARGET: \"14.0\"\n"};
+    const QString yml = xcodegenAppYml(app, structName, bundleIdentifier(name), display);
     const QString entry = fillTemplate(R"~(import SwiftUI
 
 @main

@@ -5,7 +5,7 @@
 
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
-#include "services/devtools/RepoFileIndex.h"
+#include "services/codetools/RepoFileIndex.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/AppleProjectFolder.h"
 

@@ -1,6 +1,6 @@
 #include "services/jobs/ParsedUserJob.h"
 
-#include "services/devtools/AppLaunchToolHandlers.h"
+#include "services/xcode/AppLaunchToolHandlers.h"
 #include "services/projects/ProjectToolDeclarations.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "services/prompts/AppConfig.h"
 
 #include "services/ai/AIEndpoints.h"
-#include "services/devtools/DerozuRulesLoader.h"
+#include "services/prompts/DerozuRulesLoader.h"
 #include "services/foundation/AgentSandbox.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/KeywordMatch.h"

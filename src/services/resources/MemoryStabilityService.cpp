@@ -1,7 +1,7 @@
 #include "services/resources/MemoryStabilityService.h"
 
 #include "platform/Text.h"
-#include "services/devtools/SSHHostRegistry.h"
+#include "services/remote/SSHHostRegistry.h"
 #include "services/resources/RemoteShell.h"
 #include "services/resources/StabilityLogStore.h"
 #include "services/understanding/SelfLearnSink.h"

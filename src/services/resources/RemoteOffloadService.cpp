@@ -4,7 +4,7 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "services/ai/GPUIdleCoordinator.h"
-#include "services/devtools/SSHHostRegistry.h"
+#include "services/remote/SSHHostRegistry.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/SafetyGate.h"
 #include "services/foundation/SecretRedactor.h"

@@ -1,7 +1,7 @@
 #include "services/resources/RemoteShell.h"
 
-#include "services/devtools/SSHHostRegistry.h"
-#include "services/devtools/SSHRunner.h"
+#include "services/remote/SSHHostRegistry.h"
+#include "services/remote/SSHRunner.h"
 #include "services/tools/SshLogin.h"
 
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/devtools/SSHHostRegistry.h"
+#include "services/remote/SSHHostRegistry.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/resources/MemoryStabilityService.h"
 #include "services/resources/RemoteShell.h"

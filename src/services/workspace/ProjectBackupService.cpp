@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/PathText.h"
-#include "services/devtools/FileOperations.h"
+#include "services/files/FileOperations.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/RunningBundle.h"
 #include "services/foundation/TaskAuditLog.h"

@@ -171,6 +171,18 @@ std::optional<QList<VaultEntry>> vaultEntriesForChange(const QString& projectRoo
     return QList<VaultEntry>();
 }
 
+// Runs `change` with the vault key of `projectRoot` (made on first use) under the vault
+// lock; false without a project root or a key, else what `change` answers.
+template <typename Change>
+bool vaultChange(const QString& projectRoot, Change change)
+{
+    if (!vaultHasRoot(projectRoot))
+        return false;
+    std::lock_guard lock(vaultMutex());
+    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
+    return key && change(*key);
+}
+
 } // namespace
 
 QString encryptedMapPath(const QString& projectRoot)
@@ -200,11 +212,7 @@ QList<VaultEntry> loadEntries(const QString& projectRoot)
 
 bool saveEntries(const QList<VaultEntry>& entries, const QString& projectRoot)
 {
-    if (!vaultHasRoot(projectRoot))
-        return false;
-    std::lock_guard lock(vaultMutex());
-    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
-    return key && vaultSave(entries, projectRoot, *key);
+    return vaultChange(projectRoot, [&](const QByteArray& key) { return vaultSave(entries, projectRoot, key); });
 }
 
 bool matches(const VaultEntry& existing, const VaultEntry& incoming)
@@ -222,44 +230,36 @@ bool matches(const VaultEntry& existing, const VaultEntry& incoming)
 
 bool upsert(const VaultEntry& entry, const QString& projectRoot)
 {
-    if (!vaultHasRoot(projectRoot))
-        return false;
-    std::lock_guard lock(vaultMutex());
-    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
-    if (!key)
-        return false;
-    std::optional<QList<VaultEntry>> loaded = vaultEntriesForChange(projectRoot, *key);
-    if (!loaded)
-        return false;
-    QList<VaultEntry> entries = std::move(*loaded);
+    return vaultChange(projectRoot, [&](const QByteArray& key) {
+        std::optional<QList<VaultEntry>> loaded = vaultEntriesForChange(projectRoot, key);
+        if (!loaded)
+            return false;
+        QList<VaultEntry> entries = std::move(*loaded);
 
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
-        if (entries.at(i).id == entry.id)
-            at = i;
-    }
-    for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
-        if (matches(entries.at(i), entry))
-            at = i;
-    }
-    if (at >= 0)
-        entries[at] = entry;
-    else
-        entries.append(entry);
-    return vaultSave(entries, projectRoot, *key);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
+            if (entries.at(i).id == entry.id)
+                at = i;
+        }
+        for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
+            if (matches(entries.at(i), entry))
+                at = i;
+        }
+        if (at >= 0)
+            entries[at] = entry;
+        else
+            entries.append(entry);
+        return vaultSave(entries, projectRoot, key);
+    });
 }
 
 bool removeEntry(const QString& id, const QString& projectRoot)
 {
-    if (!vaultHasRoot(projectRoot))
-        return false;
-    std::lock_guard lock(vaultMutex());
-    const std::optional<QByteArray> key = VaultKeychain::loadOrCreateKey(projectRoot);
-    if (!key)
-        return false;
-    QList<VaultEntry> entries = vaultReadSealed(projectRoot, *key).entries.value_or(QList<VaultEntry>());
-    const qsizetype removed = entries.removeIf([&id](const VaultEntry& stored) { return stored.id == id; });
-    return removed == 0 || vaultSave(entries, projectRoot, *key);
+    return vaultChange(projectRoot, [&](const QByteArray& key) {
+        QList<VaultEntry> entries = vaultReadSealed(projectRoot, key).entries.value_or(QList<VaultEntry>());
+        const qsizetype removed = entries.removeIf([&id](const VaultEntry& stored) { return stored.id == id; });
+        return removed == 0 || vaultSave(entries, projectRoot, key);
+    });
 }
 
 } // namespace ProjectVault

@@ -8,26 +8,46 @@ struct LanguageEntry {
     SyntaxLanguage language;
     QString label;
     QStringList extensions;
+    // Coloured in this order (case-sensitive).
+    QStringList keywords;
 };
 
 // In the order extensions are matched.
 const QList<LanguageEntry>& languages()
 {
     static const QList<LanguageEntry> table{
-        {SyntaxLanguage::swift, QStringLiteral("Swift"), {"swift"}},
-        {SyntaxLanguage::python, QStringLiteral("Python"), {"py"}},
-        {SyntaxLanguage::cpp, QStringLiteral("C++"), {"cpp", "cc", "c", "h", "hpp"}},
-        {SyntaxLanguage::shell, QStringLiteral("Shell"), {"sh", "bash", "zsh"}},
-        {SyntaxLanguage::html, QStringLiteral("HTML"), {"html", "htm"}},
-        {SyntaxLanguage::css, QStringLiteral("CSS"), {"css"}},
-        {SyntaxLanguage::javascript, QStringLiteral("JavaScript"), {"js", "ts"}},
-        {SyntaxLanguage::arduino, QStringLiteral("Arduino"), {"ino"}},
-        {SyntaxLanguage::yaml, QStringLiteral("YAML"), {"yml", "yaml"}},
-        {SyntaxLanguage::json, QStringLiteral("JSON"), {"json"}},
-        {SyntaxLanguage::markdown, QStringLiteral("Markdown"), {"md"}},
-        {SyntaxLanguage::plain, QStringLiteral("Plain Text"), {}},
+        {SyntaxLanguage::swift, QStringLiteral("Swift"), {"swift"},
+         {"import", "struct", "class", "func", "var", "let", "if", "else", "return", "true", "false", "nil",
+          "private", "public", "static"}},
+        {SyntaxLanguage::python, QStringLiteral("Python"), {"py"},
+         {"def", "class", "import", "from", "return", "if", "else", "elif", "True", "False", "None", "async",
+          "await"}},
+        {SyntaxLanguage::cpp, QStringLiteral("C++"), {"cpp", "cc", "c", "h", "hpp"},
+         {"int", "void", "return", "include", "class", "struct", "public", "private", "const", "std"}},
+        {SyntaxLanguage::shell, QStringLiteral("Shell"), {"sh", "bash", "zsh"},
+         {"if", "then", "fi", "else", "for", "do", "done", "function", "echo", "exit", "set"}},
+        {SyntaxLanguage::html, QStringLiteral("HTML"), {"html", "htm"},
+         {"html", "head", "body", "div", "script", "style", "link", "meta"}},
+        {SyntaxLanguage::css, QStringLiteral("CSS"), {"css"}, {}},
+        {SyntaxLanguage::javascript, QStringLiteral("JavaScript"), {"js", "ts"}, {}},
+        {SyntaxLanguage::arduino, QStringLiteral("Arduino"), {"ino"},
+         {"void", "int", "setup", "loop", "include", "Serial", "delay", "const"}},
+        {SyntaxLanguage::yaml, QStringLiteral("YAML"), {"yml", "yaml"}, {}},
+        {SyntaxLanguage::json, QStringLiteral("JSON"), {"json"}, {}},
+        {SyntaxLanguage::markdown, QStringLiteral("Markdown"), {"md"}, {}},
+        {SyntaxLanguage::plain, QStringLiteral("Plain Text"), {}, {}},
     };
     return table;
+}
+
+// The table's entry of `language`; the last, plain text, for none listed.
+const LanguageEntry& entryOf(SyntaxLanguage language)
+{
+    for (const LanguageEntry& entry : languages()) {
+        if (entry.language == language)
+            return entry;
+    }
+    return languages().last();
 }
 
 QString fileNameOf(QString path)
@@ -62,48 +82,10 @@ SyntaxLanguage syntaxLanguageFrom(const std::optional<QString>& path)
 
 QString label(SyntaxLanguage language)
 {
-    for (const LanguageEntry& entry : languages()) {
-        if (entry.language == language)
-            return entry.label;
-    }
-    return QStringLiteral("Plain Text");
+    return entryOf(language).label;
 }
 
 const QStringList& keywords(SyntaxLanguage language)
 {
-    static const QStringList none;
-    static const QStringList swift{"import", "struct", "class", "func", "var",
-                                   "let", "if", "else", "return", "true",
-                                   "false", "nil", "private", "public", "static"};
-    static const QStringList python{"def", "class", "import", "from", "return",
-                                    "if", "else", "elif", "True", "False",
-                                    "None", "async", "await"};
-    static const QStringList cpp{"int", "void", "return", "include", "class",
-                                 "struct", "public", "private", "const", "std"};
-    static const QStringList shell{"if", "then", "fi", "else", "for", "do",
-                                   "done", "function", "echo", "exit", "set"};
-    static const QStringList html{"html", "head", "body", "div", "script", "style", "link", "meta"};
-    static const QStringList arduino{"void", "int", "setup", "loop", "include", "Serial", "delay", "const"};
-    switch (language) {
-    case SyntaxLanguage::swift:
-        return swift;
-    case SyntaxLanguage::python:
-        return python;
-    case SyntaxLanguage::cpp:
-        return cpp;
-    case SyntaxLanguage::shell:
-        return shell;
-    case SyntaxLanguage::html:
-        return html;
-    case SyntaxLanguage::arduino:
-        return arduino;
-    case SyntaxLanguage::css:
-    case SyntaxLanguage::javascript:
-    case SyntaxLanguage::yaml:
-    case SyntaxLanguage::json:
-    case SyntaxLanguage::markdown:
-    case SyntaxLanguage::plain:
-        break;
-    }
-    return none;
+    return entryOf(language).keywords;
 }

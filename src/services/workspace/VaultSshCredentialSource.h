@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/devtools/SshCredentialSource.h"
+#include "services/remote/SshCredentialSource.h"
 
 // The SSH runner's project credentials from the project vault (CredentialProvider), as
 // the application registers them at start-up.

@@ -41,7 +41,7 @@ const VaultCredentialForm kVaultCredentialForms[] = {
     {R"((?i)vault\s+save\s+(\S+)\s+(\S+))", VaultFormGroups::nameSecret},
 };
 
-std::optional<Parsed> vaultParseForm(const VaultCredentialForm& form, const QString& text)
+std::optional<VaultEntry> vaultParseForm(const VaultCredentialForm& form, const QString& text)
 {
     static thread_local QHash<const char*, QRegularExpression> compiled;
     auto it = compiled.find(form.pattern);
@@ -53,7 +53,7 @@ std::optional<Parsed> vaultParseForm(const VaultCredentialForm& form, const QStr
     const QRegularExpressionMatch match = it->match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    Parsed parsed;
+    VaultEntry parsed;
     const auto ssh = [&parsed](const QString& user, const QString& host, const QString& secret) {
         parsed.name = QStringLiteral("SSH ") + user + QLatin1Char('@') + host;
         parsed.category = VaultCategory::sshKeys;
@@ -112,11 +112,11 @@ QString vaultEntryLine(const VaultEntry& entry)
 
 } // namespace
 
-std::optional<Parsed> parse(const QString& prompt)
+std::optional<VaultEntry> parse(const QString& prompt)
 {
     const QString text = Text::trimmed(prompt);
     for (const VaultCredentialForm& form : kVaultCredentialForms) {
-        if (std::optional<Parsed> parsed = vaultParseForm(form, text))
+        if (std::optional<VaultEntry> parsed = vaultParseForm(form, text))
             return parsed;
     }
     return std::nullopt;
@@ -134,18 +134,12 @@ std::optional<UpdateResult> processIfCredentialIntent(const QString& prompt, con
     const QString lower = prompt.toLower();
     if (looksLikeVaultListIntent(lower) || !looksLikeCredentialIntent(lower))
         return std::nullopt;
-    const std::optional<Parsed> parsed = parse(prompt);
+    const std::optional<VaultEntry> parsed = parse(prompt);
     if (!parsed)
         return std::nullopt;
 
-    VaultEntry entry;
+    VaultEntry entry = *parsed;
     entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    entry.name = parsed->name;
-    entry.category = parsed->category;
-    entry.host = parsed->host;
-    entry.username = parsed->username;
-    entry.secret = parsed->secret;
-    entry.notes = parsed->notes;
     entry.updatedAt = Clock::shared().now();
 
     std::optional<bool> verified;

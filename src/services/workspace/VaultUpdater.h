@@ -13,19 +13,9 @@ class CancelToken;
 // save may log in over ssh: both block, so call them on a worker.
 namespace VaultUpdater {
 
-// A credential read from a request.
-struct Parsed {
-    QString name;
-    VaultCategory category = VaultCategory::other;
-    std::optional<QString> host;
-    std::optional<QString> username;
-    QString secret;
-    std::optional<QString> notes;
-    bool operator==(const Parsed&) const = default;
-};
-// The first of the six credential forms that the trimmed request holds; none when no
-// form fits. Pure.
-std::optional<Parsed> parse(const QString& prompt);
+// The credential of the first of the six credential forms that the trimmed request holds,
+// without an id or a date yet; none when no form fits. Pure.
+std::optional<VaultEntry> parse(const QString& prompt);
 // Whether processIfCredentialIntent would save something for the request (it is no
 // list request, passes the intent test and fits a form). Pure: decides without saving.
 bool handsOverCredential(const QString& prompt);

@@ -7,8 +7,8 @@
 #include "platform/RunBlocking.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "services/devtools/GitService.h"
-#include "services/devtools/RunnerOutput.h"
+#include "services/git/GitService.h"
+#include "services/tools/RunnerOutput.h"
 #include "services/tools/ShellRunner.h"
 
 #include <QFileInfo>

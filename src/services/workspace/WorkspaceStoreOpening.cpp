@@ -7,7 +7,7 @@
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
 #include "platform/UserDefaults.h"
-#include "services/devtools/XcodeProjectNavigator.h"
+#include "services/xcode/XcodeProjectNavigator.h"
 #include "services/docs/ProjectDocStore.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"

@@ -3,8 +3,8 @@
 
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
-#include "services/devtools/FolderListing.h"
-#include "services/devtools/XcodeProjectNavigator.h"
+#include "services/files/FolderListing.h"
+#include "services/xcode/XcodeProjectNavigator.h"
 
 #include <QCoreApplication>
 #include <QDir>

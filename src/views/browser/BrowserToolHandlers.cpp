@@ -1,7 +1,7 @@
 #include "views/browser/BrowserToolHandlers.h"
 
 #include "platform/CancelToken.h"
-#include "services/devtools/PathOpener.h"
+#include "services/files/PathOpener.h"
 #include "models/BrowserToolNames.h"
 #include "services/tools/LocalPathAddress.h"
 #include "services/tools/ToolArguments.h"

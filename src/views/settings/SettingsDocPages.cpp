@@ -2,7 +2,7 @@
 
 #include "services/account/DuziveServerProfile.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/devtools/SSHHostRegistry.h"
+#include "services/remote/SSHHostRegistry.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/tools/LoginShell.h"
 

@@ -3,7 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
-#include "services/devtools/XcodeProjectNavigator.h"
+#include "services/xcode/XcodeProjectNavigator.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/SubProjectStore.h"

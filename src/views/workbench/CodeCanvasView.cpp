@@ -3,7 +3,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "services/devtools/TabAutocompleteService.h"
+#include "services/codetools/TabAutocompleteService.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"

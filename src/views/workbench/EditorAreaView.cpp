@@ -1,7 +1,7 @@
 #include "views/workbench/EditorAreaView.h"
 
 #include "platform/Clipboard.h"
-#include "services/devtools/TabAutocompleteService.h"
+#include "services/codetools/TabAutocompleteService.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"

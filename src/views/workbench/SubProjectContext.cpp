@@ -1,7 +1,7 @@
 #include "views/workbench/SubProjectContext.h"
 
 #include "models/FileTreeNode.h"
-#include "services/devtools/XcodeProjectNavigator.h"
+#include "services/xcode/XcodeProjectNavigator.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/SubProjectTreeScanner.h"

@@ -1,7 +1,7 @@
 #include "views/workbench/SubProjectToolbarActions.h"
 
 #include "platform/RunBlocking.h"
-#include "services/devtools/SubProjectRunController.h"
+#include "services/subprojects/SubProjectRunController.h"
 #include "services/distribution/WindowsPortContext.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/projects/SubProjectStore.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/PathText.h"
-#include "services/devtools/FileOperations.h"
+#include "services/files/FileOperations.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
 #include <QClipboard>

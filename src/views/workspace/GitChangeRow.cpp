@@ -3,7 +3,7 @@
 #include "platform/PathText.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "services/devtools/GitService.h"
+#include "services/git/GitService.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"

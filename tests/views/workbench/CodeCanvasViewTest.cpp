@@ -8,7 +8,7 @@
 
 #include "platform/UserDefaults.h"
 #include "services/ai/AIEndpoints.h"
-#include "services/devtools/TabAutocompleteService.h"
+#include "services/codetools/TabAutocompleteService.h"
 #include "services/foundation/StudioPreferences.h"
 #include "views/workbench/CodeGutterView.h"
 

@@ -7,7 +7,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "platform/UserDefaults.h"
-#include "services/devtools/SubProjectRunController.h"
+#include "services/subprojects/SubProjectRunController.h"
 #include "services/distribution/WindowsDeploymentService.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/projects/SubProjectStore.h"

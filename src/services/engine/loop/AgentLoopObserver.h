@@ -5,6 +5,7 @@
 #include "models/ChatMessage.h"
 #include "models/LiveActivityFeedEntry.h"
 #include "platform/CancelToken.h"
+#include "services/engine/EngineWorkspaceRelay.h"
 #include "services/jobs/ParsedUserJob.h"
 
 #include <QCoroTask>
@@ -16,9 +17,9 @@
 struct AgentSessionStats;
 
 // What the agent loop tells the world around it while it works: the live surfaces it
-// writes, the chat rows it adds, the bookkeeping it changes and the workspace it moves.
-// Every call is made on the main thread.
-class AgentLoopObserver {
+// writes, the chat rows it adds, the bookkeeping it changes and the workspace it moves
+// (passed on to the workspace there is at the time). Every call is made on the main thread.
+class AgentLoopObserver : public EngineWorkspaceRelay {
 public:
     virtual ~AgentLoopObserver() = default;
 
@@ -90,13 +91,4 @@ public:
     // The Xcode build attempt and the last build error the live status words.
     virtual void setXcodeBuildAttempt(qint64 attempt) = 0;
     virtual void setLastBuildError(const std::optional<QString>& error) = 0;
-
-    // ---- the workspace around the engine ----
-    virtual void fileMutated(const QString& path) = 0;
-    virtual void openProject(const QString& path, bool justScaffolded) = 0;
-    virtual void alignWorkspaceToChat(const QString& path) = 0;
-    virtual void mediaGenerated(const QString& path, const QString& toolName) = 0;
-    virtual void browserAction(const QString& url) = 0;
-    virtual void showCanvas(const std::optional<QString>& path, const QString& content, const QString& language) = 0;
-    virtual void showTerminal() = 0;
 };

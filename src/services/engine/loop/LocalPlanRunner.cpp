@@ -2,7 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/RunBlocking.h"
-#include "services/devtools/PathOpener.h"
+#include "services/files/PathOpener.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/LocalPlanActions.h"

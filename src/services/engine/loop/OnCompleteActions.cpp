@@ -2,8 +2,8 @@
 
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/devtools/AppLaunchToolHandlers.h"
-#include "services/devtools/XcodeTools.h"
+#include "services/xcode/AppLaunchToolHandlers.h"
+#include "services/xcode/XcodeTools.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"

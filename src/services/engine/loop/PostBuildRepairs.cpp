@@ -1,7 +1,7 @@
 #include "services/engine/loop/PostBuildRepairs.h"
 
 #include "platform/RunBlocking.h"
-#include "services/devtools/XcodeTools.h"
+#include "services/xcode/XcodeTools.h"
 #include "services/engine/OnCompleteOutcome.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"

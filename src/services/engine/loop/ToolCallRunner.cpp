@@ -3,7 +3,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
-#include "services/devtools/PathOpener.h"
+#include "services/files/PathOpener.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
 #include "services/engine/live/ToolCallWording.h"

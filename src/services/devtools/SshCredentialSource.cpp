@@ -1,8 +1,0 @@
-#include "services/devtools/SshCredentialSource.h"
-
-#include "platform/ServiceRegistry.h"
-
-std::shared_ptr<SshCredentialSource> SshCredentialSource::registered()
-{
-    return ServiceRegistry::get<SshCredentialSource>();
-}

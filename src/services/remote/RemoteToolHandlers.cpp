@@ -1,0 +1,43 @@
+#include "services/remote/RemoteToolHandlers.h"
+
+#include "services/remote/SSHHostRegistry.h"
+#include "services/remote/SSHRunner.h"
+#include "services/tools/ToolArguments.h"
+#include "services/tools/ToolCallText.h"
+#include "services/tools/TextToolHandler.h"
+#include "services/tools/ToolRegistry.h"
+
+namespace ToolExecutor {
+
+void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSshHost)
+{
+    registry.add({.name = RemoteTools::sshRun,
+                  .catalogue = {{150, RemoteTools::sshRun,
+                                  "Run command over SSH",
+                                  {{"host"}, {"user"}, {"command"}, {"identity_file"}},
+                                  {"host", "user", "command"}}},
+                  .guard = ToolGuard::remoteShell,
+                  .streamsTerminal = true,
+                  .handler = textHandler([](const ToolCall& call) {
+                      return sshRun(str(call.args, QStringLiteral("host")), str(call.args, QStringLiteral("user")),
+                                    str(call.args, QStringLiteral("command")), str(call.args, QStringLiteral("identity_file")),
+                                    call.projectRoot, call.cancel);
+                  }),
+                  .kind = ToolKind::remoteShell,
+                  .presentation = {.icons = {{RemoteTools::sshRun, "terminal"}},
+                                   .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
+                                       return ToolCallText::ranCommand(args, QStringLiteral("Ran SSH"));
+                                   },
+                                   .summary = ToolCallText::commandSummary,
+                                   .argumentSummary = ToolCallText::commandArgumentSummary,
+                                   .jobStatus = ToolJobStatus::runningCommand}});
+    registry.add({.name = "resolve_ssh_profile",
+                  .aliases = {"ssh_profile"},
+                  .handler = textHandler([defaultSshHost](const ToolCall& call) {
+                      const QString fallback = defaultSshHost ? defaultSshHost() : QString();
+                      const QString host = str(call.args, QStringLiteral("host"), str(call.args, QStringLiteral("host_or_alias"), fallback));
+                      return SSHHostRegistry::describe(host);
+                  })});
+}
+
+} // namespace ToolExecutor
