@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12 and builds DUZIVE into ./build (with SANITIZE=1
-# into ./build-sanitize, every program built with the sanitizers).
+# into ./build-sanitize, every program built with the sanitizers; with DUZIVE_RELEASE=1
+# into ./build-release, optimised). DUZIVE_BUILD_TARGETS names the targets to build
+# (all when unset).
 # Safe to run again: installed packages are skipped and the build is incremental.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +32,7 @@ if command -v npm >/dev/null 2>&1; then
 fi
 
 source scripts/ccache-env.sh
-build_type=${DUZIVE_BUILD_TYPE:-Debug}
+build_type=${DUZIVE_BUILD_TYPE:-$default_build_type}
 # DUZIVE_WARNINGS_AS_ERRORS=ON or OFF (scripts/test.sh sets ON) switches the folder's
 # warnings-as-errors; unset, the folder keeps what it has.
 werror=${DUZIVE_WARNINGS_AS_ERRORS:-}
@@ -40,4 +42,6 @@ if [[ ! -f $build_dir/build.ninja ]]; then
 elif [[ -n $werror ]] && ! grep -qx "DUZIVE_WARNINGS_AS_ERRORS:BOOL=$werror" "$build_dir/CMakeCache.txt"; then
   cmake -S . -B "$build_dir" -DDUZIVE_WARNINGS_AS_ERRORS="$werror"
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+targets=()
+for target in ${DUZIVE_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
