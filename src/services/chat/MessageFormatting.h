@@ -34,5 +34,7 @@ std::optional<QString> inferPath(const QString& language);
 
 // The pieces of `text` between line feed characters, empty pieces dropped.
 QStringList nonEmptyLines(const QString& text);
+// nonEmptyLines(text).size() >= count, without making the pieces.
+bool hasNonEmptyLines(const QString& text, qsizetype count);
 
 } // namespace MessageFormatting

@@ -30,10 +30,14 @@ QByteArray asciiLowered(const QString& text)
     return lowered;
 }
 
-bool looksLikeTerminalOutput(const QString& text, QByteArrayView lowered)
+bool hasEnoughLinesForLog(const QString& text)
 {
-    if (MessageFormatting::nonEmptyLines(text).size() < 4)
-        return false;
+    return MessageFormatting::hasNonEmptyLines(text, 4);
+}
+
+// A mark of command output in the lowered text; asked only of a text of enough lines.
+bool holdsOutputMark(QByteArrayView lowered)
+{
     for (const char* mark : {"xcodebuild", "command line invocation", "[exit ", "generating plists", "error:"}) {
         if (lowered.contains(QByteArrayView(mark)))
             return true;
@@ -73,8 +77,11 @@ QList<FormattedAgentBubbleModel::Item> FormattedAgentBubbleModel::itemsFor(const
     items.reserve(segments.size());
     for (Segment& segment : segments) {
         if (!segment.isCode) {
-            const QByteArray lowered = asciiLowered(segment.content);
-            if (::looksLikeTerminalOutput(segment.content, lowered))
+            // Most prose is a line or two, and is no log: only a text of enough lines is
+            // lowered to look for the marks of command output.
+            const bool enoughLines = hasEnoughLinesForLog(segment.content);
+            const QByteArray lowered = enoughLines ? asciiLowered(segment.content) : QByteArray();
+            if (enoughLines && holdsOutputMark(lowered))
                 items.append({Item::Kind::terminalLog, std::move(segment), ::terminalTitle(lowered)});
             else
                 items.append({Item::Kind::prose, std::move(segment), {}});
@@ -101,7 +108,7 @@ bool FormattedAgentBubbleModel::isLongCode(const QString& content)
 
 bool FormattedAgentBubbleModel::looksLikeTerminalOutput(const QString& text)
 {
-    return ::looksLikeTerminalOutput(text, asciiLowered(text));
+    return hasEnoughLinesForLog(text) && holdsOutputMark(asciiLowered(text));
 }
 
 QString FormattedAgentBubbleModel::terminalTitle(const QString& text)
