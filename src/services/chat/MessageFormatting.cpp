@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <array>
+#include <random>
 
 namespace {
 
@@ -83,24 +84,26 @@ bool isBlankPiece(const QString& text, qsizetype from, qsizetype to)
 // A new random (version 4) id. Segment ids only tell segments apart, and a reply of many
 // fences makes many: they come from a generator seeded once per thread from the system,
 // not from QUuid::createUuid, whose processor random instruction is slow under a
-// hypervisor (a tenth of the time of cutting such a reply).
+// hypervisor (a tenth of the time of cutting such a reply). The standard engine draws
+// inline, where Qt's goes through a call per number.
 QUuid newSegmentId()
 {
-    thread_local QRandomGenerator64 generator = [] {
+    thread_local std::mt19937_64 generator = [] {
         std::array<quint32, 8> seed;
         QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
-        return QRandomGenerator64(seed.data(), qsizetype(seed.size()));
+        std::seed_seq sequence(seed.begin(), seed.end());
+        return std::mt19937_64(sequence);
     }();
-    const quint64 high = generator.generate64();
-    const quint64 low = generator.generate64();
+    const quint64 high = generator();
+    const quint64 low = generator();
     const auto byte = [low](int index) { return uchar(low >> (8 * (7 - index))); };
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000),
                  uchar((byte(0) & 0x3F) | 0x80), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7));
 }
 
-MessageFormatting::Segment makeSegment(bool isCode, const QString& language, const QString& content)
+MessageFormatting::Segment makeSegment(bool isCode, QString language, QString content)
 {
-    return {newSegmentId(), isCode, language, content};
+    return {newSegmentId(), isCode, std::move(language), std::move(content)};
 }
 
 // The text without every `"name":"<name>"` of the calls, as if each call's pair were
@@ -160,16 +163,20 @@ bool holdsToolCall(const QString& text)
 
 namespace MessageFormatting {
 
-QList<Segment> segments(const QString& text)
+void forEachSegment(const QString& text, const std::function<void(Segment&&)>& take)
 {
-    QList<Segment> result;
+    bool any = false;
+    const auto emit = [&](bool isCode, QString language, QString content) {
+        any = true;
+        take(makeSegment(isCode, std::move(language), std::move(content)));
+    };
     qsizetype rest = 0; // start of the text still to be read
     LineFeedCharacters lineFeeds(text);
 
     qsizetype open = text.indexOf(kFence, rest);
     while (open >= 0) {
         if (!isBlankPiece(text, rest, open))
-            result.append(makeSegment(false, {}, trimmedPiece(text, rest, open, CharacterSet::Newlines)));
+            emit(false, {}, trimmedPiece(text, rest, open, CharacterSet::Newlines));
         rest = open + kFence.size();
 
         QString language;
@@ -182,19 +189,34 @@ QList<Segment> segments(const QString& text)
         const qsizetype close = text.indexOf(kFence, rest);
         if (close < 0) {
             // An unterminated fence: the remainder is code as it stands.
-            result.append(makeSegment(true, language, text.mid(rest)));
-            return result;
+            emit(true, std::move(language), text.mid(rest));
+            return;
         }
-        result.append(makeSegment(true, language, trimmedPiece(text, rest, close, CharacterSet::Newlines)));
+        emit(true, std::move(language), trimmedPiece(text, rest, close, CharacterSet::Newlines));
         rest = close + kFence.size();
         open = text.indexOf(kFence, rest);
     }
 
-    const QString tail = trimmedPiece(text, rest, text.size(), CharacterSet::WhitespacesAndNewlines);
+    QString tail = trimmedPiece(text, rest, text.size(), CharacterSet::WhitespacesAndNewlines);
     if (!tail.isEmpty())
-        result.append(makeSegment(false, {}, tail));
-    if (result.isEmpty() && !text.isEmpty())
-        result.append(makeSegment(false, {}, text));
+        emit(false, {}, std::move(tail));
+    if (!any && !text.isEmpty())
+        emit(false, {}, text);
+}
+
+qsizetype segmentBound(const QString& text)
+{
+    // Every segment but the last ends at a fence, and fences do not overlap.
+    qsizetype fences = 0;
+    for (qsizetype at = text.indexOf(kFence); at >= 0; at = text.indexOf(kFence, at + kFence.size()))
+        ++fences;
+    return fences + 1;
+}
+
+QList<Segment> segments(const QString& text)
+{
+    QList<Segment> result;
+    forEachSegment(text, [&](Segment&& segment) { result.append(std::move(segment)); });
     return result;
 }
 

@@ -73,9 +73,8 @@ QList<FormattedAgentBubbleModel::Item> FormattedAgentBubbleModel::itemsFor(const
     const QString stripped = MessageFormatting::stripToolJSON(text);
     if (stripped.isEmpty())
         return items;
-    QList<Segment> segments = MessageFormatting::segments(stripped);
-    items.reserve(segments.size());
-    for (Segment& segment : segments) {
+    items.reserve(MessageFormatting::segmentBound(stripped));
+    MessageFormatting::forEachSegment(stripped, [&items](Segment&& segment) {
         if (!segment.isCode) {
             // Most prose is a line or two, and is no log: only a text of enough lines is
             // lowered to look for the marks of command output.
@@ -89,7 +88,7 @@ QList<FormattedAgentBubbleModel::Item> FormattedAgentBubbleModel::itemsFor(const
             const Item::Kind kind = isLongCode(segment.content) ? Item::Kind::canvasChip : Item::Kind::codeBlock;
             items.append({kind, std::move(segment), {}});
         }
-    }
+    });
     return items;
 }
 

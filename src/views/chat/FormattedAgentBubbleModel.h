@@ -40,6 +40,8 @@ public:
     // The chip's open action: routes every time.
     void routeToCanvas(const MessageFormatting::Segment& segment) const;
 
+    // A reply of many fences makes many items: Item is declared relocatable below, so
+    // that their list grows by moving bytes.
     static QList<Item> itemsFor(const QString& text);
     // 6 lines or more (split at every line feed), or 280 characters or more.
     static bool isLongCode(const QString& content);
@@ -55,3 +57,5 @@ private:
     QList<Item> m_items;
     bool m_routedCanvas = false;
 };
+
+Q_DECLARE_TYPEINFO(FormattedAgentBubbleModel::Item, Q_RELOCATABLE_TYPE);
