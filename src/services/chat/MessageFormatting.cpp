@@ -63,20 +63,30 @@ void forEachNonEmptyLine(const QString& text, Take take)
     }
 }
 
+// Text::contains(set, c), with the printable ASCII characters, which no set holds,
+// answered here: a reply of many fences trims many short pieces.
+bool inSet(CharacterSet set, QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u > u' ' && u < 0x7F)
+        return false;
+    return Text::contains(set, c);
+}
+
 // Text::trimmed(text.mid(from, to - from), set), without the copy in between: a reply of
 // many fences is cut into many pieces.
 QString trimmedPiece(const QString& text, qsizetype from, qsizetype to, CharacterSet set)
 {
-    while (from < to && Text::contains(set, text.at(from)))
+    while (from < to && inSet(set, text.at(from)))
         ++from;
-    while (to > from && Text::contains(set, text.at(to - 1)))
+    while (to > from && inSet(set, text.at(to - 1)))
         --to;
     return text.mid(from, to - from);
 }
 
 bool isBlankPiece(const QString& text, qsizetype from, qsizetype to)
 {
-    while (from < to && Text::contains(CharacterSet::WhitespacesAndNewlines, text.at(from)))
+    while (from < to && inSet(CharacterSet::WhitespacesAndNewlines, text.at(from)))
         ++from;
     return from == to;
 }
@@ -238,9 +248,9 @@ QString stripToolJSON(const QString& text)
     const auto drops = [&](qsizetype start, qsizetype end) {
         qsizetype first = start;
         qsizetype last = end;
-        while (first < last && Text::contains(CharacterSet::Whitespaces, whole.at(first)))
+        while (first < last && inSet(CharacterSet::Whitespaces, whole.at(first)))
             ++first;
-        while (last > first && Text::contains(CharacterSet::Whitespaces, whole.at(last - 1)))
+        while (last > first && inSet(CharacterSet::Whitespaces, whole.at(last - 1)))
             --last;
         const QStringView t = whole.sliced(first, last - first);
         // The cheap test goes first, so that a line of the usual call shape is not parsed.
