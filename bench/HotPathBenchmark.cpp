@@ -346,10 +346,25 @@ void chatSave(qsizetype messageCount)
     });
     const double save = secondsOf(
         [&] { ChatSessionFiles::writeMessages(session, ChatSessionCodec::store(messages)); });
+    // A chat is saved again after each message, and its texts were masked at the save
+    // before; texts that no save has masked yet cost the redactor's pass once more. Each
+    // run here saves texts of its own.
+    QList<QList<ChatMessage>> unseen;
+    for (int run = 0; run < 15; ++run) {
+        QList<ChatMessage> copy = messages;
+        for (ChatMessage& message : copy)
+            message.text += QStringLiteral(" %1").arg(run);
+        unseen.append(copy);
+    }
+    qsizetype nextUnseen = 0;
+    const double firstSave = secondsOf([&] {
+        ChatSessionFiles::writeMessages(session, ChatSessionCodec::store(unseen.at(nextUnseen++ % unseen.size())));
+    });
     const QString input = QStringLiteral("chat save %1").arg(messageCount);
     const qsizetype size = messageCount * messageSize;
     printRow({input, size, "store+write", save, "QSaveFile of JSON", floor, Target{1.2}, 0});
     printRow({input, size, "store+write", save, "JSON made+saved", buildFloor, kNoTarget, 0});
+    printRow({input, size, "new texts", firstSave, "QSaveFile of JSON", floor, kNoTarget, 0});
 }
 
 } // namespace
