@@ -78,15 +78,11 @@ QList<FormattedAgentBubbleModel::Item> FormattedAgentBubbleModel::itemsFor(const
         if (!segment.isCode) {
             // Most prose is a line or two, and is no log: only a text of enough lines is
             // lowered to look for the marks of command output.
-            const bool enoughLines = hasEnoughLinesForLog(segment.content);
-            const QByteArray lowered = enoughLines ? asciiLowered(segment.content) : QByteArray();
-            if (enoughLines && holdsOutputMark(lowered))
-                items.append({Item::Kind::terminalLog, std::move(segment), ::terminalTitle(lowered)});
-            else
-                items.append({Item::Kind::prose, std::move(segment), {}});
+            const bool log = looksLikeTerminalOutput(segment.content);
+            items.append({log ? Item::Kind::terminalLog : Item::Kind::prose, std::move(segment)});
         } else {
             const Item::Kind kind = isLongCode(segment.content) ? Item::Kind::canvasChip : Item::Kind::codeBlock;
-            items.append({kind, std::move(segment), {}});
+            items.append({kind, std::move(segment)});
         }
     });
     return items;

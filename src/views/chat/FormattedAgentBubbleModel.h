@@ -22,7 +22,8 @@ public:
         };
         Kind kind;
         MessageFormatting::Segment segment;
-        QString title; // the heading of a terminal log
+        // A terminal log's heading is terminalTitle(segment.content), asked when its view
+        // is made: a reply of many fences makes many items, and most are no log.
     };
 
     explicit FormattedAgentBubbleModel(WorkspaceStore* workspace);
