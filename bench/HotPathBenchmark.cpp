@@ -1,9 +1,10 @@
 // The hot paths that every model reply and tool output passes through, timed side by
 // side with a floor: the cheapest thing that must read the same bytes anyway. Run by hand
 // on a quiet machine; the ratio column is what to watch, and it should stay flat as the
-// size grows.
+// size grows. Rows with a target say whether their ratio meets it ("met"/"NOT met").
 //
-//   build/bench/duzive_bench            all inputs at 64 K, 1 M and 4 M
+//   build/bench/duzive_bench            all inputs at 64 K, 256 K, 1 M and 4 M, and the
+//                                       chat save also at 10,000 messages
 //   build/bench/duzive_bench 65536      one size only
 //   build/bench/duzive_bench 65536 unclosed itemsFor
 //                                       only inputs and functions whose names hold these
@@ -55,11 +56,12 @@ long g_fewestFaults = 0;
 
 double secondsOf(const std::function<void()>& work)
 {
-    // The best of a few runs, fewer as the runs get long.
+    // The best of a few runs, fewer as the runs get long: up to fifteen while they take
+    // less than a second and a half together, since a shared machine slows many of them.
     double best = 1e300;
     double spent = 0;
     g_fewestFaults = std::numeric_limits<long>::max();
-    for (int run = 0; run < 5 && (run == 0 || spent < 1.0); ++run) {
+    for (int run = 0; run < 15 && (run == 0 || spent < 1.5); ++run) {
         const long faults = minorFaults();
         const auto start = Clock::now();
         work();
@@ -167,6 +169,14 @@ const QRegularExpression& unitedRules()
     return united;
 }
 
+// A row's target: at most this many times its floor. Rows without one show the ratio to
+// watch as the size grows.
+struct Target {
+    double ratio = 0; // none when 0
+};
+
+constexpr Target kNoTarget{};
+
 struct Row {
     QString input;
     qsizetype size;
@@ -174,21 +184,42 @@ struct Row {
     double seconds;
     const char* floor;
     double floorSeconds;
+    Target target;
     long faults;
 };
+
+QString targetText(Target target)
+{
+    return target.ratio > 0 ? QStringLiteral("<=%1x").arg(target.ratio) : QStringLiteral("-");
+}
+
+const char* verdict(double ratio, Target target)
+{
+    if (target.ratio <= 0)
+        return "";
+    return ratio <= target.ratio ? "met" : "NOT met";
+}
+
+void printHeader()
+{
+    std::printf("%-16s %7s  %-16s %12s   %-18s %13s  %8s  %6s  %-7s  %8s\n", "input", "size", "function", "time",
+                "floor", "floor time", "ratio", "target", "", "faults");
+}
 
 void printRow(const Row& row)
 {
     const auto ms = [](double s) { return s * 1000.0; };
     if (row.seconds < 0) {
-        std::printf("%-16s %6lldK  %-16s %12s   %-18s %10.2f ms\n", qPrintable(row.input),
+        std::printf("%-16s %6lldK  %-16s %12s   %-18s %10.2f ms  %8s  %6s\n", qPrintable(row.input),
                     static_cast<long long>(row.size / 1024), row.function, "skipped", row.floor,
-                    ms(row.floorSeconds));
+                    ms(row.floorSeconds), "", qPrintable(targetText(row.target)));
         return;
     }
-    std::printf("%-16s %6lldK  %-16s %9.2f ms   %-18s %10.2f ms  %7.2fx  %8ld\n", qPrintable(row.input),
+    const double ratio = row.seconds / row.floorSeconds;
+    std::printf("%-16s %6lldK  %-16s %9.2f ms   %-18s %10.2f ms  %7.2fx  %6s  %-7s  %8ld\n", qPrintable(row.input),
                 static_cast<long long>(row.size / 1024), row.function, ms(row.seconds), row.floor,
-                ms(row.floorSeconds), row.seconds / row.floorSeconds, row.faults);
+                ms(row.floorSeconds), ratio, qPrintable(targetText(row.target)), verdict(ratio, row.target),
+                row.faults);
     std::fflush(stdout);
 }
 
@@ -202,8 +233,10 @@ public:
 
     bool wants(const QString& input) const { return input.contains(m_inputFilter); }
 
+    // Times `work` and prints it beside each of its floors: one row per floor, all with
+    // the one time.
     void add(const QString& input, qsizetype size, const char* function, const std::function<void()>& work,
-             const char* floor, double floorSeconds)
+             std::initializer_list<std::tuple<const char*, double, Target>> floors)
     {
         if (!QString::fromLatin1(function).contains(m_functionFilter))
             return;
@@ -216,7 +249,14 @@ public:
             if (seconds > kGiveUpSeconds)
                 m_tooSlow[key] = true;
         }
-        printRow({input, size, function, seconds, floor, floorSeconds, faults});
+        for (const auto& [floor, floorSeconds, target] : floors)
+            printRow({input, size, function, seconds, floor, floorSeconds, target, faults});
+    }
+
+    void add(const QString& input, qsizetype size, const char* function, const std::function<void()>& work,
+             const char* floor, double floorSeconds, Target target = kNoTarget)
+    {
+        add(input, size, function, work, {{floor, floorSeconds, target}});
     }
 
 private:
@@ -225,7 +265,13 @@ private:
     std::map<std::string, bool> m_tooSlow;
 };
 
-void textFunctions(Table& table, const QString& name, const QString& text)
+// The targets an input's rows are held to; an input without them only shows its ratios.
+struct InputTargets {
+    Target itemsFor;  // against a line split
+    Target segments;  // against a JSON parse
+};
+
+void textFunctions(Table& table, const QString& name, const QString& text, InputTargets targets)
 {
     const QByteArray json = asJsonDocument(text);
     const double parseFloor = secondsOf([&] { (void)QJsonDocument::fromJson(json); });
@@ -242,12 +288,13 @@ void textFunctions(Table& table, const QString& name, const QString& text)
     table.add(name, size, "stripToolJSON", [&] { (void)MessageFormatting::stripToolJSON(text); }, "JSON parse",
               parseFloor);
     table.add(name, size, "segments", [&] { (void)MessageFormatting::segments(text); }, "JSON parse",
-              parseFloor);
-    // A line split alone is no floor for the bubble's items: they are the text's calls
-    // found and stripped (a parse of the text) and the rest cut at its fences into one
-    // item per segment (a split). Both floors together are the least that work reads.
+              parseFloor, targets.segments);
+    // The bubble's items are the text's calls found and stripped (a parse of the text)
+    // and the rest cut at its fences into one item per segment (a split). Their target is
+    // set against the split alone; the parse and the split together, the least that work
+    // reads, are printed beside it.
     table.add(name, size, "itemsFor", [&] { (void)FormattedAgentBubbleModel::itemsFor(text); },
-              "JSON parse+split", parseFloor + splitFloor);
+              {{"split", splitFloor, targets.itemsFor}, {"JSON parse+split", parseFloor + splitFloor, kNoTarget}});
     table.add(name, size, "redact", [&] { (void)SecretRedactor::redact(text); }, "one regex pass", regexFloor);
     // The code views colour line by line; here the whole input is one line, the worst a
     // file or a canvas block can hold. Its floor is one scan for the quotes it pairs.
@@ -256,16 +303,19 @@ void textFunctions(Table& table, const QString& name, const QString& text)
               [&] { (void)SyntaxHighlighter::attributedLine(text, SyntaxLanguage::python); }, "one scan", scanFloor);
 }
 
+// A chat of `messageCount` ordinary replies saved whole, beside a plain atomic write of
+// the same JSON. The size column is the messages' text.
 void chatSave(qsizetype messageCount)
 {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    constexpr qsizetype messageSize = 600;
     QList<ChatMessage> messages;
     for (qsizetype i = 0; i < messageCount; ++i) {
         ChatMessage message;
         message.id = QUuid::createUuid();
         message.role = i % 2 ? ChatMessage::Role::assistant : ChatMessage::Role::user;
-        message.text = ordinaryReply(600);
+        message.text = ordinaryReply(messageSize);
         message.date = QDateTime::currentDateTimeUtc();
         messages.append(message);
     }
@@ -296,12 +346,25 @@ void chatSave(qsizetype messageCount)
     });
     const double save = secondsOf(
         [&] { ChatSessionFiles::writeMessages(session, ChatSessionCodec::store(messages)); });
-    std::printf("%-16s %6lld msgs  %-14s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", "chat save",
-                static_cast<long long>(messageCount), "store+write", save * 1000.0, "QSaveFile of JSON",
-                floor * 1000.0, save / floor);
-    std::printf("%-16s %6lld msgs  %-14s %9.2f ms   %-18s %10.2f ms  %7.2fx\n", "chat save",
-                static_cast<long long>(messageCount), "store+write", save * 1000.0, "JSON made+saved",
-                buildFloor * 1000.0, save / buildFloor);
+    // A chat is saved again after each message, and its texts were masked at the save
+    // before; texts that no save has masked yet cost the redactor's pass once more. Each
+    // run here saves texts of its own.
+    QList<QList<ChatMessage>> unseen;
+    for (int run = 0; run < 15; ++run) {
+        QList<ChatMessage> copy = messages;
+        for (ChatMessage& message : copy)
+            message.text += QStringLiteral(" %1").arg(run);
+        unseen.append(copy);
+    }
+    qsizetype nextUnseen = 0;
+    const double firstSave = secondsOf([&] {
+        ChatSessionFiles::writeMessages(session, ChatSessionCodec::store(unseen.at(nextUnseen++ % unseen.size())));
+    });
+    const QString input = QStringLiteral("chat save %1").arg(messageCount);
+    const qsizetype size = messageCount * messageSize;
+    printRow({input, size, "store+write", save, "QSaveFile of JSON", floor, Target{1.2}, 0});
+    printRow({input, size, "store+write", save, "JSON made+saved", buildFloor, kNoTarget, 0});
+    printRow({input, size, "new texts", firstSave, "QSaveFile of JSON", floor, kNoTarget, 0});
 }
 
 } // namespace
@@ -309,35 +372,45 @@ void chatSave(qsizetype messageCount)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QList<qsizetype> sizes{64 * 1024, 1024 * 1024, 4 * 1024 * 1024};
-    if (argc > 1)
+    QList<qsizetype> sizes{64 * 1024, 256 * 1024, 1024 * 1024, 4 * 1024 * 1024};
+    const bool allSizes = argc <= 1;
+    if (!allSizes)
         sizes = {QByteArray(argv[1]).toLongLong()};
     const QString inputFilter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString functionFilter = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
-    const std::pair<const char*, std::function<QString(qsizetype)>> inputs[] = {
-        {"ordinary", ordinaryReply},
-        {"all '{'", [](qsizetype n) { return QString(n, u'{'); }},
-        {"many calls", manyCalls},
-        {"markdown calls", markdownCalls},
-        {"101 unclosed {", unclosedBraces},
-        {"```x\\r\\n", [](qsizetype n) { return repeatedTo(QStringLiteral("```x\r\n"), n); }},
-        {"one code line", [](qsizetype n) { return repeatedTo(QStringLiteral("if classify(\"elif\", x) else \"a "), n); }},
-        {"root@1.2.3.4", [](qsizetype n) { return repeatedTo(QStringLiteral("root@1.2.3.4 "), n); }},
+    struct Input {
+        const char* name;
+        std::function<QString(qsizetype)> make;
+        InputTargets targets;
+    };
+    const Input inputs[] = {
+        {"ordinary", ordinaryReply, {Target{3}, Target{2}}},
+        {"all '{'", [](qsizetype n) { return QString(n, u'{'); }, {}},
+        {"many calls", manyCalls, {}},
+        {"markdown calls", markdownCalls, {}},
+        {"101 unclosed {", unclosedBraces, {}},
+        {"```x\\r\\n", [](qsizetype n) { return repeatedTo(QStringLiteral("```x\r\n"), n); }, {Target{3}, Target{2}}},
+        {"one code line", [](qsizetype n) { return repeatedTo(QStringLiteral("if classify(\"elif\", x) else \"a "), n); }, {}},
+        {"root@1.2.3.4", [](qsizetype n) { return repeatedTo(QStringLiteral("root@1.2.3.4 "), n); }, {}},
     };
 
-    std::printf("%-16s %7s  %-16s %12s   %-18s %13s  %8s  %8s\n", "input", "size", "function", "time", "floor",
-                "floor time", "ratio", "faults");
+    printHeader();
     // The chat save first and the long line of addresses last: the redactor has taken
-    // minutes on that line, and whatever ran before it is printed by then.
-    if (QStringLiteral("chat save").contains(inputFilter))
-        chatSave(10000);
+    // minutes on that line, and whatever ran before it is printed by then. The save runs
+    // at the text sizes and, with them all, at a long chat of 10,000 messages too.
+    if (QStringLiteral("chat save").contains(inputFilter)) {
+        for (const qsizetype size : sizes)
+            chatSave(size / 600);
+        if (allSizes)
+            chatSave(10000);
+    }
     Table table(inputFilter, functionFilter);
-    for (const auto& [name, make] : inputs) {
-        if (!table.wants(QString::fromUtf8(name)))
+    for (const Input& input : inputs) {
+        if (!table.wants(QString::fromUtf8(input.name)))
             continue;
         for (const qsizetype size : sizes)
-            textFunctions(table, QString::fromUtf8(name), make(size));
+            textFunctions(table, QString::fromUtf8(input.name), input.make(size), input.targets);
     }
     return 0;
 }

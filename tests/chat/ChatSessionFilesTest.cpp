@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QJsonObject>
+#include <functional>
 #include <signal.h>
 #include <unistd.h>
 
@@ -236,6 +237,71 @@ TEST_F(ChatSessionFilesTest, StoredDatesSurviveALoadAndASaveUnchanged)
         const QJsonObject written = QJsonDocument::fromJson(read(ChatSessionFiles::indexPath())).array().at(0).toObject();
         EXPECT_EQ(written.value("updatedAt").toDouble(), 1000.5);
         EXPECT_EQ(written.value("createdAt"), QJsonDocument::fromJson(index).array().at(0).toObject().value("createdAt"));
+    }
+}
+
+// The message file is written straight from the messages; its bytes must be those of
+// the compact document of their objects, whatever the text holds and whichever keys a
+// message carries.
+TEST_F(ChatSessionFilesTest, MessageFileIsTheCompactDocumentOfItsMessages)
+{
+    QString everyUnit; // every UTF-16 code unit, lone surrogates among them
+    for (char32_t u = 1; u <= 0xFFFF; ++u)
+        everyUnit += QChar(char16_t(u));
+    const auto message = [](const QString& text, double seconds) {
+        StoredChatMessage m;
+        m.id = QUuid::createUuid();
+        m.role = QStringLiteral("assistant");
+        m.text = text;
+        m.date = DateCodec::fromReferenceSeconds(seconds);
+        return m;
+    };
+    QList<StoredChatMessage> messages{
+        message(QStringLiteral("plain"), 787654321.125),
+        message(QString(), 0),
+        message(everyUnit, -31556926.5),
+        message(QString::fromUtf16(u"\"quoted\" \\ \b\f\n\r\t\x01\x1f\x7f é € \U0001F600 \xD83D\xD83D\xDE00 \xDE00x"),
+                1e15),
+        message(QStringLiteral("whole seconds"), 787654321),
+        message(QStringLiteral("fine"), 787654321.12345678),
+    };
+    StoredChatMessage exact = message(QStringLiteral("kept number"), 0);
+    exact.dateAsStored = 7e115;
+    exact.date = DateCodec::fromReferenceSeconds(7e115);
+    messages.append(exact);
+    StoredChatMessage attached = message(QStringLiteral("files"), 5.5);
+    attached.attachmentPaths = {QStringLiteral("/home/u/a \"b\".png"), QString::fromUtf16(u"/tmp/\u00e9\n")};
+    messages.append(attached);
+    // Each optional key alone, then all of them.
+    StoredChatMessage all = message(QStringLiteral("everything"), 12.25);
+    const std::function<void(StoredChatMessage&)> setters[] = {
+        [](StoredChatMessage& m) { m.canvasPath = QStringLiteral("/c/x.swift"); },
+        [](StoredChatMessage& m) { m.mediaPath = QStringLiteral("/m/y.png"); },
+        [](StoredChatMessage& m) { m.planChoice = PlanChoicePayload{QUuid::createUuid(), QStringLiteral("p?"), {}}; },
+        [](StoredChatMessage& m) { m.planChoiceResolved = false; },
+        [](StoredChatMessage& m) { m.planChoiceSelectionLabel = QStringLiteral("A"); },
+        [](StoredChatMessage& m) { m.workItemKind = QStringLiteral("edit"); },
+        [](StoredChatMessage& m) { m.workItemLabel = QStringLiteral("label"); },
+        [](StoredChatMessage& m) { m.workItemPath = QStringLiteral("/w"); },
+        [](StoredChatMessage& m) { m.workItemDetail = QStringLiteral("d\""); },
+        [](StoredChatMessage& m) { m.appWritten = true; },
+    };
+    for (const auto& set : setters) {
+        StoredChatMessage one = message(QStringLiteral("one key more"), 3);
+        set(one);
+        messages.append(one);
+        set(all);
+    }
+    messages.append(all);
+
+    const QUuid session = QUuid::createUuid();
+    for (const QList<StoredChatMessage>& list : {QList<StoredChatMessage>{}, messages.mid(0, 1), messages}) {
+        SCOPED_TRACE(list.size());
+        QJsonArray array;
+        for (const StoredChatMessage& m : list)
+            array.append(m.toJson());
+        ASSERT_TRUE(ChatSessionFiles::writeMessages(session, list));
+        EXPECT_EQ(read(ChatSessionFiles::messageFilePath(session)), QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
 }
 

@@ -218,6 +218,8 @@ TEST(MessageFormatting, StrippingAgreesWithRemovingEachPairInTurn)
         "{", "}", "\"", "\"name\":\"", "\"name\":\"a\"", "\"name\":\"a b\"", "na", "me\":\"a\"", "a",
         "\"arguments\":{}", ",", " ", "\n", "x", "[", "{\"name\":\"a\",\"arguments\":{}}",
         "{\"name\":\"b\"}", "{\"name\":\"a b\"}", "\"name\":\"b\"",
+        // A key written with escapes, a lone backslash, spaces and line ends of other kinds.
+        "{\"na\\u006de\":\"c\"}", "\\", "\"name\"", "\"name\": \"a\"", "\t", "\r", "\r\n",
     };
     QRandomGenerator random(7);
     for (int round = 0; round < 20000; ++round) {
@@ -278,6 +280,11 @@ TEST(MessageFormatting, NonEmptyLinesSplitAtLoneLineFeeds)
     EXPECT_EQ(MessageFormatting::nonEmptyLines(" \n"), QStringList({" "}));
     EXPECT_TRUE(MessageFormatting::nonEmptyLines("\n\n").isEmpty());
     EXPECT_TRUE(MessageFormatting::nonEmptyLines("").isEmpty());
+    // The count agrees with the pieces, "\r\n" joining its lines into one.
+    EXPECT_TRUE(MessageFormatting::hasNonEmptyLines("a\n\nb\r\nc\n", 2));
+    EXPECT_FALSE(MessageFormatting::hasNonEmptyLines("a\n\nb\r\nc\n", 3));
+    EXPECT_TRUE(MessageFormatting::hasNonEmptyLines("", 0));
+    EXPECT_FALSE(MessageFormatting::hasNonEmptyLines("\n\n", 1));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "platform/Utf8File.h"
 #include "platform/PathText.h"
+#include "services/chat/RedactionMemo.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 
@@ -29,17 +30,17 @@ ChatMessage::Role roleFrom(const QString& name)
 
 PlanChoicePayload redacted(PlanChoicePayload plan)
 {
-    plan.prompt = SecretRedactor::redact(plan.prompt);
+    plan.prompt = RedactionMemo::redact(plan.prompt);
     for (PlanOption& option : plan.options) {
-        option.title = SecretRedactor::redact(option.title);
-        option.body = SecretRedactor::redact(option.body);
+        option.title = RedactionMemo::redact(option.title);
+        option.body = RedactionMemo::redact(option.body);
     }
     return plan;
 }
 
 std::optional<QString> redacted(const std::optional<QString>& text)
 {
-    return text ? std::optional<QString>(SecretRedactor::redact(*text)) : std::nullopt;
+    return text ? std::optional<QString>(RedactionMemo::redact(*text)) : std::nullopt;
 }
 
 QString attachmentPath(const QUrl& url)
@@ -110,7 +111,7 @@ QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
         StoredChatMessage s;
         s.id = message.id;
         s.role = caseName(message.role);
-        s.text = SecretRedactor::redact(message.text);
+        s.text = RedactionMemo::redact(message.text);
         for (const ChatAttachment& attachment : message.attachments)
             s.attachmentPaths.append(attachmentPath(attachment.url));
         s.date = message.date;
@@ -127,9 +128,9 @@ QList<StoredChatMessage> store(const QList<ChatMessage>& messages)
         if (message.role == ChatMessage::Role::workTrace && message.workItem) {
             const AgentWorkItem& item = *message.workItem;
             s.workItemKind = toRaw(item.kind);
-            s.workItemLabel = SecretRedactor::redact(item.label);
+            s.workItemLabel = RedactionMemo::redact(item.label);
             s.workItemPath = item.path;
-            s.workItemDetail = SecretRedactor::redact(item.detail);
+            s.workItemDetail = RedactionMemo::redact(item.detail);
         }
         stored.append(s);
     }

@@ -3,6 +3,7 @@
 #include "platform/JsonFile.h"
 #include "platform/PlatformPaths.h"
 #include "models/RecordJson.h"
+#include "services/chat/StoredChatMessageWriter.h"
 #include "services/foundation/StudioLog.h"
 
 #include <QDir>
@@ -95,10 +96,8 @@ bool writeIndex(const QList<ChatSessionRecord>& records)
 
 bool writeMessages(const QUuid& sessionID, const QList<StoredChatMessage>& messages)
 {
-    QJsonArray array;
-    for (const StoredChatMessage& message : messages)
-        array.append(message.toJson());
-    return writeArray(messageFilePath(sessionID), array);
+    return JsonFile::write(messageFilePath(sessionID), StoredChatMessageWriter::compactArray(messages),
+                           JsonFile::Mode::Shared);
 }
 
 std::optional<QList<ChatSessionRecord>> decodeIndex(const QByteArray& bytes)

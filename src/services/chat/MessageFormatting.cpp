@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <array>
+#include <random>
 
 namespace {
 
@@ -45,20 +46,47 @@ private:
     qsizetype m_found = -1;
 };
 
+// Calls `take(start, end)` for each non-empty piece of `text` between line feed
+// characters, in order, until it returns false.
+template <typename Take>
+void forEachNonEmptyLine(const QString& text, Take take)
+{
+    LineFeedCharacters lineFeeds(text);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = lineFeeds.next(start);
+        if (end < 0)
+            end = text.size();
+        if (end > start && !take(start, end))
+            return;
+        start = end + 1;
+    }
+}
+
+// Text::contains(set, c), with the printable ASCII characters, which no set holds,
+// answered here: a reply of many fences trims many short pieces.
+bool inSet(CharacterSet set, QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u > u' ' && u < 0x7F)
+        return false;
+    return Text::contains(set, c);
+}
+
 // Text::trimmed(text.mid(from, to - from), set), without the copy in between: a reply of
 // many fences is cut into many pieces.
 QString trimmedPiece(const QString& text, qsizetype from, qsizetype to, CharacterSet set)
 {
-    while (from < to && Text::contains(set, text.at(from)))
+    while (from < to && inSet(set, text.at(from)))
         ++from;
-    while (to > from && Text::contains(set, text.at(to - 1)))
+    while (to > from && inSet(set, text.at(to - 1)))
         --to;
     return text.mid(from, to - from);
 }
 
 bool isBlankPiece(const QString& text, qsizetype from, qsizetype to)
 {
-    while (from < to && Text::contains(CharacterSet::WhitespacesAndNewlines, text.at(from)))
+    while (from < to && inSet(CharacterSet::WhitespacesAndNewlines, text.at(from)))
         ++from;
     return from == to;
 }
@@ -66,24 +94,26 @@ bool isBlankPiece(const QString& text, qsizetype from, qsizetype to)
 // A new random (version 4) id. Segment ids only tell segments apart, and a reply of many
 // fences makes many: they come from a generator seeded once per thread from the system,
 // not from QUuid::createUuid, whose processor random instruction is slow under a
-// hypervisor (a tenth of the time of cutting such a reply).
+// hypervisor (a tenth of the time of cutting such a reply). The standard engine draws
+// inline, where Qt's goes through a call per number.
 QUuid newSegmentId()
 {
-    thread_local QRandomGenerator64 generator = [] {
+    thread_local std::mt19937_64 generator = [] {
         std::array<quint32, 8> seed;
         QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
-        return QRandomGenerator64(seed.data(), qsizetype(seed.size()));
+        std::seed_seq sequence(seed.begin(), seed.end());
+        return std::mt19937_64(sequence);
     }();
-    const quint64 high = generator.generate64();
-    const quint64 low = generator.generate64();
+    const quint64 high = generator();
+    const quint64 low = generator();
     const auto byte = [low](int index) { return uchar(low >> (8 * (7 - index))); };
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000),
                  uchar((byte(0) & 0x3F) | 0x80), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7));
 }
 
-MessageFormatting::Segment makeSegment(bool isCode, const QString& language, const QString& content)
+MessageFormatting::Segment makeSegment(bool isCode, QString language, QString content)
 {
-    return {newSegmentId(), isCode, language, content};
+    return {newSegmentId(), isCode, std::move(language), std::move(content)};
 }
 
 // The text without every `"name":"<name>"` of the calls, as if each call's pair were
@@ -143,16 +173,20 @@ bool holdsToolCall(const QString& text)
 
 namespace MessageFormatting {
 
-QList<Segment> segments(const QString& text)
+void forEachSegment(const QString& text, const std::function<void(Segment&&)>& take)
 {
-    QList<Segment> result;
+    bool any = false;
+    const auto emit = [&](bool isCode, QString language, QString content) {
+        any = true;
+        take(makeSegment(isCode, std::move(language), std::move(content)));
+    };
     qsizetype rest = 0; // start of the text still to be read
     LineFeedCharacters lineFeeds(text);
 
     qsizetype open = text.indexOf(kFence, rest);
     while (open >= 0) {
         if (!isBlankPiece(text, rest, open))
-            result.append(makeSegment(false, {}, trimmedPiece(text, rest, open, CharacterSet::Newlines)));
+            emit(false, {}, trimmedPiece(text, rest, open, CharacterSet::Newlines));
         rest = open + kFence.size();
 
         QString language;
@@ -165,60 +199,107 @@ QList<Segment> segments(const QString& text)
         const qsizetype close = text.indexOf(kFence, rest);
         if (close < 0) {
             // An unterminated fence: the remainder is code as it stands.
-            result.append(makeSegment(true, language, text.mid(rest)));
-            return result;
+            emit(true, std::move(language), text.mid(rest));
+            return;
         }
-        result.append(makeSegment(true, language, trimmedPiece(text, rest, close, CharacterSet::Newlines)));
+        emit(true, std::move(language), trimmedPiece(text, rest, close, CharacterSet::Newlines));
         rest = close + kFence.size();
         open = text.indexOf(kFence, rest);
     }
 
-    const QString tail = trimmedPiece(text, rest, text.size(), CharacterSet::WhitespacesAndNewlines);
+    QString tail = trimmedPiece(text, rest, text.size(), CharacterSet::WhitespacesAndNewlines);
     if (!tail.isEmpty())
-        result.append(makeSegment(false, {}, tail));
-    if (result.isEmpty() && !text.isEmpty())
-        result.append(makeSegment(false, {}, text));
+        emit(false, {}, std::move(tail));
+    if (!any && !text.isEmpty())
+        emit(false, {}, text);
+}
+
+qsizetype segmentBound(const QString& text)
+{
+    // Every segment but the last ends at a fence, and fences do not overlap.
+    qsizetype fences = 0;
+    for (qsizetype at = text.indexOf(kFence); at >= 0; at = text.indexOf(kFence, at + kFence.size()))
+        ++fences;
+    return fences + 1;
+}
+
+QList<Segment> segments(const QString& text)
+{
+    QList<Segment> result;
+    forEachSegment(text, [&](Segment&& segment) { result.append(std::move(segment)); });
     return result;
 }
 
 QString stripToolJSON(const QString& text)
 {
-    const QList<ToolExecutor::ParsedToolCall> calls = ToolExecutor::parseAllToolCalls(text);
-    const QString stripped = withoutNamePairs(text, calls);
-    // A call found on one line alone is found in the whole text too: the code fences
-    // removed and the braces matched are the same within the line. So a text without
-    // calls is left as it is, and its lines need no parse of their own.
-    const bool mayHoldCalls = !calls.isEmpty();
+    // Only a call's `"name":"<name>"` is removed before the lines are read: a text that
+    // holds no such opening needs no parse of its calls for it.
+    static const QString namePairOpening = QStringLiteral("\"name\":\"");
+    const QString stripped = text.contains(namePairOpening)
+                                 ? withoutNamePairs(text, ToolExecutor::parseAllToolCalls(text))
+                                 : text;
 
-    // Split at every U+000A, and the kept lines joined with one each; the lines are read
-    // in place, and only a line that may hold a call is copied for the parser.
-    QString kept;
-    kept.reserve(stripped.size());
-    bool anyKept = false;
-    for (qsizetype start = 0; start <= stripped.size();) {
-        qsizetype end = stripped.indexOf(u'\n', start);
-        if (end < 0)
-            end = stripped.size();
-        const QStringView line = QStringView(stripped).sliced(start, end - start);
+    // Split at every U+000A, and the kept lines joined with one each. Only a line that
+    // holds a "name" key can be dropped: one that names both keys, or one that starts with
+    // "{" and holds a call, whose "name" key is written as such or with escapes. So only
+    // lines with `"name"` or a backslash are read; the runs of lines between the dropped
+    // ones are copied whole, and a text that drops none is not copied at all.
+    const QStringView whole(stripped);
+    const auto drops = [&](qsizetype start, qsizetype end) {
         qsizetype first = start;
         qsizetype last = end;
-        start = end + 1;
-        while (first < last && Text::contains(CharacterSet::Whitespaces, stripped.at(first)))
+        while (first < last && inSet(CharacterSet::Whitespaces, whole.at(first)))
             ++first;
-        while (last > first && Text::contains(CharacterSet::Whitespaces, stripped.at(last - 1)))
+        while (last > first && inSet(CharacterSet::Whitespaces, whole.at(last - 1)))
             --last;
-        const QStringView t = QStringView(stripped).sliced(first, last - first);
-        // Both tests drop the line; the cheap one goes first, so that a line of the usual
-        // call shape is not parsed a second time.
+        const QStringView t = whole.sliced(first, last - first);
+        // The cheap test goes first, so that a line of the usual call shape is not parsed.
         if (t.contains(QLatin1String("\"name\":")) && t.contains(QLatin1String("\"arguments\":")))
-            continue;
-        if (mayHoldCalls && t.startsWith(u'{') && holdsToolCall(t.toString()))
-            continue;
+            return true;
+        return t.startsWith(u'{') && holdsToolCall(t.toString());
+    };
+
+    QString kept;
+    bool anyDropped = false;
+    bool anyKept = false;
+    qsizetype runStart = 0; // the first line neither copied nor dropped yet
+    const auto keepRun = [&](qsizetype from, qsizetype to) {
         if (anyKept)
             kept += u'\n';
-        kept += line;
+        kept += whole.sliced(from, to - from);
         anyKept = true;
+    };
+    // The next `"name"` and the next backslash, each searched again only once passed.
+    qsizetype name = stripped.indexOf(QLatin1String("\"name\""));
+    qsizetype backslash = stripped.indexOf(u'\\');
+    for (;;) {
+        const qsizetype at = name < 0 ? backslash : backslash < 0 ? name : std::min(name, backslash);
+        if (at < 0)
+            break;
+        const qsizetype lineStart = at == 0 ? 0 : stripped.lastIndexOf(u'\n', at - 1) + 1;
+        qsizetype lineEnd = stripped.indexOf(u'\n', at);
+        if (lineEnd < 0)
+            lineEnd = stripped.size();
+        if (drops(lineStart, lineEnd)) {
+            if (!anyDropped)
+                kept.reserve(stripped.size());
+            anyDropped = true;
+            // The lines between the last dropped line and this one, without the line feed
+            // that ends the last of them.
+            if (lineStart > runStart)
+                keepRun(runStart, lineStart - 1);
+            runStart = lineEnd + 1;
+        }
+        const qsizetype next = lineEnd + 1;
+        if (name >= 0 && name < next)
+            name = stripped.indexOf(QLatin1String("\"name\""), next);
+        if (backslash >= 0 && backslash < next)
+            backslash = stripped.indexOf(u'\\', next);
     }
+    if (!anyDropped)
+        return Text::trimmed(stripped);
+    if (runStart <= stripped.size())
+        keepRun(runStart, stripped.size());
     return Text::trimmed(kept);
 }
 
@@ -233,17 +314,19 @@ std::optional<QString> inferPath(const QString& language)
 QStringList nonEmptyLines(const QString& text)
 {
     QStringList lines;
-    LineFeedCharacters lineFeeds(text);
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = lineFeeds.next(start);
-        if (end < 0)
-            end = text.size();
-        if (end > start)
-            lines.append(text.mid(start, end - start));
-        start = end + 1;
-    }
+    forEachNonEmptyLine(text, [&](qsizetype start, qsizetype end) {
+        lines.append(text.mid(start, end - start));
+        return true;
+    });
     return lines;
+}
+
+bool hasNonEmptyLines(const QString& text, qsizetype count)
+{
+    qsizetype found = 0;
+    if (count > 0)
+        forEachNonEmptyLine(text, [&](qsizetype, qsizetype) { return ++found < count; });
+    return found >= count;
 }
 
 } // namespace MessageFormatting

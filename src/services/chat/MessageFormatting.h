@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 // Pure text functions that prepare an agent's message for display: the reply without
@@ -22,8 +23,21 @@ struct Segment {
     QString content;
 };
 
+} // namespace MessageFormatting
+
+// A reply of many fences makes many segments: their list grows by moving bytes.
+Q_DECLARE_TYPEINFO(MessageFormatting::Segment, Q_RELOCATABLE_TYPE);
+
+namespace MessageFormatting {
+
 // The segments of `text` in reading order; an empty text gives none.
 QList<Segment> segments(const QString& text);
+// The same segments handed to `take` one by one, for a caller that keeps them in a form
+// of its own instead of a list of its own.
+void forEachSegment(const QString& text, const std::function<void(Segment&&)>& take);
+// At least as many as `text` has segments, and at most one more than a third of its
+// length: room to reserve for them.
+qsizetype segmentBound(const QString& text);
 
 // `text` without tool-call JSON, trimmed of white space and line breaks.
 QString stripToolJSON(const QString& text);
@@ -34,5 +48,7 @@ std::optional<QString> inferPath(const QString& language);
 
 // The pieces of `text` between line feed characters, empty pieces dropped.
 QStringList nonEmptyLines(const QString& text);
+// nonEmptyLines(text).size() >= count, without making the pieces.
+bool hasNonEmptyLines(const QString& text, qsizetype count);
 
 } // namespace MessageFormatting

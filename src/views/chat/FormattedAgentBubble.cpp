@@ -61,8 +61,8 @@ QWidget* FormattedAgentBubble::makeView(const Item& item)
     const MessageFormatting::Segment& segment = item.segment;
     switch (item.kind) {
     case Item::Kind::terminalLog:
-        return new CollapsibleLogBlock(item.title, segment.content, QStringLiteral("terminal"),
-                                       StudioTheme::systemGreen(), false, this);
+        return new CollapsibleLogBlock(FormattedAgentBubbleModel::terminalTitle(segment.content), segment.content,
+                                       QStringLiteral("terminal"), StudioTheme::systemGreen(), false, this);
     case Item::Kind::codeBlock:
         return new CollapsibleCodeBlock(segment.language, segment.content,
                                         FormattedAgentBubbleModel::isLongCode(segment.content), this);

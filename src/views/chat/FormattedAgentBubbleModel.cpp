@@ -30,10 +30,14 @@ QByteArray asciiLowered(const QString& text)
     return lowered;
 }
 
-bool looksLikeTerminalOutput(const QString& text, QByteArrayView lowered)
+bool hasEnoughLinesForLog(const QString& text)
 {
-    if (MessageFormatting::nonEmptyLines(text).size() < 4)
-        return false;
+    return MessageFormatting::hasNonEmptyLines(text, 4);
+}
+
+// A mark of command output in the lowered text; asked only of a text of enough lines.
+bool holdsOutputMark(QByteArrayView lowered)
+{
     for (const char* mark : {"xcodebuild", "command line invocation", "[exit ", "generating plists", "error:"}) {
         if (lowered.contains(QByteArrayView(mark)))
             return true;
@@ -69,20 +73,18 @@ QList<FormattedAgentBubbleModel::Item> FormattedAgentBubbleModel::itemsFor(const
     const QString stripped = MessageFormatting::stripToolJSON(text);
     if (stripped.isEmpty())
         return items;
-    QList<Segment> segments = MessageFormatting::segments(stripped);
-    items.reserve(segments.size());
-    for (Segment& segment : segments) {
+    items.reserve(MessageFormatting::segmentBound(stripped));
+    MessageFormatting::forEachSegment(stripped, [&items](Segment&& segment) {
         if (!segment.isCode) {
-            const QByteArray lowered = asciiLowered(segment.content);
-            if (::looksLikeTerminalOutput(segment.content, lowered))
-                items.append({Item::Kind::terminalLog, std::move(segment), ::terminalTitle(lowered)});
-            else
-                items.append({Item::Kind::prose, std::move(segment), {}});
+            // Most prose is a line or two, and is no log: only a text of enough lines is
+            // lowered to look for the marks of command output.
+            const bool log = looksLikeTerminalOutput(segment.content);
+            items.append({log ? Item::Kind::terminalLog : Item::Kind::prose, std::move(segment)});
         } else {
             const Item::Kind kind = isLongCode(segment.content) ? Item::Kind::canvasChip : Item::Kind::codeBlock;
-            items.append({kind, std::move(segment), {}});
+            items.append({kind, std::move(segment)});
         }
-    }
+    });
     return items;
 }
 
@@ -101,7 +103,7 @@ bool FormattedAgentBubbleModel::isLongCode(const QString& content)
 
 bool FormattedAgentBubbleModel::looksLikeTerminalOutput(const QString& text)
 {
-    return ::looksLikeTerminalOutput(text, asciiLowered(text));
+    return hasEnoughLinesForLog(text) && holdsOutputMark(asciiLowered(text));
 }
 
 QString FormattedAgentBubbleModel::terminalTitle(const QString& text)

@@ -22,7 +22,8 @@ public:
         };
         Kind kind;
         MessageFormatting::Segment segment;
-        QString title; // the heading of a terminal log
+        // A terminal log's heading is terminalTitle(segment.content), asked when its view
+        // is made: a reply of many fences makes many items, and most are no log.
     };
 
     explicit FormattedAgentBubbleModel(WorkspaceStore* workspace);
@@ -40,6 +41,8 @@ public:
     // The chip's open action: routes every time.
     void routeToCanvas(const MessageFormatting::Segment& segment) const;
 
+    // A reply of many fences makes many items: Item is declared relocatable below, so
+    // that their list grows by moving bytes.
     static QList<Item> itemsFor(const QString& text);
     // 6 lines or more (split at every line feed), or 280 characters or more.
     static bool isLongCode(const QString& content);
@@ -55,3 +58,5 @@ private:
     QList<Item> m_items;
     bool m_routedCanvas = false;
 };
+
+Q_DECLARE_TYPEINFO(FormattedAgentBubbleModel::Item, Q_RELOCATABLE_TYPE);

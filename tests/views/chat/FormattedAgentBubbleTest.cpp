@@ -52,7 +52,7 @@ TEST_P(BubbleItems, EachSegmentGetsItsView)
     EXPECT_EQ(kinds, c.kinds);
     if (!c.title.isEmpty()) {
         ASSERT_FALSE(items.isEmpty());
-        EXPECT_EQ(items.first().title, c.title);
+        EXPECT_EQ(FormattedAgentBubbleModel::terminalTitle(items.first().segment.content), c.title);
     }
 }
 
