@@ -300,7 +300,8 @@ SidebarMenu::Items RepositoriesSidebarDetail::sessionMenu(const ChatSessionRecor
 void RepositoriesSidebarDetail::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    store().loadIndex();
+    // Another program may have changed the history; a long one is read on the pool.
+    (void)store().refreshIndex();
 }
 
 void RepositoriesSidebarDetail::contextMenuEvent(QContextMenuEvent* event)
