@@ -1,5 +1,6 @@
 #include "BenchHome.h"
 
+#include "services/chat/ChatSessionFiles.h"
 #include "services/chat/ChatSessionStore.h"
 #include "support/TestChatMessage.h"
 
@@ -109,17 +110,23 @@ QProcessEnvironment BenchHome::environment(const QString& platform, const QStrin
 
 bool BenchHome::seedHistory(int chats, int longChat)
 {
+    // A save only refreshes a session the index lists already, so the records go into
+    // the index first (in one write, newest first, as the store keeps them) and the
+    // message files after; the long chat is the newest and the one marked active.
     ChatSessionStore store;
     QDateTime date = QDateTime::currentDateTimeUtc().addDays(-30);
+    QList<ChatSessionRecord> records;
+    QList<QList<StoredChatMessage>> contents;
     for (int chat = 0; chat < chats; ++chat) {
         date = date.addSecs(60);
-        const QList<StoredChatMessage> messages{
-            testStoredChatMessage(QStringLiteral("user"), QStringLiteral("Question %1: what does the notes file hold?").arg(chat), date),
-            testStoredChatMessage(QStringLiteral("assistant"), QStringLiteral("It lists the milk and the bread (answer %1).").arg(chat), date)};
-        store.saveMessages(messages, QUuid::createUuid(), std::nullopt, QStringLiteral("Chat %1").arg(chat));
+        records.prepend({QUuid::createUuid(), QString(), QStringLiteral("Chat %1").arg(chat), date, date});
+        contents.prepend(
+            {testStoredChatMessage(QStringLiteral("user"), QStringLiteral("Question %1: what does the notes file hold?").arg(chat), date),
+             testStoredChatMessage(QStringLiteral("assistant"), QStringLiteral("It lists the milk and the bread (answer %1).").arg(chat), date)});
     }
     QList<StoredChatMessage> messages;
     messages.reserve(longChat);
+    const QDateTime longStart = date.addSecs(60);
     for (int i = 0; i < longChat; ++i) {
         date = date.addSecs(1);
         const bool user = i % 2 == 0;
@@ -130,6 +137,18 @@ bool BenchHome::seedHistory(int chats, int longChat)
             date));
     }
     const QUuid longID = QUuid::createUuid();
-    store.saveMessages(messages, longID, std::nullopt, QStringLiteral("The long chat"));
-    return store.lastActiveSessionID() == longID;
+    records.prepend({longID, QString(), QStringLiteral("The long chat"), longStart, date});
+    contents.prepend(messages);
+
+    store.setIndex(records);
+    store.saveIndex();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!ChatSessionFiles::writeMessages(records.at(i).id, contents.at(i)))
+            return false;
+    }
+    store.markActive(longID);
+    // Read back as the application will at its start.
+    ChatSessionStore reread;
+    return reread.index().size() == chats + 1 && reread.lastActiveSessionID() == longID
+           && reread.bestSessionToRestore(std::nullopt).value_or(ChatSessionRecord{}).id == longID;
 }

@@ -141,5 +141,6 @@ void AppWorkspaceActions::showRepositories()
     if (!store)
         return;
     store->selectPanel(SidebarPanel::chats);
-    ChatSessionStore::shared().loadIndex();
+    // A long history is read on the pool: the chat that asked for the list goes on at once.
+    (void)ChatSessionStore::shared().refreshIndex();
 }

@@ -5,6 +5,7 @@
 #include "services/chat/ChatSessionFiles.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/foundation/StudioLog.h"
+#include "support/EventLoopWait.h"
 #include "support/TestChatMessage.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,36 @@ TEST_F(ChatSessionStoreTest, ASaveThatChangesNothingLeavesTheDateAndTheActiveCha
     store().saveMessages({messages.first(), userMessage(QStringLiteral("and again"))}, open.id, project,
                          QStringLiteral("hi"));
     EXPECT_EQ(Store::lastActiveSessionSetting.stored(), uuidText(open.id));
+}
+
+// A refresh read on the pool takes what another writer put in the file, but never
+// undoes a change made here while it read.
+TEST_F(ChatSessionStoreTest, RefreshReadsTheFileButKeepsAChangeMadeMeanwhile)
+{
+    const ChatSessionRecord first = addSession(QString(), 10);
+    ChatSessionStore other;
+    const ChatSessionRecord second = other.addEmptySession(std::nullopt, QStringLiteral("from another window"));
+    ASSERT_EQ(store().index().size(), 1);
+
+    bool done = false;
+    [&]() -> QCoro::Task<> {
+        co_await store().refreshIndex();
+        done = true;
+    }();
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    ASSERT_EQ(store().index().size(), 2);
+    EXPECT_EQ(store().index().first().id, second.id);
+
+    // Deleted here while the refresh reads the file that still lists it: it stays gone.
+    done = false;
+    [&]() -> QCoro::Task<> {
+        co_await store().refreshIndex();
+        done = true;
+    }();
+    store().deleteSession(first.id);
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    ASSERT_EQ(store().index().size(), 1);
+    EXPECT_EQ(store().index().first().id, second.id);
 }
 
 TEST_F(ChatSessionStoreTest, SaveMessagesArgumentsDecideWhatChangesInTheRecord)

@@ -1,6 +1,7 @@
 #include "services/chat/ChatSessionStore.h"
 
 #include "platform/Clock.h"
+#include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/chat/ChatIndexRecovery.h"
 #include "models/RecordJson.h"
@@ -39,6 +40,7 @@ void ChatSessionStore::setIndex(const QList<ChatSessionRecord>& index)
     if (index == m_index)
         return;
     m_index = index;
+    ++m_indexChanges;
     Q_EMIT indexChanged();
 }
 
@@ -73,6 +75,18 @@ void ChatSessionStore::loadIndex()
         break;
     }
     }
+}
+
+QCoro::Task<> ChatSessionStore::refreshIndex()
+{
+    const quint64 changesBefore = m_indexChanges;
+    const ChatSessionFiles::IndexRead read = co_await runBlocking(this, [] { return ChatSessionFiles::readIndex(); });
+    if (m_indexChanges != changesBefore)
+        co_return;
+    if (read.state == ChatSessionFiles::IndexRead::State::Loaded)
+        setIndex(read.records);
+    else
+        loadIndex();
 }
 
 void ChatSessionStore::saveIndex()

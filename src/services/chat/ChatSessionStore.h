@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -49,6 +50,10 @@ public:
     // message files are there, is rebuilt from the records and message files that still
     // read (a damaged file is first copied aside).
     void loadIndex();
+    // loadIndex() with the file read and decoded on the pool, for a refresh nothing waits
+    // on. What it read is dropped when the index changed here meanwhile (that change is
+    // newer); a file that needs repair is repaired by loadIndex() here.
+    QCoro::Task<> refreshIndex();
     void saveIndex();
 
     // Writes one session's messages, refreshes its record (time, project when given,
@@ -111,4 +116,6 @@ private:
     int changeRecords(const std::function<int(ChatSessionRecord&)>& change);
 
     QList<ChatSessionRecord> m_index;
+    // Counts the changes of the index, so that a read that began before one is not applied.
+    quint64 m_indexChanges = 0;
 };

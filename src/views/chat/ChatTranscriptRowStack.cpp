@@ -203,6 +203,20 @@ void ChatTranscriptRowStack::relayout()
             }
         }
     }
+    // During a glide to the bottom, rows put above the place it has reached (the older
+    // part of a reopened chat) move that place with them: the glide goes on over the rows
+    // it was showing instead of sweeping through, and building, the new ones. Only built
+    // rows know their place.
+    const bool gliding = m_pinnedToBottom && m_animation->state() == QAbstractAnimation::Running;
+    qsizetype glideAnchor = -1;
+    int glideOffset = 0;
+    for (qsizetype i = 0; gliding && i < m_slots.size(); ++i) {
+        if (m_slots[i].widget && m_slots[i].y + m_slots[i].height > oldValue) {
+            glideAnchor = i;
+            glideOffset = m_slots[i].y - oldValue;
+            break;
+        }
+    }
 
     int total = padding;
     bool first = true;
@@ -248,9 +262,16 @@ void ChatTranscriptRowStack::relayout()
         m_live->setGeometry(padding, m_liveY, rowWidth(m_live, available), liveHeight);
 
     if (m_pinnedToBottom) {
-        if (m_animation->state() == QAbstractAnimation::Running)
+        if (gliding) {
+            if (glideAnchor >= 0) {
+                const int moved = m_slots[glideAnchor].y - glideOffset - oldValue;
+                if (moved != 0) {
+                    m_animation->setStartValue(m_animation->startValue().toInt() + moved);
+                    bar->setValue(oldValue + moved);
+                }
+            }
             m_animation->setEndValue(maximum);
-        else
+        } else
             bar->setValue(maximum);
     } else if (anchorIndex >= 0 && anchorIndex < m_slots.size()) {
         bar->setValue(m_slots[anchorIndex].y - anchorOffset);

@@ -7,8 +7,10 @@ ChatTranscriptWatch ChatTranscriptWatch::of(const LiveState& live)
     ChatTranscriptWatch watch;
     const QList<ChatMessage>& messages = live.messages();
     watch.messageCount = messages.size();
-    if (!messages.isEmpty())
+    if (!messages.isEmpty()) {
         watch.lastMessageText = messages.last().text;
+        watch.lastMessageID = messages.last().id;
+    }
     watch.chatScrollTick = live.chatScrollTick();
     watch.thinkingLineCount = live.thinkingLines().size();
     watch.compactLiveStatus = live.compactLiveStatus();
@@ -22,7 +24,10 @@ namespace ChatTranscriptTriggers {
 
 ChatTranscriptScroll scrollFor(const ChatTranscriptWatch& before, const ChatTranscriptWatch& after)
 {
-    if (before.messageCount != after.messageCount || before.thinkingLineCount != after.thinkingLineCount
+    const bool grewAboveTheLast = after.messageCount > before.messageCount && before.lastMessageID
+        && before.lastMessageID == after.lastMessageID;
+    const bool rowsChanged = before.messageCount != after.messageCount && !grewAboveTheLast;
+    if (rowsChanged || before.thinkingLineCount != after.thinkingLineCount
         || before.isRunning != after.isRunning)
         return ChatTranscriptScroll::animated;
     if (before.lastMessageText != after.lastMessageText || before.chatScrollTick != after.chatScrollTick

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <QUuid>
 #include <optional>
 
 class LiveState;
@@ -15,6 +16,7 @@ enum class ChatTranscriptScroll { none, instant, animated };
 struct ChatTranscriptWatch {
     qsizetype messageCount = 0;
     std::optional<QString> lastMessageText; // absent when there is no message at all
+    std::optional<QUuid> lastMessageID;
     qint64 chatScrollTick = 0;
     qsizetype thinkingLineCount = 0;
     QString compactLiveStatus;
@@ -31,7 +33,8 @@ namespace ChatTranscriptTriggers {
 
 // The scroll due between two snapshots. New rows, new thinking lines and a run that
 // starts or ends glide; every other watched change jumps. When both kinds changed at
-// once the glide wins: it ends at the same place.
+// once the glide wins: it ends at the same place. Rows that only arrive above the last
+// one (the older part of a reopened chat) move nothing.
 ChatTranscriptScroll scrollFor(const ChatTranscriptWatch& before, const ChatTranscriptWatch& after);
 
 } // namespace ChatTranscriptTriggers

@@ -14,6 +14,7 @@
 #include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatPanelHeader.h"
+#include "views/common/LazyRowColumn.h"
 #include "views/workspace/DuziveContextActions.h"
 #include "views/workspace/SidebarListRow.h"
 #include "views/workspace/SidebarParts.h"
@@ -61,8 +62,22 @@ RepositoriesSidebarDetail::RepositoriesSidebarDetail(WorkspaceStore& workspace, 
     column->addLayout(filterRow);
 
     const SidebarParts::ScrollList scroll = SidebarParts::scrollList(this, 4, 12);
-    m_list = scroll.list;
-    m_rows = scroll.rows;
+    m_scroll = scroll.area;
+    LazyRowColumn::Rows rows;
+    rows.make = [this](qsizetype index) { return makeRow(index); };
+    rows.estimate = [this](qsizetype index) {
+        switch (m_rowList.at(index).kind) {
+        case RepositoriesSidebarRows::Kind::session:
+            return 31;
+        case RepositoriesSidebarRows::Kind::group:
+            return m_rowList.at(index).group == 0 ? 28 : 30;
+        default:
+            return 23;
+        }
+    };
+    m_column = new LazyRowColumn(*m_scroll, 2, std::move(rows), scroll.list);
+    scroll.rows->addWidget(m_column);
+    scroll.rows->addStretch(1);
     column->addWidget(scroll.area, 1);
 
     // The filter field shows while the button is on; hiding it clears the filter.
@@ -285,7 +300,8 @@ SidebarMenu::Items RepositoriesSidebarDetail::sessionMenu(const ChatSessionRecor
 void RepositoriesSidebarDetail::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    store().loadIndex();
+    // Another program may have changed the history; a long one is read on the pool.
+    (void)store().refreshIndex();
 }
 
 void RepositoriesSidebarDetail::contextMenuEvent(QContextMenuEvent* event)
@@ -295,37 +311,52 @@ void RepositoriesSidebarDetail::contextMenuEvent(QContextMenuEvent* event)
 
 void RepositoriesSidebarDetail::rebuild()
 {
-    SidebarParts::clearRows(m_rows);
-    const QList<ChatProjectGroup> groups = filteredGroups();
-    if (groups.isEmpty()) {
-        QLabel* none = SidebarParts::label(QStringLiteral("No repositories yet"), StudioFonts::caption(), StudioTheme::muted(), m_list);
-        none->setContentsMargins(12, 0, 12, 0);
-        m_rows->addWidget(none);
-    }
-    for (const ChatProjectGroup& group : groups) {
-        auto* block = new QWidget(m_list);
-        auto* blockColumn = new QVBoxLayout(block);
-        blockColumn->setContentsMargins(0, 0, 0, 0);
-        blockColumn->setSpacing(2);
-        blockColumn->addWidget(groupHeader(group, block));
-        if (isExpanded(group)) {
-            for (const ChatSessionRecord& session : group.sessions)
-                blockColumn->addWidget(sessionRow(session, group, block));
-            if (group.sessions.isEmpty()) {
-                QLabel* none = SidebarParts::label(QStringLiteral("No agents yet"), StudioFonts::caption(),
-                                           StudioTheme::withOpacity(StudioTheme::muted(), 0.75), block);
-                none->setContentsMargins(36, 4, 0, 4);
-                blockColumn->addWidget(none);
-            }
-        }
-        m_rows->addWidget(block);
-    }
-    m_rows->addStretch(1);
+    RepositoriesSidebarRows::Looks looks;
+    looks.expanded = [this](const ChatProjectGroup& group) { return isExpanded(group); };
+    looks.deleting = [this](const ChatProjectGroup& group) { return isDeleting(group); };
+    looks.current = [this](const ChatSessionRecord& session) { return isCurrent(session); };
+    looks.age = [now = QDateTime::currentDateTimeUtc()](const ChatSessionRecord& session) {
+        return ChatSessionStore::relativeTime(session.updatedAt, now);
+    };
+    m_groups = filteredGroups();
+    QList<RepositoriesSidebarRows::Row> next = RepositoriesSidebarRows::of(m_groups, looks);
+    const QList<qsizetype> kept = RepositoriesSidebarRows::carriedOver(m_rowList, next);
+    m_rowList = std::move(next);
+    m_column->setRows(m_rowList.size(), [&kept](qsizetype index) { return kept.at(index); });
 }
 
-QWidget* RepositoriesSidebarDetail::groupHeader(const ChatProjectGroup& group, QWidget* parent)
+QWidget* RepositoriesSidebarDetail::makeRow(qsizetype index)
 {
-    auto* header = new SidebarListRow(parent);
+    const RepositoriesSidebarRows::Row& row = m_rowList.at(index);
+    switch (row.kind) {
+    case RepositoriesSidebarRows::Kind::noRepositories: {
+        QLabel* none = SidebarParts::label(QStringLiteral("No repositories yet"), StudioFonts::caption(), StudioTheme::muted(), nullptr);
+        none->setContentsMargins(12, 0, 12, 0);
+        return none;
+    }
+    case RepositoriesSidebarRows::Kind::group:
+        return groupHeader(m_groups.at(row.group), row.group == 0);
+    case RepositoriesSidebarRows::Kind::session:
+        return sessionRow(m_groups.at(row.group).sessions.at(row.session), m_groups.at(row.group));
+    case RepositoriesSidebarRows::Kind::noAgents: {
+        QLabel* none = SidebarParts::label(QStringLiteral("No agents yet"), StudioFonts::caption(),
+                                           StudioTheme::withOpacity(StudioTheme::muted(), 0.75), nullptr);
+        none->setContentsMargins(36, 4, 0, 4);
+        return none;
+    }
+    }
+    return nullptr;
+}
+
+QWidget* RepositoriesSidebarDetail::groupHeader(const ChatProjectGroup& group, bool first)
+{
+    // Groups stand 4 points apart, the rows of a group 2.
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, first ? 0 : 2, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new SidebarListRow(holder);
+    outer->addWidget(header);
     header->setAccessibleName(group.displayName);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(10, 6, 10, 6);
@@ -342,14 +373,13 @@ QWidget* RepositoriesSidebarDetail::groupHeader(const ChatProjectGroup& group, Q
     connect(header, &SidebarListRow::clicked, this, [this, group] { toggleExpanded(group); });
     QPointer<RepositoriesSidebarDetail> self(this);
     header->setMenuProvider([self, group] { return self ? self->groupMenu(group) : SidebarMenu::Items(); });
-    return header;
+    return holder;
 }
 
-QWidget* RepositoriesSidebarDetail::sessionRow(const ChatSessionRecord& session, const ChatProjectGroup& group,
-                                               QWidget* parent)
+QWidget* RepositoriesSidebarDetail::sessionRow(const ChatSessionRecord& session, const ChatProjectGroup& group)
 {
     const bool current = isCurrent(session);
-    auto* holder = new QWidget(parent);
+    auto* holder = new QWidget;
     auto* outer = new QHBoxLayout(holder);
     outer->setContentsMargins(22, 0, 8, 0);
     auto* rowButton = new SidebarListRow(holder);

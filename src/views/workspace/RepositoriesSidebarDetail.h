@@ -3,6 +3,7 @@
 #include "services/chat/ChatProjectGroup.h"
 #include "services/chat/ChatSessionRecord.h"
 #include "views/common/CoalescedCall.h"
+#include "views/workspace/RepositoriesSidebarRows.h"
 #include "views/workspace/SidebarMenu.h"
 
 #include <QCoroTask>
@@ -11,9 +12,10 @@
 
 class AgentEngine;
 class ChatSessionStore;
+class LazyRowColumn;
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 class StudioPreferences;
 class WorkspaceStore;
 
@@ -26,6 +28,10 @@ class WorkspaceStore;
 // "Delete from disk…" deletes the folder first (the safety gate asks, the removal runs on
 // the work pool) and the group's chats only once the folder is gone: a declined, refused
 // or failed deletion keeps both.
+//
+// A history of a thousand chats is one long list: only the rows near the visible part
+// have widgets, and a row whose text and state are unchanged keeps its widget when the
+// list is made again.
 class RepositoriesSidebarDetail : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +66,7 @@ public:
 
     QToolButton* filterButton() const { return m_filterButton; }
     QLineEdit* filterField() const { return m_filterField; }
+    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,8 +75,9 @@ protected:
 private:
     ChatSessionStore& store() const;
     void rebuild();
-    QWidget* groupHeader(const ChatProjectGroup& group, QWidget* parent);
-    QWidget* sessionRow(const ChatSessionRecord& session, const ChatProjectGroup& group, QWidget* parent);
+    QWidget* makeRow(qsizetype index);
+    QWidget* groupHeader(const ChatProjectGroup& group, bool first);
+    QWidget* sessionRow(const ChatSessionRecord& session, const ChatProjectGroup& group);
     void deleteSessions(const QList<QUuid>& ids);
 
     WorkspaceStore& m_workspace;
@@ -79,8 +87,11 @@ private:
     QSet<QString> m_deleting;
     QToolButton* m_filterButton = nullptr;
     QLineEdit* m_filterField = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    LazyRowColumn* m_column = nullptr;
+    // What the rows were made from at the last rebuild.
+    QList<ChatProjectGroup> m_groups;
+    QList<RepositoriesSidebarRows::Row> m_rowList;
     // The list is rebuilt at the next pass of the event loop: a click may change what
     // the row it came from shows.
     CoalescedCall m_rebuild{*this, [this] { rebuild(); }};

@@ -102,6 +102,22 @@ QList<LiveSink> liveSinks()
         {"hyper log", [](LiveState& l, const QString& t) { l.appendHyperLogLine(t); }, [](const LiveState& l) { return l.hyperMissionLog().join(u'\n'); }},
         {"chat rows", [message](LiveState& l, const QString& t) { ChatMessage m = message; m.text = t; m.canvasContent = t; l.appendMessage(m); l.appendProgressMessage(m); l.replaceMessageText(m.id, t); },
          [](const LiveState& l) { return textOf(l.messages()); }},
+        {"chat rows grown at both ends", [message](LiveState& l, const QString& t) {
+             ChatMessage newest = message;
+             newest.text = QStringLiteral("newest");
+             ChatMessage older = message;
+             older.id = QUuid::createUuid();
+             older.text = t;
+             l.setMessages({newest});
+             l.setMessages({older, newest});
+             ChatMessage oldest = older;
+             oldest.id = QUuid::createUuid();
+             ChatMessage added = oldest;
+             added.id = QUuid::createUuid();
+             l.setMessages({oldest, older, newest});
+             l.setMessages({oldest, older, newest, added});
+         },
+         [](const LiveState& l) { return textOf(l.messages()); }},
         {"terminal log", [](LiveState& l, const QString& t) { l.appendTerminalText(t + u'\n'); }, [](const LiveState& l) { return l.terminalLog(); }},
     };
 }

@@ -438,6 +438,71 @@ TEST_F(ChatSessionControllerTest, LaunchChatNeverLandsOverAChatOpenedWhileItWasR
     }
 }
 
+// A long launch chat reaches the views newest first and then a slice at a time; whatever
+// happens meanwhile, the chat ends whole and in order, on screen and on disk.
+TEST_F(ChatSessionControllerTest, LongLaunchChatLandsWholeAndInOrderWhateverHappensMeanwhile)
+{
+    QList<ChatMessage> rows;
+    QStringList kept;
+    for (int i = 0; i < 700; ++i) {
+        const bool user = i % 2 == 0;
+        const QString text = i == 5 ? QStringLiteral("Error: the model timed out") : QStringLiteral("row %1").arg(i);
+        rows.append(message(user ? ChatMessageRole::user : ChatMessageRole::assistant, text));
+        if (i != 5)
+            kept << text;
+    }
+    const ChatSessionRecord picked =
+        storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("the chat the user picked"))});
+    auto textsOf = [](const auto& list) {
+        QStringList texts;
+        for (const auto& row : list)
+            texts << row.text;
+        return texts;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        QStringList shown;
+        QStringList saved;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, kept, kept},
+        {"a save", [&] {
+             sessions().persistCurrentSession(std::nullopt);
+             EXPECT_EQ(textsOf(fileMessages(*engine->live().currentSessionID())), kept);
+         },
+         kept, kept},
+        {"a new row", [&] { sessions().appendChatMessage(ChatMessageRole::user, QStringLiteral("one more")); },
+         kept + QStringList{"one more"}, kept + QStringList{"one more"}},
+        {"another chat opened", [&] { sessions().loadChatSession(picked.id, std::nullopt); },
+         QStringList{"the chat the user picked"}, kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChatSessionRecord launch = storeSession(std::nullopt, rows, QStringLiteral("the long chat"));
+        store->markActive(launch.id);
+        engine = std::make_unique<AgentEngine>();
+        sessions().setSessionStore(store.get());
+        // The moment the chat opens, with the newest rows only, the user acts.
+        QStringList atOpen;
+        QMetaObject::Connection opened = QObject::connect(&engine->live(), &LiveState::messagesChanged, [&] {
+            if (engine->live().currentSessionID() != launch.id || !atOpen.isEmpty())
+                return;
+            atOpen = textsOf(engine->live().messages());
+            c.meanwhile();
+        });
+        sessions().restoreOnLaunch(std::nullopt);
+        ASSERT_TRUE(processEventsUntil([&] { return !atOpen.isEmpty() && engine->runs().runningTasks().isEmpty(); }));
+        QObject::disconnect(opened);
+        EXPECT_LT(atOpen.size(), kept.size());
+        EXPECT_EQ(atOpen, kept.mid(kept.size() - atOpen.size()));
+        EXPECT_EQ(textsOf(engine->live().messages()), c.shown);
+        // Saved whole: by the chat that was opened, else once the dropped error is gone.
+        EXPECT_EQ(textsOf(fileMessages(launch.id)), c.saved);
+    }
+}
+
 TEST_F(ChatSessionControllerTest, EndToEndModeOnlySetsItsStatus)
 {
     storeSession(std::nullopt, {message(ChatMessageRole::user, QStringLiteral("anything"))});

@@ -77,6 +77,17 @@ TEST(ChatTranscriptTriggers, EachWatchedChangeScrollsWithItsKind)
         EXPECT_EQ(ChatTranscriptTriggers::scrollFor(base, after), item.expected) << item.name;
     }
 
+    // Older rows put above the last one (a reopened chat filling in) move nothing; a
+    // new last row still glides.
+    ChatTranscriptWatch withLast = base;
+    withLast.lastMessageID = QUuid::createUuid();
+    ChatTranscriptWatch filledIn = withLast;
+    filledIn.messageCount += 250;
+    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(withLast, filledIn), TranscriptScrollKind::none);
+    ChatTranscriptWatch newLast = filledIn;
+    newLast.lastMessageID = QUuid::createUuid();
+    EXPECT_EQ(ChatTranscriptTriggers::scrollFor(withLast, newLast), TranscriptScrollKind::animated);
+
     ChatTranscriptWatch runStarts = base;
     runStarts.isRunning = false;
     EXPECT_EQ(ChatTranscriptTriggers::scrollFor(runStarts, base), TranscriptScrollKind::animated);

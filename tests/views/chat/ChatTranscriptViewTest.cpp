@@ -189,6 +189,37 @@ TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
     EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
 }
 
+// A reopened chat fills in its older rows above the newest while the glide to the end
+// runs: the glide ends on the newest row without building the rows put above it.
+TEST_F(ChatTranscriptViewTest, OlderRowsPutAboveAGlideAreNotSweptThrough)
+{
+    QList<ChatMessage> messages = transcriptMessages(30);
+    engine.live().setMessages(messages);
+    ChatTranscriptView& transcript = showView();
+    userScrolls(QAbstractSlider::SliderToMinimum);
+    messages.append(transcriptMessage("new"));
+    engine.live().setMessages(messages);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(transcript.scrollAnimation()->state(), QAbstractAnimation::Running);
+
+    const int madeBefore = made;
+    const QList<ChatMessage> older = transcriptMessages(400);
+    for (qsizetype end = older.size(); end > 0; end -= 200) {
+        messages = older.mid(end - 200, 200) + messages;
+        engine.live().setMessages(messages);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return transcript.scrollAnimation()->state() == QAbstractAnimation::Stopped; },
+                                   std::chrono::seconds(3)));
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_NE(transcript.rowWidget(messages.last().id), nullptr);
+    EXPECT_LE(made - madeBefore, 30) << "only rows near the end are built";
+    QList<QUuid> ids;
+    for (const ChatMessage& message : messages)
+        ids.append(message.id);
+    EXPECT_EQ(transcript.rowIDs(), ids);
+}
+
 TEST_F(ChatTranscriptViewTest, ScrollingUpByHandLastsUntilTheNextChange)
 {
     engine.live().setMessages(transcriptMessages(30));

@@ -3,12 +3,17 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/projects/ProjectDiscovery.h"
+#include "views/common/LazyRowColumn.h"
+#include "views/workspace/SidebarListRow.h"
 #include "SidebarFixture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +46,50 @@ protected:
             if (label->isVisibleTo(panel.get()) && !label->text().isEmpty())
                 texts << label->text();
         return texts;
+    }
+    // The names of the group headers and chat rows inside the scroll area's visible part,
+    // top down.
+    QStringList visibleRows() const
+    {
+        // The list's new height reaches the scroll area over a few turns of the loop.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QWidget* viewport = panel->scrollArea()->viewport();
+        QList<QPair<int, QString>> rows;
+        for (const SidebarListRow* row : panel->findChildren<SidebarListRow*>()) {
+            if (!row->isVisibleTo(panel.get()))
+                continue;
+            const QRect area(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            if (area.intersects(viewport->rect()))
+                rows.append({area.top(), row->accessibleName()});
+        }
+        std::sort(rows.begin(), rows.end());
+        QStringList names;
+        for (const auto& row : rows)
+            names << row.second;
+        return names;
+    }
+    SidebarListRow* shownRow(const QString& name) const
+    {
+        for (SidebarListRow* row : panel->findChildren<SidebarListRow*>())
+            if (row->isVisibleTo(panel.get()) && row->accessibleName() == name)
+                return row;
+        return nullptr;
+    }
+    // 200 chats in Home, "Chat 0" the newest, and a project of two.
+    void addLongHistory()
+    {
+        QList<ChatSessionRecord> index;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 200; ++i) {
+            const QDateTime updated = now.addSecs(-60 * (i + 1));
+            index.append({QUuid::createUuid(), QString(), QStringLiteral("Chat %1").arg(i), updated, updated});
+        }
+        chats->setIndex(index);
+        chats->saveIndex();
+        const QString shop = makeProject("Shop");
+        addSession(shop, "Shop A", 30);
+        addSession(shop, "Shop B", 90);
     }
 };
 
@@ -215,6 +264,114 @@ TEST_F(RepositoriesSidebarDetailTest, ChatDeletionsActAtOnce)
     ASSERT_TRUE(SidebarMenu::trigger(repositories.panelMenu(), "Clear All Chats"));
     EXPECT_FALSE(storedSessionIDs().contains(home.id));
     EXPECT_TRUE(dialogs->questions.isEmpty());
+}
+
+TEST(RepositoriesRows, FlattenInOrderAndCarryOverOnlyUnchangedRows)
+{
+    const ChatSessionRecord a{QUuid::createUuid(), "/p/Shop", "A", {}, {}};
+    const ChatSessionRecord b{QUuid::createUuid(), "/p/Shop", "B", {}, {}};
+    const ChatSessionRecord h{QUuid::createUuid(), QString(), "H", {}, {}};
+    const QList<ChatProjectGroup> groups{{"/p/Shop", "Shop", {a, b}}, {"/p/Empty", "Empty", {}}, {QString(), "Home", {h}}};
+    QSet<QString> collapsed;
+    QUuid current = a.id;
+    RepositoriesSidebarRows::Looks looks;
+    looks.expanded = [&](const ChatProjectGroup& g) { return !collapsed.contains(g.projectPath); };
+    looks.deleting = [](const ChatProjectGroup&) { return false; };
+    looks.current = [&](const ChatSessionRecord& s) { return s.id == current; };
+    looks.age = [](const ChatSessionRecord&) { return QStringLiteral("1m"); };
+    using Kind = RepositoriesSidebarRows::Kind;
+    auto shape = [&](const QList<RepositoriesSidebarRows::Row>& rows) {
+        QStringList out;
+        for (const auto& row : rows) {
+            switch (row.kind) {
+            case Kind::group: out << "[" + groups.at(row.group).displayName + "]"; break;
+            case Kind::session: out << groups.at(row.group).sessions.at(row.session).title; break;
+            case Kind::noAgents: out << "none"; break;
+            case Kind::noRepositories: out << "no repositories"; break;
+            }
+        }
+        return out;
+    };
+
+    const auto before = RepositoriesSidebarRows::of(groups, looks);
+    EXPECT_EQ(shape(before), (QStringList{"[Shop]", "A", "B", "[Empty]", "none", "[Home]", "H"}));
+    EXPECT_EQ(shape(RepositoriesSidebarRows::of({}, looks)), QStringList{"no repositories"});
+
+    // Another chat becomes current: the two rows that show it are made again.
+    current = b.id;
+    const auto moved = RepositoriesSidebarRows::of(groups, looks);
+    EXPECT_EQ(RepositoriesSidebarRows::carriedOver(before, moved), (QList<qsizetype>{0, -1, -1, 3, 4, 5, 6}));
+
+    // A collapsed group loses its rows and its header changes; the others move up.
+    collapsed.insert("/p/Shop");
+    const auto shut = RepositoriesSidebarRows::of(groups, looks);
+    EXPECT_EQ(shape(shut), (QStringList{"[Shop]", "[Empty]", "none", "[Home]", "H"}));
+    EXPECT_EQ(RepositoriesSidebarRows::carriedOver(moved, shut), (QList<qsizetype>{-1, 3, 4, 5, 6}));
+
+    // A group whose chats changed gets a new header: its menu acts on its chats.
+    QList<ChatProjectGroup> fewer = groups;
+    fewer[2].sessions.clear();
+    EXPECT_EQ(RepositoriesSidebarRows::carriedOver(shut, RepositoriesSidebarRows::of(fewer, looks)),
+              (QList<qsizetype>{0, 1, 2, -1, -1}));
+}
+
+TEST_F(RepositoriesSidebarDetailTest, ALongHistoryShowsItsChatsInOrderWhileScrolling)
+{
+    addLongHistory();
+    RepositoriesSidebarDetail& repositories = showPanel();
+    QScrollBar* bar = repositories.scrollArea()->verticalScrollBar();
+
+    // Groups in order (the project first, Home last), each group's chats newest first.
+    QStringList top = visibleRows();
+    ASSERT_GE(top.size(), 6);
+    EXPECT_EQ(top.mid(0, 6), (QStringList{"Shop", "Shop A", "Shop B", "Home", "Chat 0", "Chat 1"}));
+    for (qsizetype i = 4; i < top.size(); ++i)
+        EXPECT_EQ(top.at(i), QStringLiteral("Chat %1").arg(i - 4));
+    EXPECT_EQ(shownRow("Chat 199"), nullptr);
+
+    // Every chat is reachable: the end of the list shows the oldest, still in order.
+    bar->setValue(bar->maximum());
+    const QStringList bottom = visibleRows();
+    ASSERT_FALSE(bottom.isEmpty());
+    EXPECT_EQ(bottom.last(), "Chat 199");
+    for (qsizetype i = 1; i < bottom.size(); ++i)
+        EXPECT_EQ(bottom.at(i), QStringLiteral("Chat %1").arg(200 - bottom.size() + i)) << i;
+
+    // A chat found by scrolling opens on a click and its row shows it is the open one.
+    SidebarListRow* row = shownRow("Chat 199");
+    ASSERT_NE(row, nullptr);
+    row->click();
+    ASSERT_TRUE(processEventsUntil([&] {
+        SidebarListRow* shown = shownRow("Chat 199");
+        return shown && shown->fill() != QColor(Qt::transparent);
+    }));
+    EXPECT_EQ(engine.live().currentSessionID(), chats->index().at(199).id);
+    bar->setValue(0);
+    EXPECT_EQ(visibleRows().mid(0, 6), (QStringList{"Shop", "Shop A", "Shop B", "Home", "Chat 0", "Chat 1"}));
+    EXPECT_EQ(shownRow("Chat 0")->fill(), QColor(Qt::transparent));
+}
+
+TEST_F(RepositoriesSidebarDetailTest, FilteringAndCollapsingALongHistoryShowTheRightRows)
+{
+    addLongHistory();
+    RepositoriesSidebarDetail& repositories = showPanel();
+    QScrollBar* bar = repositories.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+
+    repositories.setFilterText("shop b");
+    EXPECT_EQ(visibleRows(), (QStringList{"Shop", "Shop A", "Shop B"}));
+    repositories.setFilterText("chat 150");
+    const QStringList home = visibleRows();
+    ASSERT_GE(home.size(), 3);
+    EXPECT_EQ(home.mid(0, 3), (QStringList{"Home", "Chat 0", "Chat 1"}));
+    repositories.setFilterText(QString());
+
+    repositories.toggleExpanded(group(QString()));
+    EXPECT_EQ(visibleRows(), (QStringList{"Shop", "Shop A", "Shop B", "Home"}));
+    repositories.toggleExpanded(group(QString()));
+    EXPECT_EQ(visibleRows().mid(0, 4), (QStringList{"Shop", "Shop A", "Shop B", "Home"}));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(visibleRows().last(), "Chat 199");
 }
 
 } // namespace

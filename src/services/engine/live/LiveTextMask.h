@@ -48,18 +48,25 @@ QList<T> masked(const QList<T>& values)
 }
 
 // `values` masked to replace `published`. An entry equal to the published entry it lines
-// up with (the list grown at its end or trimmed at its front) was masked on its way in and
-// is kept as it is: a long list that gains a row costs one row's masking, not the whole
-// list's again. Masking twice changes nothing, so the result is that of masking them all.
+// up with (the list grown at its end or at its front, or trimmed at its front) was masked
+// on its way in and is kept as it is: a long list that gains rows costs those rows'
+// masking, not the whole list's again. Masking twice changes nothing, so the result is
+// that of masking them all.
 template <typename T>
 QList<T> masked(const QList<T>& values, const QList<T>& published)
 {
-    const qsizetype shift = values.isEmpty() ? 0 : std::max<qsizetype>(0, published.indexOf(values.first()));
+    const qsizetype grownAtFront = values.size() - published.size();
+    qsizetype shift = 0;
+    if (grownAtFront > 0 && !published.isEmpty() && values.at(grownAtFront) == published.first())
+        shift = -grownAtFront;
+    else if (!values.isEmpty())
+        shift = std::max<qsizetype>(0, published.indexOf(values.first()));
     QList<T> result;
     result.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
         const qsizetype at = i + shift;
-        result.append(at < published.size() && values.at(i) == published.at(at) ? values.at(i) : masked(values.at(i)));
+        result.append(at >= 0 && at < published.size() && values.at(i) == published.at(at) ? values.at(i)
+                                                                                             : masked(values.at(i)));
     }
     return result;
 }

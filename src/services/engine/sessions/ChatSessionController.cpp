@@ -19,8 +19,10 @@
 #include "services/understanding/LocalIntentRouter.h"
 #include "services/engine/runs/RunController.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -28,6 +30,9 @@ const QString kSessionsHomeKey = QStringLiteral("__home__");
 const QString kSessionsNewChatTitle = QStringLiteral("New chat");
 const QString kSessionsNewChatStatus = QStringLiteral("New chat — press ↩ to send");
 constexpr qsizetype kSessionsRotateAt = 80;
+// The messages of the launch chat handed to the views in one turn of the event loop:
+// few enough that masking and laying them out stays well inside a frame.
+constexpr qsizetype kLaunchSlice = 500;
 
 std::optional<ChatSessionRecord> sessionsRecord(const ChatSessionStore& store, const QUuid& id)
 {
@@ -47,6 +52,38 @@ std::optional<QString> sessionsProjectOf(const ChatSessionRecord& record,
 QList<ChatMessage> sessionsRestore(const QUuid& id)
 {
     return ChatSessionCodec::restore(ChatSessionFiles::readMessagesOrSetAside(id));
+}
+
+// An assistant reply that only reported a failure the user can retry; a reopened chat
+// drops it.
+bool sessionsIsRecoverableError(const ChatMessage& message)
+{
+    return message.role == ChatMessageRole::assistant
+        && (message.text.startsWith(QLatin1String("Error:")) || AgentMessagePresentation::isRecoverableFailure(message.text));
+}
+
+// What the pool finds for the launch: the index as it is on disk, the chat to reopen
+// with its project, and its messages without the recoverable errors.
+struct LaunchChoice {
+    QList<ChatSessionRecord> index;
+    std::optional<ChatSessionRecord> best;
+    std::optional<QString> bestProject;
+    QList<ChatMessage> messages;
+    bool droppedErrors = false;
+};
+
+LaunchChoice sessionsChooseLaunchChat(const std::optional<QString>& workspaceProjectPath)
+{
+    LaunchChoice choice;
+    const ChatSessionStore reader;
+    choice.index = reader.index();
+    choice.best = reader.bestSessionToRestore(workspaceProjectPath);
+    if (!choice.best)
+        return choice;
+    choice.bestProject = reader.bestProjectPathToRestore(*choice.best, workspaceProjectPath);
+    choice.messages = sessionsRestore(choice.best->id);
+    choice.droppedErrors = choice.messages.removeIf(sessionsIsRecoverableError) > 0;
+    return choice;
 }
 
 
@@ -86,9 +123,10 @@ void ChatSessionController::persistCurrentSession(const std::optional<QString>& 
     const QUuid id = *m_engine.live().currentSessionID();
     ChatSessionStore& store = sessionStore();
 
-    const QList<StoredChatMessage> stored = ChatSessionCodec::store(m_engine.live().messages());
+    const QList<ChatMessage> messages = wholeChat();
+    const QList<StoredChatMessage> stored = ChatSessionCodec::store(messages);
     const std::optional<ChatSessionRecord> before = sessionsRecord(store, id);
-    const QString title = ChatSessionCodec::title(m_engine.live().messages(), before ? before->title : kSessionsNewChatTitle);
+    const QString title = ChatSessionCodec::title(messages, before ? before->title : kSessionsNewChatTitle);
     store.saveMessages(stored, id, projectPath, title);
 
     // The client files an empty root under the cloud's home key.
@@ -215,17 +253,19 @@ QCoro::Task<void> ChatSessionController::applyServerCopy(QUuid sessionID, QStrin
     // The copy may only replace the chat it was fetched for, and only as it was loaded:
     // a copy that arrives after the user opened another chat, or after the chat moved
     // on, is dropped instead of overwriting newer messages.
-    const QList<ChatMessage> loaded = m_engine.live().messages();
+    // The launch chat counts whole, with the older messages still being handed over.
+    const QList<ChatMessage> loaded = wholeChat();
     QPointer<AgentEngine> self(&m_engine);
     const std::weak_ptr<int> controller = m_lifetime;
     const std::optional<WorkspaceSyncClient::FetchedSession> fetched =
         co_await WorkspaceSyncClient::shared().fetchSession(sessionID, projectKey);
     if (!self || controller.expired() || !fetched)
         co_return;
-    if (self->live().currentSessionID() != sessionID || self->live().messages() != loaded) {
+    if (self->live().currentSessionID() != sessionID || wholeChat() != loaded) {
         StudioLog::info(QStringLiteral("Dropped late server workspace sync for ") + RecordJson::uuidText(sessionID));
         co_return;
     }
+    m_state.launchBacklog.reset();
     self->live().setMessages(ChatSessionCodec::restore(fetched->messages));
     purgeRecoverableErrorsFromHistory();
     if (fetched->manifest && !projectKey.isEmpty()) {
@@ -334,49 +374,55 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         return;
     }
     m_engine.runs().releaseStaleAgentRunIfNeeded();
-
-    ChatSessionStore& store = sessionStore();
-    store.loadIndex();
-    const std::optional<ChatSessionRecord> best = store.bestSessionToRestore(workspaceProjectPath);
-    if (!best) {
-        m_engine.live().setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
-        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
-            actions->showRepositories();
-        StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
-        return;
-    }
-
-    const std::optional<QString> bestProject = store.bestProjectPathToRestore(*best, workspaceProjectPath);
-    const std::optional<QString> project = bestProject ? bestProject : sessionsProjectOf(*best, workspaceProjectPath);
-    // A long chat takes a while to read and decode: that happens on the pool, so the
-    // window paints first and the messages appear when they are ready.
-    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr,
-                              restoreLaunchChat(*best, project, bestProject));
+    // A long history takes a while to read and a long chat to decode: that happens on
+    // the pool, so the window paints first and the chat appears when it is ready.
+    m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, restoreLaunchChat(workspaceProjectPath));
 }
 
-QCoro::Task<void> ChatSessionController::restoreLaunchChat(ChatSessionRecord best, std::optional<QString> project,
-                                                           std::optional<QString> alignTo)
+QCoro::Task<void> ChatSessionController::restoreLaunchChat(std::optional<QString> workspaceProjectPath)
 {
     // What the user opens meanwhile (another chat, or a request sent into a new one)
     // wins: the launch chat then lands nowhere.
     const std::optional<QUuid> openBefore = m_engine.live().currentSessionID();
     const qsizetype messagesBefore = m_engine.live().messages().size();
     const std::weak_ptr<int> controller = m_lifetime;
-    auto read = [id = best.id] { return sessionsRestore(id); };
-    QList<ChatMessage> messages = co_await runBlocking(&m_engine, std::move(read));
+    auto choose = [workspaceProjectPath] { return sessionsChooseLaunchChat(workspaceProjectPath); };
+    LaunchChoice choice = co_await runBlocking(&m_engine, std::move(choose));
     if (controller.expired())
         co_return;
-    if (m_engine.live().currentSessionID() != openBefore || m_engine.live().messages().size() != messagesBefore) {
+    const bool untouched =
+        m_engine.live().currentSessionID() == openBefore && m_engine.live().messages().size() == messagesBefore;
+    ChatSessionStore& store = sessionStore();
+    if (untouched)
+        store.setIndex(choice.index);
+    if (!choice.best) {
+        m_engine.live().setStatusLine(QStringLiteral("Press ↩ to send — or File → New Chat"));
+        if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
+            actions->showRepositories();
+        StudioLog::info(QStringLiteral("Launch — no saved chats; waiting for user"));
+        co_return;
+    }
+    const ChatSessionRecord best = *choice.best;
+    if (!untouched) {
         StudioLog::info(QStringLiteral("Launch — another chat was opened first; \"%1\" stays in the chat list")
                             .arg(best.title));
         co_return;
     }
 
-    openStoredSession(best.id, project, std::move(messages));
-    if (alignTo) {
+    const std::optional<QString> project =
+        choice.bestProject ? choice.bestProject : sessionsProjectOf(best, workspaceProjectPath);
+    // The newest messages open the chat; the older ones follow a slice at a time.
+    QList<ChatMessage> messages = std::move(choice.messages);
+    const qsizetype firstSlice = std::min(kLaunchSlice, messages.size());
+    QList<ChatMessage> newest = messages.mid(messages.size() - firstSlice);
+    messages.resize(messages.size() - firstSlice);
+    if (!messages.isEmpty())
+        m_state.launchBacklog = LaunchBacklog{best.id, newest.first().id, std::move(messages)};
+    openStoredSession(best.id, project, std::move(newest));
+    if (choice.bestProject) {
         // The workspace follows the chat once the current turn of the main loop is over.
         QMetaObject::invokeMethod(
-            &m_engine, [actions = m_engine.workspaceActions(), path = *alignTo] {
+            &m_engine, [actions = m_engine.workspaceActions(), path = *choice.bestProject] {
                 if (actions)
                     actions->alignWorkspaceToChat(path);
             },
@@ -385,6 +431,55 @@ QCoro::Task<void> ChatSessionController::restoreLaunchChat(ChatSessionRecord bes
     StudioLog::info(QStringLiteral("Launch — restored chat \"%1\" (%2)").arg(best.title, RecordJson::uuidText(best.id)));
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->showRepositories();
+    co_await handOverLaunchBacklog();
+    if (controller.expired())
+        co_return;
+    // The errors were dropped on the pool; the chat is saved without them, as when
+    // they are dropped from an open chat.
+    if (choice.droppedErrors && m_engine.live().currentSessionID() == best.id)
+        persistCurrentSession(m_engine.live().activeChatProjectPath());
+}
+
+bool ChatSessionController::launchBacklogApplies() const
+{
+    const std::optional<LaunchBacklog>& backlog = m_state.launchBacklog;
+    const QList<ChatMessage>& messages = m_engine.live().messages();
+    return backlog && m_engine.live().currentSessionID() == backlog->session && !messages.isEmpty()
+        && messages.first().id == backlog->front;
+}
+
+QList<ChatMessage> ChatSessionController::wholeChat() const
+{
+    if (!launchBacklogApplies())
+        return m_engine.live().messages();
+    return m_state.launchBacklog->older + m_engine.live().messages();
+}
+
+QCoro::Task<void> ChatSessionController::handOverLaunchBacklog()
+{
+    const std::weak_ptr<int> controller = m_lifetime;
+    while (m_state.launchBacklog) {
+        // A turn of the event loop: the views lay out and paint what came before.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (controller.expired())
+            co_return;
+        // Another chat opened, or this one was emptied or replaced (the server's copy):
+        // the rest is not this chat's any more.
+        if (!launchBacklogApplies()) {
+            m_state.launchBacklog.reset();
+            co_return;
+        }
+        LaunchBacklog& backlog = *m_state.launchBacklog;
+        const qsizetype take = std::min(kLaunchSlice, backlog.older.size());
+        QList<ChatMessage> next = backlog.older.mid(backlog.older.size() - take);
+        next.append(m_engine.live().messages());
+        backlog.older.resize(backlog.older.size() - take);
+        backlog.front = next.first().id;
+        // Emptied before the last slice is published: a save it sets off sees the chat whole.
+        if (backlog.older.isEmpty())
+            m_state.launchBacklog.reset();
+        m_engine.live().setMessages(next);
+    }
 }
 
 void ChatSessionController::maybeRotateChatIfFull()
@@ -433,13 +528,7 @@ void ChatSessionController::appendSessionSummary(bool toChat)
 void ChatSessionController::purgeRecoverableErrorsFromHistory()
 {
     QList<ChatMessage> kept = m_engine.live().messages();
-    const qsizetype before = kept.size();
-    kept.removeIf([](const ChatMessage& message) {
-        return message.role == ChatMessageRole::assistant
-            && (message.text.startsWith(QLatin1String("Error:"))
-                || AgentMessagePresentation::isRecoverableFailure(message.text));
-    });
-    if (kept.size() == before)
+    if (kept.removeIf(sessionsIsRecoverableError) == 0)
         return;
     m_engine.live().setMessages(kept);
     persistCurrentSession(m_engine.live().activeChatProjectPath());

@@ -58,8 +58,11 @@ public:
     void clearAllChats();
     // Makes sure a session is open before a request runs.
     void ensureChatSession(const std::optional<QString>& projectPath);
-    // Reopens the best chat for the workspace once per controller. The chat's messages
-    // are read on the pool and land later, unless another chat was opened meanwhile.
+    // Reopens the best chat for the workspace once per controller. The index and the
+    // chat's messages are read on the pool and land later, unless another chat was opened
+    // meanwhile: the newest messages first, then the older ones a slice per turn of the
+    // event loop, so that a long chat never holds the window for long. Until the last
+    // slice has landed, a save of the chat still writes all of its messages.
     void restoreOnLaunch(const std::optional<QString>& workspaceProjectPath);
     // Moves a chat of 80 stored messages or more into a fresh session.
     void maybeRotateChatIfFull();
@@ -85,9 +88,18 @@ public:
 private:
     void appendRow(const ChatMessage& row);
 
+    // The older messages of the launch chat that the views have not been given yet.
+    struct LaunchBacklog {
+        QUuid session;
+        // The first message the views have; the backlog goes in front of it.
+        QUuid front;
+        QList<ChatMessage> older;
+    };
+
     struct State {
         // The chat of the launch has been restored once.
         bool didRestoreLaunchChat = false;
+        std::optional<LaunchBacklog> launchBacklog;
         std::optional<QString> lastSessionProjectPath;
         // Null means the application's store.
         ChatSessionStore* sessionStore = nullptr;
@@ -101,9 +113,16 @@ private:
     // Opens a stored session with its messages, decoded already or (none) read now.
     void openStoredSession(const QUuid& sessionID, const std::optional<QString>& projectPath,
                            std::optional<QList<ChatMessage>> decoded);
-    // The launch chat, read on the pool, then opened while nothing else was.
-    QCoro::Task<void> restoreLaunchChat(ChatSessionRecord best, std::optional<QString> project,
-                                        std::optional<QString> alignTo);
+    // The launch chat, chosen and read on the pool, then opened while nothing else was.
+    QCoro::Task<void> restoreLaunchChat(std::optional<QString> workspaceProjectPath);
+    // Puts the launch backlog in front of the open chat's messages, a slice a turn, while
+    // that chat stays open and its messages still begin where the last slice ended.
+    QCoro::Task<void> handOverLaunchBacklog();
+    // The backlog belongs in front of the open chat's messages: its chat is open and its
+    // messages still begin where the last slice ended.
+    bool launchBacklogApplies() const;
+    // The open chat's messages with the launch backlog not handed over yet in front.
+    QList<ChatMessage> wholeChat() const;
     // The server copy of a session opened just now; it touches nothing once the engine
     // or this controller is gone.
     QCoro::Task<void> applyServerCopy(QUuid sessionID, QString projectKey);
