@@ -36,7 +36,7 @@ const std::optional<ParsedUserJob>& AgentEngine::liveForegroundJob() const
 
 int AgentEngine::liveBuildAttempt() const
 {
-    return int(m_runs.xcodeBuildAttempt());
+    return int(m_runs.build().xcodeBuildAttempt());
 }
 
 void AgentEngine::applyLiveProgress(double fraction, const QString& phase, const QString& detail,

@@ -130,7 +130,7 @@ void AgentEngineLoopObserver::appendTerminalCommand(const QString& command, cons
 
 void AgentEngineLoopObserver::sessionStatsChanged(const AgentSessionStats& stats)
 {
-    m_engine.runs().setSessionStats(stats);
+    m_engine.runs().build().recordStats(stats);
 }
 
 void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int maxSteps)
@@ -176,17 +176,17 @@ void AgentEngineLoopObserver::taskTouchLive(const QUuid& taskID, const QString& 
 
 void AgentEngineLoopObserver::onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action)
 {
-    m_engine.runs().markOnCompleteFulfilled(action);
+    m_engine.runs().build().markOnCompleteFulfilled(action);
 }
 
 void AgentEngineLoopObserver::setXcodeBuildAttempt(qint64 attempt)
 {
-    m_engine.runs().setXcodeBuildAttempt(attempt);
+    m_engine.runs().build().recordXcodeBuildAttempt(attempt);
 }
 
 void AgentEngineLoopObserver::setLastBuildError(const std::optional<QString>& error)
 {
-    m_engine.runs().setLastBuildError(error);
+    m_engine.runs().build().recordBuildError(error);
 }
 
 void AgentEngineLoopObserver::fileMutated(const QString& path)
@@ -276,7 +276,7 @@ double AgentEngineLoopObserver::stepTimeoutForJob(const std::optional<QUuid>& jo
 
 const AgentSessionStats& AgentEngineLoopObserver::sessionStats() const
 {
-    return m_engine.runs().sessionStats();
+    return m_engine.runs().build().stats();
 }
 
 const QString& AgentEngineLoopObserver::lastUserPrompt() const
@@ -314,17 +314,17 @@ std::optional<QUuid> AgentEngineLoopObserver::runTaskRow(const std::optional<QUu
 
 const std::set<ParsedUserJob::OnCompleteAction>& AgentEngineLoopObserver::fulfilledOnComplete() const
 {
-    return m_engine.runs().fulfilledOnComplete();
+    return m_engine.runs().build().fulfilledOnComplete();
 }
 
 qint64 AgentEngineLoopObserver::xcodeBuildAttempt() const
 {
-    return m_engine.runs().xcodeBuildAttempt();
+    return m_engine.runs().build().xcodeBuildAttempt();
 }
 
 const std::optional<QString>& AgentEngineLoopObserver::lastBuildError() const
 {
-    return m_engine.runs().lastBuildError();
+    return m_engine.runs().build().lastBuildError();
 }
 
 bool AgentEngineLoopObserver::isMissionJob(const QUuid& jobID) const

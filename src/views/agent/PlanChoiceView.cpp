@@ -274,7 +274,7 @@ void PlanChoiceView::answer(const TaskOrchestrator::PlanSelection& selection)
     // A request that is no longer waiting is the engine's to ignore; the card itself
     // changes only when its message does.
     const QUuid requestID = m_payload.requestID;
-    m_runs.resolvePlanChoice(requestID, selection);
+    m_runs.planChoice().resolve(requestID, selection);
 }
 
 void PlanChoiceView::showChevron()

@@ -144,8 +144,8 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
     const QStringList steps = thoughtsOf(AgentThoughtPhase::step);
     EXPECT_EQ(std::count_if(steps.cbegin(), steps.cend(), [](const QString& t) { return t.startsWith("STEP: "); }), 3);
     EXPECT_TRUE(steps.contains("Step 1/12 — calling model (scripted-model)"));
-    EXPECT_EQ(engine->runs().sessionStats().filesWritten, 1);
-    EXPECT_EQ(engine->runs().sessionStats().filesRead, 1);
+    EXPECT_EQ(engine->runs().build().stats().filesWritten, 1);
+    EXPECT_EQ(engine->runs().build().stats().filesRead, 1);
     EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
     EXPECT_TRUE(engine->live().connectionLine().startsWith("● "));
 }
@@ -318,7 +318,7 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(countContaining(sent[1], "Plan not complete — planned edit_file/write_file was not executed"), 1);
     // The shown counters are the foreground's.
-    EXPECT_EQ(engine->runs().sessionStats().filesWritten, 0);
+    EXPECT_EQ(engine->runs().build().stats().filesWritten, 0);
 }
 
 TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEndsWithItsError)
@@ -396,7 +396,7 @@ TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalv
     for (const QJsonValue& message : second)
         toolCalls += message.toObject().value("content").toString().startsWith(R"({"name":)") ? 1 : 0;
     EXPECT_EQ(toolCalls, 1);
-    EXPECT_EQ(engine->runs().sessionStats().filesRead, 0);
+    EXPECT_EQ(engine->runs().build().stats().filesRead, 0);
     // The salvaged Swift file was really written under Sources.
     QStringList written = QDir(folder + "/Sources").entryList({"*.swift"}, QDir::Files);
     ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();

@@ -143,7 +143,7 @@ TEST_F(AppleProjectFixture, onCompleteReportReachesTheChatOnlyInTheForeground)
 
     for (const bool logToChat : {false, true}) {
         engine->runs().setActiveParsedJob(jobFor(root, {Action::launchApp}));
-        engine->runs().clearFulfilledOnComplete();
+        engine->runs().build().clearFulfilledOnComplete();
         AIMessages conversation;
         runTool(QStringLiteral("build_project"), {{"path", root}}, conversation, logToChat, projects);
         bool reported = false;

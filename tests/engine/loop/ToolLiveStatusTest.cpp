@@ -64,9 +64,9 @@ TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("ssh_run"), {{"command", "xcodebuild"}}),
               QStringLiteral("Building Notes in Xcode (attempt 2/3)"))
         << "only run_terminal counts a build";
-    EXPECT_EQ(engine.runs().xcodeBuildAttempt(), 2);
+    EXPECT_EQ(engine.runs().build().xcodeBuildAttempt(), 2);
 
-    engine.runs().setLastBuildError(QStringLiteral("missing module"));
+    engine.runs().build().recordBuildError(QStringLiteral("missing module"));
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}),
               QStringLiteral("Fixing build error: missing module"));
 }

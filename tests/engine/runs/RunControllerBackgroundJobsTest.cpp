@@ -317,7 +317,7 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
     AgentSessionStats stats;
     stats.filesWritten = 2;
     stats.terminalRuns = 1;
-    engine->runs().setSessionStats(stats);
+    engine->runs().build().recordStats(stats);
     AgentJob job = makeJob("p", "Stats");
     job.status = JobStatus::running;
     engine->live().setJobs({job});

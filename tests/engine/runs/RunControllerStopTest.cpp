@@ -111,7 +111,7 @@ protected:
         option.title = QStringLiteral("Plan A");
         QList<PlanOption> options{option};
         QCoro::Task<TaskOrchestrator::PlanSelection> wait
-            = engine.runs().waitForPlanChoice(options, QStringLiteral("build Tally"), ModelProfile());
+            = engine.runs().planChoice().wait(options, QStringLiteral("build Tally"), ModelProfile());
         TaskOrchestrator::PlanSelection selection = co_await std::move(wait);
         answers->append(selection);
     }
@@ -229,7 +229,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     missions.setManifestStepwise(true);
     missions.setManifestJobContext(QStringLiteral("context"));
     missions.setQueueDrainContext(QStringLiteral("ctx"), std::nullopt);
-    runs.markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction{});
+    runs.build().markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction{});
     engine.live().setHyperMissionLog({QStringLiteral("worker 1 up")});
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
     engine.activity().appendThought(QStringLiteral("thinking"), AgentThoughtPhase::reasoning);
@@ -262,7 +262,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     EXPECT_FALSE(missions.manifestStepwise());
     EXPECT_TRUE(missions.manifestJobContext().isEmpty());
     EXPECT_FALSE(missions.queueDrainContext().has_value());
-    EXPECT_TRUE(runs.fulfilledOnComplete().empty());
+    EXPECT_TRUE(runs.build().fulfilledOnComplete().empty());
     EXPECT_FALSE(engine.progressPulse().isRunning());
     EXPECT_TRUE(engine.live().hyperMissionLog().isEmpty());
     EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
@@ -333,13 +333,13 @@ TEST_F(RunControllerStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
 
     engine.stop();
     EXPECT_FALSE(engine.live().pendingPlanChoice().has_value());
-    EXPECT_FALSE(engine.runs().waitsForPlanChoice());
+    EXPECT_FALSE(engine.runs().planChoice().isWaiting());
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::skip()}));
 
     // Neither a second Stop nor a late answer on the old card wakes the run again.
     engine.stop();
-    engine.runs().resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    engine.runs().planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
     drainEvents();
     EXPECT_EQ(answers->size(), 1);
     // The card stays unanswered.
@@ -520,7 +520,7 @@ TEST_F(RunControllerStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
     EXPECT_TRUE(answers->isEmpty());
     ASSERT_TRUE(engine.live().pendingPlanChoice().has_value());
 
-    engine.runs().resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    engine.runs().planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::option(1)}));
 }

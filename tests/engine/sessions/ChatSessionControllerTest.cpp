@@ -588,17 +588,17 @@ TEST_F(ChatSessionControllerTest, SummaryIsWrittenOnlyAfterFilesSearchesOrComman
 {
     AgentSessionStats stats;
     stats.browserActions = 3;
-    engine->runs().setSessionStats(stats);
+    engine->runs().build().recordStats(stats);
     sessions().appendSessionSummary(true);
     EXPECT_TRUE(engine->live().messages().isEmpty());
     EXPECT_TRUE(engine->live().activities().isEmpty());
 
     stats.filesRead = 2;
-    engine->runs().setSessionStats(stats);
+    engine->runs().build().recordStats(stats);
     sessions().appendSessionSummary(true);
     ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::toolLog);
-    EXPECT_EQ(engine->live().messages().first().text, engine->runs().sessionStats().summaryLine());
+    EXPECT_EQ(engine->live().messages().first().text, engine->runs().build().stats().summaryLine());
     ASSERT_FALSE(engine->live().activities().isEmpty());
     EXPECT_EQ(engine->live().activities().first().title, QStringLiteral("Session summary"));
 }

@@ -4,11 +4,10 @@
 #include "services/engine/runs/RunController.h"
 
 #include "services/engine/AgentEngine.h"
-#include "services/engine/PlanChoiceResumer.h"
 
 #include "platform/CancelToken.h"
 
-RunController::RunController(AgentEngine& engine) : m_engine(engine) {}
+RunController::RunController(AgentEngine& engine) : m_engine(engine), m_planChoice(engine) {}
 
 RunController::~RunController() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/engine/runs/PlanChoice.h"
+#include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
 
 #include "models/AgentMode.h"
@@ -32,7 +34,6 @@
 
 class AgentEngine;
 class CancelToken;
-class PlanChoiceResumer;
 struct DispatchedRunEnd;
 
 // How a concurrent agent task's pipeline ended: its text and whether it failed; a
@@ -88,18 +89,9 @@ public:
     // The foreground request's parsed job, read by the live lines and the on-complete
     // actions.
     const std::optional<ParsedUserJob>& activeParsedJob() const { return m_activeParsedJob; }
-    // What the foreground run has done so far: its counters, the on-complete actions done
-    // for its request, and the Xcode build attempt and last build error its live status
-    // words. The loop reports them; a new live panel starts them afresh.
-    const AgentSessionStats& sessionStats() const { return m_sessionStats; }
-    void setSessionStats(const AgentSessionStats& stats) { m_sessionStats = stats; }
-    const std::set<ParsedUserJob::OnCompleteAction>& fulfilledOnComplete() const { return m_fulfilledOnComplete; }
-    void markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction action) { m_fulfilledOnComplete.insert(action); }
-    void clearFulfilledOnComplete() { m_fulfilledOnComplete.clear(); }
-    qint64 xcodeBuildAttempt() const { return m_xcodeBuildAttempt; }
-    void setXcodeBuildAttempt(qint64 attempt) { m_xcodeBuildAttempt = attempt; }
-    const std::optional<QString>& lastBuildError() const { return m_lastBuildError; }
-    void setLastBuildError(const std::optional<QString>& error) { m_lastBuildError = error; }
+    // What the foreground run has done so far; a new live panel starts it afresh.
+    RunBuildState& build() { return m_build; }
+    const RunBuildState& build() const { return m_build; }
     // The mode of the latest dispatched request; the idle bar and the watchdogs read it.
     AgentMode lastRunMode() const { return m_lastRunMode; }
     // True when a run holding `token` may still close the foreground: it is the current
@@ -300,18 +292,8 @@ public:
     void failActiveUserTaskSubmission(const QString& reason);
 
     // ---- plan choice ----
-    // Offers the plans in the chat and suspends the caller until the user answers or
-    // the choice is ended (`skip`). Never fails and has no time-out. A wait started
-    // while another is open first ends the earlier one with `skip`.
-    QCoro::Task<TaskOrchestrator::PlanSelection> waitForPlanChoice(QList<PlanOption> options, QString prompt,
-                                                                   ModelProfile model);
-    // The plan-choice card's answer; ignored unless it answers the open choice.
-    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection);
-    // Ends an open choice without an answer: the waiting run gets `skip`, the card
-    // stays unanswered. Stop calls this.
-    void endPendingPlanChoice();
-    // True while a run waits for the user's plan choice.
-    bool waitsForPlanChoice() const { return m_planChoiceContinuation != nullptr; }
+    PlanChoice& planChoice() { return m_planChoice; }
+    const PlanChoice& planChoice() const { return m_planChoice; }
 
     // ---- step budget ----
     int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
@@ -356,8 +338,6 @@ public:
 private:
     // The situation, understanding and plan thoughts of a parsed request.
     void emitDerozuBrainPlan(const ParsedUserJob& job);
-    // Plan choice: marks the offer's chat row answered with the card's label.
-    void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
@@ -400,10 +380,7 @@ private:
     std::optional<QUuid> m_foregroundTaskID;
     std::optional<QUuid> m_concurrentTaskContext;
     std::optional<ParsedUserJob> m_activeParsedJob;
-    AgentSessionStats m_sessionStats;
-    std::set<ParsedUserJob::OnCompleteAction> m_fulfilledOnComplete;
-    qint64 m_xcodeBuildAttempt = 0;
-    std::optional<QString> m_lastBuildError;
+    RunBuildState m_build;
     AgentMode m_lastRunMode = AgentMode::fast;
 
     // The user's to-do queue: the to-do in progress, the queue (null: the shared one)
@@ -422,9 +399,7 @@ private:
 
     // The delayed send of an edited prompt; dropping it cancels that send.
     std::shared_ptr<void> m_reapplyTimer;
-    // The run waiting for the user's plan choice is suspended on this; it is resumed
-    // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
-    std::shared_ptr<PlanChoiceResumer> m_planChoiceContinuation;
+    PlanChoice m_planChoice;
 
     // Every coroutine a run starts, until it ends. Declared last: dropped first, it
     // cancels what still runs while the bookkeeping above still exists.

@@ -255,7 +255,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     m_foregroundStartedAt = Clock::shared().now();
     m_engine.live().setIsRunning(true);
 
-    m_engine.runs().setSessionStats(AgentSessionStats());
+    m_engine.runs().build().recordStats(AgentSessionStats());
     m_engine.live().setWorkTrace({});
     m_engine.live().setThoughtLog({});
     m_engine.live().setTraceEvents({});

@@ -61,7 +61,7 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
         text = kJobPartialSuccessPrefix + text;
         failed = false;
     }
-    const AgentSessionStats& stats = m_sessionStats;
+    const AgentSessionStats& stats = m_build.stats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten > 0 || stats.searches > 0 || stats.terminalRuns > 0) {
         text = stats.summaryLine() + QStringLiteral("\n\n") + text;
         m_engine.activity().appendLog(QStringLiteral("📊 ") + stats.summaryLine());

@@ -78,7 +78,7 @@ void RunController::stop()
     m_engine.live().setWorkTrace({});
 
     m_activeParsedJob.reset();
-    m_engine.runs().clearFulfilledOnComplete();
+    m_engine.runs().build().clearFulfilledOnComplete();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(m_engine);
@@ -87,7 +87,7 @@ void RunController::stop()
 
     // The waiting run goes on as if the user had skipped; the choice's chat row stays
     // unanswered.
-    endPendingPlanChoice();
+    m_planChoice.endPending();
 
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                                QStringLiteral("All agent tasks cancelled"));

@@ -168,14 +168,14 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_engine.live().setThinkingLines({});
     m_engine.live().setThinkingExpanded(true);
     m_engine.reasoningStream().reset();
-    m_engine.runs().clearFulfilledOnComplete();
+    m_engine.runs().build().clearFulfilledOnComplete();
     const QUuid taskID = QUuid::createUuid();
     m_foregroundTaskID = taskID;
     m_engine.live().setCompactLiveStatus(QStringLiteral("Starting up…"));
     m_engine.live().setLiveActiveModelName(m_engine.registry() ? m_engine.registry()->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
-    m_engine.runs().setXcodeBuildAttempt(0);
-    m_engine.runs().setLastBuildError(std::nullopt);
+    m_engine.runs().build().recordXcodeBuildAttempt(0);
+    m_engine.runs().build().recordBuildError(std::nullopt);
 
     const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
     m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());

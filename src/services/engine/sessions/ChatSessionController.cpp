@@ -416,7 +416,7 @@ void ChatSessionController::discardEmptyCurrentSessionIfNeeded()
 
 void ChatSessionController::appendSessionSummary(bool toChat)
 {
-    const AgentSessionStats& stats = m_engine.runs().sessionStats();
+    const AgentSessionStats& stats = m_engine.runs().build().stats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten <= 0 && stats.searches <= 0
         && stats.terminalRuns <= 0)
         return;

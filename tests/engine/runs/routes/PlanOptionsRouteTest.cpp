@@ -40,7 +40,7 @@ protected:
 
     bool answer(QCoro::Task<bool> task, const Selection& selection)
     {
-        engine->runs().resolvePlanChoice(engine->live().pendingPlanChoice().value().requestID, selection);
+        engine->runs().planChoice().resolve(engine->live().pendingPlanChoice().value().requestID, selection);
         return QCoro::waitFor(std::move(task));
     }
 

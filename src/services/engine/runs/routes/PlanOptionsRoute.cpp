@@ -74,7 +74,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
         co_return true;
     engine.progress().apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
-    const TaskOrchestrator::PlanSelection selection = co_await engine.runs().waitForPlanChoice(options, run->prompt, run->profile);
+    const TaskOrchestrator::PlanSelection selection = co_await engine.runs().planChoice().wait(options, run->prompt, run->profile);
     if (!self)
         throw AwaitingObjectGone{};
     // A run stopped while it waited starts nothing after the answer.
