@@ -104,7 +104,7 @@ void AgentEngineChatGateway::setLastUserPrompt(const QString& prompt)
 
 bool AgentEngineChatGateway::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
 {
-    return m_engine && m_engine->runs().handleTaskQueueVoiceIntent(intent);
+    return m_engine && m_engine->runs().todos().handleTaskQueueVoiceIntent(intent);
 }
 
 void AgentEngineChatGateway::send(const QString& prompt, const QString& context,

@@ -11,17 +11,17 @@ TaskQueuePanelView* make(RunController& runs, UserTaskQueue& queue, bool embedde
     RunController* agent = &runs;
     UserTaskQueue* todoQueue = &queue;
     return new TaskQueuePanelView(
-        queue, embedded, [agent](const QUuid& id) { agent->cancelUserTask(id); },
-        [agent](const QUuid& id) { agent->deleteUserTask(id); },
+        queue, embedded, [agent](const QUuid& id) { agent->todos().cancelUserTask(id); },
+        [agent](const QUuid& id) { agent->todos().deleteUserTask(id); },
         [todoQueue](const QUuid& id, UserTaskPriority priority) { todoQueue->setPriority(id, priority); },
-        [agent](const QString& title, UserTaskPriority priority) { agent->addUserTask(title, priority); },
+        [agent](const QString& title, UserTaskPriority priority) { agent->todos().addUserTask(title, priority); },
         [agent, todoQueue](const QUuid& id) { retry(*agent, *todoQueue, id); }, parent);
 }
 
 void retry(RunController& runs, UserTaskQueue& queue, const QUuid& id)
 {
     queue.requeue(id);
-    runs.maybeStartNextUserTask();
+    runs.todos().maybeStartNextUserTask();
 }
 
 } // namespace ChatTodoPanel

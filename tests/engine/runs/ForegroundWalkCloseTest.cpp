@@ -57,7 +57,7 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
         SCOPED_TRACE(c.label);
         engine->live().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
         const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-        engine->runs().setActiveUserTaskID(todo.id);
+        engine->runs().todos().setActiveTaskID(todo.id);
         const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
         run->failed = c.failed;
         run->handedOff = c.handedOff;
@@ -74,7 +74,7 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
         EXPECT_FALSE(runs.foregroundStartedAt().has_value());
         EXPECT_FALSE(runs.foregroundToken());
         EXPECT_EQ(engine->live().isRunning(), c.runningAfter);
-        EXPECT_FALSE(runs.activeUserTaskID().has_value());
+        EXPECT_FALSE(runs.todos().activeTaskID().has_value());
         EXPECT_EQ(todoStatus(todo.id), c.todo);
         if (!c.runningAfter) {
             EXPECT_EQ(engine->live().jobProgress(), engine->runs().idleProgressSnapshot());
@@ -127,7 +127,7 @@ TEST_F(ForegroundWalkCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone
     engine->stop();
     const std::shared_ptr<ForegroundRun> newer = startedRun("now the packing list");
     const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->runs().setActiveUserTaskID(todo.id);
+    engine->runs().todos().setActiveTaskID(todo.id);
     engine->runs().queuePrompt("after that, the budget");
     progress.clear();
 
@@ -137,7 +137,7 @@ TEST_F(ForegroundWalkCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone
     EXPECT_TRUE(runs.foregroundBusy());
     EXPECT_TRUE(runs.foregroundStartedAt().has_value());
     EXPECT_EQ(runs.foregroundToken(), newer->token);
-    EXPECT_EQ(runs.activeUserTaskID(), std::optional<QUuid>(todo.id));
+    EXPECT_EQ(runs.todos().activeTaskID(), std::optional<QUuid>(todo.id));
     EXPECT_EQ(engine->live().queuedPrompt(), "after that, the budget");
     EXPECT_TRUE(engine->live().isRunning());
     EXPECT_TRUE(progress.isEmpty());

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         RequestEntryFixture::SetUp();
-        engine.runs().setUserTaskQueue(&queue);
+        engine.runs().todos().useQueue(&queue);
         engine.runs().setForegroundBusyForTest(false);
         engine.runs().setForegroundStartedAtForTest(std::nullopt);
         QObject::connect(&engine.live(), &LiveState::jobProgressChanged, &engine, [this] {
@@ -78,7 +78,7 @@ TEST_F(ForegroundWalkEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
     engine.send("make the parser log output shorter", QString(), projects);
     ASSERT_TRUE(engine.runs().foregroundBusy());
     // Both wait behind the busy run: the to-do in its queue, the prompt in the slot.
-    const UserTaskItem todo = engine.runs().addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
+    const UserTaskItem todo = engine.runs().todos().addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
     engine.send("make the parser error output shorter", QString(), projects);
     EXPECT_EQ(engine.live().queuedPrompt(), "make the parser error output shorter");
 

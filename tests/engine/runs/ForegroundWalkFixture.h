@@ -27,7 +27,7 @@ protected:
     {
         AgentToolFixture::SetUp();
         engine->sessions().setSessionStore(&sessions);
-        engine->runs().setUserTaskQueue(&queue);
+        engine->runs().todos().useQueue(&queue);
         engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
             planRoots.append(root);
             const auto found = plans.find(prompt);

@@ -338,19 +338,19 @@ TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 TEST_F(RunControllerDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runs().setActiveUserTaskID(todo);
+    engine.runs().todos().setActiveTaskID(todo);
     markForegroundBusy();
-    engine.runs().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
+    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
 
     engine.runs().setForegroundBusyForTest(false);
     addRunningRows(1);
-    engine.runs().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
+    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
 
     engine.taskManager().setTasks({});
-    engine.runs().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_FALSE(engine.runs().activeUserTaskID().has_value());
+    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_FALSE(engine.runs().todos().activeTaskID().has_value());
 }
 
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     startForeground();
     const QDateTime startedAt = *engine.runs().foregroundStartedAt();
     RunController& runs = engine.runs();
-    runs.setActiveUserTaskID(QUuid::createUuid());
+    runs.todos().setActiveTaskID(QUuid::createUuid());
     MissionCoordinator& missions = engine.missions();
     missions.startWorkerMission(QStringLiteral("big build"), {QStringLiteral("slice")}, QStringLiteral("ctx"),
                                 std::nullopt);
@@ -251,7 +251,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
 
     engine.stop();
 
-    EXPECT_FALSE(runs.activeUserTaskID().has_value());
+    EXPECT_FALSE(runs.todos().activeTaskID().has_value());
     EXPECT_FALSE(missions.hyperMission().has_value());
     EXPECT_FALSE(missions.armyMission().has_value());
     EXPECT_TRUE(missions.activeMissionJobIDs().isEmpty());

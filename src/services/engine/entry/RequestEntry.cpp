@@ -73,7 +73,7 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
     };
     const QString answer = co_await runBlocking(engine, std::move(applySwap));
     engine->sessions().appendAppMessage(answer);
-    engine->runs().finishUserTaskQueueIfSendReturnedSync();
+    engine->runs().todos().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
@@ -148,7 +148,7 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
 
 void RequestEntry::finish()
 {
-    m_engine.runs().finishUserTaskQueueIfSendReturnedSync();
+    m_engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // ---- before the request is read ----
@@ -183,7 +183,7 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
     if (m_engine.registry())
         return false;
     m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
-    m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+    m_engine.runs().todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
     return true;
 }
 
@@ -196,7 +196,7 @@ bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
         root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = DuziveInstallLayout::projectsRoot();
-    m_engine.runs().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
+    m_engine.runs().todos().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
                                      request.profile ? *request.profile : registry.activeProfile());
     request.attachments = m_engine.live().pendingAttachments();
     m_engine.live().setPendingAttachments({});

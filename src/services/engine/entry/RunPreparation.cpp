@@ -144,7 +144,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
         // The models may have been unloaded while the files were read.
         if (!m_engine.registry()) {
             m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
-            m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+            m_engine.runs().todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
     }
@@ -175,7 +175,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     // A chat-only request after all.
     if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
         m_engine.entry().instantReply().handleInstantChatReply(effective);
-        m_engine.runs().finishUserTaskQueueIfSendReturnedSync();
+        m_engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
         co_return;
     }
 

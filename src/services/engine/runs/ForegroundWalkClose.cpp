@@ -131,17 +131,17 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     }
     engine.runStatusLine().update();
 
-    if (const std::optional<QUuid> todo = engine.runs().takeActiveUserTask()) {
+    if (const std::optional<QUuid> todo = engine.runs().todos().takeActiveTask()) {
         if (run.failed)
-            engine.runs().userTaskQueue().markFailed(*todo);
+            engine.runs().todos().queue().markFailed(*todo);
         else
-            engine.runs().userTaskQueue().markCompleted(*todo);
+            engine.runs().todos().queue().markCompleted(*todo);
     }
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.
     engine.runs().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
-    engine.runs().maybeStartNextUserTask();
+    engine.runs().todos().maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
         &engine,

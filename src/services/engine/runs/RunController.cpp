@@ -7,7 +7,7 @@
 
 #include "platform/CancelToken.h"
 
-RunController::RunController(AgentEngine& engine) : m_engine(engine), m_planChoice(engine) {}
+RunController::RunController(AgentEngine& engine) : m_engine(engine), m_todos(engine), m_planChoice(engine) {}
 
 RunController::~RunController() = default;
 
@@ -52,13 +52,4 @@ RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
 void RunController::setBackgroundToken(const QUuid& jobID, std::shared_ptr<CancelToken> token)
 {
     m_backgroundTasks.insert(jobID, std::move(token));
-}
-
-void RunController::rememberLastSend(const QString& context, const std::optional<QString>& projectRoot,
-                                     AgentMode mode, const std::optional<ModelProfile>& profile)
-{
-    m_lastSendContext = context;
-    m_lastSendProjectRoot = projectRoot;
-    m_lastSendMode = mode;
-    m_lastSendProfile = profile;
 }

@@ -3,6 +3,7 @@
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
+#include "services/engine/runs/TodoQueueDriver.h"
 
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
@@ -258,38 +259,9 @@ public:
     // research-first calculator build that is still queued or running.
     void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
 
-    // ---- the user's to-do queue ----
-    // The queue the runs drive: the one set here, else the shared queue.
-    UserTaskQueue& userTaskQueue() const;
-    void setUserTaskQueue(UserTaskQueue* queue) { m_userTaskQueue = queue; }
-    // The to-do being worked on.
-    const std::optional<QUuid>& activeUserTaskID() const { return m_activeUserTaskID; }
-    // Marks `id` as the to-do being worked on, as the start of a to-do does.
-    void setActiveUserTaskID(const std::optional<QUuid>& id) { m_activeUserTaskID = id; }
-    // Lets the active to-do go and returns it, for the run that ends it.
-    std::optional<QUuid> takeActiveUserTask() { return std::exchange(m_activeUserTaskID, std::nullopt); }
-    // What the latest send ran with, kept to start the next to-do item.
-    void rememberLastSend(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
-                          const std::optional<ModelProfile>& profile);
-    const QString& lastSendContext() const { return m_lastSendContext; }
-    const std::optional<QString>& lastSendProjectRoot() const { return m_lastSendProjectRoot; }
-    AgentMode lastSendMode() const { return m_lastSendMode; }
-    const std::optional<ModelProfile>& lastSendProfile() const { return m_lastSendProfile; }
-    // Adds a to-do, says so, and starts it when the engine is idle.
-    UserTaskItem addUserTask(const QString& title, UserTaskPriority priority);
-    // Starts the next pending to-do through send when no to-do is active and no run,
-    // concurrent task or background job is; otherwise does nothing.
-    void maybeStartNextUserTask();
-    // Cancelling or deleting the active to-do stops all agent work.
-    void cancelUserTask(const QUuid& id);
-    void deleteUserTask(const QUuid& id);
-    // Carries out a to-do command typed or dictated in the chat; true when it was one
-    // and the text must not be sent.
-    bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent);
-    // Completes the active to-do when send returned with no work left running.
-    void finishUserTaskQueueIfSendReturnedSync();
-    // The active to-do's request was refused: it fails with `reason` in the chat.
-    void failActiveUserTaskSubmission(const QString& reason);
+    // ---- the user's to-do queue and what the latest send ran with ----
+    TodoQueueDriver& todos() { return m_todos; }
+    const TodoQueueDriver& todos() const { return m_todos; }
 
     // ---- plan choice ----
     PlanChoice& planChoice() { return m_planChoice; }
@@ -360,12 +332,6 @@ private:
     void endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token);
     // The result card, activity, notice, status line and log of an ended job.
     void announceJobComplete(const AgentJob& job, const QString& result, bool failed);
-    // The to-do a command means: for a non-blank reference the first open or failed
-    // to-do whose title contains it (none when no title does); without one the running,
-    // else the next pending, else the first such to-do.
-    std::optional<QUuid> resolveTaskReference(const std::optional<QString>& reference) const;
-    // One attempt of maybeStartNextUserTask.
-    void startNextUserTaskOnce();
 
     AgentEngine& m_engine;
 
@@ -383,19 +349,7 @@ private:
     RunBuildState m_build;
     AgentMode m_lastRunMode = AgentMode::fast;
 
-    // The user's to-do queue: the to-do in progress, the queue (null: the shared one)
-    // and the flags that keep a to-do answered at once from nesting the next start.
-    std::optional<QUuid> m_activeUserTaskID;
-    QPointer<UserTaskQueue> m_userTaskQueue;
-    bool m_startingUserTask = false;
-    bool m_userTaskStartAgain = false;
-    // What the latest send ran with: the context as given; the project root given, else
-    // the chat's, else the default projects folder; the mode and profile given, else the
-    // registry's.
-    QString m_lastSendContext;
-    std::optional<QString> m_lastSendProjectRoot;
-    AgentMode m_lastSendMode = AgentMode::fast;
-    std::optional<ModelProfile> m_lastSendProfile;
+    TodoQueueDriver m_todos;
 
     // The delayed send of an edited prompt; dropping it cancels that send.
     std::shared_ptr<void> m_reapplyTimer;

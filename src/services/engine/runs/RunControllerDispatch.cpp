@@ -52,7 +52,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         // waits like any foreground request, since a second foreground start would take
         // the run's handle and leave the first run out of Stop's reach.
         foreground();
-        finishUserTaskQueueIfSendReturnedSync();
+        m_todos.finishUserTaskQueueIfSendReturnedSync();
         return;
     }
 
@@ -109,7 +109,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
     } else {
         foreground();
     }
-    finishUserTaskQueueIfSendReturnedSync();
+    m_todos.finishUserTaskQueueIfSendReturnedSync();
 }
 
 void RunController::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,

@@ -28,10 +28,7 @@ void RunController::stop()
 {
     // The to-do in progress is cancelled and let go first, so that the end of its
     // cancelled run marks nothing.
-    if (m_activeUserTaskID) {
-        userTaskQueue().cancel(*m_activeUserTaskID);
-        m_activeUserTaskID.reset();
-    }
+    m_todos.cancelActiveTask();
 
     // Every coroutine the runs started is asked to end, whatever token it carries.
     m_tasks.cancelAll();
