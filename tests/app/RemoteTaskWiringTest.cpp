@@ -82,7 +82,7 @@ protected:
         stopStartedServices();
         agent.stop();
         EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return agent.runs().backgroundTokens().isEmpty() && !agent.runs().foregroundBusy(); }, 10'000));
+            [this] { return agent.runs().background().tokens().isEmpty() && !agent.runs().foregroundBusy(); }, 10'000));
         WorkPool::pool()->waitForDone();
         QCoreApplication::processEvents();
         StudioPreferences::shared().setWorkerCount(savedWorkerCount);

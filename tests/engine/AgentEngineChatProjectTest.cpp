@@ -107,7 +107,7 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
 {
     const auto foreground = busyFor(5);
     const auto background = std::make_shared<CancelToken>();
-    engine.runs().setBackgroundToken(QUuid::createUuid(), background);
+    engine.runs().background().keepToken(QUuid::createUuid(), background);
     engine.live().setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
     engine.live().setQueuedPrompt(QStringLiteral("next"));
@@ -117,7 +117,7 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
 
     EXPECT_TRUE(foreground->isCancelled());
     EXPECT_TRUE(background->isCancelled());
-    EXPECT_TRUE(engine.runs().backgroundTokens().isEmpty());
+    EXPECT_TRUE(engine.runs().background().tokens().isEmpty());
     QList<JobStatus> statuses;
     for (const AgentJob& j : engine.live().jobs())
         statuses.append(j.status);

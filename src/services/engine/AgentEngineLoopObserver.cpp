@@ -246,7 +246,7 @@ CancelToken AgentEngineLoopObserver::runCancelToken(const std::optional<QUuid>& 
 {
     const RunController& runs = m_engine.runs();
     if (jobID) {
-        if (const std::shared_ptr<CancelToken> jobToken = runs.backgroundToken(*jobID))
+        if (const std::shared_ptr<CancelToken> jobToken = runs.background().token(*jobID))
             return *jobToken;
     }
     if (const std::shared_ptr<CancelToken> foreground = runs.foregroundToken())

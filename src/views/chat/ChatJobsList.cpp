@@ -99,7 +99,7 @@ ChatJobsList::ChatJobsList(const LiveState& live, RunController& runs, QWidget* 
 
     m_clear = new QPushButton(tr("Clear finished"), this);
     m_clear->setFont(StudioFonts::system(12.5));
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_runs.clearDoneJobs(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_runs.background().clearDoneJobs(); });
     stack->addWidget(m_clear, 0, Qt::AlignLeft);
 
     connect(&m_live, &LiveState::jobsChanged, this, &ChatJobsList::rebuild);

@@ -340,7 +340,7 @@ TEST_F(AgentEngineRunLoopTest, JobRunFollowsItsOwnStopTokenNotTheForegroundOne)
     model.alwaysText("Nothing to do.");
     const QUuid job = addJob(3, true);
     const auto jobToken = std::make_shared<CancelToken>();
-    engine->runs().setBackgroundToken(job, jobToken);
+    engine->runs().background().keepToken(job, jobToken);
     engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
     engine->runs().foregroundToken()->cancel();
     EXPECT_EQ(runLoop("list my projects", std::nullopt, job), "Nothing to do.");

@@ -115,7 +115,7 @@ TEST_F(MissionLaunchTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefillsAs
     const QUuid second = queueJob("summarise the changelog");
     const QUuid third = queueJob("list the open issues");
 
-    engine->runs().processQueue("CTX", projects, true);
+    engine->runs().background().processQueue("CTX", projects, true);
 
     // Two slots: the two newest start at once, the oldest waits for a slot.
     EXPECT_EQ(statusOf(third), JobStatus::running);
@@ -177,7 +177,7 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         for (int i = 0; i < 3; ++i)
             queueJob("job " + QString::number(i));
 
-        engine->runs().processQueue("ctx", std::nullopt, c.useAllSlots);
+        engine->runs().background().processQueue("ctx", std::nullopt, c.useAllSlots);
 
         const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                            [](const AgentJob& job) { return job.status == JobStatus::running; });
@@ -185,7 +185,7 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
         ASSERT_TRUE(processEventsUntil([this] {
-            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         }));
     }
 }
@@ -202,7 +202,7 @@ TEST_F(MissionLaunchTest, RunningJobsOutsideTheBackgroundTakeNoSlot)
     queueJob("a");
     queueJob("b");
     queueJob("c");
-    engine->runs().processQueue("ctx", std::nullopt, true);
+    engine->runs().background().processQueue("ctx", std::nullopt, true);
     const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                        [](const AgentJob& job) { return job.status == JobStatus::running; });
     EXPECT_EQ(running, 3);

@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && !engine.runs().hasBackgroundTokens(); });
+        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && !engine.runs().background().hasTokens(); });
         RequestEntryFixture::TearDown();
     }
 

@@ -46,7 +46,7 @@ protected:
         if (engine) {
             engine->stop();
             processEventsUntil([this] {
-            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         });
         }
         AgentToolFixture::TearDown();
@@ -204,7 +204,7 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     ASSERT_EQ(engine->live().jobs().size(), 1);
     const QUuid id = engine->live().jobs().first().id;
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
-    EXPECT_TRUE(engine->runs().backgroundToken(id));
+    EXPECT_TRUE(engine->runs().background().token(id));
 
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status != JobStatus::running; }));
     const AgentJob& job = engine->live().jobs().first();
@@ -213,7 +213,7 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     const std::optional<AgentTaskManager::ManagedTask> row = engine->taskManager().task(id);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->status, DerozuTaskRunStatus::done);
-    EXPECT_FALSE(engine->runs().backgroundToken(id));
+    EXPECT_FALSE(engine->runs().background().token(id));
     // The foreground run is still going: the engine stays busy.
     EXPECT_TRUE(engine->live().isRunning());
     EXPECT_TRUE(engine->runs().foregroundBusy());
@@ -252,7 +252,7 @@ TEST_F(RunControllerDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
     ASSERT_EQ(engine->live().jobs().size(), 1);
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status == JobStatus::done; }));
     EXPECT_EQ(engine->live().jobs().first().result, "Indexed 12 files.");
-    EXPECT_TRUE(engine->runs().backgroundTokens().isEmpty());
+    EXPECT_TRUE(engine->runs().background().tokens().isEmpty());
     ASSERT_TRUE(processEventsUntil([this] { return !engine->live().isRunning(); }));
 }
 
@@ -278,7 +278,7 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     job.isBackground = true;
     job.createdAt = Clock::shared().now();
     engine->live().setJobs(QList<AgentJob>{job} + engine->live().jobs());
-    engine->runs().startBackgroundJob(job, QString(), std::nullopt);
+    engine->runs().background().startBackgroundJob(job, QString(), std::nullopt);
     // The server answers one request at a time: the later two wait on their calls
     // behind the first.
     ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().size() == 3; }));

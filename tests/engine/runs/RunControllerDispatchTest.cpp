@@ -266,7 +266,7 @@ TEST_F(RunControllerDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
     StudioPreferences::shared().setWorkerCount(7);
-    const int limit = engine.runs().workerLimit(AgentMode::fast, QString());
+    const int limit = engine.runs().background().workerLimit(AgentMode::fast, QString());
     ASSERT_GE(limit, 2);
     markForegroundBusy();
     // The busy foreground run takes one slot: one row fewer than the limit fills them.
@@ -309,7 +309,7 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
     const QString line = "Queue cap — cancelled excess queued jobs";
     const QSet<QUuid> mark = logMark();
 
-    engine.runs().enforceQueueCap();
+    engine.runs().background().enforceQueueCap();
 
     EXPECT_EQ(newLogLines(line, mark), 1);
     EXPECT_EQ(engine.live().jobs()[0].status, JobStatus::running);
@@ -321,7 +321,7 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
     }
 
     // At the cap nothing changes and nothing is logged.
-    engine.runs().enforceQueueCap();
+    engine.runs().background().enforceQueueCap();
     EXPECT_EQ(newLogLines(line, mark), 1);
 }
 

@@ -54,7 +54,7 @@ protected:
     std::shared_ptr<CancelToken> startBackgroundJob(AgentJob running)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().setBackgroundToken(running.id, token);
+        engine.runs().background().keepToken(running.id, token);
         QList<AgentJob> jobs = engine.live().jobs();
         jobs.append(running);
         engine.live().setJobs(jobs);
@@ -140,7 +140,7 @@ TEST_F(RunControllerStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsS
                           Case{12, QStringLiteral("convert 3 pdf files"), 3}}) {
         SCOPED_TRACE(c.preference);
         preferences.setWorkerCount(c.preference);
-        EXPECT_EQ(engine.runs().workerLimit(AgentMode::max, c.prompt), c.limit);
+        EXPECT_EQ(engine.runs().background().workerLimit(AgentMode::max, c.prompt), c.limit);
     }
     preferences.setWorkerCount(5);
     JobProgressSnapshot expected;
@@ -176,7 +176,7 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         shape.start();
-        QList<std::shared_ptr<CancelToken>> tokens = engine.runs().backgroundTokens();
+        QList<std::shared_ptr<CancelToken>> tokens = engine.runs().background().tokens();
         if (engine.runs().foregroundToken())
             tokens.append(engine.runs().foregroundToken());
         const qsizetype rowsBefore = stopRows();
@@ -187,7 +187,7 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
             EXPECT_TRUE(token->isCancelled());
         RunController& runs = engine.runs();
         EXPECT_FALSE(runs.foregroundToken());
-        EXPECT_TRUE(runs.backgroundTokens().isEmpty());
+        EXPECT_TRUE(runs.background().tokens().isEmpty());
         EXPECT_FALSE(runs.foregroundBusy());
         EXPECT_FALSE(runs.foregroundTaskID().has_value());
         EXPECT_FALSE(runs.concurrentTaskContext().has_value());
@@ -353,7 +353,7 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     // The foreground run's own entry among the background tasks, under its task row id.
     const QUuid foregroundID = *engine.runs().foregroundTaskID();
     auto foregroundEntry = std::make_shared<CancelToken>();
-    engine.runs().setBackgroundToken(foregroundID, foregroundEntry);
+    engine.runs().background().keepToken(foregroundID, foregroundEntry);
     const std::shared_ptr<CancelToken> other = startBackgroundJob(job(JobStatus::running));
     QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(job(JobStatus::queued));
@@ -380,7 +380,7 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     EXPECT_FALSE(foreground->isCancelled());
     EXPECT_FALSE(foregroundEntry->isCancelled());
     EXPECT_TRUE(other->isCancelled());
-    EXPECT_EQ(runs.backgroundTaskIDs(), QList<QUuid>{foregroundID});
+    EXPECT_EQ(runs.background().tokenIDs(), QList<QUuid>{foregroundID});
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::cancelled, JobStatus::cancelled, JobStatus::running,
                                                JobStatus::done}));
     EXPECT_FALSE(missions.armyMission().has_value());
@@ -464,7 +464,7 @@ TEST_F(RunControllerStopTest, StoppingOneTaskOfEachKind)
 
         engine.stopTask(id);
 
-        EXPECT_FALSE(engine.runs().backgroundToken(id));
+        EXPECT_FALSE(engine.runs().background().token(id));
         EXPECT_EQ(engine.live().jobs().last().status, c.jobAfter);
         EXPECT_FALSE(engine.live().isRunning());
         EXPECT_TRUE(engine.live().workingTasks().isEmpty());
@@ -534,14 +534,14 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
     jobs.append(stopped);
     engine.live().setJobs(jobs);
 
-    engine.runs().finishJob(running.id, QStringLiteral("Built Tally."), false);
+    engine.runs().background().finishJob(running.id, QStringLiteral("Built Tally."), false);
 
     const AgentJob& done = engine.live().jobs().first();
     EXPECT_EQ(done.status, JobStatus::done);
     EXPECT_EQ(done.result, QStringLiteral("Built Tally."));
     EXPECT_EQ(done.finishedAt, clockScope.clock().now());
     EXPECT_TRUE(token->isCancelled());
-    EXPECT_TRUE(engine.runs().backgroundTokens().isEmpty());
+    EXPECT_TRUE(engine.runs().background().tokens().isEmpty());
     ASSERT_FALSE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().messages().last().role, ChatMessageRole::jobComplete);
     EXPECT_TRUE(engine.live().messages().last().text.endsWith(QStringLiteral("\nBuilt Tally.")));
@@ -549,9 +549,9 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
 
     // A job that already ended (finished, or cancelled by Stop) keeps that ending.
     const qsizetype messages = engine.live().messages().size();
-    engine.runs().finishJob(running.id, QStringLiteral("again"), true);
-    engine.runs().finishJob(stopped.id, QStringLiteral("late result"), false);
-    engine.runs().finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
+    engine.runs().background().finishJob(running.id, QStringLiteral("again"), true);
+    engine.runs().background().finishJob(stopped.id, QStringLiteral("late result"), false);
+    engine.runs().background().finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::done, JobStatus::cancelled}));
     EXPECT_EQ(engine.live().messages().size(), messages);
 }

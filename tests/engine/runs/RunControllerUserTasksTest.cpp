@@ -31,7 +31,7 @@ protected:
         if (!engine.runs().foregroundToken())
             engine.runs().setForegroundStartedAtForTest(std::nullopt);
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && engine.runs().backgroundTokens().isEmpty(); });
+        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && engine.runs().background().tokens().isEmpty(); });
         RequestEntryFixture::TearDown();
     }
 

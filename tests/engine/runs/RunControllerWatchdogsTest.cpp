@@ -381,14 +381,14 @@ TEST_F(RunControllerWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFi
         SCOPED_TRACE(c.name);
         const AgentJob job = backgroundJob(c.status, 3, std::nullopt, 1);
         const auto token = std::make_shared<CancelToken>();
-        engine.runs().setBackgroundToken(job.id, token);
+        engine.runs().background().keepToken(job.id, token);
         engine.live().setJobs({job});
 
         engine.runs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
 
         EXPECT_EQ(token->isCancelled(), !c.survives);
         EXPECT_EQ(statusOf(job.id), c.survives ? c.status : JobStatus::cancelled);
-        engine.runs().clearBackgroundTokensForTest();
+        engine.runs().background().cancelTokens();
     }
 }
 

@@ -106,7 +106,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     }
 
     const auto remainingWork = [&engine, &live] {
-        return engine.runs().hasBackgroundTokens()
+        return engine.runs().background().hasTokens()
             || std::any_of(live.jobs().cbegin(), live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 

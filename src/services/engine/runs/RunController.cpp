@@ -7,7 +7,7 @@
 
 #include "platform/CancelToken.h"
 
-RunController::RunController(AgentEngine& engine) : m_engine(engine), m_todos(engine), m_planChoice(engine) {}
+RunController::RunController(AgentEngine& engine) : m_engine(engine), m_background(engine), m_todos(engine), m_planChoice(engine) {}
 
 RunController::~RunController() = default;
 
@@ -15,6 +15,11 @@ quint64 RunController::startTask(RunTaskKind kind, std::optional<QUuid> rowID, s
                                  QCoro::Task<void> task)
 {
     return m_tasks.start(kind, std::move(rowID), std::move(token), std::move(task));
+}
+
+void RunController::releaseForegroundSlot()
+{
+    m_foregroundBusy = false;
 }
 
 bool RunController::ownsForeground(const std::shared_ptr<CancelToken>& token) const
@@ -47,9 +52,4 @@ RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
         }
     }
     return m_foregroundOrigin;
-}
-
-void RunController::setBackgroundToken(const QUuid& jobID, std::shared_ptr<CancelToken> token)
-{
-    m_backgroundTasks.insert(jobID, std::move(token));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
@@ -76,11 +77,6 @@ public:
     // Whom the job's run works for when `jobID` names a known job, else the foreground
     // run (the latest one started).
     RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const;
-    // The token of the background job or agent task `jobID`, null when it has none.
-    std::shared_ptr<CancelToken> backgroundToken(const QUuid& jobID) const { return m_backgroundTasks.value(jobID); }
-    bool hasBackgroundTokens() const { return !m_backgroundTasks.isEmpty(); }
-    QList<std::shared_ptr<CancelToken>> backgroundTokens() const { return m_backgroundTasks.values(); }
-    QList<QUuid> backgroundTaskIDs() const { return m_backgroundTasks.keys(); }
     // The task row that mirrors the foreground run; a fresh id each time its live panel
     // opens, cleared by Stop, stopTask and the stale release.
     const std::optional<QUuid>& foregroundTaskID() const { return m_foregroundTaskID; }
@@ -95,6 +91,8 @@ public:
     const RunBuildState& build() const { return m_build; }
     // The mode of the latest dispatched request; the idle bar and the watchdogs read it.
     AgentMode lastRunMode() const { return m_lastRunMode; }
+    // The foreground gives its slot to the workers it queued; the run itself goes on.
+    void releaseForegroundSlot();
     // True when a run holding `token` may still close the foreground: it is the current
     // run's token, or no foreground run is busy.
     bool ownsForeground(const std::shared_ptr<CancelToken>& token) const;
@@ -104,13 +102,10 @@ public:
     // Marks the foreground busy since `startedAt` with `token` as its handle, as the
     // foreground start does (for set-ups that start no run of their own).
     void markForegroundBusy(std::shared_ptr<CancelToken> token, const std::optional<QDateTime>& startedAt);
-    // Keeps `token` as the background entry of `jobID`, as a job's start does.
-    void setBackgroundToken(const QUuid& jobID, std::shared_ptr<CancelToken> token);
-    // Test set-up: the foreground flags one at a time, and no background entries.
+    // Test set-up: the foreground flags one at a time.
     void setForegroundBusyForTest(bool busy) { m_foregroundBusy = busy; }
     void setForegroundStartedAtForTest(const std::optional<QDateTime>& startedAt) { m_foregroundStartedAt = startedAt; }
     void setForegroundTokenForTest(std::shared_ptr<CancelToken> token) { m_cancelTask = std::move(token); }
-    void clearBackgroundTokensForTest() { m_backgroundTasks.clear(); }
     // The foreground run's task row, as the live panel's opening sets it.
     void setForegroundTaskID(const std::optional<QUuid>& taskID) { m_foregroundTaskID = taskID; }
     // The foreground request's parsed job, as the live panel's opening sets it.
@@ -139,27 +134,6 @@ public:
     QCoro::Task<ConcurrentPipelineEnd> runConcurrentPipeline(
         QUuid jobID, QString context, QString projectRoot, QList<ChatAttachment> attachments = {},
         std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
-    // Starts the task that runs one queued background job, kept by the job's id.
-    void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
-    // With any queued or running job, resumes the interrupted ones in the workspace's
-    // folder (else the chat's project, else the projects folder) with the chat's
-    // project context.
-    void resumeInterruptedJobsIfNeeded(const std::optional<QString>& workspaceProjectPath);
-    // Gives every interrupted job (queued or running, no task row, no runner of this
-    // process) a task row, queues it again and drains the queue with this context and
-    // folder; the status line and the log count them. Nothing at all when there is none.
-    void resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot);
-    // A queued background job for a worker of multi-agent work, new id, made now and
-    // acting for the foreground run's origin (the workers act for whoever asked for the
-    // work), put at the front of the job list. Nothing is started here.
-    AgentJob prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode, const QUuid& profileID,
-                              int maxSteps);
-    // Starts the queued workers: the foreground run hands its slot to them, the engine
-    // shows itself running and the queue is drained for `context` (and `drainRoot`,
-    // when given).
-    void startWorkers(const QString& context, const std::optional<QString>& drainRoot);
-    // Starts queued background jobs while worker slots are free.
-    void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
     // The road every dispatched run (the foreground run, a concurrent task, a background
     // job) takes through the agent loop, and how it ended.
     // `statsOut`, when given, receives the run's own counters.
@@ -170,17 +144,8 @@ public:
                                                      std::shared_ptr<AgentSessionStats> statsOut = nullptr);
 
     // ---- the job list ----
-    // Cancels the queued background jobs beyond the cap.
-    void enforceQueueCap();
-    // Drops the jobs that have ended (done, failed or cancelled); queued and running
-    // jobs keep their order.
-    void clearDoneJobs();
-    // Ends a background job: its worker node and army slot, a failed optional polish
-    // worker whose build succeeded turned into a partial success, the run statistics
-    // before the result, status, result and finish time, the result card, the queue
-    // refilled and a mission job handed to its mission. A job that already ended is
-    // never ended again; an unknown id only closes its worker node.
-    void finishJob(const QUuid& id, const QString& result, bool failed);
+    BackgroundJobs& background() { return m_background; }
+    const BackgroundJobs& background() const { return m_background; }
     // Jobs that run in the background now.
     qint64 backgroundJobCount() const;
     // True while the foreground run, a background task, a concurrent task or a queued or
@@ -192,9 +157,6 @@ public:
     // The progress bar shown when nothing runs: all zero and empty, with the worker
     // limit for an empty prompt as its slots.
     JobProgressSnapshot idleProgressSnapshot() const;
-    // Worker slots for a request: the worker-count preference capped at 7, then limited
-    // by what the machine gives a request of this kind.
-    int workerLimit(AgentMode mode, const QString& prompt) const;
     // The completion notice of a foreground run or background job.
     void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
 
@@ -313,25 +275,6 @@ private:
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
-    // One started background job: the inference slot, the work and the clean-up.
-    QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
-                                           std::shared_ptr<CancelToken> token);
-    // The job's work by its route: a concurrent task's pipeline, a light mission job, a
-    // tool plan, else the agent loop with its local fallbacks; ends the job unless it was
-    // cancelled.
-    QCoro::Task<void> runBackgroundJobRoutes(AgentJob job, QString context, QString projectRoot,
-                                             std::shared_ptr<CancelToken> token);
-    // The agent loop for a job, and the local answers tried when it fails.
-    QCoro::Task<void> runBackgroundJobLoop(AgentJob job, QString work, QString projectRoot, ModelProfile profile,
-                                           std::shared_ptr<CancelToken> token);
-    // The model the job runs with: its own profile, the fast preset when that was
-    // deleted, and a worker's slice model when Use All Models is on.
-    QCoro::Task<ModelProfile> backgroundJobProfile(AgentJob job);
-    // The clean-up at every end of a job's task: its entry, the busy flag, the counters,
-    // the queue refilled, the mission check and the status line.
-    void endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token);
-    // The result card, activity, notice, status line and log of an ended job.
-    void announceJobComplete(const AgentJob& job, const QString& result, bool failed);
 
     AgentEngine& m_engine;
 
@@ -340,7 +283,7 @@ private:
     RequestOrigin m_foregroundOrigin = RequestOrigin::typed;
     // Whom the queued prompt acts for, handed to send with it.
     RequestOrigin m_queuedOrigin = RequestOrigin::typed;
-    QHash<QUuid, std::shared_ptr<CancelToken>> m_backgroundTasks;
+    BackgroundJobs m_background;
     bool m_foregroundBusy = false;
     std::optional<QDateTime> m_foregroundStartedAt;
     std::optional<QUuid> m_foregroundTaskID;

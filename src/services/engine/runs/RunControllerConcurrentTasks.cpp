@@ -61,7 +61,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     QList<AgentJob> jobs = m_engine.live().jobs();
     jobs.prepend(job);
     m_engine.live().setJobs(jobs);
-    enforceQueueCap();
+    m_background.enforceQueueCap();
 
     // The row counts as running from now on, while its job may still wait for a slot.
     AgentTaskManager::ManagedTask row;
@@ -92,7 +92,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     m_engine.sessions().persistCurrentSession(root);
 
     // The queue decides when it starts: now when a worker slot is free.
-    processQueue(context, root, false);
+    m_background.processQueue(context, root, false);
 }
 
 QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
@@ -130,7 +130,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
         AgentThinkingLineKind::planning);
     m_engine.taskLines().emitTaskBrainPlan(jobID, parsed);
 
-    const std::shared_ptr<CancelToken> token = m_backgroundTasks.value(jobID);
+    const std::shared_ptr<CancelToken> token = m_background.token(jobID);
     ConcurrentTaskRun run{job, *profile, parsed, projectRoot,
                           DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt),
                           std::move(attachments), std::move(inferred), token ? *token : CancelToken()};

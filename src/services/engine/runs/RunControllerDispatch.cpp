@@ -75,7 +75,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         foreground();
     } else if (request.queueJob || (m_engine.live().isRunning() && request.mode == AgentMode::max && multi)) {
         const int total = running + (busy ? 1 : 0);
-        const int limit = workerLimit(request.mode, QString());
+        const int limit = m_background.workerLimit(request.mode, QString());
         if (total >= limit) {
             queuePrompt(prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
@@ -94,7 +94,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             QList<AgentJob> jobs = m_engine.live().jobs();
             jobs.prepend(job);
             m_engine.live().setJobs(jobs);
-            enforceQueueCap();
+            m_background.enforceQueueCap();
 
             ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                                  QStringLiteral("📋 Queued background job: ") + preview);
@@ -103,7 +103,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             messages.append(row);
             m_engine.live().setMessages(messages);
             m_engine.activity().logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
-            startBackgroundJob(job, request.context, request.projectRoot);
+            m_background.startBackgroundJob(job, request.context, request.projectRoot);
             m_engine.runStatusLine().update();
         }
     } else {

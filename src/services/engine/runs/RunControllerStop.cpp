@@ -33,11 +33,7 @@ void RunController::stop()
     // Every coroutine the runs started is asked to end, whatever token it carries.
     m_tasks.cancelAll();
     stopCancelToken(m_cancelTask);
-    for (const std::shared_ptr<CancelToken>& token : std::as_const(m_backgroundTasks)) {
-        if (token)
-            token->cancel();
-    }
-    m_backgroundTasks.clear();
+    m_background.cancelTokens();
 
     QList<AgentJob> jobs = m_engine.live().jobs();
     bool jobsChanged = false;
@@ -96,15 +92,7 @@ void RunController::cancelAllBackgroundWork()
 {
     // The foreground run may keep a background entry under its own row id; that one
     // belongs to the run the user is watching.
-    for (auto it = m_backgroundTasks.begin(); it != m_backgroundTasks.end();) {
-        if (m_foregroundTaskID && it.key() == *m_foregroundTaskID) {
-            ++it;
-            continue;
-        }
-        if (it.value())
-            it.value()->cancel();
-        it = m_backgroundTasks.erase(it);
-    }
+    m_background.cancelTokens(m_foregroundTaskID);
 
     QList<AgentJob> jobs = m_engine.live().jobs();
     bool jobsChanged = false;
@@ -128,9 +116,7 @@ void RunController::cancelAllBackgroundWork()
 void RunController::stopTask(const QUuid& taskID)
 {
     m_tasks.cancelRow(taskID);
-    if (const auto it = m_backgroundTasks.constFind(taskID); it != m_backgroundTasks.cend() && it.value())
-        it.value()->cancel();
-    m_backgroundTasks.remove(taskID);
+    m_background.cancelToken(taskID);
 
     if (m_foregroundTaskID && *m_foregroundTaskID == taskID) {
         // The handle stays: the run's own end still needs to see that it was cancelled.

@@ -54,7 +54,7 @@ const QString kWatchdogWorkerTimeoutResult =
 
 void RunController::releaseStaleAgentRunIfNeeded()
 {
-    const bool workActive = !m_backgroundTasks.isEmpty() || watchdogAnyJobActive(m_engine.live().jobs());
+    const bool workActive = m_background.hasTokens() || watchdogAnyJobActive(m_engine.live().jobs());
 
     if (m_foregroundBusy && m_foregroundStartedAt) {
         // A healthy local run may take up to its step time-out per step, so the limit
@@ -105,7 +105,7 @@ void RunController::clearStuckForegroundRunIfNeeded()
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
     m_foregroundBusy = false;
     m_foregroundStartedAt.reset();
-    m_engine.live().setIsRunning(!m_backgroundTasks.isEmpty() || watchdogAnyJobActive(m_engine.live().jobs()));
+    m_engine.live().setIsRunning(m_background.hasTokens() || watchdogAnyJobActive(m_engine.live().jobs()));
     m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
     m_engine.runStatusLine().update();
 }
@@ -167,7 +167,7 @@ void RunController::failStuckBackgroundJobs()
                                       [&id](const AgentJob& j) { return j.id == id; });
         if (job == m_engine.live().jobs().cend() || job->status != JobStatus::running)
             continue;
-        finishJob(id, kWatchdogWorkerTimeoutResult, true);
+        m_background.finishJob(id, kWatchdogWorkerTimeoutResult, true);
         m_engine.activity().appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
     }
 }

@@ -78,7 +78,7 @@ void RunController::syncWorkerProgress()
         m_engine.missionProgress().syncManifestProgress();
         return;
     }
-    const int maxWorkers = workerLimit(m_lastRunMode, QString());
+    const int maxWorkers = m_background.workerLimit(m_lastRunMode, QString());
     if (missions.hyperMission() && !missions.activeMissionJobIDs().isEmpty()) {
         syncHyperWorkerProgress();
         return;

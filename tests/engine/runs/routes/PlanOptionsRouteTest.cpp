@@ -111,7 +111,7 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
     }
     EXPECT_NE(jobs[0].id, jobs[1].id);
     // The line names the worker limit, not the number of plans.
-    const int workers = engine->runs().workerLimit(AgentMode::fast, QString());
+    const int workers = engine->runs().background().workerLimit(AgentMode::fast, QString());
     EXPECT_TRUE(thinkingTexts().contains("Running all plans with " + QString::number(workers) + " workers"));
     EXPECT_EQ(assistantTexts().last(), "✅ Started 3 parallel workers — one per plan. Watch progress below.");
     // No hand-off: the queued jobs keep the completion line away on their own.
