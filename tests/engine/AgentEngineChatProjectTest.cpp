@@ -44,9 +44,7 @@ protected:
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().setForegroundTokenForTest(token);
-        engine.runs().setForegroundBusyForTest(true);
-        engine.runs().setForegroundStartedAtForTest(clockScope.clock().now().addSecs(-ageSeconds));
+        engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
         engine.live().setIsRunning(true);
         return token;
     }
@@ -77,7 +75,7 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
         engine.live().setStatusLine(QStringLiteral("busy"));
         engine.runs().releaseStaleAgentRunIfNeeded();
         EXPECT_EQ(token->isCancelled(), c.released);
-        EXPECT_EQ(engine.runs().foregroundBusy(), !c.released);
+        EXPECT_EQ(engine.runs().foreground().busy(), !c.released);
         EXPECT_EQ(engine.live().isRunning(), !c.released);
         EXPECT_EQ(engine.live().statusLine(), c.released ? QStringLiteral("Ready — press ↩ to send (prior run timed out)")
                                                   : QStringLiteral("busy"));
@@ -124,7 +122,7 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
     EXPECT_EQ(statuses, (QList<JobStatus>{JobStatus::done, JobStatus::cancelled, JobStatus::cancelled,
                                           JobStatus::failed}));
     EXPECT_FALSE(engine.live().isRunning());
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
     EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     ASSERT_FALSE(engine.live().liveActivityFeed().isEmpty());

@@ -249,7 +249,7 @@ CancelToken AgentEngineLoopObserver::runCancelToken(const std::optional<QUuid>& 
         if (const std::shared_ptr<CancelToken> jobToken = runs.background().token(*jobID))
             return *jobToken;
     }
-    if (const std::shared_ptr<CancelToken> foreground = runs.foregroundToken())
+    if (const std::shared_ptr<CancelToken> foreground = runs.foreground().token())
         return *foreground;
     return CancelToken();
 }
@@ -291,7 +291,7 @@ const std::optional<QString>& AgentEngineLoopObserver::activeChatProjectPath() c
 
 const std::optional<ParsedUserJob>& AgentEngineLoopObserver::activeParsedJob() const
 {
-    return m_engine.runs().activeParsedJob();
+    return m_engine.runs().foreground().activeParsedJob();
 }
 
 std::optional<QUuid> AgentEngineLoopObserver::currentTaskRow() const
@@ -309,7 +309,7 @@ std::optional<QUuid> AgentEngineLoopObserver::runTaskRow(const std::optional<QUu
                 return std::nullopt;
         }
     }
-    return m_engine.runs().foregroundTaskID();
+    return m_engine.runs().foreground().taskID();
 }
 
 const std::set<ParsedUserJob::OnCompleteAction>& AgentEngineLoopObserver::fulfilledOnComplete() const

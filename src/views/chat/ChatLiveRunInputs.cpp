@@ -14,7 +14,7 @@ bool isShown(const LiveState& live)
 
 bool runningFlag(const LiveState& live, const RunController& runs)
 {
-    return live.isRunning() && runs.foregroundBusy();
+    return live.isRunning() && runs.foreground().busy();
 }
 
 QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems)

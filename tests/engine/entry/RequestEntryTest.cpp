@@ -222,15 +222,14 @@ qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString
 
 TEST_F(RequestEntryTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
 {
-    engine.runs().setForegroundBusyForTest(false);
-    engine.runs().setForegroundStartedAtForTest(std::nullopt);
+    engine.runs().foreground().release(nullptr);
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
 
     send(QStringLiteral("list my projects"));
     const QString answered = QStringLiteral("make the parser log output shorter");
     send(answered);
     ASSERT_TRUE(processEventsUntil([&] { return conversationsCarrying(model, answered) > 0; }));
-    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foreground().busy(); }));
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
@@ -242,7 +241,8 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionablePrompt"), saved);
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionableProjectPath"), tone);
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runs().setForegroundTokenForTest(busyRun);
+    engine.runs().foreground().markBusy(busyRun, engine.runs().foreground().startedAt());
+    engine.runs().foreground().leaveBusy();
 
     send(QStringLiteral("keep going"));
 
@@ -260,7 +260,7 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
             return m.role == ChatMessageRole::user && m.text == saved;
         });
     }));
-    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foreground().busy(); }));
 }
 
 // The checks are asked in a fixed order and the first that answers ends the request: with

@@ -323,12 +323,14 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
 
 TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEndsWithItsError)
 {
-    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
-    engine->runs().foregroundToken()->cancel();
+    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
+    engine->runs().foreground().token()->cancel();
     EXPECT_TRUE(QCoro::waitFor(failsWith<AgentRunCancelled>("list my projects")));
     EXPECT_TRUE(model.conversations().isEmpty());
 
-    engine->runs().setForegroundTokenForTest(nullptr);
+    engine->runs().foreground().markBusy(nullptr, engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     // Nothing local knows this task and the error is not one shown calmly.
     EXPECT_TRUE(QCoro::waitFor(failsWith<StepFailedError>("summarise the history of quasars")));
@@ -341,13 +343,15 @@ TEST_F(AgentEngineRunLoopTest, JobRunFollowsItsOwnStopTokenNotTheForegroundOne)
     const QUuid job = addJob(3, true);
     const auto jobToken = std::make_shared<CancelToken>();
     engine->runs().background().keepToken(job, jobToken);
-    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
-    engine->runs().foregroundToken()->cancel();
+    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
+    engine->runs().foreground().token()->cancel();
     EXPECT_EQ(runLoop("list my projects", std::nullopt, job), "Nothing to do.");
 
     const qsizetype asked = model.conversations().size();
     jobToken->cancel();
-    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
+    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
     const auto stoppedJob = [&]() -> QCoro::Task<bool> {
         try {
             QString answer = co_await engine->agentLoop().runLoop("list my projects", std::nullopt, AgentMode::fast,

@@ -65,7 +65,7 @@ TEST_F(OnCompleteTest, anActionDoneForATaskIsNeverDoneAgain)
     EXPECT_EQ(engine->taskManager().fulfilledActions(taskID), std::set<Action>{Action::launchApp});
 
     // The foreground variant reads the engine's own set.
-    engine->runs().setActiveParsedJob(job);
+    engine->runs().foreground().setParsedJob(job);
     EXPECT_EQ(QCoro::waitFor(engine->agentLoop().onComplete().fulfillOnCompleteActions(root, true)), (OnCompleteOutcome{true, QString()}));
     EXPECT_EQ(tools.count(QStringLiteral("launch_mac_app")), 1);
 }

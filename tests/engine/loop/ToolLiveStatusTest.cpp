@@ -25,7 +25,7 @@ ParsedUserJob jobFor(const QString& folder)
 TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 {
     EXPECT_FALSE(engine.agentLoop().toolStatus().liveParsedJob().has_value());
-    engine.runs().setActiveParsedJob(jobFor(QStringLiteral("/w/Active")));
+    engine.runs().foreground().setParsedJob(jobFor(QStringLiteral("/w/Active")));
 
     const QUuid withJob = QUuid::createUuid();
     const QUuid withoutJob = QUuid::createUuid();
@@ -46,9 +46,9 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
     EXPECT_EQ(project(withoutJob), QStringLiteral("Active"));
     EXPECT_EQ(project(QUuid::createUuid()), QStringLiteral("Active"));
 
-    engine.runs().setForegroundTaskID(withoutJob);
+    engine.runs().foreground().openTaskRow(withoutJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));
-    engine.runs().setConcurrentTaskContext(withJob);
+    engine.runs().foreground().enterTaskContext(withJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Row"));
 }
 

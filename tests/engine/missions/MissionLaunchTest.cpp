@@ -170,7 +170,10 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         engine->missions().dropMissionBookkeeping();
         if (c.mission)
             engine->missions().registerWorkerJob(QUuid::createUuid(), 0);
-        engine->runs().setForegroundBusyForTest(c.foregroundBusy);
+        if (c.foregroundBusy)
+            engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
+        else
+            engine->runs().foreground().leaveBusy();
         StudioPreferences::shared().setQueueMode(c.queueMode);
         bindModel();
         model.alwaysText("Done.");
@@ -256,7 +259,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
 {
     bindModel();
     model.alwaysText("Slice done.");
-    engine->runs().setForegroundBusyForTest(true);
+    engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
     const bool taken =
         QCoro::waitFor(engine->missionLaunch().spawnParallelWorkers(teamPrompt, "ctx", projects, AgentMode::fast, profile, 3));
     ASSERT_TRUE(taken);
@@ -278,7 +281,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     // one job at a time.
     EXPECT_NE(jobs.last().status, JobStatus::queued);
     EXPECT_EQ(jobs[jobs.size() - 2].status, JobStatus::queued);
-    EXPECT_FALSE(engine->runs().foregroundBusy());
+    EXPECT_FALSE(engine->runs().foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
     const QList<ChatMessage> work = rowsOf(ChatMessageRole::workTrace);
     ASSERT_EQ(work.size(), 1);
@@ -429,7 +432,7 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     EXPECT_TRUE(firstRecord().contains(")\nUse this model's strengths for slice «Scaffold» only.\n\n"
                                        + mission.workerPrompts[0]));
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
-    EXPECT_FALSE(engine->runs().foregroundBusy());
+    EXPECT_FALSE(engine->runs().foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
 
     const QStringList log = engine->live().hyperMissionLog();

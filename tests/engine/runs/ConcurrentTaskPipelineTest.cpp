@@ -136,7 +136,7 @@ TEST_F(ConcurrentTaskPipelineTest, EachKindOfRequestTakesItsRouteAndEndsItsRowWi
         if (c.liveLine) {
             EXPECT_TRUE(subStatuses.contains(QString::fromUtf8(c.liveLine)));
         }
-        EXPECT_FALSE(engine->runs().concurrentTaskContext()) << "its own slot is let go";
+        EXPECT_FALSE(engine->runs().foreground().concurrentTaskContext()) << "its own slot is let go";
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(ConcurrentTaskPipelineTest, AMissingJobOrProfileFailsAtOnceWithoutRunning
     EXPECT_TRUE(missing.failed);
     EXPECT_EQ(rowOf(id)->thinkingLines, before.thinkingLines);
     EXPECT_EQ(rowOf(id)->status, DerozuTaskRunStatus::failed) << "its job ends failed, so does its row";
-    EXPECT_FALSE(engine->runs().concurrentTaskContext());
+    EXPECT_FALSE(engine->runs().foreground().concurrentTaskContext());
 }
 
 TEST_F(ConcurrentTaskPipelineTest, AFailingLoopEndsTheTaskFailedWhateverTheQuietHandlingShows)
@@ -199,8 +199,8 @@ TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowA
 
     QCoro::Task<ConcurrentPipelineEnd> firstRun = engine->runs().runConcurrentPipeline(first, QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !model.http().requests("POST", model.chatPath()).isEmpty(); }));
-    EXPECT_EQ(engine->runs().concurrentTaskContext(), first);
-    engine->runs().setConcurrentTaskContext(second);
+    EXPECT_EQ(engine->runs().foreground().concurrentTaskContext(), first);
+    engine->runs().foreground().enterTaskContext(second);
     const QList<AgentThinkingLine> secondBefore = rowOf(second)->thinkingLines;
     const qsizetype firstBefore = rowOf(first)->thinkingLines.size();
 
@@ -217,8 +217,8 @@ TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowA
         << "nothing of the first lands in the second's row: " << landed.join(" | ").toStdString();
     EXPECT_EQ(rowOf(first)->status, DerozuTaskRunStatus::done);
     EXPECT_EQ(rowOf(second)->status, DerozuTaskRunStatus::running) << "the other task's end leaves this one";
-    EXPECT_EQ(engine->runs().concurrentTaskContext(), second) << "only the task holding the slot lets it go";
-    engine->runs().setConcurrentTaskContext(std::nullopt);
+    EXPECT_EQ(engine->runs().foreground().concurrentTaskContext(), second) << "only the task holding the slot lets it go";
+    engine->runs().foreground().enterTaskContext(std::nullopt);
 }
 
 TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSkipsJobsWithARowOrARunner)

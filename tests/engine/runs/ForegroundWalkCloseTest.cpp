@@ -70,9 +70,9 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
 
         const RunController& runs = engine->runs();
         EXPECT_EQ(progress, c.progress);
-        EXPECT_FALSE(runs.foregroundBusy());
-        EXPECT_FALSE(runs.foregroundStartedAt().has_value());
-        EXPECT_FALSE(runs.foregroundToken());
+        EXPECT_FALSE(runs.foreground().busy());
+        EXPECT_FALSE(runs.foreground().startedAt().has_value());
+        EXPECT_FALSE(runs.foreground().token());
         EXPECT_EQ(engine->live().isRunning(), c.runningAfter);
         EXPECT_FALSE(runs.todos().activeTaskID().has_value());
         EXPECT_EQ(todoStatus(todo.id), c.todo);
@@ -134,9 +134,9 @@ TEST_F(ForegroundWalkCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone
     engine->foregroundWalk().closeForegroundRun(*old);
 
     const RunController& runs = engine->runs();
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_TRUE(runs.foregroundStartedAt().has_value());
-    EXPECT_EQ(runs.foregroundToken(), newer->token);
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_TRUE(runs.foreground().startedAt().has_value());
+    EXPECT_EQ(runs.foreground().token(), newer->token);
     EXPECT_EQ(runs.todos().activeTaskID(), std::optional<QUuid>(todo.id));
     EXPECT_EQ(engine->live().queuedPrompt(), "after that, the budget");
     EXPECT_TRUE(engine->live().isRunning());
@@ -172,7 +172,7 @@ TEST_F(ForegroundWalkCloseTest, SlotIsGivenBackOnEveryPathOfTheWalk)
             run->token->cancel();
         walk(run);
         EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
-        EXPECT_FALSE(engine->runs().foregroundBusy());
+        EXPECT_FALSE(engine->runs().foreground().busy());
         EXPECT_EQ(run->failed, c.failed);
     }
 }

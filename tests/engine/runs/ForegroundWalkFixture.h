@@ -62,9 +62,7 @@ protected:
         run->token = std::make_shared<CancelToken>();
         run->root = root.isEmpty() ? projects : root;
         run->composedPrompt = prompt;
-        engine->runs().setForegroundTokenForTest(run->token);
-        engine->runs().setForegroundBusyForTest(true);
-        engine->runs().setForegroundStartedAtForTest(QDateTime::currentDateTimeUtc());
+        engine->runs().foreground().markBusy(run->token, QDateTime::currentDateTimeUtc());
         engine->live().setIsRunning(true);
         return run;
     }

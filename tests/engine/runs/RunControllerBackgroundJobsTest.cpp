@@ -383,7 +383,7 @@ TEST_F(RunControllerBackgroundJobsTest, PlannedMissionCountersFollowTheJobsAndIn
 
 TEST_F(RunControllerBackgroundJobsTest, WithoutAMissionTheBarCountsRunningTasksAndTheForeground)
 {
-    engine->runs().setForegroundBusyForTest(true);
+    engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
     JobProgressSnapshot before = engine->live().jobProgress();
     before.fraction = 0.3;
     before.detail = "kept";
@@ -393,7 +393,7 @@ TEST_F(RunControllerBackgroundJobsTest, WithoutAMissionTheBarCountsRunningTasksA
     EXPECT_EQ(engine->live().jobProgress().maxWorkers, engine->runs().background().workerLimit(AgentMode::fast, QString()));
     EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, 0.3);
     EXPECT_EQ(engine->live().jobProgress().detail, "kept");
-    engine->runs().setForegroundBusyForTest(false);
+    engine->runs().foreground().leaveBusy();
 }
 
 TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEndedAndClaimsOnlyWhatWasDone)

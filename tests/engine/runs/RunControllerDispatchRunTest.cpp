@@ -103,19 +103,19 @@ TEST_F(RunControllerDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFl
     engine->runs().dispatchPrepared(prepared);
 
     // The run is visible from its first moment.
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_TRUE(runs.foregroundStartedAt().has_value());
-    EXPECT_TRUE(runs.foregroundTaskID().has_value());
-    ASSERT_TRUE(runs.foregroundToken());
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_TRUE(runs.foreground().startedAt().has_value());
+    EXPECT_TRUE(runs.foreground().taskID().has_value());
+    ASSERT_TRUE(runs.foreground().token());
     EXPECT_TRUE(engine->live().isRunning());
     ASSERT_EQ(rowsOf(ChatMessageRole::user).size(), 1);
     EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "make the parser log output shorter");
 
-    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foreground().busy(); }));
     EXPECT_TRUE(hasAssistantRow("Your notes are summarised: buy milk."));
-    EXPECT_FALSE(runs.foregroundStartedAt().has_value());
-    EXPECT_FALSE(runs.foregroundTaskID().has_value());
-    EXPECT_FALSE(runs.foregroundToken());
+    EXPECT_FALSE(runs.foreground().startedAt().has_value());
+    EXPECT_FALSE(runs.foreground().taskID().has_value());
+    EXPECT_FALSE(runs.foreground().token());
     EXPECT_FALSE(engine->live().isRunning());
     // The model saw the context, the run's folder and the user's task under them.
     bool sawTask = false;
@@ -142,7 +142,7 @@ TEST_F(RunControllerDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnd
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().queuedPrompt().isEmpty(); }));
     EXPECT_TRUE(engine->live().queuedAttachments().isEmpty());
     EXPECT_TRUE(loggedAutoSendSince(before));
-    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foreground().busy(); }));
 }
 
 TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
@@ -156,10 +156,10 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPromp
 
     engine->stop();
     // Stop leaves the start time to the run's own end.
-    ASSERT_TRUE(runs.foregroundStartedAt().has_value());
+    ASSERT_TRUE(runs.foreground().startedAt().has_value());
     // The stopped run's end sends what the user queued behind it.
     ASSERT_TRUE(processEventsUntil([this] { return hasAssistantRow("Packing list done."); }));
-    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foreground().busy(); }));
     EXPECT_FALSE(hasAssistantRow("Too late."));
     EXPECT_TRUE(engine->live().queuedPrompt().isEmpty());
     EXPECT_FALSE(engine->live().isRunning());
@@ -175,19 +175,19 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
     model.alwaysText("Second.");
     model.replyText("Second.", 1500ms);
     runNow("make the parser error output shorter");
-    const std::shared_ptr<CancelToken> second = runs.foregroundToken();
-    const std::optional<QDateTime> startedAt = runs.foregroundStartedAt();
+    const std::shared_ptr<CancelToken> second = runs.foreground().token();
+    const std::optional<QDateTime> startedAt = runs.foreground().startedAt();
 
     // The first run's model call ends with its token; its end then runs while the
     // second run still waits for its model.
     ASSERT_TRUE(processEventsUntil([this] { return model.conversations().size() >= 2; }));
     ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().size() == 1; }));
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
-    EXPECT_EQ(runs.foregroundToken(), second);
-    EXPECT_TRUE(runs.foregroundTaskID().has_value());
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_EQ(runs.foreground().startedAt(), startedAt);
+    EXPECT_EQ(runs.foreground().token(), second);
+    EXPECT_TRUE(runs.foreground().taskID().has_value());
 
-    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foreground().busy(); }));
     EXPECT_TRUE(hasAssistantRow("Second."));
     EXPECT_FALSE(hasAssistantRow("First."));
 }
@@ -197,8 +197,7 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     model.alwaysText("The parser tests are written.");
     // The foreground is busy with another request.
-    engine->runs().setForegroundBusyForTest(true);
-    engine->runs().setForegroundStartedAtForTest(Clock::shared().now());
+    engine->runs().foreground().markBusy(engine->runs().foreground().token(), Clock::shared().now());
     engine->runs().dispatchPrepared(request("write unit tests for the parser"));
 
     ASSERT_EQ(engine->live().jobs().size(), 1);
@@ -216,7 +215,7 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     EXPECT_FALSE(engine->runs().background().token(id));
     // The foreground run is still going: the engine stays busy.
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_TRUE(engine->runs().foregroundBusy());
+    EXPECT_TRUE(engine->runs().foreground().busy());
 }
 
 TEST_F(RunControllerDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)

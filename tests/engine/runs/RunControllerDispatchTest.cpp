@@ -50,8 +50,7 @@ protected:
     // A foreground run that started just now, so no watchdog takes it for stuck.
     void markForegroundBusy()
     {
-        engine.runs().setForegroundBusyForTest(true);
-        engine.runs().setForegroundStartedAtForTest(Clock::shared().now());
+        engine.runs().foreground().markBusy(engine.runs().foreground().token(), Clock::shared().now());
     }
 
     // `count` running task rows of other agent tasks.
@@ -190,7 +189,7 @@ TEST_F(RunControllerDispatchTest, MultitaskWithAFreeForegroundButARunningTaskSta
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     addRunningRows(1);
     engine.runs().dispatchPrepared(request("tidy the asset catalog"));
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
     EXPECT_EQ(engine.taskManager().runningCount(), 2);
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().prompt, "tidy the asset catalog");
@@ -259,7 +258,7 @@ TEST_F(RunControllerDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
         EXPECT_EQ(engine.live().activities().first().title, "Job queued");
     }
     EXPECT_EQ(engine.live().jobs().size(), 3);
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
 }
 
 TEST_F(RunControllerDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy)
@@ -289,7 +288,7 @@ TEST_F(RunControllerDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackg
     engine.runs().dispatchPrepared(request("port the renderer to metal", AgentMode::max));
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().mode, AgentMode::max);
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
 }
 
 TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTwo)
@@ -343,7 +342,7 @@ TEST_F(RunControllerDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
     engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
     EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
 
-    engine.runs().setForegroundBusyForTest(false);
+    engine.runs().foreground().leaveBusy();
     addRunningRows(1);
     engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
     EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);

@@ -13,10 +13,10 @@ protected:
     void TearDown() override
     {
         // The fixture's stand-in for a busy run has no run whose end would clear it.
-        if (!engine.runs().foregroundToken())
-            engine.runs().setForegroundStartedAtForTest(std::nullopt);
+        if (!engine.runs().foreground().token())
+            engine.runs().foreground().release(nullptr);
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foregroundStartedAt(); });
+        processEventsUntil([this] { return !engine.runs().foreground().startedAt(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -75,13 +75,14 @@ TEST_F(RunControllerQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEd
 {
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runs().setForegroundTokenForTest(busyRun);
+    engine.runs().foreground().markBusy(busyRun, engine.runs().foreground().startedAt());
+    engine.runs().foreground().leaveBusy();
     const QString last = engine.live().lastUserPrompt();
 
     // An empty edit only stops.
     engine.runs().stopAndReapply(QStringLiteral(" \n "), QString(), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(busyRun->isCancelled());
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     const qsizetype rowsAfterStop = engine.live().messages().size();
     clockScope.clock().advance(2s);
@@ -100,8 +101,8 @@ TEST_F(RunControllerQueuedPromptTest, ReapplyStopsEverythingAndSendsTheTrimmedEd
     clockScope.clock().advance(1ms);
     EXPECT_EQ(userRows(edit), 1);
     EXPECT_EQ(userRows(QStringLiteral("tidy up something else")), 0);
-    EXPECT_TRUE(engine.runs().foregroundBusy());
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundBusy(); }));
+    EXPECT_TRUE(engine.runs().foreground().busy());
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().busy(); }));
 }
 
 TEST_F(RunControllerQueuedPromptTest, AReapplyOutlivedByItsEngineSendsNothing)

@@ -37,11 +37,9 @@ protected:
     {
         auto token = std::make_shared<CancelToken>();
         RunController& runs = engine.runs();
-        runs.setForegroundTokenForTest(token);
-        runs.setForegroundBusyForTest(true);
-        runs.setForegroundStartedAtForTest(clockScope.clock().now());
-        runs.setForegroundTaskID(QUuid::createUuid());
-        runs.setConcurrentTaskContext(QUuid::createUuid());
+        runs.foreground().markBusy(token, clockScope.clock().now());
+        runs.foreground().openTaskRow(QUuid::createUuid());
+        runs.foreground().enterTaskContext(QUuid::createUuid());
         engine.heartbeat().start();
         engine.live().setIsRunning(true);
         engine.live().setCompactLiveStatus(QStringLiteral("Reading files…"));
@@ -123,10 +121,10 @@ protected:
 TEST_F(RunControllerStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
 {
     const RunController& runs = engine.runs();
-    EXPECT_FALSE(runs.foregroundBusy());
-    EXPECT_FALSE(runs.foregroundStartedAt().has_value());
-    EXPECT_FALSE(runs.foregroundToken());
-    EXPECT_FALSE(runs.foregroundTaskID().has_value());
+    EXPECT_FALSE(runs.foreground().busy());
+    EXPECT_FALSE(runs.foreground().startedAt().has_value());
+    EXPECT_FALSE(runs.foreground().token());
+    EXPECT_FALSE(runs.foreground().taskID().has_value());
 
     StudioPreferences& preferences = StudioPreferences::shared();
     const int savedWorkers = preferences.workerCount();
@@ -177,8 +175,8 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         SCOPED_TRACE(shape.name);
         shape.start();
         QList<std::shared_ptr<CancelToken>> tokens = engine.runs().background().tokens();
-        if (engine.runs().foregroundToken())
-            tokens.append(engine.runs().foregroundToken());
+        if (engine.runs().foreground().token())
+            tokens.append(engine.runs().foreground().token());
         const qsizetype rowsBefore = stopRows();
 
         engine.stop();
@@ -186,11 +184,11 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         for (const std::shared_ptr<CancelToken>& token : tokens)
             EXPECT_TRUE(token->isCancelled());
         RunController& runs = engine.runs();
-        EXPECT_FALSE(runs.foregroundToken());
+        EXPECT_FALSE(runs.foreground().token());
         EXPECT_TRUE(runs.background().tokens().isEmpty());
-        EXPECT_FALSE(runs.foregroundBusy());
-        EXPECT_FALSE(runs.foregroundTaskID().has_value());
-        EXPECT_FALSE(runs.concurrentTaskContext().has_value());
+        EXPECT_FALSE(runs.foreground().busy());
+        EXPECT_FALSE(runs.foreground().taskID().has_value());
+        EXPECT_FALSE(runs.foreground().concurrentTaskContext().has_value());
         EXPECT_FALSE(engine.heartbeat().isRunning());
         EXPECT_FALSE(engine.live().isRunning());
         EXPECT_FALSE(engine.runs().hasActiveAgentWork());
@@ -215,7 +213,7 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
 TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueueAndLock)
 {
     startForeground();
-    const QDateTime startedAt = *engine.runs().foregroundStartedAt();
+    const QDateTime startedAt = *engine.runs().foreground().startedAt();
     RunController& runs = engine.runs();
     runs.todos().setActiveTaskID(QUuid::createUuid());
     MissionCoordinator& missions = engine.missions();
@@ -275,7 +273,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     EXPECT_TRUE(engine.live().workTrace().isEmpty());
 
     // The run's own clean-up clears its start time; the user's things stay.
-    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
+    EXPECT_EQ(runs.foreground().startedAt(), startedAt);
     EXPECT_EQ(engine.live().messages(), chat);
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("next request"));
     EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
@@ -351,7 +349,7 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
     // The foreground run's own entry among the background tasks, under its task row id.
-    const QUuid foregroundID = *engine.runs().foregroundTaskID();
+    const QUuid foregroundID = *engine.runs().foreground().taskID();
     auto foregroundEntry = std::make_shared<CancelToken>();
     engine.runs().background().keepToken(foregroundID, foregroundEntry);
     const std::shared_ptr<CancelToken> other = startBackgroundJob(job(JobStatus::running));
@@ -391,8 +389,8 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     progress.hyperModeActive = false;
     EXPECT_EQ(engine.live().jobProgress(), progress);
 
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_EQ(runs.foregroundTaskID(), foregroundID);
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_EQ(runs.foreground().taskID(), foregroundID);
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Working…"));
     EXPECT_EQ(engine.taskManager().task(concurrent)->status, DerozuTaskRunStatus::running);
@@ -406,8 +404,8 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
 TEST_F(RunControllerStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsTheEngineBusy)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
-    const QDateTime startedAt = *engine.runs().foregroundStartedAt();
-    const QUuid foregroundID = *engine.runs().foregroundTaskID();
+    const QDateTime startedAt = *engine.runs().foreground().startedAt();
+    const QUuid foregroundID = *engine.runs().foreground().taskID();
     const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
 
@@ -417,12 +415,12 @@ TEST_F(RunControllerStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsT
     EXPECT_FALSE(background->isCancelled());
     const RunController& runs = engine.runs();
     // The handle stays for the run's own end; its live lists are the run's to finish.
-    EXPECT_EQ(runs.foregroundToken(), foreground);
-    EXPECT_FALSE(runs.foregroundBusy());
-    EXPECT_FALSE(runs.foregroundTaskID().has_value());
-    EXPECT_FALSE(runs.concurrentTaskContext().has_value());
+    EXPECT_EQ(runs.foreground().token(), foreground);
+    EXPECT_FALSE(runs.foreground().busy());
+    EXPECT_FALSE(runs.foreground().taskID().has_value());
+    EXPECT_FALSE(runs.foreground().concurrentTaskContext().has_value());
     EXPECT_FALSE(engine.heartbeat().isRunning());
-    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
+    EXPECT_EQ(runs.foreground().startedAt(), startedAt);
     EXPECT_FALSE(engine.live().thinkingLines().isEmpty());
     EXPECT_TRUE(engine.live().compactLiveStatus().isEmpty());
     EXPECT_TRUE(engine.live().liveTaskTitle().isEmpty());
@@ -515,7 +513,7 @@ TEST_F(RunControllerStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
     QCoro::Task<void> waiting = waitForChoice(answers);
     const QUuid requestID = engine.live().pendingPlanChoice()->requestID;
 
-    engine.stopTask(*engine.runs().foregroundTaskID());
+    engine.stopTask(*engine.runs().foreground().taskID());
     drainEvents();
     EXPECT_TRUE(answers->isEmpty());
     ASSERT_TRUE(engine.live().pendingPlanChoice().has_value());
@@ -588,9 +586,8 @@ TEST_F(RunControllerStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStarts
     model.alwaysText("done");
     auto token = std::make_shared<CancelToken>();
     RunController& runs = engine->runs();
-    runs.setForegroundTokenForTest(token);
-    runs.setForegroundBusyForTest(true);
-    runs.setForegroundTaskID(QUuid::createUuid());
+    runs.foreground().markBusy(token, runs.foreground().startedAt());
+    runs.foreground().openTaskRow(QUuid::createUuid());
     engine->live().setLastUserPrompt("write my notes");
 
     QCoro::Task<bool> run = endsCancelled("write my notes");
@@ -602,7 +599,7 @@ TEST_F(RunControllerStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStarts
         QThread::msleep(2);
     ASSERT_EQ(model.conversations().size(), 1);
     QThread::msleep(50);
-    engine->stopTask(*runs.foregroundTaskID());
+    engine->stopTask(*runs.foreground().taskID());
 
     EXPECT_TRUE(QCoro::waitFor(std::move(run)));
     EXPECT_FALSE(QFileInfo::exists(notes));

@@ -92,8 +92,8 @@ TEST_F(RunControllerThinkingTest, BeginPutsTheForegroundRowFirstAndKeeps48)
     ASSERT_EQ(tasks.size(), 48);
     EXPECT_FALSE(engine.taskManager().task(oldest));
     const AgentTaskManager::ManagedTask& row = tasks.first();
-    ASSERT_TRUE(engine.runs().foregroundTaskID());
-    EXPECT_EQ(row.id, *engine.runs().foregroundTaskID());
+    ASSERT_TRUE(engine.runs().foreground().taskID());
+    EXPECT_EQ(row.id, *engine.runs().foreground().taskID());
     EXPECT_EQ(row.jobID, row.id);
     EXPECT_EQ(row.messageID, asked.id);
     EXPECT_EQ(row.status, DerozuTaskRunStatus::running);
@@ -149,14 +149,14 @@ TEST_F(RunControllerThinkingTest, AttachmentsWithoutTextBecomeAScreenshotTask)
     EXPECT_TRUE(engine.live().messages().last().text.startsWith(QStringLiteral("📎 Photo-only task")));
     ASSERT_TRUE(investigationRow());
     EXPECT_EQ(investigationRow()->title, QStringLiteral("Investigating: attached files"));
-    ASSERT_TRUE(engine.runs().activeParsedJob());
-    EXPECT_EQ(engine.runs().activeParsedJob()->rawPrompt, QStringLiteral("fix attached screenshots"));
+    ASSERT_TRUE(engine.runs().foreground().activeParsedJob());
+    EXPECT_EQ(engine.runs().foreground().activeParsedJob()->rawPrompt, QStringLiteral("fix attached screenshots"));
 }
 
 TEST_F(RunControllerThinkingTest, ARequestWithAnEndActionPostsTheBrainPlan)
 {
     engine.runs().beginThinking(QStringLiteral("fix the crash when saving and open the app when done"), {}, project);
-    ASSERT_FALSE(engine.runs().activeParsedJob()->onComplete.isEmpty());
+    ASSERT_FALSE(engine.runs().foreground().activeParsedJob()->onComplete.isEmpty());
 
     const QStringList situation = thoughts(AgentThoughtPhase::situation);
     ASSERT_EQ(situation.size(), 1);
@@ -166,7 +166,7 @@ TEST_F(RunControllerThinkingTest, ARequestWithAnEndActionPostsTheBrainPlan)
     EXPECT_TRUE(understanding.last().startsWith(QStringLiteral("UNDERSTANDING:\nPrimary: ")));
     EXPECT_TRUE(understanding.last().contains(QStringLiteral("When finished: launch app when done")));
 
-    const QStringList steps = engine.runs().activeParsedJob()->planSteps();
+    const QStringList steps = engine.runs().foreground().activeParsedJob()->planSteps();
     QList<AgentThoughtEntry> plan;
     for (const AgentThoughtEntry& entry : engine.live().thoughtLog()) {
         if (entry.phase == AgentThoughtPhase::plan)
@@ -213,9 +213,9 @@ TEST_F(RunControllerThinkingTest, HeartbeatSpeaksOnlyAfterTwoSecondsOfQuiet)
 TEST_F(RunControllerThinkingTest, HeartbeatPrefersTheProgressPhaseThenTheJobsAction)
 {
     engine.runs().beginThinking(QStringLiteral("build the app"), {}, project);
-    ASSERT_EQ(engine.runs().activeParsedJob()->primaryAction, ParsedUserJob::PrimaryAction::build);
+    ASSERT_EQ(engine.runs().foreground().activeParsedJob()->primaryAction, ParsedUserJob::PrimaryAction::build);
     const QString building =
-        QStringLiteral("Building ") + engine.runs().activeParsedJob()->workerProjectTitle() + QStringLiteral(" in Xcode");
+        QStringLiteral("Building ") + engine.runs().foreground().activeParsedJob()->workerProjectTitle() + QStringLiteral(" in Xcode");
 
     const struct {
         const char* phase;
@@ -235,7 +235,7 @@ TEST_F(RunControllerThinkingTest, HeartbeatPrefersTheProgressPhaseThenTheJobsAct
         clockScope.clock().advance(3s);
         ASSERT_EQ(heartbeatRows().size(), 1);
         EXPECT_EQ(heartbeatRows().first().title, c.expected);
-        EXPECT_EQ(heartbeatRows().first().detail, engine.runs().activeParsedJob()->workerProjectTitle());
+        EXPECT_EQ(heartbeatRows().first().detail, engine.runs().foreground().activeParsedJob()->workerProjectTitle());
     }
 }
 
@@ -260,14 +260,14 @@ TEST_F(RunControllerThinkingTest, FinishWordsTheClosingThought)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine.runs().beginThinking(QStringLiteral("what is a closure?"), {}, project);
-        const QUuid row = *engine.runs().foregroundTaskID();
+        const QUuid row = *engine.runs().foreground().taskID();
         engine.runs().finishThinking(c.result, c.failed);
         EXPECT_EQ(thoughts(AgentThoughtPhase::done).last(), c.thought);
         EXPECT_EQ(engine.live().compactLiveStatus(), c.status);
         EXPECT_EQ(engine.live().thinkingLines().last().text, QStringLiteral("Done"));
         EXPECT_EQ(engine.taskManager().task(row)->status,
                   c.failed ? DerozuTaskRunStatus::failed : DerozuTaskRunStatus::done);
-        EXPECT_FALSE(engine.runs().foregroundTaskID());
+        EXPECT_FALSE(engine.runs().foreground().taskID());
     }
 }
 

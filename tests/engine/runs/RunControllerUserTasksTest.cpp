@@ -28,17 +28,16 @@ protected:
     {
         // No run may outlive the model server.
         // The fixture's stand-in for a busy run has no run whose end would clear it.
-        if (!engine.runs().foregroundToken())
-            engine.runs().setForegroundStartedAtForTest(std::nullopt);
+        if (!engine.runs().foreground().token())
+            engine.runs().foreground().release(nullptr);
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && engine.runs().background().tokens().isEmpty(); });
+        processEventsUntil([this] { return !engine.runs().foreground().startedAt() && engine.runs().background().tokens().isEmpty(); });
         RequestEntryFixture::TearDown();
     }
 
     void freeForeground()
     {
-        engine.runs().setForegroundBusyForTest(false);
-        engine.runs().setForegroundStartedAtForTest(std::nullopt);
+        engine.runs().foreground().release(nullptr);
     }
 
     UserTaskItem item(const QString& title) const
@@ -88,11 +87,11 @@ TEST_F(RunControllerUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRe
     EXPECT_EQ(statusOf(localTitle), Status::completed);
     EXPECT_EQ(statusOf(runTitle), Status::running);
     EXPECT_EQ(engine.runs().todos().activeTaskID(), item(runTitle).id);
-    EXPECT_TRUE(engine.runs().foregroundBusy());
+    EXPECT_TRUE(engine.runs().foreground().busy());
     EXPECT_TRUE(rows().contains(QStringLiteral("user: ") + runTitle));
     EXPECT_EQ(engine.runs().todos().lastSend().projectRoot, std::optional<QString>(projects));
 
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().busy(); }));
     EXPECT_EQ(statusOf(runTitle), Status::completed);
     EXPECT_FALSE(engine.runs().todos().activeTaskID());
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: The parser logs are tidy now.")));
@@ -132,7 +131,7 @@ TEST_F(RunControllerUserTasksTest, StopCancelsTheActiveToDoAndTheNextWaits)
     engine.stop();
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
     EXPECT_FALSE(engine.runs().todos().activeTaskID());
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundStartedAt(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().startedAt(); }));
     // The stopped run's end marks nothing for its to-do, and what waits goes on: the
     // next to-do starts.
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
@@ -151,10 +150,10 @@ TEST_F(RunControllerUserTasksTest, CancellingOrDeletingTheActiveToDoStopsItsRunA
     // A to-do that is not active goes without touching the run.
     engine.runs().todos().deleteUserTask(other.id);
     EXPECT_EQ(queue.items().size(), 2);
-    EXPECT_TRUE(engine.runs().foregroundToken() && !engine.runs().foregroundToken()->isCancelled());
+    EXPECT_TRUE(engine.runs().foreground().token() && !engine.runs().foreground().token()->isCancelled());
     EXPECT_EQ(engine.runs().todos().activeTaskID(), running.id);
 
-    const std::shared_ptr<CancelToken> run = engine.runs().foregroundToken();
+    const std::shared_ptr<CancelToken> run = engine.runs().foreground().token();
     EXPECT_TRUE(handle(QStringLiteral("cancel task")));
     EXPECT_TRUE(run->isCancelled());
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);

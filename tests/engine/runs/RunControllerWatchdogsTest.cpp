@@ -57,10 +57,8 @@ protected:
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().setForegroundTokenForTest(token);
-        engine.runs().setForegroundBusyForTest(true);
-        engine.runs().setForegroundStartedAtForTest(clockScope.clock().now().addSecs(-ageSeconds));
-        engine.runs().setForegroundTaskID(QUuid::createUuid());
+        engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
+        engine.runs().foreground().openTaskRow(QUuid::createUuid());
         engine.live().setIsRunning(true);
         return token;
     }
@@ -117,18 +115,18 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
         SCOPED_TRACE(testing::Message() << (c.remote ? "remote " : "local ") << c.age);
         useProvider(c.remote);
         const auto token = busyFor(c.age);
-        const QUuid row = *engine.runs().foregroundTaskID();
+        const QUuid row = *engine.runs().foreground().taskID();
         engine.live().setStatusLine(QStringLiteral("busy"));
         engine.activity().clearLog();
 
         engine.runs().clearStuckForegroundRunIfNeeded();
 
         EXPECT_EQ(token->isCancelled(), c.cleared);
-        EXPECT_EQ(engine.runs().foregroundBusy(), !c.cleared);
-        EXPECT_EQ(engine.runs().foregroundStartedAt().has_value(), !c.cleared);
-        EXPECT_EQ(engine.runs().foregroundToken() == nullptr, c.cleared);
+        EXPECT_EQ(engine.runs().foreground().busy(), !c.cleared);
+        EXPECT_EQ(engine.runs().foreground().startedAt().has_value(), !c.cleared);
+        EXPECT_EQ(engine.runs().foreground().token() == nullptr, c.cleared);
         // The task row stays for the run's own clean-up.
-        EXPECT_EQ(engine.runs().foregroundTaskID(), row);
+        EXPECT_EQ(engine.runs().foreground().taskID(), row);
         EXPECT_EQ(engine.live().isRunning(), !c.cleared);
         EXPECT_EQ(engine.live().terminalLog().contains(
                       QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked")),
@@ -142,7 +140,7 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
 TEST_F(RunControllerWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedClearedOrTimedOut)
 {
     const auto token = busyFor(0);
-    engine.runs().setForegroundStartedAtForTest(std::nullopt);
+    engine.runs().foreground().markBusy(engine.runs().foreground().token(), std::nullopt);
     clockScope.clock().advance(std::chrono::hours(48));
 
     engine.runs().releaseStaleAgentRunIfNeeded();
@@ -150,7 +148,7 @@ TEST_F(RunControllerWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedCleare
     engine.runs().failStuckBackgroundJobs();
 
     EXPECT_FALSE(token->isCancelled());
-    EXPECT_TRUE(engine.runs().foregroundBusy());
+    EXPECT_TRUE(engine.runs().foreground().busy());
     EXPECT_TRUE(engine.live().isRunning());
 }
 
@@ -166,8 +164,8 @@ TEST_F(RunControllerWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFi
     engine.live().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
     engine.runs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(stale->isCancelled());
-    EXPECT_FALSE(engine.runs().foregroundBusy());
-    EXPECT_FALSE(engine.runs().foregroundTaskID());
+    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(engine.runs().foreground().taskID());
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
     EXPECT_TRUE(engine.live().terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>55s) — chat unlocked")));
@@ -200,7 +198,7 @@ TEST_F(RunControllerWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMi
         engine.runs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
-        EXPECT_EQ(engine.runs().foregroundBusy(), !c.fires);
+        EXPECT_EQ(engine.runs().foreground().busy(), !c.fires);
         // Through Stop: every other job goes with it.
         EXPECT_EQ(statusOf(other.id), c.fires ? JobStatus::cancelled : JobStatus::queued);
         const QString m = QString::fromUtf8(c.minutes);
@@ -257,11 +255,11 @@ TEST_F(RunControllerWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAt
 
         EXPECT_EQ(token->isCancelled(), c.fires);
         if (!c.fires) {
-            EXPECT_TRUE(engine.runs().foregroundBusy());
+            EXPECT_TRUE(engine.runs().foreground().busy());
             EXPECT_EQ(engine.live().jobProgress().phase, c.phase);
             continue;
         }
-        EXPECT_FALSE(engine.runs().foregroundBusy());
+        EXPECT_FALSE(engine.runs().foreground().busy());
         EXPECT_TRUE(engine.live().terminalLog().contains(
             QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait")));
         EXPECT_TRUE(lastAssistantText().startsWith(

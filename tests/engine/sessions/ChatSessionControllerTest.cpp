@@ -322,8 +322,7 @@ TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
     ASSERT_TRUE(open);
 
     auto run = std::make_shared<CancelToken>();
-    engine->runs().setForegroundTokenForTest(run);
-    engine->runs().setForegroundBusyForTest(true);
+    engine->runs().foreground().markBusy(run, engine->runs().foreground().startedAt());
     engine->live().setIsRunning(true);
     engine->live().setStatusLine(QStringLiteral("40% — Building"));
 

@@ -54,7 +54,7 @@ void BackgroundJobs::processQueue(const QString& context, const std::optional<QS
         [](const AgentJob& job) { return job.status == JobStatus::running && job.isBackground; });
     // A worker mission gets one slot so its workers do not starve the models.
     const int capacity = m_engine.missions().holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
-    qsizetype free = capacity - running - (m_engine.runs().foregroundBusy() && !useAllSlots ? 1 : 0);
+    qsizetype free = capacity - running - (m_engine.runs().foreground().busy() && !useAllSlots ? 1 : 0);
 
     // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
     // handed over uses its slot even when the runner declines to start it.

@@ -347,7 +347,7 @@ AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& p
 void BackgroundJobs::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
 {
     // The foreground gives its slot to the workers it queued; the run itself goes on.
-    m_engine.runs().releaseForegroundSlot();
+    m_engine.runs().foreground().leaveBusy();
     m_engine.live().setIsRunning(true);
     processQueue(context, drainRoot, true);
 }

@@ -99,7 +99,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     LiveState& live = engine.live();
     // After Stop or a watchdog a newer run may own the foreground: this run's end must
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
-    const bool ownsForeground = engine.runs().ownsForeground(run.token);
+    const bool ownsForeground = engine.runs().foreground().owns(run.token);
     if (!ownsForeground) {
         engine.sessions().persistCurrentSession(run.root);
         return;
@@ -110,7 +110,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
             || std::any_of(live.jobs().cbegin(), live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 
-    engine.runs().releaseForeground(run.token);
+    engine.runs().foreground().release(run.token);
     live.setIsRunning(remainingWork());
     engine.sessions().persistCurrentSession(run.root);
     engine.runs().finishThinking(run.resultText, run.failed);

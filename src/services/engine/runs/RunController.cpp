@@ -1,5 +1,5 @@
-// The runs' own bookkeeping: the task set every run's coroutine is kept in, the
-// foreground run's flags and tokens, and what the latest send ran with.
+// The runs' own bookkeeping: the task set every run's coroutine is kept in, and whom a
+// run works for.
 
 #include "services/engine/runs/RunController.h"
 
@@ -7,7 +7,10 @@
 
 #include "platform/CancelToken.h"
 
-RunController::RunController(AgentEngine& engine) : m_engine(engine), m_background(engine), m_todos(engine), m_planChoice(engine) {}
+RunController::RunController(AgentEngine& engine)
+    : m_engine(engine), m_background(engine), m_todos(engine), m_planChoice(engine)
+{
+}
 
 RunController::~RunController() = default;
 
@@ -15,32 +18,6 @@ quint64 RunController::startTask(RunTaskKind kind, std::optional<QUuid> rowID, s
                                  QCoro::Task<void> task)
 {
     return m_tasks.start(kind, std::move(rowID), std::move(token), std::move(task));
-}
-
-void RunController::releaseForegroundSlot()
-{
-    m_foregroundBusy = false;
-}
-
-bool RunController::ownsForeground(const std::shared_ptr<CancelToken>& token) const
-{
-    return m_cancelTask == token || !m_foregroundBusy;
-}
-
-void RunController::releaseForeground(const std::shared_ptr<CancelToken>& token)
-{
-    m_foregroundBusy = false;
-    m_foregroundStartedAt.reset();
-    // A finished run's token is no longer what Stop and the local plans should reach.
-    if (m_cancelTask == token)
-        m_cancelTask.reset();
-}
-
-void RunController::markForegroundBusy(std::shared_ptr<CancelToken> token, const std::optional<QDateTime>& startedAt)
-{
-    m_cancelTask = std::move(token);
-    m_foregroundBusy = true;
-    m_foregroundStartedAt = startedAt;
 }
 
 RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
@@ -51,5 +28,5 @@ RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
                 return job.origin;
         }
     }
-    return m_foregroundOrigin;
+    return m_foreground.origin();
 }

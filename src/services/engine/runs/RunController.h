@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/ForegroundRunner.h"
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
@@ -66,50 +67,16 @@ public:
     QList<RunTaskEntry> runningTasks() const { return m_tasks.running(); }
 
     // ---- the foreground run's bookkeeping ----
-    // True exactly while the one foreground run is active; set with its start time by
-    // the foreground start, cleared by its clean-up, Stop, stopTask and the watchdogs.
-    bool foregroundBusy() const { return m_foregroundBusy; }
-    // When the foreground run started; the watchdogs measure its age from it.
-    const std::optional<QDateTime>& foregroundStartedAt() const { return m_foregroundStartedAt; }
-    // The foreground run's token (replaced at each start); cancelling only asks the work
-    // to end.
-    std::shared_ptr<CancelToken> foregroundToken() const { return m_cancelTask; }
+    ForegroundRunner& foreground() { return m_foreground; }
+    const ForegroundRunner& foreground() const { return m_foreground; }
     // Whom the job's run works for when `jobID` names a known job, else the foreground
     // run (the latest one started).
     RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const;
-    // The task row that mirrors the foreground run; a fresh id each time its live panel
-    // opens, cleared by Stop, stopTask and the stale release.
-    const std::optional<QUuid>& foregroundTaskID() const { return m_foregroundTaskID; }
-    // When present, live updates go to this task row instead of the foreground row.
-    const std::optional<QUuid>& concurrentTaskContext() const { return m_concurrentTaskContext; }
-    void setConcurrentTaskContext(const std::optional<QUuid>& taskID) { m_concurrentTaskContext = taskID; }
-    // The foreground request's parsed job, read by the live lines and the on-complete
-    // actions.
-    const std::optional<ParsedUserJob>& activeParsedJob() const { return m_activeParsedJob; }
     // What the foreground run has done so far; a new live panel starts it afresh.
     RunBuildState& build() { return m_build; }
     const RunBuildState& build() const { return m_build; }
     // The mode of the latest dispatched request; the idle bar and the watchdogs read it.
     AgentMode lastRunMode() const { return m_lastRunMode; }
-    // The foreground gives its slot to the workers it queued; the run itself goes on.
-    void releaseForegroundSlot();
-    // True when a run holding `token` may still close the foreground: it is the current
-    // run's token, or no foreground run is busy.
-    bool ownsForeground(const std::shared_ptr<CancelToken>& token) const;
-    // The foreground run ended: not busy, no start time, and its token dropped when it is
-    // still the current one.
-    void releaseForeground(const std::shared_ptr<CancelToken>& token);
-    // Marks the foreground busy since `startedAt` with `token` as its handle, as the
-    // foreground start does (for set-ups that start no run of their own).
-    void markForegroundBusy(std::shared_ptr<CancelToken> token, const std::optional<QDateTime>& startedAt);
-    // Test set-up: the foreground flags one at a time.
-    void setForegroundBusyForTest(bool busy) { m_foregroundBusy = busy; }
-    void setForegroundStartedAtForTest(const std::optional<QDateTime>& startedAt) { m_foregroundStartedAt = startedAt; }
-    void setForegroundTokenForTest(std::shared_ptr<CancelToken> token) { m_cancelTask = std::move(token); }
-    // The foreground run's task row, as the live panel's opening sets it.
-    void setForegroundTaskID(const std::optional<QUuid>& taskID) { m_foregroundTaskID = taskID; }
-    // The foreground request's parsed job, as the live panel's opening sets it.
-    void setActiveParsedJob(const std::optional<ParsedUserJob>& job) { m_activeParsedJob = job; }
 
     // ---- dispatch ----
     // Decides where a prepared request runs: the foreground, beside it as a concurrent
@@ -278,22 +245,15 @@ private:
 
     AgentEngine& m_engine;
 
-    // The foreground run and the background jobs' tokens by job id.
-    std::shared_ptr<CancelToken> m_cancelTask;
-    RequestOrigin m_foregroundOrigin = RequestOrigin::typed;
-    // Whom the queued prompt acts for, handed to send with it.
-    RequestOrigin m_queuedOrigin = RequestOrigin::typed;
+    ForegroundRunner m_foreground;
     BackgroundJobs m_background;
-    bool m_foregroundBusy = false;
-    std::optional<QDateTime> m_foregroundStartedAt;
-    std::optional<QUuid> m_foregroundTaskID;
-    std::optional<QUuid> m_concurrentTaskContext;
-    std::optional<ParsedUserJob> m_activeParsedJob;
     RunBuildState m_build;
     AgentMode m_lastRunMode = AgentMode::fast;
 
     TodoQueueDriver m_todos;
 
+    // Whom the queued prompt acts for, handed to send with it.
+    RequestOrigin m_queuedOrigin = RequestOrigin::typed;
     // The delayed send of an edited prompt; dropping it cancels that send.
     std::shared_ptr<void> m_reapplyTimer;
     PlanChoice m_planChoice;

@@ -117,7 +117,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     }
 
     AgentTaskManager& tasks = m_engine.taskManager();
-    m_concurrentTaskContext = jobID;
+    m_foreground.enterTaskContext(jobID);
     tasks.markRunning(jobID);
     m_engine.activity().syncWorkingTasks();
 
@@ -150,8 +150,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     if (!end.cancelled)
         tasks.markDone(jobID, end.failed);
     // Another pipeline may have taken the live slot meanwhile: it keeps it.
-    if (m_concurrentTaskContext == jobID)
-        m_concurrentTaskContext.reset();
+    m_foreground.leaveTaskContext(jobID);
     m_engine.activity().syncWorkingTasks();
     co_return end;
 }

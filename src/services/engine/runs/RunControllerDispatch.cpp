@@ -33,12 +33,12 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
     m_lastRunMode = request.mode;
     syncWorkerProgress();
 
-    const bool busy = m_foregroundBusy;
+    const bool busy = m_foreground.busy();
     const auto foreground = [this, &request] {
         // A run stuck past its limit must not hold the new request back.
-        if (m_foregroundBusy)
+        if (m_foreground.busy())
             clearStuckForegroundRunIfNeeded();
-        if (m_foregroundBusy) {
+        if (m_foreground.busy()) {
             queuePrompt(request.prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {

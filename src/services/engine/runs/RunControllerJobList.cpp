@@ -25,7 +25,7 @@ JobProgressSnapshot RunController::idleProgressSnapshot() const
 
 bool RunController::hasActiveAgentWork() const
 {
-    return m_foregroundBusy || m_background.hasTokens() || m_engine.taskManager().runningCount() > 0
+    return m_foreground.busy() || m_background.hasTokens() || m_engine.taskManager().runningCount() > 0
         || std::any_of(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), std::mem_fn(&AgentJob::isActive));
 }
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-void stopCancelToken(std::shared_ptr<CancelToken>& token)
-{
-    if (token)
-        token->cancel();
-    token.reset();
-}
 
 } // namespace
 
@@ -32,7 +26,7 @@ void RunController::stop()
 
     // Every coroutine the runs started is asked to end, whatever token it carries.
     m_tasks.cancelAll();
-    stopCancelToken(m_cancelTask);
+    m_foreground.dropToken();
     m_background.cancelTokens();
 
     QList<AgentJob> jobs = m_engine.live().jobs();
@@ -48,8 +42,8 @@ void RunController::stop()
 
     m_engine.taskManager().stopAll();
 
-    m_foregroundBusy = false;
-    m_concurrentTaskContext.reset();
+    m_foreground.leaveBusy();
+    m_foreground.leaveTaskContext();
     m_engine.live().setIsRunning(false);
     m_engine.heartbeat().stop();
     m_engine.live().setCompactLiveStatus(QString());
@@ -57,7 +51,7 @@ void RunController::stop()
     m_engine.live().setLiveActiveModelName(QString());
     m_engine.live().setWorkingTasks({});
     m_engine.live().setWorkerTabTasks({});
-    m_foregroundTaskID.reset();
+    m_foreground.closeTaskRow();
     m_engine.live().setJobProgress(idleProgressSnapshot());
 
     m_engine.live().setThinkingLines({});
@@ -70,7 +64,7 @@ void RunController::stop()
     m_engine.live().setResearchPreview(QString());
     m_engine.live().setWorkTrace({});
 
-    m_activeParsedJob.reset();
+    m_foreground.setParsedJob(std::nullopt);
     m_engine.runs().build().clearFulfilledOnComplete();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
@@ -92,7 +86,7 @@ void RunController::cancelAllBackgroundWork()
 {
     // The foreground run may keep a background entry under its own row id; that one
     // belongs to the run the user is watching.
-    m_background.cancelTokens(m_foregroundTaskID);
+    m_background.cancelTokens(m_foreground.taskID());
 
     QList<AgentJob> jobs = m_engine.live().jobs();
     bool jobsChanged = false;
@@ -118,13 +112,9 @@ void RunController::stopTask(const QUuid& taskID)
     m_tasks.cancelRow(taskID);
     m_background.cancelToken(taskID);
 
-    if (m_foregroundTaskID && *m_foregroundTaskID == taskID) {
+    if (m_foreground.taskID() && *m_foreground.taskID() == taskID) {
         // The handle stays: the run's own end still needs to see that it was cancelled.
-        if (m_cancelTask)
-            m_cancelTask->cancel();
-        m_foregroundBusy = false;
-        m_foregroundTaskID.reset();
-        m_concurrentTaskContext.reset();
+        m_foreground.stopKeepingToken();
         m_engine.heartbeat().stop();
         m_engine.live().setCompactLiveStatus(QString());
         m_engine.live().setLiveTaskTitle(QString());

@@ -170,7 +170,7 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_engine.reasoningStream().reset();
     m_engine.runs().build().clearFulfilledOnComplete();
     const QUuid taskID = QUuid::createUuid();
-    m_foregroundTaskID = taskID;
+    m_foreground.openTaskRow(taskID);
     m_engine.live().setCompactLiveStatus(QStringLiteral("Starting up…"));
     m_engine.live().setLiveActiveModelName(m_engine.registry() ? m_engine.registry()->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
@@ -186,7 +186,7 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_engine.activity().syncWorkingTasks();
     m_engine.heartbeat().start();
 
-    m_activeParsedJob = job;
+    m_foreground.setParsedJob(job);
     m_engine.activity().clearLiveFeed();
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
                    QStringLiteral("Decomposing task into DAG workers…"));
@@ -223,8 +223,8 @@ void RunController::emitDerozuBrainPlan(const ParsedUserJob& job)
 void RunController::finishThinking(const std::optional<QString>& result, bool failed)
 {
     m_engine.heartbeat().stop();
-    if (m_foregroundTaskID)
-        m_engine.taskManager().markDone(*m_foregroundTaskID, failed);
+    if (m_foreground.taskID())
+        m_engine.taskManager().markDone(*m_foreground.taskID(), failed);
     m_engine.live().setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
     m_engine.activity().pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
     m_engine.reasoningStream().finalizeStreamingChat(failed ? std::nullopt : result);
@@ -238,7 +238,7 @@ void RunController::finishThinking(const std::optional<QString>& result, bool fa
         closing = QStringLiteral("Task finished — ready for next prompt");
     m_engine.activity().appendThought(closing, AgentThoughtPhase::done);
 
-    m_foregroundTaskID.reset();
+    m_foreground.closeTaskRow();
     m_engine.activity().syncWorkingTasks();
     // Other agent tasks still running keep the clock alive.
     if (m_engine.taskManager().runningCount() < 1) {

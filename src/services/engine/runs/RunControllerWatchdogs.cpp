@@ -56,19 +56,14 @@ void RunController::releaseStaleAgentRunIfNeeded()
 {
     const bool workActive = m_background.hasTokens() || watchdogAnyJobActive(m_engine.live().jobs());
 
-    if (m_foregroundBusy && m_foregroundStartedAt) {
+    if (m_foreground.busy() && m_foreground.startedAt()) {
         // A healthy local run may take up to its step time-out per step, so the limit
         // follows it instead of a fixed minute.
         const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_lastRunMode));
-        if (watchdogAgeSeconds(*m_foregroundStartedAt, Clock::shared().now()) > limit) {
+        if (watchdogAgeSeconds(*m_foreground.startedAt(), Clock::shared().now()) > limit) {
             m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
-            if (m_cancelTask) {
-                m_cancelTask->cancel();
-                m_cancelTask.reset();
-            }
-            m_foregroundBusy = false;
-            m_foregroundStartedAt.reset();
-            m_foregroundTaskID.reset();
+            m_foreground.abandon();
+            m_foreground.closeTaskRow();
             m_engine.live().setIsRunning(workActive || m_engine.taskManager().runningCount() > 0);
             m_engine.live().setJobProgress(idleProgressSnapshot());
             m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
@@ -76,7 +71,7 @@ void RunController::releaseStaleAgentRunIfNeeded()
         }
     }
 
-    if (m_engine.live().isRunning() && !m_foregroundBusy && !workActive && m_engine.taskManager().runningCount() < 1) {
+    if (m_engine.live().isRunning() && !m_foreground.busy() && !workActive && m_engine.taskManager().runningCount() < 1) {
         m_engine.live().setIsRunning(false);
         m_engine.live().setJobProgress(idleProgressSnapshot());
         m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
@@ -84,7 +79,7 @@ void RunController::releaseStaleAgentRunIfNeeded()
 
     // A bar left half full by work that is gone.
     const JobProgressSnapshot& progress = m_engine.live().jobProgress();
-    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_foregroundBusy
+    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_foreground.busy()
         && !m_engine.live().isRunning())
         m_engine.live().setJobProgress(idleProgressSnapshot());
 }
@@ -92,19 +87,14 @@ void RunController::releaseStaleAgentRunIfNeeded()
 void RunController::clearStuckForegroundRunIfNeeded()
 {
     failStuckBackgroundJobs();
-    if (!m_foregroundBusy || !m_foregroundStartedAt)
+    if (!m_foreground.busy() || !m_foreground.startedAt())
         return;
     const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_lastRunMode));
-    if (watchdogAgeSeconds(*m_foregroundStartedAt, Clock::shared().now()) <= limit)
+    if (watchdogAgeSeconds(*m_foreground.startedAt(), Clock::shared().now()) <= limit)
         return;
     m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
-    if (m_cancelTask) {
-        m_cancelTask->cancel();
-        m_cancelTask.reset();
-    }
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
-    m_foregroundBusy = false;
-    m_foregroundStartedAt.reset();
+    m_foreground.abandon();
     m_engine.live().setIsRunning(m_background.hasTokens() || watchdogAnyJobActive(m_engine.live().jobs()));
     m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
     m_engine.runStatusLine().update();
@@ -115,8 +105,8 @@ void RunController::failStuckBackgroundJobs()
     const QDateTime now = Clock::shared().now();
     const double foregroundLimit = RunLimits::foregroundTimeoutSeconds(FrontierModelStore::isActive());
 
-    if (m_foregroundBusy && m_foregroundStartedAt) {
-        const double age = watchdogAgeSeconds(*m_foregroundStartedAt, now);
+    if (m_foreground.busy() && m_foreground.startedAt()) {
+        const double age = watchdogAgeSeconds(*m_foreground.startedAt(), now);
         if (age > foregroundLimit) {
             const QString minutes = QString::number(qint64(foregroundLimit / 60));
             m_engine.activity().appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
@@ -231,7 +221,7 @@ void RunController::clearStaleAgentWorkIfCasualSession()
     }
     if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
         return;
-    if (!m_foregroundBusy && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
+    if (!m_foreground.busy() && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
         && !watchdogAnyJobActive(m_engine.live().jobs()))
         return;
     stop();

@@ -86,7 +86,7 @@ void RunController::syncWorkerProgress()
 
     JobProgressSnapshot progress = m_engine.live().jobProgress();
     if (missions.activeMissionJobIDs().isEmpty()) {
-        progress.activeWorkers = m_engine.taskManager().runningCount() + (m_foregroundBusy ? 1 : 0);
+        progress.activeWorkers = m_engine.taskManager().runningCount() + (m_foreground.busy() ? 1 : 0);
         progress.maxWorkers = maxWorkers;
         progress.queuedWorkers = 0;
         progress.completedWorkers = 0;

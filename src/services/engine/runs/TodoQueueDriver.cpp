@@ -111,7 +111,7 @@ void TodoQueueDriver::startNextUserTaskOnce()
 {
     // One to-do at a time: a request still being prepared (files read on the pool)
     // has not made the engine busy yet.
-    if (m_activeTaskID || m_engine.runs().foregroundBusy() || m_engine.live().isRunning() || m_engine.taskManager().runningCount() != 0
+    if (m_activeTaskID || m_engine.runs().foreground().busy() || m_engine.live().isRunning() || m_engine.taskManager().runningCount() != 0
         || userTaskJobActive(m_engine.live().jobs()))
         return;
     UserTaskQueue& queue = this->queue();
@@ -245,7 +245,7 @@ std::optional<QUuid> TodoQueueDriver::resolveTaskReference(const std::optional<Q
 
 void TodoQueueDriver::finishUserTaskQueueIfSendReturnedSync()
 {
-    if (!m_activeTaskID || m_engine.runs().foregroundBusy() || m_engine.live().isRunning() || userTaskJobActive(m_engine.live().jobs())
+    if (!m_activeTaskID || m_engine.runs().foreground().busy() || m_engine.live().isRunning() || userTaskJobActive(m_engine.live().jobs())
         || m_engine.taskManager().runningCount() > 0)
         return;
 

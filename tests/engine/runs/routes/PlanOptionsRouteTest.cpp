@@ -120,7 +120,8 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
 
 TEST_F(PlanOptionsRouteTest, StopDuringTheWaitEndsTheRunWithoutStartingWork)
 {
-    engine->runs().setForegroundTokenForTest(run->token);
+    engine->runs().foreground().markBusy(run->token, engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
     QCoro::Task<bool> task = startUntilOffered();
     ASSERT_TRUE(engine->live().pendingPlanChoice());
     const qsizetype rows = assistantTexts().size();

@@ -79,7 +79,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.activity().pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<ParsedUserJob> parsed = engine.runs().activeParsedJob();
+    const std::optional<ParsedUserJob> parsed = engine.runs().foreground().activeParsedJob();
     codeEditPlanThoughts(engine.activity(), parsed, run->root, root);
 
     const AgentJob job = codeEditJobRow(*run, parsed);
