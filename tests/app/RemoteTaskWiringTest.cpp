@@ -218,7 +218,7 @@ TEST_F(RemoteTaskWiringTest, AQueuedRemoteRequestKeepsItsOriginWhenTheQueueBarSe
     StartupWiring::bindChatSync(agent, host);
 
     fromPhone("publish the site");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.runs().hasQueuedPrompt(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.runs().queued().hasQueuedPrompt(); }, 10'000));
     EXPECT_EQ(agent.live().queuedPrompt(), "publish the site");
 
     // The user presses the queue bar's send: the job still works for the phone.
@@ -230,7 +230,7 @@ TEST_F(RemoteTaskWiringTest, AQueuedRemoteRequestKeepsItsOriginWhenTheQueueBarSe
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobFor("publish the site").has_value(); }, 10'000));
     EXPECT_EQ(jobFor("publish the site")->origin, RequestOrigin::remoteTask);
     // A prompt the user queues and sends here is the user's own.
-    agent.runs().queuePrompt("tidy the notes");
+    agent.runs().queued().queuePrompt("tidy the notes");
     gateway.setQueuedPrompt(QString());
     gateway.sendQueued("tidy the notes", QString(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobFor("tidy the notes").has_value(); }, 10'000));

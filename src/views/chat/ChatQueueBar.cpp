@@ -223,7 +223,7 @@ void ChatQueueBar::buildCard(QWidget* frame)
     header->addWidget(m_editQueued, 0, Qt::AlignVCenter);
     m_delete = queueBarButton(tr("Delete"), QFont::Normal, m_card);
     StudioStyle::setForeground(m_delete, StudioTheme::systemRed());
-    connect(m_delete, &QPushButton::clicked, this, [this] { m_runs.deleteQueued(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_runs.queued().deleteQueued(); });
     header->addWidget(m_delete, 0, Qt::AlignVCenter);
     m_sendNow = queueBarButton(tr("Send now"), QFont::DemiBold, m_card);
     connect(m_sendNow, &QPushButton::clicked, this, [this] { m_controller.sendQueued(); });
@@ -278,7 +278,7 @@ void ChatQueueBar::refresh()
 {
     ChatQueueBarState::Inputs inputs;
     inputs.editingMessage = m_controller.editingMessageID().has_value();
-    inputs.hasQueuedPrompt = m_runs.hasQueuedPrompt();
+    inputs.hasQueuedPrompt = m_runs.queued().hasQueuedPrompt();
     inputs.isEditingQueue = m_live.isEditingQueue();
     inputs.queuedPrompt = m_live.queuedPrompt();
     inputs.hasQueuedAttachments = !m_live.queuedAttachments().isEmpty();

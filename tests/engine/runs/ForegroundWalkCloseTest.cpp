@@ -99,7 +99,7 @@ TEST_F(ForegroundWalkCloseTest, QueuedPromptIsSentBeforeTheNextTodoEvenAfterASto
 {
     const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
     queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->runs().queuePrompt("then the packing list");
+    engine->runs().queued().queuePrompt("then the packing list");
     // Stop cancels the run's token and lets go of the foreground before the run ends.
     engine->stop();
     const QList<StudioLogEntry> before = StudioLog::entries();
@@ -128,7 +128,7 @@ TEST_F(ForegroundWalkCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone
     const std::shared_ptr<ForegroundRun> newer = startedRun("now the packing list");
     const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
     engine->runs().todos().setActiveTaskID(todo.id);
-    engine->runs().queuePrompt("after that, the budget");
+    engine->runs().queued().queuePrompt("after that, the budget");
     progress.clear();
 
     engine->foregroundWalk().closeForegroundRun(*old);

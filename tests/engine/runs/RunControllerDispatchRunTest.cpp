@@ -135,7 +135,7 @@ TEST_F(RunControllerDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnd
     model.alwaysText("Done.");
     runNow("make the parser log output shorter");
     const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
-    engine->runs().queuePrompt("   then the packing list   ", {shot});
+    engine->runs().queued().queuePrompt("   then the packing list   ", {shot});
 
     const QList<StudioLogEntry> before = StudioLog::entries();
     // The run's end empties the slot and sends the prompt through the request entry.
@@ -150,7 +150,7 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPromp
     model.replyText("Too late.", 400ms);
     const RunController& runs = engine->runs();
     runNow("make the parser log output shorter");
-    engine->runs().queuePrompt("make the parser error output shorter");
+    engine->runs().queued().queuePrompt("make the parser error output shorter");
     ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
     model.alwaysText("Packing list done.");
 

@@ -136,7 +136,7 @@ TEST_F(RunControllerDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueuei
 
 TEST_F(RunControllerDispatchTest, QueuePromptSetsItsOwnStatus)
 {
-    engine.runs().queuePrompt("write the release notes");
+    engine.runs().queued().queuePrompt("write the release notes");
     EXPECT_EQ(engine.live().queuedPrompt(), "write the release notes");
     EXPECT_EQ(engine.live().statusLine(), "1 queued — ↩ to send after current job");
 }
@@ -328,7 +328,7 @@ TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 {
     engine.live().setQueuedPrompt(" \n\t ");
     const QSet<QUuid> mark = logMark();
-    engine.runs().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
+    engine.runs().queued().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
     EXPECT_EQ(engine.live().queuedPrompt(), " \n\t ");
     EXPECT_EQ(newLogLines("Auto-sending queued message after job finished", mark), 0);
     EXPECT_TRUE(engine.live().messages().isEmpty());

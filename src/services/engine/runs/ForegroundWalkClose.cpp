@@ -140,7 +140,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.
-    engine.runs().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    engine.runs().queued().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
     engine.runs().todos().maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(

@@ -3,6 +3,7 @@
 #include "services/engine/runs/BackgroundJobs.h"
 #include "services/engine/runs/ForegroundRunner.h"
 #include "services/engine/runs/PlanChoice.h"
+#include "services/engine/runs/QueuedPrompt.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
 #include "services/engine/runs/TodoQueueDriver.h"
@@ -128,28 +129,8 @@ public:
     void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
 
     // ---- the queued prompt and the composer's attachments ----
-    // Keeps the prompt as the one queued prompt, replacing any earlier one.
-    void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments = {},
-                     RequestOrigin origin = RequestOrigin::typed);
-    // Sends the queued prompt (with its attachments) through send once the run or the
-    // to-do that held it back is over; a blank prompt without attachments stays put.
-    void flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
-                             const ModelProfile& profile);
-    // Empties the queue slot and leaves its editing.
-    void deleteQueued();
-    // Who the queued prompt acts for, handed over once: the slot then counts as typed.
-    // A prompt sent from the queue bar keeps the origin it was queued with, so that a
-    // phone's request does not become the user's own by waiting there.
-    RequestOrigin takeQueuedOrigin();
-    // A prompt is waiting: text that is not blank, or attachments without text.
-    bool hasQueuedPrompt() const;
-    // Stages existing files and folders for the next send, by their standardised path,
-    // each path once; missing paths are skipped without a word.
-    void addAttachments(const QList<QUrl>& urls);
-    // Stops all work, then sends the trimmed edit 0.3 s later (when the engine still
-    // exists); a blank edit only stops. A newer re-apply replaces one still waiting.
-    void stopAndReapply(const QString& newPrompt, const QString& context, const std::optional<QString>& projectRoot,
-                        const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile);
+    QueuedPrompt& queued() { return m_queued; }
+    const QueuedPrompt& queued() const { return m_queued; }
 
     // ---- Stop and stopping one task ----
     // Ends all agent work at once (foreground run, background jobs, concurrent tasks,
@@ -252,10 +233,7 @@ private:
 
     TodoQueueDriver m_todos;
 
-    // Whom the queued prompt acts for, handed to send with it.
-    RequestOrigin m_queuedOrigin = RequestOrigin::typed;
-    // The delayed send of an edited prompt; dropping it cancels that send.
-    std::shared_ptr<void> m_reapplyTimer;
+    QueuedPrompt m_queued;
     PlanChoice m_planChoice;
 
     // Every coroutine a run starts, until it ends. Declared last: dropped first, it

@@ -39,7 +39,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         if (m_foreground.busy())
             clearStuckForegroundRunIfNeeded();
         if (m_foreground.busy()) {
-            queuePrompt(request.prompt, request.attachments, request.origin);
+            m_queued.queuePrompt(request.prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
@@ -65,7 +65,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
 
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
-            queuePrompt(prompt, request.attachments, request.origin);
+            m_queued.queuePrompt(prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
@@ -77,7 +77,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         const int total = running + (busy ? 1 : 0);
         const int limit = m_background.workerLimit(request.mode, QString());
         if (total >= limit) {
-            queuePrompt(prompt, request.attachments, request.origin);
+            m_queued.queuePrompt(prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
         } else {
             AgentJob job;
@@ -110,30 +110,4 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         foreground();
     }
     m_todos.finishUserTaskQueueIfSendReturnedSync();
-}
-
-void RunController::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
-                                      AgentMode mode, const ModelProfile& profile)
-{
-    const QString text = Text::trimmed(m_engine.live().queuedPrompt());
-    const QList<ChatAttachment> attachments = m_engine.live().queuedAttachments();
-    if (text.isEmpty() && attachments.isEmpty())
-        return;
-    const RequestOrigin origin = m_queuedOrigin;
-    m_engine.live().setQueuedPrompt(QString());
-    m_engine.live().setQueuedAttachments({});
-    m_queuedOrigin = RequestOrigin::typed;
-    // send takes its attachments from the composer's list, as if the user had sent them.
-    m_engine.live().setPendingAttachments(attachments);
-    StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
-    m_engine.send(text, context, projectRoot, mode, profile, false, origin);
-}
-
-void RunController::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments, RequestOrigin origin)
-{
-    m_queuedOrigin = origin;
-    m_engine.live().setQueuedPrompt(prompt);
-    m_engine.live().setQueuedAttachments(attachments);
-    m_engine.live().setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
-    StudioLog::info(QStringLiteral("Message queued"));
 }

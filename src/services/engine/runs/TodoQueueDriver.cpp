@@ -260,7 +260,7 @@ void TodoQueueDriver::finishUserTaskQueueIfSendReturnedSync()
     const QUuid id = *m_activeTaskID;
     m_activeTaskID.reset();
     queue().markCompleted(id);
-    m_engine.runs().flushQueuedIfNeeded(context, root, mode, profile);
+    m_engine.runs().queued().flushQueuedIfNeeded(context, root, mode, profile);
     maybeStartNextUserTask();
 }
 
