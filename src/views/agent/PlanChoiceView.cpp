@@ -1,6 +1,6 @@
 #include "views/agent/PlanChoiceView.h"
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
@@ -122,7 +122,7 @@ protected:
 
 } // namespace
 
-PlanChoiceView::PlanChoiceView(RunController& runs, PlanChoicePayload payload, bool resolved,
+PlanChoiceView::PlanChoiceView(RunCommands& runs, PlanChoicePayload payload, bool resolved,
                                std::optional<QString> selectionLabel, QWidget* parent)
     : QWidget(parent)
     , m_runs(runs)
@@ -274,7 +274,7 @@ void PlanChoiceView::answer(const TaskOrchestrator::PlanSelection& selection)
     // A request that is no longer waiting is the engine's to ignore; the card itself
     // changes only when its message does.
     const QUuid requestID = m_payload.requestID;
-    m_runs.planChoice().resolve(requestID, selection);
+    m_runs.resolvePlanChoice(requestID, selection);
 }
 
 void PlanChoiceView::showChevron()

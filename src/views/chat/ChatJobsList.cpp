@@ -1,7 +1,7 @@
 #include "views/chat/ChatJobsList.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatJobsListModel.h"
@@ -85,7 +85,7 @@ void ChatJobRow::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kJobRowRadius, kJobRowRadius);
 }
 
-ChatJobsList::ChatJobsList(const LiveState& live, RunController& runs, QWidget* parent)
+ChatJobsList::ChatJobsList(const LiveState& live, RunCommands& runs, QWidget* parent)
     : QWidget(parent)
     , m_live(live)
     , m_runs(runs)
@@ -99,7 +99,7 @@ ChatJobsList::ChatJobsList(const LiveState& live, RunController& runs, QWidget* 
 
     m_clear = new QPushButton(tr("Clear finished"), this);
     m_clear->setFont(StudioFonts::system(12.5));
-    connect(m_clear, &QPushButton::clicked, this, [this] { m_runs.background().clearDoneJobs(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_runs.clearDoneJobs(); });
     stack->addWidget(m_clear, 0, Qt::AlignLeft);
 
     connect(&m_live, &LiveState::jobsChanged, this, &ChatJobsList::rebuild);

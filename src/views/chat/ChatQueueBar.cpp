@@ -1,7 +1,7 @@
 #include "views/chat/ChatQueueBar.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/foundation/StudioPreferences.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
@@ -139,7 +139,7 @@ QPushButton* queueBarButton(const QString& text, QFont::Weight weight, QWidget* 
 
 } // namespace
 
-ChatQueueBar::ChatQueueBar(const LiveState& live, RunController& runs, StudioPreferences& prefs, ChatPanelController& controller,
+ChatQueueBar::ChatQueueBar(const LiveState& live, RunCommands& runs, StudioPreferences& prefs, ChatPanelController& controller,
                            QWidget* parent)
     : QWidget(parent)
     , m_live(live)
@@ -223,7 +223,7 @@ void ChatQueueBar::buildCard(QWidget* frame)
     header->addWidget(m_editQueued, 0, Qt::AlignVCenter);
     m_delete = queueBarButton(tr("Delete"), QFont::Normal, m_card);
     StudioStyle::setForeground(m_delete, StudioTheme::systemRed());
-    connect(m_delete, &QPushButton::clicked, this, [this] { m_runs.queued().deleteQueued(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_runs.deleteQueued(); });
     header->addWidget(m_delete, 0, Qt::AlignVCenter);
     m_sendNow = queueBarButton(tr("Send now"), QFont::DemiBold, m_card);
     connect(m_sendNow, &QPushButton::clicked, this, [this] { m_controller.sendQueued(); });
@@ -278,7 +278,7 @@ void ChatQueueBar::refresh()
 {
     ChatQueueBarState::Inputs inputs;
     inputs.editingMessage = m_controller.editingMessageID().has_value();
-    inputs.hasQueuedPrompt = m_runs.queued().hasQueuedPrompt();
+    inputs.hasQueuedPrompt = m_runs.hasQueuedPrompt();
     inputs.isEditingQueue = m_live.isEditingQueue();
     inputs.queuedPrompt = m_live.queuedPrompt();
     inputs.hasQueuedAttachments = !m_live.queuedAttachments().isEmpty();

@@ -4,6 +4,7 @@
 #include "services/engine/runs/ForegroundRunner.h"
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/runs/QueuedPrompt.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
 #include "services/engine/runs/TodoQueueDriver.h"
@@ -53,10 +54,10 @@ struct ConcurrentPipelineEnd {
 // Stop and the stop of one task, the watchdogs, the user's to-do queue, the plan choice,
 // the step budget and the live panel of a foreground request. Every coroutine a run
 // starts is kept in its task set until it ends. Main thread only.
-class RunController {
+class RunController final : public RunCommands {
 public:
     explicit RunController(AgentEngine& engine);
-    ~RunController();
+    ~RunController() override;
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
 
@@ -137,14 +138,28 @@ public:
     // missions, a waiting plan choice, live displays, progress) and cancels the active
     // to-do. Waits for nothing: cancelled work cleans up later on its own. Writes no
     // chat message and saves no session.
-    void stop();
+    void stop() override;
     // Cancels the background jobs and mission state for a new prompt; the foreground
     // run, its own background entry, the concurrent tasks and the live displays stay.
     void cancelAllBackgroundWork();
     // Stops one task row, whichever kind it is (background job, the foreground run or a
     // concurrent task), leaves the others running and recomputes the busy state. An id
     // that matches nothing still logs and recomputes.
-    void stopTask(const QUuid& taskID);
+    void stopTask(const QUuid& taskID) override;
+
+    // ---- what the views ask (RunCommands), carried out by the parts ----
+    bool foregroundBusy() const override { return m_foreground.busy(); }
+    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection) override
+    {
+        m_planChoice.resolve(requestID, selection);
+    }
+    void clearDoneJobs() override { m_background.clearDoneJobs(); }
+    void deleteQueued() override { m_queued.deleteQueued(); }
+    bool hasQueuedPrompt() const override { return m_queued.hasQueuedPrompt(); }
+    void addUserTask(const QString& title, UserTaskPriority priority) override { m_todos.addUserTask(title, priority); }
+    void cancelUserTask(const QUuid& id) override { m_todos.cancelUserTask(id); }
+    void deleteUserTask(const QUuid& id) override { m_todos.deleteUserTask(id); }
+    void startNextUserTask() override { m_todos.maybeStartNextUserTask(); }
 
     // ---- watchdogs ----
     // None of these asks a model or suspends. An age fires a limit only when it is
