@@ -73,7 +73,7 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
         SCOPED_TRACE(c.age);
         const auto token = busyFor(c.age);
         engine.live().setStatusLine(QStringLiteral("busy"));
-        engine.runs().releaseStaleAgentRunIfNeeded();
+        engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
         EXPECT_EQ(token->isCancelled(), c.released);
         EXPECT_EQ(engine.runs().foreground().busy(), !c.released);
         EXPECT_EQ(engine.live().isRunning(), !c.released);
@@ -87,7 +87,7 @@ TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWor
 {
     engine.live().setIsRunning(true);
     engine.progress().apply(0.5, QStringLiteral("Building"), QString());
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.0);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send"));
@@ -96,7 +96,7 @@ TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWor
     engine.progress().apply(1.0, QStringLiteral("Complete"), QString());
     engine.live().setJobs({job(JobStatus::queued)});
     engine.live().setIsRunning(true);
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 1.0);
 }
@@ -192,11 +192,11 @@ TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)
 {
     const auto run = busyFor(5);
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_FALSE(run->isCancelled());
 
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_TRUE(run->isCancelled());
     EXPECT_FALSE(engine.live().isRunning());
 }

@@ -642,18 +642,18 @@ TEST_F(MissionLaunchTest, AnAmbitiousArmyResearchesFirstAndTheWorkersGetAllOfIt)
 TEST_F(MissionLaunchTest, ArmySlotMarksStayWithinTheSlots)
 {
     // Without an army nothing is marked and nothing is pushed.
-    engine->runs().markArmyWorkerComplete(0);
+    engine->runs().missionEnd().markArmyWorkerComplete(0);
     EXPECT_EQ(hostServices.pushes, 0);
 
     DedeDaZezuzavCoordinator::Mission army = DedeDaZezuzavCoordinator::planMission(teamPrompt, 6, std::nullopt);
     ASSERT_GE(army.slots.size(), 2);
     const int slots = int(army.slots.size());
     engine->missions().deployArmy(army);
-    engine->runs().markArmyWorkerRunning(1);
-    engine->runs().markArmyWorkerRunning(99);
+    engine->runs().missionEnd().markArmyWorkerRunning(1);
+    engine->runs().missionEnd().markArmyWorkerRunning(99);
     EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
     for (int i = 0; i < slots + 2; ++i)
-        engine->runs().markArmyWorkerComplete(99);
+        engine->runs().missionEnd().markArmyWorkerComplete(99);
     EXPECT_EQ(engine->missions().armyMission()->completedCount, slots);
     EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
     EXPECT_GT(hostServices.pushes, 0);

@@ -275,7 +275,7 @@ TEST_F(RunControllerBackgroundJobsTest, AJobTimedOutByTheStallCheckEndsOnceAndGi
     QList<AgentJob> jobs = engine->live().jobs();
     jobs.first().startedAt = Clock::shared().now().addSecs(-3600);
     engine->live().setJobs(jobs);
-    engine->runs().failStuckBackgroundJobs();
+    engine->runs().watchdogs().failStuckBackgroundJobs();
     EXPECT_EQ(jobOf(id)->status, JobStatus::failed);
 
     model.http().releaseHeld();
@@ -429,7 +429,7 @@ TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEnd
         if (c.army)
             engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
         setStatuses(ids, c.statuses);
-        engine->runs().checkMissionComplete();
+        engine->runs().missionEnd().checkMissionComplete();
 
         EXPECT_EQ(engine->missions().holdsWorkerMission(), !c.released);
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), !c.released);
@@ -453,14 +453,14 @@ TEST_F(RunControllerBackgroundJobsTest, AMissionWithoutJobsOrWhoseJobsLeftTheLis
     JobProgressSnapshot before;
     before.phase = "kept";
     engine->live().setJobProgress(before);
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     EXPECT_EQ(engine->live().jobProgress().phase, "kept");
 
     // The jobs already left the list: only the jobs and the plan are forgotten.
     planMission(2, projects + "/Shop");
     engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
     engine->live().setJobs({});
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
     EXPECT_TRUE(engine->missions().queueDrainContext().has_value());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
@@ -482,7 +482,7 @@ TEST_F(RunControllerBackgroundJobsTest, AHyperArmyInAFolderIsVerifiedWithItsOwnP
     engine->missions().updateHyperMission(mission);
     engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
     setStatuses(ids, {S::done, S::done});
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
 
     // Released at once, before the verification runs: a new army may start meanwhile.
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
@@ -504,7 +504,7 @@ TEST_F(RunControllerBackgroundJobsTest, AHyperArmyForAManifestJobHandsItsEndToTh
     const QList<QUuid> ids = planMission(2, projects + "/Shop");
     engine->missions().linkManifestJobToHyper("job-2", true);
     setStatuses(ids, {S::done, S::failed});
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
     // The manifest's completion took the link; no verification ran.
     EXPECT_TRUE(engine->missions().manifestHyperJobLink().isEmpty());
@@ -521,7 +521,7 @@ TEST_F(RunControllerBackgroundJobsTest, WhileAManifestRunsOnlyItsOwnCompletionIs
     auto scheduler = std::make_shared<MissionScheduler>(
         MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::running)}, "running"), folder);
     engine->missions().resumeManifest(scheduler);
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     // The worker mission stays as it is; the manifest still has a job running.
     EXPECT_TRUE(engine->missions().hyperMission().has_value());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), folder);

@@ -119,7 +119,7 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
         engine.live().setStatusLine(QStringLiteral("busy"));
         engine.activity().clearLog();
 
-        engine.runs().clearStuckForegroundRunIfNeeded();
+        engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
 
         EXPECT_EQ(token->isCancelled(), c.cleared);
         EXPECT_EQ(engine.runs().foreground().busy(), !c.cleared);
@@ -143,9 +143,9 @@ TEST_F(RunControllerWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedCleare
     engine.runs().foreground().markBusy(engine.runs().foreground().token(), std::nullopt);
     clockScope.clock().advance(std::chrono::hours(48));
 
-    engine.runs().releaseStaleAgentRunIfNeeded();
-    engine.runs().clearStuckForegroundRunIfNeeded();
-    engine.runs().failStuckBackgroundJobs();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
+    engine.runs().watchdogs().failStuckBackgroundJobs();
 
     EXPECT_FALSE(token->isCancelled());
     EXPECT_TRUE(engine.runs().foreground().busy());
@@ -156,13 +156,13 @@ TEST_F(RunControllerWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFi
 {
     useRemoteProvider();
     const auto healthy = busyFor(55);
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(healthy->isCancelled());
 
     const auto stale = busyFor(56);
     // A background job keeps the running flag after the release.
     engine.live().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(stale->isCancelled());
     EXPECT_FALSE(engine.runs().foreground().busy());
     EXPECT_FALSE(engine.runs().foreground().taskID());
@@ -195,7 +195,7 @@ TEST_F(RunControllerWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMi
         const AgentJob other = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
         engine.live().setJobs({other});
 
-        engine.runs().failStuckBackgroundJobs();
+        engine.runs().watchdogs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
         EXPECT_EQ(engine.runs().foreground().busy(), !c.fires);
@@ -251,7 +251,7 @@ TEST_F(RunControllerWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAt
         progress.hyperModeActive = c.hyper;
         engine.live().setJobProgress(progress);
 
-        engine.runs().failStuckBackgroundJobs();
+        engine.runs().watchdogs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
         if (!c.fires) {
@@ -300,7 +300,7 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     engine.live().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
                            queuedOld, foregroundOld});
 
-    engine.runs().failStuckBackgroundJobs();
+    engine.runs().watchdogs().failStuckBackgroundJobs();
 
     EXPECT_EQ(statusOf(oneStepAtLimit.id), JobStatus::running);
     EXPECT_EQ(statusOf(oneStepPast.id), JobStatus::failed);
@@ -319,7 +319,7 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 
     // A second pass finds nothing new.
-    engine.runs().failStuckBackgroundJobs();
+    engine.runs().watchdogs().failStuckBackgroundJobs();
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 }
 
@@ -350,7 +350,7 @@ TEST_F(RunControllerWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenA
         engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
         engine.live().setActiveChatProjectPath(c.lock);
 
-        engine.runs().recoverInvalidActiveProjectIfNeeded(c.announce);
+        engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(c.announce);
 
         EXPECT_EQ(engine.live().activeChatProjectPath().has_value(), c.staysLocked);
         if (c.staysLocked) {
@@ -382,7 +382,7 @@ TEST_F(RunControllerWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFi
         engine.runs().background().keepToken(job.id, token);
         engine.live().setJobs({job});
 
-        engine.runs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
+        engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
 
         EXPECT_EQ(token->isCancelled(), !c.survives);
         EXPECT_EQ(statusOf(job.id), c.survives ? c.status : JobStatus::cancelled);
@@ -399,12 +399,12 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
     engine.live().setStatusLine(QStringLiteral("idle"));
 
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("idle"));
 
     const AgentJob queued = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
     engine.live().setJobs({queued});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(queued.id), JobStatus::cancelled);
     EXPECT_NE(engine.live().statusLine(), QStringLiteral("idle"));
 
@@ -412,7 +412,7 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Weather app"), {}, {}}});
     const AgentJob again = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
     engine.live().setJobs({again});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(again.id), JobStatus::queued);
 }
 

@@ -156,7 +156,7 @@ void RequestEntry::finish()
 // A run left busy too long is released first; the request counts as activity.
 bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
 {
-    m_engine.runs().releaseStaleAgentRunIfNeeded();
+    m_engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("user request"));
     ResourceThrottleMonitor::shared();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("request entry"));
@@ -172,8 +172,8 @@ bool RequestEntry::answerNothingToSend(EntryRequest& request)
 // A run stuck past its time-out, and a lock on a folder that is no project.
 bool RequestEntry::clearStuckRunAndInvalidLock(EntryRequest&)
 {
-    m_engine.runs().clearStuckForegroundRunIfNeeded();
-    m_engine.runs().recoverInvalidActiveProjectIfNeeded(false);
+    m_engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
+    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(false);
     return false;
 }
 
@@ -408,7 +408,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
     if (request.attached() || !CrashResumeRouter::isMetaResumePrompt(request.text))
         return false;
     m_engine.stop();
-    m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(request.text);
+    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(request.text);
     const std::optional<QString> resumePath
         = m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : request.projectRoot;
     const auto task

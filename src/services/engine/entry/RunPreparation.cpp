@@ -70,7 +70,7 @@ std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, co
     if (!QFileInfo::exists(normalized) || LocalIntentRouter::isLockableProjectFolder(normalized) || directScaffold
         || request.aiNewAppBuild)
         return given;
-    m_engine.runs().recoverInvalidActiveProjectIfNeeded(true);
+    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(true);
     return std::nullopt;
 }
 
@@ -161,7 +161,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     const std::optional<QString> root = settleRunRoot(request, chatRoot, effective, reading.inferred);
 
     // Leftover background work of earlier prompts.
-    m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(effective);
+    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(effective);
 
     const ModelRegistry& registry = *m_engine.registry();
     const bool autoRoute = StudioPreferences::shared().autoModelRoute();

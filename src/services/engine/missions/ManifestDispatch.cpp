@@ -236,7 +236,7 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
         scheduler->markRunning(job.id);
 
     if (ManifestLightJob::runsWithoutModel(job.ownerRole)) {
-        const QString text = co_await m_engine.runs().executeManifestLightJob(job, manifest, projectRoot);
+        const QString text = co_await m_engine.runs().missionEnd().executeManifestLightJob(job, manifest, projectRoot);
         if (!self)
             co_return;
         say(text);
@@ -348,7 +348,7 @@ QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, 
             + Text::prefix(end->failure, kFailureChatCharacters));
         if (const auto drain = missions.queueDrainContext()) {
             const MissionCoordinator::QueueDrainContext refill = *drain;
-            m_engine.runs().failStuckBackgroundJobs();
+            m_engine.runs().watchdogs().failStuckBackgroundJobs();
             m_engine.runs().background().processQueue(refill.first, refill.second, true);
         }
         reportBlockedMission(std::nullopt);

@@ -47,7 +47,7 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
                                            + QString::number(worker + 1));
         m_engine.missions().setWorkerNodeStatus(worker, failed ? QStringLiteral("failed") : QStringLiteral("done"));
         if (m_engine.missions().armyMission())
-            m_engine.runs().markArmyWorkerComplete(worker);
+            m_engine.runs().missionEnd().markArmyWorkerComplete(worker);
     }
     if (!index)
         return;
@@ -84,7 +84,7 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
     announceJobComplete(ended, text, failed);
     if (const auto drain = m_engine.missions().queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        m_engine.runs().failStuckBackgroundJobs();
+        m_engine.runs().watchdogs().failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
 
@@ -94,7 +94,7 @@ void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool fail
     const std::optional<QString> manifestRoot = drainRoot ? drainRoot : m_engine.missions().hyperProjectRoot();
     if (manifestRoot && m_engine.missions().isManifestAgentJob(id))
         m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
-                      m_engine.runs().handleManifestJobFinished(id, failed, text, *manifestRoot));
+                      m_engine.runs().missionEnd().handleManifestJobFinished(id, failed, text, *manifestRoot));
     // A loaded mission closes once its last job has ended, whoever ended it.
     if (m_engine.missions().manifestScheduler())
         m_engine.missionProgress().checkManifestMissionComplete();

@@ -121,7 +121,7 @@ void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& cont
     if (worker && *worker >= 0) {
         m_engine.activity().appendHyperLog(QStringLiteral("Started W") + QString::number(*worker + 1));
         m_engine.missions().setWorkerNodeStatus(*worker, QStringLiteral("running"));
-        m_engine.runs().markArmyWorkerRunning(*worker);
+        m_engine.runs().missionEnd().markArmyWorkerRunning(*worker);
     }
 
     if (m_engine.missions().activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
@@ -202,7 +202,7 @@ QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString c
     if (const MissionJob* light = missionJob ? missions.manifestJobFor(job.id) : nullptr;
         light && ManifestLightJob::runsWithoutModel(light->ownerRole)) {
         const QString text =
-            co_await m_engine.runs().executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
+            co_await m_engine.runs().missionEnd().executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
         if (!self)
             co_return;
         finishJob(job.id, text, false);
@@ -317,10 +317,10 @@ void BackgroundJobs::endBackgroundJobTask(const QUuid& jobID, const std::shared_
     m_engine.runs().syncWorkerProgress();
     if (const auto drain = m_engine.missions().queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        m_engine.runs().failStuckBackgroundJobs();
+        m_engine.runs().watchdogs().failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
-    m_engine.runs().checkMissionComplete();
+    m_engine.runs().missionEnd().checkMissionComplete();
     m_engine.runStatusLine().update();
 }
 

@@ -7,7 +7,9 @@
 #include "services/engine/runs/RunCommands.h"
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
+#include "services/engine/runs/RunWatchdogs.h"
 #include "services/engine/runs/TodoQueueDriver.h"
+#include "services/engine/runs/WorkerMissionEnd.h"
 
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
@@ -162,27 +164,7 @@ public:
     void startNextUserTask() override { m_todos.maybeStartNextUserTask(); }
 
     // ---- watchdogs ----
-    // None of these asks a model or suspends. An age fires a limit only when it is
-    // strictly greater; ages are read from the shared clock, and a busy run without a
-    // start time is never released.
-    // Stops leftover agent work when the chat just opened (or its newest user message)
-    // is small talk.
-    void clearStaleAgentWorkIfCasualSession();
-    // Frees a foreground run busy past the stale limit (cancelled, not awaited) and
-    // clears a running flag or a half-full bar that no work backs any more.
-    void releaseStaleAgentRunIfNeeded();
-    // Checks the background workers first, then unlocks the chat from a foreground run
-    // stuck past the stale limit (its task row stays for its own clean-up).
-    void clearStuckForegroundRunIfNeeded();
-    // The foreground time-out and the planning stall (both end in stop()), else fails
-    // every running background job past its worker limit.
-    void failStuckBackgroundJobs();
-    // Moves the chat's lock to the folder that really holds the project, or unlocks it
-    // when the folder is gone (silently) or holds no project (announced on request).
-    void recoverInvalidActiveProjectIfNeeded(bool announce);
-    // Cancels leftover background work before a new prompt, except the work of a
-    // research-first calculator build that is still queued or running.
-    void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
+    RunWatchdogs& watchdogs() { return m_watchdogs; }
 
     // ---- the user's to-do queue and what the latest send ran with ----
     TodoQueueDriver& todos() { return m_todos; }
@@ -207,19 +189,7 @@ public:
     void bumpInstantMicroSlices(const QString& tool, const std::optional<QUuid>& jobID);
 
     // ---- worker missions ----
-    // Releases the worker mission once every one of its jobs has ended: the army stands
-    // down and the bar closes with the workers done and failed.
-    void checkMissionComplete();
-    // The army's slot for worker `slice` runs, or is done; published and pushed to the
-    // cloud. Nothing without an army.
-    void markArmyWorkerRunning(qint64 slice);
-    void markArmyWorkerComplete(qint64 slice);
-    // The result of a mission job that needs no model: discovery of the project for an
-    // explore job, the approved blueprint for an architect job, a plain line otherwise.
-    QCoro::Task<QString> executeManifestLightJob(MissionJob missionJob, MissionManifest manifest, QString projectRoot);
-    // A background job of the saved mission ended: the mission's dispatch settles its
-    // mission job once its last agent job has ended.
-    QCoro::Task<void> handleManifestJobFinished(QUuid agentJobID, bool failed, QString result, QString projectRoot);
+    WorkerMissionEnd& missionEnd() { return m_missionEnd; }
 
     // ---- thinking session ----
     // Opens the live panel of a foreground request: resets the live state, reads the
@@ -249,6 +219,8 @@ private:
     TodoQueueDriver m_todos;
 
     QueuedPrompt m_queued;
+    RunWatchdogs m_watchdogs;
+    WorkerMissionEnd m_missionEnd;
     PlanChoice m_planChoice;
 
     // Every coroutine a run starts, until it ends. Declared last: dropped first, it

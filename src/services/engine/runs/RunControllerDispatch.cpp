@@ -37,7 +37,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
     const auto foreground = [this, &request] {
         // A run stuck past its limit must not hold the new request back.
         if (m_foreground.busy())
-            clearStuckForegroundRunIfNeeded();
+            m_watchdogs.clearStuckForegroundRunIfNeeded();
         if (m_foreground.busy()) {
             m_queued.queuePrompt(request.prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));

@@ -7,6 +7,8 @@
 
 #include "services/engine/AgentEngine.h"
 
+#include "services/engine/live/WorkingTaskMirror.h"
+
 #include "platform/CancelToken.h"
 #include "services/engine/DedeDaZezuzavStandDown.h"
 #include "services/foundation/StudioLog.h"
@@ -49,8 +51,7 @@ void RunController::stop()
     m_engine.live().setCompactLiveStatus(QString());
     m_engine.live().setLiveTaskTitle(QString());
     m_engine.live().setLiveActiveModelName(QString());
-    m_engine.live().setWorkingTasks({});
-    m_engine.live().setWorkerTabTasks({});
+    WorkingTaskMirror::clearAll(m_engine.live());
     m_foreground.closeTaskRow();
     m_engine.live().setJobProgress(idleProgressSnapshot());
 
@@ -136,7 +137,7 @@ void RunController::stopTask(const QUuid& taskID)
         m_engine.live().setIsRunning(true);
     } else {
         m_engine.live().setIsRunning(false);
-        m_engine.live().setWorkingTasks({});
+        WorkingTaskMirror::clearWorking(m_engine.live());
         m_engine.live().setStatusLine(QStringLiteral("Stopped task — press ↩ to send"));
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")

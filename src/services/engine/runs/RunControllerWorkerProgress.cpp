@@ -71,7 +71,7 @@ bool isInstantSliceTool(const QString& tool)
 void RunController::syncWorkerProgress()
 {
     // Stalled jobs end before anything is counted.
-    failStuckBackgroundJobs();
+    m_watchdogs.failStuckBackgroundJobs();
     const MissionCoordinator& missions = m_engine.missions();
     // A loaded mission counts its own jobs, waiting ones included.
     if (missions.manifestScheduler()) {

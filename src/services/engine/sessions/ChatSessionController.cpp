@@ -149,7 +149,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         m_engine.live().setCurrentSessionID(best->id);
         m_engine.live().setMessages(sessionsRestore(best->id));
         purgeRecoverableErrorsFromHistory();
-        m_engine.runs().clearStaleAgentWorkIfCasualSession();
+        m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*best));
         restoreMissionState(projectPath);
         return;
@@ -161,7 +161,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         m_engine.live().setMessages(sessionsRestore(latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
-        m_engine.runs().clearStaleAgentWorkIfCasualSession();
+        m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*latest));
         restoreMissionState(project);
         return;
@@ -198,7 +198,7 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     m_engine.live().setThoughtLog({});
     m_engine.live().setThinkingLines({});
     m_engine.live().setActivities({});
-    m_engine.runs().clearStaleAgentWorkIfCasualSession();
+    m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     m_engine.live().setStatusLine(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
     restoreMissionState(project);
@@ -333,7 +333,7 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         m_engine.live().setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
-    m_engine.runs().releaseStaleAgentRunIfNeeded();
+    m_engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
 
     ChatSessionStore& store = sessionStore();
     store.loadIndex();
