@@ -113,7 +113,7 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     engine.runs().foreground().release(run.token);
     live.setIsRunning(remainingWork());
     engine.sessions().persistCurrentSession(run.root);
-    engine.runs().finishThinking(run.resultText, run.failed);
+    engine.runs().thinking().finishThinking(run.resultText, run.failed);
 
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {

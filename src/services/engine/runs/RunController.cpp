@@ -8,7 +8,7 @@
 #include "platform/CancelToken.h"
 
 RunController::RunController(AgentEngine& engine)
-    : m_engine(engine), m_background(engine), m_todos(engine), m_queued(engine), m_watchdogs(engine), m_missionEnd(engine), m_planChoice(engine)
+    : m_engine(engine), m_background(engine), m_todos(engine), m_queued(engine), m_watchdogs(engine), m_missionEnd(engine), m_thinking(engine), m_planChoice(engine)
 {
 }
 

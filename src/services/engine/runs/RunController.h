@@ -8,6 +8,7 @@
 #include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
 #include "services/engine/runs/RunWatchdogs.h"
+#include "services/engine/runs/ThinkingPanel.h"
 #include "services/engine/runs/TodoQueueDriver.h"
 #include "services/engine/runs/WorkerMissionEnd.h"
 
@@ -17,27 +18,16 @@
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentSessionStats.h"
 #include "services/engine/entry/PreparedRequest.h"
-#include "models/AgentJob.h"
-#include "models/PlanOption.h"
 #include "services/jobs/JobProgressSnapshot.h"
-#include "services/jobs/MissionManifest.h"
-#include "services/jobs/ParsedUserJob.h"
 #include "services/jobs/TaskOrchestrator.h"
-#include "services/jobs/TaskQueueIntent.h"
 #include "services/jobs/UserTaskQueue.h"
-#include "services/jobs/UserTaskItem.h"
 
 #include <QCoroTask>
-#include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
 #include <QUuid>
 #include <memory>
 #include <optional>
-#include <set>
 
 class AgentEngine;
 class CancelToken;
@@ -51,10 +41,11 @@ struct ConcurrentPipelineEnd {
     bool cancelled = false;
 };
 
-// The runs of the engine: where a prepared request runs (the one foreground run, agent
-// tasks beside it, background jobs, the one queued prompt), their tokens and coroutines,
-// Stop and the stop of one task, the watchdogs, the user's to-do queue, the plan choice,
-// the step budget and the live panel of a foreground request. Every coroutine a run
+// The runs of the engine: the owner of the parts that each keep their own state (the
+// foreground run, the background jobs, the build state, the to-do queue driver, the
+// queued prompt, the watchdogs, the end of worker missions, the live panel and the plan
+// choice) and the flows that cross them: dispatch, the foreground start, agent tasks
+// beside it, Stop and the stop of one task, and the step budget. Every coroutine a run
 // starts is kept in its task set until it ends. Main thread only.
 class RunController final : public RunCommands {
 public:
@@ -191,20 +182,10 @@ public:
     // ---- worker missions ----
     WorkerMissionEnd& missionEnd() { return m_missionEnd; }
 
-    // ---- thinking session ----
-    // Opens the live panel of a foreground request: resets the live state, reads the
-    // request, puts its task row first, starts the header clock and the heartbeat and
-    // announces the approach on every live surface. An empty prompt stands for a task
-    // read from the attachments.
-    void beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
-                       const std::optional<QString>& projectRoot);
-    // Closes the panel: finishes the task row, posts the final thought, clears the clock
-    // when no other task runs, then saves and pushes the chat.
-    void finishThinking(const std::optional<QString>& result, bool failed);
+    // ---- the live panel of a foreground request ----
+    ThinkingPanel& thinking() { return m_thinking; }
 
 private:
-    // The situation, understanding and plan thoughts of a parsed request.
-    void emitDerozuBrainPlan(const ParsedUserJob& job);
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
@@ -221,6 +202,7 @@ private:
     QueuedPrompt m_queued;
     RunWatchdogs m_watchdogs;
     WorkerMissionEnd m_missionEnd;
+    ThinkingPanel m_thinking;
     PlanChoice m_planChoice;
 
     // Every coroutine a run starts, until it ends. Declared last: dropped first, it

@@ -258,7 +258,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     m_engine.live().setTraceEvents({});
     syncWorkerProgress();
     m_engine.runStatusLine().update();
-    beginThinking(prompt, attachments, root);
+    m_thinking.beginThinking(prompt, attachments, root);
 
     if (m_foreground.taskID()) {
         QList<ChatMessage> stamped = m_engine.live().messages();
