@@ -30,3 +30,8 @@ RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
     }
     return m_foreground.origin();
 }
+
+void RunController::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
+{
+    m_planChoice.resolve(requestID, selection);
+}

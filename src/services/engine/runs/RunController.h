@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/ConcurrentPipelineEnd.h"
 #include "services/engine/runs/ForegroundRunner.h"
 #include "services/engine/runs/PlanChoice.h"
 #include "services/engine/runs/QueuedPrompt.h"
@@ -32,14 +33,6 @@
 class AgentEngine;
 class CancelToken;
 struct DispatchedRunEnd;
-
-// How a concurrent agent task's pipeline ended: its text and whether it failed; a
-// cancelled pipeline is left to whoever cancelled it.
-struct ConcurrentPipelineEnd {
-    QString text;
-    bool failed = false;
-    bool cancelled = false;
-};
 
 // The runs of the engine: the owner of the parts that each keep their own state (the
 // foreground run, the background jobs, the build state, the to-do queue driver, the
@@ -142,10 +135,7 @@ public:
 
     // ---- what the views ask (RunCommands), carried out by the parts ----
     bool foregroundBusy() const override { return m_foreground.busy(); }
-    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection) override
-    {
-        m_planChoice.resolve(requestID, selection);
-    }
+    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection) override;
     void clearDoneJobs() override { m_background.clearDoneJobs(); }
     void deleteQueued() override { m_queued.deleteQueued(); }
     bool hasQueuedPrompt() const override { return m_queued.hasQueuedPrompt(); }
