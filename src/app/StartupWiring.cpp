@@ -90,7 +90,7 @@ void bindChatSync(AgentEngine& agent, AppHostServices& host)
     };
     link.resumeInterruptedJobs = [engine] {
         if (engine)
-            engine->runs().resumeInterruptedJobsIfNeeded(engine->live().activeChatProjectPath());
+            engine->runs().background().resumeInterruptedJobsIfNeeded(engine->live().activeChatProjectPath());
     };
     link.openProject = [engine](const QString& folder) {
         if (EngineWorkspaceActions* actions = engine ? engine->workspaceActions() : nullptr)

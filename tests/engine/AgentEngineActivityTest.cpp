@@ -40,7 +40,7 @@ TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)
     other.title = QStringLiteral("cc");
     other.status = DerozuTaskRunStatus::queued;
     engine.taskManager().setTasks({row, other});
-    engine.runs().setForegroundTaskID(foreground);
+    engine.runs().foreground().openTaskRow(foreground);
 
     engine.activity().touchLiveActivity(QStringLiteral(" Reading main.swift "), QStringLiteral("MyApp"));
     EXPECT_EQ(engine.live().compactLiveStatus(), QStringLiteral("Reading main.swift"));
@@ -52,7 +52,7 @@ TEST_F(AgentEngineActivityTest, LiveUpdatesReachTheCurrentTaskRow)
     EXPECT_EQ(engine.live().workingTasks().first().subStatus, QStringLiteral("Reading main.swift"));
 
     // A concurrent task's pipeline takes the live updates while it runs.
-    engine.runs().setConcurrentTaskContext(concurrent);
+    engine.runs().foreground().enterTaskContext(concurrent);
     engine.activity().pushThinking(QStringLiteral("a thought"), AgentThinkingLineKind::thought);
     EXPECT_EQ(engine.taskManager().task(concurrent)->thinkingLines.size(), 1);
     EXPECT_TRUE(engine.taskManager().task(foreground)->thinkingLines.isEmpty());

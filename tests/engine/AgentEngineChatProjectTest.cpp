@@ -44,9 +44,7 @@ protected:
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().setForegroundTokenForTest(token);
-        engine.runs().setForegroundBusyForTest(true);
-        engine.runs().setForegroundStartedAtForTest(clockScope.clock().now().addSecs(-ageSeconds));
+        engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
         engine.live().setIsRunning(true);
         return token;
     }
@@ -75,9 +73,9 @@ TEST_F(AgentEngineChatProjectTest, HealthyLocalRunIsNotReleasedEarly)
         SCOPED_TRACE(c.age);
         const auto token = busyFor(c.age);
         engine.live().setStatusLine(QStringLiteral("busy"));
-        engine.runs().releaseStaleAgentRunIfNeeded();
+        engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
         EXPECT_EQ(token->isCancelled(), c.released);
-        EXPECT_EQ(engine.runs().foregroundBusy(), !c.released);
+        EXPECT_EQ(engine.runs().foreground().busy(), !c.released);
         EXPECT_EQ(engine.live().isRunning(), !c.released);
         EXPECT_EQ(engine.live().statusLine(), c.released ? QStringLiteral("Ready — press ↩ to send (prior run timed out)")
                                                   : QStringLiteral("busy"));
@@ -89,7 +87,7 @@ TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWor
 {
     engine.live().setIsRunning(true);
     engine.progress().apply(0.5, QStringLiteral("Building"), QString());
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 0.0);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send"));
@@ -98,7 +96,7 @@ TEST_F(AgentEngineChatProjectTest, ReleaseClearsARunningFlagAndAHalfBarThatNoWor
     engine.progress().apply(1.0, QStringLiteral("Complete"), QString());
     engine.live().setJobs({job(JobStatus::queued)});
     engine.live().setIsRunning(true);
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobProgress().fraction, 1.0);
 }
@@ -107,7 +105,7 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
 {
     const auto foreground = busyFor(5);
     const auto background = std::make_shared<CancelToken>();
-    engine.runs().setBackgroundToken(QUuid::createUuid(), background);
+    engine.runs().background().keepToken(QUuid::createUuid(), background);
     engine.live().setJobs({job(JobStatus::done), job(JobStatus::running), job(JobStatus::queued), job(JobStatus::failed)});
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("build it"))});
     engine.live().setQueuedPrompt(QStringLiteral("next"));
@@ -117,14 +115,14 @@ TEST_F(AgentEngineChatProjectTest, StopCancelsLiveWorkOnlyAndLeavesTheChat)
 
     EXPECT_TRUE(foreground->isCancelled());
     EXPECT_TRUE(background->isCancelled());
-    EXPECT_TRUE(engine.runs().backgroundTokens().isEmpty());
+    EXPECT_TRUE(engine.runs().background().tokens().isEmpty());
     QList<JobStatus> statuses;
     for (const AgentJob& j : engine.live().jobs())
         statuses.append(j.status);
     EXPECT_EQ(statuses, (QList<JobStatus>{JobStatus::done, JobStatus::cancelled, JobStatus::cancelled,
                                           JobStatus::failed}));
     EXPECT_FALSE(engine.live().isRunning());
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
     EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Stopped — press ↩ to send"));
     ASSERT_FALSE(engine.live().liveActivityFeed().isEmpty());
@@ -194,11 +192,11 @@ TEST_F(AgentEngineChatProjectTest, SmallTalkChatStopsLeftoverWorkOnly)
 {
     const auto run = busyFor(5);
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_FALSE(run->isCancelled());
 
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("hi"))});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_TRUE(run->isCancelled());
     EXPECT_FALSE(engine.live().isRunning());
 }

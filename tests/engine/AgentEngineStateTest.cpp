@@ -25,7 +25,7 @@ TEST_F(AgentEngineStateTest, FreshEngineShowsReadyStateWithOneWorkerSlot)
     EXPECT_EQ(engine.live().jobProgress().maxWorkers, 1);
     EXPECT_TRUE(engine.live().thinkingExpanded());
     EXPECT_FALSE(engine.live().isRunning());
-    EXPECT_EQ(engine.runs().sessionStats(), AgentSessionStats{});
+    EXPECT_EQ(engine.runs().build().stats(), AgentSessionStats{});
 }
 
 TEST_F(AgentEngineStateTest, SessionStatsCountByToolKindAndSummarise)

@@ -4,24 +4,24 @@
 
 std::optional<QUuid> AgentEngine::liveTaskRow() const
 {
-    if (runs().concurrentTaskContext())
-        return runs().concurrentTaskContext();
-    return runs().foregroundTaskID();
+    if (runs().foreground().concurrentTaskContext())
+        return runs().foreground().concurrentTaskContext();
+    return runs().foreground().taskID();
 }
 
 bool AgentEngine::isLiveTask(const QUuid& taskID) const
 {
-    return runs().concurrentTaskContext() == taskID || runs().foregroundTaskID() == taskID;
+    return runs().foreground().concurrentTaskContext() == taskID || runs().foreground().taskID() == taskID;
 }
 
 bool AgentEngine::liveForegroundBusy() const
 {
-    return runs().foregroundBusy();
+    return runs().foreground().busy();
 }
 
 std::optional<QUuid> AgentEngine::liveForegroundTaskID() const
 {
-    return runs().foregroundTaskID();
+    return runs().foreground().taskID();
 }
 
 const ModelRegistry* AgentEngine::liveRegistry() const
@@ -31,12 +31,12 @@ const ModelRegistry* AgentEngine::liveRegistry() const
 
 const std::optional<ParsedUserJob>& AgentEngine::liveForegroundJob() const
 {
-    return runs().activeParsedJob();
+    return runs().foreground().activeParsedJob();
 }
 
 int AgentEngine::liveBuildAttempt() const
 {
-    return int(m_runs.xcodeBuildAttempt());
+    return int(m_runs.build().xcodeBuildAttempt());
 }
 
 void AgentEngine::applyLiveProgress(double fraction, const QString& phase, const QString& detail,

@@ -130,7 +130,7 @@ void AgentEngineLoopObserver::appendTerminalCommand(const QString& command, cons
 
 void AgentEngineLoopObserver::sessionStatsChanged(const AgentSessionStats& stats)
 {
-    m_engine.runs().setSessionStats(stats);
+    m_engine.runs().build().recordStats(stats);
 }
 
 void AgentEngineLoopObserver::jobStepStarted(const QUuid& jobID, int step, int maxSteps)
@@ -176,17 +176,17 @@ void AgentEngineLoopObserver::taskTouchLive(const QUuid& taskID, const QString& 
 
 void AgentEngineLoopObserver::onCompleteActionFulfilled(ParsedUserJob::OnCompleteAction action)
 {
-    m_engine.runs().markOnCompleteFulfilled(action);
+    m_engine.runs().build().markOnCompleteFulfilled(action);
 }
 
 void AgentEngineLoopObserver::setXcodeBuildAttempt(qint64 attempt)
 {
-    m_engine.runs().setXcodeBuildAttempt(attempt);
+    m_engine.runs().build().recordXcodeBuildAttempt(attempt);
 }
 
 void AgentEngineLoopObserver::setLastBuildError(const std::optional<QString>& error)
 {
-    m_engine.runs().setLastBuildError(error);
+    m_engine.runs().build().recordBuildError(error);
 }
 
 EngineWorkspaceActions* AgentEngineLoopObserver::relayTarget() const
@@ -208,10 +208,10 @@ CancelToken AgentEngineLoopObserver::runCancelToken(const std::optional<QUuid>& 
 {
     const RunController& runs = m_engine.runs();
     if (jobID) {
-        if (const std::shared_ptr<CancelToken> jobToken = runs.backgroundToken(*jobID))
+        if (const std::shared_ptr<CancelToken> jobToken = runs.background().token(*jobID))
             return *jobToken;
     }
-    if (const std::shared_ptr<CancelToken> foreground = runs.foregroundToken())
+    if (const std::shared_ptr<CancelToken> foreground = runs.foreground().token())
         return *foreground;
     return CancelToken();
 }
@@ -238,7 +238,7 @@ double AgentEngineLoopObserver::stepTimeoutForJob(const std::optional<QUuid>& jo
 
 const AgentSessionStats& AgentEngineLoopObserver::sessionStats() const
 {
-    return m_engine.runs().sessionStats();
+    return m_engine.runs().build().stats();
 }
 
 const QString& AgentEngineLoopObserver::lastUserPrompt() const
@@ -253,7 +253,7 @@ const std::optional<QString>& AgentEngineLoopObserver::activeChatProjectPath() c
 
 const std::optional<ParsedUserJob>& AgentEngineLoopObserver::activeParsedJob() const
 {
-    return m_engine.runs().activeParsedJob();
+    return m_engine.runs().foreground().activeParsedJob();
 }
 
 std::optional<QUuid> AgentEngineLoopObserver::currentTaskRow() const
@@ -271,22 +271,22 @@ std::optional<QUuid> AgentEngineLoopObserver::runTaskRow(const std::optional<QUu
                 return std::nullopt;
         }
     }
-    return m_engine.runs().foregroundTaskID();
+    return m_engine.runs().foreground().taskID();
 }
 
 const std::set<ParsedUserJob::OnCompleteAction>& AgentEngineLoopObserver::fulfilledOnComplete() const
 {
-    return m_engine.runs().fulfilledOnComplete();
+    return m_engine.runs().build().fulfilledOnComplete();
 }
 
 qint64 AgentEngineLoopObserver::xcodeBuildAttempt() const
 {
-    return m_engine.runs().xcodeBuildAttempt();
+    return m_engine.runs().build().xcodeBuildAttempt();
 }
 
 const std::optional<QString>& AgentEngineLoopObserver::lastBuildError() const
 {
-    return m_engine.runs().lastBuildError();
+    return m_engine.runs().build().lastBuildError();
 }
 
 bool AgentEngineLoopObserver::isMissionJob(const QUuid& jobID) const

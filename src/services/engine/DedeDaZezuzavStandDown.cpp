@@ -29,7 +29,7 @@ void standDown(AgentEngine& engine, const QString& reason)
     if (!engine.missions().armyMission())
         return;
     engine.missions().endArmyMission();
-    engine.runs().clearDoneJobs();
+    engine.runs().background().clearDoneJobs();
     engine.activity().appendHyperLog(QStringLiteral("🛡 Army stood down — ") + reason, false);
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("army stand-down"));
     AgentEngine* const owner = &engine;

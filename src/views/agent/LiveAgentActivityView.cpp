@@ -2,7 +2,7 @@
 
 #include "services/engine/live/ChatPanelActions.h"
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
@@ -113,7 +113,7 @@ QWidget* activityDivider(QWidget* parent)
 
 } // namespace
 
-LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunController& runs, ChatPanelActions& chatPanel,
+LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunCommands& runs, ChatPanelActions& chatPanel,
                                              const AgentTaskManager& tasks, UserTaskQueue& todos, QWidget* parent)
     : QWidget(parent)
     , m_live(&live)

@@ -18,7 +18,7 @@ class LiveState;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
-class RunController;
+class RunCommands;
 class UserTaskQueue;
 
 // The "Live Agent Activity" console: a header with the run mark, the live status, the
@@ -32,7 +32,7 @@ class LiveAgentActivityView : public QWidget {
 public:
     // `live`, `runs`, `chatPanel` and `tasks` are the engine's parts; the view stops asking
     // them once the live state is gone.
-    LiveAgentActivityView(const LiveState& live, RunController& runs, ChatPanelActions& chatPanel,
+    LiveAgentActivityView(const LiveState& live, RunCommands& runs, ChatPanelActions& chatPanel,
                           const AgentTaskManager& tasks, UserTaskQueue& todos, QWidget* parent = nullptr);
     ~LiveAgentActivityView() override;
 
@@ -59,7 +59,7 @@ private:
     void rebuildStrip();
 
     QPointer<const LiveState> m_live;
-    RunController& m_runs;
+    RunCommands& m_runs;
     ChatPanelActions& m_chatPanel;
     QPointer<const AgentTaskManager> m_tasks;
     QPointer<UserTaskQueue> m_todos;

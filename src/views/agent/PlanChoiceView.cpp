@@ -1,6 +1,6 @@
 #include "views/agent/PlanChoiceView.h"
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioStyle.h"
@@ -122,7 +122,7 @@ protected:
 
 } // namespace
 
-PlanChoiceView::PlanChoiceView(RunController& runs, PlanChoicePayload payload, bool resolved,
+PlanChoiceView::PlanChoiceView(RunCommands& runs, PlanChoicePayload payload, bool resolved,
                                std::optional<QString> selectionLabel, QWidget* parent)
     : QWidget(parent)
     , m_runs(runs)

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-class RunController;
+class RunCommands;
 class QAbstractButton;
 class QLabel;
 class QVariantAnimation;
@@ -23,7 +23,7 @@ class PlanChoiceView : public QWidget {
     Q_OBJECT
 
 public:
-    PlanChoiceView(RunController& runs, PlanChoicePayload payload, bool resolved,
+    PlanChoiceView(RunCommands& runs, PlanChoicePayload payload, bool resolved,
                    std::optional<QString> selectionLabel, QWidget* parent = nullptr);
     ~PlanChoiceView() override;
 
@@ -59,7 +59,7 @@ private:
     void showChevron();
     void answer(const TaskOrchestrator::PlanSelection& selection);
 
-    RunController& m_runs;
+    RunCommands& m_runs;
     PlanChoicePayload m_payload;
     bool m_resolved;
     std::optional<QString> m_selectionLabel;

@@ -1,7 +1,7 @@
 #include "views/agent/WorkingTasksBar.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
 #include "theme/StudioTheme.h"
@@ -150,7 +150,7 @@ QLabel* workingTasksCountLabel(QFont::Weight weight, QWidget* parent)
 
 } // namespace
 
-WorkingTasksBar::WorkingTasksBar(const LiveState& live, RunController& runs, QWidget* host)
+WorkingTasksBar::WorkingTasksBar(const LiveState& live, RunCommands& runs, QWidget* host)
     : QWidget(host), m_live(live), m_runs(runs), m_host(host)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -13,7 +13,7 @@ class LiveState;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
-class RunController;
+class RunCommands;
 
 // The floating strip over the agent column's bottom-trailing corner that tells how much
 // agent work is going on and stops it: a pill with the count, or a card with Stop All
@@ -30,7 +30,7 @@ public:
     static constexpr int kTrailingInset = 14;
     static constexpr int kBottomInset = 12;
 
-    WorkingTasksBar(const LiveState& live, RunController& runs, QWidget* host);
+    WorkingTasksBar(const LiveState& live, RunCommands& runs, QWidget* host);
     ~WorkingTasksBar() override;
 
     bool isExpanded() const { return m_expanded; }
@@ -60,7 +60,7 @@ private:
     void reposition();
 
     const LiveState& m_live;
-    RunController& m_runs;
+    RunCommands& m_runs;
     QPointer<QWidget> m_host;
     bool m_expanded = true;
     int m_workingCount = 0;

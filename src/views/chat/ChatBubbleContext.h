@@ -9,14 +9,14 @@ class AgentTaskManager;
 class ChatPanelActions;
 class ChatPanelController;
 class LiveState;
-class RunController;
+class RunCommands;
 class WorkspaceStore;
 
 // What the chat rows act on: the engine's transcript, runs and tasks, the workspace's
 // canvas and panels, and the panel's controller for editing and resending.
 struct ChatBubbleContext {
     const LiveState& live;
-    RunController& runs;
+    RunCommands& runs;
     ChatPanelActions& chatPanel;
     const AgentTaskManager& tasks;
     WorkspaceStore& workspace;

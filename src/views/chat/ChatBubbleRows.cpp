@@ -1,6 +1,6 @@
 #include "views/chat/ChatBubbleRows.h"
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/workspace/WorkspaceStore.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
@@ -85,7 +85,7 @@ QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* 
     return chip;
 }
 
-QWidget* planChoice(RunController& runs, const ChatMessage& message, QWidget* parent)
+QWidget* planChoice(RunCommands& runs, const ChatMessage& message, QWidget* parent)
 {
     return new PlanChoiceView(runs, *message.planChoice, message.planChoiceResolved,
                               message.planChoiceSelectionLabel, parent);

@@ -3,7 +3,7 @@
 #include "models/ChatMessage.h"
 
 class QWidget;
-class RunController;
+class RunCommands;
 class WorkspaceStore;
 
 // The transcript rows that have no state of their own beyond what they were made from.
@@ -22,6 +22,6 @@ QWidget* jobProgress(const ChatMessage& message, QWidget* parent);
 // is shown open the code in the canvas.
 QWidget* canvas(WorkspaceStore& workspace, const ChatMessage& message, QWidget* parent);
 // The plan-choice card of a message with a choice, unfolded.
-QWidget* planChoice(RunController& runs, const ChatMessage& message, QWidget* parent);
+QWidget* planChoice(RunCommands& runs, const ChatMessage& message, QWidget* parent);
 
 } // namespace ChatBubbleRows

@@ -19,7 +19,7 @@ class ModelRegistry;
 class PlainButton;
 class QScrollArea;
 class QVBoxLayout;
-class RunController;
+class RunCommands;
 class SpeechRecognitionService;
 class StudioPreferences;
 
@@ -39,7 +39,7 @@ public:
     static constexpr int kAttachmentRowMaxHeight = 78;
 
     // Null `speech` dictates through the real recogniser.
-    ChatComposer(const LiveState& live, RunController& runs, ChatSessionController& sessions, ChatPanelActions& chatPanel,
+    ChatComposer(const LiveState& live, RunCommands& runs, ChatSessionController& sessions, ChatPanelActions& chatPanel,
                  ModelRegistry& registry, StudioPreferences& prefs,
                  ChatPanelController& controller, std::unique_ptr<SpeechRecognitionService> speech = {},
                  QWidget* parent = nullptr);
@@ -80,7 +80,7 @@ private:
     void fitInputHeight();
 
     const LiveState& m_live;
-    RunController& m_runs;
+    RunCommands& m_runs;
     ChatSessionController& m_sessions;
     ChatPanelActions& m_chatPanel;
     ModelRegistry& m_registry;

@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ChatFooterDeck::ChatFooterDeck(const LiveState& live, RunController& runs, ModelRegistry& registry,
+ChatFooterDeck::ChatFooterDeck(const LiveState& live, RunCommands& runs, ModelRegistry& registry,
                                StudioPreferences& prefs, UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer,
                                QWidget* parent)
     : QWidget(parent)

@@ -8,7 +8,7 @@ class ChatPanelController;
 class ChatQueueBar;
 class LiveState;
 class ModelRegistry;
-class RunController;
+class RunCommands;
 class StudioPreferences;
 class TaskQueuePanelView;
 class UserTaskQueue;
@@ -24,7 +24,7 @@ public:
     static constexpr int kTodoSideInset = 16;
 
     // The deck takes ownership of `composer`, which may be null.
-    ChatFooterDeck(const LiveState& live, RunController& runs, ModelRegistry& registry, StudioPreferences& prefs,
+    ChatFooterDeck(const LiveState& live, RunCommands& runs, ModelRegistry& registry, StudioPreferences& prefs,
                    UserTaskQueue& queue, ChatPanelController& controller, QWidget* composer, QWidget* parent = nullptr);
 
     AgentWorkerStatsBar* statsBar() const { return m_statsBar; }

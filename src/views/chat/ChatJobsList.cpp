@@ -1,7 +1,7 @@
 #include "views/chat/ChatJobsList.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatJobsListModel.h"
@@ -85,7 +85,7 @@ void ChatJobRow::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kJobRowRadius, kJobRowRadius);
 }
 
-ChatJobsList::ChatJobsList(const LiveState& live, RunController& runs, QWidget* parent)
+ChatJobsList::ChatJobsList(const LiveState& live, RunCommands& runs, QWidget* parent)
     : QWidget(parent)
     , m_live(live)
     , m_runs(runs)

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class LiveState;
-class RunController;
+class RunCommands;
 class LineClampedLabel;
 class QLabel;
 class QPushButton;
@@ -42,7 +42,7 @@ private:
 class ChatJobsList : public QWidget {
     Q_OBJECT
 public:
-    ChatJobsList(const LiveState& live, RunController& runs, QWidget* parent = nullptr);
+    ChatJobsList(const LiveState& live, RunCommands& runs, QWidget* parent = nullptr);
 
     QList<ChatJobRow*> rows() const { return m_rows; }
     QPushButton* clearFinishedButton() const { return m_clear; }
@@ -51,7 +51,7 @@ private:
     void rebuild();
 
     const LiveState& m_live;
-    RunController& m_runs;
+    RunCommands& m_runs;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<ChatJobRow*> m_rows;
     QPushButton* m_clear = nullptr;

@@ -1,7 +1,7 @@
 #include "views/chat/ChatLiveRunInputs.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "views/agent/LiveAgentActivityViewModel.h"
 
@@ -12,7 +12,7 @@ bool isShown(const LiveState& live)
     return live.isRunning() || !live.thinkingLines().isEmpty() || !live.traceEvents().isEmpty();
 }
 
-bool runningFlag(const LiveState& live, const RunController& runs)
+bool runningFlag(const LiveState& live, const RunCommands& runs)
 {
     return live.isRunning() && runs.foregroundBusy();
 }
@@ -26,7 +26,7 @@ QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems)
     return todos;
 }
 
-DerozuLiveChatPanelInputs inputs(const LiveState& live, const RunController& runs, const UserTaskQueue& queue)
+DerozuLiveChatPanelInputs inputs(const LiveState& live, const RunCommands& runs, const UserTaskQueue& queue)
 {
     DerozuLiveChatPanelInputs inputs;
     inputs.traceEvents = live.traceEvents();

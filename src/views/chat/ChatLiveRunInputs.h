@@ -6,7 +6,7 @@
 #include <QList>
 
 class LiveState;
-class RunController;
+class RunCommands;
 class UserTaskQueue;
 struct UserTaskItem;
 
@@ -17,9 +17,9 @@ namespace ChatLiveRunInputs {
 // A run in progress, or thinking lines or trace events that outlive it.
 bool isShown(const LiveState& live);
 // Only the foreground run counts as running: concurrent tasks alone do not spin the block.
-bool runningFlag(const LiveState& live, const RunController& runs);
+bool runningFlag(const LiveState& live, const RunCommands& runs);
 // One snapshot per item, same order: upper-case UUID text, raw status and priority words.
 QList<AgentTodoSnapshot> todoSnapshots(const QList<UserTaskItem>& displayItems);
-DerozuLiveChatPanelInputs inputs(const LiveState& live, const RunController& runs, const UserTaskQueue& queue);
+DerozuLiveChatPanelInputs inputs(const LiveState& live, const RunCommands& runs, const UserTaskQueue& queue);
 
 } // namespace ChatLiveRunInputs

@@ -1,7 +1,7 @@
 #include "views/chat/ChatPanelHeader.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/routing/AnsweringModel.h"
 #include "services/routing/ModelRegistry.h"
@@ -27,7 +27,7 @@ constexpr qreal kChatHeaderTextPoints = 12.5;
 
 } // namespace
 
-ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunController& runs, ChatSessionController& sessions,
+ChatPanelHeader::ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatSessionController& sessions,
                                  WorkspaceStore& workspace, ModelRegistry& registry,
                                  QWidget* parent)
     : QWidget(parent)

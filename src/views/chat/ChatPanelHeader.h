@@ -14,7 +14,7 @@ class PlainButton;
 class QAction;
 class QLabel;
 class QToolButton;
-class RunController;
+class RunCommands;
 class WorkspaceStore;
 
 // The top band of the agent chat panel: the title "Agent" with Stop (while the agent
@@ -24,7 +24,7 @@ class WorkspaceStore;
 class ChatPanelHeader : public QWidget {
     Q_OBJECT
 public:
-    ChatPanelHeader(const LiveState& live, RunController& runs, ChatSessionController& sessions, WorkspaceStore& workspace,
+    ChatPanelHeader(const LiveState& live, RunCommands& runs, ChatSessionController& sessions, WorkspaceStore& workspace,
                     ModelRegistry& registry, QWidget* parent = nullptr);
 
     // The project a new chat is bound to: the chat's lock, else the open folder, else none.
@@ -51,7 +51,7 @@ private:
     void refreshConnection();
 
     const LiveState& m_live;
-    RunController& m_runs;
+    RunCommands& m_runs;
     ChatSessionController& m_sessions;
     WorkspaceStore& m_workspace;
     ModelRegistry& m_registry;

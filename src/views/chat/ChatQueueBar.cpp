@@ -1,7 +1,7 @@
 #include "views/chat/ChatQueueBar.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/foundation/StudioPreferences.h"
 #include "theme/StudioFonts.h"
 #include "theme/StudioIcons.h"
@@ -139,7 +139,7 @@ QPushButton* queueBarButton(const QString& text, QFont::Weight weight, QWidget* 
 
 } // namespace
 
-ChatQueueBar::ChatQueueBar(const LiveState& live, RunController& runs, StudioPreferences& prefs, ChatPanelController& controller,
+ChatQueueBar::ChatQueueBar(const LiveState& live, RunCommands& runs, StudioPreferences& prefs, ChatPanelController& controller,
                            QWidget* parent)
     : QWidget(parent)
     , m_live(live)

@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class LiveState;
-class RunController;
+class RunCommands;
 class StudioPreferences;
 
 // The card above the composer: while a sent message is being edited, a banner that says
@@ -26,7 +26,7 @@ class ChatQueueBar : public QWidget {
     Q_OBJECT
 
 public:
-    ChatQueueBar(const LiveState& live, RunController& runs, StudioPreferences& prefs, ChatPanelController& controller,
+    ChatQueueBar(const LiveState& live, RunCommands& runs, StudioPreferences& prefs, ChatPanelController& controller,
                  QWidget* parent = nullptr);
 
     static constexpr int kImageThumbSize = 36;
@@ -67,7 +67,7 @@ private:
     void rebuildStrip();
 
     const LiveState& m_live;
-    RunController& m_runs;
+    RunCommands& m_runs;
     StudioPreferences& m_prefs;
     ChatPanelController& m_controller;
     ChatQueueBarState m_state;

@@ -2,7 +2,7 @@
 
 #include "services/engine/live/LiveState.h"
 #include "services/engine/missions/MissionCoordinator.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioFonts.h"
@@ -28,7 +28,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunController& runs, const MissionCoordinator& missions,
+ChatStatusColumn::ChatStatusColumn(const LiveState& live, RunCommands& runs, const MissionCoordinator& missions,
                                    StudioPreferences& prefs, UserTaskQueue& queue, QWidget* parent)
     : QWidget(parent)
     , m_live(live)

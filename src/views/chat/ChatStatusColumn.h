@@ -5,7 +5,7 @@
 
 class LiveState;
 class MissionCoordinator;
-class RunController;
+class RunCommands;
 class AgentSectionCard;
 class ChatJobsList;
 class ChatStatusActivityRows;
@@ -30,7 +30,7 @@ class UserTaskQueue;
 class ChatStatusColumn : public QWidget {
     Q_OBJECT
 public:
-    ChatStatusColumn(const LiveState& live, RunController& runs, const MissionCoordinator& missions, StudioPreferences& prefs,
+    ChatStatusColumn(const LiveState& live, RunCommands& runs, const MissionCoordinator& missions, StudioPreferences& prefs,
                      UserTaskQueue& queue, QWidget* parent = nullptr);
 
     QLabel* headerLabel() const { return m_header; }

@@ -1,13 +1,13 @@
 #include "views/chat/ChatStatusWorkerRows.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "views/agent/DerozuTaskRowView.h"
 #include "views/chat/ChatStatusRules.h"
 
 #include <QVBoxLayout>
 
-ChatStatusWorkerRows::ChatStatusWorkerRows(const LiveState& live, RunController& runs, QWidget* parent)
+ChatStatusWorkerRows::ChatStatusWorkerRows(const LiveState& live, RunCommands& runs, QWidget* parent)
     : QWidget(parent)
     , m_live(live)
     , m_runs(runs)

@@ -10,7 +10,7 @@
 class LiveState;
 class DerozuTaskRowView;
 class QVBoxLayout;
-class RunController;
+class RunCommands;
 
 // The worker rows of a "Workers" card: one compact task row per worker tab task, each
 // with a Stop that ends that task while it still runs or waits. Rebuilt whenever the
@@ -18,7 +18,7 @@ class RunController;
 class ChatStatusWorkerRows : public QWidget {
     Q_OBJECT
 public:
-    ChatStatusWorkerRows(const LiveState& live, RunController& runs, QWidget* parent = nullptr);
+    ChatStatusWorkerRows(const LiveState& live, RunCommands& runs, QWidget* parent = nullptr);
 
     QList<DerozuTaskRowView*> rows() const { return m_rows; }
     // A row's Stop.
@@ -28,7 +28,7 @@ private:
     void rebuild();
 
     const LiveState& m_live;
-    RunController& m_runs;
+    RunCommands& m_runs;
     QVBoxLayout* m_stack = nullptr;
     QList<DerozuTaskRowView*> m_rows;
     std::optional<QList<DerozuActiveTask>> m_shownTasks;

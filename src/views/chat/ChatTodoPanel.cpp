@@ -1,14 +1,14 @@
 #include "views/chat/ChatTodoPanel.h"
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "views/agent/TaskQueuePanelView.h"
 
 namespace ChatTodoPanel {
 
-TaskQueuePanelView* make(RunController& runs, UserTaskQueue& queue, bool embedded, QWidget* parent)
+TaskQueuePanelView* make(RunCommands& runs, UserTaskQueue& queue, bool embedded, QWidget* parent)
 {
-    RunController* agent = &runs;
+    RunCommands* agent = &runs;
     UserTaskQueue* todoQueue = &queue;
     return new TaskQueuePanelView(
         queue, embedded, [agent](const QUuid& id) { agent->cancelUserTask(id); },
@@ -18,10 +18,10 @@ TaskQueuePanelView* make(RunController& runs, UserTaskQueue& queue, bool embedde
         [agent, todoQueue](const QUuid& id) { retry(*agent, *todoQueue, id); }, parent);
 }
 
-void retry(RunController& runs, UserTaskQueue& queue, const QUuid& id)
+void retry(RunCommands& runs, UserTaskQueue& queue, const QUuid& id)
 {
     queue.requeue(id);
-    runs.maybeStartNextUserTask();
+    runs.startNextUserTask();
 }
 
 } // namespace ChatTodoPanel

@@ -2,7 +2,7 @@
 
 #include <QUuid>
 
-class RunController;
+class RunCommands;
 class QWidget;
 class TaskQueuePanelView;
 class UserTaskQueue;
@@ -14,10 +14,10 @@ namespace ChatTodoPanel {
 
 // Cancel and delete through the engine, priority through the queue, add through the
 // engine, and retry as below.
-TaskQueuePanelView* make(RunController& runs, UserTaskQueue& queue, bool embedded, QWidget* parent = nullptr);
+TaskQueuePanelView* make(RunCommands& runs, UserTaskQueue& queue, bool embedded, QWidget* parent = nullptr);
 
 // "Retry": a failed or cancelled to-do goes back to pending and the engine starts the
 // next one if it is idle.
-void retry(RunController& runs, UserTaskQueue& queue, const QUuid& id);
+void retry(RunCommands& runs, UserTaskQueue& queue, const QUuid& id);
 
 } // namespace ChatTodoPanel

@@ -1,7 +1,7 @@
 #include "views/chat/ChatTranscriptView.h"
 
 #include "services/engine/live/LiveState.h"
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunCommands.h"
 #include "services/jobs/UserTaskQueue.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatLiveRunInputs.h"
@@ -36,7 +36,7 @@ protected:
 
 } // namespace
 
-ChatTranscriptView::ChatTranscriptView(const LiveState& live, const RunController& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
+ChatTranscriptView::ChatTranscriptView(const LiveState& live, const RunCommands& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
                                        DerozuLiveChatPanel::Binding thinkingExpanded, QWidget* parent)
     : QWidget(parent)
     , m_live(live)

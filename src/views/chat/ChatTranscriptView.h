@@ -14,7 +14,7 @@ class ChatTranscriptRowStack;
 class LiveState;
 class QPropertyAnimation;
 class QScrollArea;
-class RunController;
+class RunCommands;
 class UserTaskQueue;
 
 // Makes the widget of one message row. `make` is never null; `update` brings an existing
@@ -36,7 +36,7 @@ public:
     // Easing and length of a gliding scroll to the bottom.
     static constexpr int scrollAnimationMs = 220;
 
-    ChatTranscriptView(const LiveState& live, const RunController& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
+    ChatTranscriptView(const LiveState& live, const RunCommands& runs, UserTaskQueue& queue, ChatTranscriptRowFactory rows,
                        DerozuLiveChatPanel::Binding thinkingExpanded, QWidget* parent = nullptr);
     ~ChatTranscriptView() override;
 
@@ -69,7 +69,7 @@ private:
     void updateLivePanel();
 
     const LiveState& m_live;
-    const RunController& m_runs;
+    const RunCommands& m_runs;
     UserTaskQueue& m_queue;
     DerozuLiveChatPanel::Binding m_thinkingExpanded;
     QScrollArea* m_scroll = nullptr;

@@ -76,7 +76,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    m_statusColumn = new ChatStatusColumn(engine.live(), engine.runs(), engine.missions(), prefs, engine.runs().userTaskQueue(), this);
+    m_statusColumn = new ChatStatusColumn(engine.live(), engine.runs(), engine.missions(), prefs, engine.runs().todos().queue(), this);
     row->addWidget(m_statusColumn);
     m_statusDivider = new PanelResizeHandle(
         PanelResizeHandle::Edge::leading,
@@ -103,7 +103,7 @@ AgentCenterView::AgentCenterView(AgentEngine& engine, WorkspaceStore& workspace,
     connect(this, &AgentCenterView::messagesRendered, m_controller, &ChatPanelController::watchForFailuresSoon);
     setTranscriptWidget(buildTranscript(engine, workspace));
     m_composer = new ChatComposer(engine.live(), engine.runs(), engine.sessions(), engine.chatPanel(), registry, prefs, *m_controller);
-    setFooterWidget(new ChatFooterDeck(engine.live(), engine.runs(), registry, prefs, engine.runs().userTaskQueue(), *m_controller, m_composer));
+    setFooterWidget(new ChatFooterDeck(engine.live(), engine.runs(), registry, prefs, engine.runs().todos().queue(), *m_controller, m_composer));
     applyStatusColumnWidth();
     refreshContextBar();
 }
@@ -138,7 +138,7 @@ QWidget* AgentCenterView::buildTranscript(AgentEngine& engine, WorkspaceStore& w
     AgentEngine* agent = &engine;
     DerozuLiveChatPanel::Binding thinkingExpanded{[agent] { return agent->live().thinkingExpanded(); },
                                                   [agent](bool expanded) { agent->chatPanel().expandThinking(expanded); }};
-    m_transcriptView = new ChatTranscriptView(engine.live(), engine.runs(), engine.runs().userTaskQueue(), std::move(rows),
+    m_transcriptView = new ChatTranscriptView(engine.live(), engine.runs(), engine.runs().todos().queue(), std::move(rows),
                                               std::move(thinkingExpanded));
     return m_transcriptView;
 }

@@ -44,9 +44,7 @@ protected:
 TEST_F(InstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushesOnce)
 {
     const auto foreground = std::make_shared<CancelToken>();
-    engine.runs().setForegroundTokenForTest(foreground);
-    engine.runs().setForegroundBusyForTest(true);
-    engine.runs().setForegroundStartedAtForTest(clockScope.clock().now());
+    engine.runs().foreground().markBusy(foreground, clockScope.clock().now());
     engine.live().setIsRunning(true);
     AgentJob job;
     job.id = QUuid::createUuid();
@@ -58,7 +56,7 @@ TEST_F(InstantReplyTest, GreetingDuringABuildStopsTheWorkFirstThenSavesAndPushes
     engine.entry().instantReply().handleInstantChatReply(QStringLiteral("hi"));
 
     EXPECT_TRUE(foreground->isCancelled());
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
     EXPECT_FALSE(engine.live().isRunning());
     EXPECT_EQ(engine.live().jobs().first().status, JobStatus::cancelled);
     const std::optional<QString> canned = LocalIntentRouter::instantReply(QStringLiteral("hi"));

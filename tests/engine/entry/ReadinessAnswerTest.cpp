@@ -141,7 +141,7 @@ TEST_F(ReadinessAnswerTest, AnswersFromTheDiskAndLocksTheChatOnlyToAFoundProject
         }
         // Never a run: no busy flags, no clock left ticking.
         EXPECT_FALSE(engine.live().isRunning());
-        EXPECT_FALSE(engine.runs().foregroundBusy());
+        EXPECT_FALSE(engine.runs().foreground().busy());
         EXPECT_FALSE(engine.trace().thoughtHeaderTimerRunning());
         EXPECT_GE(hostServices.pushes, 1);
     }

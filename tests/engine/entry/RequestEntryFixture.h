@@ -89,8 +89,7 @@ protected:
     // A fresh foreground run, young enough that no watchdog frees it.
     void keepForegroundBusy()
     {
-        engine.runs().setForegroundBusyForTest(true);
-        engine.runs().setForegroundStartedAtForTest(clockScope.clock().now());
+        engine.runs().foreground().markBusy(engine.runs().foreground().token(), clockScope.clock().now());
     }
 
     // The monitor's latest reading: `ratio` of the memory in use.

@@ -15,17 +15,17 @@ using RequestEntryTest = RequestEntryFixture;
 TEST_F(RequestEntryTest, ABlankPromptWithNothingStagedChangesNothing)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runs().setActiveUserTaskID(todo);
-    engine.runs().rememberLastSend(QStringLiteral("earlier"), engine.runs().lastSendProjectRoot(),
-                                   engine.runs().lastSendMode(), engine.runs().lastSendProfile());
+    engine.runs().todos().setActiveTaskID(todo);
+    engine.runs().todos().rememberLastSend(QStringLiteral("earlier"), engine.runs().todos().lastSend().projectRoot,
+                                   engine.runs().todos().lastSend().mode, engine.runs().todos().lastSend().profile);
     const QString statusBefore = engine.live().statusLine();
 
     send(QStringLiteral("  \n\t \n"));
 
     EXPECT_TRUE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().statusLine(), statusBefore);
-    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
-    EXPECT_EQ(engine.runs().lastSendContext(), QStringLiteral("earlier"));
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
+    EXPECT_EQ(engine.runs().todos().lastSend().context, QStringLiteral("earlier"));
     EXPECT_TRUE(engine.live().queuedPrompt().isEmpty());
 }
 
@@ -33,7 +33,7 @@ TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFail
 {
     AgentEngine bare;
     bare.sessions().setSessionStore(store.get());
-    bare.runs().setActiveUserTaskID(QUuid::createUuid());
+    bare.runs().todos().setActiveTaskID(QUuid::createUuid());
     bare.live().setPendingAttachments({ChatAttachment{QUuid::createUuid(), QUrl::fromLocalFile(notes), false}});
 
     bare.send(QStringLiteral("list my projects"));
@@ -43,7 +43,7 @@ TEST_F(RequestEntryTest, WithoutModelsOnlyTheErrorRowAppearsAndTheActiveToDoFail
     EXPECT_EQ(bare.live().messages().first().text, QStringLiteral("Error: restart the app"));
     EXPECT_EQ(bare.live().messages().last().text,
               QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
-    EXPECT_FALSE(bare.runs().activeUserTaskID());
+    EXPECT_FALSE(bare.runs().todos().activeTaskID());
     // Nothing of the request was taken: the staged file is still there.
     EXPECT_EQ(bare.live().pendingAttachments().size(), 1);
 }
@@ -190,19 +190,19 @@ TEST_F(RequestEntryTest, OnlyBlanksWithAStagedFileRunAsAReviewOfTheFiles)
 TEST_F(RequestEntryTest, TheLatestSendIsKeptForTheToDoQueue)
 {
     send(QStringLiteral("make the parser log output shorter"), false);
-    EXPECT_EQ(engine.runs().lastSendContext(), QString());
-    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(DuziveInstallLayout::projectsRoot()));
-    EXPECT_EQ(engine.runs().lastSendMode(), registry.agentMode());
-    ASSERT_TRUE(engine.runs().lastSendProfile());
-    EXPECT_EQ(engine.runs().lastSendProfile()->id, scripted.id);
+    EXPECT_EQ(engine.runs().todos().lastSend().context, QString());
+    EXPECT_EQ(engine.runs().todos().lastSend().projectRoot, std::optional<QString>(DuziveInstallLayout::projectsRoot()));
+    EXPECT_EQ(engine.runs().todos().lastSend().mode, registry.agentMode());
+    ASSERT_TRUE(engine.runs().todos().lastSend().profile);
+    EXPECT_EQ(engine.runs().todos().lastSend().profile->id, scripted.id);
 
     ModelProfile other = model.profile(QStringLiteral("Other"));
     other.id = QUuid::createUuid();
     engine.send(QStringLiteral("tidy up the log output again"), QStringLiteral("ctx"), tone, AgentMode::max, other);
-    EXPECT_EQ(engine.runs().lastSendContext(), QStringLiteral("ctx"));
-    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(tone));
-    EXPECT_EQ(engine.runs().lastSendMode(), AgentMode::max);
-    EXPECT_EQ(engine.runs().lastSendProfile()->name, QStringLiteral("Other"));
+    EXPECT_EQ(engine.runs().todos().lastSend().context, QStringLiteral("ctx"));
+    EXPECT_EQ(engine.runs().todos().lastSend().projectRoot, std::optional<QString>(tone));
+    EXPECT_EQ(engine.runs().todos().lastSend().mode, AgentMode::max);
+    EXPECT_EQ(engine.runs().todos().lastSend().profile->name, QStringLiteral("Other"));
 }
 
 // The chat requests the model server received that carry `text` in a user message.
@@ -222,15 +222,14 @@ qsizetype conversationsCarrying(const ScriptedModelServer& server, const QString
 
 TEST_F(RequestEntryTest, ARequestPassingEveryCheckReachesTheModelAndALocalAnswerSendsNothing)
 {
-    engine.runs().setForegroundBusyForTest(false);
-    engine.runs().setForegroundStartedAtForTest(std::nullopt);
+    engine.runs().foreground().release(nullptr);
     model.alwaysText(QStringLiteral("The parser logs are tidy now."));
 
     send(QStringLiteral("list my projects"));
     const QString answered = QStringLiteral("make the parser log output shorter");
     send(answered);
     ASSERT_TRUE(processEventsUntil([&] { return conversationsCarrying(model, answered) > 0; }));
-    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foreground().busy(); }));
     EXPECT_EQ(conversationsCarrying(model, QStringLiteral("list my projects")), 0);
 }
 
@@ -242,7 +241,8 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionablePrompt"), saved);
     UserDefaults::standard().setString(QStringLiteral("duzive.lastActionableProjectPath"), tone);
     const auto busyRun = std::make_shared<CancelToken>();
-    engine.runs().setForegroundTokenForTest(busyRun);
+    engine.runs().foreground().markBusy(busyRun, engine.runs().foreground().startedAt());
+    engine.runs().foreground().leaveBusy();
 
     send(QStringLiteral("keep going"));
 
@@ -260,7 +260,7 @@ TEST_F(RequestEntryTest, AResumeStopsTheBusyRunAndStartsTheSavedTaskInFastMode)
             return m.role == ChatMessageRole::user && m.text == saved;
         });
     }));
-    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.runs().foreground().busy(); }));
 }
 
 // The checks are asked in a fixed order and the first that answers ends the request: with

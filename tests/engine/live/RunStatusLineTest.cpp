@@ -35,7 +35,10 @@ TEST_F(RunStatusLineTest, StatusLineFollowsRunAndJobs)
         SCOPED_TRACE(c.name);
         AgentEngine fresh;
         fresh.live().setStatusLine(QStringLiteral("unchanged"));
-        fresh.runs().setForegroundBusyForTest(c.busy);
+        if (c.busy)
+            fresh.runs().foreground().markBusy(fresh.runs().foreground().token(), fresh.runs().foreground().startedAt());
+        else
+            fresh.runs().foreground().leaveBusy();
         fresh.live().setIsRunning(c.running);
         fresh.live().setJobs(c.jobs);
         fresh.runStatusLine().update();

@@ -16,7 +16,7 @@ TEST_F(WorkPresenterTest, RecordWorkReachesEveryLiveSurface)
 {
     AgentSessionStats stats;
     stats.record(ToolKind::read);
-    engine.runs().setSessionStats(stats);
+    engine.runs().build().recordStats(stats);
     const QJsonObject args{{"path", "/srv/app/Main.swift"}};
     engine.workPresenter().recordWork(QStringLiteral("read_file"), QStringLiteral("Reading Main.swift"), QStringLiteral("/srv/app/Main.swift"),
                       args, true);

@@ -144,8 +144,8 @@ TEST_F(AgentEngineRunLoopTest, ScriptedTaskRunsEveryCallAndGrowsTheConversationB
     const QStringList steps = thoughtsOf(AgentThoughtPhase::step);
     EXPECT_EQ(std::count_if(steps.cbegin(), steps.cend(), [](const QString& t) { return t.startsWith("STEP: "); }), 3);
     EXPECT_TRUE(steps.contains("Step 1/12 — calling model (scripted-model)"));
-    EXPECT_EQ(engine->runs().sessionStats().filesWritten, 1);
-    EXPECT_EQ(engine->runs().sessionStats().filesRead, 1);
+    EXPECT_EQ(engine->runs().build().stats().filesWritten, 1);
+    EXPECT_EQ(engine->runs().build().stats().filesRead, 1);
     EXPECT_EQ(engine->live().jobProgress().phase, "Complete");
     EXPECT_TRUE(engine->live().connectionLine().startsWith("● "));
 }
@@ -318,17 +318,19 @@ TEST_F(AgentEngineRunLoopTest, ConcurrentRunsKeepTheirOwnCounters)
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(countContaining(sent[1], "Plan not complete — planned edit_file/write_file was not executed"), 1);
     // The shown counters are the foreground's.
-    EXPECT_EQ(engine->runs().sessionStats().filesWritten, 0);
+    EXPECT_EQ(engine->runs().build().stats().filesWritten, 0);
 }
 
 TEST_F(AgentEngineRunLoopTest, StoppedRunEndsBeforeItsNextStepAndFailedModelEndsWithItsError)
 {
-    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
-    engine->runs().foregroundToken()->cancel();
+    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
+    engine->runs().foreground().token()->cancel();
     EXPECT_TRUE(QCoro::waitFor(failsWith<AgentRunCancelled>("list my projects")));
     EXPECT_TRUE(model.conversations().isEmpty());
 
-    engine->runs().setForegroundTokenForTest(nullptr);
+    engine->runs().foreground().markBusy(nullptr, engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
     model.http().setReply("POST", "/api/chat", FakeHttpServer::json("{}", 500));
     // Nothing local knows this task and the error is not one shown calmly.
     EXPECT_TRUE(QCoro::waitFor(failsWith<StepFailedError>("summarise the history of quasars")));
@@ -340,14 +342,16 @@ TEST_F(AgentEngineRunLoopTest, JobRunFollowsItsOwnStopTokenNotTheForegroundOne)
     model.alwaysText("Nothing to do.");
     const QUuid job = addJob(3, true);
     const auto jobToken = std::make_shared<CancelToken>();
-    engine->runs().setBackgroundToken(job, jobToken);
-    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
-    engine->runs().foregroundToken()->cancel();
+    engine->runs().background().keepToken(job, jobToken);
+    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
+    engine->runs().foreground().token()->cancel();
     EXPECT_EQ(runLoop("list my projects", std::nullopt, job), "Nothing to do.");
 
     const qsizetype asked = model.conversations().size();
     jobToken->cancel();
-    engine->runs().setForegroundTokenForTest(std::make_shared<CancelToken>());
+    engine->runs().foreground().markBusy(std::make_shared<CancelToken>(), engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
     const auto stoppedJob = [&]() -> QCoro::Task<bool> {
         try {
             QString answer = co_await engine->agentLoop().runLoop("list my projects", std::nullopt, AgentMode::fast,
@@ -396,7 +400,7 @@ TEST_F(AgentEngineRunLoopTest, RemoteProviderNativeCallWinsAndSwiftInProseIsSalv
     for (const QJsonValue& message : second)
         toolCalls += message.toObject().value("content").toString().startsWith(R"({"name":)") ? 1 : 0;
     EXPECT_EQ(toolCalls, 1);
-    EXPECT_EQ(engine->runs().sessionStats().filesRead, 0);
+    EXPECT_EQ(engine->runs().build().stats().filesRead, 0);
     // The salvaged Swift file was really written under Sources.
     QStringList written = QDir(folder + "/Sources").entryList({"*.swift"}, QDir::Files);
     ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();

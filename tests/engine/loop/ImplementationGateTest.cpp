@@ -300,7 +300,8 @@ TEST_F(AgentEngineImplementationGateTest, AStoppedRunEndsTheAttemptsWithoutBuild
     scriptBuild([](int, const ToolExecutor::ToolCall&) { return QStringLiteral("✅ BUILD SUCCEEDED"); });
     auto stop = std::make_shared<CancelToken>();
     stop->cancel();
-    engine->runs().setForegroundTokenForTest(stop);
+    engine->runs().foreground().markBusy(stop, engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
 
     EXPECT_FALSE(gate(root, "Build me a tax calculator"));
 

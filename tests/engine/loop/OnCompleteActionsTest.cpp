@@ -42,7 +42,7 @@ TEST_F(OnCompleteTest, runsLaunchOpenRunInTheFixedOrderWhateverTheJobSays)
         EXPECT_EQ(call.args.value("path").toString(), root);
     EXPECT_EQ(xcodebuildRuns(), 1);
     EXPECT_EQ(engine->terminalStream().depth(), 0);
-    EXPECT_EQ(engine->runs().fulfilledOnComplete(),
+    EXPECT_EQ(engine->runs().build().fulfilledOnComplete(),
               (std::set<Action>{Action::launchApp, Action::openXcode, Action::xcodeRun}));
 }
 
@@ -65,7 +65,7 @@ TEST_F(OnCompleteTest, anActionDoneForATaskIsNeverDoneAgain)
     EXPECT_EQ(engine->taskManager().fulfilledActions(taskID), std::set<Action>{Action::launchApp});
 
     // The foreground variant reads the engine's own set.
-    engine->runs().setActiveParsedJob(job);
+    engine->runs().foreground().setParsedJob(job);
     EXPECT_EQ(QCoro::waitFor(engine->agentLoop().onComplete().fulfillOnCompleteActions(root, true)), (OnCompleteOutcome{true, QString()}));
     EXPECT_EQ(tools.count(QStringLiteral("launch_mac_app")), 1);
 }
@@ -85,7 +85,7 @@ TEST_F(OnCompleteTest, anActionThatKeepsFailingEndsAfterThreeCycles)
                                                                 "Error: no scheme to run\n"
                                                                 "Error: no scheme to run\n"
                                                                 "⚠️ Could not finish after 3 build/run attempts.")}));
-    EXPECT_EQ(engine->runs().xcodeBuildAttempt(), 1); // the last cycle's build loop succeeded at once
+    EXPECT_EQ(engine->runs().build().xcodeBuildAttempt(), 1); // the last cycle's build loop succeeded at once
     EXPECT_EQ(engine->terminalStream().depth(), 0);
 }
 
@@ -107,7 +107,7 @@ TEST_F(OnCompleteTest, aBuildThatNeverSucceedsIsReportedAndNothingLaunches)
     EXPECT_TRUE(outcome.summary.mid(head.size()).startsWith(QStringLiteral("ERRORS (")));
     EXPECT_TRUE(tools.names().isEmpty());
     EXPECT_EQ(xcodebuildRuns(), 9); // three cycles of three attempts
-    EXPECT_EQ(engine->runs().lastBuildError(), errors.first());
+    EXPECT_EQ(engine->runs().build().lastBuildError(), errors.first());
     EXPECT_EQ(engine->terminalStream().depth(), 0);
     bool toldChat = false;
     for (const ChatMessage& row : rowsOf(ChatMessageRole::jobProgress))

@@ -142,8 +142,8 @@ TEST_F(AppleProjectFixture, onCompleteReportReachesTheChatOnlyInTheForeground)
     tools.registerToolHandler(QStringLiteral("launch_mac_app"), QStringList{QStringLiteral("✅ Launched Tuner.app")});
 
     for (const bool logToChat : {false, true}) {
-        engine->runs().setActiveParsedJob(jobFor(root, {Action::launchApp}));
-        engine->runs().clearFulfilledOnComplete();
+        engine->runs().foreground().setParsedJob(jobFor(root, {Action::launchApp}));
+        engine->runs().build().clearFulfilledOnComplete();
         AIMessages conversation;
         runTool(QStringLiteral("build_project"), {{"path", root}}, conversation, logToChat, projects);
         bool reported = false;

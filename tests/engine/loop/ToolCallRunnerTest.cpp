@@ -50,7 +50,7 @@ TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
         const QString result = runTool("edit_file", {{"path", projects + "/A/x.swift"}}, conversation);
 
         EXPECT_EQ(result, output);
-        EXPECT_EQ(engine->runs().lastBuildError().has_value(), c.errorMarked);
+        EXPECT_EQ(engine->runs().build().lastBuildError().has_value(), c.errorMarked);
         EXPECT_EQ(run.stats.mutationsSucceeded, c.errorMarked ? 0 : 1);
         EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.chatFailure ? 0 : 1);
         EXPECT_EQ(engine->live().activities().first().icon,
@@ -83,7 +83,7 @@ TEST_F(AgentEngineToolCallTest, WriteFileReachesDiskCanvasAndCallbacks)
     EXPECT_EQ(run.stats.filesWritten, 1);
     EXPECT_EQ(run.stats.mutationsSucceeded, 1);
     // The foreground run's counters are the ones shown.
-    EXPECT_EQ(engine->runs().sessionStats(), run.stats);
+    EXPECT_EQ(engine->runs().build().stats(), run.stats);
 
     // Empty content: the file is still reported changed, but there is nothing to show.
     workspaceActions.mutated.clear();

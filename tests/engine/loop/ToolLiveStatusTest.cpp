@@ -25,7 +25,7 @@ ParsedUserJob jobFor(const QString& folder)
 TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
 {
     EXPECT_FALSE(engine.agentLoop().toolStatus().liveParsedJob().has_value());
-    engine.runs().setActiveParsedJob(jobFor(QStringLiteral("/w/Active")));
+    engine.runs().foreground().setParsedJob(jobFor(QStringLiteral("/w/Active")));
 
     const QUuid withJob = QUuid::createUuid();
     const QUuid withoutJob = QUuid::createUuid();
@@ -46,9 +46,9 @@ TEST_F(ToolStatusTest, LiveJobComesFromTheTaskRowElseTheForegroundRequest)
     EXPECT_EQ(project(withoutJob), QStringLiteral("Active"));
     EXPECT_EQ(project(QUuid::createUuid()), QStringLiteral("Active"));
 
-    engine.runs().setForegroundTaskID(withoutJob);
+    engine.runs().foreground().openTaskRow(withoutJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Active"));
-    engine.runs().setConcurrentTaskContext(withJob);
+    engine.runs().foreground().enterTaskContext(withJob);
     EXPECT_EQ(project(std::nullopt), QStringLiteral("Row"));
 }
 
@@ -64,9 +64,9 @@ TEST_F(ToolStatusTest, XcodeBuildsAreCountedBeforeTheStatusIsWorded)
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("ssh_run"), {{"command", "xcodebuild"}}),
               QStringLiteral("Building Notes in Xcode (attempt 2/3)"))
         << "only run_terminal counts a build";
-    EXPECT_EQ(engine.runs().xcodeBuildAttempt(), 2);
+    EXPECT_EQ(engine.runs().build().xcodeBuildAttempt(), 2);
 
-    engine.runs().setLastBuildError(QStringLiteral("missing module"));
+    engine.runs().build().recordBuildError(QStringLiteral("missing module"));
     EXPECT_EQ(engine.agentLoop().toolStatus().liveStatusForTool(QStringLiteral("xcode_parse_build_log"), {}),
               QStringLiteral("Fixing build error: missing module"));
 }

@@ -97,7 +97,7 @@ TEST_F(HyperMissionVerificationTest, AnotherProjectIsReportedAndDeliveredUnlessN
         delivered.clear();
         AgentSessionStats stats;
         stats.buildsSucceeded = c.buildsSucceeded;
-        engine->runs().setSessionStats(stats);
+        engine->runs().build().recordStats(stats);
         verify(root, c.done, c.failed, "build a python shop server");
         EXPECT_EQ(lastSaid(), c.said);
         const JobProgressSnapshot bar = engine->live().jobProgress();

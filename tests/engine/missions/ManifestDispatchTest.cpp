@@ -277,7 +277,7 @@ TEST_F(ManifestDispatchTest, OneMissionEndToEnd)
         }
         engine->stop();
         ASSERT_TRUE(processEventsUntil([this] {
-            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         }));
     }
 }

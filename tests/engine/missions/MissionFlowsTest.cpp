@@ -137,7 +137,7 @@ TEST_F(MissionFlowsTest, TheApprovalAnswerDecidesScopeOrSkip)
         reset();
         QCoro::Task<bool> flow = enter("build the checkout page", AgentChatMode::plan, Kind::action);
         ASSERT_TRUE(processEventsUntil([this] { return engine->live().pendingPlanChoice().has_value(); }));
-        engine->runs().resolvePlanChoice(engine->live().pendingPlanChoice()->requestID, c.selection);
+        engine->runs().planChoice().resolve(engine->live().pendingPlanChoice()->requestID, c.selection);
         EXPECT_TRUE(QCoro::waitFor(std::move(flow)));
 
         const std::optional<MissionManifest> manifest = MissionManifestStore::load(folder);
@@ -163,7 +163,7 @@ TEST_F(MissionFlowsTest, ContinuingLoadsTheSavedStepwiseSettingAndRunsAgain)
     StudioPreferences::shared().setAutoApproveBlueprint(false);
     QCoro::Task<bool> flow = enter("build the checkout page", AgentChatMode::plan, Kind::action);
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().pendingPlanChoice().has_value(); }));
-    engine->runs().resolvePlanChoice(engine->live().pendingPlanChoice()->requestID, Selection::option(1));
+    engine->runs().planChoice().resolve(engine->live().pendingPlanChoice()->requestID, Selection::option(1));
     ASSERT_TRUE(QCoro::waitFor(std::move(flow)));
     // The first ready job ran and the stepwise mission waits.
     ASSERT_EQ(MissionManifestStore::load(folder)->status, "paused");

@@ -115,7 +115,7 @@ TEST_F(MissionLaunchTest, QueuedJobsReachTheModelNewestFirstAndTheQueueRefillsAs
     const QUuid second = queueJob("summarise the changelog");
     const QUuid third = queueJob("list the open issues");
 
-    engine->runs().processQueue("CTX", projects, true);
+    engine->runs().background().processQueue("CTX", projects, true);
 
     // Two slots: the two newest start at once, the oldest waits for a slot.
     EXPECT_EQ(statusOf(third), JobStatus::running);
@@ -170,14 +170,17 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         engine->missions().dropMissionBookkeeping();
         if (c.mission)
             engine->missions().registerWorkerJob(QUuid::createUuid(), 0);
-        engine->runs().setForegroundBusyForTest(c.foregroundBusy);
+        if (c.foregroundBusy)
+            engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
+        else
+            engine->runs().foreground().leaveBusy();
         StudioPreferences::shared().setQueueMode(c.queueMode);
         bindModel();
         model.alwaysText("Done.");
         for (int i = 0; i < 3; ++i)
             queueJob("job " + QString::number(i));
 
-        engine->runs().processQueue("ctx", std::nullopt, c.useAllSlots);
+        engine->runs().background().processQueue("ctx", std::nullopt, c.useAllSlots);
 
         const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                            [](const AgentJob& job) { return job.status == JobStatus::running; });
@@ -185,7 +188,7 @@ TEST_F(MissionLaunchTest, DrainCountsSlotsByModeForegroundAndMission)
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), c.contextStored);
         engine->stop();
         ASSERT_TRUE(processEventsUntil([this] {
-            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         }));
     }
 }
@@ -202,7 +205,7 @@ TEST_F(MissionLaunchTest, RunningJobsOutsideTheBackgroundTakeNoSlot)
     queueJob("a");
     queueJob("b");
     queueJob("c");
-    engine->runs().processQueue("ctx", std::nullopt, true);
+    engine->runs().background().processQueue("ctx", std::nullopt, true);
     const auto running = std::count_if(engine->live().jobs().cbegin(), engine->live().jobs().cend(),
                                        [](const AgentJob& job) { return job.status == JobStatus::running; });
     EXPECT_EQ(running, 3);
@@ -256,7 +259,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
 {
     bindModel();
     model.alwaysText("Slice done.");
-    engine->runs().setForegroundBusyForTest(true);
+    engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
     const bool taken =
         QCoro::waitFor(engine->missionLaunch().spawnParallelWorkers(teamPrompt, "ctx", projects, AgentMode::fast, profile, 3));
     ASSERT_TRUE(taken);
@@ -278,7 +281,7 @@ TEST_F(MissionLaunchTest, ParallelWorkersQueueOneJobPerSliceAndStartTheFirst)
     // one job at a time.
     EXPECT_NE(jobs.last().status, JobStatus::queued);
     EXPECT_EQ(jobs[jobs.size() - 2].status, JobStatus::queued);
-    EXPECT_FALSE(engine->runs().foregroundBusy());
+    EXPECT_FALSE(engine->runs().foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
     const QList<ChatMessage> work = rowsOf(ChatMessageRole::workTrace);
     ASSERT_EQ(work.size(), 1);
@@ -429,7 +432,7 @@ TEST_F(MissionLaunchTest, HyperArmyPlansAnnouncesAndQueuesItsSlices)
     EXPECT_TRUE(firstRecord().contains(")\nUse this model's strengths for slice «Scaffold» only.\n\n"
                                        + mission.workerPrompts[0]));
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects);
-    EXPECT_FALSE(engine->runs().foregroundBusy());
+    EXPECT_FALSE(engine->runs().foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
 
     const QStringList log = engine->live().hyperMissionLog();
@@ -639,18 +642,18 @@ TEST_F(MissionLaunchTest, AnAmbitiousArmyResearchesFirstAndTheWorkersGetAllOfIt)
 TEST_F(MissionLaunchTest, ArmySlotMarksStayWithinTheSlots)
 {
     // Without an army nothing is marked and nothing is pushed.
-    engine->runs().markArmyWorkerComplete(0);
+    engine->runs().missionEnd().markArmyWorkerComplete(0);
     EXPECT_EQ(hostServices.pushes, 0);
 
     DedeDaZezuzavCoordinator::Mission army = DedeDaZezuzavCoordinator::planMission(teamPrompt, 6, std::nullopt);
     ASSERT_GE(army.slots.size(), 2);
     const int slots = int(army.slots.size());
     engine->missions().deployArmy(army);
-    engine->runs().markArmyWorkerRunning(1);
-    engine->runs().markArmyWorkerRunning(99);
+    engine->runs().missionEnd().markArmyWorkerRunning(1);
+    engine->runs().missionEnd().markArmyWorkerRunning(99);
     EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
     for (int i = 0; i < slots + 2; ++i)
-        engine->runs().markArmyWorkerComplete(99);
+        engine->runs().missionEnd().markArmyWorkerComplete(99);
     EXPECT_EQ(engine->missions().armyMission()->completedCount, slots);
     EXPECT_EQ(engine->missions().armyMission()->slots[1].status, "running");
     EXPECT_GT(hostServices.pushes, 0);

@@ -146,7 +146,7 @@ TEST_F(MissionProgressTest, ACompleteMissionIsClosedAndReported)
         engine.missions().mapAgentJobToManifestJob(QUuid::createUuid(), "job-1");
         engine.missions().linkManifestJobToHyper("job-2", true);
         // The queue's own completion check hands a loaded mission over.
-        engine.runs().checkMissionComplete();
+        engine.runs().missionEnd().checkMissionComplete();
 
         EXPECT_EQ(engine.missions().manifestScheduler(), nullptr);
         EXPECT_TRUE(engine.missions().manifestAgentJobMap().isEmpty());

@@ -136,7 +136,7 @@ TEST_F(ConcurrentTaskPipelineTest, EachKindOfRequestTakesItsRouteAndEndsItsRowWi
         if (c.liveLine) {
             EXPECT_TRUE(subStatuses.contains(QString::fromUtf8(c.liveLine)));
         }
-        EXPECT_FALSE(engine->runs().concurrentTaskContext()) << "its own slot is let go";
+        EXPECT_FALSE(engine->runs().foreground().concurrentTaskContext()) << "its own slot is let go";
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(ConcurrentTaskPipelineTest, AMissingJobOrProfileFailsAtOnceWithoutRunning
     EXPECT_TRUE(missing.failed);
     EXPECT_EQ(rowOf(id)->thinkingLines, before.thinkingLines);
     EXPECT_EQ(rowOf(id)->status, DerozuTaskRunStatus::failed) << "its job ends failed, so does its row";
-    EXPECT_FALSE(engine->runs().concurrentTaskContext());
+    EXPECT_FALSE(engine->runs().foreground().concurrentTaskContext());
 }
 
 TEST_F(ConcurrentTaskPipelineTest, AFailingLoopEndsTheTaskFailedWhateverTheQuietHandlingShows)
@@ -199,8 +199,8 @@ TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowA
 
     QCoro::Task<ConcurrentPipelineEnd> firstRun = engine->runs().runConcurrentPipeline(first, QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !model.http().requests("POST", model.chatPath()).isEmpty(); }));
-    EXPECT_EQ(engine->runs().concurrentTaskContext(), first);
-    engine->runs().setConcurrentTaskContext(second);
+    EXPECT_EQ(engine->runs().foreground().concurrentTaskContext(), first);
+    engine->runs().foreground().enterTaskContext(second);
     const QList<AgentThinkingLine> secondBefore = rowOf(second)->thinkingLines;
     const qsizetype firstBefore = rowOf(first)->thinkingLines.size();
 
@@ -217,8 +217,8 @@ TEST_F(ConcurrentTaskPipelineTest, ATaskThatLostTheSlotKeepsItsLinesInItsOwnRowA
         << "nothing of the first lands in the second's row: " << landed.join(" | ").toStdString();
     EXPECT_EQ(rowOf(first)->status, DerozuTaskRunStatus::done);
     EXPECT_EQ(rowOf(second)->status, DerozuTaskRunStatus::running) << "the other task's end leaves this one";
-    EXPECT_EQ(engine->runs().concurrentTaskContext(), second) << "only the task holding the slot lets it go";
-    engine->runs().setConcurrentTaskContext(std::nullopt);
+    EXPECT_EQ(engine->runs().foreground().concurrentTaskContext(), second) << "only the task holding the slot lets it go";
+    engine->runs().foreground().enterTaskContext(std::nullopt);
 }
 
 TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSkipsJobsWithARowOrARunner)
@@ -237,7 +237,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     const AgentJob done = makeJob("a finished job", JobStatus::done);
     engine->live().setJobs({done});
     engine->live().setStatusLine(QStringLiteral("Idle"));
-    engine->runs().resumeInterruptedJobsIfNeeded(std::nullopt);
+    engine->runs().background().resumeInterruptedJobsIfNeeded(std::nullopt);
     EXPECT_TRUE(engine->taskManager().tasks().isEmpty());
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Idle"));
     EXPECT_FALSE(engine->missions().queueDrainContext());
@@ -251,12 +251,12 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     ownRow.jobID = owned.id;
     ownRow.status = DerozuTaskRunStatus::running;
     engine->taskManager().setTasks({ownRow});
-    engine->runs().setBackgroundToken(live.id, std::make_shared<CancelToken>());
+    engine->runs().background().keepToken(live.id, std::make_shared<CancelToken>());
     engine->live().setJobs({running, queued, owned, live, done});
     localAnswers["count the lines in notes.txt"] = "✅ Counted lines.";
     localAnswers["count the words in notes.txt"] = "✅ Counted words.";
 
-    engine->runs().resumeInterruptedJobs(QStringLiteral("ACTIVE CHAT PROJECT: none"), projects);
+    engine->runs().background().resumeInterruptedJobs(QStringLiteral("ACTIVE CHAT PROJECT: none"), projects);
     EXPECT_EQ(engine->live().statusLine(), QStringLiteral("Resumed 2 interrupted task(s)"));
     const QList<StudioLogEntry> log = StudioLog::entries();
     EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const StudioLogEntry& entry) {
@@ -282,14 +282,14 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
     EXPECT_EQ(statusOf(running.id), JobStatus::queued);
     EXPECT_EQ(statusOf(owned.id), JobStatus::running) << "a job with a row is not queued again";
     EXPECT_EQ(statusOf(live.id), JobStatus::running);
-    engine->runs().clearBackgroundTokensForTest();
+    engine->runs().background().cancelToken(live.id);
     QList<AgentJob> jobs = engine->live().jobs();
     for (AgentJob& job : jobs) {
         if (job.id == owned.id || job.id == live.id)
             job.status = JobStatus::done;
     }
     engine->live().setJobs(jobs);
-    engine->runs().processQueue(QString(), projects, true);
+    engine->runs().background().processQueue(QString(), projects, true);
     ASSERT_TRUE(processEventsUntil([&] {
         return statusOf(running.id) == JobStatus::done && statusOf(queued.id) == JobStatus::done;
     }));
@@ -299,7 +299,7 @@ TEST_F(ConcurrentTaskPipelineTest, ResumeGivesInterruptedJobsRowsQueuesThemAndSk
 
     // Everything resumed already: nothing more happens.
     engine->live().setStatusLine(QString());
-    engine->runs().resumeInterruptedJobs(QString(), projects);
+    engine->runs().background().resumeInterruptedJobs(QString(), projects);
     EXPECT_TRUE(engine->live().statusLine().isEmpty());
 }
 
@@ -312,7 +312,7 @@ TEST_F(ConcurrentTaskPipelineTest, WithNoFolderResumeWorksInTheProjectsFolder)
     job.status = JobStatus::queued;
     job.isBackground = true;
     engine->live().setJobs({job});
-    engine->runs().resumeInterruptedJobsIfNeeded(std::nullopt);
+    engine->runs().background().resumeInterruptedJobsIfNeeded(std::nullopt);
     ASSERT_TRUE(engine->missions().queueDrainContext());
     EXPECT_EQ(engine->missions().queueDrainContext()->second, ToolExecutor::defaultProjectsRoot());
 }

@@ -57,7 +57,7 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
         SCOPED_TRACE(c.label);
         engine->live().setJobs(c.remainingWork ? QList<AgentJob>{queuedJob()} : QList<AgentJob>{});
         const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-        engine->runs().setActiveUserTaskID(todo.id);
+        engine->runs().todos().setActiveTaskID(todo.id);
         const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
         run->failed = c.failed;
         run->handedOff = c.handedOff;
@@ -70,11 +70,11 @@ TEST_F(ForegroundWalkCloseTest, ClosingStepAsATable)
 
         const RunController& runs = engine->runs();
         EXPECT_EQ(progress, c.progress);
-        EXPECT_FALSE(runs.foregroundBusy());
-        EXPECT_FALSE(runs.foregroundStartedAt().has_value());
-        EXPECT_FALSE(runs.foregroundToken());
+        EXPECT_FALSE(runs.foreground().busy());
+        EXPECT_FALSE(runs.foreground().startedAt().has_value());
+        EXPECT_FALSE(runs.foreground().token());
         EXPECT_EQ(engine->live().isRunning(), c.runningAfter);
-        EXPECT_FALSE(runs.activeUserTaskID().has_value());
+        EXPECT_FALSE(runs.todos().activeTaskID().has_value());
         EXPECT_EQ(todoStatus(todo.id), c.todo);
         if (!c.runningAfter) {
             EXPECT_EQ(engine->live().jobProgress(), engine->runs().idleProgressSnapshot());
@@ -99,7 +99,7 @@ TEST_F(ForegroundWalkCloseTest, QueuedPromptIsSentBeforeTheNextTodoEvenAfterASto
 {
     const std::shared_ptr<ForegroundRun> run = startedRun("summarise my shopping notes please");
     queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->runs().queuePrompt("then the packing list");
+    engine->runs().queued().queuePrompt("then the packing list");
     // Stop cancels the run's token and lets go of the foreground before the run ends.
     engine->stop();
     const QList<StudioLogEntry> before = StudioLog::entries();
@@ -127,17 +127,17 @@ TEST_F(ForegroundWalkCloseTest, RunEndingAfterANewerRunStartedLeavesThatRunAlone
     engine->stop();
     const std::shared_ptr<ForegroundRun> newer = startedRun("now the packing list");
     const UserTaskItem todo = queue.add("Write the release notes", UserTaskPriority::normal);
-    engine->runs().setActiveUserTaskID(todo.id);
-    engine->runs().queuePrompt("after that, the budget");
+    engine->runs().todos().setActiveTaskID(todo.id);
+    engine->runs().queued().queuePrompt("after that, the budget");
     progress.clear();
 
     engine->foregroundWalk().closeForegroundRun(*old);
 
     const RunController& runs = engine->runs();
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_TRUE(runs.foregroundStartedAt().has_value());
-    EXPECT_EQ(runs.foregroundToken(), newer->token);
-    EXPECT_EQ(runs.activeUserTaskID(), std::optional<QUuid>(todo.id));
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_TRUE(runs.foreground().startedAt().has_value());
+    EXPECT_EQ(runs.foreground().token(), newer->token);
+    EXPECT_EQ(runs.todos().activeTaskID(), std::optional<QUuid>(todo.id));
     EXPECT_EQ(engine->live().queuedPrompt(), "after that, the budget");
     EXPECT_TRUE(engine->live().isRunning());
     EXPECT_TRUE(progress.isEmpty());
@@ -172,7 +172,7 @@ TEST_F(ForegroundWalkCloseTest, SlotIsGivenBackOnEveryPathOfTheWalk)
             run->token->cancel();
         walk(run);
         EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
-        EXPECT_FALSE(engine->runs().foregroundBusy());
+        EXPECT_FALSE(engine->runs().foreground().busy());
         EXPECT_EQ(run->failed, c.failed);
     }
 }

@@ -16,9 +16,8 @@ protected:
     void SetUp() override
     {
         RequestEntryFixture::SetUp();
-        engine.runs().setUserTaskQueue(&queue);
-        engine.runs().setForegroundBusyForTest(false);
-        engine.runs().setForegroundStartedAtForTest(std::nullopt);
+        engine.runs().todos().useQueue(&queue);
+        engine.runs().foreground().release(nullptr);
         QObject::connect(&engine.live(), &LiveState::jobProgressChanged, &engine, [this] {
             const JobProgressSnapshot& bar = engine.live().jobProgress();
             if (!bar.phase.isEmpty())
@@ -29,7 +28,7 @@ protected:
     void TearDown() override
     {
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && !engine.runs().hasBackgroundTokens(); });
+        processEventsUntil([this] { return !engine.runs().foreground().startedAt() && !engine.runs().background().hasTokens(); });
         RequestEntryFixture::TearDown();
     }
 
@@ -54,7 +53,7 @@ TEST_F(ForegroundWalkEndToEndTest, RequestReachesTheModelWithItsFolderAndEndsCom
 
     ASSERT_TRUE(processEventsUntil([this] {
         return rowIndex(ChatMessageRole::assistant, "The parser log is shorter now.") >= 0
-            && !engine.runs().foregroundBusy();
+            && !engine.runs().foreground().busy();
     }));
     bool composed = false;
     for (const auto& conversation : model.conversations()) {
@@ -76,9 +75,9 @@ TEST_F(ForegroundWalkEndToEndTest, QueuedPromptGoesBeforeTheNextTodo)
     model.replyText("First done.", 300ms);
     model.alwaysText("Done.");
     engine.send("make the parser log output shorter", QString(), projects);
-    ASSERT_TRUE(engine.runs().foregroundBusy());
+    ASSERT_TRUE(engine.runs().foreground().busy());
     // Both wait behind the busy run: the to-do in its queue, the prompt in the slot.
-    const UserTaskItem todo = engine.runs().addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
+    const UserTaskItem todo = engine.runs().todos().addUserTask("make the parser warning output shorter", UserTaskPriority::normal);
     engine.send("make the parser error output shorter", QString(), projects);
     EXPECT_EQ(engine.live().queuedPrompt(), "make the parser error output shorter");
 

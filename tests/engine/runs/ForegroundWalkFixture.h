@@ -27,7 +27,7 @@ protected:
     {
         AgentToolFixture::SetUp();
         engine->sessions().setSessionStore(&sessions);
-        engine->runs().setUserTaskQueue(&queue);
+        engine->runs().todos().useQueue(&queue);
         engine->agentLoop().localPlans().setLocalPlanSource([this](QString prompt, QString root, QList<ChatAttachment>, bool) {
             planRoots.append(root);
             const auto found = plans.find(prompt);
@@ -47,7 +47,7 @@ protected:
         // No job may outlive the test's server and registry.
         engine->stop();
         processEventsUntil([this] {
-            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         });
         AgentToolFixture::TearDown();
     }
@@ -62,9 +62,7 @@ protected:
         run->token = std::make_shared<CancelToken>();
         run->root = root.isEmpty() ? projects : root;
         run->composedPrompt = prompt;
-        engine->runs().setForegroundTokenForTest(run->token);
-        engine->runs().setForegroundBusyForTest(true);
-        engine->runs().setForegroundStartedAtForTest(QDateTime::currentDateTimeUtc());
+        engine->runs().foreground().markBusy(run->token, QDateTime::currentDateTimeUtc());
         engine->live().setIsRunning(true);
         return run;
     }

@@ -68,7 +68,7 @@ TEST_F(ForegroundWalkTest, FirstMatchingRouteTakesTheRequest)
             run->attachments = {screenshot()};
         walk(run);
         EXPECT_EQ(takenBy(*run).toStdString(), c.route.toStdString());
-        EXPECT_FALSE(engine->runs().foregroundBusy());
+        EXPECT_FALSE(engine->runs().foreground().busy());
     }
 }
 

@@ -36,7 +36,7 @@ protected:
         QList<AgentJob> jobs = engine->live().jobs();
         jobs.prepend(job);
         engine->live().setJobs(jobs);
-        engine->runs().startBackgroundJob(job, context, projects);
+        engine->runs().background().startBackgroundJob(job, context, projects);
         return job.id;
     }
 
@@ -107,10 +107,10 @@ TEST_F(RunControllerBackgroundJobsTest, WorkerLimitTakesThePreferenceUpToSevenAn
     const Case cases[] = {{1, "", 1}, {7, "", 7}, {12, "", 7}, {1, "build a todo app", 2}};
     for (const Case& c : cases) {
         StudioPreferences::shared().setWorkerCount(c.preference);
-        EXPECT_EQ(engine->runs().workerLimit(AgentMode::fast, c.prompt), c.limit) << c.preference << c.prompt;
+        EXPECT_EQ(engine->runs().background().workerLimit(AgentMode::fast, c.prompt), c.limit) << c.preference << c.prompt;
     }
     StudioPreferences::shared().setWorkerCount(12);
-    EXPECT_GE(engine->runs().workerLimit(AgentMode::fast, "build a chess engine with tests"), 2);
+    EXPECT_GE(engine->runs().background().workerLimit(AgentMode::fast, "build a chess engine with tests"), 2);
 }
 
 TEST_F(RunControllerBackgroundJobsTest, AJobOutsideAMissionTriesAToolPlanFirstAndAFailedPlanEndsItFailed)
@@ -176,8 +176,8 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
     // Worker 8 (index 8) plans with the mission's own prompt; worker 9 goes to its model.
     AgentJob eighth = *jobOf(ids[8]);
     AgentJob ninth = *jobOf(ids[9]);
-    engine->runs().startBackgroundJob(eighth, QString(), projects);
-    engine->runs().startBackgroundJob(ninth, QString(), projects);
+    engine->runs().background().startBackgroundJob(eighth, QString(), projects);
+    engine->runs().background().startBackgroundJob(ninth, QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !jobOf(ids[8])->isActive() && !jobOf(ids[9])->isActive(); }));
     EXPECT_EQ(jobOf(ids[8])->result, "✅ Planned locally.");
     EXPECT_EQ(jobOf(ids[9])->result, "Slice done.");
@@ -195,7 +195,7 @@ TEST_F(RunControllerBackgroundJobsTest, OnlyEveryEighthHyperWorkerAndAScaffoldRo
             job.prompt = "YOUR ROLE: Scaffold\nlay out the folders";
     }
     engine->live().setJobs(jobs);
-    engine->runs().startBackgroundJob(*jobOf(next[1]), QString(), projects);
+    engine->runs().background().startBackgroundJob(*jobOf(next[1]), QString(), projects);
     ASSERT_TRUE(processEventsUntil([&] { return !jobOf(next[1])->isActive(); }));
     EXPECT_EQ(jobOf(next[1])->result, "✅ Planned locally.");
     EXPECT_EQ(planAsked, (QStringList{"mission goal", "mission goal"}));
@@ -215,7 +215,7 @@ TEST_F(RunControllerBackgroundJobsTest, ExploreAndArchitectJobsOfASavedMissionEn
     engine->missions().mapAgentJobToManifestJob(ids[1], "arch-1");
     for (const QUuid& id : ids) {
         const AgentJob job = *jobOf(id);
-        engine->runs().startBackgroundJob(job, QString(), projects + "/Shop");
+        engine->runs().background().startBackgroundJob(job, QString(), projects + "/Shop");
     }
     ASSERT_TRUE(processEventsUntil([&] { return !jobOf(ids[0])->isActive() && !jobOf(ids[1])->isActive(); }));
     EXPECT_TRUE(jobOf(ids[0])->result->startsWith("✅ **explore-1** — Discovery complete (read-only)\n\n"));
@@ -275,7 +275,7 @@ TEST_F(RunControllerBackgroundJobsTest, AJobTimedOutByTheStallCheckEndsOnceAndGi
     QList<AgentJob> jobs = engine->live().jobs();
     jobs.first().startedAt = Clock::shared().now().addSecs(-3600);
     engine->live().setJobs(jobs);
-    engine->runs().failStuckBackgroundJobs();
+    engine->runs().watchdogs().failStuckBackgroundJobs();
     EXPECT_EQ(jobOf(id)->status, JobStatus::failed);
 
     model.http().releaseHeld();
@@ -304,11 +304,11 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
         AgentJob job = makeJob("p", "Job");
         job.status = JobStatus::running;
         engine->live().setJobs({job});
-        engine->runs().finishJob(job.id, c.result, c.failed);
+        engine->runs().background().finishJob(job.id, c.result, c.failed);
         EXPECT_EQ(cards(), QStringList{c.card});
         EXPECT_EQ(engine->live().statusLine(), c.status);
         // Ended already: a late second end changes nothing.
-        engine->runs().finishJob(job.id, "again", !c.failed);
+        engine->runs().background().finishJob(job.id, "again", !c.failed);
         EXPECT_EQ(cards().size(), 1);
         EXPECT_EQ(jobOf(job.id)->result, c.result);
     }
@@ -317,12 +317,12 @@ TEST_F(RunControllerBackgroundJobsTest, FinishingWritesTheCardStatisticsAndStatu
     AgentSessionStats stats;
     stats.filesWritten = 2;
     stats.terminalRuns = 1;
-    engine->runs().setSessionStats(stats);
+    engine->runs().build().recordStats(stats);
     AgentJob job = makeJob("p", "Stats");
     job.status = JobStatus::running;
     engine->live().setJobs({job});
     const QString longResult = QString(600, QLatin1Char('r'));
-    engine->runs().finishJob(job.id, longResult, false);
+    engine->runs().background().finishJob(job.id, longResult, false);
     EXPECT_EQ(jobOf(job.id)->result, stats.summaryLine() + "\n\n" + longResult);
     EXPECT_TRUE(engine->live().terminalLog().contains("📊 " + stats.summaryLine()));
     EXPECT_TRUE(engine->live().terminalLog().contains(
@@ -337,7 +337,7 @@ TEST_F(RunControllerBackgroundJobsTest, AFailedPolishWorkerWhoseBuildSucceededIs
     const QList<QUuid> ids = planMission(1, root, "Polish");
     setStatuses(ids, {JobStatus::running});
 
-    engine->runs().finishJob(ids[0], "503 busy", true);
+    engine->runs().background().finishJob(ids[0], "503 busy", true);
 
     EXPECT_EQ(jobOf(ids[0])->status, JobStatus::done);
     EXPECT_EQ(jobOf(ids[0])->result,
@@ -383,17 +383,17 @@ TEST_F(RunControllerBackgroundJobsTest, PlannedMissionCountersFollowTheJobsAndIn
 
 TEST_F(RunControllerBackgroundJobsTest, WithoutAMissionTheBarCountsRunningTasksAndTheForeground)
 {
-    engine->runs().setForegroundBusyForTest(true);
+    engine->runs().foreground().markBusy(engine->runs().foreground().token(), engine->runs().foreground().startedAt());
     JobProgressSnapshot before = engine->live().jobProgress();
     before.fraction = 0.3;
     before.detail = "kept";
     engine->live().setJobProgress(before);
     engine->runs().syncWorkerProgress();
     EXPECT_EQ(engine->live().jobProgress().activeWorkers, 1);
-    EXPECT_EQ(engine->live().jobProgress().maxWorkers, engine->runs().workerLimit(AgentMode::fast, QString()));
+    EXPECT_EQ(engine->live().jobProgress().maxWorkers, engine->runs().background().workerLimit(AgentMode::fast, QString()));
     EXPECT_DOUBLE_EQ(engine->live().jobProgress().fraction, 0.3);
     EXPECT_EQ(engine->live().jobProgress().detail, "kept");
-    engine->runs().setForegroundBusyForTest(false);
+    engine->runs().foreground().leaveBusy();
 }
 
 TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEndedAndClaimsOnlyWhatWasDone)
@@ -429,7 +429,7 @@ TEST_F(RunControllerBackgroundJobsTest, AWorkerMissionEndsOnlyOnceEveryJobHasEnd
         if (c.army)
             engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
         setStatuses(ids, c.statuses);
-        engine->runs().checkMissionComplete();
+        engine->runs().missionEnd().checkMissionComplete();
 
         EXPECT_EQ(engine->missions().holdsWorkerMission(), !c.released);
         EXPECT_EQ(engine->missions().queueDrainContext().has_value(), !c.released);
@@ -453,14 +453,14 @@ TEST_F(RunControllerBackgroundJobsTest, AMissionWithoutJobsOrWhoseJobsLeftTheLis
     JobProgressSnapshot before;
     before.phase = "kept";
     engine->live().setJobProgress(before);
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     EXPECT_EQ(engine->live().jobProgress().phase, "kept");
 
     // The jobs already left the list: only the jobs and the plan are forgotten.
     planMission(2, projects + "/Shop");
     engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
     engine->live().setJobs({});
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
     EXPECT_TRUE(engine->missions().queueDrainContext().has_value());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), projects + "/Shop");
@@ -482,7 +482,7 @@ TEST_F(RunControllerBackgroundJobsTest, AHyperArmyInAFolderIsVerifiedWithItsOwnP
     engine->missions().updateHyperMission(mission);
     engine->missions().deployArmy(DedeDaZezuzavCoordinator::planMission("army goal", 3, std::nullopt));
     setStatuses(ids, {S::done, S::done});
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
 
     // Released at once, before the verification runs: a new army may start meanwhile.
     EXPECT_FALSE(engine->missions().holdsWorkerMission());
@@ -504,7 +504,7 @@ TEST_F(RunControllerBackgroundJobsTest, AHyperArmyForAManifestJobHandsItsEndToTh
     const QList<QUuid> ids = planMission(2, projects + "/Shop");
     engine->missions().linkManifestJobToHyper("job-2", true);
     setStatuses(ids, {S::done, S::failed});
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     ASSERT_TRUE(processEventsUntil([this] { return engine->runs().runningTasks().isEmpty(); }));
     // The manifest's completion took the link; no verification ran.
     EXPECT_TRUE(engine->missions().manifestHyperJobLink().isEmpty());
@@ -521,7 +521,7 @@ TEST_F(RunControllerBackgroundJobsTest, WhileAManifestRunsOnlyItsOwnCompletionIs
     auto scheduler = std::make_shared<MissionScheduler>(
         MissionSamples::manifest({MissionSamples::job("job-1", MissionJobStatus::running)}, "running"), folder);
     engine->missions().resumeManifest(scheduler);
-    engine->runs().checkMissionComplete();
+    engine->runs().missionEnd().checkMissionComplete();
     // The worker mission stays as it is; the manifest still has a job running.
     EXPECT_TRUE(engine->missions().hyperMission().has_value());
     EXPECT_EQ(engine->missions().hyperProjectRoot(), folder);
@@ -538,7 +538,7 @@ TEST_F(RunControllerBackgroundJobsTest, TheArmysSlotsFollowTheirWorkersAndEachMa
     for (AgentJob& job : jobs)
         job.status = JobStatus::running;
     engine->live().setJobs(jobs);
-    engine->runs().finishJob(ids[1], "done", false);
+    engine->runs().background().finishJob(ids[1], "done", false);
     const DedeDaZezuzavCoordinator::Mission& army = *engine->missions().armyMission();
     EXPECT_EQ(army.slots[1].status, "done");
     EXPECT_EQ(army.completedCount, 1);

@@ -46,7 +46,7 @@ protected:
         if (engine) {
             engine->stop();
             processEventsUntil([this] {
-            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         });
         }
         AgentToolFixture::TearDown();
@@ -103,19 +103,19 @@ TEST_F(RunControllerDispatchRunTest, ForegroundRunAnswersInTheChatAndClearsItsFl
     engine->runs().dispatchPrepared(prepared);
 
     // The run is visible from its first moment.
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_TRUE(runs.foregroundStartedAt().has_value());
-    EXPECT_TRUE(runs.foregroundTaskID().has_value());
-    ASSERT_TRUE(runs.foregroundToken());
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_TRUE(runs.foreground().startedAt().has_value());
+    EXPECT_TRUE(runs.foreground().taskID().has_value());
+    ASSERT_TRUE(runs.foreground().token());
     EXPECT_TRUE(engine->live().isRunning());
     ASSERT_EQ(rowsOf(ChatMessageRole::user).size(), 1);
     EXPECT_EQ(rowsOf(ChatMessageRole::user).first().text, "make the parser log output shorter");
 
-    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foreground().busy(); }));
     EXPECT_TRUE(hasAssistantRow("Your notes are summarised: buy milk."));
-    EXPECT_FALSE(runs.foregroundStartedAt().has_value());
-    EXPECT_FALSE(runs.foregroundTaskID().has_value());
-    EXPECT_FALSE(runs.foregroundToken());
+    EXPECT_FALSE(runs.foreground().startedAt().has_value());
+    EXPECT_FALSE(runs.foreground().taskID().has_value());
+    EXPECT_FALSE(runs.foreground().token());
     EXPECT_FALSE(engine->live().isRunning());
     // The model saw the context, the run's folder and the user's task under them.
     bool sawTask = false;
@@ -135,14 +135,14 @@ TEST_F(RunControllerDispatchRunTest, QueuedPromptIsTakenFromItsSlotWhenTheRunEnd
     model.alwaysText("Done.");
     runNow("make the parser log output shorter");
     const ChatAttachment shot{QUuid::createUuid(), QUrl::fromLocalFile(projects + "/shot.png"), false};
-    engine->runs().queuePrompt("   then the packing list   ", {shot});
+    engine->runs().queued().queuePrompt("   then the packing list   ", {shot});
 
     const QList<StudioLogEntry> before = StudioLog::entries();
     // The run's end empties the slot and sends the prompt through the request entry.
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().queuedPrompt().isEmpty(); }));
     EXPECT_TRUE(engine->live().queuedAttachments().isEmpty());
     EXPECT_TRUE(loggedAutoSendSince(before));
-    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foreground().busy(); }));
 }
 
 TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPrompt)
@@ -150,16 +150,16 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunEndsQuietlyAndSendsTheQueuedPromp
     model.replyText("Too late.", 400ms);
     const RunController& runs = engine->runs();
     runNow("make the parser log output shorter");
-    engine->runs().queuePrompt("make the parser error output shorter");
+    engine->runs().queued().queuePrompt("make the parser error output shorter");
     ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
     model.alwaysText("Packing list done.");
 
     engine->stop();
     // Stop leaves the start time to the run's own end.
-    ASSERT_TRUE(runs.foregroundStartedAt().has_value());
+    ASSERT_TRUE(runs.foreground().startedAt().has_value());
     // The stopped run's end sends what the user queued behind it.
     ASSERT_TRUE(processEventsUntil([this] { return hasAssistantRow("Packing list done."); }));
-    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foreground().busy(); }));
     EXPECT_FALSE(hasAssistantRow("Too late."));
     EXPECT_TRUE(engine->live().queuedPrompt().isEmpty());
     EXPECT_FALSE(engine->live().isRunning());
@@ -175,19 +175,19 @@ TEST_F(RunControllerDispatchRunTest, StoppedRunLeavesTheNewerRunsFlagsAlone)
     model.alwaysText("Second.");
     model.replyText("Second.", 1500ms);
     runNow("make the parser error output shorter");
-    const std::shared_ptr<CancelToken> second = runs.foregroundToken();
-    const std::optional<QDateTime> startedAt = runs.foregroundStartedAt();
+    const std::shared_ptr<CancelToken> second = runs.foreground().token();
+    const std::optional<QDateTime> startedAt = runs.foreground().startedAt();
 
     // The first run's model call ends with its token; its end then runs while the
     // second run still waits for its model.
     ASSERT_TRUE(processEventsUntil([this] { return model.conversations().size() >= 2; }));
     ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().size() == 1; }));
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
-    EXPECT_EQ(runs.foregroundToken(), second);
-    EXPECT_TRUE(runs.foregroundTaskID().has_value());
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_EQ(runs.foreground().startedAt(), startedAt);
+    EXPECT_EQ(runs.foreground().token(), second);
+    EXPECT_TRUE(runs.foreground().taskID().has_value());
 
-    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&runs] { return !runs.foreground().busy(); }));
     EXPECT_TRUE(hasAssistantRow("Second."));
     EXPECT_FALSE(hasAssistantRow("First."));
 }
@@ -197,14 +197,13 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     model.alwaysText("The parser tests are written.");
     // The foreground is busy with another request.
-    engine->runs().setForegroundBusyForTest(true);
-    engine->runs().setForegroundStartedAtForTest(Clock::shared().now());
+    engine->runs().foreground().markBusy(engine->runs().foreground().token(), Clock::shared().now());
     engine->runs().dispatchPrepared(request("write unit tests for the parser"));
 
     ASSERT_EQ(engine->live().jobs().size(), 1);
     const QUuid id = engine->live().jobs().first().id;
     EXPECT_EQ(engine->live().jobs().first().status, JobStatus::running);
-    EXPECT_TRUE(engine->runs().backgroundToken(id));
+    EXPECT_TRUE(engine->runs().background().token(id));
 
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status != JobStatus::running; }));
     const AgentJob& job = engine->live().jobs().first();
@@ -213,10 +212,10 @@ TEST_F(RunControllerDispatchRunTest, ConcurrentTaskRunsWithItsOwnJobAndFinishesI
     const std::optional<AgentTaskManager::ManagedTask> row = engine->taskManager().task(id);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->status, DerozuTaskRunStatus::done);
-    EXPECT_FALSE(engine->runs().backgroundToken(id));
+    EXPECT_FALSE(engine->runs().background().token(id));
     // The foreground run is still going: the engine stays busy.
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_TRUE(engine->runs().foregroundBusy());
+    EXPECT_TRUE(engine->runs().foreground().busy());
 }
 
 TEST_F(RunControllerDispatchRunTest, BackgroundJobRunsAndStopTaskEndsIt)
@@ -252,7 +251,7 @@ TEST_F(RunControllerDispatchRunTest, BackgroundJobAnswerFinishesTheJob)
     ASSERT_EQ(engine->live().jobs().size(), 1);
     ASSERT_TRUE(processEventsUntil([this] { return engine->live().jobs().first().status == JobStatus::done; }));
     EXPECT_EQ(engine->live().jobs().first().result, "Indexed 12 files.");
-    EXPECT_TRUE(engine->runs().backgroundTokens().isEmpty());
+    EXPECT_TRUE(engine->runs().background().tokens().isEmpty());
     ASSERT_TRUE(processEventsUntil([this] { return !engine->live().isRunning(); }));
 }
 
@@ -278,7 +277,7 @@ TEST_F(RunControllerDispatchRunTest, StopEndsEveryListedTaskEachSuspendedOnItsMo
     job.isBackground = true;
     job.createdAt = Clock::shared().now();
     engine->live().setJobs(QList<AgentJob>{job} + engine->live().jobs());
-    engine->runs().startBackgroundJob(job, QString(), std::nullopt);
+    engine->runs().background().startBackgroundJob(job, QString(), std::nullopt);
     // The server answers one request at a time: the later two wait on their calls
     // behind the first.
     ASSERT_TRUE(processEventsUntil([&runs] { return runs.runningTasks().size() == 3; }));

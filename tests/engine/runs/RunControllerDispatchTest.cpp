@@ -50,8 +50,7 @@ protected:
     // A foreground run that started just now, so no watchdog takes it for stuck.
     void markForegroundBusy()
     {
-        engine.runs().setForegroundBusyForTest(true);
-        engine.runs().setForegroundStartedAtForTest(Clock::shared().now());
+        engine.runs().foreground().markBusy(engine.runs().foreground().token(), Clock::shared().now());
     }
 
     // `count` running task rows of other agent tasks.
@@ -137,7 +136,7 @@ TEST_F(RunControllerDispatchTest, BusyForegroundQueuesTheRequestAndASecondQueuei
 
 TEST_F(RunControllerDispatchTest, QueuePromptSetsItsOwnStatus)
 {
-    engine.runs().queuePrompt("write the release notes");
+    engine.runs().queued().queuePrompt("write the release notes");
     EXPECT_EQ(engine.live().queuedPrompt(), "write the release notes");
     EXPECT_EQ(engine.live().statusLine(), "1 queued — ↩ to send after current job");
 }
@@ -190,7 +189,7 @@ TEST_F(RunControllerDispatchTest, MultitaskWithAFreeForegroundButARunningTaskSta
     StudioPreferences::shared().setQueueMode(QueueSendMode::multitask);
     addRunningRows(1);
     engine.runs().dispatchPrepared(request("tidy the asset catalog"));
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
     EXPECT_EQ(engine.taskManager().runningCount(), 2);
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().prompt, "tidy the asset catalog");
@@ -259,14 +258,14 @@ TEST_F(RunControllerDispatchTest, QueuedJobGetsTheStepCapOfItsMode)
         EXPECT_EQ(engine.live().activities().first().title, "Job queued");
     }
     EXPECT_EQ(engine.live().jobs().size(), 3);
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
 }
 
 TEST_F(RunControllerDispatchTest, QueuedJobWaitsAsThePromptWhenAllWorkersAreBusy)
 {
     StudioPreferences::shared().setQueueMode(QueueSendMode::afterCurrent);
     StudioPreferences::shared().setWorkerCount(7);
-    const int limit = engine.runs().workerLimit(AgentMode::fast, QString());
+    const int limit = engine.runs().background().workerLimit(AgentMode::fast, QString());
     ASSERT_GE(limit, 2);
     markForegroundBusy();
     // The busy foreground run takes one slot: one row fewer than the limit fills them.
@@ -289,7 +288,7 @@ TEST_F(RunControllerDispatchTest, MaxRequestWhileRunningInMultitaskBecomesABackg
     engine.runs().dispatchPrepared(request("port the renderer to metal", AgentMode::max));
     ASSERT_EQ(engine.live().jobs().size(), 1);
     EXPECT_EQ(engine.live().jobs().first().mode, AgentMode::max);
-    EXPECT_FALSE(engine.runs().foregroundBusy());
+    EXPECT_FALSE(engine.runs().foreground().busy());
 }
 
 TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirtyTwo)
@@ -309,7 +308,7 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
     const QString line = "Queue cap — cancelled excess queued jobs";
     const QSet<QUuid> mark = logMark();
 
-    engine.runs().enforceQueueCap();
+    engine.runs().background().enforceQueueCap();
 
     EXPECT_EQ(newLogLines(line, mark), 1);
     EXPECT_EQ(engine.live().jobs()[0].status, JobStatus::running);
@@ -321,7 +320,7 @@ TEST_F(RunControllerDispatchTest, QueueCapCancelsTheOldestQueuedJobsBeyondThirty
     }
 
     // At the cap nothing changes and nothing is logged.
-    engine.runs().enforceQueueCap();
+    engine.runs().background().enforceQueueCap();
     EXPECT_EQ(newLogLines(line, mark), 1);
 }
 
@@ -329,7 +328,7 @@ TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 {
     engine.live().setQueuedPrompt(" \n\t ");
     const QSet<QUuid> mark = logMark();
-    engine.runs().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
+    engine.runs().queued().flushQueuedIfNeeded(QString(), std::nullopt, AgentMode::fast, ModelProfile::composerFast());
     EXPECT_EQ(engine.live().queuedPrompt(), " \n\t ");
     EXPECT_EQ(newLogLines("Auto-sending queued message after job finished", mark), 0);
     EXPECT_TRUE(engine.live().messages().isEmpty());
@@ -338,19 +337,19 @@ TEST_F(RunControllerDispatchTest, FlushLeavesABlankQueuedPromptInItsSlot)
 TEST_F(RunControllerDispatchTest, ToDoEndsOnlyWhenSendLeftNoWorkRunning)
 {
     const QUuid todo = QUuid::createUuid();
-    engine.runs().setActiveUserTaskID(todo);
+    engine.runs().todos().setActiveTaskID(todo);
     markForegroundBusy();
-    engine.runs().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
+    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
 
-    engine.runs().setForegroundBusyForTest(false);
+    engine.runs().foreground().leaveBusy();
     addRunningRows(1);
-    engine.runs().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_EQ(engine.runs().activeUserTaskID(), todo);
+    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), todo);
 
     engine.taskManager().setTasks({});
-    engine.runs().finishUserTaskQueueIfSendReturnedSync();
-    EXPECT_FALSE(engine.runs().activeUserTaskID().has_value());
+    engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
+    EXPECT_FALSE(engine.runs().todos().activeTaskID().has_value());
 }
 
 } // namespace

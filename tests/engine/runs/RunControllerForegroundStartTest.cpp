@@ -63,9 +63,9 @@ TEST_F(RunControllerForegroundStartTest, DirectAnswersLeaveTheEngineIdle)
         runNow(c.prompt, notes);
 
         const RunController& runs = engine->runs();
-        EXPECT_FALSE(runs.foregroundBusy());
+        EXPECT_FALSE(runs.foreground().busy());
         EXPECT_FALSE(engine->live().isRunning());
-        EXPECT_FALSE(runs.foregroundToken());
+        EXPECT_FALSE(runs.foreground().token());
         // The answer's blocking part runs on the pool and may be back before runNow returns.
         // The SSH check of a saved login is a real connection: give it room on a busy machine.
         ASSERT_TRUE(processEventsUntil([&] { return engine->live().messages().size() == rowsBefore + 2; }, std::chrono::seconds(40)));
@@ -105,7 +105,7 @@ TEST_F(RunControllerForegroundStartTest, RuleIsSavedBeforeTheMemoryAnswerThatSho
         << block.toStdString();
     EXPECT_TRUE(activityTitles().contains("Project memory updated"));
     EXPECT_EQ(engine->sessions().lastSessionProjectPath(), std::optional<QString>(notes));
-    EXPECT_FALSE(engine->runs().foregroundBusy());
+    EXPECT_FALSE(engine->runs().foreground().busy());
 }
 
 TEST_F(RunControllerForegroundStartTest, RuleAndWorkInOnePromptSavesThenRuns)
@@ -121,16 +121,16 @@ TEST_F(RunControllerForegroundStartTest, RuleAndWorkInOnePromptSavesThenRuns)
     EXPECT_TRUE(rows.at(rows.size() - 2).text.startsWith("📝 Saved to project memory"));
     const ChatMessage user = rows.last();
     EXPECT_EQ(user.role, ChatMessageRole::user);
-    ASSERT_TRUE(engine->runs().foregroundTaskID().has_value());
-    EXPECT_EQ(user.jobID, engine->runs().foregroundTaskID());
-    EXPECT_TRUE(engine->runs().foregroundBusy());
+    ASSERT_TRUE(engine->runs().foreground().taskID().has_value());
+    EXPECT_EQ(user.jobID, engine->runs().foreground().taskID());
+    EXPECT_TRUE(engine->runs().foreground().busy());
     EXPECT_TRUE(engine->live().isRunning());
-    EXPECT_TRUE(engine->runs().foregroundToken());
+    EXPECT_TRUE(engine->runs().foreground().token());
     EXPECT_EQ(engine->live().liveActiveModelName(), "Start Model");
     EXPECT_TRUE(std::any_of(engine->live().activities().cbegin(), engine->live().activities().cend(),
                             [](const AgentActivity& a) { return a.icon == "sparkles"; }));
 
-    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine->runs().foreground().busy(); }));
     EXPECT_EQ(ResourceThrottleMonitor::shared().inFlightInference(), slotsBefore);
     // The rule went into the memory of the folder the run works in.
     const QString root = ForegroundRunRoot::effective(prompt, notes);

@@ -27,7 +27,7 @@ QCoro::Task<void> planChoiceCaller(AgentEngine* engine, std::shared_ptr<std::vec
     model.name = QStringLiteral("Planner");
     const QList<PlanOption> options{first, second};
     const QString prompt = QStringLiteral("build a notes app");
-    const Selection answer = co_await engine->runs().waitForPlanChoice(options, prompt, model);
+    const Selection answer = co_await engine->runs().planChoice().wait(options, prompt, model);
     answers->push_back(answer);
 }
 
@@ -109,7 +109,7 @@ TEST_F(RunControllerPlanChoiceTest, AnswerLabelsTheCardSavesAndWakesTheRunAfterR
         const auto answers = offer();
         const QUuid id = pendingID();
 
-        engine.runs().resolvePlanChoice(id, c.selection);
+        engine.runs().planChoice().resolve(id, c.selection);
         // The run goes on only after the card's call has returned.
         EXPECT_TRUE(answers->empty());
         EXPECT_FALSE(engine.live().pendingPlanChoice());
@@ -136,14 +136,14 @@ TEST_F(RunControllerPlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
     const auto answers = offer();
     const QUuid id = pendingID();
 
-    engine.runs().resolvePlanChoice(QUuid::createUuid(), Selection::option(1));
+    engine.runs().planChoice().resolve(QUuid::createUuid(), Selection::option(1));
     settle();
     EXPECT_TRUE(answers->empty());
     EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, id);
     EXPECT_FALSE(card(id).planChoiceResolved);
 
-    engine.runs().resolvePlanChoice(id, Selection::option(2));
-    engine.runs().resolvePlanChoice(id, Selection::all());
+    engine.runs().planChoice().resolve(id, Selection::option(2));
+    engine.runs().planChoice().resolve(id, Selection::all());
     settle();
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(answers->front(), Selection::option(2));
@@ -152,7 +152,7 @@ TEST_F(RunControllerPlanChoiceTest, StaleAndRepeatedAnswersChangeNothing)
     // The answered card of an earlier choice cannot touch the next one.
     const auto nextAnswers = offer();
     const QUuid next = pendingID();
-    engine.runs().resolvePlanChoice(id, Selection::all());
+    engine.runs().planChoice().resolve(id, Selection::all());
     settle();
     EXPECT_TRUE(nextAnswers->empty());
     EXPECT_EQ(engine.live().pendingPlanChoice()->requestID, next);
@@ -177,7 +177,7 @@ TEST_F(RunControllerPlanChoiceTest, SecondWaitEndsTheFirstWithSkipAndKeepsItsOwn
     clockScope.clock().advance(std::chrono::milliseconds(900));
     EXPECT_GT(engine.live().jobProgress().fraction, fraction);
 
-    engine.runs().resolvePlanChoice(secondID, Selection::option(1));
+    engine.runs().planChoice().resolve(secondID, Selection::option(1));
     settle();
     ASSERT_EQ(second->size(), 1u);
     EXPECT_EQ(second->front(), Selection::option(1));
@@ -195,7 +195,7 @@ TEST_F(RunControllerPlanChoiceTest, StopAnswersSkipAndLeavesTheCardUnanswered)
     ASSERT_EQ(answers->size(), 1u);
     EXPECT_EQ(answers->front(), Selection::skip());
 
-    engine.runs().resolvePlanChoice(id, Selection::option(1));
+    engine.runs().planChoice().resolve(id, Selection::option(1));
     settle();
     EXPECT_EQ(answers->size(), 1u);
     EXPECT_FALSE(card(id).planChoiceResolved);

@@ -37,11 +37,9 @@ protected:
     {
         auto token = std::make_shared<CancelToken>();
         RunController& runs = engine.runs();
-        runs.setForegroundTokenForTest(token);
-        runs.setForegroundBusyForTest(true);
-        runs.setForegroundStartedAtForTest(clockScope.clock().now());
-        runs.setForegroundTaskID(QUuid::createUuid());
-        runs.setConcurrentTaskContext(QUuid::createUuid());
+        runs.foreground().markBusy(token, clockScope.clock().now());
+        runs.foreground().openTaskRow(QUuid::createUuid());
+        runs.foreground().enterTaskContext(QUuid::createUuid());
         engine.heartbeat().start();
         engine.live().setIsRunning(true);
         engine.live().setCompactLiveStatus(QStringLiteral("Reading files…"));
@@ -54,7 +52,7 @@ protected:
     std::shared_ptr<CancelToken> startBackgroundJob(AgentJob running)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().setBackgroundToken(running.id, token);
+        engine.runs().background().keepToken(running.id, token);
         QList<AgentJob> jobs = engine.live().jobs();
         jobs.append(running);
         engine.live().setJobs(jobs);
@@ -111,7 +109,7 @@ protected:
         option.title = QStringLiteral("Plan A");
         QList<PlanOption> options{option};
         QCoro::Task<TaskOrchestrator::PlanSelection> wait
-            = engine.runs().waitForPlanChoice(options, QStringLiteral("build Tally"), ModelProfile());
+            = engine.runs().planChoice().wait(options, QStringLiteral("build Tally"), ModelProfile());
         TaskOrchestrator::PlanSelection selection = co_await std::move(wait);
         answers->append(selection);
     }
@@ -123,10 +121,10 @@ protected:
 TEST_F(RunControllerStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsSlots)
 {
     const RunController& runs = engine.runs();
-    EXPECT_FALSE(runs.foregroundBusy());
-    EXPECT_FALSE(runs.foregroundStartedAt().has_value());
-    EXPECT_FALSE(runs.foregroundToken());
-    EXPECT_FALSE(runs.foregroundTaskID().has_value());
+    EXPECT_FALSE(runs.foreground().busy());
+    EXPECT_FALSE(runs.foreground().startedAt().has_value());
+    EXPECT_FALSE(runs.foreground().token());
+    EXPECT_FALSE(runs.foreground().taskID().has_value());
 
     StudioPreferences& preferences = StudioPreferences::shared();
     const int savedWorkers = preferences.workerCount();
@@ -140,7 +138,7 @@ TEST_F(RunControllerStopTest, FreshEngineIsIdleAndTheIdleBarHasTheWorkerLimitAsS
                           Case{12, QStringLiteral("convert 3 pdf files"), 3}}) {
         SCOPED_TRACE(c.preference);
         preferences.setWorkerCount(c.preference);
-        EXPECT_EQ(engine.runs().workerLimit(AgentMode::max, c.prompt), c.limit);
+        EXPECT_EQ(engine.runs().background().workerLimit(AgentMode::max, c.prompt), c.limit);
     }
     preferences.setWorkerCount(5);
     JobProgressSnapshot expected;
@@ -176,9 +174,9 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         shape.start();
-        QList<std::shared_ptr<CancelToken>> tokens = engine.runs().backgroundTokens();
-        if (engine.runs().foregroundToken())
-            tokens.append(engine.runs().foregroundToken());
+        QList<std::shared_ptr<CancelToken>> tokens = engine.runs().background().tokens();
+        if (engine.runs().foreground().token())
+            tokens.append(engine.runs().foreground().token());
         const qsizetype rowsBefore = stopRows();
 
         engine.stop();
@@ -186,11 +184,11 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
         for (const std::shared_ptr<CancelToken>& token : tokens)
             EXPECT_TRUE(token->isCancelled());
         RunController& runs = engine.runs();
-        EXPECT_FALSE(runs.foregroundToken());
-        EXPECT_TRUE(runs.backgroundTokens().isEmpty());
-        EXPECT_FALSE(runs.foregroundBusy());
-        EXPECT_FALSE(runs.foregroundTaskID().has_value());
-        EXPECT_FALSE(runs.concurrentTaskContext().has_value());
+        EXPECT_FALSE(runs.foreground().token());
+        EXPECT_TRUE(runs.background().tokens().isEmpty());
+        EXPECT_FALSE(runs.foreground().busy());
+        EXPECT_FALSE(runs.foreground().taskID().has_value());
+        EXPECT_FALSE(runs.foreground().concurrentTaskContext().has_value());
         EXPECT_FALSE(engine.heartbeat().isRunning());
         EXPECT_FALSE(engine.live().isRunning());
         EXPECT_FALSE(engine.runs().hasActiveAgentWork());
@@ -215,9 +213,9 @@ TEST_F(RunControllerStopTest, StopFromEveryBusyShapeLeavesTheEngineIdle)
 TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQueueAndLock)
 {
     startForeground();
-    const QDateTime startedAt = *engine.runs().foregroundStartedAt();
+    const QDateTime startedAt = *engine.runs().foreground().startedAt();
     RunController& runs = engine.runs();
-    runs.setActiveUserTaskID(QUuid::createUuid());
+    runs.todos().setActiveTaskID(QUuid::createUuid());
     MissionCoordinator& missions = engine.missions();
     missions.startWorkerMission(QStringLiteral("big build"), {QStringLiteral("slice")}, QStringLiteral("ctx"),
                                 std::nullopt);
@@ -229,7 +227,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     missions.setManifestStepwise(true);
     missions.setManifestJobContext(QStringLiteral("context"));
     missions.setQueueDrainContext(QStringLiteral("ctx"), std::nullopt);
-    runs.markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction{});
+    runs.build().markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction{});
     engine.live().setHyperMissionLog({QStringLiteral("worker 1 up")});
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
     engine.activity().appendThought(QStringLiteral("thinking"), AgentThoughtPhase::reasoning);
@@ -251,7 +249,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
 
     engine.stop();
 
-    EXPECT_FALSE(runs.activeUserTaskID().has_value());
+    EXPECT_FALSE(runs.todos().activeTaskID().has_value());
     EXPECT_FALSE(missions.hyperMission().has_value());
     EXPECT_FALSE(missions.armyMission().has_value());
     EXPECT_TRUE(missions.activeMissionJobIDs().isEmpty());
@@ -262,7 +260,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     EXPECT_FALSE(missions.manifestStepwise());
     EXPECT_TRUE(missions.manifestJobContext().isEmpty());
     EXPECT_FALSE(missions.queueDrainContext().has_value());
-    EXPECT_TRUE(runs.fulfilledOnComplete().empty());
+    EXPECT_TRUE(runs.build().fulfilledOnComplete().empty());
     EXPECT_FALSE(engine.progressPulse().isRunning());
     EXPECT_TRUE(engine.live().hyperMissionLog().isEmpty());
     EXPECT_TRUE(engine.live().thinkingLines().isEmpty());
@@ -275,7 +273,7 @@ TEST_F(RunControllerStopTest, StopResetsMissionsAndLiveDisplaysButKeepsTheChatQu
     EXPECT_TRUE(engine.live().workTrace().isEmpty());
 
     // The run's own clean-up clears its start time; the user's things stay.
-    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
+    EXPECT_EQ(runs.foreground().startedAt(), startedAt);
     EXPECT_EQ(engine.live().messages(), chat);
     EXPECT_EQ(engine.live().queuedPrompt(), QStringLiteral("next request"));
     EXPECT_EQ(engine.live().queuedAttachments().size(), 1);
@@ -333,13 +331,13 @@ TEST_F(RunControllerStopTest, StopAnswersAWaitingPlanChoiceWithSkipExactlyOnce)
 
     engine.stop();
     EXPECT_FALSE(engine.live().pendingPlanChoice().has_value());
-    EXPECT_FALSE(engine.runs().waitsForPlanChoice());
+    EXPECT_FALSE(engine.runs().planChoice().isWaiting());
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::skip()}));
 
     // Neither a second Stop nor a late answer on the old card wakes the run again.
     engine.stop();
-    engine.runs().resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    engine.runs().planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
     drainEvents();
     EXPECT_EQ(answers->size(), 1);
     // The card stays unanswered.
@@ -351,9 +349,9 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
     // The foreground run's own entry among the background tasks, under its task row id.
-    const QUuid foregroundID = *engine.runs().foregroundTaskID();
+    const QUuid foregroundID = *engine.runs().foreground().taskID();
     auto foregroundEntry = std::make_shared<CancelToken>();
-    engine.runs().setBackgroundToken(foregroundID, foregroundEntry);
+    engine.runs().background().keepToken(foregroundID, foregroundEntry);
     const std::shared_ptr<CancelToken> other = startBackgroundJob(job(JobStatus::running));
     QList<AgentJob> jobs = engine.live().jobs();
     jobs.append(job(JobStatus::queued));
@@ -380,7 +378,7 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     EXPECT_FALSE(foreground->isCancelled());
     EXPECT_FALSE(foregroundEntry->isCancelled());
     EXPECT_TRUE(other->isCancelled());
-    EXPECT_EQ(runs.backgroundTaskIDs(), QList<QUuid>{foregroundID});
+    EXPECT_EQ(runs.background().tokenIDs(), QList<QUuid>{foregroundID});
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::cancelled, JobStatus::cancelled, JobStatus::running,
                                                JobStatus::done}));
     EXPECT_FALSE(missions.armyMission().has_value());
@@ -391,8 +389,8 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
     progress.hyperModeActive = false;
     EXPECT_EQ(engine.live().jobProgress(), progress);
 
-    EXPECT_TRUE(runs.foregroundBusy());
-    EXPECT_EQ(runs.foregroundTaskID(), foregroundID);
+    EXPECT_TRUE(runs.foreground().busy());
+    EXPECT_EQ(runs.foreground().taskID(), foregroundID);
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Working…"));
     EXPECT_EQ(engine.taskManager().task(concurrent)->status, DerozuTaskRunStatus::running);
@@ -406,8 +404,8 @@ TEST_F(RunControllerStopTest, CancellingBackgroundWorkLeavesTheForegroundAlone)
 TEST_F(RunControllerStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsTheEngineBusy)
 {
     const std::shared_ptr<CancelToken> foreground = startForeground();
-    const QDateTime startedAt = *engine.runs().foregroundStartedAt();
-    const QUuid foregroundID = *engine.runs().foregroundTaskID();
+    const QDateTime startedAt = *engine.runs().foreground().startedAt();
+    const QUuid foregroundID = *engine.runs().foreground().taskID();
     const std::shared_ptr<CancelToken> background = startBackgroundJob(job(JobStatus::running));
     engine.activity().pushThinking(QStringLiteral("Planning"), AgentThinkingLineKind::planning);
 
@@ -417,12 +415,12 @@ TEST_F(RunControllerStopTest, StoppingTheForegroundWhileABackgroundJobRunsKeepsT
     EXPECT_FALSE(background->isCancelled());
     const RunController& runs = engine.runs();
     // The handle stays for the run's own end; its live lists are the run's to finish.
-    EXPECT_EQ(runs.foregroundToken(), foreground);
-    EXPECT_FALSE(runs.foregroundBusy());
-    EXPECT_FALSE(runs.foregroundTaskID().has_value());
-    EXPECT_FALSE(runs.concurrentTaskContext().has_value());
+    EXPECT_EQ(runs.foreground().token(), foreground);
+    EXPECT_FALSE(runs.foreground().busy());
+    EXPECT_FALSE(runs.foreground().taskID().has_value());
+    EXPECT_FALSE(runs.foreground().concurrentTaskContext().has_value());
     EXPECT_FALSE(engine.heartbeat().isRunning());
-    EXPECT_EQ(runs.foregroundStartedAt(), startedAt);
+    EXPECT_EQ(runs.foreground().startedAt(), startedAt);
     EXPECT_FALSE(engine.live().thinkingLines().isEmpty());
     EXPECT_TRUE(engine.live().compactLiveStatus().isEmpty());
     EXPECT_TRUE(engine.live().liveTaskTitle().isEmpty());
@@ -464,7 +462,7 @@ TEST_F(RunControllerStopTest, StoppingOneTaskOfEachKind)
 
         engine.stopTask(id);
 
-        EXPECT_FALSE(engine.runs().backgroundToken(id));
+        EXPECT_FALSE(engine.runs().background().token(id));
         EXPECT_EQ(engine.live().jobs().last().status, c.jobAfter);
         EXPECT_FALSE(engine.live().isRunning());
         EXPECT_TRUE(engine.live().workingTasks().isEmpty());
@@ -515,12 +513,12 @@ TEST_F(RunControllerStopTest, StoppingOneTaskLeavesAWaitingPlanChoiceOpen)
     QCoro::Task<void> waiting = waitForChoice(answers);
     const QUuid requestID = engine.live().pendingPlanChoice()->requestID;
 
-    engine.stopTask(*engine.runs().foregroundTaskID());
+    engine.stopTask(*engine.runs().foreground().taskID());
     drainEvents();
     EXPECT_TRUE(answers->isEmpty());
     ASSERT_TRUE(engine.live().pendingPlanChoice().has_value());
 
-    engine.runs().resolvePlanChoice(requestID, TaskOrchestrator::PlanSelection::option(1));
+    engine.runs().planChoice().resolve(requestID, TaskOrchestrator::PlanSelection::option(1));
     QCoro::waitFor(std::move(waiting));
     EXPECT_EQ(*answers, (QList<TaskOrchestrator::PlanSelection>{TaskOrchestrator::PlanSelection::option(1)}));
 }
@@ -534,14 +532,14 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
     jobs.append(stopped);
     engine.live().setJobs(jobs);
 
-    engine.runs().finishJob(running.id, QStringLiteral("Built Tally."), false);
+    engine.runs().background().finishJob(running.id, QStringLiteral("Built Tally."), false);
 
     const AgentJob& done = engine.live().jobs().first();
     EXPECT_EQ(done.status, JobStatus::done);
     EXPECT_EQ(done.result, QStringLiteral("Built Tally."));
     EXPECT_EQ(done.finishedAt, clockScope.clock().now());
     EXPECT_TRUE(token->isCancelled());
-    EXPECT_TRUE(engine.runs().backgroundTokens().isEmpty());
+    EXPECT_TRUE(engine.runs().background().tokens().isEmpty());
     ASSERT_FALSE(engine.live().messages().isEmpty());
     EXPECT_EQ(engine.live().messages().last().role, ChatMessageRole::jobComplete);
     EXPECT_TRUE(engine.live().messages().last().text.endsWith(QStringLiteral("\nBuilt Tally.")));
@@ -549,9 +547,9 @@ TEST_F(RunControllerStopTest, FinishingAJobRecordsItsEndOnceAndFreesTheEngine)
 
     // A job that already ended (finished, or cancelled by Stop) keeps that ending.
     const qsizetype messages = engine.live().messages().size();
-    engine.runs().finishJob(running.id, QStringLiteral("again"), true);
-    engine.runs().finishJob(stopped.id, QStringLiteral("late result"), false);
-    engine.runs().finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
+    engine.runs().background().finishJob(running.id, QStringLiteral("again"), true);
+    engine.runs().background().finishJob(stopped.id, QStringLiteral("late result"), false);
+    engine.runs().background().finishJob(QUuid::createUuid(), QStringLiteral("nobody"), false);
     EXPECT_EQ(jobStatuses(), (QList<JobStatus>{JobStatus::done, JobStatus::cancelled}));
     EXPECT_EQ(engine.live().messages().size(), messages);
 }
@@ -588,9 +586,8 @@ TEST_F(RunControllerStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStarts
     model.alwaysText("done");
     auto token = std::make_shared<CancelToken>();
     RunController& runs = engine->runs();
-    runs.setForegroundTokenForTest(token);
-    runs.setForegroundBusyForTest(true);
-    runs.setForegroundTaskID(QUuid::createUuid());
+    runs.foreground().markBusy(token, runs.foreground().startedAt());
+    runs.foreground().openTaskRow(QUuid::createUuid());
     engine->live().setLastUserPrompt("write my notes");
 
     QCoro::Task<bool> run = endsCancelled("write my notes");
@@ -602,7 +599,7 @@ TEST_F(RunControllerStoppedRunTest, RunWhoseTaskWasStoppedWakesToItsEndAndStarts
         QThread::msleep(2);
     ASSERT_EQ(model.conversations().size(), 1);
     QThread::msleep(50);
-    engine->stopTask(*runs.foregroundTaskID());
+    engine->stopTask(*runs.foreground().taskID());
 
     EXPECT_TRUE(QCoro::waitFor(std::move(run)));
     EXPECT_FALSE(QFileInfo::exists(notes));

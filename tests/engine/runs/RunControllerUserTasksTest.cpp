@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         RequestEntryFixture::SetUp();
-        engine.runs().setUserTaskQueue(&queue);
+        engine.runs().todos().useQueue(&queue);
         model.alwaysText(QStringLiteral("The parser logs are tidy now."));
     }
 
@@ -28,17 +28,16 @@ protected:
     {
         // No run may outlive the model server.
         // The fixture's stand-in for a busy run has no run whose end would clear it.
-        if (!engine.runs().foregroundToken())
-            engine.runs().setForegroundStartedAtForTest(std::nullopt);
+        if (!engine.runs().foreground().token())
+            engine.runs().foreground().release(nullptr);
         engine.stop();
-        processEventsUntil([this] { return !engine.runs().foregroundStartedAt() && engine.runs().backgroundTokens().isEmpty(); });
+        processEventsUntil([this] { return !engine.runs().foreground().startedAt() && engine.runs().background().tokens().isEmpty(); });
         RequestEntryFixture::TearDown();
     }
 
     void freeForeground()
     {
-        engine.runs().setForegroundBusyForTest(false);
-        engine.runs().setForegroundStartedAtForTest(std::nullopt);
+        engine.runs().foreground().release(nullptr);
     }
 
     UserTaskItem item(const QString& title) const
@@ -62,7 +61,7 @@ protected:
         return {};
     }
 
-    bool handle(const QString& text) { return engine.runs().handleTaskQueueVoiceIntent(TaskQueueIntentParser::parse(text)); }
+    bool handle(const QString& text) { return engine.runs().todos().handleTaskQueueVoiceIntent(TaskQueueIntentParser::parse(text)); }
 
     // Answered by the request entry without a run; the other one reaches the model.
     const QString localTitle = QStringLiteral("list my projects");
@@ -72,29 +71,29 @@ protected:
 
 TEST_F(RunControllerUserTasksTest, ToDosRunOneAfterAnotherAndCompleteWhenTheirRequestEnds)
 {
-    engine.runs().addUserTask(runTitle, Priority::normal);
-    engine.runs().addUserTask(localTitle, Priority::high);
+    engine.runs().todos().addUserTask(runTitle, Priority::normal);
+    engine.runs().todos().addUserTask(localTitle, Priority::high);
     // Behind a busy run both wait.
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: list my projects (High)"));
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("📋 **To-do added** — High priority: list my projects"));
     EXPECT_EQ(statusOf(localTitle), Status::pending);
     EXPECT_EQ(statusOf(runTitle), Status::pending);
-    EXPECT_FALSE(engine.runs().activeUserTaskID());
+    EXPECT_FALSE(engine.runs().todos().activeTaskID());
 
     freeForeground();
-    engine.runs().maybeStartNextUserTask();
+    engine.runs().todos().maybeStartNextUserTask();
     // The high one was answered at once and completed; the next one started a run and
     // stays running until that run ends.
     EXPECT_EQ(statusOf(localTitle), Status::completed);
     EXPECT_EQ(statusOf(runTitle), Status::running);
-    EXPECT_EQ(engine.runs().activeUserTaskID(), item(runTitle).id);
-    EXPECT_TRUE(engine.runs().foregroundBusy());
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), item(runTitle).id);
+    EXPECT_TRUE(engine.runs().foreground().busy());
     EXPECT_TRUE(rows().contains(QStringLiteral("user: ") + runTitle));
-    EXPECT_EQ(engine.runs().lastSendProjectRoot(), std::optional<QString>(projects));
+    EXPECT_EQ(engine.runs().todos().lastSend().projectRoot, std::optional<QString>(projects));
 
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundBusy(); }));
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().busy(); }));
     EXPECT_EQ(statusOf(runTitle), Status::completed);
-    EXPECT_FALSE(engine.runs().activeUserTaskID());
+    EXPECT_FALSE(engine.runs().todos().activeTaskID());
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: The parser logs are tidy now.")));
 }
 
@@ -105,18 +104,18 @@ TEST_F(RunControllerUserTasksTest, NothingStartsWhileOtherWorkIsActive)
     job.id = QUuid::createUuid();
     job.status = JobStatus::queued;
     engine.live().setJobs({job});
-    engine.runs().addUserTask(localTitle, Priority::normal);
+    engine.runs().todos().addUserTask(localTitle, Priority::normal);
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
     // Another to-do still being prepared counts as active too.
     job.status = JobStatus::done;
     engine.live().setJobs({job});
-    engine.runs().setActiveUserTaskID(QUuid::createUuid());
-    engine.runs().maybeStartNextUserTask();
+    engine.runs().todos().setActiveTaskID(QUuid::createUuid());
+    engine.runs().todos().maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::pending);
 
-    engine.runs().setActiveUserTaskID(std::nullopt);
-    engine.runs().maybeStartNextUserTask();
+    engine.runs().todos().setActiveTaskID(std::nullopt);
+    engine.runs().todos().maybeStartNextUserTask();
     EXPECT_EQ(statusOf(localTitle), Status::completed);
 }
 
@@ -124,15 +123,15 @@ TEST_F(RunControllerUserTasksTest, StopCancelsTheActiveToDoAndTheNextWaits)
 {
     freeForeground();
     model.replyText(QStringLiteral("Too late."), 400ms);
-    const UserTaskItem first = engine.runs().addUserTask(runTitle, Priority::high);
-    ASSERT_EQ(engine.runs().activeUserTaskID(), first.id);
+    const UserTaskItem first = engine.runs().todos().addUserTask(runTitle, Priority::high);
+    ASSERT_EQ(engine.runs().todos().activeTaskID(), first.id);
     ASSERT_TRUE(processEventsUntil([this] { return !model.conversations().isEmpty(); }));
-    engine.runs().addUserTask(QStringLiteral("then the packing list"), Priority::normal);
+    engine.runs().todos().addUserTask(QStringLiteral("then the packing list"), Priority::normal);
 
     engine.stop();
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
-    EXPECT_FALSE(engine.runs().activeUserTaskID());
-    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foregroundStartedAt(); }));
+    EXPECT_FALSE(engine.runs().todos().activeTaskID());
+    ASSERT_TRUE(processEventsUntil([this] { return !engine.runs().foreground().startedAt(); }));
     // The stopped run's end marks nothing for its to-do, and what waits goes on: the
     // next to-do starts.
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
@@ -143,32 +142,32 @@ TEST_F(RunControllerUserTasksTest, CancellingOrDeletingTheActiveToDoStopsItsRunA
 {
     freeForeground();
     model.replyText(QStringLiteral("Too late."), 400ms);
-    const UserTaskItem running = engine.runs().addUserTask(runTitle, Priority::high);
+    const UserTaskItem running = engine.runs().todos().addUserTask(runTitle, Priority::high);
     // These wait behind the run.
-    engine.runs().addUserTask(localTitle, Priority::normal);
-    const UserTaskItem other = engine.runs().addUserTask(QStringLiteral("then the packing list"), Priority::low);
+    engine.runs().todos().addUserTask(localTitle, Priority::normal);
+    const UserTaskItem other = engine.runs().todos().addUserTask(QStringLiteral("then the packing list"), Priority::low);
 
     // A to-do that is not active goes without touching the run.
-    engine.runs().deleteUserTask(other.id);
+    engine.runs().todos().deleteUserTask(other.id);
     EXPECT_EQ(queue.items().size(), 2);
-    EXPECT_TRUE(engine.runs().foregroundToken() && !engine.runs().foregroundToken()->isCancelled());
-    EXPECT_EQ(engine.runs().activeUserTaskID(), running.id);
+    EXPECT_TRUE(engine.runs().foreground().token() && !engine.runs().foreground().token()->isCancelled());
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), running.id);
 
-    const std::shared_ptr<CancelToken> run = engine.runs().foregroundToken();
+    const std::shared_ptr<CancelToken> run = engine.runs().foreground().token();
     EXPECT_TRUE(handle(QStringLiteral("cancel task")));
     EXPECT_TRUE(run->isCancelled());
     EXPECT_EQ(statusOf(runTitle), Status::cancelled);
     EXPECT_TRUE(rows().contains(QStringLiteral("assistant: ⏹ Cancelled task.")));
     // The next to-do started at once and, answered locally, is already done.
     EXPECT_EQ(statusOf(localTitle), Status::completed);
-    EXPECT_EQ(engine.runs().activeUserTaskID(), std::nullopt);
+    EXPECT_EQ(engine.runs().todos().activeTaskID(), std::nullopt);
 }
 
 TEST_F(RunControllerUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
 {
     freeForeground();
     engine.setRegistry(nullptr);
-    engine.runs().addUserTask(runTitle, Priority::normal);
+    engine.runs().todos().addUserTask(runTitle, Priority::normal);
     EXPECT_EQ(statusOf(runTitle), Status::failed);
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do could not start** — model registry not ready. Restart "
                                                  "DUZIVE, then tap **Retry** on the task."));
@@ -176,10 +175,10 @@ TEST_F(RunControllerUserTasksTest, WithoutModelsAToDoFailsWithTheReason)
     // A to-do whose request the entry refuses.
     queue.requeue(item(runTitle).id);
     queue.markRunning(item(runTitle).id);
-    engine.runs().setActiveUserTaskID(item(runTitle).id);
+    engine.runs().todos().setActiveTaskID(item(runTitle).id);
     engine.send(runTitle);
     EXPECT_EQ(statusOf(runTitle), Status::failed);
-    EXPECT_FALSE(engine.runs().activeUserTaskID());
+    EXPECT_FALSE(engine.runs().todos().activeTaskID());
     EXPECT_EQ(lastAssistantRow(), QStringLiteral("⚠️ **To-do failed** — DUZIVE models are not loaded — restart the app."));
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("To-do failed — retry or delete"));
 }
@@ -254,7 +253,7 @@ TEST_F(RunControllerUserTasksTest, ListingShowsMarksAndRecentFinishedToDosAndRun
 TEST_F(RunControllerUserTasksTest, LongTitlesAreCutOnlyWhereSpaceIsShort)
 {
     const QString title = QStringLiteral("Add ") + emoji(70);
-    engine.runs().addUserTask(title, Priority::low);
+    engine.runs().todos().addUserTask(title, Priority::low);
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Queued: Add ") + emoji(56) + QStringLiteral(" (Low)"));
     ASSERT_FALSE(engine.live().activities().isEmpty());
     EXPECT_EQ(engine.live().activities().first().title, QStringLiteral("Task queued"));

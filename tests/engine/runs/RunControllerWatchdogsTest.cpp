@@ -57,10 +57,8 @@ protected:
     std::shared_ptr<CancelToken> busyFor(qint64 ageSeconds)
     {
         auto token = std::make_shared<CancelToken>();
-        engine.runs().setForegroundTokenForTest(token);
-        engine.runs().setForegroundBusyForTest(true);
-        engine.runs().setForegroundStartedAtForTest(clockScope.clock().now().addSecs(-ageSeconds));
-        engine.runs().setForegroundTaskID(QUuid::createUuid());
+        engine.runs().foreground().markBusy(token, clockScope.clock().now().addSecs(-ageSeconds));
+        engine.runs().foreground().openTaskRow(QUuid::createUuid());
         engine.live().setIsRunning(true);
         return token;
     }
@@ -117,18 +115,18 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
         SCOPED_TRACE(testing::Message() << (c.remote ? "remote " : "local ") << c.age);
         useProvider(c.remote);
         const auto token = busyFor(c.age);
-        const QUuid row = *engine.runs().foregroundTaskID();
+        const QUuid row = *engine.runs().foreground().taskID();
         engine.live().setStatusLine(QStringLiteral("busy"));
         engine.activity().clearLog();
 
-        engine.runs().clearStuckForegroundRunIfNeeded();
+        engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
 
         EXPECT_EQ(token->isCancelled(), c.cleared);
-        EXPECT_EQ(engine.runs().foregroundBusy(), !c.cleared);
-        EXPECT_EQ(engine.runs().foregroundStartedAt().has_value(), !c.cleared);
-        EXPECT_EQ(engine.runs().foregroundToken() == nullptr, c.cleared);
+        EXPECT_EQ(engine.runs().foreground().busy(), !c.cleared);
+        EXPECT_EQ(engine.runs().foreground().startedAt().has_value(), !c.cleared);
+        EXPECT_EQ(engine.runs().foreground().token() == nullptr, c.cleared);
         // The task row stays for the run's own clean-up.
-        EXPECT_EQ(engine.runs().foregroundTaskID(), row);
+        EXPECT_EQ(engine.runs().foreground().taskID(), row);
         EXPECT_EQ(engine.live().isRunning(), !c.cleared);
         EXPECT_EQ(engine.live().terminalLog().contains(
                       QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked")),
@@ -142,15 +140,15 @@ TEST_F(RunControllerWatchdogsTest, StuckForegroundRunIsClearedOnlyPastTheStepTim
 TEST_F(RunControllerWatchdogsTest, BusyRunWithoutAStartTimeIsNeverReleasedClearedOrTimedOut)
 {
     const auto token = busyFor(0);
-    engine.runs().setForegroundStartedAtForTest(std::nullopt);
+    engine.runs().foreground().markBusy(engine.runs().foreground().token(), std::nullopt);
     clockScope.clock().advance(std::chrono::hours(48));
 
-    engine.runs().releaseStaleAgentRunIfNeeded();
-    engine.runs().clearStuckForegroundRunIfNeeded();
-    engine.runs().failStuckBackgroundJobs();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
+    engine.runs().watchdogs().failStuckBackgroundJobs();
 
     EXPECT_FALSE(token->isCancelled());
-    EXPECT_TRUE(engine.runs().foregroundBusy());
+    EXPECT_TRUE(engine.runs().foreground().busy());
     EXPECT_TRUE(engine.live().isRunning());
 }
 
@@ -158,16 +156,16 @@ TEST_F(RunControllerWatchdogsTest, StaleReleaseUnderTheRemoteProviderFiresPastFi
 {
     useRemoteProvider();
     const auto healthy = busyFor(55);
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_FALSE(healthy->isCancelled());
 
     const auto stale = busyFor(56);
     // A background job keeps the running flag after the release.
     engine.live().setJobs({backgroundJob(JobStatus::queued, 3, std::nullopt, 1)});
-    engine.runs().releaseStaleAgentRunIfNeeded();
+    engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     EXPECT_TRUE(stale->isCancelled());
-    EXPECT_FALSE(engine.runs().foregroundBusy());
-    EXPECT_FALSE(engine.runs().foregroundTaskID());
+    EXPECT_FALSE(engine.runs().foreground().busy());
+    EXPECT_FALSE(engine.runs().foreground().taskID());
     EXPECT_TRUE(engine.live().isRunning());
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
     EXPECT_TRUE(engine.live().terminalLog().contains(QStringLiteral("⏱ Clearing stale foreground run (>55s) — chat unlocked")));
@@ -197,10 +195,10 @@ TEST_F(RunControllerWatchdogsTest, ForegroundTimeOutStopsEverythingAndNamesItsMi
         const AgentJob other = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
         engine.live().setJobs({other});
 
-        engine.runs().failStuckBackgroundJobs();
+        engine.runs().watchdogs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
-        EXPECT_EQ(engine.runs().foregroundBusy(), !c.fires);
+        EXPECT_EQ(engine.runs().foreground().busy(), !c.fires);
         // Through Stop: every other job goes with it.
         EXPECT_EQ(statusOf(other.id), c.fires ? JobStatus::cancelled : JobStatus::queued);
         const QString m = QString::fromUtf8(c.minutes);
@@ -253,15 +251,15 @@ TEST_F(RunControllerWatchdogsTest, PlanningStallStopsOnlyATemplateRequestStuckAt
         progress.hyperModeActive = c.hyper;
         engine.live().setJobProgress(progress);
 
-        engine.runs().failStuckBackgroundJobs();
+        engine.runs().watchdogs().failStuckBackgroundJobs();
 
         EXPECT_EQ(token->isCancelled(), c.fires);
         if (!c.fires) {
-            EXPECT_TRUE(engine.runs().foregroundBusy());
+            EXPECT_TRUE(engine.runs().foreground().busy());
             EXPECT_EQ(engine.live().jobProgress().phase, c.phase);
             continue;
         }
-        EXPECT_FALSE(engine.runs().foregroundBusy());
+        EXPECT_FALSE(engine.runs().foreground().busy());
         EXPECT_TRUE(engine.live().terminalLog().contains(
             QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait")));
         EXPECT_TRUE(lastAssistantText().startsWith(
@@ -302,7 +300,7 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     engine.live().setJobs({oneStepAtLimit, oneStepPast, twelveStepsAtCap, twelveStepsPast, neverStartedYoung, neverStartedOld,
                            queuedOld, foregroundOld});
 
-    engine.runs().failStuckBackgroundJobs();
+    engine.runs().watchdogs().failStuckBackgroundJobs();
 
     EXPECT_EQ(statusOf(oneStepAtLimit.id), JobStatus::running);
     EXPECT_EQ(statusOf(oneStepPast.id), JobStatus::failed);
@@ -321,7 +319,7 @@ TEST_F(RunControllerWatchdogsTest, StuckWorkersAreFailedOnceAndOnlyRunningBackgr
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 
     // A second pass finds nothing new.
-    engine.runs().failStuckBackgroundJobs();
+    engine.runs().watchdogs().failStuckBackgroundJobs();
     EXPECT_EQ(engine.live().hyperMissionLog().count(QStringLiteral("⏱ Worker timed out — slot freed")), 3);
 }
 
@@ -352,7 +350,7 @@ TEST_F(RunControllerWatchdogsTest, InvalidLockBecomesHomeAndIsAnnouncedOnlyWhenA
         engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("add a settings screen"))});
         engine.live().setActiveChatProjectPath(c.lock);
 
-        engine.runs().recoverInvalidActiveProjectIfNeeded(c.announce);
+        engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(c.announce);
 
         EXPECT_EQ(engine.live().activeChatProjectPath().has_value(), c.staysLocked);
         if (c.staysLocked) {
@@ -381,14 +379,14 @@ TEST_F(RunControllerWatchdogsTest, LeftoverBackgroundWorkSurvivesOnlyAResearchFi
         SCOPED_TRACE(c.name);
         const AgentJob job = backgroundJob(c.status, 3, std::nullopt, 1);
         const auto token = std::make_shared<CancelToken>();
-        engine.runs().setBackgroundToken(job.id, token);
+        engine.runs().background().keepToken(job.id, token);
         engine.live().setJobs({job});
 
-        engine.runs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
+        engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(c.prompt);
 
         EXPECT_EQ(token->isCancelled(), !c.survives);
         EXPECT_EQ(statusOf(job.id), c.survives ? c.status : JobStatus::cancelled);
-        engine.runs().clearBackgroundTokensForTest();
+        engine.runs().background().cancelTokens();
     }
 }
 
@@ -401,12 +399,12 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
     engine.live().setMessages({chat(ChatMessageRole::user, QStringLiteral("Build a weather app with charts"))});
     engine.live().setStatusLine(QStringLiteral("idle"));
 
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(engine.live().statusLine(), QStringLiteral("idle"));
 
     const AgentJob queued = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
     engine.live().setJobs({queued});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(queued.id), JobStatus::cancelled);
     EXPECT_NE(engine.live().statusLine(), QStringLiteral("idle"));
 
@@ -414,7 +412,7 @@ TEST_F(RunControllerWatchdogsTest, CasualSessionCleanUpStopsWorkOnlyWhenSomethin
     store->setIndex({ChatSessionRecord{session, QString(), QStringLiteral("Weather app"), {}, {}}});
     const AgentJob again = backgroundJob(JobStatus::queued, 3, std::nullopt, 1);
     engine.live().setJobs({again});
-    engine.runs().clearStaleAgentWorkIfCasualSession();
+    engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     EXPECT_EQ(statusOf(again.id), JobStatus::queued);
 }
 

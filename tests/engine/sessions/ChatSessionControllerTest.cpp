@@ -322,8 +322,7 @@ TEST_F(ChatSessionControllerTest, ResumingTheProjectOfTheOpenChatStopsNothing)
     ASSERT_TRUE(open);
 
     auto run = std::make_shared<CancelToken>();
-    engine->runs().setForegroundTokenForTest(run);
-    engine->runs().setForegroundBusyForTest(true);
+    engine->runs().foreground().markBusy(run, engine->runs().foreground().startedAt());
     engine->live().setIsRunning(true);
     engine->live().setStatusLine(QStringLiteral("40% — Building"));
 
@@ -653,17 +652,17 @@ TEST_F(ChatSessionControllerTest, SummaryIsWrittenOnlyAfterFilesSearchesOrComman
 {
     AgentSessionStats stats;
     stats.browserActions = 3;
-    engine->runs().setSessionStats(stats);
+    engine->runs().build().recordStats(stats);
     sessions().appendSessionSummary(true);
     EXPECT_TRUE(engine->live().messages().isEmpty());
     EXPECT_TRUE(engine->live().activities().isEmpty());
 
     stats.filesRead = 2;
-    engine->runs().setSessionStats(stats);
+    engine->runs().build().recordStats(stats);
     sessions().appendSessionSummary(true);
     ASSERT_EQ(engine->live().messages().size(), 1);
     EXPECT_EQ(engine->live().messages().first().role, ChatMessageRole::toolLog);
-    EXPECT_EQ(engine->live().messages().first().text, engine->runs().sessionStats().summaryLine());
+    EXPECT_EQ(engine->live().messages().first().text, engine->runs().build().stats().summaryLine());
     ASSERT_FALSE(engine->live().activities().isEmpty());
     EXPECT_EQ(engine->live().activities().first().title, QStringLiteral("Session summary"));
 }

@@ -31,7 +31,7 @@ protected:
     ChatComposerTest()
     {
         engine.sessions().setSessionStore(&sessions);
-        engine.runs().setUserTaskQueue(&tasks);
+        engine.runs().todos().useQueue(&tasks);
         controller = std::make_unique<ChatPanelController>(std::make_unique<AgentEngineChatGateway>(engine), workspace,
                                                            registry, prefs);
         composer =

@@ -69,7 +69,7 @@ TEST_F(ChatComposerGrabTest, AttachmentsShrinkTheTextToSixtyFourPoints)
     QImage leaf(64, 64, QImage::Format_RGB32);
     leaf.fill(Qt::green);
     ASSERT_TRUE(leaf.save(picture));
-    engine.runs().addAttachments({QUrl::fromLocalFile(picture)});
+    engine.runs().queued().addAttachments({QUrl::fromLocalFile(picture)});
 
     const QImage image = shot();
     const auto [top, bottom] = outlineRows(image);

@@ -239,7 +239,7 @@ TEST_F(ChatComposerTest, TheSendButtonIsLiveForTextOrAttachments)
         engine.live().setPendingAttachments({});
         controller->setInput(c.text);
         if (c.attach)
-            engine.runs().addAttachments({QUrl::fromLocalFile(file)});
+            engine.runs().queued().addAttachments({QUrl::fromLocalFile(file)});
         EXPECT_EQ(send->isEnabled(), c.live);
         EXPECT_EQ(send->symbolColor(), c.live ? StudioTheme::accent() : StudioTheme::muted());
     }
@@ -348,7 +348,7 @@ TEST_F(ChatComposerTest, TheAttachmentRowFollowsThePendingAttachments)
     EXPECT_FALSE(composer->attachmentRow()->isVisible());
     EXPECT_EQ(input().height(), ChatComposer::kTextMinHeight);
 
-    engine.runs().addAttachments({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    engine.runs().queued().addAttachments({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
     EXPECT_TRUE(composer->attachmentRow()->isVisible());
     EXPECT_EQ(composer->attachmentTiles()->tiles().size(), 2);
     EXPECT_EQ(input().height(), ChatComposer::kTextMinHeightWithAttachments);

@@ -160,7 +160,7 @@ TEST_F(ChatFooterTest, StatsBarIsARoundedPanelCard)
 TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 {
     QPointer<QWidget> composer = new QWidget;
-    auto deck = std::make_unique<ChatFooterDeck>(engine.live(), engine.runs(), registry, prefs, engine.runs().userTaskQueue(), controller,
+    auto deck = std::make_unique<ChatFooterDeck>(engine.live(), engine.runs(), registry, prefs, engine.runs().todos().queue(), controller,
                                                  composer.data());
     QLayout* rows = deck->layout();
     EXPECT_EQ(rows->contentsMargins(), QMargins());
@@ -185,7 +185,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
     deck.reset();
     EXPECT_TRUE(composer.isNull());
 
-    ChatFooterDeck bare(engine.live(), engine.runs(), registry, prefs, engine.runs().userTaskQueue(), controller, nullptr);
+    ChatFooterDeck bare(engine.live(), engine.runs(), registry, prefs, engine.runs().todos().queue(), controller, nullptr);
     EXPECT_EQ(bare.layout()->count(), 3);
     EXPECT_EQ(bare.composer(), nullptr);
 }
@@ -193,7 +193,7 @@ TEST_F(ChatFooterTest, DeckStacksItsFourPartsAndOwnsTheComposer)
 TEST_F(ChatFooterTest, DeckToDosAndTheStatusColumnCardShowTheSameQueue)
 {
     // The process's one to-do queue: other tests may have left items in it.
-    UserTaskQueue& queue = engine.runs().userTaskQueue();
+    UserTaskQueue& queue = engine.runs().todos().queue();
     queue.setItems({});
     ChatFooterDeck deck(engine.live(), engine.runs(), registry, prefs, queue, controller, nullptr);
     ChatStatusColumn column(engine.live(), engine.runs(), engine.missions(), prefs, queue);

@@ -59,7 +59,7 @@ protected:
     {
         engine->stop();
         EXPECT_TRUE(processEventsUntil(
-            [this] { return engine->runs().backgroundTokens().isEmpty() && !engine->runs().foregroundBusy(); }));
+            [this] { return engine->runs().background().tokens().isEmpty() && !engine->runs().foreground().busy(); }));
         controller.reset();
         engine.reset();
         StudioPreferences::shared().setQueueMode(savedQueueMode);

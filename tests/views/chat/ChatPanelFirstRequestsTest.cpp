@@ -58,7 +58,7 @@ protected:
 
     bool idle() const
     {
-        return !engine->runs().foregroundBusy() && engine->runs().backgroundTokens().isEmpty()
+        return !engine->runs().foreground().busy() && engine->runs().background().tokens().isEmpty()
             && !engine->live().isRunning();
     }
 

@@ -114,14 +114,14 @@ TEST(ChatJobsListEngine, ClearDoneJobsKeepsQueuedAndRunningInOrder)
     engine.live().setJobs({chatJob("a", JobStatus::running), chatJob("b", JobStatus::done), chatJob("c", JobStatus::queued),
                            chatJob("d", JobStatus::failed), chatJob("e", JobStatus::cancelled),
                            chatJob("f", JobStatus::running)});
-    engine.runs().clearDoneJobs();
+    engine.runs().background().clearDoneJobs();
     EXPECT_EQ(chatJobTitles(engine.live().jobs()), (QStringList{"a", "c", "f"}));
 
-    engine.runs().clearDoneJobs();
+    engine.runs().background().clearDoneJobs();
     EXPECT_EQ(chatJobTitles(engine.live().jobs()), (QStringList{"a", "c", "f"}));
 
     engine.live().setJobs({chatJob("x", JobStatus::done), chatJob("y", JobStatus::failed)});
-    engine.runs().clearDoneJobs();
+    engine.runs().background().clearDoneJobs();
     EXPECT_TRUE(engine.live().jobs().isEmpty());
 }
 

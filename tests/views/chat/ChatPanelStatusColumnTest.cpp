@@ -222,7 +222,7 @@ TEST_F(ChatPanelTest, WorkerCountPickedInTheProgressCardGoesToThePreferences)
 TEST_F(ChatPanelTest, RetryRequeuesOnlyFailedOrCancelledToDos)
 {
     showPanel();
-    UserTaskQueue& queue = engine.runs().userTaskQueue();
+    UserTaskQueue& queue = engine.runs().todos().queue();
     UserTaskItem done{QUuid::createUuid(), QStringLiteral("done one"), UserTaskPriority::normal,
                       UserTaskStatus::completed, QDateTime::currentDateTimeUtc()};
     queue.setItems({done});

@@ -141,10 +141,10 @@ TEST_F(ChatTranscriptEngineRules, LivePanelShownWhileRunningOrWhileItsLinesRemai
 TEST_F(ChatTranscriptEngineRules, RunningFlagNeedsTheForegroundRun)
 {
     engine.live().setIsRunning(true);
-    engine.runs().setForegroundBusyForTest(false);
+    engine.runs().foreground().leaveBusy();
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs())) << "only concurrent tasks run";
     EXPECT_FALSE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
-    engine.runs().setForegroundBusyForTest(true);
+    engine.runs().foreground().markBusy(engine.runs().foreground().token(), engine.runs().foreground().startedAt());
     EXPECT_TRUE(ChatLiveRunInputs::inputs(engine.live(), engine.runs(), queue).isRunning);
     engine.live().setIsRunning(false);
     EXPECT_FALSE(ChatLiveRunInputs::runningFlag(engine.live(), engine.runs()));

@@ -320,7 +320,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 
     engine.live().setPlannedNextStep(QStringLiteral("Read the project"));
-    engine.runs().setForegroundBusyForTest(false);
+    engine.runs().foreground().leaveBusy();
     engine.live().setIsRunning(true);
     QCoreApplication::processEvents();
     DerozuLiveChatPanel* panel = transcript.liveRunPanel();
@@ -329,7 +329,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     ASSERT_TRUE(panel->isVisible());
     EXPECT_GT(panel->geometry().top(), transcript.rowWidget(messages.last().id)->geometry().bottom());
 
-    engine.runs().setForegroundBusyForTest(true);
+    engine.runs().foreground().markBusy(engine.runs().foreground().token(), engine.runs().foreground().startedAt());
     engine.live().setCompactLiveStatus(QStringLiteral("Working"));
     const UserTaskItem todo = queue.add(QStringLiteral("Ship"), UserTaskPriority::normal);
     QCoreApplication::processEvents();

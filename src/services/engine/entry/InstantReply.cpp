@@ -21,9 +21,9 @@ void InstantReply::handleInstantChatReply(const QString& prompt)
     // A greeting sent during a build ends the build: the reply must never sit beside
     // work the user no longer sees.
     m_engine.stop();
-    m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(prompt);
-    m_engine.runs().recoverInvalidActiveProjectIfNeeded(false);
-    m_engine.runs().clearStaleAgentWorkIfCasualSession();
+    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(prompt);
+    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(false);
+    m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     m_engine.trace().clearTraceSession();
     m_engine.trace().stopThoughtHeaderTimer();
 

@@ -73,7 +73,7 @@ QCoro::Task<void> entryApplySwap(AgentEngine* engine, QString host)
     };
     const QString answer = co_await runBlocking(engine, std::move(applySwap));
     engine->sessions().appendAppMessage(answer);
-    engine->runs().finishUserTaskQueueIfSendReturnedSync();
+    engine->runs().todos().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // Moves the chat to a project: the chat itself, the workspace, the lock and the
@@ -148,7 +148,7 @@ void RequestEntry::send(const QString& prompt, const QString& context, const std
 
 void RequestEntry::finish()
 {
-    m_engine.runs().finishUserTaskQueueIfSendReturnedSync();
+    m_engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
 }
 
 // ---- before the request is read ----
@@ -156,7 +156,7 @@ void RequestEntry::finish()
 // A run left busy too long is released first; the request counts as activity.
 bool RequestEntry::releaseStaleRunAndRecordActivity(EntryRequest&)
 {
-    m_engine.runs().releaseStaleAgentRunIfNeeded();
+    m_engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("user request"));
     ResourceThrottleMonitor::shared();
     GPUIdleCoordinator::shared().recordActivity(QStringLiteral("request entry"));
@@ -172,8 +172,8 @@ bool RequestEntry::answerNothingToSend(EntryRequest& request)
 // A run stuck past its time-out, and a lock on a folder that is no project.
 bool RequestEntry::clearStuckRunAndInvalidLock(EntryRequest&)
 {
-    m_engine.runs().clearStuckForegroundRunIfNeeded();
-    m_engine.runs().recoverInvalidActiveProjectIfNeeded(false);
+    m_engine.runs().watchdogs().clearStuckForegroundRunIfNeeded();
+    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(false);
     return false;
 }
 
@@ -183,7 +183,7 @@ bool RequestEntry::answerWithoutModels(EntryRequest&)
     if (m_engine.registry())
         return false;
     m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
-    m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+    m_engine.runs().todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
     return true;
 }
 
@@ -196,7 +196,7 @@ bool RequestEntry::keepLatestSendAndTakeAttachments(EntryRequest& request)
         root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = DuziveInstallLayout::projectsRoot();
-    m_engine.runs().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
+    m_engine.runs().todos().rememberLastSend(request.context, root, request.mode.value_or(registry.agentMode()),
                                      request.profile ? *request.profile : registry.activeProfile());
     request.attachments = m_engine.live().pendingAttachments();
     m_engine.live().setPendingAttachments({});
@@ -408,7 +408,7 @@ bool RequestEntry::answerResumeAfterCrash(EntryRequest& request)
     if (request.attached() || !CrashResumeRouter::isMetaResumePrompt(request.text))
         return false;
     m_engine.stop();
-    m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(request.text);
+    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(request.text);
     const std::optional<QString> resumePath
         = m_engine.live().activeChatProjectPath() ? m_engine.live().activeChatProjectPath() : request.projectRoot;
     const auto task

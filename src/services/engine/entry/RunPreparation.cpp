@@ -70,7 +70,7 @@ std::optional<QString> RunPreparation::givenRoot(const EntryRequest& request, co
     if (!QFileInfo::exists(normalized) || LocalIntentRouter::isLockableProjectFolder(normalized) || directScaffold
         || request.aiNewAppBuild)
         return given;
-    m_engine.runs().recoverInvalidActiveProjectIfNeeded(true);
+    m_engine.runs().watchdogs().recoverInvalidActiveProjectIfNeeded(true);
     return std::nullopt;
 }
 
@@ -144,7 +144,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
         // The models may have been unloaded while the files were read.
         if (!m_engine.registry()) {
             m_engine.sessions().appendAppMessage(QStringLiteral("Error: restart the app"));
-            m_engine.runs().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
+            m_engine.runs().todos().failActiveUserTaskSubmission(QStringLiteral("DUZIVE models are not loaded — restart the app."));
             co_return;
         }
     }
@@ -161,7 +161,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     const std::optional<QString> root = settleRunRoot(request, chatRoot, effective, reading.inferred);
 
     // Leftover background work of earlier prompts.
-    m_engine.runs().cancelStaleBackgroundJobsForNewPrompt(effective);
+    m_engine.runs().watchdogs().cancelStaleBackgroundJobsForNewPrompt(effective);
 
     const ModelRegistry& registry = *m_engine.registry();
     const bool autoRoute = StudioPreferences::shared().autoModelRoute();
@@ -175,7 +175,7 @@ QCoro::Task<void> RunPreparation::prepareAndDispatch(EntryRequest request)
     // A chat-only request after all.
     if (request.attachments.isEmpty() && LocalIntentRouter::isInstantChatOnlyPublic(effective)) {
         m_engine.entry().instantReply().handleInstantChatReply(effective);
-        m_engine.runs().finishUserTaskQueueIfSendReturnedSync();
+        m_engine.runs().todos().finishUserTaskQueueIfSendReturnedSync();
         co_return;
     }
 

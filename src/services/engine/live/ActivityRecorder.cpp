@@ -192,6 +192,5 @@ void ActivityRecorder::syncWorkingTasks()
 {
     const WorkingTaskMirror::Rows rows = WorkingTaskMirror::rebuild(
         {m_tasks, m_live, m_host.liveForegroundBusy(), m_host.liveForegroundTaskID(), m_host.liveRegistry()});
-    m_live.setWorkerTabTasks(rows.workerTab);
-    m_live.setWorkingTasks(rows.working);
+    WorkingTaskMirror::publish(m_live, rows);
 }

@@ -11,7 +11,7 @@ void RunStatusLine::update()
     const qint64 background = m_engine.runs().backgroundJobCount();
     const qint64 queued = std::count_if(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(),
                                         [](const AgentJob& job) { return job.status == JobStatus::queued; });
-    if (m_engine.runs().foregroundBusy()) {
+    if (m_engine.runs().foreground().busy()) {
         if (background == 0)
             m_engine.live().setStatusLine(QStringLiteral("Working… (queue next task with ↩ in multitask mode)"));
         else

@@ -55,7 +55,7 @@ void WorkPresenter::record(const std::optional<QUuid>* runRow, const QString& to
         m_engine.activity().pushThinkingForRow(*runRow, line, AgentThinkingLineKind::action);
     else
         m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
-    m_engine.live().setExploredSummaryLine(m_engine.runs().sessionStats().summaryLine());
+    m_engine.live().setExploredSummaryLine(m_engine.runs().build().stats().summaryLine());
 
     if (logToChat) {
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::workTrace, line);

@@ -131,3 +131,20 @@ Rows rebuild(const Sources& sources)
 }
 
 } // namespace WorkingTaskMirror
+
+void WorkingTaskMirror::publish(LiveState& live, const Rows& rows)
+{
+    live.setWorkerTabTasks(rows.workerTab);
+    live.setWorkingTasks(rows.working);
+}
+
+void WorkingTaskMirror::clearAll(LiveState& live)
+{
+    live.setWorkingTasks({});
+    live.setWorkerTabTasks({});
+}
+
+void WorkingTaskMirror::clearWorking(LiveState& live)
+{
+    live.setWorkingTasks({});
+}

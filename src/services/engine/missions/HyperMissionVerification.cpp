@@ -105,7 +105,7 @@ QCoro::Task<void> verifyOtherProject(AgentEngine& engine, HyperMissionVerificati
         HyperMissionVerification::reportIncomplete(engine, summary);
         co_return;
     }
-    if (end.workersFailed >= 1 && engine.runs().sessionStats().buildsSucceeded >= 1) {
+    if (end.workersFailed >= 1 && engine.runs().build().stats().buildsSucceeded >= 1) {
         verifySay(engine, QStringLiteral("✅ **Build succeeded ") + PlatformWords::onThisMachine() + QStringLiteral("** — ") + QString::number(end.workersDone)
                               + QStringLiteral(" workers done, ") + QString::number(end.workersFailed)
                               + QStringLiteral(" AI slices failed (Ollama offline)."));

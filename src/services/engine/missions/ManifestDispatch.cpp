@@ -218,7 +218,7 @@ QCoro::Task<void> ManifestDispatch::dispatchManifestJobs(QString context, QStrin
         return (job.status == JobStatus::queued || job.status == JobStatus::running) && mapped.contains(job.id);
     });
     if (queued) {
-        m_engine.runs().processQueue(context, drainRootOf(projectRoot), true);
+        m_engine.runs().background().processQueue(context, drainRootOf(projectRoot), true);
         co_return;
     }
     // Every job of the batch was answered at once.
@@ -236,7 +236,7 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
         scheduler->markRunning(job.id);
 
     if (ManifestLightJob::runsWithoutModel(job.ownerRole)) {
-        const QString text = co_await m_engine.runs().executeManifestLightJob(job, manifest, projectRoot);
+        const QString text = co_await m_engine.runs().missionEnd().executeManifestLightJob(job, manifest, projectRoot);
         if (!self)
             co_return;
         say(text);
@@ -256,7 +256,7 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
     const QString composed = jobPrompt(job, manifest);
     StudioPreferences& preferences = StudioPreferences::shared();
     if (job.ownerRole == MissionRole::implement && job.hyperEligible && preferences.hyperArmyEnabled()) {
-        const int hyperWorkers = m_engine.runs().workerLimit(mode, composed);
+        const int hyperWorkers = m_engine.runs().background().workerLimit(mode, composed);
         if (hyperWorkers >= 2 && !LocalIntentRouter::shouldSkipHyperArmy(composed)) {
             const bool taken = co_await m_engine.missionLaunch().spawnHyperArmy(composed, context, projectRoot, mode,
                                                                                 profile, hyperWorkers);
@@ -275,7 +275,7 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
         }
     }
 
-    const int limit = m_engine.runs().workerLimit(mode, job.prompt);
+    const int limit = m_engine.runs().background().workerLimit(mode, job.prompt);
     const int count = job.prompt.isEmpty() ? std::clamp(limit, 2, WorkerPlatformLimits::kMaxWorkers)
                                            : WorkerPlatformLimits::hyperWorkerCount(limit, job.prompt);
     struct Planned {
@@ -309,7 +309,7 @@ QCoro::Task<void> ManifestDispatch::enqueueManifestJob(MissionJob job, MissionMa
                 co_return;
             profileID = chosen.id;
         }
-        const AgentJob agentJob = m_engine.runs().prependWorkerJob(planned.at(k).title, planned.at(k).prompt, mode,
+        const AgentJob agentJob = m_engine.runs().background().prependWorkerJob(planned.at(k).title, planned.at(k).prompt, mode,
                                                                    profileID, planned.at(k).maxSteps);
         missions.mapAgentJobToManifestJob(agentJob.id, job.id);
         missions.addManifestAgentJob(agentJob.id);
@@ -348,8 +348,8 @@ QCoro::Task<void> ManifestDispatch::handleManifestJobFinished(QUuid agentJobID, 
             + Text::prefix(end->failure, kFailureChatCharacters));
         if (const auto drain = missions.queueDrainContext()) {
             const MissionCoordinator::QueueDrainContext refill = *drain;
-            m_engine.runs().failStuckBackgroundJobs();
-            m_engine.runs().processQueue(refill.first, refill.second, true);
+            m_engine.runs().watchdogs().failStuckBackgroundJobs();
+            m_engine.runs().background().processQueue(refill.first, refill.second, true);
         }
         reportBlockedMission(std::nullopt);
         co_await runBlocking(&m_engine, std::move(remember));

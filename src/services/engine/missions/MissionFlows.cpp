@@ -174,7 +174,7 @@ QCoro::Task<bool> MissionFlows::runBlueprintExecuteFlow(QString prompt, QString 
     } else {
         m_engine.progress().apply(0.18, QStringLiteral("Blueprint"), QStringLiteral("Pick execution scope…"),
                                   profile.name);
-        const TaskOrchestrator::PlanSelection selection = co_await m_engine.runs().waitForPlanChoice(
+        const TaskOrchestrator::PlanSelection selection = co_await m_engine.runs().planChoice().wait(
             BlueprintPlanner::planOptions(plan), prompt, profile);
         if (!self)
             co_return true;

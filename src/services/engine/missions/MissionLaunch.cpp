@@ -95,13 +95,13 @@ void launchQueueWorkers(AgentEngine& engine, const QStringList& prompts, const Q
     const QString count = QString::number(prompts.size());
     for (qsizetype i = 0; i < prompts.size(); ++i) {
         const QString role = WorkerSlicePlan::role(prompts.at(i));
-        const AgentJob job = engine.runs().prependWorkerJob(
+        const AgentJob job = engine.runs().background().prependWorkerJob(
             titlePrefix + QString::number(i + 1) + QLatin1Char('/') + count + QStringLiteral(" · ") + role,
             WorkerSlicePlan::jobPrompt(role, prompts.at(i), useAllModels), mode, profile.id, maxSteps);
         engine.missions().registerWorkerJob(job.id, i);
         if (markNodes)
             engine.missions().setWorkerNodeStatus(i, QStringLiteral("queued"));
-        engine.runs().processQueue(context, drainRoot, true);
+        engine.runs().background().processQueue(context, drainRoot, true);
     }
 }
 
@@ -178,11 +178,11 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmy(QString prompt, QString context,
         co_return false;
     launchQueueWorkers(engine, mission.workerPrompts, QStringLiteral("Hyper W "), mode, profile, context, projectRoot,
                        true);
-    engine.runs().enforceQueueCap();
+    engine.runs().background().enforceQueueCap();
     engine.activity().appendHyperLog(QStringLiteral("Queued ") + workers + QStringLiteral(" workers · ")
                                          + kConcurrentFigure + QStringLiteral(" run concurrently"),
                                      true);
-    engine.runs().startWorkers(context, launchDrainRoot(projectRoot));
+    engine.runs().background().startWorkers(context, launchDrainRoot(projectRoot));
     engine.runs().syncHyperWorkerProgress();
     engine.sessions().appendAppMessage(
         WorkerArmyAnnouncement::hyperArmyMessage(mission.workerCount,
@@ -228,8 +228,8 @@ QCoro::Task<bool> MissionLaunch::spawnParallelWorkers(QString prompt, QString co
     if (!self)
         co_return false;
     launchQueueWorkers(engine, prompts, QStringLiteral("Worker "), mode, profile, context, projectRoot, false);
-    engine.runs().enforceQueueCap();
-    engine.runs().startWorkers(context, launchDrainRoot(projectRoot));
+    engine.runs().background().enforceQueueCap();
+    engine.runs().background().startWorkers(context, launchDrainRoot(projectRoot));
     engine.runs().syncWorkerProgress();
     engine.sessions().appendAppMessage(
         WorkerArmyAnnouncement::parallelWorkersMessage(int(count), StudioPreferences::shared().useAllModelsEnabled(),

@@ -143,13 +143,13 @@ QCoro::Task<bool> MissionLaunch::spawnHyperArmyWithArmyMission(QString prompt, Q
         const QString jobPrompt = useAllModels ? QStringLiteral("ASSIGNED MODEL: (resolved at run) — ") + specialty
                 + QStringLiteral(" «") + slot.title + QStringLiteral("»\n\n") + prompts.at(i)
                                                : prompts.at(i);
-        const AgentJob job = engine.runs().prependWorkerJob(title, jobPrompt, mode, profile.id, maxSteps);
+        const AgentJob job = engine.runs().background().prependWorkerJob(title, jobPrompt, mode, profile.id, maxSteps);
         missions.registerWorkerJob(job.id, i);
         missions.setWorkerNodeStatus(i, QStringLiteral("queued"));
     }
 
-    engine.runs().enforceQueueCap();
-    engine.runs().startWorkers(context, drainRoot);
+    engine.runs().background().enforceQueueCap();
+    engine.runs().background().startWorkers(context, drainRoot);
     engine.runs().syncHyperWorkerProgress();
     const QString folder = projectRoot.isEmpty() ? QStringLiteral("your project") : armyFolderName(projectRoot);
     engine.sessions().appendAppMessage(

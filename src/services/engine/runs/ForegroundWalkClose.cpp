@@ -99,21 +99,21 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     LiveState& live = engine.live();
     // After Stop or a watchdog a newer run may own the foreground: this run's end must
     // not clear that run's flags, panel, progress or to-do, nor send what waits for it.
-    const bool ownsForeground = engine.runs().ownsForeground(run.token);
+    const bool ownsForeground = engine.runs().foreground().owns(run.token);
     if (!ownsForeground) {
         engine.sessions().persistCurrentSession(run.root);
         return;
     }
 
     const auto remainingWork = [&engine, &live] {
-        return engine.runs().hasBackgroundTokens()
+        return engine.runs().background().hasTokens()
             || std::any_of(live.jobs().cbegin(), live.jobs().cend(), std::mem_fn(&AgentJob::isActive));
     };
 
-    engine.runs().releaseForeground(run.token);
+    engine.runs().foreground().release(run.token);
     live.setIsRunning(remainingWork());
     engine.sessions().persistCurrentSession(run.root);
-    engine.runs().finishThinking(run.resultText, run.failed);
+    engine.runs().thinking().finishThinking(run.resultText, run.failed);
 
     const bool cancelled = run.cancelled();
     if (!run.handedOff && !remainingWork()) {
@@ -131,17 +131,17 @@ void ForegroundWalk::closeForegroundRun(ForegroundRun& run)
     }
     engine.runStatusLine().update();
 
-    if (const std::optional<QUuid> todo = engine.runs().takeActiveUserTask()) {
+    if (const std::optional<QUuid> todo = engine.runs().todos().takeActiveTask()) {
         if (run.failed)
-            engine.runs().userTaskQueue().markFailed(*todo);
+            engine.runs().todos().queue().markFailed(*todo);
         else
-            engine.runs().userTaskQueue().markCompleted(*todo);
+            engine.runs().todos().queue().markCompleted(*todo);
     }
 
     // What waits goes on also after a stop: Stop has already let the to-do go, and a
     // prompt queued behind the run is the user's next request.
-    engine.runs().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
-    engine.runs().maybeStartNextUserTask();
+    engine.runs().queued().flushQueuedIfNeeded(run.context, run.root, run.mode, run.profile);
+    engine.runs().todos().maybeStartNextUserTask();
 
     QMetaObject::invokeMethod(
         &engine,

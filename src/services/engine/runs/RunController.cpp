@@ -1,14 +1,16 @@
-// The runs' own bookkeeping: the task set every run's coroutine is kept in, the
-// foreground run's flags and tokens, and what the latest send ran with.
+// The runs' own bookkeeping: the task set every run's coroutine is kept in, and whom a
+// run works for.
 
 #include "services/engine/runs/RunController.h"
 
 #include "services/engine/AgentEngine.h"
-#include "services/engine/PlanChoiceResumer.h"
 
 #include "platform/CancelToken.h"
 
-RunController::RunController(AgentEngine& engine) : m_engine(engine) {}
+RunController::RunController(AgentEngine& engine)
+    : m_engine(engine), m_background(engine), m_todos(engine), m_queued(engine), m_watchdogs(engine), m_missionEnd(engine), m_thinking(engine), m_planChoice(engine)
+{
+}
 
 RunController::~RunController() = default;
 
@@ -16,27 +18,6 @@ quint64 RunController::startTask(RunTaskKind kind, std::optional<QUuid> rowID, s
                                  QCoro::Task<void> task)
 {
     return m_tasks.start(kind, std::move(rowID), std::move(token), std::move(task));
-}
-
-bool RunController::ownsForeground(const std::shared_ptr<CancelToken>& token) const
-{
-    return m_cancelTask == token || !m_foregroundBusy;
-}
-
-void RunController::releaseForeground(const std::shared_ptr<CancelToken>& token)
-{
-    m_foregroundBusy = false;
-    m_foregroundStartedAt.reset();
-    // A finished run's token is no longer what Stop and the local plans should reach.
-    if (m_cancelTask == token)
-        m_cancelTask.reset();
-}
-
-void RunController::markForegroundBusy(std::shared_ptr<CancelToken> token, const std::optional<QDateTime>& startedAt)
-{
-    m_cancelTask = std::move(token);
-    m_foregroundBusy = true;
-    m_foregroundStartedAt = startedAt;
 }
 
 RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
@@ -47,19 +28,10 @@ RequestOrigin RunController::runOrigin(const std::optional<QUuid>& jobID) const
                 return job.origin;
         }
     }
-    return m_foregroundOrigin;
+    return m_foreground.origin();
 }
 
-void RunController::setBackgroundToken(const QUuid& jobID, std::shared_ptr<CancelToken> token)
+void RunController::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
 {
-    m_backgroundTasks.insert(jobID, std::move(token));
-}
-
-void RunController::rememberLastSend(const QString& context, const std::optional<QString>& projectRoot,
-                                     AgentMode mode, const std::optional<ModelProfile>& profile)
-{
-    m_lastSendContext = context;
-    m_lastSendProjectRoot = projectRoot;
-    m_lastSendMode = mode;
-    m_lastSendProfile = profile;
+    m_planChoice.resolve(requestID, selection);
 }

@@ -1,6 +1,17 @@
 #pragma once
 
+#include "services/engine/runs/BackgroundJobs.h"
+#include "services/engine/runs/ConcurrentPipelineEnd.h"
+#include "services/engine/runs/ForegroundRunner.h"
+#include "services/engine/runs/PlanChoice.h"
+#include "services/engine/runs/QueuedPrompt.h"
+#include "services/engine/runs/RunCommands.h"
+#include "services/engine/runs/RunBuildState.h"
 #include "services/engine/runs/RunTaskSet.h"
+#include "services/engine/runs/RunWatchdogs.h"
+#include "services/engine/runs/ThinkingPanel.h"
+#include "services/engine/runs/TodoQueueDriver.h"
+#include "services/engine/runs/WorkerMissionEnd.h"
 
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
@@ -8,50 +19,31 @@
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/AgentSessionStats.h"
 #include "services/engine/entry/PreparedRequest.h"
-#include "models/AgentJob.h"
-#include "models/PlanOption.h"
 #include "services/jobs/JobProgressSnapshot.h"
-#include "services/jobs/MissionManifest.h"
-#include "services/jobs/ParsedUserJob.h"
 #include "services/jobs/TaskOrchestrator.h"
-#include "services/jobs/TaskQueueIntent.h"
 #include "services/jobs/UserTaskQueue.h"
-#include "services/jobs/UserTaskItem.h"
 
 #include <QCoroTask>
-#include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
 #include <QUuid>
 #include <memory>
 #include <optional>
-#include <set>
 
 class AgentEngine;
 class CancelToken;
-class PlanChoiceResumer;
 struct DispatchedRunEnd;
 
-// How a concurrent agent task's pipeline ended: its text and whether it failed; a
-// cancelled pipeline is left to whoever cancelled it.
-struct ConcurrentPipelineEnd {
-    QString text;
-    bool failed = false;
-    bool cancelled = false;
-};
-
-// The runs of the engine: where a prepared request runs (the one foreground run, agent
-// tasks beside it, background jobs, the one queued prompt), their tokens and coroutines,
-// Stop and the stop of one task, the watchdogs, the user's to-do queue, the plan choice,
-// the step budget and the live panel of a foreground request. Every coroutine a run
+// The runs of the engine: the owner of the parts that each keep their own state (the
+// foreground run, the background jobs, the build state, the to-do queue driver, the
+// queued prompt, the watchdogs, the end of worker missions, the live panel and the plan
+// choice) and the flows that cross them: dispatch, the foreground start, agent tasks
+// beside it, Stop and the stop of one task, and the step budget. Every coroutine a run
 // starts is kept in its task set until it ends. Main thread only.
-class RunController {
+class RunController final : public RunCommands {
 public:
     explicit RunController(AgentEngine& engine);
-    ~RunController();
+    ~RunController() override;
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
 
@@ -63,65 +55,16 @@ public:
     QList<RunTaskEntry> runningTasks() const { return m_tasks.running(); }
 
     // ---- the foreground run's bookkeeping ----
-    // True exactly while the one foreground run is active; set with its start time by
-    // the foreground start, cleared by its clean-up, Stop, stopTask and the watchdogs.
-    bool foregroundBusy() const { return m_foregroundBusy; }
-    // When the foreground run started; the watchdogs measure its age from it.
-    const std::optional<QDateTime>& foregroundStartedAt() const { return m_foregroundStartedAt; }
-    // The foreground run's token (replaced at each start); cancelling only asks the work
-    // to end.
-    std::shared_ptr<CancelToken> foregroundToken() const { return m_cancelTask; }
+    ForegroundRunner& foreground() { return m_foreground; }
+    const ForegroundRunner& foreground() const { return m_foreground; }
     // Whom the job's run works for when `jobID` names a known job, else the foreground
     // run (the latest one started).
     RequestOrigin runOrigin(const std::optional<QUuid>& jobID) const;
-    // The token of the background job or agent task `jobID`, null when it has none.
-    std::shared_ptr<CancelToken> backgroundToken(const QUuid& jobID) const { return m_backgroundTasks.value(jobID); }
-    bool hasBackgroundTokens() const { return !m_backgroundTasks.isEmpty(); }
-    QList<std::shared_ptr<CancelToken>> backgroundTokens() const { return m_backgroundTasks.values(); }
-    QList<QUuid> backgroundTaskIDs() const { return m_backgroundTasks.keys(); }
-    // The task row that mirrors the foreground run; a fresh id each time its live panel
-    // opens, cleared by Stop, stopTask and the stale release.
-    const std::optional<QUuid>& foregroundTaskID() const { return m_foregroundTaskID; }
-    // When present, live updates go to this task row instead of the foreground row.
-    const std::optional<QUuid>& concurrentTaskContext() const { return m_concurrentTaskContext; }
-    void setConcurrentTaskContext(const std::optional<QUuid>& taskID) { m_concurrentTaskContext = taskID; }
-    // The foreground request's parsed job, read by the live lines and the on-complete
-    // actions.
-    const std::optional<ParsedUserJob>& activeParsedJob() const { return m_activeParsedJob; }
-    // What the foreground run has done so far: its counters, the on-complete actions done
-    // for its request, and the Xcode build attempt and last build error its live status
-    // words. The loop reports them; a new live panel starts them afresh.
-    const AgentSessionStats& sessionStats() const { return m_sessionStats; }
-    void setSessionStats(const AgentSessionStats& stats) { m_sessionStats = stats; }
-    const std::set<ParsedUserJob::OnCompleteAction>& fulfilledOnComplete() const { return m_fulfilledOnComplete; }
-    void markOnCompleteFulfilled(ParsedUserJob::OnCompleteAction action) { m_fulfilledOnComplete.insert(action); }
-    void clearFulfilledOnComplete() { m_fulfilledOnComplete.clear(); }
-    qint64 xcodeBuildAttempt() const { return m_xcodeBuildAttempt; }
-    void setXcodeBuildAttempt(qint64 attempt) { m_xcodeBuildAttempt = attempt; }
-    const std::optional<QString>& lastBuildError() const { return m_lastBuildError; }
-    void setLastBuildError(const std::optional<QString>& error) { m_lastBuildError = error; }
+    // What the foreground run has done so far; a new live panel starts it afresh.
+    RunBuildState& build() { return m_build; }
+    const RunBuildState& build() const { return m_build; }
     // The mode of the latest dispatched request; the idle bar and the watchdogs read it.
     AgentMode lastRunMode() const { return m_lastRunMode; }
-    // True when a run holding `token` may still close the foreground: it is the current
-    // run's token, or no foreground run is busy.
-    bool ownsForeground(const std::shared_ptr<CancelToken>& token) const;
-    // The foreground run ended: not busy, no start time, and its token dropped when it is
-    // still the current one.
-    void releaseForeground(const std::shared_ptr<CancelToken>& token);
-    // Marks the foreground busy since `startedAt` with `token` as its handle, as the
-    // foreground start does (for set-ups that start no run of their own).
-    void markForegroundBusy(std::shared_ptr<CancelToken> token, const std::optional<QDateTime>& startedAt);
-    // Keeps `token` as the background entry of `jobID`, as a job's start does.
-    void setBackgroundToken(const QUuid& jobID, std::shared_ptr<CancelToken> token);
-    // Test set-up: the foreground flags one at a time, and no background entries.
-    void setForegroundBusyForTest(bool busy) { m_foregroundBusy = busy; }
-    void setForegroundStartedAtForTest(const std::optional<QDateTime>& startedAt) { m_foregroundStartedAt = startedAt; }
-    void setForegroundTokenForTest(std::shared_ptr<CancelToken> token) { m_cancelTask = std::move(token); }
-    void clearBackgroundTokensForTest() { m_backgroundTasks.clear(); }
-    // The foreground run's task row, as the live panel's opening sets it.
-    void setForegroundTaskID(const std::optional<QUuid>& taskID) { m_foregroundTaskID = taskID; }
-    // The foreground request's parsed job, as the live panel's opening sets it.
-    void setActiveParsedJob(const std::optional<ParsedUserJob>& job) { m_activeParsedJob = job; }
 
     // ---- dispatch ----
     // Decides where a prepared request runs: the foreground, beside it as a concurrent
@@ -146,27 +89,6 @@ public:
     QCoro::Task<ConcurrentPipelineEnd> runConcurrentPipeline(
         QUuid jobID, QString context, QString projectRoot, QList<ChatAttachment> attachments = {},
         std::optional<ChatAttachmentContext::InferredTask> inferred = std::nullopt);
-    // Starts the task that runs one queued background job, kept by the job's id.
-    void startBackgroundJob(const AgentJob& job, const QString& context, const std::optional<QString>& projectRoot);
-    // With any queued or running job, resumes the interrupted ones in the workspace's
-    // folder (else the chat's project, else the projects folder) with the chat's
-    // project context.
-    void resumeInterruptedJobsIfNeeded(const std::optional<QString>& workspaceProjectPath);
-    // Gives every interrupted job (queued or running, no task row, no runner of this
-    // process) a task row, queues it again and drains the queue with this context and
-    // folder; the status line and the log count them. Nothing at all when there is none.
-    void resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot);
-    // A queued background job for a worker of multi-agent work, new id, made now and
-    // acting for the foreground run's origin (the workers act for whoever asked for the
-    // work), put at the front of the job list. Nothing is started here.
-    AgentJob prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode, const QUuid& profileID,
-                              int maxSteps);
-    // Starts the queued workers: the foreground run hands its slot to them, the engine
-    // shows itself running and the queue is drained for `context` (and `drainRoot`,
-    // when given).
-    void startWorkers(const QString& context, const std::optional<QString>& drainRoot);
-    // Starts queued background jobs while worker slots are free.
-    void processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots);
     // The road every dispatched run (the foreground run, a concurrent task, a background
     // job) takes through the agent loop, and how it ended.
     // `statsOut`, when given, receives the run's own counters.
@@ -177,17 +99,8 @@ public:
                                                      std::shared_ptr<AgentSessionStats> statsOut = nullptr);
 
     // ---- the job list ----
-    // Cancels the queued background jobs beyond the cap.
-    void enforceQueueCap();
-    // Drops the jobs that have ended (done, failed or cancelled); queued and running
-    // jobs keep their order.
-    void clearDoneJobs();
-    // Ends a background job: its worker node and army slot, a failed optional polish
-    // worker whose build succeeded turned into a partial success, the run statistics
-    // before the result, status, result and finish time, the result card, the queue
-    // refilled and a mission job handed to its mission. A job that already ended is
-    // never ended again; an unknown id only closes its worker node.
-    void finishJob(const QUuid& id, const QString& result, bool failed);
+    BackgroundJobs& background() { return m_background; }
+    const BackgroundJobs& background() const { return m_background; }
     // Jobs that run in the background now.
     qint64 backgroundJobCount() const;
     // True while the foreground run, a background task, a concurrent task or a queued or
@@ -199,119 +112,48 @@ public:
     // The progress bar shown when nothing runs: all zero and empty, with the worker
     // limit for an empty prompt as its slots.
     JobProgressSnapshot idleProgressSnapshot() const;
-    // Worker slots for a request: the worker-count preference capped at 7, then limited
-    // by what the machine gives a request of this kind.
-    int workerLimit(AgentMode mode, const QString& prompt) const;
     // The completion notice of a foreground run or background job.
     void notifyCompleteIfNeeded(const std::optional<QString>& title = std::nullopt);
 
     // ---- the queued prompt and the composer's attachments ----
-    // Keeps the prompt as the one queued prompt, replacing any earlier one.
-    void queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments = {},
-                     RequestOrigin origin = RequestOrigin::typed);
-    // Sends the queued prompt (with its attachments) through send once the run or the
-    // to-do that held it back is over; a blank prompt without attachments stays put.
-    void flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
-                             const ModelProfile& profile);
-    // Empties the queue slot and leaves its editing.
-    void deleteQueued();
-    // Who the queued prompt acts for, handed over once: the slot then counts as typed.
-    // A prompt sent from the queue bar keeps the origin it was queued with, so that a
-    // phone's request does not become the user's own by waiting there.
-    RequestOrigin takeQueuedOrigin();
-    // A prompt is waiting: text that is not blank, or attachments without text.
-    bool hasQueuedPrompt() const;
-    // Stages existing files and folders for the next send, by their standardised path,
-    // each path once; missing paths are skipped without a word.
-    void addAttachments(const QList<QUrl>& urls);
-    // Stops all work, then sends the trimmed edit 0.3 s later (when the engine still
-    // exists); a blank edit only stops. A newer re-apply replaces one still waiting.
-    void stopAndReapply(const QString& newPrompt, const QString& context, const std::optional<QString>& projectRoot,
-                        const std::optional<AgentMode>& mode, const std::optional<ModelProfile>& profile);
+    QueuedPrompt& queued() { return m_queued; }
+    const QueuedPrompt& queued() const { return m_queued; }
 
     // ---- Stop and stopping one task ----
     // Ends all agent work at once (foreground run, background jobs, concurrent tasks,
     // missions, a waiting plan choice, live displays, progress) and cancels the active
     // to-do. Waits for nothing: cancelled work cleans up later on its own. Writes no
     // chat message and saves no session.
-    void stop();
+    void stop() override;
     // Cancels the background jobs and mission state for a new prompt; the foreground
     // run, its own background entry, the concurrent tasks and the live displays stay.
     void cancelAllBackgroundWork();
     // Stops one task row, whichever kind it is (background job, the foreground run or a
     // concurrent task), leaves the others running and recomputes the busy state. An id
     // that matches nothing still logs and recomputes.
-    void stopTask(const QUuid& taskID);
+    void stopTask(const QUuid& taskID) override;
+
+    // ---- what the views ask (RunCommands), carried out by the parts ----
+    bool foregroundBusy() const override { return m_foreground.busy(); }
+    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection) override;
+    void clearDoneJobs() override { m_background.clearDoneJobs(); }
+    void deleteQueued() override { m_queued.deleteQueued(); }
+    bool hasQueuedPrompt() const override { return m_queued.hasQueuedPrompt(); }
+    void addUserTask(const QString& title, UserTaskPriority priority) override { m_todos.addUserTask(title, priority); }
+    void cancelUserTask(const QUuid& id) override { m_todos.cancelUserTask(id); }
+    void deleteUserTask(const QUuid& id) override { m_todos.deleteUserTask(id); }
+    void startNextUserTask() override { m_todos.maybeStartNextUserTask(); }
 
     // ---- watchdogs ----
-    // None of these asks a model or suspends. An age fires a limit only when it is
-    // strictly greater; ages are read from the shared clock, and a busy run without a
-    // start time is never released.
-    // Stops leftover agent work when the chat just opened (or its newest user message)
-    // is small talk.
-    void clearStaleAgentWorkIfCasualSession();
-    // Frees a foreground run busy past the stale limit (cancelled, not awaited) and
-    // clears a running flag or a half-full bar that no work backs any more.
-    void releaseStaleAgentRunIfNeeded();
-    // Checks the background workers first, then unlocks the chat from a foreground run
-    // stuck past the stale limit (its task row stays for its own clean-up).
-    void clearStuckForegroundRunIfNeeded();
-    // The foreground time-out and the planning stall (both end in stop()), else fails
-    // every running background job past its worker limit.
-    void failStuckBackgroundJobs();
-    // Moves the chat's lock to the folder that really holds the project, or unlocks it
-    // when the folder is gone (silently) or holds no project (announced on request).
-    void recoverInvalidActiveProjectIfNeeded(bool announce);
-    // Cancels leftover background work before a new prompt, except the work of a
-    // research-first calculator build that is still queued or running.
-    void cancelStaleBackgroundJobsForNewPrompt(const QString& prompt);
+    RunWatchdogs& watchdogs() { return m_watchdogs; }
 
-    // ---- the user's to-do queue ----
-    // The queue the runs drive: the one set here, else the shared queue.
-    UserTaskQueue& userTaskQueue() const;
-    void setUserTaskQueue(UserTaskQueue* queue) { m_userTaskQueue = queue; }
-    // The to-do being worked on.
-    const std::optional<QUuid>& activeUserTaskID() const { return m_activeUserTaskID; }
-    // Marks `id` as the to-do being worked on, as the start of a to-do does.
-    void setActiveUserTaskID(const std::optional<QUuid>& id) { m_activeUserTaskID = id; }
-    // Lets the active to-do go and returns it, for the run that ends it.
-    std::optional<QUuid> takeActiveUserTask() { return std::exchange(m_activeUserTaskID, std::nullopt); }
-    // What the latest send ran with, kept to start the next to-do item.
-    void rememberLastSend(const QString& context, const std::optional<QString>& projectRoot, AgentMode mode,
-                          const std::optional<ModelProfile>& profile);
-    const QString& lastSendContext() const { return m_lastSendContext; }
-    const std::optional<QString>& lastSendProjectRoot() const { return m_lastSendProjectRoot; }
-    AgentMode lastSendMode() const { return m_lastSendMode; }
-    const std::optional<ModelProfile>& lastSendProfile() const { return m_lastSendProfile; }
-    // Adds a to-do, says so, and starts it when the engine is idle.
-    UserTaskItem addUserTask(const QString& title, UserTaskPriority priority);
-    // Starts the next pending to-do through send when no to-do is active and no run,
-    // concurrent task or background job is; otherwise does nothing.
-    void maybeStartNextUserTask();
-    // Cancelling or deleting the active to-do stops all agent work.
-    void cancelUserTask(const QUuid& id);
-    void deleteUserTask(const QUuid& id);
-    // Carries out a to-do command typed or dictated in the chat; true when it was one
-    // and the text must not be sent.
-    bool handleTaskQueueVoiceIntent(const TaskQueueIntent& intent);
-    // Completes the active to-do when send returned with no work left running.
-    void finishUserTaskQueueIfSendReturnedSync();
-    // The active to-do's request was refused: it fails with `reason` in the chat.
-    void failActiveUserTaskSubmission(const QString& reason);
+    // ---- the user's to-do queue and what the latest send ran with ----
+    TodoQueueDriver& todos() { return m_todos; }
+    const TodoQueueDriver& todos() const { return m_todos; }
 
     // ---- plan choice ----
-    // Offers the plans in the chat and suspends the caller until the user answers or
-    // the choice is ended (`skip`). Never fails and has no time-out. A wait started
-    // while another is open first ends the earlier one with `skip`.
-    QCoro::Task<TaskOrchestrator::PlanSelection> waitForPlanChoice(QList<PlanOption> options, QString prompt,
-                                                                   ModelProfile model);
-    // The plan-choice card's answer; ignored unless it answers the open choice.
-    void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection);
-    // Ends an open choice without an answer: the waiting run gets `skip`, the card
-    // stays unanswered. Stop calls this.
-    void endPendingPlanChoice();
-    // True while a run waits for the user's plan choice.
-    bool waitsForPlanChoice() const { return m_planChoiceContinuation != nullptr; }
+    PlanChoice& planChoice() { return m_planChoice; }
+    const PlanChoice& planChoice() const { return m_planChoice; }
 
     // ---- step budget ----
     int maxStepsForJob(const std::optional<QUuid>& jobID, AgentMode mode) const;
@@ -328,103 +170,30 @@ public:
     void bumpInstantMicroSlices(const QString& tool, const std::optional<QUuid>& jobID);
 
     // ---- worker missions ----
-    // Releases the worker mission once every one of its jobs has ended: the army stands
-    // down and the bar closes with the workers done and failed.
-    void checkMissionComplete();
-    // The army's slot for worker `slice` runs, or is done; published and pushed to the
-    // cloud. Nothing without an army.
-    void markArmyWorkerRunning(qint64 slice);
-    void markArmyWorkerComplete(qint64 slice);
-    // The result of a mission job that needs no model: discovery of the project for an
-    // explore job, the approved blueprint for an architect job, a plain line otherwise.
-    QCoro::Task<QString> executeManifestLightJob(MissionJob missionJob, MissionManifest manifest, QString projectRoot);
-    // A background job of the saved mission ended: the mission's dispatch settles its
-    // mission job once its last agent job has ended.
-    QCoro::Task<void> handleManifestJobFinished(QUuid agentJobID, bool failed, QString result, QString projectRoot);
+    WorkerMissionEnd& missionEnd() { return m_missionEnd; }
 
-    // ---- thinking session ----
-    // Opens the live panel of a foreground request: resets the live state, reads the
-    // request, puts its task row first, starts the header clock and the heartbeat and
-    // announces the approach on every live surface. An empty prompt stands for a task
-    // read from the attachments.
-    void beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
-                       const std::optional<QString>& projectRoot);
-    // Closes the panel: finishes the task row, posts the final thought, clears the clock
-    // when no other task runs, then saves and pushes the chat.
-    void finishThinking(const std::optional<QString>& result, bool failed);
+    // ---- the live panel of a foreground request ----
+    ThinkingPanel& thinking() { return m_thinking; }
 
 private:
-    // The situation, understanding and plan thoughts of a parsed request.
-    void emitDerozuBrainPlan(const ParsedUserJob& job);
-    // Plan choice: marks the offer's chat row answered with the card's label.
-    void markPlanChoiceResolved(const QUuid& requestID, const QString& label);
     // Forgets the missions, their worker maps and the manifest run (Stop and the
     // cancelling of background work).
     void dropMissionBookkeeping();
-    // One started background job: the inference slot, the work and the clean-up.
-    QCoro::Task<void> runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
-                                           std::shared_ptr<CancelToken> token);
-    // The job's work by its route: a concurrent task's pipeline, a light mission job, a
-    // tool plan, else the agent loop with its local fallbacks; ends the job unless it was
-    // cancelled.
-    QCoro::Task<void> runBackgroundJobRoutes(AgentJob job, QString context, QString projectRoot,
-                                             std::shared_ptr<CancelToken> token);
-    // The agent loop for a job, and the local answers tried when it fails.
-    QCoro::Task<void> runBackgroundJobLoop(AgentJob job, QString work, QString projectRoot, ModelProfile profile,
-                                           std::shared_ptr<CancelToken> token);
-    // The model the job runs with: its own profile, the fast preset when that was
-    // deleted, and a worker's slice model when Use All Models is on.
-    QCoro::Task<ModelProfile> backgroundJobProfile(AgentJob job);
-    // The clean-up at every end of a job's task: its entry, the busy flag, the counters,
-    // the queue refilled, the mission check and the status line.
-    void endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token);
-    // The result card, activity, notice, status line and log of an ended job.
-    void announceJobComplete(const AgentJob& job, const QString& result, bool failed);
-    // The to-do a command means: for a non-blank reference the first open or failed
-    // to-do whose title contains it (none when no title does); without one the running,
-    // else the next pending, else the first such to-do.
-    std::optional<QUuid> resolveTaskReference(const std::optional<QString>& reference) const;
-    // One attempt of maybeStartNextUserTask.
-    void startNextUserTaskOnce();
 
     AgentEngine& m_engine;
 
-    // The foreground run and the background jobs' tokens by job id.
-    std::shared_ptr<CancelToken> m_cancelTask;
-    RequestOrigin m_foregroundOrigin = RequestOrigin::typed;
-    // Whom the queued prompt acts for, handed to send with it.
-    RequestOrigin m_queuedOrigin = RequestOrigin::typed;
-    QHash<QUuid, std::shared_ptr<CancelToken>> m_backgroundTasks;
-    bool m_foregroundBusy = false;
-    std::optional<QDateTime> m_foregroundStartedAt;
-    std::optional<QUuid> m_foregroundTaskID;
-    std::optional<QUuid> m_concurrentTaskContext;
-    std::optional<ParsedUserJob> m_activeParsedJob;
-    AgentSessionStats m_sessionStats;
-    std::set<ParsedUserJob::OnCompleteAction> m_fulfilledOnComplete;
-    qint64 m_xcodeBuildAttempt = 0;
-    std::optional<QString> m_lastBuildError;
+    ForegroundRunner m_foreground;
+    BackgroundJobs m_background;
+    RunBuildState m_build;
     AgentMode m_lastRunMode = AgentMode::fast;
 
-    // The user's to-do queue: the to-do in progress, the queue (null: the shared one)
-    // and the flags that keep a to-do answered at once from nesting the next start.
-    std::optional<QUuid> m_activeUserTaskID;
-    QPointer<UserTaskQueue> m_userTaskQueue;
-    bool m_startingUserTask = false;
-    bool m_userTaskStartAgain = false;
-    // What the latest send ran with: the context as given; the project root given, else
-    // the chat's, else the default projects folder; the mode and profile given, else the
-    // registry's.
-    QString m_lastSendContext;
-    std::optional<QString> m_lastSendProjectRoot;
-    AgentMode m_lastSendMode = AgentMode::fast;
-    std::optional<ModelProfile> m_lastSendProfile;
+    TodoQueueDriver m_todos;
 
-    // The delayed send of an edited prompt; dropping it cancels that send.
-    std::shared_ptr<void> m_reapplyTimer;
-    // The run waiting for the user's plan choice is suspended on this; it is resumed
-    // exactly once (by the answer, by Stop, by a newer wait or when the engine goes).
-    std::shared_ptr<PlanChoiceResumer> m_planChoiceContinuation;
+    QueuedPrompt m_queued;
+    RunWatchdogs m_watchdogs;
+    WorkerMissionEnd m_missionEnd;
+    ThinkingPanel m_thinking;
+    PlanChoice m_planChoice;
 
     // Every coroutine a run starts, until it ends. Declared last: dropped first, it
     // cancels what still runs while the bookkeeping above still exists.

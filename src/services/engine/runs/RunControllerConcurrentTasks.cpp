@@ -61,7 +61,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     QList<AgentJob> jobs = m_engine.live().jobs();
     jobs.prepend(job);
     m_engine.live().setJobs(jobs);
-    enforceQueueCap();
+    m_background.enforceQueueCap();
 
     // The row counts as running from now on, while its job may still wait for a slot.
     AgentTaskManager::ManagedTask row;
@@ -92,7 +92,7 @@ void RunController::spawnConcurrentAgentTask(const QString& prompt, const QStrin
     m_engine.sessions().persistCurrentSession(root);
 
     // The queue decides when it starts: now when a worker slot is free.
-    processQueue(context, root, false);
+    m_background.processQueue(context, root, false);
 }
 
 QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
@@ -117,7 +117,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     }
 
     AgentTaskManager& tasks = m_engine.taskManager();
-    m_concurrentTaskContext = jobID;
+    m_foreground.enterTaskContext(jobID);
     tasks.markRunning(jobID);
     m_engine.activity().syncWorkingTasks();
 
@@ -130,7 +130,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
         AgentThinkingLineKind::planning);
     m_engine.taskLines().emitTaskBrainPlan(jobID, parsed);
 
-    const std::shared_ptr<CancelToken> token = m_backgroundTasks.value(jobID);
+    const std::shared_ptr<CancelToken> token = m_background.token(jobID);
     ConcurrentTaskRun run{job, *profile, parsed, projectRoot,
                           DispatchedRun::dispatchedWorkPrompt(context, projectRoot, job.prompt),
                           std::move(attachments), std::move(inferred), token ? *token : CancelToken()};
@@ -150,8 +150,7 @@ QCoro::Task<ConcurrentPipelineEnd> RunController::runConcurrentPipeline(
     if (!end.cancelled)
         tasks.markDone(jobID, end.failed);
     // Another pipeline may have taken the live slot meanwhile: it keeps it.
-    if (m_concurrentTaskContext == jobID)
-        m_concurrentTaskContext.reset();
+    m_foreground.leaveTaskContext(jobID);
     m_engine.activity().syncWorkingTasks();
     co_return end;
 }

@@ -33,13 +33,13 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
     m_lastRunMode = request.mode;
     syncWorkerProgress();
 
-    const bool busy = m_foregroundBusy;
+    const bool busy = m_foreground.busy();
     const auto foreground = [this, &request] {
         // A run stuck past its limit must not hold the new request back.
-        if (m_foregroundBusy)
-            clearStuckForegroundRunIfNeeded();
-        if (m_foregroundBusy) {
-            queuePrompt(request.prompt, request.attachments, request.origin);
+        if (m_foreground.busy())
+            m_watchdogs.clearStuckForegroundRunIfNeeded();
+        if (m_foreground.busy()) {
+            m_queued.queuePrompt(request.prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("Agent busy — message queued (or press Stop)"));
         } else {
             runNow(request.prompt, request.context, request.projectRoot, request.mode, request.profile,
@@ -52,7 +52,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         // waits like any foreground request, since a second foreground start would take
         // the run's handle and leave the first run out of Stop's reach.
         foreground();
-        finishUserTaskQueueIfSendReturnedSync();
+        m_todos.finishUserTaskQueueIfSendReturnedSync();
         return;
     }
 
@@ -65,7 +65,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
 
     if (multi && (busy || running >= 1)) {
         if (running >= kDispatchConcurrentTaskLimit) {
-            queuePrompt(prompt, request.attachments, request.origin);
+            m_queued.queuePrompt(prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QString::number(kDispatchConcurrentTaskLimit) + QStringLiteral(" tasks running — prompt queued"));
         } else {
             spawnConcurrentAgentTask(prompt, request.context, request.projectRoot, request.mode, profile,
@@ -75,9 +75,9 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
         foreground();
     } else if (request.queueJob || (m_engine.live().isRunning() && request.mode == AgentMode::max && multi)) {
         const int total = running + (busy ? 1 : 0);
-        const int limit = workerLimit(request.mode, QString());
+        const int limit = m_background.workerLimit(request.mode, QString());
         if (total >= limit) {
-            queuePrompt(prompt, request.attachments, request.origin);
+            m_queued.queuePrompt(prompt, request.attachments, request.origin);
             m_engine.live().setStatusLine(QStringLiteral("All ") + QString::number(limit) + QStringLiteral(" workers busy — prompt queued"));
         } else {
             AgentJob job;
@@ -94,7 +94,7 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             QList<AgentJob> jobs = m_engine.live().jobs();
             jobs.prepend(job);
             m_engine.live().setJobs(jobs);
-            enforceQueueCap();
+            m_background.enforceQueueCap();
 
             ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::jobProgress,
                                                                  QStringLiteral("📋 Queued background job: ") + preview);
@@ -103,37 +103,11 @@ void RunController::dispatchPrepared(const PreparedRequest& request)
             messages.append(row);
             m_engine.live().setMessages(messages);
             m_engine.activity().logActivity(QStringLiteral("tray.full"), QStringLiteral("Job queued"), preview);
-            startBackgroundJob(job, request.context, request.projectRoot);
+            m_background.startBackgroundJob(job, request.context, request.projectRoot);
             m_engine.runStatusLine().update();
         }
     } else {
         foreground();
     }
-    finishUserTaskQueueIfSendReturnedSync();
-}
-
-void RunController::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
-                                      AgentMode mode, const ModelProfile& profile)
-{
-    const QString text = Text::trimmed(m_engine.live().queuedPrompt());
-    const QList<ChatAttachment> attachments = m_engine.live().queuedAttachments();
-    if (text.isEmpty() && attachments.isEmpty())
-        return;
-    const RequestOrigin origin = m_queuedOrigin;
-    m_engine.live().setQueuedPrompt(QString());
-    m_engine.live().setQueuedAttachments({});
-    m_queuedOrigin = RequestOrigin::typed;
-    // send takes its attachments from the composer's list, as if the user had sent them.
-    m_engine.live().setPendingAttachments(attachments);
-    StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
-    m_engine.send(text, context, projectRoot, mode, profile, false, origin);
-}
-
-void RunController::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments, RequestOrigin origin)
-{
-    m_queuedOrigin = origin;
-    m_engine.live().setQueuedPrompt(prompt);
-    m_engine.live().setQueuedAttachments(attachments);
-    m_engine.live().setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
-    StudioLog::info(QStringLiteral("Message queued"));
+    m_todos.finishUserTaskQueueIfSendReturnedSync();
 }

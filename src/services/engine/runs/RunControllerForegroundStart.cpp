@@ -249,25 +249,22 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
 
     // Stop and the watchdogs must see the run, and reach its token, from its first moment.
     const auto token = std::make_shared<CancelToken>();
-    m_cancelTask = token;
-    m_foregroundOrigin = origin;
-    m_foregroundBusy = true;
-    m_foregroundStartedAt = Clock::shared().now();
+    m_foreground.begin(token, origin, Clock::shared().now());
     m_engine.live().setIsRunning(true);
 
-    m_engine.runs().setSessionStats(AgentSessionStats());
+    m_engine.runs().build().recordStats(AgentSessionStats());
     m_engine.live().setWorkTrace({});
     m_engine.live().setThoughtLog({});
     m_engine.live().setTraceEvents({});
     syncWorkerProgress();
     m_engine.runStatusLine().update();
-    beginThinking(prompt, attachments, root);
+    m_thinking.beginThinking(prompt, attachments, root);
 
-    if (m_foregroundTaskID) {
+    if (m_foreground.taskID()) {
         QList<ChatMessage> stamped = m_engine.live().messages();
         for (qsizetype i = stamped.size() - 1; i >= 0; --i) {
             if (stamped.at(i).role == ChatMessageRole::user && !stamped.at(i).jobID) {
-                stamped[i].jobID = *m_foregroundTaskID;
+                stamped[i].jobID = *m_foreground.taskID();
                 m_engine.live().setMessages(stamped);
                 break;
             }
@@ -275,7 +272,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     }
     m_engine.live().setLiveActiveModelName(profile.name);
     m_engine.activity().syncWorkingTasks();
-    m_engine.activity().logActivity(QStringLiteral("sparkles"), m_activeParsedJob ? m_activeParsedJob->activityTitle()
+    m_engine.activity().logActivity(QStringLiteral("sparkles"), m_foreground.activeParsedJob() ? m_foreground.activeParsedJob()->activityTitle()
                                                                      : Text::prefix(prompt, kStartTitleLength));
 
     if (inferred)
@@ -299,7 +296,7 @@ void RunController::runNow(const QString& prompt, const QString& context, const 
     QMetaObject::invokeMethod(
         &m_engine,
         [this, run = std::move(run)] {
-            m_tasks.start(RunTaskKind::foreground, m_foregroundTaskID, run->token, m_engine.foregroundWalk().runForegroundBody(run));
+            m_tasks.start(RunTaskKind::foreground, m_foreground.taskID(), run->token, m_engine.foregroundWalk().runForegroundBody(run));
         },
         Qt::QueuedConnection);
 }

@@ -19,13 +19,13 @@
 JobProgressSnapshot RunController::idleProgressSnapshot() const
 {
     JobProgressSnapshot idle;
-    idle.maxWorkers = workerLimit(m_lastRunMode, QString());
+    idle.maxWorkers = m_background.workerLimit(m_lastRunMode, QString());
     return idle;
 }
 
 bool RunController::hasActiveAgentWork() const
 {
-    return m_foregroundBusy || !m_backgroundTasks.isEmpty() || m_engine.taskManager().runningCount() > 0
+    return m_foreground.busy() || m_background.hasTokens() || m_engine.taskManager().runningCount() > 0
         || std::any_of(m_engine.live().jobs().cbegin(), m_engine.live().jobs().cend(), std::mem_fn(&AgentJob::isActive));
 }
 

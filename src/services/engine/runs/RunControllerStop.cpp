@@ -7,6 +7,8 @@
 
 #include "services/engine/AgentEngine.h"
 
+#include "services/engine/live/WorkingTaskMirror.h"
+
 #include "platform/CancelToken.h"
 #include "services/engine/DedeDaZezuzavStandDown.h"
 #include "services/foundation/StudioLog.h"
@@ -15,12 +17,6 @@
 
 namespace {
 
-void stopCancelToken(std::shared_ptr<CancelToken>& token)
-{
-    if (token)
-        token->cancel();
-    token.reset();
-}
 
 } // namespace
 
@@ -28,19 +24,12 @@ void RunController::stop()
 {
     // The to-do in progress is cancelled and let go first, so that the end of its
     // cancelled run marks nothing.
-    if (m_activeUserTaskID) {
-        userTaskQueue().cancel(*m_activeUserTaskID);
-        m_activeUserTaskID.reset();
-    }
+    m_todos.cancelActiveTask();
 
     // Every coroutine the runs started is asked to end, whatever token it carries.
     m_tasks.cancelAll();
-    stopCancelToken(m_cancelTask);
-    for (const std::shared_ptr<CancelToken>& token : std::as_const(m_backgroundTasks)) {
-        if (token)
-            token->cancel();
-    }
-    m_backgroundTasks.clear();
+    m_foreground.dropToken();
+    m_background.cancelTokens();
 
     QList<AgentJob> jobs = m_engine.live().jobs();
     bool jobsChanged = false;
@@ -55,16 +44,15 @@ void RunController::stop()
 
     m_engine.taskManager().stopAll();
 
-    m_foregroundBusy = false;
-    m_concurrentTaskContext.reset();
+    m_foreground.leaveBusy();
+    m_foreground.leaveTaskContext();
     m_engine.live().setIsRunning(false);
     m_engine.heartbeat().stop();
     m_engine.live().setCompactLiveStatus(QString());
     m_engine.live().setLiveTaskTitle(QString());
     m_engine.live().setLiveActiveModelName(QString());
-    m_engine.live().setWorkingTasks({});
-    m_engine.live().setWorkerTabTasks({});
-    m_foregroundTaskID.reset();
+    WorkingTaskMirror::clearAll(m_engine.live());
+    m_foreground.closeTaskRow();
     m_engine.live().setJobProgress(idleProgressSnapshot());
 
     m_engine.live().setThinkingLines({});
@@ -77,8 +65,8 @@ void RunController::stop()
     m_engine.live().setResearchPreview(QString());
     m_engine.live().setWorkTrace({});
 
-    m_activeParsedJob.reset();
-    m_engine.runs().clearFulfilledOnComplete();
+    m_foreground.setParsedJob(std::nullopt);
+    m_engine.runs().build().clearFulfilledOnComplete();
     dropMissionBookkeeping();
     // The stand-down also asks for the quiet GPUs; one request is enough.
     DedeDaZezuzavCoordinator::standDownUserStop(m_engine);
@@ -87,7 +75,7 @@ void RunController::stop()
 
     // The waiting run goes on as if the user had skipped; the choice's chat row stays
     // unanswered.
-    endPendingPlanChoice();
+    m_planChoice.endPending();
 
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::status, QStringLiteral("⏹ Stopped by user"),
                                QStringLiteral("All agent tasks cancelled"));
@@ -99,15 +87,7 @@ void RunController::cancelAllBackgroundWork()
 {
     // The foreground run may keep a background entry under its own row id; that one
     // belongs to the run the user is watching.
-    for (auto it = m_backgroundTasks.begin(); it != m_backgroundTasks.end();) {
-        if (m_foregroundTaskID && it.key() == *m_foregroundTaskID) {
-            ++it;
-            continue;
-        }
-        if (it.value())
-            it.value()->cancel();
-        it = m_backgroundTasks.erase(it);
-    }
+    m_background.cancelTokens(m_foreground.taskID());
 
     QList<AgentJob> jobs = m_engine.live().jobs();
     bool jobsChanged = false;
@@ -131,17 +111,11 @@ void RunController::cancelAllBackgroundWork()
 void RunController::stopTask(const QUuid& taskID)
 {
     m_tasks.cancelRow(taskID);
-    if (const auto it = m_backgroundTasks.constFind(taskID); it != m_backgroundTasks.cend() && it.value())
-        it.value()->cancel();
-    m_backgroundTasks.remove(taskID);
+    m_background.cancelToken(taskID);
 
-    if (m_foregroundTaskID && *m_foregroundTaskID == taskID) {
+    if (m_foreground.taskID() && *m_foreground.taskID() == taskID) {
         // The handle stays: the run's own end still needs to see that it was cancelled.
-        if (m_cancelTask)
-            m_cancelTask->cancel();
-        m_foregroundBusy = false;
-        m_foregroundTaskID.reset();
-        m_concurrentTaskContext.reset();
+        m_foreground.stopKeepingToken();
         m_engine.heartbeat().stop();
         m_engine.live().setCompactLiveStatus(QString());
         m_engine.live().setLiveTaskTitle(QString());
@@ -163,7 +137,7 @@ void RunController::stopTask(const QUuid& taskID)
         m_engine.live().setIsRunning(true);
     } else {
         m_engine.live().setIsRunning(false);
-        m_engine.live().setWorkingTasks({});
+        WorkingTaskMirror::clearWorking(m_engine.live());
         m_engine.live().setStatusLine(QStringLiteral("Stopped task — press ↩ to send"));
     }
     StudioLog::info(QStringLiteral("Stopped agent task ")

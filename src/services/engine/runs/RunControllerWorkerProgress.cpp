@@ -71,14 +71,14 @@ bool isInstantSliceTool(const QString& tool)
 void RunController::syncWorkerProgress()
 {
     // Stalled jobs end before anything is counted.
-    failStuckBackgroundJobs();
+    m_watchdogs.failStuckBackgroundJobs();
     const MissionCoordinator& missions = m_engine.missions();
     // A loaded mission counts its own jobs, waiting ones included.
     if (missions.manifestScheduler()) {
         m_engine.missionProgress().syncManifestProgress();
         return;
     }
-    const int maxWorkers = workerLimit(m_lastRunMode, QString());
+    const int maxWorkers = m_background.workerLimit(m_lastRunMode, QString());
     if (missions.hyperMission() && !missions.activeMissionJobIDs().isEmpty()) {
         syncHyperWorkerProgress();
         return;
@@ -86,7 +86,7 @@ void RunController::syncWorkerProgress()
 
     JobProgressSnapshot progress = m_engine.live().jobProgress();
     if (missions.activeMissionJobIDs().isEmpty()) {
-        progress.activeWorkers = m_engine.taskManager().runningCount() + (m_foregroundBusy ? 1 : 0);
+        progress.activeWorkers = m_engine.taskManager().runningCount() + (m_foreground.busy() ? 1 : 0);
         progress.maxWorkers = maxWorkers;
         progress.queuedWorkers = 0;
         progress.completedWorkers = 0;

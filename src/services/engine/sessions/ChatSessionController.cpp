@@ -187,7 +187,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         m_engine.live().setCurrentSessionID(best->id);
         m_engine.live().setMessages(sessionsRestore(best->id));
         purgeRecoverableErrorsFromHistory();
-        m_engine.runs().clearStaleAgentWorkIfCasualSession();
+        m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*best));
         restoreMissionState(projectPath);
         return;
@@ -199,7 +199,7 @@ void ChatSessionController::resumeChatForProject(const std::optional<QString>& p
         m_engine.live().setMessages(sessionsRestore(latest->id));
         const std::optional<QString> project = sessionsProjectOf(*latest, projectPath);
         m_projectLock.syncActiveProjectPath(project);
-        m_engine.runs().clearStaleAgentWorkIfCasualSession();
+        m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
         m_engine.live().setStatusLine(sessionResumeStatus(*latest));
         restoreMissionState(project);
         return;
@@ -236,7 +236,7 @@ void ChatSessionController::openStoredSession(const QUuid& sessionID, const std:
     m_engine.live().setThoughtLog({});
     m_engine.live().setThinkingLines({});
     m_engine.live().setActivities({});
-    m_engine.runs().clearStaleAgentWorkIfCasualSession();
+    m_engine.runs().watchdogs().clearStaleAgentWorkIfCasualSession();
     m_engine.live().setStatusLine(sessionResumeStatus(*record));
     store.markActive(sessionID, project);
     restoreMissionState(project);
@@ -373,7 +373,7 @@ void ChatSessionController::restoreOnLaunch(const std::optional<QString>& worksp
         m_engine.live().setStatusLine(QStringLiteral("E2E — waiting for injected prompt"));
         return;
     }
-    m_engine.runs().releaseStaleAgentRunIfNeeded();
+    m_engine.runs().watchdogs().releaseStaleAgentRunIfNeeded();
     // A long history takes a while to read and a long chat to decode: that happens on
     // the pool, so the window paints first and the chat appears when it is ready.
     m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, nullptr, restoreLaunchChat(workspaceProjectPath));
@@ -511,7 +511,7 @@ void ChatSessionController::discardEmptyCurrentSessionIfNeeded()
 
 void ChatSessionController::appendSessionSummary(bool toChat)
 {
-    const AgentSessionStats& stats = m_engine.runs().sessionStats();
+    const AgentSessionStats& stats = m_engine.runs().build().stats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten <= 0 && stats.searches <= 0
         && stats.terminalRuns <= 0)
         return;

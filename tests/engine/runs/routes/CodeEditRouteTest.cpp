@@ -35,7 +35,7 @@ protected:
         run->composedPrompt
             = QStringLiteral("PROJECT CONTEXT\n\nProject folder: ") + root + QStringLiteral("\n\nUser task:\n") + prompt;
         EXPECT_EQ(run->secondIntent.kind.tag, MasterTaskIntent::KindTag::codeEdit);
-        engine->runs().setActiveParsedJob(parsed ? std::optional<ParsedUserJob>(ParsedUserJob::parse(prompt, root))
+        engine->runs().foreground().setParsedJob(parsed ? std::optional<ParsedUserJob>(ParsedUserJob::parse(prompt, root))
                                                  : std::nullopt);
         return run;
     }
@@ -97,7 +97,7 @@ TEST_F(CodeEditRouteTest, EditThatIsDoneReportsTheAnswerWithThreePlanThoughtsAnd
     scriptSuccessfulEdit();
     const AgentJob other = addOtherJob();
     const auto run = editRun(kEditPrompt, true);
-    const ParsedUserJob job = *engine->runs().activeParsedJob();
+    const ParsedUserJob job = *engine->runs().foreground().activeParsedJob();
     ASSERT_EQ(job.planSteps().size(), 3);
 
     edit(run);
@@ -211,7 +211,7 @@ TEST_F(CodeEditRouteTest, EditDoneButLaunchFailedEndsCompleteYetFailed)
     tools.registerToolHandler(QStringLiteral("launch_mac_app"), QStringList{QStringLiteral("Error: could not launch")});
     scriptSuccessfulEdit();
     const auto run = editRun(kEditPrompt + QStringLiteral(" and launch the app"), true);
-    ASSERT_TRUE(engine->runs().activeParsedJob()->onComplete.contains(ParsedUserJob::OnCompleteAction::launchApp));
+    ASSERT_TRUE(engine->runs().foreground().activeParsedJob()->onComplete.contains(ParsedUserJob::OnCompleteAction::launchApp));
 
     edit(run);
 

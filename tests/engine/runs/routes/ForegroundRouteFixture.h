@@ -82,7 +82,8 @@ protected:
         run->firstIntent = MasterTaskIntent::resolve(prompt, rootOrNone);
         run->secondIntent = run->firstIntent;
         run->promptKind = PromptIntentRouter::classify(prompt);
-        engine->runs().setForegroundTokenForTest(run->token);
+        engine->runs().foreground().markBusy(run->token, engine->runs().foreground().startedAt());
+        engine->runs().foreground().leaveBusy();
         engine->live().setLastUserPrompt(prompt);
         return run;
     }

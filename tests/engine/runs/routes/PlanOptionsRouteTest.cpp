@@ -40,7 +40,7 @@ protected:
 
     bool answer(QCoro::Task<bool> task, const Selection& selection)
     {
-        engine->runs().resolvePlanChoice(engine->live().pendingPlanChoice().value().requestID, selection);
+        engine->runs().planChoice().resolve(engine->live().pendingPlanChoice().value().requestID, selection);
         return QCoro::waitFor(std::move(task));
     }
 
@@ -111,7 +111,7 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
     }
     EXPECT_NE(jobs[0].id, jobs[1].id);
     // The line names the worker limit, not the number of plans.
-    const int workers = engine->runs().workerLimit(AgentMode::fast, QString());
+    const int workers = engine->runs().background().workerLimit(AgentMode::fast, QString());
     EXPECT_TRUE(thinkingTexts().contains("Running all plans with " + QString::number(workers) + " workers"));
     EXPECT_EQ(assistantTexts().last(), "✅ Started 3 parallel workers — one per plan. Watch progress below.");
     // No hand-off: the queued jobs keep the completion line away on their own.
@@ -120,7 +120,8 @@ TEST_F(PlanOptionsRouteTest, RunAllQueuesOneJobPerPlanAtTheFrontLastPlanFirst)
 
 TEST_F(PlanOptionsRouteTest, StopDuringTheWaitEndsTheRunWithoutStartingWork)
 {
-    engine->runs().setForegroundTokenForTest(run->token);
+    engine->runs().foreground().markBusy(run->token, engine->runs().foreground().startedAt());
+    engine->runs().foreground().leaveBusy();
     QCoro::Task<bool> task = startUntilOffered();
     ASSERT_TRUE(engine->live().pendingPlanChoice());
     const qsizetype rows = assistantTexts().size();

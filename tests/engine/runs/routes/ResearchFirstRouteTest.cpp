@@ -210,7 +210,7 @@ TEST_F(ResearchFirstRouteTest, ArmyLineShowsWheneverItsConditionsHoldEvenWithout
         SCOPED_TRACE(c.name);
         engine->live().setThinkingLines({});
         auto run = makeRun(c.prompt, projects + "/Elsewhere");
-        const int workers = engine->runs().workerLimit(run->mode, c.prompt);
+        const int workers = engine->runs().background().workerLimit(run->mode, c.prompt);
         ASSERT_GT(workers, 1);
 
         QCoro::waitFor(engine->foregroundWalk().researchFirst().run(run));

@@ -66,7 +66,7 @@ protected:
         // No job may outlive the test's server and registry.
         engine->stop();
         processEventsUntil([this] {
-            return engine->runs().backgroundTokens().isEmpty() && engine->runs().runningTasks().isEmpty();
+            return engine->runs().background().tokens().isEmpty() && engine->runs().runningTasks().isEmpty();
         });
         AgentToolFixture::TearDown();
         StudioPreferences& preferences = StudioPreferences::shared();

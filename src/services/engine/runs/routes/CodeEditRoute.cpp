@@ -79,7 +79,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     engine.activity().pushThinking(QStringLiteral("Code edit — read → edit_file → build_project (no Ruvev Odiz)"),
                              AgentThinkingLineKind::action);
 
-    const std::optional<ParsedUserJob> parsed = engine.runs().activeParsedJob();
+    const std::optional<ParsedUserJob> parsed = engine.runs().foreground().activeParsedJob();
     codeEditPlanThoughts(engine.activity(), parsed, run->root, root);
 
     const AgentJob job = codeEditJobRow(*run, parsed);
@@ -115,14 +115,14 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
     const QString finalText = end.text;
     engine.reasoningStream().finalizeStreamingChat(finalText);
     if (run->cancelled()) {
-        const bool fulfilled = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().sessionStats()).fulfilled;
+        const bool fulfilled = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().build().stats()).fulfilled;
         engine.progress().apply(1.0, fulfilled ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                       QStringLiteral("Edit finished"), model);
         co_return;
     }
 
     engine.sessions().appendSessionSummary(true);
-    const PlanFulfillment plan = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().sessionStats());
+    const PlanFulfillment plan = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().build().stats());
     const OnCompleteOutcome onComplete = co_await engine.agentLoop().onComplete().fulfillOnCompleteActions(run->root, true);
     if (!self)
         co_return;
@@ -146,7 +146,7 @@ QCoro::Task<void> CodeEditRoute::run(std::shared_ptr<ForegroundRun> run)
             engine.activity().logActivity(QStringLiteral("xmark.circle.fill"), QStringLiteral("Code edit incomplete"), detail);
     }
     // The phase follows the edit alone: a failed launch is reported in the chat.
-    const bool fulfilledNow = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().sessionStats()).fulfilled;
+    const bool fulfilledNow = engine.agentLoop().codeEditPlanFulfilled(run->prompt, root, engine.runs().build().stats()).fulfilled;
     engine.progress().apply(1.0, fulfilledNow ? QStringLiteral("Complete") : QStringLiteral("Incomplete"),
                   QStringLiteral("Edit finished"), model);
 }

@@ -74,7 +74,7 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
         co_return true;
     engine.progress().apply(0.18, QStringLiteral("Planning"), QStringLiteral("3 plans ready — choose below"), model);
 
-    const TaskOrchestrator::PlanSelection selection = co_await engine.runs().waitForPlanChoice(options, run->prompt, run->profile);
+    const TaskOrchestrator::PlanSelection selection = co_await engine.runs().planChoice().wait(options, run->prompt, run->profile);
     if (!self)
         throw AwaitingObjectGone{};
     // A run stopped while it waited starts nothing after the answer.
@@ -101,15 +101,15 @@ QCoro::Task<bool> PlanOptionsRoute::run(std::shared_ptr<ForegroundRun> run)
     if (selection.kind == Kind::skip)
         co_return false;
 
-    const int workers = engine.runs().workerLimit(run->mode, QString());
+    const int workers = engine.runs().background().workerLimit(run->mode, QString());
     engine.activity().pushThinking(QStringLiteral("Running all plans with ") + QString::number(workers) + QStringLiteral(" workers"),
                              AgentThinkingLineKind::planning);
     QList<AgentJob> jobs = engine.live().jobs();
     for (const PlanOption& option : options)
         jobs.prepend(planOptionJob(option, *run));
     engine.live().setJobs(jobs);
-    engine.runs().enforceQueueCap();
-    engine.runs().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
+    engine.runs().background().enforceQueueCap();
+    engine.runs().background().processQueue(run->context, run->root.isEmpty() ? std::nullopt : std::optional<QString>(run->root), false);
     engine.sessions().appendAppMessage(QStringLiteral("✅ Started ") + QString::number(options.size())
                                                       + QStringLiteral(" parallel workers — one per plan. Watch progress "
                                                                        "below."));

@@ -195,7 +195,7 @@ QCoro::Task<void> ResearchFirstRoute::handOff(std::shared_ptr<ForegroundRun> run
 {
     AgentEngine& engine = m_engine;
     const QPointer<AgentEngine> self(&engine);
-    const int workerCount = engine.runs().workerLimit(run->mode, run->prompt);
+    const int workerCount = engine.runs().background().workerLimit(run->mode, run->prompt);
     const bool armyConditions = run->promptKind == PromptIntentRouter::Kind::action
         && StudioPreferences::shared().hyperArmyEnabled() && !run->skipArmy
         && run->secondIntent.kind.tag != MasterTaskIntent::KindTag::imageCreate && workerCount > 1;

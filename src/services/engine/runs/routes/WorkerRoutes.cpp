@@ -71,7 +71,7 @@ QCoro::Task<void> WorkerRoutes::missionAndAfter(std::shared_ptr<ForegroundRun> r
     }
 
     const bool workersTaken = co_await engine.missionLaunch().spawnParallelWorkers(
-        run->prompt, run->context, run->root, run->mode, run->profile, engine.runs().workerLimit(run->mode, QString()));
+        run->prompt, run->context, run->root, run->mode, run->profile, engine.runs().background().workerLimit(run->mode, QString()));
     if (workersTaken) {
         run->handedOff = true;
         co_return;
@@ -87,7 +87,7 @@ QCoro::Task<bool> WorkerRoutes::armies(std::shared_ptr<ForegroundRun> run)
     // The gate's note and the offload hint are shown whether or not an army follows.
     ResourceStabilityMonitor& stability = ResourceStabilityMonitor::shared();
     const ResourceStabilityMonitor::HeavyTaskGate gate =
-        stability.gateBeforeHeavyTask(run->prompt, engine.runs().workerLimit(run->mode, run->prompt));
+        stability.gateBeforeHeavyTask(run->prompt, engine.runs().background().workerLimit(run->mode, run->prompt));
     if (gate.note && !gate.note->isEmpty())
         engine.agentLoop().toolStatus().appendRouteThought(QStringLiteral("🛡 ") + *gate.note);
     if (stability.shouldOffloadToServer(run->prompt))

@@ -2,7 +2,7 @@
 // and end, the jobs of a saved mission that need no model, a mission job handed back to
 // its mission, and the release of a worker mission once its last job has ended.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/WorkerMissionEnd.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -18,7 +18,7 @@
 
 #include <QPointer>
 
-void RunController::markArmyWorkerRunning(qint64 slice)
+void WorkerMissionEnd::markArmyWorkerRunning(qint64 slice)
 {
     if (!m_engine.missions().markArmyWorkerRunning(slice))
         return;
@@ -26,7 +26,7 @@ void RunController::markArmyWorkerRunning(qint64 slice)
         m_engine.hostServices()->schedulePush();
 }
 
-void RunController::markArmyWorkerComplete(qint64 slice)
+void WorkerMissionEnd::markArmyWorkerComplete(qint64 slice)
 {
     if (!m_engine.missions().markArmyWorkerComplete(slice))
         return;
@@ -34,7 +34,7 @@ void RunController::markArmyWorkerComplete(qint64 slice)
         m_engine.hostServices()->schedulePush();
 }
 
-void RunController::checkMissionComplete()
+void WorkerMissionEnd::checkMissionComplete()
 {
     MissionCoordinator& missions = m_engine.missions();
     // A saved mission's run ends through its own manifest.
@@ -77,13 +77,13 @@ void RunController::checkMissionComplete()
     if (planned && projectRoot && !projectRoot->isEmpty()) {
         if (!missions.manifestHyperJobLink().isEmpty()) {
             const QString missionJobID = missions.manifestHyperJobLink().cbegin().key();
-            m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+            m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
                           m_engine.manifestDispatch().handleManifestHyperJobComplete(missionJobID, *projectRoot,
                                                                                      failed > 0));
             return;
         }
         const auto token = std::make_shared<CancelToken>();
-        m_tasks.start(RunTaskKind::followUp, std::nullopt, token,
+        m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, token,
                       HyperMissionVerification::verifyHyperMission(
                           m_engine, {*projectRoot, done, failed, taskPrompt}, *token,
                           HyperMissionVerification::cloudDelivery(m_engine)));
@@ -98,7 +98,7 @@ void RunController::checkMissionComplete()
     m_engine.progress().apply(1.0, QStringLiteral("Complete"), summary, m_engine.live().jobProgress().modelName);
 }
 
-QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJob, MissionManifest manifest,
+QCoro::Task<QString> WorkerMissionEnd::executeManifestLightJob(MissionJob missionJob, MissionManifest manifest,
                                                           QString projectRoot)
 {
     switch (missionJob.ownerRole) {
@@ -124,7 +124,7 @@ QCoro::Task<QString> RunController::executeManifestLightJob(MissionJob missionJo
     co_return ManifestLightJob::plainResult(missionJob.id);
 }
 
-QCoro::Task<void> RunController::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
+QCoro::Task<void> WorkerMissionEnd::handleManifestJobFinished(QUuid agentJobID, bool failed, QString result,
                                                          QString projectRoot)
 {
     const QPointer<AgentEngine> self(&m_engine);

@@ -2,7 +2,7 @@
 // statistics, its final record, the announcement, the queue refilled and the hand-off of
 // a mission job to its mission.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -29,7 +29,7 @@ const QString kJobCardRule = QStringLiteral("\n───────────
 
 } // namespace
 
-void RunController::finishJob(const QUuid& id, const QString& result, bool failed)
+void BackgroundJobs::finishJob(const QUuid& id, const QString& result, bool failed)
 {
     const QList<AgentJob>& current = m_engine.live().jobs();
     const auto found
@@ -47,7 +47,7 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
                                            + QString::number(worker + 1));
         m_engine.missions().setWorkerNodeStatus(worker, failed ? QStringLiteral("failed") : QStringLiteral("done"));
         if (m_engine.missions().armyMission())
-            markArmyWorkerComplete(worker);
+            m_engine.runs().missionEnd().markArmyWorkerComplete(worker);
     }
     if (!index)
         return;
@@ -61,7 +61,7 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
         text = kJobPartialSuccessPrefix + text;
         failed = false;
     }
-    const AgentSessionStats& stats = m_sessionStats;
+    const AgentSessionStats& stats = m_engine.runs().build().stats();
     if (stats.filesRead + stats.filesEdited + stats.filesWritten > 0 || stats.searches > 0 || stats.terminalRuns > 0) {
         text = stats.summaryLine() + QStringLiteral("\n\n") + text;
         m_engine.activity().appendLog(QStringLiteral("📊 ") + stats.summaryLine());
@@ -77,14 +77,14 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
 
     // Ended from outside (the stall check) while its task still runs: its model call and
     // child stop too.
-    if (const std::shared_ptr<CancelToken> token = m_backgroundTasks.take(id))
+    if (const std::shared_ptr<CancelToken> token = m_tokens.take(id))
         token->cancel();
 
     m_engine.activity().syncWorkingTasks();
     announceJobComplete(ended, text, failed);
     if (const auto drain = m_engine.missions().queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        failStuckBackgroundJobs();
+        m_engine.runs().watchdogs().failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
 
@@ -93,14 +93,14 @@ void RunController::finishJob(const QUuid& id, const QString& result, bool faile
         m_engine.missions().queueDrainContext() ? m_engine.missions().queueDrainContext()->second : std::nullopt;
     const std::optional<QString> manifestRoot = drainRoot ? drainRoot : m_engine.missions().hyperProjectRoot();
     if (manifestRoot && m_engine.missions().isManifestAgentJob(id))
-        m_tasks.start(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
-                      handleManifestJobFinished(id, failed, text, *manifestRoot));
+        m_engine.runs().startTask(RunTaskKind::followUp, std::nullopt, std::make_shared<CancelToken>(),
+                      m_engine.runs().missionEnd().handleManifestJobFinished(id, failed, text, *manifestRoot));
     // A loaded mission closes once its last job has ended, whoever ended it.
     if (m_engine.missions().manifestScheduler())
         m_engine.missionProgress().checkManifestMissionComplete();
 }
 
-void RunController::announceJobComplete(const AgentJob& job, const QString& result, bool failed)
+void BackgroundJobs::announceJobComplete(const AgentJob& job, const QString& result, bool failed)
 {
     const QString header
         = (failed ? QStringLiteral("❌ BACKGROUND JOB FAILED: ") : QStringLiteral("✅ BACKGROUND JOB COMPLETE: "))
@@ -115,7 +115,7 @@ void RunController::announceJobComplete(const AgentJob& job, const QString& resu
     m_engine.activity().logActivity(
         failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.seal.fill"),
         failed ? QStringLiteral("Job failed") : QStringLiteral("Job done"), job.title);
-    notifyCompleteIfNeeded(job.title);
+    m_engine.runs().notifyCompleteIfNeeded(job.title);
     m_engine.live().setStatusLine(failed
             ? QStringLiteral("❌ Job failed: ") + job.title
             : QStringLiteral("✅ Job done: ") + job.title + QStringLiteral(" — ↩ for next task"));

@@ -2,7 +2,7 @@
 // announces it, and the job's task, which waits for an inference slot, picks the model,
 // does the work by one of four routes and always ends with the same clean-up.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -67,7 +67,34 @@ std::optional<QString> backgroundLocalAnswer(const QString& prompt, const QStrin
 
 } // namespace
 
-void RunController::startBackgroundJob(const AgentJob& job, const QString& context,
+BackgroundJobs::BackgroundJobs(AgentEngine& engine) : m_engine(engine) {}
+
+void BackgroundJobs::keepToken(const QUuid& jobID, std::shared_ptr<CancelToken> token)
+{
+    m_tokens.insert(jobID, std::move(token));
+}
+
+void BackgroundJobs::cancelToken(const QUuid& jobID)
+{
+    if (const auto it = m_tokens.constFind(jobID); it != m_tokens.cend() && it.value())
+        it.value()->cancel();
+    m_tokens.remove(jobID);
+}
+
+void BackgroundJobs::cancelTokens(const std::optional<QUuid>& keep)
+{
+    for (auto it = m_tokens.begin(); it != m_tokens.end();) {
+        if (keep && it.key() == *keep) {
+            ++it;
+            continue;
+        }
+        if (it.value())
+            it.value()->cancel();
+        it = m_tokens.erase(it);
+    }
+}
+
+void BackgroundJobs::startBackgroundJob(const AgentJob& job, const QString& context,
                                      const std::optional<QString>& projectRoot)
 {
     if (!m_engine.registry())
@@ -85,7 +112,7 @@ void RunController::startBackgroundJob(const AgentJob& job, const QString& conte
     const AgentJob started = record;
     m_engine.live().setJobs(jobs);
     m_engine.live().setIsRunning(true);
-    syncWorkerProgress();
+    m_engine.runs().syncWorkerProgress();
     m_engine.activity().syncWorkingTasks();
 
     const std::optional<qint64> worker = m_engine.missions().hyperMission()
@@ -94,7 +121,7 @@ void RunController::startBackgroundJob(const AgentJob& job, const QString& conte
     if (worker && *worker >= 0) {
         m_engine.activity().appendHyperLog(QStringLiteral("Started W") + QString::number(*worker + 1));
         m_engine.missions().setWorkerNodeStatus(*worker, QStringLiteral("running"));
-        markArmyWorkerRunning(*worker);
+        m_engine.runs().missionEnd().markArmyWorkerRunning(*worker);
     }
 
     if (m_engine.missions().activeMissionJobIDs().size() <= kBackgroundChatStartLineMissionLimit) {
@@ -109,14 +136,14 @@ void RunController::startBackgroundJob(const AgentJob& job, const QString& conte
 
     // The token goes in before the task starts: the run reads it as it begins.
     const auto token = std::make_shared<CancelToken>();
-    m_backgroundTasks.insert(started.id, token);
+    m_tokens.insert(started.id, token);
     // A job with a task row is an agent task the user started beside the foreground run.
     const RunTaskKind kind =
         m_engine.taskManager().taskForJobID(started.id).has_value() ? RunTaskKind::concurrent : RunTaskKind::background;
-    m_tasks.start(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
+    m_engine.runs().startTask(kind, started.id, token, runBackgroundJobTask(started, context, root, token));
 }
 
-QCoro::Task<void> RunController::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
+QCoro::Task<void> BackgroundJobs::runBackgroundJobTask(AgentJob job, QString context, QString projectRoot,
                                                     std::shared_ptr<CancelToken> token)
 {
     const QPointer<AgentEngine> self(&m_engine);
@@ -146,7 +173,7 @@ QCoro::Task<void> RunController::runBackgroundJobTask(AgentJob job, QString cont
     slot.release();
 }
 
-QCoro::Task<void> RunController::runBackgroundJobRoutes(AgentJob job, QString context, QString projectRoot,
+QCoro::Task<void> BackgroundJobs::runBackgroundJobRoutes(AgentJob job, QString context, QString projectRoot,
                                                       std::shared_ptr<CancelToken> token)
 {
     const QPointer<AgentEngine> self(&m_engine);
@@ -159,7 +186,7 @@ QCoro::Task<void> RunController::runBackgroundJobRoutes(AgentJob job, QString co
     // model and route.
     const bool concurrentTask = m_engine.taskManager().taskForJobID(job.id).has_value();
     if (concurrentTask && !missionJob && !worker) {
-        const ConcurrentPipelineEnd end = co_await runConcurrentPipeline(job.id, context, projectRoot);
+        const ConcurrentPipelineEnd end = co_await m_engine.runs().runConcurrentPipeline(job.id, context, projectRoot);
         if (!self || end.cancelled || token->isCancelled())
             co_return;
         finishJob(job.id, end.text, end.failed);
@@ -175,7 +202,7 @@ QCoro::Task<void> RunController::runBackgroundJobRoutes(AgentJob job, QString co
     if (const MissionJob* light = missionJob ? missions.manifestJobFor(job.id) : nullptr;
         light && ManifestLightJob::runsWithoutModel(light->ownerRole)) {
         const QString text =
-            co_await executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
+            co_await m_engine.runs().missionEnd().executeManifestLightJob(*light, missions.manifestScheduler()->manifest(), projectRoot);
         if (!self)
             co_return;
         finishJob(job.id, text, false);
@@ -199,12 +226,12 @@ QCoro::Task<void> RunController::runBackgroundJobRoutes(AgentJob job, QString co
     co_await runBackgroundJobLoop(job, work, projectRoot, profile, token);
 }
 
-QCoro::Task<void> RunController::runBackgroundJobLoop(AgentJob job, QString work, QString projectRoot,
+QCoro::Task<void> BackgroundJobs::runBackgroundJobLoop(AgentJob job, QString work, QString projectRoot,
                                                     ModelProfile profile, std::shared_ptr<CancelToken> token)
 {
     const QPointer<AgentEngine> self(&m_engine);
     const DispatchedRunEnd end
-        = co_await awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
+        = co_await m_engine.runs().awaitDispatchedRun(work, projectRoot, job.mode, profile, job.id, {}, std::nullopt);
     if (!self || end.kind == DispatchedRunEnd::Kind::engineGone || end.kind == DispatchedRunEnd::Kind::cancelled
         || token->isCancelled())
         co_return;
@@ -238,7 +265,7 @@ QCoro::Task<void> RunController::runBackgroundJobLoop(AgentJob job, QString work
         finishJob(job.id, QStringLiteral("Error: ") + end.text, true);
 }
 
-QCoro::Task<ModelProfile> RunController::backgroundJobProfile(AgentJob job)
+QCoro::Task<ModelProfile> BackgroundJobs::backgroundJobProfile(AgentJob job)
 {
     const QPointer<AgentEngine> self(&m_engine);
     ModelRegistry* registry = m_engine.registry();
@@ -282,22 +309,22 @@ QCoro::Task<ModelProfile> RunController::backgroundJobProfile(AgentJob job)
     co_return assigned;
 }
 
-void RunController::endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token)
+void BackgroundJobs::endBackgroundJobTask(const QUuid& jobID, const std::shared_ptr<CancelToken>& token)
 {
-    if (m_backgroundTasks.value(jobID) == token)
-        m_backgroundTasks.remove(jobID);
-    m_engine.live().setIsRunning(hasActiveAgentWork());
-    syncWorkerProgress();
+    if (m_tokens.value(jobID) == token)
+        m_tokens.remove(jobID);
+    m_engine.live().setIsRunning(m_engine.runs().hasActiveAgentWork());
+    m_engine.runs().syncWorkerProgress();
     if (const auto drain = m_engine.missions().queueDrainContext()) {
         const MissionCoordinator::QueueDrainContext refill = *drain;
-        failStuckBackgroundJobs();
+        m_engine.runs().watchdogs().failStuckBackgroundJobs();
         processQueue(refill.first, refill.second, true);
     }
-    checkMissionComplete();
+    m_engine.runs().missionEnd().checkMissionComplete();
     m_engine.runStatusLine().update();
 }
 
-AgentJob RunController::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
+AgentJob BackgroundJobs::prependWorkerJob(const QString& title, const QString& prompt, AgentMode mode,
                                          const QUuid& profileID, int maxSteps)
 {
     AgentJob job;
@@ -309,7 +336,7 @@ AgentJob RunController::prependWorkerJob(const QString& title, const QString& pr
     job.status = JobStatus::queued;
     job.maxSteps = maxSteps;
     job.isBackground = true;
-    job.origin = runOrigin(std::nullopt);
+    job.origin = m_engine.runs().runOrigin(std::nullopt);
     job.createdAt = Clock::shared().now();
     QList<AgentJob> jobs = m_engine.live().jobs();
     jobs.prepend(job);
@@ -317,10 +344,10 @@ AgentJob RunController::prependWorkerJob(const QString& title, const QString& pr
     return job;
 }
 
-void RunController::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
+void BackgroundJobs::startWorkers(const QString& context, const std::optional<QString>& drainRoot)
 {
     // The foreground gives its slot to the workers it queued; the run itself goes on.
-    m_foregroundBusy = false;
+    m_engine.runs().foreground().leaveBusy();
     m_engine.live().setIsRunning(true);
     processQueue(context, drainRoot, true);
 }

@@ -1,7 +1,7 @@
 // The plan choice: a run offers plans in the chat and waits, suspended, until the user
 // answers on the card or the choice is ended.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/PlanChoice.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -12,11 +12,15 @@
 #include <QCoroFuture>
 #include <QPointer>
 
-QCoro::Task<TaskOrchestrator::PlanSelection> RunController::waitForPlanChoice(QList<PlanOption> options,
-                                                                            QString prompt, ModelProfile model)
+PlanChoice::PlanChoice(AgentEngine& engine) : m_engine(engine) {}
+
+PlanChoice::~PlanChoice() = default;
+
+QCoro::Task<TaskOrchestrator::PlanSelection> PlanChoice::wait(QList<PlanOption> options, QString prompt,
+                                                             ModelProfile model)
 {
     // One choice is open at a time; an earlier waiter is answered rather than lost.
-    endPendingPlanChoice();
+    endPending();
 
     PlanChoicePayload payload;
     payload.requestID = QUuid::createUuid();
@@ -39,7 +43,7 @@ QCoro::Task<TaskOrchestrator::PlanSelection> RunController::waitForPlanChoice(QL
     m_engine.progressPulse().start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
 
     auto resumer = std::make_shared<PlanChoiceResumer>();
-    m_planChoiceContinuation = resumer;
+    m_continuation = resumer;
     QFuture<TaskOrchestrator::PlanSelection> answer = resumer->future();
     resumer.reset();
 
@@ -54,32 +58,32 @@ QCoro::Task<TaskOrchestrator::PlanSelection> RunController::waitForPlanChoice(QL
     co_return selection;
 }
 
-void RunController::resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
+void PlanChoice::resolve(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection)
 {
     if (!m_engine.live().pendingPlanChoice() || m_engine.live().pendingPlanChoice()->requestID != requestID)
         return;
     const QString label = PlanChoiceWording::planSelectionLabel(selection);
     m_engine.live().setPendingPlanChoice(std::nullopt);
     m_engine.progressPulse().stop();
-    markPlanChoiceResolved(requestID, label);
+    markResolved(requestID, label);
     m_engine.sessions().persistCurrentSession(m_engine.sessions().lastSessionProjectPath());
     // Taken out before anything can answer it twice; the waiter wakes on a later turn
     // of the event loop, after this call has returned.
-    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_planChoiceContinuation, nullptr);
+    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_continuation, nullptr);
     if (resumer)
         resumer->resume(selection);
 }
 
-void RunController::endPendingPlanChoice()
+void PlanChoice::endPending()
 {
     if (m_engine.live().pendingPlanChoice())
         m_engine.live().setPendingPlanChoice(std::nullopt);
-    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_planChoiceContinuation, nullptr);
+    const std::shared_ptr<PlanChoiceResumer> resumer = std::exchange(m_continuation, nullptr);
     if (resumer)
         resumer->resume(TaskOrchestrator::PlanSelection::skip());
 }
 
-void RunController::markPlanChoiceResolved(const QUuid& requestID, const QString& label)
+void PlanChoice::markResolved(const QUuid& requestID, const QString& label)
 {
     QList<ChatMessage> messages = m_engine.live().messages();
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {

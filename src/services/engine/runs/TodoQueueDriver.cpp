@@ -2,7 +2,7 @@
 // request entry whenever the engine is idle, and the chat's to-do commands list, add,
 // cancel, delete and re-prioritise them by name.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/TodoQueueDriver.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -56,14 +56,30 @@ bool userTaskJobActive(const QList<AgentJob>& jobs)
 
 } // namespace
 
-UserTaskQueue& RunController::userTaskQueue() const
+TodoQueueDriver::TodoQueueDriver(AgentEngine& engine) : m_engine(engine) {}
+
+UserTaskQueue& TodoQueueDriver::queue() const
 {
-    return m_userTaskQueue ? *m_userTaskQueue : UserTaskQueue::shared();
+    return m_queue ? *m_queue : UserTaskQueue::shared();
 }
 
-UserTaskItem RunController::addUserTask(const QString& title, UserTaskPriority priority)
+void TodoQueueDriver::cancelActiveTask()
 {
-    const UserTaskItem item = userTaskQueue().add(title, priority);
+    if (m_activeTaskID) {
+        queue().cancel(*m_activeTaskID);
+        m_activeTaskID.reset();
+    }
+}
+
+void TodoQueueDriver::rememberLastSend(const QString& context, const std::optional<QString>& projectRoot,
+                                       AgentMode mode, const std::optional<ModelProfile>& profile)
+{
+    m_lastSend = LastSend{context, projectRoot, mode, profile};
+}
+
+UserTaskItem TodoQueueDriver::addUserTask(const QString& title, UserTaskPriority priority)
+{
+    const UserTaskItem item = queue().add(title, priority);
     m_engine.activity().logActivity(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Task queued"),
                             Text::prefix(item.title, kUserTaskActivityTitleLength));
     m_engine.live().setStatusLine(QStringLiteral("Queued: ") + Text::prefix(item.title, kUserTaskStatusTitleLength)
@@ -74,7 +90,7 @@ UserTaskItem RunController::addUserTask(const QString& title, UserTaskPriority p
     return item;
 }
 
-void RunController::maybeStartNextUserTask()
+void TodoQueueDriver::maybeStartNextUserTask()
 {
     // A to-do answered without a run completes inside its own send and asks for the
     // next one from there; that request is served by this loop, so a long queue of
@@ -91,14 +107,14 @@ void RunController::maybeStartNextUserTask()
     m_startingUserTask = false;
 }
 
-void RunController::startNextUserTaskOnce()
+void TodoQueueDriver::startNextUserTaskOnce()
 {
     // One to-do at a time: a request still being prepared (files read on the pool)
     // has not made the engine busy yet.
-    if (m_activeUserTaskID || m_foregroundBusy || m_engine.live().isRunning() || m_engine.taskManager().runningCount() != 0
+    if (m_activeTaskID || m_engine.runs().foreground().busy() || m_engine.live().isRunning() || m_engine.taskManager().runningCount() != 0
         || userTaskJobActive(m_engine.live().jobs()))
         return;
-    UserTaskQueue& queue = userTaskQueue();
+    UserTaskQueue& queue = this->queue();
     const std::optional<UserTaskItem> next = queue.nextPending();
     if (!next)
         return;
@@ -111,19 +127,19 @@ void RunController::startNextUserTaskOnce()
         return;
     }
 
-    std::optional<QString> root = m_lastSendProjectRoot;
+    std::optional<QString> root = m_lastSend.projectRoot;
     if (!root)
         root = m_engine.sessions().projectLock().chatProjectRoot(std::nullopt);
     if (!root)
         root = ToolExecutor::defaultProjectsRoot();
     const QString context =
-        m_lastSendContext.isEmpty() ? m_engine.sessions().projectLock().chatProjectContextBlock() : m_lastSendContext;
+        m_lastSend.context.isEmpty() ? m_engine.sessions().projectLock().chatProjectContextBlock() : m_lastSend.context;
     const ModelProfile profile =
-        m_lastSendProfile ? *m_lastSendProfile : m_engine.registry()->activeProfile();
-    const AgentMode mode = m_lastSendMode;
+        m_lastSend.profile ? *m_lastSend.profile : m_engine.registry()->activeProfile();
+    const AgentMode mode = m_lastSend.mode;
 
     queue.markRunning(next->id);
-    m_activeUserTaskID = next->id;
+    m_activeTaskID = next->id;
     m_engine.live().setStatusLine(QStringLiteral("Running task: ") + Text::prefix(next->title, kUserTaskStatusTitleLength));
     m_engine.activity().appendThought(QStringLiteral("Task queue — starting ") + label(next->priority) + QStringLiteral(" priority: ")
                       + next->title,
@@ -132,28 +148,28 @@ void RunController::startNextUserTaskOnce()
     m_engine.send(next->title, context, root, mode, profile, false, RequestOrigin::backgroundJob);
 }
 
-void RunController::cancelUserTask(const QUuid& id)
+void TodoQueueDriver::cancelUserTask(const QUuid& id)
 {
-    const bool wasActive = m_activeUserTaskID == id;
-    userTaskQueue().cancel(id);
+    const bool wasActive = m_activeTaskID == id;
+    queue().cancel(id);
     if (wasActive)
-        stop();
+        m_engine.runs().stop();
     m_engine.live().setStatusLine(QStringLiteral("Task cancelled"));
     maybeStartNextUserTask();
 }
 
-void RunController::deleteUserTask(const QUuid& id)
+void TodoQueueDriver::deleteUserTask(const QUuid& id)
 {
-    const bool wasActive = m_activeUserTaskID == id;
-    userTaskQueue().remove(id);
+    const bool wasActive = m_activeTaskID == id;
+    queue().remove(id);
     if (wasActive) {
-        m_activeUserTaskID.reset();
-        stop();
+        m_activeTaskID.reset();
+        m_engine.runs().stop();
     }
     maybeStartNextUserTask();
 }
 
-bool RunController::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
+bool TodoQueueDriver::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
 {
     using Kind = TaskQueueIntent::Kind;
     // The reply comes before the effect, so that it stands above the next to-do's rows
@@ -180,7 +196,7 @@ bool RunController::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
         return true;
     case Kind::setPriority:
         if (const std::optional<QUuid> id = resolveTaskReference(intent.reference)) {
-            userTaskQueue().setPriority(*id, intent.priority);
+            queue().setPriority(*id, intent.priority);
             m_engine.sessions().appendAppMessage(
                 QStringLiteral("Priority set to **") + label(intent.priority) + QStringLiteral("**."));
         } else {
@@ -189,7 +205,7 @@ bool RunController::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
         return true;
     case Kind::list:
         m_engine.sessions().appendAppMessage(
-            QStringLiteral("📋 **To-dos**\n") + userTaskListing(userTaskQueue().displayItems()));
+            QStringLiteral("📋 **To-dos**\n") + userTaskListing(queue().displayItems()));
         return true;
     case Kind::submit:
     case Kind::none:
@@ -198,9 +214,9 @@ bool RunController::handleTaskQueueVoiceIntent(const TaskQueueIntent& intent)
     return false;
 }
 
-std::optional<QUuid> RunController::resolveTaskReference(const std::optional<QString>& reference) const
+std::optional<QUuid> TodoQueueDriver::resolveTaskReference(const std::optional<QString>& reference) const
 {
-    const UserTaskQueue& queue = userTaskQueue();
+    const UserTaskQueue& queue = this->queue();
     QList<UserTaskItem> candidates = queue.visibleItems();
     for (const UserTaskItem& item : queue.displayItems()) {
         if (item.status == UserTaskStatus::failed)
@@ -227,34 +243,34 @@ std::optional<QUuid> RunController::resolveTaskReference(const std::optional<QSt
     return candidates.first().id;
 }
 
-void RunController::finishUserTaskQueueIfSendReturnedSync()
+void TodoQueueDriver::finishUserTaskQueueIfSendReturnedSync()
 {
-    if (!m_activeUserTaskID || m_foregroundBusy || m_engine.live().isRunning() || userTaskJobActive(m_engine.live().jobs())
+    if (!m_activeTaskID || m_engine.runs().foreground().busy() || m_engine.live().isRunning() || userTaskJobActive(m_engine.live().jobs())
         || m_engine.taskManager().runningCount() > 0)
         return;
 
-    const QString context = m_lastSendContext;
+    const QString context = m_lastSend.context;
     const std::optional<QString> root =
-        m_lastSendProjectRoot ? m_lastSendProjectRoot : ToolExecutor::defaultProjectsRoot();
-    const AgentMode mode = m_lastSendMode;
-    const ModelProfile profile = m_lastSendProfile ? *m_lastSendProfile
+        m_lastSend.projectRoot ? m_lastSend.projectRoot : ToolExecutor::defaultProjectsRoot();
+    const AgentMode mode = m_lastSend.mode;
+    const ModelProfile profile = m_lastSend.profile ? *m_lastSend.profile
         : m_engine.registry()                              ? m_engine.registry()->activeProfile()
                                                         : ModelProfile::composerFast();
 
-    const QUuid id = *m_activeUserTaskID;
-    m_activeUserTaskID.reset();
-    userTaskQueue().markCompleted(id);
-    flushQueuedIfNeeded(context, root, mode, profile);
+    const QUuid id = *m_activeTaskID;
+    m_activeTaskID.reset();
+    queue().markCompleted(id);
+    m_engine.runs().queued().flushQueuedIfNeeded(context, root, mode, profile);
     maybeStartNextUserTask();
 }
 
-void RunController::failActiveUserTaskSubmission(const QString& reason)
+void TodoQueueDriver::failActiveUserTaskSubmission(const QString& reason)
 {
-    if (!m_activeUserTaskID)
+    if (!m_activeTaskID)
         return;
-    const QUuid id = *m_activeUserTaskID;
-    m_activeUserTaskID.reset();
-    userTaskQueue().markFailed(id);
+    const QUuid id = *m_activeTaskID;
+    m_activeTaskID.reset();
+    queue().markFailed(id);
     m_engine.sessions().appendAppMessage(QStringLiteral("⚠️ **To-do failed** — ") + reason);
     m_engine.live().setStatusLine(QStringLiteral("To-do failed — retry or delete"));
 }

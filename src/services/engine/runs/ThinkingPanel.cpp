@@ -1,4 +1,4 @@
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/ThinkingPanel.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -150,7 +150,7 @@ void announceThinkingApproach(AgentEngine& engine, const QString& trimmed, const
 
 } // namespace
 
-void RunController::beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
+void ThinkingPanel::beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
                                 const std::optional<QString>& projectRoot)
 {
     const QString trimmed = Text::trimmed(prompt);
@@ -168,25 +168,25 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
     m_engine.live().setThinkingLines({});
     m_engine.live().setThinkingExpanded(true);
     m_engine.reasoningStream().reset();
-    m_engine.runs().clearFulfilledOnComplete();
+    m_engine.runs().build().clearFulfilledOnComplete();
     const QUuid taskID = QUuid::createUuid();
-    m_foregroundTaskID = taskID;
+    m_engine.runs().foreground().openTaskRow(taskID);
     m_engine.live().setCompactLiveStatus(QStringLiteral("Starting up…"));
     m_engine.live().setLiveActiveModelName(m_engine.registry() ? m_engine.registry()->activeProfile().name
                                             : QStringLiteral("Dirodovo 2.5 Zuvo"));
-    m_engine.runs().setXcodeBuildAttempt(0);
-    m_engine.runs().setLastBuildError(std::nullopt);
+    m_engine.runs().build().recordXcodeBuildAttempt(0);
+    m_engine.runs().build().recordBuildError(std::nullopt);
 
     const ParsedUserJob job = ParsedUserJob::parse(jobPrompt, root);
     m_engine.live().setLiveTaskTitle(job.workerDisplayTitle());
     m_engine.activity().setLastLiveActivityAt(now);
 
-    addThinkingTaskRow(m_engine, ThinkingTaskRow{taskID, job, trimmed, root, now, m_lastRunMode});
+    addThinkingTaskRow(m_engine, ThinkingTaskRow{taskID, job, trimmed, root, now, m_engine.runs().lastRunMode()});
 
     m_engine.activity().syncWorkingTasks();
     m_engine.heartbeat().start();
 
-    m_activeParsedJob = job;
+    m_engine.runs().foreground().setParsedJob(job);
     m_engine.activity().clearLiveFeed();
     m_engine.activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Controller Agent"),
                    QStringLiteral("Decomposing task into DAG workers…"));
@@ -209,10 +209,10 @@ void RunController::beginThinking(const QString& prompt, const QList<ChatAttachm
         m_engine.activity().appendThought(QStringLiteral("User situation: ") + trimmed, AgentThoughtPhase::situation);
     }
 
-    announceThinkingApproach(m_engine, trimmed, routingPrompt, m_lastRunMode);
+    announceThinkingApproach(m_engine, trimmed, routingPrompt, m_engine.runs().lastRunMode());
 }
 
-void RunController::emitDerozuBrainPlan(const ParsedUserJob& job)
+void ThinkingPanel::emitDerozuBrainPlan(const ParsedUserJob& job)
 {
     for (const TaskLiveLines::PlanThought& thought : TaskLiveLines::brainPlanThoughts(job))
         m_engine.activity().appendThought(thought.text, thought.phase, thought.step, thought.stepTotal);
@@ -220,11 +220,11 @@ void RunController::emitDerozuBrainPlan(const ParsedUserJob& job)
     m_engine.activity().pushThinking(TaskLiveLines::brainPlanClosingLine(job), AgentThinkingLineKind::planning);
 }
 
-void RunController::finishThinking(const std::optional<QString>& result, bool failed)
+void ThinkingPanel::finishThinking(const std::optional<QString>& result, bool failed)
 {
     m_engine.heartbeat().stop();
-    if (m_foregroundTaskID)
-        m_engine.taskManager().markDone(*m_foregroundTaskID, failed);
+    if (m_engine.runs().foreground().taskID())
+        m_engine.taskManager().markDone(*m_engine.runs().foreground().taskID(), failed);
     m_engine.live().setCompactLiveStatus(failed ? QStringLiteral("Incomplete — see chat") : QStringLiteral("Complete"));
     m_engine.activity().pushThinking(QStringLiteral("Done"), AgentThinkingLineKind::done);
     m_engine.reasoningStream().finalizeStreamingChat(failed ? std::nullopt : result);
@@ -238,7 +238,7 @@ void RunController::finishThinking(const std::optional<QString>& result, bool fa
         closing = QStringLiteral("Task finished — ready for next prompt");
     m_engine.activity().appendThought(closing, AgentThoughtPhase::done);
 
-    m_foregroundTaskID.reset();
+    m_engine.runs().foreground().closeTaskRow();
     m_engine.activity().syncWorkingTasks();
     // Other agent tasks still running keep the clock alive.
     if (m_engine.taskManager().runningCount() < 1) {

@@ -2,7 +2,7 @@
 // waiting jobs while slots are free, the worker slots a request may have, and the
 // removal of ended jobs. None of it suspends; the runner does the work.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -22,7 +22,7 @@ constexpr int kMaxWorkerSlots = 7;
 
 } // namespace
 
-void RunController::enforceQueueCap()
+void BackgroundJobs::enforceQueueCap()
 {
     QList<AgentJob> jobs = m_engine.live().jobs();
     int queued = 0;
@@ -42,7 +42,7 @@ void RunController::enforceQueueCap()
     StudioLog::info(QStringLiteral("Queue cap — cancelled excess queued jobs"));
 }
 
-void RunController::processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots)
+void BackgroundJobs::processQueue(const QString& context, const std::optional<QString>& projectRoot, bool useAllSlots)
 {
     // Only the launches and the runner's own clean-up drain past a run in
     // "after current" mode.
@@ -54,7 +54,7 @@ void RunController::processQueue(const QString& context, const std::optional<QSt
         [](const AgentJob& job) { return job.status == JobStatus::running && job.isBackground; });
     // A worker mission gets one slot so its workers do not starve the models.
     const int capacity = m_engine.missions().holdsWorkerMission() ? 1 : kBackgroundQueueSlots;
-    qsizetype free = capacity - running - (m_foregroundBusy && !useAllSlots ? 1 : 0);
+    qsizetype free = capacity - running - (m_engine.runs().foreground().busy() && !useAllSlots ? 1 : 0);
 
     // Newest first: index 0 is the most recent job. The snapshot is walked once; a job
     // handed over uses its slot even when the runner declines to start it.
@@ -67,10 +67,10 @@ void RunController::processQueue(const QString& context, const std::optional<QSt
         --free;
         startBackgroundJob(job, context, projectRoot);
     }
-    syncWorkerProgress();
+    m_engine.runs().syncWorkerProgress();
 }
 
-int RunController::workerLimit(AgentMode /*mode*/, const QString& prompt) const
+int BackgroundJobs::workerLimit(AgentMode /*mode*/, const QString& prompt) const
 {
     const int preferred = std::clamp(StudioPreferences::shared().workerCount(), 1, kMaxWorkerSlots);
     if (prompt.isEmpty())
@@ -78,7 +78,7 @@ int RunController::workerLimit(AgentMode /*mode*/, const QString& prompt) const
     return WorkerPlatformLimits::hyperWorkerCount(preferred, prompt);
 }
 
-void RunController::clearDoneJobs()
+void BackgroundJobs::clearDoneJobs()
 {
     QList<AgentJob> kept;
     kept.reserve(m_engine.live().jobs().size());

@@ -2,7 +2,7 @@
 // restart, or brought in by the cloud sync) get a task row and go back to the queue,
 // which then runs them from their prompt through the concurrent pipeline.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/BackgroundJobs.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-void RunController::resumeInterruptedJobsIfNeeded(const std::optional<QString>& workspaceProjectPath)
+void BackgroundJobs::resumeInterruptedJobsIfNeeded(const std::optional<QString>& workspaceProjectPath)
 {
     const QList<AgentJob>& jobs = m_engine.live().jobs();
     if (std::none_of(jobs.cbegin(), jobs.cend(), [](const AgentJob& job) { return job.isActive(); }))
@@ -25,12 +25,12 @@ void RunController::resumeInterruptedJobsIfNeeded(const std::optional<QString>& 
     resumeInterruptedJobs(m_engine.sessions().projectLock().chatProjectContextBlock(), root);
 }
 
-void RunController::resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot)
+void BackgroundJobs::resumeInterruptedJobs(const QString& context, const std::optional<QString>& projectRoot)
 {
     // A job whose runner still works in this process is not interrupted: queueing it
     // again would start it a second time beside itself.
     QList<AgentJob> offered = m_engine.live().jobs();
-    offered.removeIf([this](const AgentJob& job) { return m_backgroundTasks.contains(job.id); });
+    offered.removeIf([this](const AgentJob& job) { return m_tokens.contains(job.id); });
     const QList<AgentJob> resumed = m_engine.taskManager().ingestInterruptedJobs(offered);
     if (resumed.isEmpty())
         return;

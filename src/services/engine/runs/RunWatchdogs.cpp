@@ -2,7 +2,7 @@
 // never ends, and the small clean-ups a new request runs first. Every limit reads the
 // shared clock and fires only when an age is strictly greater than it.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/RunWatchdogs.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -52,75 +52,65 @@ const QString kWatchdogWorkerTimeoutResult =
 
 } // namespace
 
-void RunController::releaseStaleAgentRunIfNeeded()
+void RunWatchdogs::releaseStaleAgentRunIfNeeded()
 {
-    const bool workActive = !m_backgroundTasks.isEmpty() || watchdogAnyJobActive(m_engine.live().jobs());
+    const bool workActive = m_engine.runs().background().hasTokens() || watchdogAnyJobActive(m_engine.live().jobs());
 
-    if (m_foregroundBusy && m_foregroundStartedAt) {
+    if (m_engine.runs().foreground().busy() && m_engine.runs().foreground().startedAt()) {
         // A healthy local run may take up to its step time-out per step, so the limit
         // follows it instead of a fixed minute.
-        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_lastRunMode));
-        if (watchdogAgeSeconds(*m_foregroundStartedAt, Clock::shared().now()) > limit) {
+        const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_engine.runs().lastRunMode()));
+        if (watchdogAgeSeconds(*m_engine.runs().foreground().startedAt(), Clock::shared().now()) > limit) {
             m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stale foreground run (>%1s) — chat unlocked").arg(qint64(limit)));
-            if (m_cancelTask) {
-                m_cancelTask->cancel();
-                m_cancelTask.reset();
-            }
-            m_foregroundBusy = false;
-            m_foregroundStartedAt.reset();
-            m_foregroundTaskID.reset();
+            m_engine.runs().foreground().abandon();
+            m_engine.runs().foreground().closeTaskRow();
             m_engine.live().setIsRunning(workActive || m_engine.taskManager().runningCount() > 0);
-            m_engine.live().setJobProgress(idleProgressSnapshot());
+            m_engine.live().setJobProgress(m_engine.runs().idleProgressSnapshot());
             m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send (prior run timed out)"));
             return;
         }
     }
 
-    if (m_engine.live().isRunning() && !m_foregroundBusy && !workActive && m_engine.taskManager().runningCount() < 1) {
+    if (m_engine.live().isRunning() && !m_engine.runs().foreground().busy() && !workActive && m_engine.taskManager().runningCount() < 1) {
         m_engine.live().setIsRunning(false);
-        m_engine.live().setJobProgress(idleProgressSnapshot());
+        m_engine.live().setJobProgress(m_engine.runs().idleProgressSnapshot());
         m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
     }
 
     // A bar left half full by work that is gone.
     const JobProgressSnapshot& progress = m_engine.live().jobProgress();
-    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_foregroundBusy
+    if (progress.fraction > 0 && progress.fraction < 1 && !progress.phase.isEmpty() && !m_engine.runs().foreground().busy()
         && !m_engine.live().isRunning())
-        m_engine.live().setJobProgress(idleProgressSnapshot());
+        m_engine.live().setJobProgress(m_engine.runs().idleProgressSnapshot());
 }
 
-void RunController::clearStuckForegroundRunIfNeeded()
+void RunWatchdogs::clearStuckForegroundRunIfNeeded()
 {
     failStuckBackgroundJobs();
-    if (!m_foregroundBusy || !m_foregroundStartedAt)
+    if (!m_engine.runs().foreground().busy() || !m_engine.runs().foreground().startedAt())
         return;
-    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_lastRunMode));
-    if (watchdogAgeSeconds(*m_foregroundStartedAt, Clock::shared().now()) <= limit)
+    const double limit = RunLimits::staleRunLimitSeconds(stepTimeoutSeconds(m_engine.runs().lastRunMode()));
+    if (watchdogAgeSeconds(*m_engine.runs().foreground().startedAt(), Clock::shared().now()) <= limit)
         return;
     m_engine.activity().appendLog(QStringLiteral("⏱ Clearing stuck foreground run (model timeout) — chat send unlocked"));
-    if (m_cancelTask) {
-        m_cancelTask->cancel();
-        m_cancelTask.reset();
-    }
     // The task row stays: the run's own clean-up finishes it when the cancelled task ends.
-    m_foregroundBusy = false;
-    m_foregroundStartedAt.reset();
-    m_engine.live().setIsRunning(!m_backgroundTasks.isEmpty() || watchdogAnyJobActive(m_engine.live().jobs()));
+    m_engine.runs().foreground().abandon();
+    m_engine.live().setIsRunning(m_engine.runs().background().hasTokens() || watchdogAnyJobActive(m_engine.live().jobs()));
     m_engine.live().setStatusLine(QStringLiteral("Ready — press ↩ to send"));
     m_engine.runStatusLine().update();
 }
 
-void RunController::failStuckBackgroundJobs()
+void RunWatchdogs::failStuckBackgroundJobs()
 {
     const QDateTime now = Clock::shared().now();
     const double foregroundLimit = RunLimits::foregroundTimeoutSeconds(FrontierModelStore::isActive());
 
-    if (m_foregroundBusy && m_foregroundStartedAt) {
-        const double age = watchdogAgeSeconds(*m_foregroundStartedAt, now);
+    if (m_engine.runs().foreground().busy() && m_engine.runs().foreground().startedAt()) {
+        const double age = watchdogAgeSeconds(*m_engine.runs().foreground().startedAt(), now);
         if (age > foregroundLimit) {
             const QString minutes = QString::number(qint64(foregroundLimit / 60));
             m_engine.activity().appendLog(QStringLiteral("⏱ Foreground task timed out after ") + minutes + QStringLiteral(" min — stopping"));
-            stop();
+            m_engine.runs().stop();
             // Asked again: the stop may have changed nothing here, but the hint should
             // match the provider the user will retry with.
             const QString hint = FrontierModelStore::isActive()
@@ -140,7 +130,7 @@ void RunController::failStuckBackgroundJobs()
             && LocalIntentRouter::prefersTemplateFirstScaffold(m_engine.live().lastUserPrompt().toLower())) {
             const QString model = progress.modelName;
             m_engine.activity().appendLog(QStringLiteral("⏱ Stalled 3 min at planning — template scaffold should run; stopping Ruvev Odiz wait"));
-            stop();
+            m_engine.runs().stop();
             m_engine.sessions().appendAppMessage(
                 QStringLiteral("⏱ **Stuck at planning for 3+ minutes** — stopped waiting on GPU queue.\n\n"
                                "Your task looks like a **known template** (browser, calculator, etc.). Press ↩ and "
@@ -151,7 +141,7 @@ void RunController::failStuckBackgroundJobs()
         }
     }
 
-    const double stepTimeout = stepTimeoutSeconds(m_lastRunMode);
+    const double stepTimeout = stepTimeoutSeconds(m_engine.runs().lastRunMode());
     QList<QUuid> stuck;
     for (const AgentJob& job : std::as_const(m_engine.live().jobs())) {
         if (!job.isBackground || job.status != JobStatus::running)
@@ -167,12 +157,12 @@ void RunController::failStuckBackgroundJobs()
                                       [&id](const AgentJob& j) { return j.id == id; });
         if (job == m_engine.live().jobs().cend() || job->status != JobStatus::running)
             continue;
-        finishJob(id, kWatchdogWorkerTimeoutResult, true);
+        m_engine.runs().background().finishJob(id, kWatchdogWorkerTimeoutResult, true);
         m_engine.activity().appendHyperLog(QStringLiteral("⏱ Worker timed out — slot freed"), true);
     }
 }
 
-void RunController::recoverInvalidActiveProjectIfNeeded(bool announce)
+void RunWatchdogs::recoverInvalidActiveProjectIfNeeded(bool announce)
 {
     const std::optional<QString> lock = m_engine.live().activeChatProjectPath();
     if (!lock || lock->isEmpty())
@@ -199,7 +189,7 @@ void RunController::recoverInvalidActiveProjectIfNeeded(bool announce)
                 + name + QStringLiteral("** to scaffold it, or pick another project from Repositories."));
 }
 
-void RunController::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
+void RunWatchdogs::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
 {
     const QString lower = prompt.toLower();
     // A calculator build that researches first runs its work in the background; the
@@ -214,10 +204,10 @@ void RunController::cancelStaleBackgroundJobsForNewPrompt(const QString& prompt)
         if (backgroundActive)
             return;
     }
-    cancelAllBackgroundWork();
+    m_engine.runs().cancelAllBackgroundWork();
 }
 
-void RunController::clearStaleAgentWorkIfCasualSession()
+void RunWatchdogs::clearStaleAgentWorkIfCasualSession()
 {
     const QString last = watchdogLastUserText(m_engine.live().messages());
     bool casualSession = false;
@@ -231,9 +221,9 @@ void RunController::clearStaleAgentWorkIfCasualSession()
     }
     if (!LocalIntentRouter::isInstantChatOnlyPublic(last) && !casualSession)
         return;
-    if (!m_foregroundBusy && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
+    if (!m_engine.runs().foreground().busy() && !m_engine.live().isRunning() && m_engine.taskManager().runningCount() < 1
         && !watchdogAnyJobActive(m_engine.live().jobs()))
         return;
-    stop();
+    m_engine.runs().stop();
     m_engine.runStatusLine().update();
 }

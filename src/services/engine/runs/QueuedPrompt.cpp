@@ -1,7 +1,7 @@
 // What waits for the next send: the one queued prompt, the files and folders staged in
 // the composer, and the re-apply of an edited prompt after stopping everything.
 
-#include "services/engine/runs/RunController.h"
+#include "services/engine/runs/QueuedPrompt.h"
 
 #include "services/engine/AgentEngine.h"
 
@@ -29,7 +29,9 @@ QString queuedAttachmentPath(const QUrl& url)
 
 } // namespace
 
-void RunController::deleteQueued()
+QueuedPrompt::QueuedPrompt(AgentEngine& engine) : m_engine(engine) {}
+
+void QueuedPrompt::deleteQueued()
 {
     m_engine.live().setQueuedPrompt(QString());
     m_engine.live().setQueuedAttachments({});
@@ -38,17 +40,17 @@ void RunController::deleteQueued()
     StudioLog::info(QStringLiteral("Queued message deleted"));
 }
 
-RequestOrigin RunController::takeQueuedOrigin()
+RequestOrigin QueuedPrompt::takeQueuedOrigin()
 {
     return std::exchange(m_queuedOrigin, RequestOrigin::typed);
 }
 
-bool RunController::hasQueuedPrompt() const
+bool QueuedPrompt::hasQueuedPrompt() const
 {
     return !Text::isBlank(m_engine.live().queuedPrompt()) || !m_engine.live().queuedAttachments().isEmpty();
 }
 
-void RunController::addAttachments(const QList<QUrl>& urls)
+void QueuedPrompt::addAttachments(const QList<QUrl>& urls)
 {
     QList<ChatAttachment> staged = m_engine.live().pendingAttachments();
     QSet<QString> stagedPaths;
@@ -69,14 +71,14 @@ void RunController::addAttachments(const QList<QUrl>& urls)
         m_engine.live().setPendingAttachments(staged);
 }
 
-void RunController::stopAndReapply(const QString& newPrompt, const QString& context,
+void QueuedPrompt::stopAndReapply(const QString& newPrompt, const QString& context,
                                  const std::optional<QString>& projectRoot, const std::optional<AgentMode>& mode,
                                  const std::optional<ModelProfile>& profile)
 {
     // An edit applied again replaces one still waiting to be sent: the user's latest
     // words are the request.
     m_reapplyTimer.reset();
-    stop();
+    m_engine.runs().stop();
     const QString prompt = Text::trimmed(newPrompt);
     if (prompt.isEmpty())
         return;
@@ -89,4 +91,30 @@ void RunController::stopAndReapply(const QString& newPrompt, const QString& cont
         if (self)
             self->send(prompt, context, projectRoot, mode, profile, false);
     });
+}
+
+void QueuedPrompt::flushQueuedIfNeeded(const QString& context, const std::optional<QString>& projectRoot,
+                                      AgentMode mode, const ModelProfile& profile)
+{
+    const QString text = Text::trimmed(m_engine.live().queuedPrompt());
+    const QList<ChatAttachment> attachments = m_engine.live().queuedAttachments();
+    if (text.isEmpty() && attachments.isEmpty())
+        return;
+    const RequestOrigin origin = m_queuedOrigin;
+    m_engine.live().setQueuedPrompt(QString());
+    m_engine.live().setQueuedAttachments({});
+    m_queuedOrigin = RequestOrigin::typed;
+    // send takes its attachments from the composer's list, as if the user had sent them.
+    m_engine.live().setPendingAttachments(attachments);
+    StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
+    m_engine.send(text, context, projectRoot, mode, profile, false, origin);
+}
+
+void QueuedPrompt::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments, RequestOrigin origin)
+{
+    m_queuedOrigin = origin;
+    m_engine.live().setQueuedPrompt(prompt);
+    m_engine.live().setQueuedAttachments(attachments);
+    m_engine.live().setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
+    StudioLog::info(QStringLiteral("Message queued"));
 }

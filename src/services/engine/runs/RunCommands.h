@@ -1,0 +1,35 @@
+#pragma once
+
+#include "services/jobs/TaskOrchestrator.h"
+#include "services/jobs/UserTaskItem.h"
+
+#include <QString>
+#include <QUuid>
+
+// What the views ask of the runs: the Stop buttons, the answer of a plan-choice card, the
+// job list's clear, the queue bar, and the to-do list's buttons. Views get this instead of
+// the whole set of runs. Main thread only.
+class RunCommands {
+public:
+    virtual ~RunCommands() = default;
+
+    // Ends all agent work at once.
+    virtual void stop() = 0;
+    // Stops one task row, whichever kind it is, and leaves the others running.
+    virtual void stopTask(const QUuid& taskID) = 0;
+    // True exactly while the one foreground run is active.
+    virtual bool foregroundBusy() const = 0;
+    // The plan-choice card's answer; ignored unless it answers the open choice.
+    virtual void resolvePlanChoice(const QUuid& requestID, const TaskOrchestrator::PlanSelection& selection) = 0;
+    // Drops the jobs that have ended.
+    virtual void clearDoneJobs() = 0;
+    // Empties the queue slot; whether a prompt waits there.
+    virtual void deleteQueued() = 0;
+    virtual bool hasQueuedPrompt() const = 0;
+    // The to-do list's add, cancel and delete, and the start of the next pending to-do
+    // when the engine is idle.
+    virtual void addUserTask(const QString& title, UserTaskPriority priority) = 0;
+    virtual void cancelUserTask(const QUuid& id) = 0;
+    virtual void deleteUserTask(const QUuid& id) = 0;
+    virtual void startNextUserTask() = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/ChatAttachment.h"
+#include "services/jobs/ParsedUserJob.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class AgentEngine;
+
+// The live panel of a foreground request: its opening (the live state reset, the
+// request read, its task row first, the header clock, the heartbeat and the approach
+// announced) and its close. Main thread only.
+class ThinkingPanel {
+public:
+    explicit ThinkingPanel(AgentEngine& engine) : m_engine(engine) {}
+    ThinkingPanel(const ThinkingPanel&) = delete;
+    ThinkingPanel& operator=(const ThinkingPanel&) = delete;
+
+    // Opens the live panel of a foreground request: resets the live state, reads the
+    // request, puts its task row first, starts the header clock and the heartbeat and
+    // announces the approach on every live surface. An empty prompt stands for a task
+    // read from the attachments.
+    void beginThinking(const QString& prompt, const QList<ChatAttachment>& attachments,
+                       const std::optional<QString>& projectRoot);
+    // Closes the panel: finishes the task row, posts the final thought, clears the clock
+    // when no other task runs, then saves and pushes the chat.
+    void finishThinking(const std::optional<QString>& result, bool failed);
+
+private:
+    // The situation, understanding and plan thoughts of a parsed request.
+    void emitDerozuBrainPlan(const ParsedUserJob& job);
+
+    AgentEngine& m_engine;
+};
