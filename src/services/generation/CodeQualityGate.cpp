@@ -134,7 +134,7 @@ QString runTests(const QString& projectPath, const QString& projectType, const C
         output = ToolExecutor::runTerminal(
             QStringLiteral("test -f index.html && echo 'index.html ok' || echo 'missing index.html'"), folder, cancel);
     } else if (gateKindIn(kind, {"arduino", "ino"})) {
-        output = ProjectScaffolder::build(QStringLiteral("arduino"), folder, cancel);
+        output = ProjectScaffolder::build(QStringLiteral("arduino"), folder, cancel).text;
     } else {
         output = ToolExecutor::runTerminal(QStringLiteral("ls -la && (bash -n *.sh 2>/dev/null || true)"), folder, cancel);
     }

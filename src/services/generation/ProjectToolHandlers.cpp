@@ -80,7 +80,7 @@ QString scaffoldProject(const ToolCall& call)
         + (pushed ? QStringLiteral("complete") : QStringLiteral("no text files to push yet"));
 }
 
-QString buildProject(const ToolCall& call)
+ToolResult buildProject(const ToolCall& call)
 {
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(workingPath(call.args, call.projectRoot));
     std::optional<QString> preferred = nilIfEmpty(strElse(call.args, QStringLiteral("name"), QStringLiteral("scheme")));
@@ -92,7 +92,7 @@ QString buildProject(const ToolCall& call)
             buildFolder = *redirected;
     }
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(buildFolder))
-        return WorkspaceBoundaryGuard::blockWriteMessage(buildFolder);
+        return ToolResult::failure(WorkspaceBoundaryGuard::blockWriteMessage(buildFolder));
     return ProjectScaffolder::build(str(call.args, QStringLiteral("project_type")), buildFolder, call.cancel);
 }
 
@@ -123,7 +123,7 @@ void registerProjectToolHandlers(ToolRegistry& registry)
                                   {"project_type", "path"}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler(buildProject),
+                  .handler = buildProject,
                   .kind = ToolKind::build,
                   .failureSetsBuildError = true,
                   .successClearsBuildError = true,

@@ -108,7 +108,7 @@ TestOutcome siteNoRedirect(const QString& host, bool checkPhrase, const CancelTo
 {
     if (const std::optional<QString> refusal = siteCheckRefusal(host))
         return {false, *refusal};
-    const QString output = DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), host, {}, &cancel);
+    const QString output = DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), host, {}, &cancel).text;
     bool passed = output.contains(QStringLiteral("✅ PASS")) && !output.contains(QStringLiteral("❌ FAIL"));
     if (checkPhrase)
         passed = passed && !output.toLower().contains(QStringLiteral("redirect to ") + lowerDomain());

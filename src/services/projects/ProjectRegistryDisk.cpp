@@ -102,7 +102,7 @@ QString ProjectRegistry::deleteFromDisk(const QString& path, bool userConfirmed)
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
         return *refusal;
-    return finishDeletion(p, ToolExecutor::deletePath(p));
+    return finishDeletion(p, ToolExecutor::deletePath(p).text);
 }
 
 QCoro::Task<QString> ProjectRegistry::deleteFromDiskInBackground(QString path, bool userConfirmed)
@@ -110,7 +110,7 @@ QCoro::Task<QString> ProjectRegistry::deleteFromDiskInBackground(QString path, b
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
         co_return *refusal;
-    auto remove = [p] { return ToolExecutor::deletePath(p); };
+    auto remove = [p] { return ToolExecutor::deletePath(p).text; };
     const QString removal = co_await runBlocking(this, std::move(remove));
     co_return finishDeletion(p, removal);
 }
@@ -136,7 +136,7 @@ QStringList ProjectRegistry::removePlannedFolders(const DeleteAllPlan& plan)
 {
     QStringList results;
     for (qsizetype i = 0; i < plan.paths.size(); ++i)
-        results.append(plan.refusals.at(i) ? *plan.refusals.at(i) : ToolExecutor::deletePath(plan.normalized.at(i)));
+        results.append(plan.refusals.at(i) ? *plan.refusals.at(i) : ToolExecutor::deletePath(plan.normalized.at(i)).text);
     return results;
 }
 

@@ -181,7 +181,7 @@ std::optional<Result> sshRow()
                    QStringLiteral("No host profile for ") + host + QStringLiteral(" in ")
                        + SSHHostRegistry::profilePath());
     // No user given: the registry supplies the profile's account, key and password.
-    const QString output = ToolExecutor::sshRun(host, QString(), QStringLiteral("echo ssh-ok"), QString(), std::nullopt);
+    const QString output = ToolExecutor::sshRun(host, QString(), QStringLiteral("echo ssh-ok"), QString(), std::nullopt).text;
     const bool passed = output.contains(QLatin1String("ssh-ok"));
     return row(QStringLiteral("SSH ") + profile->user + QLatin1Char('@') + host, passed,
                passed ? QStringLiteral("connected") : Text::prefix(output, kSshDetailCharacters));
