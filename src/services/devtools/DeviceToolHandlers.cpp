@@ -193,7 +193,7 @@ void registerDeviceToolHandlers(ToolRegistry& registry)
                   .streamsTerminal = true,
                   .handler = deployWebFix,
                   .kind = ToolKind::deploy});
-    registry.add({.name = "vadudev_ozu",
+    registry.add({.name = DeviceTools::siteOperations,
                   .aliases = {"server_clone_ops"},
                   .confirmWhenRemote = true,
                   .streamsTerminal = true,

@@ -81,7 +81,7 @@ Outcome duplicateView(const Failure& failure)
 {
     if (!KeywordMatch::containsAny(failure.lower, {"invalid redeclaration", "redeclaration of"}) || !failure.folderExists())
         return std::nullopt;
-    if (!XcodeTools::fixDuplicateContentView(failure.folder).contains(QStringLiteral("✅")))
+    if (!XcodeTools::fixDuplicateContentView(failure.folder).ok)
         return std::nullopt;
     if (!releaseBuildSucceeds(failure))
         return std::nullopt;

@@ -131,7 +131,7 @@ void registerProjectToolHandlers(ToolRegistry& registry)
                                    .jobStatus = ToolJobStatus::building},
                   .offload = ToolOffload::projectBuild});
     registry.add({.name = ProjectTools::runProjectTests,
-                  .aliases = {"test_project"},
+                  .aliases = {ProjectTools::testProjectAlias},
                   .catalogue = {{200, ProjectTools::runProjectTests,
                                   "Run tests + comment audit after build (Max mode quality gate)",
                                   {{"project_type"}, {"path"}},
