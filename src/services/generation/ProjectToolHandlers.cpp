@@ -96,7 +96,7 @@ ToolResult buildProject(const ToolCall& call)
     return ProjectScaffolder::build(str(call.args, QStringLiteral("project_type")), buildFolder, call.cancel);
 }
 
-QString runProjectTests(const ToolCall& call)
+ToolResult runProjectTests(const ToolCall& call)
 {
     return CodeQualityGate::runTests(workingPath(call.args, call.projectRoot),
                                      str(call.args, QStringLiteral("project_type"), QStringLiteral("python_server")),
@@ -138,7 +138,7 @@ void registerProjectToolHandlers(ToolRegistry& registry)
                                   {"path"}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler(runProjectTests),
+                  .handler = runProjectTests,
                   .kind = ToolKind::test,
                   .presentation = {.progressLabels = {{ProjectTools::runProjectTests, "Running tests"}}}});
 }
