@@ -29,11 +29,14 @@ ToolExecutor::TerminalRun runIn(const QString& command, const QString& folder, c
 }
 
 // A build command that ran: the call succeeded whatever the build did; the build
-// succeeded when its command exited with status zero.
+// succeeded when its command exited with status zero and its compiler reported no
+// "error:" (a build piped through "tail" exits with tail's status).
 ToolResult finished(ToolExecutor::TerminalRun run, const QString& folder)
 {
-    if (run.result.ok)
-        run.result.effects.append(ToolEffects::BuildFinished{folder, run.exitedZero});
+    if (run.result.ok) {
+        const bool succeeded = run.exitedZero && !run.result.text.toLower().contains(QLatin1String("error:"));
+        run.result.effects.append(ToolEffects::BuildFinished{folder, succeeded});
+    }
     return run.result;
 }
 
