@@ -11,4 +11,5 @@ inline constexpr QLatin1StringView installCron{"install_cron"};
 inline constexpr QLatin1StringView listSerialPorts{"list_serial_ports"};
 inline constexpr QLatin1StringView scaffoldWebSpider{"scaffold_web_spider"};
 inline constexpr QLatin1StringView scanNetwork{"scan_network"};
+inline constexpr QLatin1StringView siteOperations{"vadudev_ozu"};
 } // namespace DeviceTools

@@ -109,7 +109,7 @@ TEST_F(SemanticCodeSearchTest, RebuildWritesTheIndex)
 {
     put("a.py", "alpha one");
     put("b.py", "beta FAIL");
-    const QString report = rebuildIndex("~/DUZIVE/Projects/Demo/");
+    const QString report = rebuildIndex("~/DUZIVE/Projects/Demo/").text;
     EXPECT_EQ(report, "Indexed 2 chunks (1 embedded via nomic-embed-text @ " + lan.baseUrl() + ")");
 
     const QJsonObject stored = storedIndex();
@@ -133,7 +133,7 @@ TEST_F(SemanticCodeSearchTest, RebuildWritesTheIndex)
 TEST_F(SemanticCodeSearchTest, NothingToIndex)
 {
     put("readme.txt", "x");
-    EXPECT_EQ(rebuildIndex(project), "Error: no indexable source files in " + project);
+    EXPECT_EQ(rebuildIndex(project).text, "Error: no indexable source files in " + project);
     EXPECT_FALSE(QFileInfo::exists(indexPath(project)));
 }
 
@@ -183,7 +183,7 @@ TEST_F(SemanticCodeSearchTest, TheChunkLimit)
     EXPECT_EQ(collectChunks(project).size(), 1250);
     lan.setReply("GET", "/api/tags", withStatus(404));
     lan.setHandler([](const FakeHttpServer::RecordedRequest&) { return withStatus(404); });
-    EXPECT_EQ(rebuildIndex(project), "Indexed 1200 chunks (0 embedded via nomic-embed-text @ " + lan.baseUrl() + ")");
+    EXPECT_EQ(rebuildIndex(project).text, "Indexed 1200 chunks (0 embedded via nomic-embed-text @ " + lan.baseUrl() + ")");
     EXPECT_EQ(storedIndex().value("entries").toArray().size(), 1200);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SemanticCodeSearchTest, MeaningSearchRanksAndFormats)
     };
     writeIndex(index);
 
-    const QString result = search("alpha", project, 20);
+    const QString result = search("alpha", project, 20).text;
     EXPECT_EQ(result, "## Semantic search (Ollama embeddings)\nQuery matches: 3\n\n"
                       "1. **first.py:1** (score 1.000, embedding)\n   alpha " + QString(154, 'x') + "\n"
                       "2. **second.py:25** (score 1.000, embedding)\n   alpha again\n"
@@ -211,7 +211,7 @@ TEST_F(SemanticCodeSearchTest, MeaningSearchRanksAndFormats)
     EXPECT_TRUE(lan.requests("GET", "/api/tags").size() >= 1);
     EXPECT_EQ(bodyOf(lan.requests("POST", "/api/embeddings").last()).value("prompt").toString(), "alpha");
 
-    const QString two = search("alpha", project, 2);
+    const QString two = search("alpha", project, 2).text;
     EXPECT_TRUE(two.contains("Query matches: 2")) << two.toStdString();
 }
 
@@ -220,7 +220,7 @@ TEST_F(SemanticCodeSearchTest, AnIndexOfAnotherRootIsRebuilt)
     put("code.py", "beta code");
     writeIndex(IndexFile{"/moved/elsewhere", "nomic-embed-text", QDateTime::currentDateTimeUtc(),
                          {IndexEntry{"x.py", 1, "beta", std::vector<double>{0, 1, 0, 0, 0}}}});
-    const QString result = search("beta", project, 5);
+    const QString result = search("beta", project, 5).text;
     EXPECT_TRUE(result.startsWith("## Semantic search")) << result.toStdString();
     EXPECT_TRUE(result.contains("**code.py:1**"));
     EXPECT_EQ(storedIndex().value("root").toString(), project);
@@ -236,7 +236,7 @@ TEST_F(SemanticCodeSearchTest, GrepFallback)
 
     const QString header = "## Keyword search (grep fallback — Ollama embeddings unavailable)\n";
     // A quote reaches grep unchanged; the case is ignored; the index's own files are not searched.
-    EXPECT_EQ(search("IT''S HERE", project, 20),
+    EXPECT_EQ(search("IT''S HERE", project, 20).text,
               header + "Query matches: 1\n\n1. **" + project + "/src/main.py:2** (score 1.000, grep)\n   print('it''s here')");
     // A path with a colon is cut at the first two colons all the same.
     const QList<Hit> colon = keywordSearch("needle", project, 5);
@@ -246,15 +246,15 @@ TEST_F(SemanticCodeSearchTest, GrepFallback)
     EXPECT_EQ(colon[0].snippet, "1:needle");
 
     // Spaces around the query are part of it.
-    EXPECT_EQ(search(" x = 1 ", project, 20), "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
-    EXPECT_EQ(search("x = 1", project, 0), "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
-    EXPECT_EQ(search("x = 1", project, -3), "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
-    EXPECT_EQ(search("-e", project, 5), "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
+    EXPECT_EQ(search(" x = 1 ", project, 20).text, "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
+    EXPECT_EQ(search("x = 1", project, 0).text, "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
+    EXPECT_EQ(search("x = 1", project, -3).text, "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
+    EXPECT_EQ(search("-e", project, 5).text, "Keyword search (grep fallback — Ollama embeddings unavailable)\n(no matches)");
 }
 
 TEST_F(SemanticCodeSearchTest, EmptyQuery)
 {
-    EXPECT_EQ(search(" \t ", project, 5), "Error: empty query");
+    EXPECT_EQ(search(" \t ", project, 5).text, "Error: empty query");
     EXPECT_TRUE(lan.requests().isEmpty());
 }
 

@@ -64,26 +64,26 @@ TEST_F(HardwareToolsTest, serialDataArrivesIntactAndNothingRuns)
     SerialPair pair(inHome(QString()));
     ASSERT_TRUE(pair.a.startsWith("/dev/pts/")) << "socat did not start";
     const QString data = QStringLiteral("AT+NAME=it's \"q\" $(touch %1)").arg(marker());
-    EXPECT_EQ(HardwareTools::serialWrite(pair.a, data, 9600), "📡 Serial write\nSent to " + pair.a + ": " + data);
-    const QString read = HardwareTools::serialRead(pair.b, 9600, 0);
+    EXPECT_EQ(HardwareTools::serialWrite(pair.a, data, 9600).text, "📡 Serial write\nSent to " + pair.a + ": " + data);
+    const QString read = HardwareTools::serialRead(pair.b, 9600, 0).text;
     EXPECT_TRUE(read.startsWith("📡 Serial read (1s) from " + pair.b + "\n")) << read.toStdString();
     EXPECT_TRUE(read.contains(data)) << read.toStdString();
     EXPECT_FALSE(markerAppeared());
 
     // Nothing waiting: "(no data)" once the time is up.
-    EXPECT_EQ(HardwareTools::serialRead(pair.b, 9600, 1), "📡 Serial read (1s) from " + pair.b + "\n(no data)");
+    EXPECT_EQ(HardwareTools::serialRead(pair.b, 9600, 1).text, "📡 Serial read (1s) from " + pair.b + "\n(no data)");
 }
 
 TEST_F(HardwareToolsTest, onlySerialDevicesAreWrittenOrRead)
 {
-    EXPECT_EQ(HardwareTools::serialWrite(inHome(QStringLiteral("port")), QStringLiteral("x"), 115200),
+    EXPECT_EQ(HardwareTools::serialWrite(inHome(QStringLiteral("port")), QStringLiteral("x"), 115200).text,
               "Error: port must be like /dev/cu.usbserial-110");
-    EXPECT_EQ(HardwareTools::serialWrite(QStringLiteral("COM3"), QStringLiteral("x"), 115200),
+    EXPECT_EQ(HardwareTools::serialWrite(QStringLiteral("COM3"), QStringLiteral("x"), 115200).text,
               "Error: port must be like /dev/cu.usbserial-110");
     const QString regular = QStringLiteral("/dev/shm/duzive-test-port-%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(writeTestFile(regular, ""));
-    EXPECT_EQ(HardwareTools::serialWrite(regular, QStringLiteral("x"), 115200), "Error: " + regular + " is not a serial device");
-    EXPECT_EQ(HardwareTools::serialRead(regular, 115200, 1), "Error: " + regular + " is not a serial device");
+    EXPECT_EQ(HardwareTools::serialWrite(regular, QStringLiteral("x"), 115200).text, "Error: " + regular + " is not a serial device");
+    EXPECT_EQ(HardwareTools::serialRead(regular, 115200, 1).text, "Error: " + regular + " is not a serial device");
     EXPECT_EQ(QFileInfo(regular).size(), 0);
     QFile::remove(regular);
 }
@@ -94,20 +94,23 @@ TEST_F(HardwareToolsTest, httpRequestsGoOutAsGivenAndOnlyAsHttp)
     server.setReply(QStringLiteral("POST"), QStringLiteral("/light"), FakeHttpServer::json(R"j({"status":"on"})j"));
     const QString url = server.baseUrl() + QStringLiteral("/light");
     const QString body = QStringLiteral(R"j({"name":"it's $(touch %1)"})j").arg(marker());
-    const QString answer = HardwareTools::httpDevice(url, QStringLiteral("post"), body);
+    const QString answer = HardwareTools::httpDevice(url, QStringLiteral("post"), body).text;
     EXPECT_EQ(answer, "🌍 HTTP POST " + url + "\n{\"status\":\"on\"}") << answer.toStdString();
     ASSERT_EQ(server.requests(QStringLiteral("POST"), QStringLiteral("/light")).size(), 1);
     EXPECT_EQ(server.requests().first().body, body.toUtf8());
 
     // A body naming a file is sent as text, never read from disk.
-    EXPECT_TRUE(HardwareTools::httpDevice(url, QStringLiteral("POST"), QStringLiteral("@/etc/passwd")).contains("status"));
+    EXPECT_TRUE(HardwareTools::httpDevice(url, QStringLiteral("POST"), QStringLiteral("@/etc/passwd")).text.contains("status"));
     EXPECT_EQ(server.requests().last().body, "@/etc/passwd");
 
-    for (const QString& bad : {QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("no url"), QStringLiteral("-o /tmp/x")})
-        EXPECT_EQ(HardwareTools::httpDevice(bad, QStringLiteral("GET"), std::nullopt), "Error: url must be http:// or https://");
-    EXPECT_TRUE(HardwareTools::httpDevice(url, QStringLiteral("GET -o x"), std::nullopt).startsWith("Error: method must be one of"));
+    for (const QString& bad : {QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("no url"), QStringLiteral("-o /tmp/x")}) {
+        const ToolResult refused = HardwareTools::httpDevice(bad, QStringLiteral("GET"), std::nullopt);
+        EXPECT_EQ(refused.text, "Error: url must be http:// or https://");
+        EXPECT_FALSE(refused.ok) << qPrintable(bad);
+    }
+    EXPECT_TRUE(HardwareTools::httpDevice(url, QStringLiteral("GET -o x"), std::nullopt).text.startsWith("Error: method must be one of"));
     for (const QString& injection : kInjections)
-        HardwareTools::httpDevice(server.baseUrl() + "/" + injection.arg(marker()), QStringLiteral("GET"), std::nullopt);
+        HardwareTools::httpDevice(server.baseUrl() + "/" + injection.arg(marker()), QStringLiteral("GET"), std::nullopt).text;
     EXPECT_FALSE(markerAppeared());
 }
 
@@ -118,27 +121,27 @@ TEST_F(HardwareToolsTest, aProbeListsTheEndpointsThatAnswer)
     server.setReply(QStringLiteral("GET"), QStringLiteral("/"), page);
     server.setReply(QStringLiteral("GET"), QStringLiteral("/status"), FakeHttpServer::json("{}", 500));
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    const QString report = HardwareTools::probeDevice(QStringLiteral("  ") + host + QStringLiteral("\t"));
+    const QString report = HardwareTools::probeDevice(QStringLiteral("  ") + host + QStringLiteral("\t")).text;
     EXPECT_EQ(report, "🔍 Probing " + host + "\n  / → HTTP 200\n    hello device\n  /api/status → HTTP 404\n"
                       "  /light/on → HTTP 404\n  /light/off → HTTP 404\n  /relay/1 → HTTP 404\n  /json → HTTP 404\n");
     // With its scheme the URL is used as it is.
-    EXPECT_TRUE(HardwareTools::probeDevice(server.baseUrl()).contains("  / → HTTP 200\n"));
+    EXPECT_TRUE(HardwareTools::probeDevice(server.baseUrl()).text.contains("  / → HTTP 200\n"));
 
     for (const QString& injection : kInjections)
-        EXPECT_TRUE(HardwareTools::probeDevice(QStringLiteral("127.0.0.1") + injection.arg(marker())).startsWith("Error: "));
+        EXPECT_TRUE(HardwareTools::probeDevice(QStringLiteral("127.0.0.1") + injection.arg(marker())).text.startsWith("Error: "));
     EXPECT_FALSE(markerAppeared());
 }
 
 TEST_F(HardwareToolsTest, aScanSweepsOnlyTheSubnetGiven)
 {
-    const QString scan = HardwareTools::scanNetwork(QStringLiteral("127.0.0"));
+    const QString scan = HardwareTools::scanNetwork(QStringLiteral("127.0.0")).text;
     EXPECT_TRUE(scan.startsWith("🌐 Local network scan — subnet 127.0.0\n\n── ARP table (recent devices) ──\n")) << scan.toStdString();
     EXPECT_TRUE(scan.contains("\n── Ping sweep 127.0.0.1-20 ──\n")) << scan.toStdString();
     EXPECT_TRUE(scan.contains("UP  127.0.0.1\n")) << scan.toStdString();
     EXPECT_TRUE(scan.endsWith("\nTip: probe ESP with http_device url=http://IP/status or serial_write for USB."));
 
     for (const QString& injection : kInjections)
-        EXPECT_TRUE(HardwareTools::scanNetwork(QStringLiteral("127.0.0") + injection.arg(marker())).startsWith("Error: "));
+        EXPECT_TRUE(HardwareTools::scanNetwork(QStringLiteral("127.0.0") + injection.arg(marker())).text.startsWith("Error: "));
     EXPECT_FALSE(markerAppeared());
 }
 
@@ -147,7 +150,7 @@ TEST_F(HardwareToolsTest, theMockServerServesItsRoutesFile)
     const int port = FakeHttpServer().port(); // a port that was free a moment ago
     const QString routes = QStringLiteral(R"j({"/light/on": {"status": "on"}, "\"); __import__('os').system('touch %1') #": 1})j")
                                .arg(marker());
-    const QString answer = HardwareTools::scaffoldMockServer(QStringLiteral("My Lamp"), port, routes);
+    const QString answer = HardwareTools::scaffoldMockServer(QStringLiteral("My Lamp"), port, routes).text;
     const QString folder = projectsRoot() + QStringLiteral("/MyLamp-mock");
     EXPECT_TRUE(answer.startsWith("✅ Mock LAN server scaffolded → " + folder + "\nRun: python3 mock_server.py\n"))
         << answer.toStdString();
@@ -167,11 +170,11 @@ TEST_F(HardwareToolsTest, theMockServerServesItsRoutesFile)
     EXPECT_FALSE(markerAppeared());
 
     // Routes that are not a JSON object are refused; a name stays one folder.
-    EXPECT_TRUE(HardwareTools::scaffoldMockServer(QStringLiteral("X"), port, QStringLiteral("{'a': True}"))
+    EXPECT_TRUE(HardwareTools::scaffoldMockServer(QStringLiteral("X"), port, QStringLiteral("{'a': True}")).text
                     .startsWith("Error: routes_json must be a JSON object"));
-    EXPECT_TRUE(HardwareTools::scaffoldMockServer(QStringLiteral("X"), port, QStringLiteral("[1]"))
+    EXPECT_TRUE(HardwareTools::scaffoldMockServer(QStringLiteral("X"), port, QStringLiteral("[1]")).text
                     .startsWith("Error: routes_json must be a JSON object"));
-    EXPECT_TRUE(HardwareTools::scaffoldMockServer(QStringLiteral("../../.evil"), port, QString())
+    EXPECT_TRUE(HardwareTools::scaffoldMockServer(QStringLiteral("../../.evil"), port, QString()).text
                     .startsWith("✅ Mock LAN server scaffolded → " + projectsRoot() + "/-..-.evil-mock\n"));
-    EXPECT_EQ(HardwareTools::scaffoldMockServer(QStringLiteral("X"), 0, QString()), "Error: port must be between 1 and 65535");
+    EXPECT_EQ(HardwareTools::scaffoldMockServer(QStringLiteral("X"), 0, QString()).text, "Error: port must be between 1 and 65535");
 }

@@ -122,7 +122,7 @@ TEST_F(PrintableMeshTest, meshesAreWrittenInsideTheWorkspaceOnly)
 {
     clock.clock().setNow(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
     const QString file = inHome(QStringLiteral("DUZIVE/Data/3d-print/print_1700000000.stl"));
-    EXPECT_EQ(PrintableMesh::generate(QStringLiteral("A Box 30x20x10"), std::nullopt),
+    EXPECT_EQ(PrintableMesh::generate(QStringLiteral("A Box 30x20x10"), std::nullopt).text,
               "✅ STL ready for 3D printing → " + file
                   + "\nOpen in Bambu/Orca/Cura/PrusaSlicer. Dimensions parsed from: A Box 30x20x10");
     EXPECT_TRUE(Utf8File::read(file).value_or(QString()).contains("vertex 15.000000 10.000000 10.000000"));
@@ -130,10 +130,10 @@ TEST_F(PrintableMeshTest, meshesAreWrittenInsideTheWorkspaceOnly)
     // Both "cylinder" and "sphere": a cylinder.
     const QString chosen = at("parts/knob.stl");
     QDir().mkpath(at("parts"));
-    EXPECT_TRUE(PrintableMesh::generate(QStringLiteral("cylinder or sphere"), chosen).startsWith("✅"));
+    EXPECT_TRUE(PrintableMesh::generate(QStringLiteral("cylinder or sphere"), chosen).text.startsWith("✅"));
     EXPECT_TRUE(Utf8File::read(chosen).value_or(QString()).startsWith("solid cylinder\n"));
 
     const QString outside = inHome(QStringLiteral(".config/evil.stl"));
-    EXPECT_EQ(PrintableMesh::generate(QStringLiteral("box"), outside), WorkspaceBoundaryGuard::blockWriteMessage(outside));
-    EXPECT_TRUE(PrintableMesh::generate(QStringLiteral("box"), at("no/such/folder/x.stl")).startsWith("Error: "));
+    EXPECT_EQ(PrintableMesh::generate(QStringLiteral("box"), outside).text, WorkspaceBoundaryGuard::blockWriteMessage(outside));
+    EXPECT_TRUE(PrintableMesh::generate(QStringLiteral("box"), at("no/such/folder/x.stl")).text.startsWith("Error: "));
 }

@@ -7,6 +7,7 @@
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"
 #include "services/routing/ModelRegistry.h"
+#include "services/tools/ToolResult.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -51,11 +52,11 @@ TEST_F(AgentEngineStateTest, SessionStatsCountByToolKindAndSummarise)
 TEST_F(AgentEngineStateTest, RecordSuccessSkipsFailedOutputs)
 {
     AgentSessionStats stats;
-    stats.recordSuccess(ToolKind::fileWrite, QStringLiteral("Wrote 12 lines to a.swift"));
-    stats.recordSuccess(ToolKind::fileWrite, QStringLiteral("❌ Blocked by the safety gate"));
-    stats.recordSuccess(ToolKind::fileEdit, QStringLiteral("Done, but ERROR: old text not found"));
-    stats.recordSuccess(ToolKind::build, QStringLiteral("✅ BUILD SUCCEEDED"));
-    stats.recordSuccess(ToolKind::read, QStringLiteral("contents"));
+    stats.recordSuccess(ToolKind::fileWrite, ToolResult::success(QStringLiteral("Wrote 12 lines to a.swift")));
+    stats.recordSuccess(ToolKind::fileWrite, ToolResult::failure(QStringLiteral("❌ Blocked by the safety gate")));
+    stats.recordSuccess(ToolKind::fileEdit, ToolResult::success(QStringLiteral("Done, but ERROR: old text not found")));
+    stats.recordSuccess(ToolKind::build, ToolResult::success(QStringLiteral("✅ BUILD SUCCEEDED")));
+    stats.recordSuccess(ToolKind::read, ToolResult::success(QStringLiteral("contents")));
     EXPECT_EQ(stats.mutationsSucceeded, 1);
     EXPECT_EQ(stats.buildsSucceeded, 1);
 }

@@ -32,8 +32,8 @@ TEST(PathOpener, PicturesOfEightThousandBytesOrLessAreRefused)
     EXPECT_TRUE(PathOpener::imageFileLooksValid(large));
     EXPECT_FALSE(PathOpener::imageFileLooksValid(home.path(QStringLiteral("missing.png"))));
 
-    EXPECT_EQ(PathOpener::open(small), QStringLiteral("Error: image file is empty or corrupt — ") + small);
-    EXPECT_EQ(PathOpener::open(home.path(QStringLiteral("nothing-here.txt"))), QString());
+    EXPECT_EQ(PathOpener::open(small).text, QStringLiteral("Error: image file is empty or corrupt — ") + small);
+    EXPECT_EQ(PathOpener::open(home.path(QStringLiteral("nothing-here.txt"))).text, QString());
 }
 
 } // namespace

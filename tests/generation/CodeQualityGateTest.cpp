@@ -120,7 +120,7 @@ TEST_F(CodeQualityGateTest, EachKindRunsItsOwnTest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.toStdString());
-        const QString report = CodeQualityGate::runTests(root, c.kind);
+        const QString report = CodeQualityGate::runTests(root, c.kind).text;
         EXPECT_TRUE(report.startsWith(head)) << report.toStdString();
         EXPECT_TRUE(report.contains(c.expected)) << report.toStdString();
         EXPECT_TRUE(report.endsWith(QStringLiteral("\n\n") + kAuditOk)) << report.toStdString();

@@ -62,7 +62,7 @@ TEST_F(GeneratedProjectsTest, TheCppProgramBuildsAndRuns)
 {
     const QString folder = scaffolded(QStringLiteral("cpp_app"), QStringLiteral("Counter"));
 
-    const QString built = ProjectScaffolder::build(QStringLiteral("CPP_APP"), folder);
+    const QString built = ProjectScaffolder::build(QStringLiteral("CPP_APP"), folder).text;
 
     EXPECT_FALSE(built.contains(QStringLiteral("[exit"))) << built.toStdString();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/build/Counter")).isExecutable()) << built.toStdString();
@@ -120,12 +120,12 @@ TEST_F(GeneratedProjectsTest, TheFastApiServerAnswersOnLoopback)
 TEST_F(GeneratedProjectsTest, ShellAndHtmlProjectsPassTheirChecks)
 {
     const QString deploy = scaffolded(QStringLiteral("shell_script"), QStringLiteral("Shipper"));
-    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("shell_script"), deploy), QStringLiteral("(no output)"));
+    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("shell_script"), deploy).text, QStringLiteral("(no output)"));
     const QString site = scaffolded(QStringLiteral("html_site"), QStringLiteral("Folio"));
-    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("html"), site),
+    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("html"), site).text,
               QStringLiteral("HTML site ready at ") + site + QStringLiteral("/index.html — open in Browser panel"));
     // A kind outside the build groups lists the folder instead of failing.
-    EXPECT_TRUE(ProjectScaffolder::build(QStringLiteral("website"), site).contains(QStringLiteral("index.html")));
+    EXPECT_TRUE(ProjectScaffolder::build(QStringLiteral("website"), site).text.contains(QStringLiteral("index.html")));
 }
 
 TEST_F(GeneratedProjectsTest, ASketchFolderWhoseNameHoldsAQuoteCompilesAsOneArgument)
@@ -135,20 +135,20 @@ TEST_F(GeneratedProjectsTest, ASketchFolderWhoseNameHoldsAQuoteCompilesAsOneArgu
     const QString folder = PathText::join(projects(), QStringLiteral("Bob's Blink"));
     ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/Bob's Blink.ino"), "void setup() {}\nvoid loop() {}\n"));
 
-    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("Arduino"), folder).trimmed(), QStringLiteral("Sketch uses 2048 bytes"));
+    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("Arduino"), folder).text.trimmed(), QStringLiteral("Sketch uses 2048 bytes"));
     EXPECT_EQ(tools.calls(), QStringList{QStringLiteral("arduino-cli: compile|--fqbn|arduino:avr:uno|") + folder
                                          + QStringLiteral("|")});
 
     // Without the tool the sketch is reported ready, with the upload hint.
     tools.remove(QStringLiteral("arduino-cli"));
-    const QString ready = ProjectScaffolder::build(QStringLiteral("ino"), folder);
+    const QString ready = ProjectScaffolder::build(QStringLiteral("ino"), folder).text;
     EXPECT_TRUE(ready.startsWith(QStringLiteral("✅ Arduino sketch ready at ") + folder + QStringLiteral("\n./Bob's Blink.ino")))
         << ready.toStdString();
 
     const QString scaffoldedSketch = scaffolded(QStringLiteral("arduino"), QStringLiteral("Blink"));
-    EXPECT_TRUE(ProjectScaffolder::build(QStringLiteral("arduino"), scaffoldedSketch)
+    EXPECT_TRUE(ProjectScaffolder::build(QStringLiteral("arduino"), scaffoldedSketch).text
                     .startsWith(QStringLiteral("✅ Arduino sketch ready at ")));
-    EXPECT_TRUE(ProjectScaffolder::build(QStringLiteral("arduino"), projects())
+    EXPECT_TRUE(ProjectScaffolder::build(QStringLiteral("arduino"), projects()).text
                     .startsWith(QStringLiteral("Error: main file missing from sketch — expected ")));
 }
 
@@ -161,7 +161,7 @@ TEST_F(GeneratedProjectsTest, AnAppleBuildRunsTheToolsAsWrittenAndReportsTheirFa
     for (const char* file : {"CalcApp.swift", "ContentView.swift", "Engine.swift"})
         ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/Sources/") + QLatin1String(file), "import SwiftUI\n"));
 
-    const QString output = ProjectScaffolder::build(QStringLiteral("Apple_App"), folder);
+    const QString output = ProjectScaffolder::build(QStringLiteral("Apple_App"), folder).text;
 
     EXPECT_TRUE(output.contains(QStringLiteral("** BUILD FAILED **"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[exit 65]"))) << output.toStdString();
@@ -172,13 +172,13 @@ TEST_F(GeneratedProjectsTest, AnAppleBuildRunsTheToolsAsWrittenAndReportsTheirFa
     // Without the tools the build fails as any missing command does.
     tools.remove(QStringLiteral("xcodegen"));
     tools.remove(QStringLiteral("xcodebuild"));
-    const QString missing = ProjectScaffolder::build(QStringLiteral("swift"), folder);
+    const QString missing = ProjectScaffolder::build(QStringLiteral("swift"), folder).text;
     EXPECT_TRUE(missing.contains(QStringLiteral("not found"))) << missing.toStdString();
     EXPECT_FALSE(missing.contains(QStringLiteral("✅")));
 
     // A new app is still the bootstrap shell and is not built at all.
     const QString shell = scaffolded(QStringLiteral("apple_app"), QStringLiteral("Harbor"));
-    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("mac_app"), shell),
+    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("mac_app"), shell).text,
               QStringLiteral("Error: bootstrap shell only — AI must implement Swift sources first (write_file / "
                              "edit_file), then build again.\nProject: ")
                   + shell);
@@ -206,10 +206,10 @@ TEST_F(GeneratedProjectsTest, AWindowsPortIsGeneratedOnceThenBuilt)
     const QString folder = scaffolded(QStringLiteral("html_site"), QStringLiteral("Folio"));
     const QString expected = QStringLiteral("port built in ") + folder + QStringLiteral("/Windows\n");
 
-    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("windows"), folder), expected);
-    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("windows_maui"), folder), expected);
+    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("windows"), folder).text, expected);
+    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("windows_maui"), folder).text, expected);
     // A path that is the port folder itself is used as it is.
-    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("windows_csharp"), folder + QStringLiteral("/Windows")), expected);
+    EXPECT_EQ(ProjectScaffolder::build(QStringLiteral("windows_csharp"), folder + QStringLiteral("/Windows")).text, expected);
     EXPECT_EQ(port->generated, 1);
 
     ServiceRegistry::set<WindowsDeploymentService>(previous);

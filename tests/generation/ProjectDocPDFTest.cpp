@@ -66,7 +66,7 @@ TEST_F(ProjectDocPDFTest, WritesLetterPagesEachUnderItsHeader)
         files[QStringLiteral("server/handlers/handler_%1.py").arg(i, 3, 10, QLatin1Char('0'))] = "pass\n";
     const QString root = project("Demo", files);
 
-    const QString answer = ProjectDocPDF::generate(root, std::nullopt, "Full");
+    const QString answer = ProjectDocPDF::generate(root, std::nullopt, "Full").text;
 
     const QString pdf = root + "/Demo-full-architecture.pdf";
     const int pages = ProjectDocPDF::buildReport(root, "Full").pages.size();
@@ -138,7 +138,7 @@ TEST_F(ProjectDocPDFTest, EmptyFoldersLongTitlesAndLinkCycles)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("Total files: 0\n"));
     EXPECT_TRUE(pages[0].contains("File types:\n\n---\n\nDIRECTORY TREE\n--------------\n\n\n---\n\nARCHITECTURE NOTES"));
-    EXPECT_TRUE(ProjectDocPDF::generate(empty, std::nullopt, "full").endsWith("Pages: 1 · Files scanned: 0"));
+    EXPECT_TRUE(ProjectDocPDF::generate(empty, std::nullopt, "full").text.endsWith("Pages: 1 · Files scanned: 0"));
 
     const QString longPath = "Sources/" + QString(70, 'x') + "/main.swift";
     const QString deep = project("Deep", {{longPath, "let a = 1\n"}});
@@ -152,14 +152,16 @@ TEST_F(ProjectDocPDFTest, EmptyFoldersLongTitlesAndLinkCycles)
 TEST_F(ProjectDocPDFTest, FailuresWriteNothing)
 {
     const QString root = project("Solid", {{"main.py", "\n"}, {"blocker", "a file where a folder should be"}});
-    const QString answer = ProjectDocPDF::generate(root, root + "/blocker/out.pdf", "full");
+    const ToolResult blocked = ProjectDocPDF::generate(root, root + "/blocker/out.pdf", "full");
+    const QString answer = blocked.text;
     EXPECT_TRUE(answer.startsWith("Error writing PDF: ")) << answer.toStdString();
+    EXPECT_FALSE(blocked.ok);
     EXPECT_FALSE(QFileInfo::exists(root + "/blocker/out.pdf"));
 
     const QString missing = testHome.path("Nowhere");
-    EXPECT_EQ(ProjectDocPDF::generate(missing, std::nullopt, "full"),
+    EXPECT_EQ(ProjectDocPDF::generate(missing, std::nullopt, "full").text,
               "Error: project folder not found — " + WorkspaceBoundaryGuard::normalizeWorkspacePath(missing));
-    EXPECT_TRUE(ProjectDocPDF::generate(root + "/main.py", std::nullopt, "full").startsWith("Error: project folder not found"));
+    EXPECT_TRUE(ProjectDocPDF::generate(root + "/main.py", std::nullopt, "full").text.startsWith("Error: project folder not found"));
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(PRReviewToolTest, ReferenceResolution)
 
 TEST_F(PRReviewToolTest, BlankReferenceWithoutPullRequest)
 {
-    EXPECT_EQ(PRReviewTool::review("  ", project),
+    EXPECT_EQ(PRReviewTool::review("  ", project).text,
               QStringLiteral("Error: could not resolve PR '  ' — use number, URL, or branch name"));
 }
 
@@ -68,7 +68,7 @@ TEST_F(PRReviewToolTest, FullReport)
     answer("checks", "build\tpass\t1m\n");
     answer("files", "Sources/Login.swift\n");
 
-    const QString report = PRReviewTool::review("https://github.com/o/r/pull/9", project);
+    const QString report = PRReviewTool::review("https://github.com/o/r/pull/9", project).text;
     const QString expected = QStringLiteral(
         "# Pull request review (gh)\n\nPR: 9\n\n\n\n"
         "## Overview\n{\"title\":\"Add login\"}\n\n\n"
@@ -96,7 +96,7 @@ TEST_F(PRReviewToolTest, NoChecksDropsTheSectionAndTheDiffIsCut)
     answer("checks", "no checks reported on the 'x' branch");
     answer("files", "README.md");
 
-    const QString report = PRReviewTool::review("--repo=evil/x", project);
+    const QString report = PRReviewTool::review("--repo=evil/x", project).text;
     EXPECT_FALSE(report.contains("## CI Checks"));
     EXPECT_TRUE(report.contains("## Diff (truncated)\n```diff\n" + QString(PRReviewTool::kDiffLimit, 'a') + "\n```"));
     EXPECT_FALSE(report.contains("TODO fatalError"));
@@ -130,7 +130,7 @@ TEST(PRReviewToolMissing, GhNotInstalled)
     if (!QStandardPaths::findExecutable("gh").isEmpty())
         GTEST_SKIP() << "a real gh is installed on this machine";
     TestHome home;
-    EXPECT_EQ(PRReviewTool::review("1", std::nullopt),
+    EXPECT_EQ(PRReviewTool::review("1", std::nullopt).text,
               "Error: `gh` CLI not installed. Install: sudo apt install gh && gh auth login\n"
               "Then retry review_pull_request with PR number or URL.");
 }

@@ -21,7 +21,7 @@ TEST_F(ProjectRegistryDiskTest, ConfirmedDeleteRemovesFolderRecordsSubProjectAnd
     ProjectDiscovery::excludeFromScan(doomed);
     dialogs->answerQuestion(true);
 
-    EXPECT_EQ(registry->deleteFromDisk(doomed, false), QStringLiteral("Deleted ") + doomed);
+    EXPECT_EQ(registry->deleteFromDisk(doomed, false).text, QStringLiteral("Deleted ") + doomed);
 
     EXPECT_FALSE(QFileInfo::exists(doomed));
     EXPECT_TRUE(QFileInfo::exists(kept));
@@ -42,11 +42,11 @@ TEST_F(ProjectRegistryDiskTest, DeclinedOrFailedDeleteChangesNothing)
     registry->setProjects(records);
 
     dialogs->answerQuestion(false);
-    EXPECT_EQ(registry->deleteFromDisk(ledger, false), QStringLiteral("❌ Safety gate: delete cancelled"));
+    EXPECT_EQ(registry->deleteFromDisk(ledger, false).text, QStringLiteral("❌ Safety gate: delete cancelled"));
     EXPECT_TRUE(QFileInfo::exists(ledger + "/README.md"));
 
     dialogs->answerQuestion(true);
-    EXPECT_EQ(registry->deleteFromDisk(missing, false), QStringLiteral("Error: no such file or folder: ") + missing);
+    EXPECT_EQ(registry->deleteFromDisk(missing, false).text, QStringLiteral("Error: no such file or folder: ") + missing);
 
     EXPECT_EQ(registry->projects(), records);
 }
@@ -59,7 +59,7 @@ TEST_F(ProjectRegistryDiskTest, ProtectedFoldersAreRefusedWithoutAsking)
     // The Projects folder itself, a folder holding it, a personal folder and a system one.
     for (const QString& path : {projectsRoot, PathText::parent(projectsRoot), desktop, QStringLiteral("/etc"),
                                 QString()}) {
-        const QString answer = registry->deleteFromDisk(path, true);
+        const QString answer = registry->deleteFromDisk(path, true).text;
         EXPECT_TRUE(answer.startsWith(QStringLiteral("❌ Safety gate: "))) << path.toStdString() << " "
                                                                             << answer.toStdString();
     }
@@ -75,7 +75,7 @@ TEST_F(ProjectRegistryDiskTest, LinkedProjectIsDeletedAsALink)
     ASSERT_TRUE(QFile::link(target, link));
     registry->setProjects({project("Linked", link)});
 
-    EXPECT_EQ(registry->deleteFromDisk(link, true), QStringLiteral("Deleted ") + link);
+    EXPECT_EQ(registry->deleteFromDisk(link, true).text, QStringLiteral("Deleted ") + link);
 
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target + "/keep.txt"));

@@ -55,17 +55,17 @@ protected:
 TEST_F(ServerOpsToolsTest, aCronLabelIsInstalledOnceWithTheCommandIntact)
 {
     const QString command = QStringLiteral("echo 'it''s' \"$HOME\" > /tmp/x");
-    const QString first = ServerOpsTools::installCron(QStringLiteral("*/5 * * * *"), command, QStringLiteral("nightly sync"));
+    const QString first = ServerOpsTools::installCron(QStringLiteral("*/5 * * * *"), command, QStringLiteral("nightly sync")).text;
     const QString line = QStringLiteral("*/5 * * * * ") + command + QStringLiteral(" # vodozev:nightly_sync");
     EXPECT_EQ(first, "⏰ Cron job\nInstalled cron:\n" + line + "\n") << first.toStdString();
-    EXPECT_EQ(ServerOpsTools::installCron(QStringLiteral("0 * * * *"), QStringLiteral("other"), QStringLiteral("nightly sync")),
+    EXPECT_EQ(ServerOpsTools::installCron(QStringLiteral("0 * * * *"), QStringLiteral("other"), QStringLiteral("nightly sync")).text,
               "Cron job vodozev:nightly_sync already exists. Edit with: crontab -e");
     EXPECT_EQ(Utf8File::read(crontabFile()), line + "\n");
 
     // Labels and lines that would add entries or commands of their own are refused.
-    EXPECT_TRUE(ServerOpsTools::installCron(QStringLiteral("* * * * *"), QStringLiteral("x"), QStringLiteral("a;b")).startsWith("Error: "));
+    EXPECT_TRUE(ServerOpsTools::installCron(QStringLiteral("* * * * *"), QStringLiteral("x"), QStringLiteral("a;b")).text.startsWith("Error: "));
     EXPECT_TRUE(ServerOpsTools::installCron(QStringLiteral("* * * * *"), QStringLiteral("x\n* * * * * touch ") + marker(),
-                                            QStringLiteral("two"))
+                                            QStringLiteral("two")).text
                     .startsWith("Error: "));
     EXPECT_EQ(Utf8File::read(crontabFile()), line + "\n");
 }
@@ -80,7 +80,7 @@ TEST_F(ServerOpsToolsTest, theSpiderCrawlsOnlyItsOwnSite)
     site.setReply(QStringLiteral("GET"), QStringLiteral("/b"), FakeHttpServer::json("<p>b</p>"));
     const QString start = site.baseUrl() + QStringLiteral("/");
 
-    const QString answer = ServerOpsTools::scaffoldWebSpider(QStringLiteral("Site Spider"), start, 2);
+    const QString answer = ServerOpsTools::scaffoldWebSpider(QStringLiteral("Site Spider"), start, 2).text;
     const QString folder = inHome(QStringLiteral("DUZIVE/Projects/spiders/SiteSpider"));
     EXPECT_EQ(answer, "🕷 Spider → " + folder + "\nRun: python3 spider.py\nStart: " + start + " max 2 pages");
     const QString crawl = python(QStringLiteral("spider.py"), folder);
@@ -90,11 +90,11 @@ TEST_F(ServerOpsToolsTest, theSpiderCrawlsOnlyItsOwnSite)
 
     // The start URL is data in the script, whatever it holds.
     const QString tricky = site.baseUrl() + QStringLiteral("/x\"+__import__('os').system('touch %1')+\"").arg(marker());
-    const QString second = ServerOpsTools::scaffoldWebSpider(QStringLiteral("Tricky"), tricky, 1);
+    const QString second = ServerOpsTools::scaffoldWebSpider(QStringLiteral("Tricky"), tricky, 1).text;
     if (!second.startsWith("Error: "))
         python(QStringLiteral("spider.py"), inHome(QStringLiteral("DUZIVE/Projects/spiders/Tricky")));
     EXPECT_FALSE(QFileInfo::exists(marker()));
-    EXPECT_EQ(ServerOpsTools::scaffoldWebSpider(QStringLiteral("X"), QStringLiteral("file:///etc/passwd"), 1),
+    EXPECT_EQ(ServerOpsTools::scaffoldWebSpider(QStringLiteral("X"), QStringLiteral("file:///etc/passwd"), 1).text,
               "Error: start URL must be http:// or https://");
 }
 
@@ -109,15 +109,15 @@ TEST_F(ServerOpsToolsTest, aDeployCopiesTheFileAndReloadsOverCheckedSsh)
     QDir().mkpath(inHome(QStringLiteral("remote dir")));
 
     const QString result = ServerOpsTools::deployWebFix(at("site/index.html"), QStringLiteral("127.0.0.1"), remote,
-                                                        LocalSshServer::currentUser(), server.clientKey());
+                                                        LocalSshServer::currentUser(), server.clientKey()).text;
     EXPECT_TRUE(result.startsWith("🚀 Deploy fix\n")) << result.toStdString();
     EXPECT_EQ(Utf8File::read(remote), "<h1>fixed</h1>\n") << result.toStdString();
 
     EXPECT_EQ(ServerOpsTools::deployWebFix(at("site/missing.html"), QStringLiteral("127.0.0.1"), remote,
-                                           LocalSshServer::currentUser(), server.clientKey()),
+                                           LocalSshServer::currentUser(), server.clientKey()).text,
               "Error: " + at("site/missing.html") + " not found");
     for (const QString& host : {QStringLiteral("-oProxyCommand=touch ") + marker(), QStringLiteral("a;touch b")})
-        EXPECT_TRUE(ServerOpsTools::deployWebFix(at("site/index.html"), host, remote, QString(), QString())
+        EXPECT_TRUE(ServerOpsTools::deployWebFix(at("site/index.html"), host, remote, QString(), QString()).text
                         .startsWith("🚀 Deploy fix\nError: invalid SSH host"));
     EXPECT_FALSE(QFileInfo::exists(marker()));
     qputenv("PATH", savedPath);
@@ -125,9 +125,9 @@ TEST_F(ServerOpsToolsTest, aDeployCopiesTheFileAndReloadsOverCheckedSsh)
 
 TEST_F(ServerOpsToolsTest, firewallAndApacheChecksRunHereWithoutAHost)
 {
-    EXPECT_TRUE(ServerOpsTools::firewallStatus(QString(), QStringLiteral("root"), QString()).startsWith("🔥 Firewall\n── ufw ──\n"));
-    EXPECT_FALSE(ServerOpsTools::checkApache(QString(), QStringLiteral("root"), QString()).startsWith("🔥"));
-    EXPECT_TRUE(ServerOpsTools::checkApache(QStringLiteral("x y"), QStringLiteral("root"), QString()).startsWith("Error: invalid SSH host"));
+    EXPECT_TRUE(ServerOpsTools::firewallStatus(QString(), QStringLiteral("root"), QString()).text.startsWith("🔥 Firewall\n── ufw ──\n"));
+    EXPECT_FALSE(ServerOpsTools::checkApache(QString(), QStringLiteral("root"), QString()).text.startsWith("🔥"));
+    EXPECT_TRUE(ServerOpsTools::checkApache(QStringLiteral("x y"), QStringLiteral("root"), QString()).text.startsWith("Error: invalid SSH host"));
 }
 
 TEST_F(ServerOpsToolsTest, thePlaybookRefusesWhatItMustAndVerifiesTheSiteGiven)
@@ -138,13 +138,13 @@ TEST_F(ServerOpsToolsTest, thePlaybookRefusesWhatItMustAndVerifiesTheSiteGiven)
     site.setReply(QStringLiteral("GET"), QStringLiteral("/"), ok);
     const QString host = QStringLiteral("127.0.0.1");
     // The production server is a setting, empty until set: nothing to verify.
-    EXPECT_EQ(DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), QString()),
+    EXPECT_EQ(DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), QString()).text,
               "Error: the production server address is not set (setting \"duzive.site.productionServer\").");
     SiteOperationsSettings::productionServer.set(host);
     SiteOperationsSettings::sitePort.set(site.port());
     SiteOperationsSettings::publicDomain.set(QStringLiteral("maker.example"));
 
-    const QString verdict = DevevuvAdovOra::run(QStringLiteral("Verify-No-Redirect"), QString());
+    const QString verdict = DevevuvAdovOra::run(QStringLiteral("Verify-No-Redirect"), QString()).text;
     EXPECT_TRUE(verdict.startsWith("🛡 Anti-cheat verify for " + host + "\n")) << verdict.toStdString();
     EXPECT_EQ(site.requests().size(), 2);
     EXPECT_TRUE(verdict.endsWith("\n---\n✅ PASS — no redirect to the maker's site\n⚠️ /admin not 200 yet — required for PASS"))
@@ -156,14 +156,14 @@ TEST_F(ServerOpsToolsTest, thePlaybookRefusesWhatItMustAndVerifiesTheSiteGiven)
     redirect.headers = {{"Location", "https://maker.example/"}};
     site.setReply(QStringLiteral("HEAD"), QStringLiteral("/"), redirect);
     site.setReply(QStringLiteral("HEAD"), QStringLiteral("/admin"), ok);
-    const QString redirected = DevevuvAdovOra::verifyNoRedirect(QStringLiteral("127.0.0.1:%1").arg(site.port()));
+    const QString redirected = DevevuvAdovOra::verifyNoRedirect(QStringLiteral("127.0.0.1:%1").arg(site.port())).text;
     EXPECT_TRUE(redirected.contains("\n---\n❌ FAIL — a redirect to the maker's site")) << redirected.toStdString();
     EXPECT_TRUE(redirected.endsWith("\n✅ /admin reachable")) << redirected.toStdString();
 
-    EXPECT_TRUE(DevevuvAdovOra::run(QStringLiteral("FULL"), host).startsWith("⛔ BLOCKED — cheating action 'full' is disabled in DUZIVE.\n"));
-    EXPECT_TRUE(DevevuvAdovOra::run(QStringLiteral("Mirror-Site"), host).startsWith("Unknown action 'Mirror-Site'.\nAllowed: "));
-    EXPECT_TRUE(DevevuvAdovOra::run(QStringLiteral("playbook"), QString()).contains("Target: " + host));
-    EXPECT_TRUE(DevevuvAdovOra::verifyNoRedirect(QStringLiteral("x;touch ") + marker()).startsWith("Error: "));
+    EXPECT_TRUE(DevevuvAdovOra::run(QStringLiteral("FULL"), host).text.startsWith("⛔ BLOCKED — cheating action 'full' is disabled in DUZIVE.\n"));
+    EXPECT_TRUE(DevevuvAdovOra::run(QStringLiteral("Mirror-Site"), host).text.startsWith("Unknown action 'Mirror-Site'.\nAllowed: "));
+    EXPECT_TRUE(DevevuvAdovOra::run(QStringLiteral("playbook"), QString()).text.contains("Target: " + host));
+    EXPECT_TRUE(DevevuvAdovOra::verifyNoRedirect(QStringLiteral("x;touch ") + marker()).text.startsWith("Error: "));
     EXPECT_FALSE(QFileInfo::exists(marker()));
 }
 

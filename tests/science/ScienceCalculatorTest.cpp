@@ -36,12 +36,15 @@ TEST_F(ScienceCalculatorTest, EvaluatesOnlyArithmetic)
         {"__import__('os').system('echo hacked')", "Error: invalid syntax"},
     };
     for (const auto& [expression, expected] : cases) {
-        const QString result = ScienceCalculator::compute(QString::fromUtf8(expression)).trimmed();
+        const ToolResult computed = ScienceCalculator::compute(QString::fromUtf8(expression));
+        const QString result = computed.text.trimmed();
         EXPECT_TRUE(result.startsWith(QString::fromUtf8(expected))) << expression << " -> " << qPrintable(result);
+        // Only an answer is a success; every refused or failed expression is a failed call.
+        EXPECT_EQ(computed.ok, !QByteArray(expected).startsWith("Error")) << expression;
         EXPECT_FALSE(result.contains(QStringLiteral("hacked")));
     }
     // Cleaned down to one space: evaluated, and the interpreter's error is printed.
-    const QString spaceOnly = ScienceCalculator::compute(QStringLiteral("abc xyz"));
+    const QString spaceOnly = ScienceCalculator::compute(QStringLiteral("abc xyz")).text;
     EXPECT_TRUE(spaceOnly.startsWith(QStringLiteral("Error: "))) << qPrintable(spaceOnly);
 }
 

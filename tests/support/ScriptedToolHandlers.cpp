@@ -29,15 +29,32 @@ void ScriptedToolHandlers::registerToolHandler(const QString& mainName, QStringL
 
 void ScriptedToolHandlers::registerToolHandler(const QString& mainName, std::function<QString(const Call&)> answer)
 {
+    registerResultHandler(mainName, [answer](const Call& call) { return ToolExecutor::resultFromText(answer(call)); });
+}
+
+void ScriptedToolHandlers::registerToolResults(const QString& mainName, QList<ToolResult> answers)
+{
+    auto next = std::make_shared<qsizetype>(0);
+    registerResultHandler(mainName, [answers, next](const Call&) {
+        if (answers.isEmpty())
+            return ToolResult::success(QString());
+        const qsizetype index = std::min(*next, answers.size() - 1);
+        ++*next;
+        return answers.at(index);
+    });
+}
+
+void ScriptedToolHandlers::registerResultHandler(const QString& mainName, std::function<ToolResult(const Call&)> answer)
+{
     if (!m_previous.contains(mainName))
         m_previous.insert(mainName, ToolRegistry::shared().handler(mainName));
-    const bool declared = ToolRegistry::shared().setHandler(
-        mainName, ToolExecutor::textHandler([this, answer](const ToolExecutor::ToolCall& toolCall) {
-            const Call call{toolCall.name, toolCall.args, toolCall.projectRoot};
-            std::lock_guard lock(m_mutex);
-            m_calls.append(call);
-            return answer(call);
-        }));
+    const bool declared
+        = ToolRegistry::shared().setHandler(mainName, [this, answer](const ToolExecutor::ToolCall& toolCall) {
+              const Call call{toolCall.name, toolCall.args, toolCall.projectRoot};
+              std::lock_guard lock(m_mutex);
+              m_calls.append(call);
+              return answer(call);
+          });
     EXPECT_TRUE(declared) << "not a declared main name: " << mainName.toStdString();
 }
 

@@ -32,6 +32,8 @@ public:
     void registerToolHandler(const QString& mainName, QStringList answers);
     // Registers `mainName` with an answer computed per call.
     void registerToolHandler(const QString& mainName, std::function<QString(const Call&)> answer);
+    // Registers `mainName` with whole results (verdict and effects) in turn, the last one repeating.
+    void registerToolResults(const QString& mainName, QList<ToolResult> answers);
 
     QList<Call> calls() const;
     // The names of the calls in order.
@@ -39,6 +41,8 @@ public:
     qsizetype count(const QString& name) const;
 
 private:
+    void registerResultHandler(const QString& mainName, std::function<ToolResult(const Call&)> answer);
+
     mutable std::mutex m_mutex;
     QList<Call> m_calls;
     QHash<QString, ToolExecutor::ToolHandler> m_previous;

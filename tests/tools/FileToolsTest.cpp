@@ -71,26 +71,30 @@ TEST_F(FileToolsTest, ReadFileLineLimit)
         {"ended.txt", 601, QString::fromUtf8(numberedLines(600, true))},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(readFile(at(c.file), c.limit), c.expected) << c.file << " limit " << c.limit;
+        EXPECT_EQ(readFile(at(c.file), c.limit).text, c.expected) << c.file << " limit " << c.limit;
 }
 
 TEST_F(FileToolsTest, ReadFileRefusals)
 {
     ASSERT_TRUE(writeTestFile(at("latin1.txt"), "caf\xe9"));
-    EXPECT_EQ(readFile(at("missing.txt"), 500), "Error: cannot read " + at("missing.txt"));
-    EXPECT_EQ(readFile(at("latin1.txt"), 500), "Error: cannot read " + at("latin1.txt"));
-    EXPECT_EQ(readFile(project, 500), "Error: cannot read " + project);
-    EXPECT_TRUE(readFile("", 500).startsWith("Error: missing file path for read_file"));
+    EXPECT_EQ(readFile(at("missing.txt"), 500).text, "Error: cannot read " + at("missing.txt"));
+    EXPECT_EQ(readFile(at("latin1.txt"), 500).text, "Error: cannot read " + at("latin1.txt"));
+    EXPECT_EQ(readFile(project, 500).text, "Error: cannot read " + project);
+    EXPECT_TRUE(readFile("", 500).text.startsWith("Error: missing file path for read_file"));
+    // Each refusal is a failed call, whatever its wording.
+    for (const QString& refused : {at("missing.txt"), at("latin1.txt"), project, QString()})
+        EXPECT_FALSE(readFile(refused, 500).ok) << qPrintable(refused);
     // The home's tilde is expanded before the disk is read.
     ASSERT_TRUE(writeTestFile(testHome.home() + "/note.txt", "hello"));
-    EXPECT_EQ(readFile("~/note.txt", 500), "hello");
+    EXPECT_EQ(readFile("~/note.txt", 500).text, "hello");
+    EXPECT_TRUE(readFile("~/note.txt", 500).ok);
 }
 
 TEST_F(FileToolsTest, ReadFileCapsLongText)
 {
     const QByteArray big = QByteArray(100'000, 'a') + QByteArray(100'000, 'b');
     ASSERT_TRUE(writeTestFile(at("big.txt"), big));
-    const QString result = readFile(at("big.txt"), 500);
+    const QString result = readFile(at("big.txt"), 500).text;
     EXPECT_EQ(result, QString(75'000, 'a') + "\n…[truncated]…\n" + QString(75'000, 'b'));
 }
 
@@ -120,15 +124,17 @@ TEST_F(FileToolsTest, CreateAndDeletePaths)
     EXPECT_TRUE(createDirectory(at("file/sub")).text.startsWith("Error: "));
 
     ASSERT_TRUE(writeTestFile(at("x/y/z/deep.txt"), "d"));
-    EXPECT_EQ(deletePath(at("x")), "Deleted " + at("x"));
+    EXPECT_EQ(deletePath(at("x")).text, "Deleted " + at("x"));
     EXPECT_FALSE(QFileInfo::exists(at("x")));
-    EXPECT_EQ(deletePath(at("file")), "Deleted " + at("file"));
-    EXPECT_TRUE(deletePath(at("file")).startsWith("Error: "));
+    EXPECT_EQ(deletePath(at("file")).text, "Deleted " + at("file"));
+    const ToolResult again = deletePath(at("file"));
+    EXPECT_TRUE(again.text.startsWith("Error: "));
+    EXPECT_FALSE(again.ok);
 
     // A link goes, what it points at stays.
     ASSERT_TRUE(writeTestFile(at("kept/inside.txt"), "k"));
     ASSERT_TRUE(QFile::link(at("kept"), at("link")));
-    EXPECT_EQ(deletePath(at("link")), "Deleted " + at("link"));
+    EXPECT_EQ(deletePath(at("link")).text, "Deleted " + at("link"));
     EXPECT_EQ(contents(at("kept/inside.txt")), "k");
 }
 
@@ -240,9 +246,9 @@ TEST_F(FileToolsTest, GlobListsAtMost80AndSkipsGit)
     ASSERT_TRUE(writeTestFile(at("few/.git/inside.swift"), "x"));
     ASSERT_TRUE(writeTestFile(at("few/src/Main.swift"), "x"));
 
-    EXPECT_EQ(globFiles("*.txt", at("many")).split('\n', Qt::SkipEmptyParts).size(), 80);
-    EXPECT_EQ(globFiles("*.swift", at("few")), at("few/src/Main.swift") + "\n");
-    EXPECT_EQ(globFiles("*.none", at("few")), "(no output)");
+    EXPECT_EQ(globFiles("*.txt", at("many")).text.split('\n', Qt::SkipEmptyParts).size(), 80);
+    EXPECT_EQ(globFiles("*.swift", at("few")).text, at("few/src/Main.swift") + "\n");
+    EXPECT_EQ(globFiles("*.none", at("few")).text, "(no output)");
 }
 
 TEST_F(FileToolsTest, SearchIsOneFixedStringSearch)
@@ -251,12 +257,12 @@ TEST_F(FileToolsTest, SearchIsOneFixedStringSearch)
     ASSERT_TRUE(writeTestFile(at("s/b.bin"), QByteArray("it's here\0binary", 16)));
     const QString file = at("s/a.txt");
 
-    EXPECT_EQ(searchFiles("it's here", at("s"), 40), file + ":1:it's here\n");
+    EXPECT_EQ(searchFiles("it's here", at("s"), 40).text, file + ":1:it's here\n");
     // A leading dash is the pattern, not an option.
-    EXPECT_EQ(searchFiles("-v", at("s"), 40), file + ":2:-v flag\n");
-    EXPECT_EQ(searchFiles("[x]*", at("s"), 40), file + ":3:[x]*\n");
-    EXPECT_EQ(searchFiles("e", at("s"), 1), file + ":1:it's here\n");
-    EXPECT_EQ(searchFiles("absent", at("s"), 40), "(no output)");
+    EXPECT_EQ(searchFiles("-v", at("s"), 40).text, file + ":2:-v flag\n");
+    EXPECT_EQ(searchFiles("[x]*", at("s"), 40).text, file + ":3:[x]*\n");
+    EXPECT_EQ(searchFiles("e", at("s"), 1).text, file + ":1:it's here\n");
+    EXPECT_EQ(searchFiles("absent", at("s"), 40).text, "(no output)");
 }
 
 } // namespace

@@ -18,10 +18,10 @@ TEST_F(ListDirectoryTest, ListsEntriesSortedWithFolderMarks)
     ASSERT_TRUE(QDir().mkpath(root + "/a"));
     ASSERT_TRUE(QFile::link(root + "/Zeta", root + "/link"));
 
-    EXPECT_EQ(ToolExecutor::listDirectory(root), "📄 .env\n📁 Zeta\n📁 a\n📄 b.txt\n📁 link");
-    EXPECT_EQ(ToolExecutor::listDirectory(root + "/a"), "");
-    EXPECT_EQ(ToolExecutor::listDirectory(root + "/missing"), "Error: " + root + "/missing");
-    EXPECT_EQ(ToolExecutor::listDirectory(root + "/b.txt"), "Error: " + root + "/b.txt");
+    EXPECT_EQ(ToolExecutor::listDirectory(root).text, "📄 .env\n📁 Zeta\n📁 a\n📄 b.txt\n📁 link");
+    EXPECT_EQ(ToolExecutor::listDirectory(root + "/a").text, "");
+    EXPECT_EQ(ToolExecutor::listDirectory(root + "/missing").text, "Error: " + root + "/missing");
+    EXPECT_EQ(ToolExecutor::listDirectory(root + "/b.txt").text, "Error: " + root + "/b.txt");
 }
 
 } // namespace

@@ -199,7 +199,7 @@ TEST_F(MCPClientTest, OutputsThatCountAsNoAnswerOrAreCut)
               QStringLiteral("Error: MCP call failed for invalid/t"));
     EXPECT_EQ(run(QStringLiteral("mcp_call_tool"), R"({"server":"big","tool":"t"})"), QString(12000, QChar(0xe9)));
     const auto servers = MCPClient::loadServers();
-    EXPECT_EQ(MCPClient::fetchTools(servers[3]), QStringLiteral("MCP big response:\n") + QString(8000, QChar(0xe9)));
+    EXPECT_EQ(MCPClient::fetchTools(servers[3]).text, QStringLiteral("MCP big response:\n") + QString(8000, QChar(0xe9)));
 }
 
 TEST_F(MCPClientTest, ServerThatKeepsRunningIsStoppedAtTheLimitWithWhatItSaid)
@@ -207,13 +207,13 @@ TEST_F(MCPClientTest, ServerThatKeepsRunningIsStoppedAtTheLimitWithWhatItSaid)
     writeServerList({recordingServer(QStringLiteral("hang"), QStringLiteral("hang"))});
     QElapsedTimer timer;
     timer.start();
-    const QString result = MCPClient::callTool(QStringLiteral("hang"), QStringLiteral("t"), QStringLiteral("{}"), nullptr, 5000ms);
+    const QString result = MCPClient::callTool(QStringLiteral("hang"), QStringLiteral("t"), QStringLiteral("{}"), nullptr, 5000ms).text;
     EXPECT_EQ(result, QStringLiteral("{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\n"));
     EXPECT_LT(timer.elapsed(), 15'000);
 
     CancelToken cancel;
     cancel.cancel();
-    EXPECT_EQ(MCPClient::callTool(QStringLiteral("hang"), QStringLiteral("t"), QStringLiteral("{}"), &cancel),
+    EXPECT_EQ(MCPClient::callTool(QStringLiteral("hang"), QStringLiteral("t"), QStringLiteral("{}"), &cancel).text,
               QStringLiteral("Error: MCP call failed for hang/t"));
 }
 

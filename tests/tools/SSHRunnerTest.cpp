@@ -38,12 +38,12 @@ TEST_F(SSHRunnerTest, KeyLoginRunsCommandWithQuotesAndRecordsHostKey)
 {
     const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), LocalSshServer::currentUser(),
                                                         QStringLiteral("echo 'a  b' \"it's\"; exit 3"),
-                                                        server.clientKey(), QString());
+                                                        server.clientKey(), QString()).text;
     // The first contact records the host key (ssh says so on its error output).
     EXPECT_TRUE(result.endsWith(QStringLiteral("a  b it's\n\n[exit 3]"))) << result.toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("Permanently added"))) << result.toStdString();
     EXPECT_EQ(ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), LocalSshServer::currentUser(),
-                                           QStringLiteral("echo 'a  b' \"it's\"; exit 3"), server.clientKey(), QString()),
+                                           QStringLiteral("echo 'a  b' \"it's\"; exit 3"), server.clientKey(), QString()).text,
               QStringLiteral("a  b it's\n\n[exit 3]"));
 
     QFile file(knownHosts());
@@ -60,7 +60,7 @@ TEST_F(SSHRunnerTest, ChangedHostKeyIsRefused)
     file.close();
 
     const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), LocalSshServer::currentUser(),
-                                                        QStringLiteral("touch /tmp/should-not-run"), server.clientKey(), QString());
+                                                        QStringLiteral("touch /tmp/should-not-run"), server.clientKey(), QString()).text;
     EXPECT_TRUE(result.startsWith(QStringLiteral("Error: host key verification failed for 127.0.0.1"))) << result.toStdString();
     EXPECT_TRUE(result.endsWith(QStringLiteral("\n[exit 255]"))) << result.toStdString();
 }
@@ -74,7 +74,7 @@ TEST_F(SSHRunnerTest, PasswordLoginThroughSshpassKeepsPasswordOutOfEverything)
 
     TerminalEventRecorder recorder;
     const QString result = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), user.name(),
-                                                        QStringLiteral("echo \"it's $(id -un)\""), QString(), user.password());
+                                                        QStringLiteral("echo \"it's $(id -un)\""), QString(), user.password()).text;
     EXPECT_TRUE(result.endsWith(QStringLiteral("it's ") + user.name() + QLatin1Char('\n'))) << result.toStdString();
 
     const auto events = recorder.events();
@@ -88,7 +88,7 @@ TEST_F(SSHRunnerTest, PasswordLoginThroughSshpassKeepsPasswordOutOfEverything)
 
     // A wrong password is ssh's own failure, not a success.
     const QString refused = ToolExecutor::sshRunResolved(QStringLiteral("127.0.0.1"), user.name(),
-                                                         QStringLiteral("true"), QString(), QStringLiteral("wrong"));
+                                                         QStringLiteral("true"), QString(), QStringLiteral("wrong")).text;
     EXPECT_NE(refused, QStringLiteral("(no output)"));
     EXPECT_TRUE(refused.contains(QStringLiteral("[exit"))) << refused.toStdString();
 }
@@ -104,7 +104,7 @@ TEST_F(SSHRunnerTest, ProfileAliasCompletesUserAndKey)
     profiles.close();
 
     const QString result = ToolExecutor::sshRun(QStringLiteral("box"), QStringLiteral("my-ssh-key"),
-                                                QStringLiteral("echo via-profile"), QString(), std::nullopt);
+                                                QStringLiteral("echo via-profile"), QString(), std::nullopt).text;
     EXPECT_TRUE(result.endsWith(QStringLiteral("via-profile\n"))) << result.toStdString();
 }
 
@@ -123,9 +123,10 @@ TEST(SSHRunnerValidation, RefusesHostsAndUsersThatSshWouldReadAsOptions)
         {"example.org", "a b"},
     };
     for (const auto& c : cases) {
-        const QString result = ToolExecutor::sshRunResolved(QString::fromUtf8(c.host), QString::fromUtf8(c.user),
-                                                            QStringLiteral("true"), QString(), QString());
-        EXPECT_TRUE(result.startsWith(QStringLiteral("Error: invalid SSH "))) << c.host << " / " << c.user;
+        const ToolResult result = ToolExecutor::sshRunResolved(QString::fromUtf8(c.host), QString::fromUtf8(c.user),
+                                                               QStringLiteral("true"), QString(), QString());
+        EXPECT_TRUE(result.text.startsWith(QStringLiteral("Error: invalid SSH "))) << c.host << " / " << c.user;
+        EXPECT_FALSE(result.ok) << c.host << " / " << c.user;
     }
 }
 
@@ -174,7 +175,7 @@ TEST_F(SshCompletionTest, ExplicitUserAndKeyNeverConsultProfiles)
     QFile(key).open(QIODevice::WriteOnly);
     TerminalEventRecorder recorder;
     const QString result = ToolExecutor::sshRun(QStringLiteral("box.example.org"), QStringLiteral("me"), QStringLiteral("uptime"),
-                                                key, std::nullopt);
+                                                key, std::nullopt).text;
     EXPECT_TRUE(result.startsWith(QStringLiteral("ssh ")));
     EXPECT_TRUE(result.contains(QStringLiteral("-i ") + key + QStringLiteral(" -- me@box.example.org uptime"))) << result.toStdString();
     // The key-based path announces its command like the password path.
@@ -188,7 +189,7 @@ TEST_F(SshCompletionTest, ExplicitUserAndKeyNeverConsultProfiles)
 TEST_F(SshCompletionTest, DottedHostWithoutKeyTakesProfileKeyAndPassword)
 {
     const QString result = ToolExecutor::sshRun(QStringLiteral("box.example.org"), QStringLiteral("me"), QStringLiteral("uptime"),
-                                                QString(), std::nullopt);
+                                                QString(), std::nullopt).text;
     EXPECT_TRUE(result.startsWith(QStringLiteral("sshpass[profile-pw] -e "))) << result.toStdString();
     EXPECT_TRUE(result.endsWith(QStringLiteral("-- me@10.9.8.7 uptime\n"))) << result.toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("StrictHostKeyChecking=accept-new")));
@@ -201,18 +202,18 @@ TEST_F(SshCompletionTest, PlaceholderUserTakesProfileUserAndVaultPassword)
     const ScopedService<SshCredentialSource> credentials(vault);
     // An explicit user with a key file: the vault password for (host, user).
     EXPECT_TRUE(ToolExecutor::sshRun(QStringLiteral("plain"), QStringLiteral("vuser"), QStringLiteral("id"), QStringLiteral("/nokey"),
-                                     QStringLiteral("/p"))
+                                     QStringLiteral("/p")).text
                     .startsWith(QStringLiteral("sshpass[vault-pw] ")));
     // "my-ssh-key" counts as no user: the profile's user, key and password win.
     const QString viaProfile = ToolExecutor::sshRun(QStringLiteral("BOX.example.org"), QStringLiteral("my-ssh-key"),
-                                                    QStringLiteral("id"), QString(), QStringLiteral("/p"));
+                                                    QStringLiteral("id"), QString(), QStringLiteral("/p")).text;
     EXPECT_TRUE(viaProfile.startsWith(QStringLiteral("sshpass[profile-pw] "))) << viaProfile.toStdString();
     EXPECT_TRUE(viaProfile.endsWith(QStringLiteral("-- puser@10.9.8.7 id\n"))) << viaProfile.toStdString();
     // Without sshpass anywhere the password is not used: key or agent login instead.
     QFile::remove(bin() + QStringLiteral("/sshpass"));
     EnvironmentScope onlyBin("PATH", bin().toUtf8() + ":/bin");
     const QString keyLogin = ToolExecutor::sshRun(QStringLiteral("plain"), QStringLiteral("vuser"), QStringLiteral("id"),
-                                                  QStringLiteral("/nokey"), QStringLiteral("/p"));
+                                                  QStringLiteral("/nokey"), QStringLiteral("/p")).text;
     if (QFile::exists(QStringLiteral("/usr/local/bin/sshpass")) || QFile::exists(QStringLiteral("/opt/homebrew/bin/sshpass")))
         GTEST_SKIP() << "an sshpass outside PATH is found by design";
     EXPECT_TRUE(keyLogin.startsWith(QStringLiteral("ssh -o "))) << keyLogin.toStdString();

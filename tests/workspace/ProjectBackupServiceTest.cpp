@@ -37,10 +37,10 @@ TEST_F(ProjectBackupServiceTest, aBackupIsAStampedFullCopyAndASecondInTheSameSec
 {
     const QString weather = project(QStringLiteral("Weather"));
     const QString destination = backups() + QStringLiteral("/Weather-2025-01-31T09-15-00Z");
-    EXPECT_EQ(ProjectBackupService::createBackup(weather), "✅ Backup created: `" + destination + "`");
+    EXPECT_EQ(ProjectBackupService::createBackup(weather).text, "✅ Backup created: `" + destination + "`");
     EXPECT_EQ(readFile(destination + QStringLiteral("/src/app.py")), "print('Weather')\n");
 
-    const QString again = ProjectBackupService::createBackup(weather);
+    const QString again = ProjectBackupService::createBackup(weather).text;
     EXPECT_TRUE(again.startsWith("❌ Backup failed: ")) << again.toStdString();
     EXPECT_EQ(backupEntries(), QStringList{QStringLiteral("Weather-2025-01-31T09-15-00Z")}); // no staging left behind
 
@@ -55,12 +55,12 @@ TEST_F(ProjectBackupServiceTest, aBackupIsAStampedFullCopyAndASecondInTheSameSec
 TEST_F(ProjectBackupServiceTest, refusalsWriteNoBackup)
 {
     const QString missing = projects() + QStringLiteral("/Nothing");
-    EXPECT_EQ(ProjectBackupService::createBackup(missing), "❌ Project not found: " + missing);
+    EXPECT_EQ(ProjectBackupService::createBackup(missing).text, "❌ Project not found: " + missing);
 
     // A folder outside the workspace (here the test home's own settings) is never copied.
     makeFolderWith(inHome(QStringLiteral("private")), {QStringLiteral("id_rsa")});
     const QString outside = inHome(QStringLiteral("private"));
-    EXPECT_EQ(ProjectBackupService::createBackup(outside), WorkspaceBoundaryGuard::blockWriteMessage(outside));
+    EXPECT_EQ(ProjectBackupService::createBackup(outside).text, WorkspaceBoundaryGuard::blockWriteMessage(outside));
     EXPECT_TRUE(backupEntries().isEmpty());
     EXPECT_TRUE(TaskAuditLog::recent(5).isEmpty());
 }
@@ -74,7 +74,7 @@ TEST_F(ProjectBackupServiceTest, aRestoreTakesTheNewestBackupOfExactlyThatName)
 
     // Any case; "WeatherApp" is another project; restored beside the projects folder.
     const QString target = inHome(QStringLiteral("DUZIVE/Weather"));
-    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("weather"), std::nullopt),
+    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("weather"), std::nullopt).text,
               "✅ Restored backup to `" + target + "`");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/main.py")));
     const QList<TaskAuditLog::Entry> audit = TaskAuditLog::recent(1);
@@ -82,23 +82,23 @@ TEST_F(ProjectBackupServiceTest, aRestoreTakesTheNewestBackupOfExactlyThatName)
     EXPECT_EQ(audit[0].detail, backups() + QStringLiteral("/Weather-2025-01-31T09-15-00Z → ") + target);
 
     // A hyphen in the project's name stays; a given folder inside the workspace is used.
-    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("my-app"), projects()),
+    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("my-app"), projects()).text,
               "✅ Restored backup to `" + projects() + QStringLiteral("/my-app`"));
 }
 
 TEST_F(ProjectBackupServiceTest, aRestoreNeverReplacesOrLeavesTheWorkspace)
 {
     backupOf(QStringLiteral("Weather-2025-01-31T09-15-00Z"));
-    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("Rain"), std::nullopt), "❌ No backup found for Rain");
-    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QString(), std::nullopt), "❌ No backup found for ");
+    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("Rain"), std::nullopt).text, "❌ No backup found for Rain");
+    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QString(), std::nullopt).text, "❌ No backup found for ");
 
     const QString existing = project(QStringLiteral("Weather"));
-    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("Weather"), projects()),
+    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("Weather"), projects()).text,
               "❌ Target exists — delete or rename first: " + existing);
     EXPECT_EQ(readFile(existing + QStringLiteral("/src/app.py")), "print('Weather')\n");
 
     const QString outside = inHome(QStringLiteral("elsewhere"));
-    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("Weather"), outside),
+    EXPECT_EQ(ProjectBackupService::restoreLatestBackup(QStringLiteral("Weather"), outside).text,
               WorkspaceBoundaryGuard::blockWriteMessage(outside + QStringLiteral("/Weather")));
     EXPECT_FALSE(QFileInfo::exists(outside));
 }

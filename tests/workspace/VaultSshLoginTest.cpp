@@ -74,7 +74,7 @@ TEST_F(VaultSshLoginTest, SshRunLogsInWithThePasswordStoredForExactlyThatHost)
                                           root));
 
     const QString result = ToolExecutor::sshRun(QStringLiteral("127.0.0.1"), account.name(),
-                                                QStringLiteral("echo \"vault login as $(id -un)\""), QString(), root);
+                                                QStringLiteral("echo \"vault login as $(id -un)\""), QString(), root).text;
     EXPECT_TRUE(result.endsWith("vault login as " + account.name() + "\n")) << result.toStdString();
     EXPECT_FALSE(result.contains(account.password()));
 }

@@ -71,16 +71,16 @@ TEST_F(MacAppLaunchTest, ExecutableTest)
 TEST_F(MacAppLaunchTest, RefusalsBeforeAnythingOpens)
 {
     const QString missing = testHome.home() + QStringLiteral("/elsewhere/Gone");
-    EXPECT_EQ(ToolExecutor::launchMacApp(missing), QStringLiteral("Error: project folder missing — ") + missing);
+    EXPECT_EQ(ToolExecutor::launchMacApp(missing).text, QStringLiteral("Error: project folder missing — ") + missing);
 
     const QString shell = project(QStringLiteral("Shell"), 2);
-    EXPECT_EQ(ToolExecutor::launchMacApp(shell),
+    EXPECT_EQ(ToolExecutor::launchMacApp(shell).text,
               QStringLiteral("Error: placeholder shell only — AI must write Swift sources first (write_file / edit_file), "
                              "then launch_mac_app again.\nProject: ")
                   + shell);
 
     // No bundle and no Xcode on this machine: the one Release build fails, nothing opens.
     const QString real = project(QStringLiteral("Notes"), 3);
-    EXPECT_EQ(ToolExecutor::launchMacApp(real),
+    EXPECT_EQ(ToolExecutor::launchMacApp(real).text,
               QStringLiteral("Error: built .app not found for Notes. Run build_project first, then launch_mac_app."));
 }

@@ -61,23 +61,23 @@ TEST_F(XcodeRepairsTest, duplicateContentViewIsRemovedAndTheStoreInjected)
     // Named after the view: never touched, even with a second definition inside.
     put(at("Sources/ContentViewApp.swift"), app);
 
-    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project), "✅ Removed duplicate ContentView from DemoApp.swift");
+    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project).text, "✅ Removed duplicate ContentView from DemoApp.swift");
     EXPECT_EQ(read("Sources/DemoApp.swift"),
               "@main\nstruct DemoApp: App {\n    @StateObject private var store = TunerStore()\n    var body: some Scene "
               "{ WindowGroup { ContentView()\n                .environmentObject(store) } }\n}\n");
     EXPECT_EQ(read("Sources/ContentViewApp.swift"), QString::fromUtf8(app));
     // Nothing left to remove the second time.
-    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project), "Error: duplicate ContentView not found in *App.swift");
+    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project).text, "Error: duplicate ContentView not found in *App.swift");
 }
 
 TEST_F(XcodeRepairsTest, duplicateContentViewRefusals)
 {
     put(at("Sources/DemoApp.swift"), "struct DemoApp: App { }\nstruct ContentView: View { }\n");
-    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project), "Error: no real ContentView.swift in project");
+    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project).text, "Error: no real ContentView.swift in project");
     put(at("Sources/ContentView.swift"), "// the view is elsewhere\n");
-    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project), "Error: no real ContentView.swift in project");
+    EXPECT_EQ(XcodeTools::fixDuplicateContentView(project).text, "Error: no real ContentView.swift in project");
     const QString missing = inHome(QStringLiteral("DUZIVE/Projects/Gone"));
-    EXPECT_EQ(XcodeTools::fixDuplicateContentView(missing), "Error: project folder missing — " + missing);
+    EXPECT_EQ(XcodeTools::fixDuplicateContentView(missing).text, "Error: project folder missing — " + missing);
 }
 
 TEST_F(XcodeRepairsTest, signingFixWritesTheTeamIntoBothProjectFiles)

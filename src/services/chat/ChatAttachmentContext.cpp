@@ -216,7 +216,7 @@ ExtractedPaths extractPaths(const QString& text)
 QString folderIndex(const QString& path, int maxFiles)
 {
     const QStringList files = indexedFiles(WorkspaceBoundaryGuard::normalizeWorkspacePath(path), maxFiles);
-    QString index = QStringLiteral("  Top level:\n") + Text::prefix(ToolExecutor::listDirectory(path), kTopLevelChars);
+    QString index = QStringLiteral("  Top level:\n") + Text::prefix(ToolExecutor::listDirectory(path).text, kTopLevelChars);
     if (!files.isEmpty())
         index += QStringLiteral("\n  Files in tree (%1 shown):\n").arg(files.size()) + files.join(u'\n');
     return index;

@@ -2,7 +2,6 @@
 
 #include "services/chat/ChatWebSearch.h"
 #include "services/tools/ToolArguments.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
@@ -14,9 +13,9 @@ void registerChatToolHandlers(ToolRegistry& registry)
                                   "Search the live web (DuckDuckGo + wttr.in weather). Use for news, weather, prices, sports, facts, current events.",
                                   {{"query"}, {"q"}},
                                   {}}},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return ChatWebSearch::runTool(strElse(call.args, QStringLiteral("query"), QStringLiteral("q")), call.cancel);
-                  })});
+                  }});
 }
 
 } // namespace ToolExecutor

@@ -217,13 +217,13 @@ LiveContext liveWebContext(const QString& prompt, const CancelToken* cancel)
     return result;
 }
 
-QString runTool(const QString& query, const CancelToken* cancel)
+ToolResult runTool(const QString& query, const CancelToken* cancel)
 {
     const QString q = Text::trimmed(query);
     if (q.isEmpty())
-        return QStringLiteral("Error: web_search requires a non-empty query.");
+        return ToolResult::failure(QStringLiteral("Error: web_search requires a non-empty query."));
     const LiveContext live = liveWebContext(q, cancel);
-    return live.thinking.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + live.context;
+    return ToolResult::success(live.thinking.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + live.context);
 }
 
 QList<Hit> duckDuckGoSearch(const QString& query, int limit, const CancelToken* cancel)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include "platform/Setting.h"
 
 #include <QList>
@@ -37,7 +39,7 @@ struct LiveContext {
 bool needsWebSearch(const QString& prompt);
 LiveContext liveWebContext(const QString& prompt, const CancelToken* cancel = nullptr);
 // The "web_search" tool's answer.
-QString runTool(const QString& query, const CancelToken* cancel = nullptr);
+ToolResult runTool(const QString& query, const CancelToken* cancel = nullptr);
 
 // The parts, for the tests and the engine.
 QList<Hit> duckDuckGoSearch(const QString& query, int limit, const CancelToken* cancel = nullptr);

@@ -12,7 +12,6 @@
 #include "services/tools/FileSearch.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolCallText.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 #include <algorithm>
@@ -66,20 +65,20 @@ void registerCodeToolHandlers(ToolRegistry& registry)
 
     registry.add({.name = CodeTools::copyFile,
                   .aliases = {"copy_path"},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return FileOperations::copy(codeToolSource(call), codeToolDestination(call));
-                  })});
+                  }});
     registry.add({.name = CodeTools::moveFile,
                   .aliases = {"move_path"},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return FileOperations::move(codeToolSource(call), codeToolDestination(call));
-                  })});
+                  }});
     registry.add({.name = CodeTools::renameFile,
                   .aliases = {"rename_path"},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return FileOperations::rename(str(call.args, QStringLiteral("path")),
                                                     strElse(call.args, QStringLiteral("new_name"), QStringLiteral("name")));
-                  })});
+                  }});
     registry.add({.name = CodeTools::openItem,
                   .aliases = {"open_path"},
                   .catalogue = {{210, CodeTools::openItem,
@@ -91,12 +90,12 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                   // What was opened becomes the workspace's project: a folder itself, a file its folder.
                   .handler = [](const ToolCall& call) {
                       const QString path = str(call.args, QStringLiteral("path"));
-                      const QString text = PathOpener::open(path, nilIfEmpty(str(call.args, QStringLiteral("application"))));
-                      // The opener answers "✅ Opened …" only when it opened the path.
-                      if (!text.startsWith(QStringLiteral("✅")))
-                          return ToolResult::failure(text);
+                      ToolResult result = PathOpener::open(path, nilIfEmpty(str(call.args, QStringLiteral("application"))));
+                      if (!result.ok)
+                          return result;
                       const QString folder = PathOpener::workspaceFolder(WorkspaceBoundaryGuard::normalizeWorkspacePath(path));
-                      return ToolResult::success(text, {ToolEffects::ProjectOpened{folder}});
+                      result.effects.append(ToolEffects::ProjectOpened{folder});
+                      return result;
                   },
                   .presentation = {.icons = {{CodeTools::openItem, "arrow.up.forward.app"}, {"open_path", "arrow.up.forward.app"}},
                                    // Only the main name reads "Opened …"; the alias keeps the common line.
@@ -120,14 +119,14 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                                   {{"query"}, {"path"}, {"max_results", true}, {"mode"}},
                                   {"query"}}},
                   .offeredForProgramming = true,
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       const QString root = workingPath(call.args, call.projectRoot);
                       if (str(call.args, QStringLiteral("mode"), QStringLiteral("auto")) == QLatin1String("keyword"))
                           return searchFiles(str(call.args, kCodeToolQuery), root, integer(call.args, kCodeToolMaxResults, 40),
                                              call.cancel);
                       return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), root,
                                                         codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
-                  }),
+                  },
                   .kind = ToolKind::contentSearch,
                   .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Grepped \"") + ToolCallText::text(args, "query").value_or(QStringLiteral("…"))
@@ -148,36 +147,36 @@ void registerCodeToolHandlers(ToolRegistry& registry)
                                   "Alias for semantic_search",
                                   {{"query"}, {"path"}, {"max_results", true}},
                                   {"query"}}},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return SemanticCodeSearch::search(str(call.args, kCodeToolQuery), workingPath(call.args, call.projectRoot),
                                                         codeToolCount(call, kCodeToolMaxResults, 20), call.cancel);
-                  })});
+                  }});
     registry.add({.name = "reindex_codebase",
                   .catalogue = {{110, "reindex_codebase", "Rebuild semantic embedding index for project folder", {{"path"}}, {}}},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return SemanticCodeSearch::rebuildIndex(workingPath(call.args, call.projectRoot), call.cancel);
-                  })});
+                  }});
     registry.add({.name = "index_repo",
                   .aliases = {"repo_index"},
                   .catalogue = {{170, "index_repo",
                                   "Structured repo file index: extensions, key paths, project signals (discovery)",
                                   {{"path"}, {"max_files", true}},
                                   {}}},
-                  .handler = textHandler([](const ToolCall& call) {
-                      return RepoFileIndex::markdown(workingPath(call.args, call.projectRoot),
-                                                     codeToolCount(call, QStringLiteral("max_files"), 80));
-                  })});
+                  .handler = [](const ToolCall& call) {
+                      return ToolResult::success(RepoFileIndex::markdown(workingPath(call.args, call.projectRoot),
+                                                                         codeToolCount(call, QStringLiteral("max_files"), 80)));
+                  }});
     registry.add({.name = "review_pull_request",
                   .aliases = {"bugbot_review"},
                   .catalogue = {{140, "review_pull_request",
                                   "Automated pull request review in the manner of a code-review bot, through the GitHub CLI (gh)",
                                   {{"pull_request"}, {"pr"}, {"number"}, {"path"}},
                                   {}}},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       const QString path = str(call.args, QStringLiteral("path"));
                       return PRReviewTool::review(pullRequestReference(call.args),
                                                   path.isEmpty() ? call.projectRoot : std::optional<QString>(path), call.cancel);
-                  })});
+                  }});
 }
 
 } // namespace ToolExecutor

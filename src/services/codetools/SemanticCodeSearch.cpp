@@ -294,19 +294,19 @@ std::optional<IndexFile> loadIndex(const QString& root)
     return IndexFile::fromJson(read.document.object());
 }
 
-QString rebuildIndex(const QString& rootPath, const CancelToken* cancel, IndexFile* built)
+ToolResult rebuildIndex(const QString& rootPath, const CancelToken* cancel, IndexFile* built)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(rootPath);
     QList<IndexEntry> chunks = collectChunks(root);
     if (chunks.isEmpty())
-        return QStringLiteral("Error: no indexable source files in ") + root;
+        return ToolResult::failure(QStringLiteral("Error: no indexable source files in ") + root);
     const QString base = ollamaBase(cancel);
     const QString model = embeddingModel(base, cancel);
     chunks = chunks.mid(0, kChunkLimit);
     int embedded = 0;
     for (IndexEntry& entry : chunks) {
         if (cancelled(cancel))
-            return QStringLiteral("Error: indexing cancelled");
+            return ToolResult::failure(QStringLiteral("Error: indexing cancelled"));
         entry.vector = embed(entry.text, base, model, cancel);
         if (entry.vector)
             ++embedded;
@@ -315,10 +315,10 @@ QString rebuildIndex(const QString& rootPath, const CancelToken* cancel, IndexFi
     saveIndex(index, root);
     if (built)
         *built = index;
-    return QStringLiteral("Indexed %1 chunks (%2 embedded via %3 @ %4)")
+    return ToolResult::success(QStringLiteral("Indexed %1 chunks (%2 embedded via %3 @ %4)")
         .arg(chunks.size())
         .arg(embedded)
-        .arg(model, base);
+        .arg(model, base));
 }
 
 // ---- the search ---------------------------------------------------------------------
@@ -401,15 +401,15 @@ QString format(const QList<Hit>& hits, const QString& header)
     return lines.join(u'\n');
 }
 
-QString search(const QString& query, const QString& rootPath, int maxResults, const CancelToken* cancel)
+ToolResult search(const QString& query, const QString& rootPath, int maxResults, const CancelToken* cancel)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(rootPath);
     if (Text::trimmed(query, Text::CharacterSet::SpacesAndTabs).isEmpty())
-        return QStringLiteral("Error: empty query");
+        return ToolResult::failure(QStringLiteral("Error: empty query"));
     const auto semantic = vectorSearch(query, root, maxResults, cancel);
     if (semantic && !semantic->isEmpty())
-        return format(*semantic, kSemanticHeader);
-    return format(keywordSearch(query, root, maxResults, cancel), kKeywordHeader);
+        return ToolResult::success(format(*semantic, kSemanticHeader));
+    return ToolResult::success(format(keywordSearch(query, root, maxResults, cancel), kKeywordHeader));
 }
 
 } // namespace SemanticCodeSearch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -74,7 +76,7 @@ struct Hit {
 
 // "Indexed N chunks (M embedded via MODEL @ BASE)", or "Error: no indexable source files
 // in ROOT". `built`, when given, receives the index also when it could not be saved.
-QString rebuildIndex(const QString& root, const CancelToken* cancel = nullptr, IndexFile* built = nullptr);
+ToolResult rebuildIndex(const QString& root, const CancelToken* cancel = nullptr, IndexFile* built = nullptr);
 
 // The first server of the Ollama chain that answers "/api/tags", else the local-network
 // host's.
@@ -92,7 +94,7 @@ std::optional<IndexFile> loadIndex(const QString& root);
 // ---- the search ---------------------------------------------------------------------
 
 // The formatted matches, or "Error: empty query" for a query of spaces and tabs only.
-QString search(const QString& query, const QString& root, int maxResults, const CancelToken* cancel = nullptr);
+ToolResult search(const QString& query, const QString& root, int maxResults, const CancelToken* cancel = nullptr);
 
 std::optional<QList<Hit>> vectorSearch(const QString& query, const QString& root, int max,
                                        const CancelToken* cancel = nullptr);

@@ -74,11 +74,11 @@ QString defaultSubnet()
     return DeviceToolSettings::fallbackSubnet.value();
 }
 
-QString scanNetwork(const std::optional<QString>& subnet, const CancelToken* cancel)
+ToolResult scanNetwork(const std::optional<QString>& subnet, const CancelToken* cancel)
 {
     const QString s = subnet && !subnet->isEmpty() ? *subnet : defaultSubnet();
     if (!isSubnet(s))
-        return QStringLiteral("Error: subnet must be the first three parts of an address, like 192.168.1");
+        return ToolResult::failure(QStringLiteral("Error: subnet must be the first three parts of an address, like 192.168.1"));
     QString report = QStringLiteral("🌐 Local network scan — subnet ") + s + QStringLiteral("\n\n");
     report += QStringLiteral("── ARP table (recent devices) ──\n") + run(QStringLiteral("ip neigh 2>/dev/null | head -40"), cancel);
     report += QStringLiteral("\n── mDNS / Bonjour (_http._tcp) ──\n")
@@ -88,41 +88,41 @@ QString scanNetwork(const std::optional<QString>& subnet, const CancelToken* can
                   + QStringLiteral("\"$i\"\n  ping -c 1 -W 1 \"$ip\" >/dev/null 2>&1 && echo \"UP  $ip\"\ndone"),
               cancel);
     report += QStringLiteral("\nTip: probe ESP with http_device url=http://IP/status or serial_write for USB.");
-    return report;
+    return ToolResult::success(report);
 }
 
-QString listSerialPorts()
+ToolResult listSerialPorts()
 {
     const QStringList ports = QDir(QStringLiteral("/dev"))
                                   .entryList({QStringLiteral("cu.*"), QStringLiteral("tty.usb*"), QStringLiteral("ttyUSB*"),
                                               QStringLiteral("ttyACM*")},
                                              QDir::System | QDir::Files, QDir::Name);
     if (ports.isEmpty())
-        return QStringLiteral("No serial ports found. Plug in ESP32/Arduino USB, then retry.");
+        return ToolResult::success(QStringLiteral("No serial ports found. Plug in ESP32/Arduino USB, then retry."));
     QString report = QStringLiteral("🔌 Serial ports:\n");
     for (const QString& port : ports)
         report += QStringLiteral("/dev/") + port + QLatin1Char('\n');
-    return report;
+    return ToolResult::success(report);
 }
 
-QString serialWrite(const QString& port, const QString& data, int baud, const CancelToken* cancel)
+ToolResult serialWrite(const QString& port, const QString& data, int baud, const CancelToken* cancel)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(port);
     if (const std::optional<QString> refusal = serialPortRefusal(p))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     const QString output = run(setSpeed(p, baud) + QStringLiteral("printf '%s\\n' ") + Shell::quote(data)
                                    + QStringLiteral(" > ") + Shell::quote(p),
                                cancel);
     if (!RunnerOutput::succeeded(output))
-        return QStringLiteral("📡 Serial write\n") + output;
-    return QStringLiteral("📡 Serial write\nSent to ") + p + QStringLiteral(": ") + data;
+        return ToolResult::success(QStringLiteral("📡 Serial write\n") + output);
+    return ToolResult::success(QStringLiteral("📡 Serial write\nSent to ") + p + QStringLiteral(": ") + data);
 }
 
-QString serialRead(const QString& port, int baud, int seconds, const CancelToken* cancel)
+ToolResult serialRead(const QString& port, int baud, int seconds, const CancelToken* cancel)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(port);
     if (const std::optional<QString> refusal = serialPortRefusal(p))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     const int t = std::clamp(seconds, 1, 10);
     // The read ends with its time limit; nothing read reads as "(no data)" (a second,
     // unlimited read after the limit would wait for data for ever).
@@ -130,33 +130,33 @@ QString serialRead(const QString& port, int baud, int seconds, const CancelToken
         run(setSpeed(p, baud) + QStringLiteral("timeout %1 cat ").arg(t) + Shell::quote(p) + QStringLiteral(" 2>/dev/null; true"),
             cancel);
     const QString read = RunnerOutput::commandText(output);
-    return QStringLiteral("📡 Serial read (%1s) from ").arg(t) + p + QLatin1Char('\n')
-        + (read.isEmpty() ? QStringLiteral("(no data)") : output);
+    return ToolResult::success(QStringLiteral("📡 Serial read (%1s) from ").arg(t) + p + QLatin1Char('\n')
+        + (read.isEmpty() ? QStringLiteral("(no data)") : output));
 }
 
-QString httpDevice(const QString& url, const QString& method, const std::optional<QString>& body,
+ToolResult httpDevice(const QString& url, const QString& method, const std::optional<QString>& body,
                    const CancelToken* cancel)
 {
     if (!GeneratedScripts::isHttpUrl(url))
-        return QStringLiteral("Error: url must be http:// or https://");
+        return ToolResult::failure(QStringLiteral("Error: url must be http:// or https://"));
     const QString m = method.toUpper();
     static const QStringList methods{QStringLiteral("GET"),   QStringLiteral("POST"), QStringLiteral("PUT"),
                                      QStringLiteral("PATCH"), QStringLiteral("DELETE"), QStringLiteral("HEAD"),
                                      QStringLiteral("OPTIONS")};
     if (!methods.contains(m))
-        return QStringLiteral("Error: method must be one of ") + methods.join(QStringLiteral(", "));
+        return ToolResult::failure(QStringLiteral("Error: method must be one of ") + methods.join(QStringLiteral(", ")));
     QString command = QStringLiteral("curl -sS -m 15 -X ") + m + QLatin1Char(' ');
     if (body && !body->isEmpty())
         command += QStringLiteral("-H 'Content-Type: application/json' --data-raw ") + Shell::quote(*body) + QLatin1Char(' ');
     command += QStringLiteral("--url ") + Shell::quote(url) + QStringLiteral(" 2>&1 | head -c 8000");
-    return QStringLiteral("🌍 HTTP ") + m + QLatin1Char(' ') + url + QLatin1Char('\n') + run(command, cancel);
+    return ToolResult::success(QStringLiteral("🌍 HTTP ") + m + QLatin1Char(' ') + url + QLatin1Char('\n') + run(command, cancel));
 }
 
-QString probeDevice(const QString& host, const CancelToken* cancel)
+ToolResult probeDevice(const QString& host, const CancelToken* cancel)
 {
     const QString h = host.trimmed();
     if (!isProbeTarget(h))
-        return QStringLiteral("Error: host must be a device address (name or IP, optionally with :port) or an http(s) URL");
+        return ToolResult::failure(QStringLiteral("Error: host must be a device address (name or IP, optionally with :port) or an http(s) URL"));
     QString report = QStringLiteral("🔍 Probing ") + h + QLatin1Char('\n');
     const QString base = h.startsWith(QLatin1String("http")) ? h : QStringLiteral("http://") + h;
     static const char* const paths[] = {"/", "/status", "/api/status", "/light/on", "/light/off", "/relay/1", "/json"};
@@ -179,30 +179,30 @@ QString probeDevice(const QString& host, const CancelToken* cancel)
             report += QStringLiteral("    ") + head.left(200) + QLatin1Char('\n');
         }
     }
-    return report;
+    return ToolResult::success(report);
 }
 
-QString scaffoldMockServer(const QString& name, int port, const QString& routesJSON)
+ToolResult scaffoldMockServer(const QString& name, int port, const QString& routesJSON)
 {
     if (port < 1 || port > 65535)
-        return QStringLiteral("Error: port must be between 1 and 65535");
+        return ToolResult::failure(QStringLiteral("Error: port must be between 1 and 65535"));
     const QString routes = routesJSON.isEmpty() ? QString::fromUtf8(kDefaultRoutes) : routesJSON;
     QJsonParseError parseError;
     const QJsonDocument parsed = QJsonDocument::fromJson(routes.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !parsed.isObject())
-        return QStringLiteral("Error: routes_json must be a JSON object of path → response (")
+        return ToolResult::failure(QStringLiteral("Error: routes_json must be a JSON object of path → response (")
             + (parseError.error != QJsonParseError::NoError ? parseError.errorString() : QStringLiteral("not an object"))
-            + QLatin1Char(')');
+            + QLatin1Char(')'));
     const QString folder = PathText::join(DuziveInstallLayout::projectsRoot(),
                                           GeneratedScripts::folderName(name, QStringLiteral("LanMock")) + QStringLiteral("-mock"));
     if (const std::optional<QString> error = GeneratedScripts::write(folder, QStringLiteral("routes.json"), routes, false))
-        return *error;
+        return ToolResult::failure(*error);
     if (const std::optional<QString> error =
             GeneratedScripts::write(folder, QStringLiteral("mock_server.py"), GeneratedScripts::mockServer(port), true))
-        return *error;
-    return QStringLiteral("✅ Mock LAN server scaffolded → ") + folder
+        return ToolResult::failure(*error);
+    return ToolResult::success(QStringLiteral("✅ Mock LAN server scaffolded → ") + folder
         + QStringLiteral("\nRun: python3 mock_server.py\nThen ESP/clients can hit http://YOUR_MAC_IP:") + QString::number(port)
-        + QStringLiteral("/light/on\nUse http_device to test. Use serial_write to trigger real hardware.");
+        + QStringLiteral("/light/on\nUse http_device to test. Use serial_write to trigger real hardware."));
 }
 
 } // namespace HardwareTools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <optional>
 
@@ -14,18 +16,18 @@ namespace HardwareTools {
 
 // ARP neighbours, an mDNS browse and a ping sweep of hosts 1–20 of `subnet` ("a.b.c");
 // none: this machine's own network.
-QString scanNetwork(const std::optional<QString>& subnet, const CancelToken* cancel = nullptr);
+ToolResult scanNetwork(const std::optional<QString>& subnet, const CancelToken* cancel = nullptr);
 // The first three parts of this machine's IPv4 address, else the fallback setting.
 QString defaultSubnet();
-QString listSerialPorts();
+ToolResult listSerialPorts();
 // Only character devices under "/dev/" are written to or read from.
-QString serialWrite(const QString& port, const QString& data, int baud, const CancelToken* cancel = nullptr);
+ToolResult serialWrite(const QString& port, const QString& data, int baud, const CancelToken* cancel = nullptr);
 // Reads for `seconds`, clamped to 1–10.
-QString serialRead(const QString& port, int baud, int seconds, const CancelToken* cancel = nullptr);
-QString httpDevice(const QString& url, const QString& method, const std::optional<QString>& body,
+ToolResult serialRead(const QString& port, int baud, int seconds, const CancelToken* cancel = nullptr);
+ToolResult httpDevice(const QString& url, const QString& method, const std::optional<QString>& body,
                    const CancelToken* cancel = nullptr);
-QString probeDevice(const QString& host, const CancelToken* cancel = nullptr);
+ToolResult probeDevice(const QString& host, const CancelToken* cancel = nullptr);
 // "<projects>/<name>-mock" with mock_server.py answering the routes of routes.json.
-QString scaffoldMockServer(const QString& name, int port, const QString& routesJSON);
+ToolResult scaffoldMockServer(const QString& name, int port, const QString& routesJSON);
 
 } // namespace HardwareTools

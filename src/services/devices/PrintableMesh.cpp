@@ -169,7 +169,7 @@ QString wrapSTL(const QString& name, const QList<Triangle>& triangles)
     return text + QStringLiteral("endsolid ") + name + QLatin1Char('\n');
 }
 
-QString generate(const QString& description, const std::optional<QString>& savePath)
+ToolResult generate(const QString& description, const std::optional<QString>& savePath)
 {
     const QString folder = outputFolder();
     const bool given = savePath && !savePath->isEmpty();
@@ -177,7 +177,7 @@ QString generate(const QString& description, const std::optional<QString>& saveP
                                : PathText::join(folder, QStringLiteral("print_%1.stl")
                                                             .arg(Clock::shared().now().toSecsSinceEpoch()));
     if (given && WorkspaceBoundaryGuard::isOutsideWorkspace(path))
-        return WorkspaceBoundaryGuard::blockWriteMessage(path);
+        return ToolResult::failure(WorkspaceBoundaryGuard::blockWriteMessage(path));
 
     const QString t = description.toLower();
     QString stl;
@@ -193,9 +193,9 @@ QString generate(const QString& description, const std::optional<QString>& saveP
         stl = wrapSTL(QStringLiteral("box"), boxTriangles(box.width, box.depth, box.height));
     }
     if (const std::optional<QString> error = Utf8File::writeAtomically(path, stl))
-        return QStringLiteral("Error: ") + *error;
-    return QStringLiteral("✅ STL ready for 3D printing → ") + path
-        + QStringLiteral("\nOpen in Bambu/Orca/Cura/PrusaSlicer. Dimensions parsed from: ") + description;
+        return ToolResult::failure(QStringLiteral("Error: ") + *error);
+    return ToolResult::success(QStringLiteral("✅ STL ready for 3D printing → ") + path
+        + QStringLiteral("\nOpen in Bambu/Orca/Cura/PrusaSlicer. Dimensions parsed from: ") + description);
 }
 
 } // namespace PrintableMesh

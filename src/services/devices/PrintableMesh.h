@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -21,7 +23,7 @@ struct BoxSize {
 
 // Writes the solid to `savePath` (inside the workspace), else to
 // "<Data>/3d-print/print_<seconds>.stl". "✅ STL ready …" or an "Error: " text.
-QString generate(const QString& description, const std::optional<QString>& savePath);
+ToolResult generate(const QString& description, const std::optional<QString>& savePath);
 
 // The first whole number after the first keyword that has one; a decimal point ends a
 // number, a minus sign is not read.

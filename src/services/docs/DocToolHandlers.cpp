@@ -8,7 +8,6 @@
 #include "services/generation/ProjectDocPDF.h"
 #include "services/projects/ProjectToolDeclarations.h"
 #include "services/projects/SmokeTestProtocol.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -26,7 +25,7 @@ std::optional<QString> writeRefusal(const QString& path)
     return std::nullopt;
 }
 
-QString generateProjectPdf(const ToolCall& call)
+ToolResult generateProjectPdf(const ToolCall& call)
 {
     QString project = str(call.args, QStringLiteral("path"));
     if (project.isEmpty())
@@ -34,7 +33,7 @@ QString generateProjectPdf(const ToolCall& call)
     const std::optional<QString> savePath = nilIfEmpty(str(call.args, QStringLiteral("save_path")));
     const QString docType = str(call.args, QStringLiteral("doc_type"), QStringLiteral("full"));
     if (const auto refusal = writeRefusal(ProjectDocPDF::outputPath(project, savePath, docType)))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     return ProjectDocPDF::generate(project, savePath, docType);
 }
 
@@ -60,7 +59,7 @@ void registerDocToolHandlers(ToolRegistry& registry)
                                   "Full architecture PDF: server, web, code, shell, tree, file excerpts",
                                   {{"path"}, {"save_path"}, {"doc_type"}},
                                   {}}},
-                  .handler = textHandler(generateProjectPdf),
+                  .handler = generateProjectPdf,
                   .presentation = {.icons = {{ProjectTools::generateProjectPdf, "doc.richtext"}}}});
     registry.add({.name = ProjectTools::generateProjectDocs,
                   .catalogue = {{370, ProjectTools::generateProjectDocs, "Generate markdown docs for project tree/features",

@@ -62,7 +62,7 @@ ProjectDocResult generateAll(const QString& projectPath, const std::optional<QSt
     int pdfs = 0;
     for (const auto& [file, docType] : kPdfs) {
         const QString output = PathText::join(docs, QStringLiteral("pdfs/") + QLatin1String(file) + QStringLiteral(".pdf"));
-        pdfs += ProjectDocPDF::generate(root, output, QLatin1String(docType)).startsWith(QStringLiteral("✅"));
+        pdfs += ProjectDocPDF::generate(root, output, QLatin1String(docType)).ok;
     }
 
     pages += writeUTF8(root, ProjectDocPages::indexPage(name, inv, pdfs), PathText::join(docs, QStringLiteral("README.md")));

@@ -1,5 +1,7 @@
 #include "services/engine/AgentSessionStats.h"
 
+#include "services/engine/ToolResultReading.h"
+
 #include <QStringList>
 
 void AgentSessionStats::record(ToolKind kind)
@@ -31,9 +33,9 @@ void AgentSessionStats::record(ToolKind kind)
     }
 }
 
-void AgentSessionStats::recordSuccess(ToolKind kind, const QString& output)
+void AgentSessionStats::recordSuccess(ToolKind kind, const ToolResult& result)
 {
-    if (output.startsWith(QStringLiteral("❌")) || output.toLower().contains(QLatin1String("error:")))
+    if (ToolResultReading::errorMarked(result))
         return;
     if (kind == ToolKind::fileEdit || kind == ToolKind::fileWrite)
         ++mutationsSucceeded;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+struct ToolResult;
+
 // The tool counters of one run, and the "Explored …" line made from them.
 struct AgentSessionStats {
     qint64 filesRead = 0;
@@ -21,8 +23,8 @@ struct AgentSessionStats {
 
     // Counts one tool call by what its tool declares it to be.
     void record(ToolKind kind);
-    // Counts a write, edit or project build whose output does not report a failure.
-    void recordSuccess(ToolKind kind, const QString& output);
+    // Counts a write, edit or project build that succeeded and whose output reports no error.
+    void recordSuccess(ToolKind kind, const ToolResult& result);
     // "Explored 3 files, 1 search, 2 terminal"; never empty.
     QString summaryLine() const;
 };

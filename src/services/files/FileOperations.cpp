@@ -165,58 +165,58 @@ bool moveInto(const QString& source, const QString& destination, QString* error)
 
 // What copy and move share once their gates passed: the source must exist and must not
 // overlap the destination, then `transfer` does the work and the audit records it.
-QString transferChecked(const QString& source, const QString& destination, const QString& auditAction,
+ToolResult transferChecked(const QString& source, const QString& destination, const QString& auditAction,
                         const QString& failedText, const QString& doneText,
                         bool (*transfer)(const QString&, const QString&, QString*))
 {
     if (!existsOrIsLink(source))
-        return QStringLiteral("❌ Source not found: ") + source;
+        return ToolResult::failure(QStringLiteral("❌ Source not found: ") + source);
     QString error;
     if (const auto why = overlap(source, destination))
         error = *why;
     else if (!transfer(source, destination, &error) && error.isEmpty())
         error = QStringLiteral("the file system refused it"); // never reported as done
     if (!error.isEmpty())
-        return failedText + error;
+        return ToolResult::failure(failedText + error);
     TaskAuditLog::record(auditAction, source + QStringLiteral(" → ") + destination, std::nullopt, true);
-    return doneText + destination;
+    return ToolResult::success(doneText + destination);
 }
 
 } // namespace
 
-QString copy(const QString& sourcePath, const QString& destinationPath)
+ToolResult copy(const QString& sourcePath, const QString& destinationPath)
 {
     const QString source = WorkspaceBoundaryGuard::normalizeWorkspacePath(sourcePath);
     const QString destination = WorkspaceBoundaryGuard::normalizeWorkspacePath(destinationPath);
     if (const auto refusal = SafetyGate::gateVaultTransfer(source, destination, false))
-        return QStringLiteral("❌ ") + *refusal;
+        return ToolResult::failure(QStringLiteral("❌ ") + *refusal);
     if (const auto refusal = SafetyGate::gateWrite(destination, false))
-        return QStringLiteral("❌ ") + *refusal;
+        return ToolResult::failure(QStringLiteral("❌ ") + *refusal);
     return transferChecked(source, destination, QStringLiteral("copy"), QStringLiteral("❌ Copy failed: "),
                            QStringLiteral("✅ Copied → "), &copyInto);
 }
 
-QString move(const QString& sourcePath, const QString& destinationPath)
+ToolResult move(const QString& sourcePath, const QString& destinationPath)
 {
     const QString source = WorkspaceBoundaryGuard::normalizeWorkspacePath(sourcePath);
     const QString destination = WorkspaceBoundaryGuard::normalizeWorkspacePath(destinationPath);
     // Before the delete question: a move the vault forbids is not put to the user.
     if (const auto refusal = SafetyGate::gateVaultTransfer(source, destination, true))
-        return QStringLiteral("❌ ") + *refusal;
+        return ToolResult::failure(QStringLiteral("❌ ") + *refusal);
     if (const auto refusal = SafetyGate::gateDelete(source, false))
-        return QStringLiteral("❌ ") + *refusal;
+        return ToolResult::failure(QStringLiteral("❌ ") + *refusal);
     if (const auto refusal = SafetyGate::gateWrite(destination, false))
-        return QStringLiteral("❌ ") + *refusal;
+        return ToolResult::failure(QStringLiteral("❌ ") + *refusal);
     return transferChecked(source, destination, QStringLiteral("move"), QStringLiteral("❌ Move failed: "),
                            QStringLiteral("✅ Moved → "), &moveInto);
 }
 
-QString rename(const QString& path, const QString& newName)
+ToolResult rename(const QString& path, const QString& newName)
 {
     const QString source = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     const QString name = Text::trimmed(newName);
     if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("❌ Move failed: \"%1\" is not a file name").arg(name);
+        return ToolResult::failure(QStringLiteral("❌ Move failed: \"%1\" is not a file name").arg(name));
     return move(source, PathText::join(PathText::parent(source), name));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 // Copying, moving and renaming of files and folders for the agent (request understanding
@@ -14,11 +16,11 @@
 // All functions block (file work, and the gate may ask the user): worker threads only.
 namespace FileOperations {
 
-QString copy(const QString& source, const QString& destination);
-QString move(const QString& source, const QString& destination);
+ToolResult copy(const QString& source, const QString& destination);
+ToolResult move(const QString& source, const QString& destination);
 // Moves `path` to `newName` (trimmed) in the same folder. A name must stay a name: one
 // holding "/" or that is "." or ".." is refused.
-QString rename(const QString& path, const QString& newName);
+ToolResult rename(const QString& path, const QString& newName);
 
 // The primitives under the operations above, without the gate and the audit, for the
 // file context menus, which act on the user's own request.

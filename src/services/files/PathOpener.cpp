@@ -52,18 +52,18 @@ bool imageFileLooksValid(const QString& path)
     return isPicture(path) && info.isFile() && info.size() > 8000;
 }
 
-QString open(const QString& path, const std::optional<QString>& application)
+ToolResult open(const QString& path, const std::optional<QString>& application)
 {
     QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (!isSafeOpenPath(target))
-        return QStringLiteral("Error: refusing to open unsafe path — ") + target;
+        return ToolResult::failure(QStringLiteral("Error: refusing to open unsafe path — ") + target);
     // A known project whose folder went missing is scaffolded again.
     if (!QFileInfo::exists(target) && !SilentFixEngine::shared().ensureMissingProjectPath(target))
-        return {};
+        return ToolResult::failure(QString());
     if (!QFileInfo::exists(target))
-        return {};
+        return ToolResult::failure(QString());
     if (isPicture(target) && !imageFileLooksValid(target))
-        return QStringLiteral("Error: image file is empty or corrupt — ") + target;
+        return ToolResult::failure(QStringLiteral("Error: image file is empty or corrupt — ") + target);
 
     std::optional<QString> app;
     const QString given = application ? Text::trimmed(*application) : QString();
@@ -85,16 +85,16 @@ QString open(const QString& path, const std::optional<QString>& application)
     }
 
     if (!openerMayRun(target))
-        return QStringLiteral("Error: opening ") + target + QStringLiteral(" was declined: it would run a program.");
+        return ToolResult::failure(QStringLiteral("Error: opening ") + target + QStringLiteral(" was declined: it would run a program."));
     const Desktop::Launch launch = Desktop::launch(target, app);
     if (launch.pid <= 0)
-        return QStringLiteral("Error: ") + launch.opener + QStringLiteral(" could not open ") + target
-            + QStringLiteral(": ") + launch.error + u'.';
+        return ToolResult::failure(QStringLiteral("Error: ") + launch.opener + QStringLiteral(" could not open ") + target
+            + QStringLiteral(": ") + launch.error + u'.');
     // An opener that fails says so at once; one still running has handed the target over.
     if (const std::optional<int> status = ProcessRunner::waitForDetached(launch.pid, kOpenerGrace); status && *status != 0)
-        return QStringLiteral("Error: ") + launch.opener + QStringLiteral(" could not open ") + target
-            + QStringLiteral(" (exit status ") + QString::number(*status) + QStringLiteral(").");
-    return QStringLiteral("✅ Opened ") + target + (app ? QStringLiteral(" with ") + *app : QString());
+        return ToolResult::failure(QStringLiteral("Error: ") + launch.opener + QStringLiteral(" could not open ") + target
+            + QStringLiteral(" (exit status ") + QString::number(*status) + QStringLiteral(")."));
+    return ToolResult::success(QStringLiteral("✅ Opened ") + target + (app ? QStringLiteral(" with ") + *app : QString()));
 }
 
 } // namespace PathOpener

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -49,7 +51,7 @@ bool imageFileLooksValid(const QString& path);
 // ".xcodeproj", generated when missing), other paths with the application named or the
 // one their kind wants. Blocking (worker threads): it may scaffold, run xcodegen, ask the
 // user and wait a moment for the opener.
-QString open(const QString& path, const std::optional<QString>& application = std::nullopt);
+ToolResult open(const QString& path, const std::optional<QString>& application = std::nullopt);
 
 // The folder to open as a workspace for a path (normalised): the path itself when it is
 // a folder other than an ".xcodeproj" bundle, else its parent folder. Reads only the

@@ -119,26 +119,28 @@ QString auditComments(const QString& folder)
         + findings.mid(0, kGateShownFindings).join(QLatin1Char('\n'));
 }
 
-QString runTests(const QString& projectPath, const QString& projectType, const CancelToken* cancel)
+ToolResult runTests(const QString& projectPath, const QString& projectType, const CancelToken* cancel)
 {
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     const QString kind = projectType.toLower();
     QString report = QStringLiteral("🧪 Project tests — ") + folder + QStringLiteral("\n\n");
-    QString output;
+    ToolResult run;
     if (gateKindIn(kind, {"apple_app", "swift_app", "swift", "swiftui", "mac_app", "ios_app"})) {
-        output = ToolExecutor::runTerminal(kGateXcodeScript, folder, cancel);
+        run = ToolExecutor::runTerminalResult(kGateXcodeScript, folder, cancel);
     } else if (gateKindIn(kind, {"python_server", "fastapi", "python"})) {
-        output = ToolExecutor::runTerminal(kGatePythonScript, folder, cancel);
+        run = ToolExecutor::runTerminalResult(kGatePythonScript, folder, cancel);
     } else if (gateKindIn(kind, {"html_site", "html", "website"})) {
         report += QStringLiteral("Open in Browser panel and run browser_audit after navigate.\n");
-        output = ToolExecutor::runTerminal(
+        run = ToolExecutor::runTerminalResult(
             QStringLiteral("test -f index.html && echo 'index.html ok' || echo 'missing index.html'"), folder, cancel);
     } else if (gateKindIn(kind, {"arduino", "ino"})) {
-        output = ProjectScaffolder::build(QStringLiteral("arduino"), folder, cancel);
+        run = ProjectScaffolder::build(QStringLiteral("arduino"), folder, cancel);
     } else {
-        output = ToolExecutor::runTerminal(QStringLiteral("ls -la && (bash -n *.sh 2>/dev/null || true)"), folder, cancel);
+        run = ToolExecutor::runTerminalResult(QStringLiteral("ls -la && (bash -n *.sh 2>/dev/null || true)"), folder, cancel);
     }
-    return report + output + QStringLiteral("\n\n") + auditComments(folder);
+    // The tests could not run when their command could not; failing tests are the
+    // report's own news.
+    return ToolResult{run.ok, report + run.text + QStringLiteral("\n\n") + auditComments(folder), {}};
 }
 
 } // namespace CodeQualityGate

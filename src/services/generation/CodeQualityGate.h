@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <functional>
 
@@ -12,7 +14,7 @@ namespace CodeQualityGate {
 
 // "🧪 Project tests — <folder>", the test's output and the comment audit; nothing fails
 // towards the caller. `projectType` is free text compared lower-cased.
-QString runTests(const QString& projectPath, const QString& projectType, const CancelToken* cancel = nullptr);
+ToolResult runTests(const QString& projectPath, const QString& projectType, const CancelToken* cancel = nullptr);
 
 // "✅ Comment audit: looks OK (functions have comments)", or the first eight findings under
 // "COMMENT AUDIT — improve before marking done:".

@@ -141,9 +141,9 @@ QString writeProjectMarkdown(const QString& projectRoot, const QString& name, co
     const QString path = QDir(root).filePath(QStringLiteral("PROJECT.md"));
     Utf8File::writeAtomically(path, page);
     TaskAuditLog::record(QStringLiteral("doc_generate"), QStringLiteral("Wrote PROJECT.md for ") + name, root, true);
-    const QString pdf = ProjectDocPDF::generate(root, std::nullopt, QStringLiteral("architecture"));
-    if (pdf.startsWith(QStringLiteral("✅")))
-        TaskAuditLog::record(QStringLiteral("doc_pdf"), pdf, root, true);
+    const ToolResult pdf = ProjectDocPDF::generate(root, std::nullopt, QStringLiteral("architecture"));
+    if (pdf.ok)
+        TaskAuditLog::record(QStringLiteral("doc_pdf"), pdf.text, root, true);
     return path;
 }
 

@@ -16,18 +16,18 @@ QString outputPath(const QString& projectPath, const std::optional<QString>& sav
                                     + QStringLiteral("-architecture.pdf"));
 }
 
-QString generate(const QString& projectPath, const std::optional<QString>& savePath, const QString& docType)
+ToolResult generate(const QString& projectPath, const std::optional<QString>& savePath, const QString& docType)
 {
     const QString root = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     if (!QFileInfo(root).isDir())
-        return QStringLiteral("Error: project folder not found — ") + root;
+        return ToolResult::failure(QStringLiteral("Error: project folder not found — ") + root);
     const QString output = outputPath(root, savePath, docType);
     const Report report = buildReport(root, docType);
     if (const std::optional<QString> failure = writePDF(report.pages, output))
-        return QStringLiteral("Error writing PDF: ") + *failure;
-    return QStringLiteral("✅ Architecture PDF → ") + output + QStringLiteral("\nPages: ")
+        return ToolResult::failure(QStringLiteral("Error writing PDF: ") + *failure);
+    return ToolResult::success(QStringLiteral("✅ Architecture PDF → ") + output + QStringLiteral("\nPages: ")
         + QString::number(report.pages.size()) + QStringLiteral(" · Files scanned: ")
-        + QString::number(report.filesScanned);
+        + QString::number(report.filesScanned));
 }
 
 } // namespace ProjectDocPDF

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,7 +19,7 @@ inline constexpr int kCharsPerPage = 3200;
 // "<project>-<doctype in lower case>-architecture.pdf" in the project folder. The answer
 // begins with "✅" when the file was written; otherwise it is an "Error…" text and an
 // older file at the path is left as it was. The document type only labels the report.
-QString generate(const QString& projectPath, const std::optional<QString>& savePath, const QString& docType);
+ToolResult generate(const QString& projectPath, const std::optional<QString>& savePath, const QString& docType);
 
 // Where generate() writes for these arguments (both paths normalised).
 QString outputPath(const QString& projectPath, const std::optional<QString>& savePath, const QString& docType);

@@ -23,22 +23,34 @@ bool isDirectory(const QString& path)
     return QFileInfo(path).isDir();
 }
 
-QString runIn(const QString& command, const QString& folder, const CancelToken* cancel)
+ToolExecutor::TerminalRun runIn(const QString& command, const QString& folder, const CancelToken* cancel)
 {
-    return ToolExecutor::runTerminal(command, folder, cancel);
+    return ToolExecutor::runTerminalWithStatus(command, folder, cancel);
 }
 
-QString appleBuild(const QString& path, const CancelToken* cancel)
+// A build command that ran: the call succeeded whatever the build did; the build
+// succeeded when its command exited with status zero and its compiler reported no
+// "error:" (a build piped through "tail" exits with tail's status).
+ToolResult finished(ToolExecutor::TerminalRun run, const QString& folder)
+{
+    if (run.result.ok) {
+        const bool succeeded = run.exitedZero && !run.result.text.toLower().contains(QLatin1String("error:"));
+        run.result.effects.append(ToolEffects::BuildFinished{folder, succeeded});
+    }
+    return run.result;
+}
+
+ToolResult appleBuild(const QString& path, const CancelToken* cancel)
 {
     const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path);
     if (const auto refusal = xcodeBuildPreflight(folder))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     if (ProjectNameSanitizer::isShellAppContent(folder))
-        return QStringLiteral("Error: bootstrap shell only — AI must implement Swift sources first "
+        return ToolResult::failure(QStringLiteral("Error: bootstrap shell only — AI must implement Swift sources first "
                               "(write_file / edit_file), then build again.\nProject: ")
-            + folder;
+            + folder);
     if (QFileInfo::exists(PathText::join(folder, QStringLiteral("build.sh"))))
-        return runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel);
+        return finished(runIn(QStringLiteral("bash build.sh 2>&1"), folder, cancel), folder);
     const QString script = QStringLiteral(
         "command -v xcodegen >/dev/null && xcodegen generate 2>&1\n"
         "SCHEME=$(grep -m1 '^name:' project.yml 2>/dev/null | sed 's/^name:[[:space:]]*//')\n"
@@ -46,10 +58,10 @@ QString appleBuild(const QString& path, const CancelToken* cancel)
         "[ -z \"$SCHEME\" ] && SCHEME=$(basename \"$PWD\")\n"
         "SCHEME=${SCHEME%.xcodeproj}\n"
         "xcodebuild -scheme \"$SCHEME\" -destination 'platform=macOS' -configuration Release build 2>&1");
-    return runIn(script, folder, cancel);
+    return finished(runIn(script, folder, cancel), folder);
 }
 
-QString arduinoCheck(const QString& folder, const CancelToken* cancel)
+ToolResult arduinoCheck(const QString& folder, const CancelToken* cancel)
 {
     const QString name = PathText::lastComponent(folder);
     const QString primary = PathText::join(folder, name + QStringLiteral(".ino"));
@@ -60,18 +72,20 @@ QString arduinoCheck(const QString& folder, const CancelToken* cancel)
     else if (QFileInfo::exists(legacy))
         sketchFolder = PathText::join(folder, name);
     else
-        return QStringLiteral("Error: main file missing from sketch — expected ") + primary
-            + QStringLiteral(" (or legacy ") + legacy + QStringLiteral(")");
+        return ToolResult::failure(QStringLiteral("Error: main file missing from sketch — expected ") + primary
+            + QStringLiteral(" (or legacy ") + legacy + QStringLiteral(")"));
     const QString probe = ToolExecutor::runTerminal(QStringLiteral("command -v arduino-cli >/dev/null && echo yes"),
                                                     std::nullopt, cancel);
     if (probe.contains(QLatin1String("yes")))
-        return ToolExecutor::runTerminal(QStringLiteral("arduino-cli compile --fqbn arduino:avr:uno ")
-                                             + Shell::quote(sketchFolder) + QStringLiteral(" 2>&1 | tail -15"),
-                                         std::nullopt, cancel);
-    const QString found = runIn(QStringLiteral("find . -name '*.ino' | head -1"), folder, cancel);
-    return QStringLiteral("✅ Arduino sketch ready at ") + folder + QLatin1Char('\n') + found
+        return finished(ToolExecutor::runTerminalWithStatus(QStringLiteral("arduino-cli compile --fqbn arduino:avr:uno ")
+                                                                + Shell::quote(sketchFolder) + QStringLiteral(" 2>&1 | tail -15"),
+                                                            std::nullopt, cancel),
+                        folder);
+    const QString found = runIn(QStringLiteral("find . -name '*.ino' | head -1"), folder, cancel).result.text;
+    return ToolResult::success(QStringLiteral("✅ Arduino sketch ready at ") + folder + QLatin1Char('\n') + found
         + QStringLiteral("\nUpload with Arduino IDE (") + PlatformWords::packageInstall()
-        + QStringLiteral(" arduino) or arduino-cli");
+            + QStringLiteral(" arduino) or arduino-cli"),
+        {ToolEffects::BuildFinished{folder, true}});
 }
 
 } // namespace
@@ -104,7 +118,7 @@ std::optional<QString> xcodeBuildPreflight(const QString& dir, const std::option
         + QStringLiteral(" — expected project.yml, Package.swift, or *.xcodeproj.\nRun scaffold_project before build_project.");
 }
 
-QString build(const QString& type, const QString& path, const CancelToken* cancel)
+ToolResult build(const QString& type, const QString& path, const CancelToken* cancel)
 {
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     const QString kind = type.toLower();
@@ -116,16 +130,20 @@ QString build(const QString& type, const QString& path, const CancelToken* cance
     if (is({"apple_app", "swift_app", "ios_app", "mac_app", "swiftui", "swift", "xcode_swift"}))
         return appleBuild(folder, cancel);
     if (is({"python_server", "fastapi", "python"}))
-        return runIn(QStringLiteral("python3 -m venv .venv 2>/dev/null; source .venv/bin/activate 2>/dev/null; "
+        return finished(runIn(QStringLiteral("python3 -m venv .venv 2>/dev/null; source .venv/bin/activate 2>/dev/null; "
                                     "pip install -q -r requirements.txt 2>&1; python3 -c 'import app.main' 2>&1 "
                                     "|| python3 -m py_compile app/main.py 2>&1"),
-                     folder, cancel);
+                              folder, cancel),
+                        folder);
     if (is({"cpp_app", "cpp", "c++"}))
-        return runIn(QStringLiteral("cmake -B build -S . 2>&1 && cmake --build build 2>&1 | tail -20"), folder, cancel);
+        return finished(runIn(QStringLiteral("cmake -B build -S . 2>&1 && cmake --build build 2>&1 | tail -20"), folder, cancel),
+                        folder);
     if (is({"html_site", "html"}))
-        return QStringLiteral("HTML site ready at ") + folder + QStringLiteral("/index.html — open in Browser panel");
+        return ToolResult::success(QStringLiteral("HTML site ready at ") + folder
+                                       + QStringLiteral("/index.html — open in Browser panel"),
+                                   {ToolEffects::BuildFinished{folder, true}});
     if (is({"shell_script", "sh", "deploy"}))
-        return runIn(QStringLiteral("bash -n *.sh 2>&1 || bash -n deploy.sh 2>&1"), folder, cancel);
+        return finished(runIn(QStringLiteral("bash -n *.sh 2>&1 || bash -n deploy.sh 2>&1"), folder, cancel), folder);
     if (is({"arduino", "ino"}))
         return arduinoCheck(folder, cancel);
     if (is({"windows_csharp", "windows", "windows_maui"})) {
@@ -134,9 +152,9 @@ QString build(const QString& type, const QString& path, const CancelToken* cance
         // build script's own failure.
         if (!isDirectory(port))
             (void)WindowsDeploymentService::shared().generatePort(folder);
-        return runIn(QStringLiteral("bash ./build_windows.sh 2>&1"), port, cancel);
+        return finished(runIn(QStringLiteral("bash ./build_windows.sh 2>&1"), port, cancel), port);
     }
-    return runIn(QStringLiteral("ls -la"), folder, cancel);
+    return finished(runIn(QStringLiteral("ls -la"), folder, cancel), folder);
 }
 
 } // namespace ProjectScaffolder

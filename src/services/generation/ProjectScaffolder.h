@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include "services/foundation/BuildRequestKeywords.h"
 #include "services/generation/ProjectFileSet.h"
 
@@ -28,7 +30,9 @@ std::optional<QString> xcodeBuildPreflight(const QString& dir,
                                            const std::optional<QString>& preferredName = std::nullopt);
 
 // Builds or checks one project of a kind through the shell runner; the runner's text.
-QString build(const QString& type, const QString& path, const CancelToken* cancel = nullptr);
+// A failure only when the build could not run (a refusal, the runner failing); a build
+// that ran reports BuildFinished with whether its command exited with status zero.
+ToolResult build(const QString& type, const QString& path, const CancelToken* cancel = nullptr);
 
 // When the Apple project directory for `path` exists and still holds only the
 // generated bootstrap shell, rebuilds it from the rich template its folder name (or the

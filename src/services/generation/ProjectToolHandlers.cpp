@@ -80,7 +80,7 @@ QString scaffoldProject(const ToolCall& call)
         + (pushed ? QStringLiteral("complete") : QStringLiteral("no text files to push yet"));
 }
 
-QString buildProject(const ToolCall& call)
+ToolResult buildProject(const ToolCall& call)
 {
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(workingPath(call.args, call.projectRoot));
     std::optional<QString> preferred = nilIfEmpty(strElse(call.args, QStringLiteral("name"), QStringLiteral("scheme")));
@@ -92,11 +92,11 @@ QString buildProject(const ToolCall& call)
             buildFolder = *redirected;
     }
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(buildFolder))
-        return WorkspaceBoundaryGuard::blockWriteMessage(buildFolder);
+        return ToolResult::failure(WorkspaceBoundaryGuard::blockWriteMessage(buildFolder));
     return ProjectScaffolder::build(str(call.args, QStringLiteral("project_type")), buildFolder, call.cancel);
 }
 
-QString runProjectTests(const ToolCall& call)
+ToolResult runProjectTests(const ToolCall& call)
 {
     return CodeQualityGate::runTests(workingPath(call.args, call.projectRoot),
                                      str(call.args, QStringLiteral("project_type"), QStringLiteral("python_server")),
@@ -123,7 +123,7 @@ void registerProjectToolHandlers(ToolRegistry& registry)
                                   {"project_type", "path"}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler(buildProject),
+                  .handler = buildProject,
                   .kind = ToolKind::build,
                   .failureSetsBuildError = true,
                   .successClearsBuildError = true,
@@ -131,14 +131,14 @@ void registerProjectToolHandlers(ToolRegistry& registry)
                                    .jobStatus = ToolJobStatus::building},
                   .offload = ToolOffload::projectBuild});
     registry.add({.name = ProjectTools::runProjectTests,
-                  .aliases = {"test_project"},
+                  .aliases = {ProjectTools::testProjectAlias},
                   .catalogue = {{200, ProjectTools::runProjectTests,
                                   "Run tests + comment audit after build (Max mode quality gate)",
                                   {{"project_type"}, {"path"}},
                                   {"path"}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler(runProjectTests),
+                  .handler = runProjectTests,
                   .kind = ToolKind::test,
                   .presentation = {.progressLabels = {{ProjectTools::runProjectTests, "Running tests"}}}});
 }

@@ -81,19 +81,19 @@ QString checklist(const QString& diff, const QString& files)
     return flags.join(u'\n');
 }
 
-QString review(const QString& pullRequest, const std::optional<QString>& projectRoot, const CancelToken* cancel)
+ToolResult review(const QString& pullRequest, const std::optional<QString>& projectRoot, const CancelToken* cancel)
 {
     const QString present = ToolExecutor::runTerminal(QStringLiteral("command -v gh >/dev/null && echo yes"),
                                                       std::nullopt, cancel);
     if (!present.contains(QLatin1String("yes"))) {
-        return QStringLiteral("Error: `gh` CLI not installed. Install: ") + PlatformWords::packageInstall()
-               + QStringLiteral(" gh && gh auth login\nThen retry review_pull_request with PR number or URL.");
+        return ToolResult::failure(QStringLiteral("Error: `gh` CLI not installed. Install: ") + PlatformWords::packageInstall()
+               + QStringLiteral(" gh && gh auth login\nThen retry review_pull_request with PR number or URL."));
     }
     const QString cwd = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectRoot.value_or(QStringLiteral(".")));
     const QString ref = resolvePRRef(pullRequest, cwd, cancel);
     if (ref.isEmpty()) {
-        return QStringLiteral("Error: could not resolve PR '") + pullRequest
-            + QStringLiteral("' — use number, URL, or branch name");
+        return ToolResult::failure(QStringLiteral("Error: could not resolve PR '") + pullRequest
+            + QStringLiteral("' — use number, URL, or branch name"));
     }
 
     const QString pr = QStringLiteral("pr");
@@ -120,7 +120,7 @@ QString review(const QString& pullRequest, const std::optional<QString>& project
     sections.append(QStringLiteral("## Changed files\n") + files);
     sections.append(QStringLiteral("## Review checklist"));
     sections.append(checklist(diff, files));
-    return sections.join(QStringLiteral("\n\n"));
+    return ToolResult::success(sections.join(QStringLiteral("\n\n")));
 }
 
 } // namespace PRReviewTool

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,7 +18,7 @@ inline constexpr int kDiffLimit = 40'000;
 // The Markdown report, or a text beginning "Error: " when gh is missing or no pull
 // request can be found for an empty reference. A failing gh call later on stands as
 // text in its section.
-QString review(const QString& pullRequest, const std::optional<QString>& projectRoot,
+ToolResult review(const QString& pullRequest, const std::optional<QString>& projectRoot,
                const CancelToken* cancel = nullptr);
 
 // The reference to hand to gh: a web address's trailing number, the current branch's

@@ -5,6 +5,7 @@
 #include "models/RecordJson.h"
 #include "platform/Text.h"
 #include "services/foundation/KeywordMatch.h"
+#include "services/projects/ProjectToolDeclarations.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -119,9 +120,9 @@ MissionBlueprint fallbackBlueprint(const QString& prompt, const QString& discove
     const QString lower = prompt.toLower();
     const bool apple = KeywordMatch::containsAny(lower, {"swift", "xcode", "apple"});
     const bool python = !apple && KeywordMatch::containsAny(lower, {"python", "fastapi", "server"});
-    const QStringList tests = apple  ? QStringList{QStringLiteral("xcodebuild"), QStringLiteral("build_project")}
+    const QStringList tests = apple  ? QStringList{QStringLiteral("xcodebuild"), QString(ProjectTools::buildProject)}
                               : python ? QStringList{QStringLiteral("pytest"), QStringLiteral("curl health")}
-                                       : QStringList{QStringLiteral("build_project")};
+                                       : QStringList{QString(ProjectTools::buildProject)};
 
     MissionBlueprint blueprint;
     blueprint.intake = Text::prefix(prompt, kFallbackIntakeChars);
@@ -164,7 +165,7 @@ MissionBlueprint fallbackBlueprint(const QString& prompt, const QString& discove
         core,
         parallelUI,
         job("job-5", "Tests & quality", "test", {QStringLiteral("job-3"), QStringLiteral("job-4")}, MissionRole::test,
-            tests + QStringList{QStringLiteral("run_project_tests")}, QStringLiteral("Add/run tests until green.")),
+            tests + QStringList{QString(ProjectTools::runProjectTests)}, QStringLiteral("Add/run tests until green.")),
         job("job-6", "Review & verify", "review", {QStringLiteral("job-5")}, MissionRole::review, tests,
             QStringLiteral("Review diff, run verify gates, report blockers.")),
     };

@@ -1,5 +1,6 @@
 #include "services/jobs/JobVerifier.h"
 
+#include "models/DeviceToolNames.h"
 #include "models/ShellToolNames.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
@@ -108,7 +109,7 @@ TestOutcome siteNoRedirect(const QString& host, bool checkPhrase, const CancelTo
 {
     if (const std::optional<QString> refusal = siteCheckRefusal(host))
         return {false, *refusal};
-    const QString output = DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), host, {}, &cancel);
+    const QString output = DevevuvAdovOra::run(QStringLiteral("verify_no_redirect"), host, {}, &cancel).text;
     bool passed = output.contains(QStringLiteral("✅ PASS")) && !output.contains(QStringLiteral("❌ FAIL"));
     if (checkPhrase)
         passed = passed && !output.toLower().contains(QStringLiteral("redirect to ") + lowerDomain());
@@ -143,13 +144,13 @@ TestOutcome runTest(const QString& test, const QString& root, const CancelToken&
             && (output.contains(QLatin1String("passed")) || output.contains(QLatin1String("ok")));
         return {passed, Text::prefix(output, 3000)};
     }
-    if (t.contains(QLatin1String("build_project")))
+    if (t.contains(ProjectTools::buildProject))
         return build(root, cancel);
     if (containsAny(t, {"no_redirect", "anti_cheat", "no redirect"}))
         return siteNoRedirect(siteHost(test), true, cancel);
     if (t.contains(QLatin1String("admin")) && containsAny(t, {"200", "http"}))
         return siteHeaders(siteHost(test), QStringLiteral("/admin"), 10, root, cancel);
-    if (t.contains(QLatin1String("vadudev_ozu")) && t.contains(QLatin1String("verify")))
+    if (t.contains(DeviceTools::siteOperations) && t.contains(QLatin1String("verify")))
         return siteNoRedirect(SiteOperationsSettings::productionServer.value().trimmed(), false, cancel);
     if (t.contains(QLatin1String("curl")) && containsAny(t, {"http 200", "http_200", ":80"}))
         return siteHeaders(siteHost(test), QStringLiteral("/"), 12, root, cancel);
@@ -160,7 +161,7 @@ TestOutcome runTest(const QString& test, const QString& root, const CancelToken&
                 || run.output.contains(QLatin1String("\"ok\"")));
         return {passed, Text::prefix(run.output, 1500)};
     }
-    if (containsAny(t, {"run_project_tests", "test_project"})) {
+    if (t.contains(ProjectTools::runProjectTests) || t.contains(ProjectTools::testProjectAlias)) {
         const QString output = callTool(ProjectTools::runProjectTests, projectToolArgs(root, inferProjectType(root)),
                                         root, cancel);
         return {!output.contains(QStringLiteral("❌")) && !output.contains(QLatin1String("FAILED")),

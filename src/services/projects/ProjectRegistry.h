@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "services/projects/ScaffoldedProject.h"
+#include "services/tools/ToolResult.h"
 
 class SubProjectStore;
 
@@ -74,15 +75,15 @@ public:
     // Deletes one project folder through the safety gate (which asks the user unless
     // `userConfirmed`) and forgets it. A link is removed itself, never its target.
     // "Deleted PATH" on success; the gate's "❌ Safety gate: ..." refusal or the removal's
-    // "Error: ..." text otherwise, the record kept.
-    QString deleteFromDisk(const QString& path, bool userConfirmed);
+    // "Error: ..." text otherwise, the record kept; ok tells which.
+    ToolResult deleteFromDisk(const QString& path, bool userConfirmed);
     // Deletes every visible project folder without asking (the caller has asked), then
     // empties the list and the scan exclusions whatever failed. Returns the count line or
     // "Deleted with errors:" and one line per failed folder.
     QString deleteAllFromDisk(bool userConfirmed);
     // The same two deletions for the views: the gate asks on this thread, the folders are
     // removed on the work pool, and the list changes here once they are gone.
-    QCoro::Task<QString> deleteFromDiskInBackground(QString path, bool userConfirmed);
+    QCoro::Task<ToolResult> deleteFromDiskInBackground(QString path, bool userConfirmed);
     QCoro::Task<QString> deleteAllFromDiskInBackground(bool userConfirmed);
     // Forgets a project without touching the disk and keeps later scans from bringing it
     // back.
@@ -113,11 +114,11 @@ private:
     // The refusal of the registry or the safety gate (which asks unless `userConfirmed`).
     static std::optional<QString> deleteRefusal(const QString& normalizedPath, bool userConfirmed);
     // Forgets the folder when `removal` succeeded; returns `removal`.
-    QString finishDeletion(const QString& normalizedPath, const QString& removal);
+    ToolResult finishDeletion(const QString& normalizedPath, ToolResult removal);
     DeleteAllPlan planDeleteAll() const;
     // Removes the allowed folders of `plan`: one result per path. Any thread.
-    static QStringList removePlannedFolders(const DeleteAllPlan& plan);
-    QString finishDeleteAll(const DeleteAllPlan& plan, const QStringList& results);
+    static QList<ToolResult> removePlannedFolders(const DeleteAllPlan& plan);
+    QString finishDeleteAll(const DeleteAllPlan& plan, const QList<ToolResult>& results);
     // What a successful removal of the folder at normalised `p` leaves to do.
     void forgetDeletedFolder(const QString& p);
     // The re-synchronisation run when file access returns (the sub-projects untouched).

@@ -42,10 +42,6 @@ QList<ScaffoldedProject> registryWithoutFolder(QList<ScaffoldedProject> projects
     return projects;
 }
 
-bool registryIsFailure(const QString& result)
-{
-    return result.startsWith(QLatin1String("Error:")) || result.startsWith(QStringLiteral("❌"));
-}
 
 } // namespace
 
@@ -90,29 +86,29 @@ std::optional<QString> ProjectRegistry::deleteRefusal(const QString& normalizedP
     return SafetyGate::gateDelete(normalizedPath, userConfirmed);
 }
 
-QString ProjectRegistry::finishDeletion(const QString& normalizedPath, const QString& removal)
+ToolResult ProjectRegistry::finishDeletion(const QString& normalizedPath, ToolResult removal)
 {
-    if (!removal.startsWith(QLatin1String("Error:")))
+    if (removal.ok)
         forgetDeletedFolder(normalizedPath);
     return removal;
 }
 
-QString ProjectRegistry::deleteFromDisk(const QString& path, bool userConfirmed)
+ToolResult ProjectRegistry::deleteFromDisk(const QString& path, bool userConfirmed)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     return finishDeletion(p, ToolExecutor::deletePath(p));
 }
 
-QCoro::Task<QString> ProjectRegistry::deleteFromDiskInBackground(QString path, bool userConfirmed)
+QCoro::Task<ToolResult> ProjectRegistry::deleteFromDiskInBackground(QString path, bool userConfirmed)
 {
     const QString p = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (const std::optional<QString> refusal = deleteRefusal(p, userConfirmed))
-        co_return *refusal;
+        co_return ToolResult::failure(*refusal);
     auto remove = [p] { return ToolExecutor::deletePath(p); };
-    const QString removal = co_await runBlocking(this, std::move(remove));
-    co_return finishDeletion(p, removal);
+    ToolResult removal = co_await runBlocking(this, std::move(remove));
+    co_return finishDeletion(p, std::move(removal));
 }
 
 ProjectRegistry::DeleteAllPlan ProjectRegistry::planDeleteAll() const
@@ -132,23 +128,24 @@ ProjectRegistry::DeleteAllPlan ProjectRegistry::planDeleteAll() const
     return plan;
 }
 
-QStringList ProjectRegistry::removePlannedFolders(const DeleteAllPlan& plan)
+QList<ToolResult> ProjectRegistry::removePlannedFolders(const DeleteAllPlan& plan)
 {
-    QStringList results;
+    QList<ToolResult> results;
     for (qsizetype i = 0; i < plan.paths.size(); ++i)
-        results.append(plan.refusals.at(i) ? *plan.refusals.at(i) : ToolExecutor::deletePath(plan.normalized.at(i)));
+        results.append(plan.refusals.at(i) ? ToolResult::failure(*plan.refusals.at(i))
+                                           : ToolExecutor::deletePath(plan.normalized.at(i)));
     return results;
 }
 
-QString ProjectRegistry::finishDeleteAll(const DeleteAllPlan& plan, const QStringList& results)
+QString ProjectRegistry::finishDeleteAll(const DeleteAllPlan& plan, const QList<ToolResult>& results)
 {
     QStringList failures;
     for (qsizetype i = 0; i < plan.paths.size(); ++i) {
-        const QString& result = results.at(i);
+        const ToolResult& result = results.at(i);
         if (!plan.refusals.at(i))
             finishDeletion(plan.normalized.at(i), result);
-        if (registryIsFailure(result))
-            failures.append(PathText::lastComponent(plan.paths.at(i)) + QStringLiteral(": ") + result);
+        if (!result.ok)
+            failures.append(PathText::lastComponent(plan.paths.at(i)) + QStringLiteral(": ") + result.text);
     }
 
     setProjects({});
@@ -177,7 +174,7 @@ QCoro::Task<QString> ProjectRegistry::deleteAllFromDiskInBackground(bool userCon
     if (plan.paths.isEmpty())
         co_return QStringLiteral("No projects to delete.");
     auto remove = [plan] { return removePlannedFolders(plan); };
-    const QStringList results = co_await runBlocking(this, std::move(remove));
+    const QList<ToolResult> results = co_await runBlocking(this, std::move(remove));
     co_return finishDeleteAll(plan, results);
 }
 

@@ -13,6 +13,8 @@ inline constexpr QLatin1StringView openXcode{"open_xcode"};
 inline constexpr QLatin1StringView restoreProjectBackup{"restore_project_backup"};
 inline constexpr QLatin1StringView runProjectTests{"run_project_tests"};
 inline constexpr QLatin1StringView scaffoldProject{"scaffold_project"};
+// The other name run_project_tests answers to.
+inline constexpr QLatin1StringView testProjectAlias{"test_project"};
 inline constexpr QLatin1StringView xcodeFixSigning{"xcode_fix_signing"};
 inline constexpr QLatin1StringView xcodeParseBuildLog{"xcode_parse_build_log"};
 inline constexpr QLatin1StringView xcodeRun{"xcode_run"};

@@ -89,10 +89,10 @@ std::optional<QString> siteBase(const QString& host)
     return std::nullopt;
 }
 
-QString notSet(const char* what, const Setting<QString>& setting)
+ToolResult notSet(const char* what, const Setting<QString>& setting)
 {
-    return QStringLiteral("Error: ") + QLatin1String(what) + QStringLiteral(" is not set (setting \"") + setting.key()
-        + QStringLiteral("\").");
+    return ToolResult::failure(QStringLiteral("Error: ") + QLatin1String(what) + QStringLiteral(" is not set (setting \"")
+                               + setting.key() + QStringLiteral("\")."));
 }
 
 // Cloud instance and zone names: lower-case letters, digits and hyphens.
@@ -110,29 +110,30 @@ int statusCode(const QString& headers)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-QString auditSource(const CancelToken* cancel)
+ToolResult auditSource(const CancelToken* cancel)
 {
     const QString server = SiteOperationsSettings::sourceServer.value().trimmed();
     if (server.isEmpty())
         return notSet("the source server", SiteOperationsSettings::sourceServer);
     const SSHHostRegistry::ResolvedTarget source = SSHHostRegistry::resolve(server);
-    return QStringLiteral("🔍 Source audit (LEARN ONLY — do not rsync)\n")
-        + ToolExecutor::sshRunResolved(source.host, source.user, QString::fromUtf8(kAuditScript), source.identityFile,
-                                       source.password, cancel);
+    return ToolResult::success(QStringLiteral("🔍 Source audit (LEARN ONLY — do not rsync)\n")
+                               + ToolExecutor::sshRunResolved(source.host, source.user, QString::fromUtf8(kAuditScript),
+                                                              source.identityFile, source.password, cancel)
+                                     .text);
 }
 
 } // namespace
 
-QString run(const QString& action, const QString& host, const QVariantMap& extra, const CancelToken* cancel)
+ToolResult run(const QString& action, const QString& host, const QVariantMap& extra, const CancelToken* cancel)
 {
     const QString production = SiteOperationsSettings::productionServer.value().trimmed();
     Q_UNUSED(extra);
     const QString a = action.toLower().replace(QLatin1Char('-'), QLatin1Char('_'));
     if (blockedActions().contains(a))
-        return QStringLiteral("⛔ BLOCKED — cheating action '") + a + QStringLiteral("' is disabled in DUZIVE.\n")
-            + QString::fromUtf8(kBlockedInstructions);
+        return ToolResult::failure(QStringLiteral("⛔ BLOCKED — cheating action '") + a
+                                   + QStringLiteral("' is disabled in DUZIVE.\n") + QString::fromUtf8(kBlockedInstructions));
     if (a == QLatin1String("profile") || a == QLatin1String("describe_profile"))
-        return SSHHostRegistry::describe(host);
+        return ToolResult::success(SSHHostRegistry::describe(host));
     if (a == QLatin1String("audit_source") || a == QLatin1String("audit"))
         return auditSource(cancel);
     if (a == QLatin1String("open_gcp_firewall") || a == QLatin1String("gcp_firewall"))
@@ -145,35 +146,37 @@ QString run(const QString& action, const QString& host, const QVariantMap& extra
         return verifyNoRedirect(host.isEmpty() ? production : host, cancel);
     }
     if (a == QLatin1String("playbook") || a == QLatin1String("help") || a == QLatin1String("steps"))
-        return playbook(!host.isEmpty() ? host : !production.isEmpty() ? production : QStringLiteral("(production server not set)"));
-    return QStringLiteral("Unknown action '") + action
-        + QStringLiteral("'.\nAllowed: profile, audit_source, open_gcp_firewall, verify_local, verify_no_redirect, "
-                         "playbook\nBLOCKED (cheating): ")
-        + blockedActions().join(QStringLiteral(", "));
+        return ToolResult::success(
+            playbook(!host.isEmpty() ? host : !production.isEmpty() ? production : QStringLiteral("(production server not set)")));
+    return ToolResult::failure(QStringLiteral("Unknown action '") + action
+                               + QStringLiteral("'.\nAllowed: profile, audit_source, open_gcp_firewall, verify_local, "
+                                                "verify_no_redirect, playbook\nBLOCKED (cheating): ")
+                               + blockedActions().join(QStringLiteral(", ")));
 }
 
-QString openGCPFirewall(const QString& host, const CancelToken* cancel)
+ToolResult openGCPFirewall(const QString& host, const CancelToken* cancel)
 {
     const SSHHostRegistry::ResolvedTarget target = SSHHostRegistry::resolve(host);
     if (target.gcpInstance.isEmpty() || target.gcpZone.isEmpty())
-        return QStringLiteral("Error: no GCP metadata for ") + host
-            + QStringLiteral(". Add gcp_instance/gcp_zone to host_profiles.json");
+        return ToolResult::failure(QStringLiteral("Error: no GCP metadata for ") + host
+                                   + QStringLiteral(". Add gcp_instance/gcp_zone to host_profiles.json"));
     if (!isCloudName(target.gcpInstance) || !isCloudName(target.gcpZone))
-        return QStringLiteral("Error: invalid gcp_instance or gcp_zone for ") + host
-            + QStringLiteral(" in host_profiles.json (lower-case letters, digits and '-')");
-    return QStringLiteral("🔥 GCP firewall tags\n")
+        return ToolResult::failure(QStringLiteral("Error: invalid gcp_instance or gcp_zone for ") + host
+                                   + QStringLiteral(" in host_profiles.json (lower-case letters, digits and '-')"));
+    return ToolResult::success(QStringLiteral("🔥 GCP firewall tags\n")
         + ToolExecutor::runTerminal(QStringLiteral("gcloud compute instances add-tags ") + Shell::quote(target.gcpInstance)
                                         + QStringLiteral(" --zone=") + Shell::quote(target.gcpZone)
                                         + QStringLiteral(" --tags=http-server,https-server 2>&1"),
-                                    std::nullopt, cancel);
+                                    std::nullopt, cancel));
 }
 
-QString verifyNoRedirect(const QString& host, const CancelToken* cancel)
+ToolResult verifyNoRedirect(const QString& host, const CancelToken* cancel)
 {
     const std::optional<QString> base = siteBase(host.trimmed());
     if (!base)
-        return QStringLiteral("Error: verify needs a server address (name or IP, optionally with :port), got '") + host
-            + QLatin1Char('\'');
+        return ToolResult::failure(
+            QStringLiteral("Error: verify needs a server address (name or IP, optionally with :port), got '") + host
+            + QLatin1Char('\''));
     const QString domain = SiteOperationsSettings::publicDomain.value().trimmed().toLower();
     if (domain.isEmpty())
         return notSet("the public domain", SiteOperationsSettings::publicDomain);
@@ -200,7 +203,7 @@ QString verifyNoRedirect(const QString& host, const CancelToken* cancel)
     else
         lines.append(QStringLiteral("⚠️ Root not 200 yet — DUZIVE must deploy original app"));
     lines.append(adminOK ? QStringLiteral("✅ /admin reachable") : QStringLiteral("⚠️ /admin not 200 yet — required for PASS"));
-    return lines.join(QLatin1Char('\n'));
+    return ToolResult::success(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace DevevuvAdovOra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -15,15 +17,15 @@ namespace DevevuvAdovOra {
 // One action by name (case and "-" ignored): "profile", "audit_source", "open_gcp_firewall",
 // "verify_local", "verify_no_redirect" or "playbook"; blocked and unknown actions are
 // refused with the allowed list. `extra` is carried for the caller and not read.
-QString run(const QString& action, const QString& host, const QVariantMap& extra = {},
+ToolResult run(const QString& action, const QString& host, const QVariantMap& extra = {},
             const CancelToken* cancel = nullptr);
 
 // Adds the HTTP and HTTPS network tags to the host's cloud instance (from its profile).
-QString openGCPFirewall(const QString& host, const CancelToken* cancel = nullptr);
+ToolResult openGCPFirewall(const QString& host, const CancelToken* cancel = nullptr);
 
 // The response headers of "/" and "/admin" on the host (a plain host on the site's port,
 // or "host:port"), judged: no redirect to the maker's site, the root answering 200,
 // "/admin" reachable.
-QString verifyNoRedirect(const QString& host, const CancelToken* cancel = nullptr);
+ToolResult verifyNoRedirect(const QString& host, const CancelToken* cancel = nullptr);
 
 } // namespace DevevuvAdovOra

@@ -2,9 +2,9 @@
 
 #include "services/remote/SSHHostRegistry.h"
 #include "services/remote/SSHRunner.h"
+#include "services/tools/ShellRunner.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolCallText.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
@@ -18,11 +18,13 @@ void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSs
                                   {"host", "user", "command"}}},
                   .guard = ToolGuard::remoteShell,
                   .streamsTerminal = true,
-                  .handler = textHandler([](const ToolCall& call) {
-                      return sshRun(str(call.args, QStringLiteral("host")), str(call.args, QStringLiteral("user")),
-                                    str(call.args, QStringLiteral("command")), str(call.args, QStringLiteral("identity_file")),
-                                    call.projectRoot, call.cancel);
-                  }),
+                  .handler = [](const ToolCall& call) {
+                      ToolResult result = sshRun(str(call.args, QStringLiteral("host")), str(call.args, QStringLiteral("user")),
+                                                 str(call.args, QStringLiteral("command")),
+                                                 str(call.args, QStringLiteral("identity_file")), call.projectRoot, call.cancel);
+                      markCommandErrorOutput(result);
+                      return result;
+                  },
                   .kind = ToolKind::remoteShell,
                   .presentation = {.icons = {{RemoteTools::sshRun, "terminal"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
@@ -33,11 +35,11 @@ void registerRemoteToolHandlers(ToolRegistry& registry, DefaultSshHost defaultSs
                                    .jobStatus = ToolJobStatus::runningCommand}});
     registry.add({.name = "resolve_ssh_profile",
                   .aliases = {"ssh_profile"},
-                  .handler = textHandler([defaultSshHost](const ToolCall& call) {
+                  .handler = [defaultSshHost](const ToolCall& call) {
                       const QString fallback = defaultSshHost ? defaultSshHost() : QString();
                       const QString host = str(call.args, QStringLiteral("host"), str(call.args, QStringLiteral("host_or_alias"), fallback));
-                      return SSHHostRegistry::describe(host);
-                  })});
+                      return ToolResult::success(SSHHostRegistry::describe(host));
+                  }});
 }
 
 } // namespace ToolExecutor

@@ -6,7 +6,7 @@
 QString SSHHostLogin::run(const QString& host, const QString& user, const QString& command, const QString& identityFile,
                           const QString& password, const CancelToken* cancel)
 {
-    return ToolExecutor::sshRunResolved(host, user, command, identityFile, password, cancel);
+    return ToolExecutor::sshRunResolved(host, user, command, identityFile, password, cancel).text;
 }
 
 SshLogin::HostDefaults SSHHostLogin::hostDefaults(const QString& host) const

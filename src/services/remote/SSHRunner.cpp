@@ -97,13 +97,23 @@ QString withHostKeyVerdict(const QString& result, const QString& host)
         + QStringLiteral(" — the server's key differs from the one recorded in known_hosts; not connecting.\n") + result;
 }
 
+// The same for a run with its verdict: a changed host key fails the run. ssh's own words
+// are the only sign of it.
+ToolResult withHostKeyVerdict(ToolResult result, const QString& host)
+{
+    const QString text = withHostKeyVerdict(result.text, host);
+    if (text.size() == result.text.size())
+        return result;
+    return ToolResult::failure(text);
+}
+
 } // namespace
 
-QString sshRunResolved(const QString& host, const QString& user, const QString& command,
-                       const QString& identityFile, const QString& password, const CancelToken* cancel)
+ToolResult sshRunResolved(const QString& host, const QString& user, const QString& command,
+                          const QString& identityFile, const QString& password, const CancelToken* cancel)
 {
     if (const std::optional<QString> refusal = invalidTarget(host, user))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     const QString target = user.isEmpty() ? host : user + QLatin1Char('@') + host;
     const QString ssh = sshExecutable();
 
@@ -116,7 +126,7 @@ QString sshRunResolved(const QString& host, const QString& user, const QString& 
 
     if (sshpass.isEmpty()) {
         emitTerminalEvent(TerminalStreamEvent::beginCommand(shown, std::nullopt));
-        return withHostKeyVerdict(shellDetached(ssh, sshArgs, std::nullopt, cancel), host);
+        return withHostKeyVerdict(shellDetachedResult(ssh, sshArgs, std::nullopt, cancel), host);
     }
     // The password reaches sshpass only through its environment: never a command line,
     // the terminal log or the result.
@@ -124,8 +134,8 @@ QString sshRunResolved(const QString& host, const QString& user, const QString& 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("SSHPASS"), password);
     return withHostKeyVerdict(
-        shellDetached(sshpass, QStringList{QStringLiteral("-e"), ssh} + sshArgs, std::nullopt, cancel,
-                      kCommandTimeLimit, &environment),
+        shellDetachedResult(sshpass, QStringList{QStringLiteral("-e"), ssh} + sshArgs, std::nullopt, cancel,
+                            kCommandTimeLimit, &environment),
         host);
 }
 
@@ -158,8 +168,8 @@ QString scpUpload(const QString& localPath, const QString& host, const QString& 
                               host);
 }
 
-QString sshRun(const QString& host, const QString& user, const QString& command, const QString& identityFile,
-               const std::optional<QString>& projectRoot, const CancelToken* cancel)
+ToolResult sshRun(const QString& host, const QString& user, const QString& command, const QString& identityFile,
+                  const std::optional<QString>& projectRoot, const CancelToken* cancel)
 {
     const bool userGiven = !user.isEmpty() && user != QLatin1String("my-ssh-key");
     if (userGiven && !(identityFile.isEmpty() && host.contains(QLatin1Char('.'))))

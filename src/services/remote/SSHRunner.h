@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <optional>
 
@@ -11,14 +13,15 @@ namespace ToolExecutor {
 
 // Completes user, key file and password from the host profiles and the project's
 // credentials (the registered SshCredentialSource), then runs the command with sshRunResolved.
-QString sshRun(const QString& host, const QString& user, const QString& command,
-               const QString& identityFile, const std::optional<QString>& projectRoot,
-               const CancelToken* cancel = nullptr);
+ToolResult sshRun(const QString& host, const QString& user, const QString& command,
+                  const QString& identityFile, const std::optional<QString>& projectRoot,
+                  const CancelToken* cancel = nullptr);
 
-// Runs one remote command with everything given; the result in the shell runner's form.
-QString sshRunResolved(const QString& host, const QString& user, const QString& command,
-                       const QString& identityFile, const QString& password,
-                       const CancelToken* cancel = nullptr);
+// Runs one remote command with everything given; the result in the shell runner's form,
+// a failure also for a host or user that is no address and for a changed host key.
+ToolResult sshRunResolved(const QString& host, const QString& user, const QString& command,
+                          const QString& identityFile, const QString& password,
+                          const CancelToken* cancel = nullptr);
 
 // Copies one local file to `remotePath` on the host, with the same checks of host, user
 // and host key as a remote command. The classic scp protocol is used, so the remote path

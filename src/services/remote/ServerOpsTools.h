@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 class CancelToken;
@@ -12,16 +14,16 @@ class CancelToken;
 namespace ServerOpsTools {
 
 // Adds "<schedule> <command> # vodozev:<label>" once per label.
-QString installCron(const QString& schedule, const QString& command, const QString& label,
+ToolResult installCron(const QString& schedule, const QString& command, const QString& label,
                     const CancelToken* cancel = nullptr);
 // "<projects>/spiders/<name>/spider.py" crawling the start URL's site.
-QString scaffoldWebSpider(const QString& name, const QString& startURL, int maxPages);
+ToolResult scaffoldWebSpider(const QString& name, const QString& startURL, int maxPages);
 // Empty host: this machine.
-QString checkApache(const QString& host, const QString& user, const QString& identityFile,
+ToolResult checkApache(const QString& host, const QString& user, const QString& identityFile,
                     const CancelToken* cancel = nullptr);
-QString firewallStatus(const QString& host, const QString& user, const QString& identityFile,
+ToolResult firewallStatus(const QString& host, const QString& user, const QString& identityFile,
                        const CancelToken* cancel = nullptr);
-QString deployWebFix(const QString& path, const QString& remoteHost, const QString& remotePath, const QString& user,
+ToolResult deployWebFix(const QString& path, const QString& remoteHost, const QString& remotePath, const QString& user,
                      const QString& identityFile, const CancelToken* cancel = nullptr);
 
 } // namespace ServerOpsTools

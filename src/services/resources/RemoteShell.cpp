@@ -13,7 +13,7 @@ QString run(const QString& host, const QString& user, const QString& command, co
 {
     if (const std::shared_ptr<SshLogin> login = SshLogin::registered())
         return login->run(host, user, command, identityFile, password, cancel);
-    return ToolExecutor::sshRunResolved(host, user, command, identityFile, password, cancel);
+    return ToolExecutor::sshRunResolved(host, user, command, identityFile, password, cancel).text;
 }
 
 bool isConfigured(const QString& hostOrAlias)

@@ -29,7 +29,7 @@ QString marsKilometres(double au)
 
 } // namespace
 
-QString compute(const QString& expression, const CancelToken* cancel)
+ToolResult compute(const QString& expression, const CancelToken* cancel)
 {
     // Only digits, arithmetic signs, "e"/"E" and white space survive: no name, quote or
     // call can reach the interpreter.
@@ -38,13 +38,17 @@ QString compute(const QString& expression, const CancelToken* cancel)
     QString cleaned = expression;
     cleaned.remove(notArithmetic);
     if (cleaned.isEmpty())
-        return QStringLiteral("Error: empty expression");
+        return ToolResult::failure(QStringLiteral("Error: empty expression"));
     cleaned.remove(QLatin1Char('\''));
 
     const QString program = QStringLiteral("import math\ntry:\n    x = eval('") + cleaned
         + QStringLiteral("', {\"__builtins__\": {}}, {\"math\": math, \"pi\": math.pi, \"e\": math.e})\n"
                          "    print(x)\nexcept Exception as e:\n    print(\"Error:\", e)");
-    return ToolExecutor::runTerminal(QStringLiteral("python3 -c ") + Shell::quote(program), std::nullopt, cancel);
+    ToolResult result = ToolExecutor::runTerminalResult(QStringLiteral("python3 -c ") + Shell::quote(program), std::nullopt, cancel);
+    // The script's own answer to an expression it cannot evaluate.
+    if (result.text.startsWith(QLatin1String("Error:")))
+        result.ok = false;
+    return result;
 }
 
 QStringList upcomingWindows(int fromYear, double synodicDays, int count)
@@ -112,7 +116,7 @@ QString marsTransferReport(int launchYear)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString marsMissionPlan(std::optional<int> departureYear)
+ToolResult marsMissionPlan(std::optional<int> departureYear)
 {
     const int year = departureYear.value_or(Clock::shared().now().toLocalTime().date().year());
     const QString path = DuziveInstallLayout::projectsRoot() + QStringLiteral("/mars-mission-%1.txt").arg(year);
@@ -120,7 +124,7 @@ QString marsMissionPlan(std::optional<int> departureYear)
     // The plan is the answer whether or not the copy on disk could be written.
     if (QDir().mkpath(DuziveInstallLayout::projectsRoot()))
         Utf8File::writeAtomically(path, report);
-    return QStringLiteral("\u2705 Mars mission plan saved \u2192 ") + path + QStringLiteral("\n\n") + report;
+    return ToolResult::success(QStringLiteral("\u2705 Mars mission plan saved \u2192 ") + path + QStringLiteral("\n\n") + report);
 }
 
 } // namespace ScienceCalculator

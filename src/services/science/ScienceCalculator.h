@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,11 +16,11 @@ namespace ScienceCalculator {
 
 // The interpreter's printed value, its "Error: ..." line, the shell runner's text, or
 // "Error: empty expression".
-QString compute(const QString& expression, const CancelToken* cancel = nullptr);
+ToolResult compute(const QString& expression, const CancelToken* cancel = nullptr);
 
 // Saves the report as "mars-mission-<year>.txt" in the projects folder and returns
 // "✅ Mars mission plan saved → <path>" with the report. No year: the current one.
-QString marsMissionPlan(std::optional<int> departureYear);
+ToolResult marsMissionPlan(std::optional<int> departureYear);
 
 // The parts, for the tests.
 QString marsTransferReport(int launchYear);

@@ -1,5 +1,6 @@
 #include "services/selftest/SettingsTestRunner.h"
 
+#include "models/FileToolNames.h"
 #include "models/ModelProfile.h"
 #include "platform/PathText.h"
 #include "platform/PlatformPaths.h"
@@ -70,19 +71,19 @@ Result preferencesRow()
 
 Result fileToolsRow(const QString& scratch)
 {
-    const QString made = ToolExecutor::run(QStringLiteral("create_directory"), {{QStringLiteral("path"), scratch}},
-                                           std::nullopt);
-    const QString wrote = ToolExecutor::run(QStringLiteral("write_file"),
-                                            {{QStringLiteral("path"), PathText::join(scratch, QStringLiteral("ok.txt"))},
-                                             {QStringLiteral("content"), QStringLiteral("test")}},
-                                            std::nullopt);
-    const bool passed = made.contains(QLatin1String("Created")) && wrote.contains(QLatin1String("Wrote"));
+    const ToolResult made = ToolExecutor::call(QString(FileTools::createDirectory), {{QStringLiteral("path"), scratch}},
+                                               std::nullopt, nullptr);
+    const ToolResult wrote = ToolExecutor::call(QString(FileTools::writeFile),
+                                                {{QStringLiteral("path"), PathText::join(scratch, QStringLiteral("ok.txt"))},
+                                                 {QStringLiteral("content"), QStringLiteral("test")}},
+                                                std::nullopt, nullptr);
+    const bool passed = made.ok && wrote.ok;
     if (passed)
         StudioLog::info(QStringLiteral("File tools OK"));
     else
         StudioLog::error(QStringLiteral("File tools failed"));
     return row(QStringLiteral("File tools"), passed,
-               passed ? QStringLiteral("create+write OK") : made + QStringLiteral(" | ") + wrote);
+               passed ? QStringLiteral("create+write OK") : made.text + QStringLiteral(" | ") + wrote.text);
 }
 
 struct ScaffoldCheck {
@@ -181,7 +182,7 @@ std::optional<Result> sshRow()
                    QStringLiteral("No host profile for ") + host + QStringLiteral(" in ")
                        + SSHHostRegistry::profilePath());
     // No user given: the registry supplies the profile's account, key and password.
-    const QString output = ToolExecutor::sshRun(host, QString(), QStringLiteral("echo ssh-ok"), QString(), std::nullopt);
+    const QString output = ToolExecutor::sshRun(host, QString(), QStringLiteral("echo ssh-ok"), QString(), std::nullopt).text;
     const bool passed = output.contains(QLatin1String("ssh-ok"));
     return row(QStringLiteral("SSH ") + profile->user + QLatin1Char('@') + host, passed,
                passed ? QStringLiteral("connected") : Text::prefix(output, kSshDetailCharacters));

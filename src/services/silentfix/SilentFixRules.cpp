@@ -81,7 +81,7 @@ Outcome duplicateView(const Failure& failure)
 {
     if (!KeywordMatch::containsAny(failure.lower, {"invalid redeclaration", "redeclaration of"}) || !failure.folderExists())
         return std::nullopt;
-    if (!XcodeTools::fixDuplicateContentView(failure.folder).contains(QStringLiteral("✅")))
+    if (!XcodeTools::fixDuplicateContentView(failure.folder).ok)
         return std::nullopt;
     if (!releaseBuildSucceeds(failure))
         return std::nullopt;
@@ -119,7 +119,7 @@ Outcome missingBuiltApp(const Failure& failure)
         (void)ProjectScaffolder::upgradeShellIfNeeded(failure.folder, failure.text);
     if (!releaseBuildSucceeds(failure))
         return FixResult{true, QStringLiteral("Building…")};
-    const bool launched = ToolExecutor::launchMacApp(failure.folder, failure.cancel).contains(QStringLiteral("✅"));
+    const bool launched = ToolExecutor::launchMacApp(failure.folder, failure.cancel).ok;
     return FixResult{true, launched ? QStringLiteral("Building and launching…") : QStringLiteral("Building…")};
 }
 

@@ -56,7 +56,7 @@ QCoro::Task<QString> SubProjectRunController::build(QString projectPath)
     m_store.setRunState(SubProjectRunState::building());
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     auto builder = [folder](const CancelToken& cancel) {
-        return ProjectScaffolder::build(QStringLiteral("apple_app"), folder, &cancel);
+        return ProjectScaffolder::build(QStringLiteral("apple_app"), folder, &cancel).text;
     };
     const QString text = co_await runBlocking(this, std::move(builder), m_cancel);
     m_store.setRunLog(text);

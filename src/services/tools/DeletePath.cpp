@@ -9,22 +9,22 @@
 
 namespace ToolExecutor {
 
-QString deletePath(const QString& path)
+ToolResult deletePath(const QString& path)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     const QFileInfo info(target);
     if (target.isEmpty())
-        return QStringLiteral("Error: no path given");
+        return ToolResult::failure(QStringLiteral("Error: no path given"));
     if (!info.exists() && !info.isSymLink())
-        return QStringLiteral("Error: no such file or folder: ") + target;
+        return ToolResult::failure(QStringLiteral("Error: no such file or folder: ") + target);
 
     // QDir::removeRecursively does not follow links inside the folder; a link given
     // here is removed as a file so that its target stays.
     const bool removed = info.isDir() && !info.isSymLink() ? QDir(target).removeRecursively() : QFile::remove(target);
     if (!removed)
-        return QStringLiteral("Error: could not remove ") + target;
+        return ToolResult::failure(QStringLiteral("Error: could not remove ") + target);
     noteLocalChange(target, std::nullopt, true);
-    return QStringLiteral("Deleted ") + target;
+    return ToolResult::success(QStringLiteral("Deleted ") + target);
 }
 
 } // namespace ToolExecutor

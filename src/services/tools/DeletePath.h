@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 namespace ToolExecutor {
@@ -7,6 +9,6 @@ namespace ToolExecutor {
 // Removes the file, link or folder with everything in it: "Deleted PATH", else
 // "Error: " + why. A link is removed itself, never what it points at. A removal is
 // noted to the local-change observer.
-QString deletePath(const QString& path);
+ToolResult deletePath(const QString& path);
 
 } // namespace ToolExecutor

@@ -19,20 +19,20 @@ QString searchRootArgument(const QString& root)
 
 } // namespace
 
-QString searchFiles(const QString& query, const QString& root, qint64 max, const CancelToken* cancel)
+ToolResult searchFiles(const QString& query, const QString& root, qint64 max, const CancelToken* cancel)
 {
     const QString pattern = (query.startsWith(u'-') ? QStringLiteral("-e ") : QString()) + Shell::quote(query);
     const QString command = QStringLiteral("grep -rn --binary-files=without-match -F ") + pattern + u' '
         + searchRootArgument(root) + QStringLiteral(" 2>/dev/null | head -n ") + QString::number(std::max<qint64>(max, 0));
-    return runTerminal(command, std::nullopt, cancel);
+    return runTerminalResult(command, std::nullopt, cancel);
 }
 
-QString globFiles(const QString& pattern, const QString& root, const CancelToken* cancel)
+ToolResult globFiles(const QString& pattern, const QString& root, const CancelToken* cancel)
 {
     const QString command = QStringLiteral("find ") + searchRootArgument(root)
         + QStringLiteral(" -path '*/.git/*' -prune -o -name ") + Shell::quote(pattern)
         + QStringLiteral(" -print 2>/dev/null | head -n 80");
-    return runTerminal(command, std::nullopt, cancel);
+    return runTerminalResult(command, std::nullopt, cancel);
 }
 
 } // namespace ToolExecutor

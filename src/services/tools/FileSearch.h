@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 class CancelToken;
@@ -9,10 +11,10 @@ namespace ToolExecutor {
 // A recursive fixed-string search through the shell runner: file, line number and line
 // of at most `max` matches, binary files skipped, errors suppressed; "(no output)" when
 // nothing matches. Streams like any run.
-QString searchFiles(const QString& query, const QString& root, qint64 max, const CancelToken* cancel = nullptr);
+ToolResult searchFiles(const QString& query, const QString& root, qint64 max, const CancelToken* cancel = nullptr);
 
 // The paths under `root` whose names match the shell pattern, at most 80, nothing under
 // a ".git" folder; "(no output)" when none match.
-QString globFiles(const QString& pattern, const QString& root, const CancelToken* cancel = nullptr);
+ToolResult globFiles(const QString& pattern, const QString& root, const CancelToken* cancel = nullptr);
 
 } // namespace ToolExecutor

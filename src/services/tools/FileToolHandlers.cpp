@@ -7,7 +7,6 @@
 #include "services/tools/ReadFile.h"
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolArguments.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/WriteFile.h"
 
@@ -19,9 +18,9 @@ void registerFileToolHandlers(ToolRegistry& registry)
     registry.add({.name = FileTools::readFile,
                   .catalogue = {{20, FileTools::readFile, "Read file", {{"path"}, {"max_lines", true}}, {"path"}}},
                   .offeredForProgramming = true,
-                  .handler = textHandler([path](const ToolCall& call) {
+                  .handler = [path](const ToolCall& call) {
                       return readFile(str(call.args, path), integer(call.args, QStringLiteral("max_lines"), 500));
-                  }),
+                  },
                   .kind = ToolKind::read,
                   .presentation = {.icons = {{FileTools::readFile, "doc.text"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
@@ -80,9 +79,9 @@ void registerFileToolHandlers(ToolRegistry& registry)
     registry.add({.name = "list_directory",
                   .catalogue = {{50, "list_directory", "List directory", {{"path"}}, {"path"}}},
                   .offeredForProgramming = true,
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return listDirectory(workingPath(call.args, call.projectRoot));
-                  }),
+                  },
                   .kind = ToolKind::listing,
                   .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Listed ") + ToolCallText::fileName(args);
@@ -107,9 +106,9 @@ void registerFileToolHandlers(ToolRegistry& registry)
                   .offeredForProgramming = true,
                   .guard = ToolGuard::deletePath,
                   .confirmWhenRemote = true,
-                  .handler = textHandler([path](const ToolCall& call) {
+                  .handler = [path](const ToolCall& call) {
                       return deletePath(str(call.args, path));
-                  }),
+                  },
                   .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Deleted ") + ToolCallText::fileName(args);
                                    },
@@ -118,9 +117,9 @@ void registerFileToolHandlers(ToolRegistry& registry)
     registry.add({.name = "glob_files",
                   .catalogue = {{160, "glob_files", "Find files by glob", {{"pattern"}, {"path"}}, {"pattern"}}},
                   .offeredForProgramming = true,
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return globFiles(str(call.args, QStringLiteral("pattern")), workingPath(call.args, call.projectRoot), call.cancel);
-                  }),
+                  },
                   .kind = ToolKind::nameSearch,
                   .presentation = {.cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Searched ") + ToolCallText::text(args, "pattern").value_or(QStringLiteral("files"))

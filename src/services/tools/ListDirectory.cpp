@@ -8,13 +8,13 @@
 
 namespace ToolExecutor {
 
-QString listDirectory(const QString& path)
+ToolResult listDirectory(const QString& path)
 {
     const QString folder = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     const QFileInfo info(folder);
     // QDir lists an unreadable folder as empty; only a readable folder is a listing.
     if (folder.isEmpty() || !info.isDir() || !info.isReadable())
-        return QStringLiteral("Error: ") + folder;
+        return ToolResult::failure(QStringLiteral("Error: ") + folder);
 
     QDir dir(folder);
     dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -31,7 +31,7 @@ QString listDirectory(const QString& path)
     lines.reserve(named.size());
     for (const auto& [name, isFolder] : named)
         lines.append((isFolder ? QStringLiteral("📁 ") : QStringLiteral("📄 ")) + name);
-    return capOutput(lines.join(u'\n'));
+    return ToolResult::success(capOutput(lines.join(u'\n')));
 }
 
 } // namespace ToolExecutor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 namespace ToolExecutor {
@@ -9,6 +11,6 @@ namespace ToolExecutor {
 // anything else, joined with "\n" (an empty folder gives the empty text). Capped like
 // shell output. "Error: " + the normalised path when the folder cannot be listed.
 // Reads the disk on the calling thread.
-QString listDirectory(const QString& path);
+ToolResult listDirectory(const QString& path);
 
 } // namespace ToolExecutor

@@ -135,26 +135,26 @@ QString listTools()
     return lines.join(QLatin1Char('\n'));
 }
 
-QString fetchTools(const ServerConfig& server, const CancelToken* cancel, std::chrono::milliseconds timeLimit)
+ToolResult fetchTools(const ServerConfig& server, const CancelToken* cancel, std::chrono::milliseconds timeLimit)
 {
     const QString input = jsonRPC(1, QStringLiteral("initialize"), initializeParams())
         + jsonRPC(2, QStringLiteral("tools/list"), QJsonObject());
     if (const std::optional<QString> refusal = startRefusal(server))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     const std::optional<QString> output = runStdio(server, input, cancel, timeLimit);
     if (!output)
-        return QStringLiteral("Error: MCP server '") + server.name + QStringLiteral("' failed to start or respond");
-    return QStringLiteral("MCP ") + server.name + QStringLiteral(" response:\n") + Text::prefix(*output, kMCPListingCap);
+        return ToolResult::failure(QStringLiteral("Error: MCP server '") + server.name + QStringLiteral("' failed to start or respond"));
+    return ToolResult::success(QStringLiteral("MCP ") + server.name + QStringLiteral(" response:\n") + Text::prefix(*output, kMCPListingCap));
 }
 
-QString callTool(const QString& serverName, const QString& toolName, const QString& argumentsJSON,
+ToolResult callTool(const QString& serverName, const QString& toolName, const QString& argumentsJSON,
                  const CancelToken* cancel, std::chrono::milliseconds timeLimit)
 {
     const QList<ServerConfig> servers = loadServers();
     const auto server = std::find_if(servers.cbegin(), servers.cend(),
                                      [&](const ServerConfig& candidate) { return candidate.name == serverName; });
     if (server == servers.cend())
-        return QStringLiteral("Error: unknown MCP server '") + serverName + QStringLiteral("'. Use mcp_list_tools.");
+        return ToolResult::failure(QStringLiteral("Error: unknown MCP server '") + serverName + QStringLiteral("'. Use mcp_list_tools."));
 
     const QJsonDocument parsed = QJsonDocument::fromJson(argumentsJSON.toUtf8());
     const QJsonObject arguments = parsed.isObject() ? parsed.object() : QJsonObject();
@@ -162,11 +162,11 @@ QString callTool(const QString& serverName, const QString& toolName, const QStri
         + jsonRPC(3, QStringLiteral("tools/call"),
                   QJsonObject{{QStringLiteral("name"), toolName}, {QStringLiteral("arguments"), arguments}});
     if (const std::optional<QString> refusal = startRefusal(*server))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     const std::optional<QString> output = runStdio(*server, input, cancel, timeLimit);
     if (!output)
-        return QStringLiteral("Error: MCP call failed for ") + serverName + QLatin1Char('/') + toolName;
-    return Text::prefix(*output, kMCPCallCap);
+        return ToolResult::failure(QStringLiteral("Error: MCP call failed for ") + serverName + QLatin1Char('/') + toolName);
+    return ToolResult::success(Text::prefix(*output, kMCPCallCap));
 }
 
 QString jsonRPC(int id, const QString& method, const QJsonObject& params)

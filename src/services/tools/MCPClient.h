@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -46,11 +48,11 @@ QList<ServerConfig> loadServers();
 // The overview of the configured servers; starts none.
 QString listTools();
 // Starts one server and asks it for its tools: its raw replies, or the failure text.
-QString fetchTools(const ServerConfig& server, const CancelToken* cancel = nullptr,
+ToolResult fetchTools(const ServerConfig& server, const CancelToken* cancel = nullptr,
                    std::chrono::milliseconds timeLimit = kExchangeTimeLimit);
 // Starts the first server named `serverName` and calls one tool with the arguments
 // given as JSON text (anything but a JSON object calls it with {}).
-QString callTool(const QString& serverName, const QString& toolName, const QString& argumentsJSON,
+ToolResult callTool(const QString& serverName, const QString& toolName, const QString& argumentsJSON,
                  const CancelToken* cancel = nullptr, std::chrono::milliseconds timeLimit = kExchangeTimeLimit);
 
 // One request line: compact JSON and a line break; empty when it cannot be written.

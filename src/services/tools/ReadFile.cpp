@@ -10,27 +10,27 @@
 
 namespace ToolExecutor {
 
-QString readFile(const QString& path, qint64 maxLines)
+ToolResult readFile(const QString& path, qint64 maxLines)
 {
     const QString target = WorkspaceBoundaryGuard::normalizeWorkspacePath(path);
     if (auto refusal = validateFilePath(target, QString(FileTools::readFile)))
-        return *refusal;
+        return ToolResult::failure(*refusal);
     const std::optional<QString> text = Utf8File::read(target);
     if (!text)
-        return QStringLiteral("Error: cannot read ") + target;
+        return ToolResult::failure(QStringLiteral("Error: cannot read ") + target);
 
     // Counting the line breaks first keeps a large file from being split into a list.
     const qint64 lineCount = text->count(u'\n') + 1;
     const qint64 limit = std::max<qint64>(maxLines, 0);
     if (lineCount <= limit)
-        return capOutput(*text);
+        return ToolResult::success(capOutput(*text));
 
     qsizetype cut = 0; // the position of the limit-th line break
     for (qint64 kept = 0; kept < limit; ++kept)
         cut = text->indexOf(u'\n', kept == 0 ? 0 : cut + 1);
     const QString head = limit == 0 ? QString() : text->left(cut);
-    return capOutput(head + QStringLiteral("\n…[") + QString::number(lineCount - limit)
-                     + QStringLiteral(" more lines]…"));
+    return ToolResult::success(capOutput(head + QStringLiteral("\n…[") + QString::number(lineCount - limit)
+                     + QStringLiteral(" more lines]…")));
 }
 
 } // namespace ToolExecutor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 
 namespace ToolExecutor {
@@ -8,6 +10,6 @@ namespace ToolExecutor {
 // `maxLines` and ends with "\n…[N more lines]…" (a negative limit counts as 0), then the
 // shared output cap. The path check's text for a placeholder path; "Error: cannot read "
 // + the normalised path for a missing, unreadable, oversized or non-UTF-8 file.
-QString readFile(const QString& path, qint64 maxLines);
+ToolResult readFile(const QString& path, qint64 maxLines);
 
 } // namespace ToolExecutor

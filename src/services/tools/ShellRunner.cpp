@@ -37,8 +37,9 @@ const CancelToken* effectiveCancel(const CancelToken* cancel)
     return context ? &context->cancel : nullptr;
 }
 
-// One run of the child, as the runner answers it.
-QString runOnce(const QString& executable, const QStringList& args, const std::optional<QString>& folder,
+// One run of the child, as the runner answers it: a failure only when the runner itself
+// failed (no start, cancelled, timed out); a command's own non-zero status is its output.
+TerminalRun runOnce(const QString& executable, const QStringList& args, const std::optional<QString>& folder,
                 const CancelToken* cancel, std::chrono::milliseconds timeLimit,
                 const std::optional<QProcessEnvironment>& environment, const std::optional<Sandbox::Policy>& sandbox,
                 const QString& trackedLabel, bool& refused)
@@ -78,7 +79,7 @@ QString runOnce(const QString& executable, const QStringList& args, const std::o
     if (run.ending == ProcessRunner::Ending::FailedToStart) {
         if (streaming)
             emitTerminalEvent(TerminalStreamEvent::end(std::nullopt));
-        return QStringLiteral("Error: ") + run.error;
+        return {ToolResult::failure(QStringLiteral("Error: ") + run.error)};
     }
     const std::optional<int> status = run.exitCode >= 0 ? std::optional(run.exitCode) : std::nullopt;
     QString text = run.output;
@@ -87,13 +88,14 @@ QString runOnce(const QString& executable, const QStringList& args, const std::o
     if (streaming)
         emitTerminalEvent(TerminalStreamEvent::end(status));
     if (run.ending == ProcessRunner::Ending::Cancelled)
-        return QStringLiteral("Error: command cancelled");
+        return {ToolResult::failure(QStringLiteral("Error: command cancelled"))};
     if (run.ending == ProcessRunner::Ending::TimedOut)
-        return QStringLiteral("Error: command timed out after %1s").arg(timeLimitText(timeLimit));
+        return {ToolResult::failure(QStringLiteral("Error: command timed out after %1s").arg(timeLimitText(timeLimit)))};
     refused = sandbox && status && *status != 0 && AgentSandbox::looksRefused(run.output);
+    const bool exitedZero = status == 0;
     if (text.isEmpty())
-        return QStringLiteral("(no output)");
-    return capOutput(text);
+        return {ToolResult::success(QStringLiteral("(no output)")), exitedZero};
+    return {ToolResult::success(capOutput(text)), exitedZero};
 }
 
 // Only the user, never the model or another device, lets one refused command run again
@@ -121,7 +123,7 @@ void noteMissingSandboxOnce(const ToolContext& context)
     });
 }
 
-QString runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
+TerminalRun runProcess(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
                    const CancelToken* cancel, std::chrono::milliseconds timeLimit,
                    const QProcessEnvironment* environment, const QString& commandText,
                    const QString& trackedLabel = {})
@@ -141,11 +143,11 @@ QString runProcess(const QString& executable, const QStringList& args, const std
     if (context && context->sandboxed) {
         temporary.emplace(QDir::tempPath() + QStringLiteral("/duzive-run-XXXXXX"));
         if (!temporary->isValid())
-            return QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
-                + temporary->errorString();
+            return {ToolResult::failure(QStringLiteral("Error: the sandbox could not be set up: no temporary folder: ")
+                                        + temporary->errorString())};
         const AgentSandbox::Prepared prepared = AgentSandbox::prepare(context->workspace, folder, temporary->path());
         if (!prepared.error.isEmpty())
-            return QStringLiteral("Error: ") + prepared.error;
+            return {ToolResult::failure(QStringLiteral("Error: ") + prepared.error)};
         sandbox = prepared.policy;
         if (!sandbox)
             noteMissingSandboxOnce(*context);
@@ -156,16 +158,18 @@ QString runProcess(const QString& executable, const QStringList& args, const std
     }
 
     bool refused = false;
-    QString result =
+    TerminalRun result =
         runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, sandbox, trackedLabel, refused);
     if (!refused)
         return result;
-    result += AgentSandbox::refusalNote(context->workspace);
+    result.result.text += AgentSandbox::refusalNote(context->workspace);
     if (!userAllowsUnsandboxedRun(commandText, *context, cancel))
         return result;
     emitTerminalEvent(TerminalStreamEvent::beginCommand(commandText, folder));
-    return runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, std::nullopt, trackedLabel, refused)
-        + QStringLiteral("\n[sandbox] Ran outside the sandbox with the user's permission.");
+    TerminalRun again
+        = runOnce(executable, args, folder, cancel, timeLimit, childEnvironment, std::nullopt, trackedLabel, refused);
+    again.result.text += QStringLiteral("\n[sandbox] Ran outside the sandbox with the user's permission.");
+    return again;
 }
 
 // How a command given as a program and its arguments reads in a question.
@@ -193,19 +197,27 @@ QString shell(const QString& executable, const QStringList& args, const std::opt
               const CancelToken* cancel, const QProcessEnvironment* environment)
 {
     return runProcess(executable, args, cwd, cancel, std::chrono::milliseconds(0), environment,
-                      commandLineText(executable, args));
+                      commandLineText(executable, args))
+        .result.text;
+}
+
+ToolResult shellDetachedResult(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
+                               const CancelToken* cancel, std::chrono::milliseconds timeLimit,
+                               const QProcessEnvironment* environment)
+{
+    return runProcess(executable, args, cwd, cancel, timeLimit, environment, commandLineText(executable, args)).result;
 }
 
 QString shellDetached(const QString& executable, const QStringList& args, const std::optional<QString>& cwd,
                       const CancelToken* cancel, std::chrono::milliseconds timeLimit,
                       const QProcessEnvironment* environment)
 {
-    return runProcess(executable, args, cwd, cancel, timeLimit, environment, commandLineText(executable, args));
+    return shellDetachedResult(executable, args, cwd, cancel, timeLimit, environment).text;
 }
 
 namespace {
 
-QString runCommandLine(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
+TerminalRun runCommandLine(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
                        std::chrono::milliseconds timeLimit, const QString& trackedLabel)
 {
     cancel = effectiveCancel(cancel);
@@ -219,7 +231,7 @@ QString runCommandLine(const QString& command, const std::optional<QString>& cwd
     if (repair) {
         XcodePreRun plan = repair->beforeRun(line, folder, cancel);
         if (plan.finalResult)
-            return *plan.finalResult;
+            return {*plan.finalResult, plan.finalResult->ok};
         line = plan.command;
         folder = plan.cwd;
         note = plan.note;
@@ -228,26 +240,44 @@ QString runCommandLine(const QString& command, const std::optional<QString>& cwd
     emitTerminalEvent(TerminalStreamEvent::beginCommand(line, folder));
 
     const QProcessEnvironment environment = loginShellEnvironment();
-    QString result = runProcess(loginShell(), loginShellArguments(line), folder, cancel, timeLimit, &environment,
+    TerminalRun run = runProcess(loginShell(), loginShellArguments(line), folder, cancel, timeLimit, &environment,
                                 line, trackedLabel);
 
     if (repair)
-        result = repair->afterRun(result, folder, cancel);
-    return result + note;
+        run.result.text = repair->afterRun(run.result.text, folder, cancel);
+    run.result.text += note;
+    return run;
 }
 
 } // namespace
 
+ToolResult runTerminalResult(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
+                             std::chrono::milliseconds timeLimit)
+{
+    return runCommandLine(command, cwd, cancel, timeLimit, {}).result;
+}
+
+void markCommandErrorOutput(ToolResult& result)
+{
+    if (result.text.startsWith(QLatin1String("Error")))
+        result.ok = false;
+}
+
+TerminalRun runTerminalWithStatus(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel)
+{
+    return runCommandLine(command, cwd, cancel, kCommandTimeLimit, {});
+}
+
 QString runTerminal(const QString& command, const std::optional<QString>& cwd, const CancelToken* cancel,
                     std::chrono::milliseconds timeLimit)
 {
-    return runCommandLine(command, cwd, cancel, timeLimit, {});
+    return runCommandLine(command, cwd, cancel, timeLimit, {}).result.text;
 }
 
 QString runTerminalUntilClosed(const QString& command, const QString& cwd, const QString& label,
                                const CancelToken* cancel)
 {
-    return runCommandLine(command, cwd, cancel, std::chrono::milliseconds(0), label);
+    return runCommandLine(command, cwd, cancel, std::chrono::milliseconds(0), label).result.text;
 }
 
 } // namespace ToolExecutor

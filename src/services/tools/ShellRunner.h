@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -28,6 +30,27 @@ QString runTerminal(const QString& command, const std::optional<QString>& cwd = 
                     const CancelToken* cancel = nullptr,
                     std::chrono::milliseconds timeLimit = kCommandTimeLimit);
 
+// runTerminal with its verdict: a failure when the runner itself failed (the command did
+// not start, was cancelled or timed out, the sandbox could not be set up) or the Xcode
+// repair refused the command; a command that ran is a success whatever its status, which
+// its output shows.
+ToolResult runTerminalResult(const QString& command, const std::optional<QString>& cwd = std::nullopt,
+                             const CancelToken* cancel = nullptr,
+                             std::chrono::milliseconds timeLimit = kCommandTimeLimit);
+
+// A command whose own output begins with "Error" failed, as a tool's failure reads: the
+// agent's terminal tools judge a run that way, besides the runner's own failures.
+void markCommandErrorOutput(ToolResult& result);
+
+// runTerminalResult with whether the command itself exited with status zero, for a
+// command whose status is its verdict (a build): a failed build is still a call that ran.
+struct TerminalRun {
+    ToolResult result;
+    bool exitedZero = false;
+};
+TerminalRun runTerminalWithStatus(const QString& command, const std::optional<QString>& cwd = std::nullopt,
+                                  const CancelToken* cancel = nullptr);
+
 // runTerminal for a command that starts something the user works in until they close it
 // (a game window, an emulator): no time limit, and while it runs its process is in the
 // application's registry of children under `label`, so quitting the application ends it.
@@ -46,6 +69,12 @@ QString shellDetached(const QString& executable, const QStringList& args,
                       std::chrono::milliseconds timeLimit = kCommandTimeLimit,
                       const QProcessEnvironment* environment = nullptr);
 
+// shellDetached with its verdict, judged as runTerminalResult's.
+ToolResult shellDetachedResult(const QString& executable, const QStringList& args,
+                               const std::optional<QString>& cwd, const CancelToken* cancel = nullptr,
+                               std::chrono::milliseconds timeLimit = kCommandTimeLimit,
+                               const QProcessEnvironment* environment = nullptr);
+
 // The shared cap of growing texts: more than 150,000 characters keeps the first and
 // last 75,000 with "\n…[truncated]…\n" between them.
 QString capOutput(const QString& text);
@@ -55,7 +84,7 @@ QString capOutput(const QString& text);
 // What the repair decides before an xcodebuild command runs.
 struct XcodePreRun {
     // When set, the whole answer: nothing else runs.
-    std::optional<QString> finalResult;
+    std::optional<ToolResult> finalResult;
     QString command;
     std::optional<QString> cwd;
     QString note; // appended to the run's result

@@ -4,7 +4,6 @@
 #include "services/tools/ShellRunner.h"
 #include "services/tools/ToolCallText.h"
 #include "services/tools/ToolArguments.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/XcodeOpenCommand.h"
 
@@ -25,8 +24,9 @@ void registerShellToolHandlers(ToolRegistry& registry)
                   .handler = [](const ToolCall& call) {
                       const QString command = str(call.args, QStringLiteral("command"));
                       const QString cwd = str(call.args, QStringLiteral("cwd"));
-                      ToolResult result = resultFromText(runTerminal(
-                          command, cwd.isEmpty() ? call.projectRoot : std::optional<QString>(cwd), call.cancel));
+                      ToolResult result = runTerminalResult(
+                          command, cwd.isEmpty() ? call.projectRoot : std::optional<QString>(cwd), call.cancel);
+                      markCommandErrorOutput(result);
                       // A command that opened a project in Xcode makes it the workspace's project.
                       if (result.ok) {
                           if (const std::optional<QString> folder = xcodeFolderOpenedBy(command))

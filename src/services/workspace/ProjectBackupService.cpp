@@ -91,36 +91,36 @@ QString backupsRoot()
     return root;
 }
 
-QString createBackup(const QString& projectPath, const CancelToken* cancel)
+ToolResult createBackup(const QString& projectPath, const CancelToken* cancel)
 {
     const QString source = WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath);
     if (!FileOperations::itemExists(source))
-        return QStringLiteral("❌ Project not found: ") + source;
+        return ToolResult::failure(QStringLiteral("❌ Project not found: ") + source);
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(source))
-        return WorkspaceBoundaryGuard::blockWriteMessage(source);
+        return ToolResult::failure(WorkspaceBoundaryGuard::blockWriteMessage(source));
     const QString destination =
         PathText::join(backupsRoot(), PathText::lastComponent(source) + QLatin1Char('-') + timeStamp());
     QString error;
     if (!copyStaged(source, destination, cancel, &error)) {
         TaskAuditLog::record(QStringLiteral("backup_create"), error, source, false);
-        return QStringLiteral("❌ Backup failed: ") + error;
+        return ToolResult::failure(QStringLiteral("❌ Backup failed: ") + error);
     }
     TaskAuditLog::record(QStringLiteral("backup_create"), destination, source, true);
-    return QStringLiteral("✅ Backup created: `") + destination + QLatin1Char('`');
+    return ToolResult::success(QStringLiteral("✅ Backup created: `") + destination + QLatin1Char('`'));
 }
 
-QString restoreLatestBackup(const QString& projectName, const std::optional<QString>& targetRoot,
+ToolResult restoreLatestBackup(const QString& projectName, const std::optional<QString>& targetRoot,
                             const CancelToken* cancel)
 {
     const QString root = backupsRoot();
     const QDir folder(root);
     if (!folder.exists() || !folder.isReadable())
-        return QStringLiteral("❌ No backups folder");
+        return ToolResult::failure(QStringLiteral("❌ No backups folder"));
     const std::optional<QString> latest =
         latestBackupOf(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                        projectName);
     if (!latest)
-        return QStringLiteral("❌ No backup found for ") + projectName;
+        return ToolResult::failure(QStringLiteral("❌ No backup found for ") + projectName);
 
     const bool given = targetRoot && !targetRoot->isEmpty();
     // Without a folder from the caller the copy goes beside the projects folder, where a
@@ -130,16 +130,16 @@ QString restoreLatestBackup(const QString& projectName, const std::optional<QStr
     const QString restoredName = latest->chopped(kStampLength + 1);
     const QString target = PathText::join(base, restoredName);
     if (given && WorkspaceBoundaryGuard::isOutsideWorkspace(target))
-        return WorkspaceBoundaryGuard::blockWriteMessage(target);
+        return ToolResult::failure(WorkspaceBoundaryGuard::blockWriteMessage(target));
     if (FileOperations::itemExists(target))
-        return QStringLiteral("❌ Target exists — delete or rename first: ") + target;
+        return ToolResult::failure(QStringLiteral("❌ Target exists — delete or rename first: ") + target);
 
     const QString source = PathText::join(root, *latest);
     QString error;
     if (!copyStaged(source, target, cancel, &error))
-        return QStringLiteral("❌ Restore failed: ") + error;
+        return ToolResult::failure(QStringLiteral("❌ Restore failed: ") + error);
     TaskAuditLog::record(QStringLiteral("backup_restore"), source + QStringLiteral(" → ") + target, target, true);
-    return QStringLiteral("✅ Restored backup to `") + target + QLatin1Char('`');
+    return ToolResult::success(QStringLiteral("✅ Restored backup to `") + target + QLatin1Char('`'));
 }
 
 } // namespace ProjectBackupService

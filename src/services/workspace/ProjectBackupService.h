@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,12 +18,12 @@ QString backupsRoot();
 
 // Copies the project folder into the backups folder. Only folders inside the workspace
 // are copied.
-QString createBackup(const QString& projectPath, const CancelToken* cancel = nullptr);
+ToolResult createBackup(const QString& projectPath, const CancelToken* cancel = nullptr);
 
 // Copies the newest backup of `projectName` (matched without regard to case) back as
 // a folder of the project's name in `targetRoot` (inside the workspace), or beside the
 // projects folder when none is given. An existing folder there is never replaced.
-QString restoreLatestBackup(const QString& projectName, const std::optional<QString>& targetRoot,
+ToolResult restoreLatestBackup(const QString& projectName, const std::optional<QString>& targetRoot,
                             const CancelToken* cancel = nullptr);
 
 } // namespace ProjectBackupService

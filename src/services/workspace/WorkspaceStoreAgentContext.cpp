@@ -29,7 +29,7 @@ QString WorkspaceStore::projectContextForAgent(AgentMode mode, const std::option
             blocks.append(*memory);
         if (mode == AgentMode::max) {
             blocks.append(QStringLiteral("Project tree (top level):"));
-            blocks.append(ToolExecutor::listDirectory(*folder));
+            blocks.append(ToolExecutor::listDirectory(*folder).text);
         }
     }
 

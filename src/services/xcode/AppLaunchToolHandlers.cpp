@@ -7,14 +7,13 @@
 #include "services/tools/XcodeProjectNames.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolCallText.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolRegistry.h"
 
 namespace ToolExecutor {
 
 namespace {
 
-QString openXcode(const ToolCall& call)
+ToolResult openXcode(const ToolCall& call)
 {
     const QString xcode = QStringLiteral("Xcode");
     const std::optional<QString> path = nilIfEmpty(str(call.args, QStringLiteral("path")));
@@ -29,9 +28,9 @@ QString openXcode(const ToolCall& call)
     const QString root = call.projectRoot && !call.projectRoot->isEmpty() ? *call.projectRoot : defaultProjectsRoot();
     if (const std::optional<PathOpener::ResolvedTarget> target = PathOpener::resolve(query, root))
         return PathOpener::open(target->path, xcode);
-    return QStringLiteral("Error: no Xcode project found for '") + query
+    return ToolResult::failure(QStringLiteral("Error: no Xcode project found for '") + query
         + QStringLiteral("'.\nTry: create apple app ToneGenerator\nOr: open_item with path to .xcodeproj, .app, .dmg, "
-                         "folder, etc.");
+                         "folder, etc."));
 }
 
 } // namespace
@@ -45,7 +44,7 @@ void registerAppLaunchToolHandlers(ToolRegistry& registry)
                                   {}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler(openXcode),
+                  .handler = openXcode,
                   .presentation = {.icons = {{ProjectTools::openXcode, "arrow.up.forward.app"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {
                                        return QStringLiteral("Opened ") + ToolCallText::fileName(args);
@@ -60,9 +59,9 @@ void registerAppLaunchToolHandlers(ToolRegistry& registry)
                                   {"path"}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       return launchMacApp(workingPath(call.args, call.projectRoot), call.cancel);
-                  }),
+                  },
                   .kind = ToolKind::deploy,
                   .presentation = {.icons = {{AppLaunchTools::launchMacApp, "play.circle.fill"}},
                                    .cursorLine = [](const QString&, const QJsonObject& args) -> QString {

@@ -56,16 +56,16 @@ QString findBuiltApp(const QStringList& productNames, const CancelToken* cancel)
     return {};
 }
 
-QString launchMacApp(const QString& projectPath, const CancelToken* cancel)
+ToolResult launchMacApp(const QString& projectPath, const CancelToken* cancel)
 {
     const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(
         WorkspaceBoundaryGuard::normalizeWorkspacePath(projectPath));
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("Error: project folder missing — ") + projectPath;
+        return ToolResult::failure(QStringLiteral("Error: project folder missing — ") + projectPath);
     if (ProjectNameSanitizer::isShellAppContent(folder))
-        return QStringLiteral("Error: placeholder shell only — AI must write Swift sources first (write_file / "
+        return ToolResult::failure(QStringLiteral("Error: placeholder shell only — AI must write Swift sources first (write_file / "
                               "edit_file), then launch_mac_app again.\nProject: ")
-            + folder;
+            + folder);
 
     const QString scheme = macAppScheme(folder);
     const QStringList names{macAppProductName(folder, scheme), scheme};
@@ -75,13 +75,13 @@ QString launchMacApp(const QString& projectPath, const CancelToken* cancel)
             app = findBuiltApp(names, cancel);
     }
     if (app.isEmpty() || !appHasExecutable(app))
-        return QStringLiteral("Error: built .app not found for ") + scheme
-            + QStringLiteral(". Run build_project first, then launch_mac_app.");
+        return ToolResult::failure(QStringLiteral("Error: built .app not found for ") + scheme
+            + QStringLiteral(". Run build_project first, then launch_mac_app."));
 
     // The system's opener starts the bundle; a failed start is an error, not a launch.
     if (!Desktop::open(app))
-        return QStringLiteral("Error: could not launch ") + app;
-    return QStringLiteral("✅ Launched ") + app + QStringLiteral("\n(no output)");
+        return ToolResult::failure(QStringLiteral("Error: could not launch ") + app);
+    return ToolResult::success(QStringLiteral("✅ Launched ") + app + QStringLiteral("\n(no output)"));
 }
 
 } // namespace ToolExecutor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@ class CancelToken;
 namespace ToolExecutor {
 
 // Starts the application a project builds: "✅ Launched <bundle>\n..." or "Error: ...".
-QString launchMacApp(const QString& projectPath, const CancelToken* cancel = nullptr);
+ToolResult launchMacApp(const QString& projectPath, const CancelToken* cancel = nullptr);
 
 // The path of a built bundle for one of the names (empty names and repeats left out),
 // or the empty text.

@@ -78,15 +78,15 @@ QString injectEnvironmentObject(const QString& source, const QString& storeType)
     return text;
 }
 
-QString fixDuplicateContentView(const QString& path, const std::optional<QString>& preferredName)
+ToolResult fixDuplicateContentView(const QString& path, const std::optional<QString>& preferredName)
 {
     const QString folder = AppleProjectFolder::resolveAppleProjectDirectory(path, preferredName);
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("Error: project folder missing — ") + path;
+        return ToolResult::failure(QStringLiteral("Error: project folder missing — ") + path);
     const std::optional<QString> viewFile = findSwiftFile(QStringLiteral("ContentView.swift"), folder);
     const std::optional<QString> viewText = viewFile ? Utf8File::read(*viewFile) : std::nullopt;
     if (!viewText || !viewText->contains(QLatin1String("struct ContentView")))
-        return QStringLiteral("Error: no real ContentView.swift in project");
+        return ToolResult::failure(QStringLiteral("Error: no real ContentView.swift in project"));
 
     static const QRegularExpression environmentObject(
         QStringLiteral("@EnvironmentObject\\s+var\\s+\\w+:\\s*([A-Za-z0-9_]+)"));
@@ -115,12 +115,12 @@ QString fixDuplicateContentView(const QString& path, const std::optional<QString
         return true;
     });
     if (!walked)
-        return QStringLiteral("Error: cannot scan project");
+        return ToolResult::failure(QStringLiteral("Error: cannot scan project"));
     if (writeError)
-        return *writeError;
+        return ToolResult::failure(*writeError);
     if (repaired.isEmpty())
-        return QStringLiteral("Error: duplicate ContentView not found in *App.swift");
-    return QStringLiteral("✅ Removed duplicate ContentView from ") + repaired.join(QStringLiteral(", "));
+        return ToolResult::failure(QStringLiteral("Error: duplicate ContentView not found in *App.swift"));
+    return ToolResult::success(QStringLiteral("✅ Removed duplicate ContentView from ") + repaired.join(QStringLiteral(", ")));
 }
 
 BuildFixResult buildFixLoop(const QString& path, int maxAttempts, const std::optional<QString>& preferredName,
@@ -151,7 +151,7 @@ BuildFixResult buildFixLoop(const QString& path, int maxAttempts, const std::opt
                 return {false, fix + QStringLiteral("\n\n") + parsed.summary(), attempt};
             repaired = true;
         } else if (parsed.hasRedeclaration) {
-            repaired = fixDuplicateContentView(folder, preferredName).contains(QStringLiteral("✅"));
+            repaired = fixDuplicateContentView(folder, preferredName).ok;
         }
         if (attempt >= maxAttempts) {
             if (repaired)

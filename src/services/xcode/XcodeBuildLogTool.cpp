@@ -2,7 +2,6 @@
 
 #include "services/xcode/XcodeTools.h"
 #include "services/projects/ProjectToolDeclarations.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolRegistry.h"
 
@@ -15,12 +14,12 @@ void registerXcodeBuildLogTool(ToolRegistry& registry)
                                   "Parse xcodebuild log into errors and warnings for automated fix loop",
                                   {{"log"}, {"output"}},
                                   {}}},
-                  .handler = textHandler([](const ToolCall& call) {
+                  .handler = [](const ToolCall& call) {
                       const QString log = strElse(call.args, QStringLiteral("log"), QStringLiteral("output"));
                       if (log.isEmpty())
-                          return QStringLiteral("Error: pass log or output from xcodebuild");
-                      return XcodeTools::parseBuildLog(log).summary();
-                  }),
+                          return ToolResult::failure(QStringLiteral("Error: pass log or output from xcodebuild"));
+                      return ToolResult::success(XcodeTools::parseBuildLog(log).summary());
+                  },
                   .presentation = {.jobStatus = ToolJobStatus::diagnosingBuild}});
 }
 

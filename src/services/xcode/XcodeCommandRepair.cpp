@@ -55,7 +55,7 @@ bool holdsProjectFiles(const QString& folder)
 
 QString buildAppleApp(const QString& folder, const CancelToken* cancel)
 {
-    return ProjectScaffolder::build(QStringLiteral("apple_app"), folder, cancel);
+    return ProjectScaffolder::build(QStringLiteral("apple_app"), folder, cancel).text;
 }
 
 } // namespace
@@ -126,14 +126,15 @@ XcodePreRun xcodePreRunRepair(const QString& command, const std::optional<QStrin
     const QString projectFolder = AppleProjectFolder::resolveAppleProjectDirectory(folder, preferred);
     if (!AppleProjectFolder::hasXcodeProjectArtifacts(projectFolder)) {
         if (auto refusal = ProjectScaffolder::xcodeBuildPreflight(folder, preferred)) {
-            plan.finalResult = std::move(refusal);
+            plan.finalResult = ToolResult::failure(std::move(*refusal));
             return plan;
         }
     }
     if (projectFolder != folder) {
         if (AppleProjectFolder::hasXcodeProjectArtifacts(projectFolder)) {
-            plan.finalResult = buildAppleApp(projectFolder, cancel) + QStringLiteral("\n\n(fixed xcodebuild cwd → ")
-                + projectFolder + QLatin1Char(')');
+            plan.finalResult = ToolResult::success(buildAppleApp(projectFolder, cancel)
+                                                   + QStringLiteral("\n\n(fixed xcodebuild cwd → ") + projectFolder
+                                                   + QLatin1Char(')'));
             return plan;
         }
         folder = projectFolder;
@@ -146,10 +147,12 @@ XcodePreRun xcodePreRunRepair(const QString& command, const std::optional<QStrin
             const QString rerun = destinationScheme(macAppScheme(folder)) + QStringLiteral(" build 2>&1");
             emitTerminalEvent(TerminalStreamEvent::beginCommand(rerun, folder));
             const QProcessEnvironment environment = loginShellEnvironment();
-            plan.finalResult = shell(loginShell(), loginShellArguments(rerun), folder, cancel, &environment)
-                + QStringLiteral("\n\n(fixed malformed xcodebuild command)");
+            plan.finalResult = ToolResult::success(shell(loginShell(), loginShellArguments(rerun), folder, cancel,
+                                                         &environment)
+                                                   + QStringLiteral("\n\n(fixed malformed xcodebuild command)"));
         } else {
-            plan.finalResult = buildAppleApp(folder, cancel) + QStringLiteral("\n\n(fixed bad xcodebuild — used build_project instead)");
+            plan.finalResult = ToolResult::success(buildAppleApp(folder, cancel)
+                                                   + QStringLiteral("\n\n(fixed bad xcodebuild — used build_project instead)"));
         }
         return plan;
     }

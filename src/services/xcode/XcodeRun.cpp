@@ -57,7 +57,7 @@ QString runInXcode(const QString& path, const std::optional<QString>& preferredN
             return *ensured;
         note = *ensured + QLatin1Char('\n');
     }
-    const QString opening = PathOpener::open(folder, QStringLiteral("Xcode"));
+    const QString opening = PathOpener::open(folder, QStringLiteral("Xcode")).text;
     const QString scheme = ToolExecutor::macAppScheme(folder);
 
     BuildResult build = buildProject(folder, BuildConfiguration::Release, std::nullopt, cancel);
@@ -72,7 +72,7 @@ QString runInXcode(const QString& path, const std::optional<QString>& preferredN
             return QStringLiteral("❌ Build failed after signing fix:\n") + failureText(build.output);
     }
 
-    const QString launch = ToolExecutor::launchMacApp(folder, cancel);
+    const QString launch = ToolExecutor::launchMacApp(folder, cancel).text;
     if (launch.contains(QStringLiteral("✅")))
         return QStringLiteral("✅ Xcode open + build OK + app launched\n") + note + opening + QLatin1Char('\n') + launch;
 

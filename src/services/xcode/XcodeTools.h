@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -66,7 +68,7 @@ QString fixSigning(const QString& path, const std::optional<QString>& teamID = s
 // entry file next to the real ContentView.swift, injecting the view's environment
 // object where the view expects one. "✅ Removed duplicate ContentView from " + the file
 // names, or an "Error" text.
-QString fixDuplicateContentView(const QString& path, const std::optional<QString>& preferredName = std::nullopt);
+ToolResult fixDuplicateContentView(const QString& path, const std::optional<QString>& preferredName = std::nullopt);
 
 // Helpers of that repair, pure apart from the walk.
 // The first file of exactly that name below `root`, in walk order.

@@ -53,11 +53,15 @@ QString awaitOnMainThread(const ToolCall& call, Operation operation)
 
 // Every browser call brings the browser forward, at the address it was given when it
 // names one.
-ToolResult browserResult(const ToolCall& call, const QString& text)
+ToolResult browserResult(const ToolCall& call, ToolResult result)
 {
-    ToolResult result = resultFromText(text);
     result.effects.append(ToolEffects::BrowserNavigated{str(call.args, QStringLiteral("url"))});
     return result;
+}
+
+ToolResult browserResult(const ToolCall& call, const QString& text)
+{
+    return browserResult(call, resultFromText(text));
 }
 
 ToolHandler controllerCall(std::function<Operation(const ToolArgs&)> bind)

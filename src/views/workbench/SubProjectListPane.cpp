@@ -193,9 +193,9 @@ QCoro::Task<> SubProjectListPane::deleteFromDisk(SubProjectEntry entry)
 {
     QPointer<SubProjectListPane> self(this);
     WorkspaceStore& workspace = m_workspace;
-    const QString line = co_await registry().deleteFromDiskInBackground(entry.path, false);
-    if (line.startsWith(QLatin1String("Error:")) || line.startsWith(QStringLiteral("❌"))) {
-        Dialogs::alert(QStringLiteral("Could not delete project"), line);
+    const ToolResult deleted = co_await registry().deleteFromDiskInBackground(entry.path, false);
+    if (!deleted.ok) {
+        Dialogs::alert(QStringLiteral("Could not delete project"), deleted.text);
         co_return;
     }
     if (workspace.isOpenFolder(entry.path))

@@ -224,13 +224,13 @@ QCoro::Task<> ProjectsSidebarDetail::deleteProject(ScaffoldedProject project)
     WorkspaceStore& workspace = m_workspace;
     m_deleting.insert(project.path);
     m_rebuild.request();
-    const QString line = co_await ProjectRegistry::shared().deleteFromDiskInBackground(project.path, false);
+    const ToolResult deleted = co_await ProjectRegistry::shared().deleteFromDiskInBackground(project.path, false);
     if (self) {
         self->m_deleting.remove(project.path);
         self->m_rebuild.request();
     }
-    if (DuziveContextActions::reportsFailure(line)) {
-        DuziveContextActions::showErrorAlert(QStringLiteral("Could not delete project"), line);
+    if (!deleted.ok) {
+        DuziveContextActions::showErrorAlert(QStringLiteral("Could not delete project"), deleted.text);
         co_return;
     }
     // The project's chats stay.

@@ -214,13 +214,13 @@ QCoro::Task<> RepositoriesSidebarDetail::deleteFromDisk(ChatProjectGroup group)
 
     m_deleting.insert(group.projectPath);
     m_rebuild.request();
-    const QString line = co_await ProjectRegistry::shared().deleteFromDiskInBackground(group.projectPath, false);
+    const ToolResult deleted = co_await ProjectRegistry::shared().deleteFromDiskInBackground(group.projectPath, false);
     if (self) {
         self->m_deleting.remove(group.projectPath);
         self->m_rebuild.request();
     }
-    if (DuziveContextActions::reportsFailure(line)) {
-        DuziveContextActions::showErrorAlert(QStringLiteral("Could not delete repository"), line);
+    if (!deleted.ok) {
+        DuziveContextActions::showErrorAlert(QStringLiteral("Could not delete repository"), deleted.text);
         co_return;
     }
     for (const QUuid& id : std::as_const(ids))

@@ -25,6 +25,18 @@ struct RepairCase {
     bool warned;
 };
 
+// A scripted build of `root` that ran: it succeeded when its log says so, as xcodebuild
+// or the build script would; the engine reads only the verdict.
+QList<ToolResult> scriptedBuilds(const QStringList& logs, const QString& root)
+{
+    QList<ToolResult> builds;
+    for (const QString& log : logs) {
+        const bool succeeded = log.contains(QLatin1String("BUILD SUCCEEDED")) || log.startsWith(QStringLiteral("✅"));
+        builds.append(ToolResult::success(log, {ToolEffects::BuildFinished{root, succeeded}}));
+    }
+    return builds;
+}
+
 // Names the row by its label in the test list, not by its bytes (which hold addresses).
 void PrintTo(const RepairCase& row, std::ostream* os)
 {
@@ -58,7 +70,7 @@ TEST_P(PostBuildRepairTest, repairsOnceAndFollowsThroughAfterASuccess)
         root = shellProject(QStringLiteral("Tuner"));
         break;
     }
-    tools.registerToolHandler(QStringLiteral("build_project"), QStringList{row.firstBuild, row.rebuild});
+    tools.registerToolResults(QStringLiteral("build_project"), scriptedBuilds({row.firstBuild, row.rebuild}, root));
     tools.registerToolHandler(QStringLiteral("xcode_fix_signing"), QStringList{row.signingFix});
     tools.registerToolHandler(QStringLiteral("run_project_tests"), QStringList{QStringLiteral("3 tests passed")});
 
@@ -107,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppleProjectFixture, dedupeRemovesTheSecondContentViewFromTheEntryFile)
 {
     const QString root = realProject(QStringLiteral("Tuner"), true);
-    tools.registerToolHandler(QStringLiteral("build_project"), QStringList{kRedeclarationFailure, "✅ built"});
+    tools.registerToolResults(QStringLiteral("build_project"), scriptedBuilds({kRedeclarationFailure, "✅ built"}, root));
     tools.registerToolHandler(QStringLiteral("run_project_tests"), QStringList{QStringLiteral("ok")});
     AIMessages conversation;
     runTool(QStringLiteral("build_project"), {{"path", root}}, conversation, true, projects);
@@ -122,7 +134,7 @@ TEST_F(AppleProjectFixture, dedupeRemovesTheSecondContentViewFromTheEntryFile)
 
 TEST_F(AppleProjectFixture, withoutAnyFolderNothingFollowsTheBuild)
 {
-    tools.registerToolHandler(QStringLiteral("build_project"), QStringList{kSigningFailure, "✅ built"});
+    tools.registerToolResults(QStringLiteral("build_project"), scriptedBuilds({kSigningFailure, "✅ built"}, QString()));
     tools.registerToolHandler(QStringLiteral("xcode_fix_signing"), QStringList{QStringLiteral("✅ fixed")});
     tools.registerToolHandler(QStringLiteral("run_project_tests"), QStringList{QStringLiteral("ok")});
     AIMessages conversation;
@@ -137,7 +149,7 @@ TEST_F(AppleProjectFixture, withoutAnyFolderNothingFollowsTheBuild)
 TEST_F(AppleProjectFixture, onCompleteReportReachesTheChatOnlyInTheForeground)
 {
     const QString root = realProject(QStringLiteral("Tuner"));
-    tools.registerToolHandler(QStringLiteral("build_project"), QStringList{QStringLiteral("** BUILD SUCCEEDED **")});
+    tools.registerToolResults(QStringLiteral("build_project"), scriptedBuilds({QStringLiteral("** BUILD SUCCEEDED **")}, root));
     tools.registerToolHandler(QStringLiteral("run_project_tests"), QStringList{QStringLiteral("ok")});
     tools.registerToolHandler(QStringLiteral("launch_mac_app"), QStringList{QStringLiteral("✅ Launched Tuner.app")});
 

@@ -24,27 +24,31 @@ protected:
 
 } // namespace
 
-TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
+// The call's typed verdict, not its wording, decides the build error, the counters, the
+// chat's treatment and the thought phase: a success may read "❌", a failure "✅".
+TEST_F(AgentEngineToolCallTest, ResultVerdictDecidesBookkeepingChatAndThoughtPhase)
 {
     struct Case {
+        bool ok;
         const char* output;
         bool errorMarked; // lastBuildError set, stats count no success
-        bool chatFailure; // quiet failure path instead of a tool line
-        bool diagnosis;   // thought phase
     };
     const Case cases[] = {
-        {"Error: disk full", true, true, false},
-        {"❌ refused by the gate", true, true, true},
-        {"Build log\ncompile error: missing brace", true, false, false},
-        {"errors found: none", false, true, false},
-        {"Wrote 12 bytes", false, false, false},
+        {false, "Error: disk full", true},
+        {true, "❌ odd, but done", false},
+        {false, "done ✅", true},
+        // A command's or compiler's own report of an error in a successful call's output.
+        {true, "Build log\ncompile error: missing brace", true},
+        {true, "errors found: none", false},
+        {true, "Wrote 12 bytes", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         engine = std::make_unique<AgentEngine>();
         run = AgentRunContext{};
         const QString output = QString::fromUtf8(c.output);
-        ScriptedTool edit("edit_file", [output](const ToolExecutor::ToolCall&) { return output; });
+        const ToolResult scripted{c.ok, output, {}};
+        ScriptedTool edit("edit_file", ToolExecutor::ToolHandler([scripted](const ToolExecutor::ToolCall&) { return scripted; }));
         AIMessages conversation;
 
         const QString result = runTool("edit_file", {{"path", projects + "/A/x.swift"}}, conversation);
@@ -52,16 +56,46 @@ TEST_F(AgentEngineToolCallTest, ResultTestsDecideBookkeepingChatAndThoughtPhase)
         EXPECT_EQ(result, output);
         EXPECT_EQ(engine->runs().build().lastBuildError().has_value(), c.errorMarked);
         EXPECT_EQ(run.stats.mutationsSucceeded, c.errorMarked ? 0 : 1);
-        EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.chatFailure ? 0 : 1);
+        // A failed call takes the quiet failure path, with no tool line, and its thought is a diagnosis.
+        EXPECT_EQ(rowsOf(ChatMessageRole::toolLog).size(), c.ok ? 1 : 0);
         EXPECT_EQ(engine->live().activities().first().icon,
-                  c.chatFailure ? QString("xmark.circle.fill") : ToolCallWording::activityIcon("edit_file"));
+                  c.ok ? ToolCallWording::activityIcon("edit_file") : QString("xmark.circle.fill"));
         const QString thought = ToolCallWording::derozuStyleLine("edit_file", {{"path", projects + "/A/x.swift"}})
             + " → " + output;
-        EXPECT_EQ(thoughtsOf(c.diagnosis ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool).contains(thought),
-                  true);
+        EXPECT_TRUE(thoughtsOf(c.ok ? AgentThoughtPhase::tool : AgentThoughtPhase::diagnosis).contains(thought));
         ASSERT_EQ(conversation.size(), 2);
         EXPECT_EQ(conversation[1].value("role"), "user");
         EXPECT_TRUE(conversation[1].value("content").startsWith("Tool result:\n" + output + "\n\nKeep going"));
+    }
+}
+
+// A build clears or sets the build error by the verdict its build reported, whatever
+// its text says.
+TEST_F(AgentEngineToolCallTest, BuildVerdictClearsOrSetsTheBuildError)
+{
+    struct Case {
+        const char* output;
+        bool built;
+        bool errorAfter;
+    };
+    const Case cases[] = {
+        {"❌ odd wording", true, false},
+        {"done ✅", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        engine = std::make_unique<AgentEngine>();
+        run = AgentRunContext{};
+        engine->runs().build().recordBuildError(QStringLiteral("an earlier failure"));
+        const QString folder = projects + "/Built";
+        const ToolResult scripted = ToolResult::success(QString::fromUtf8(c.output), {ToolEffects::BuildFinished{folder, c.built}});
+        ScriptedTool build("build_project", ToolExecutor::ToolHandler([scripted](const ToolExecutor::ToolCall&) { return scripted; }));
+        AIMessages conversation;
+
+        runTool("build_project", {{"path", folder}, {"project_type", "cpp_app"}}, conversation, false, folder);
+
+        EXPECT_EQ(engine->runs().build().lastBuildError().has_value(), c.errorAfter);
+        EXPECT_EQ(run.stats.buildsSucceeded, c.built ? 1 : 0);
     }
 }
 
@@ -380,14 +414,14 @@ TEST_F(AgentEngineToolCallTest, MissionWorkerCountsInstantSlicesOnlyForCleanFile
     const QUuid worker = QUuid::createUuid();
     engine->missions().startWorkerMission("goal", {"slice 1", "slice 2", "slice 3"}, "ctx", std::nullopt);
     engine->missions().registerWorkerJob(worker, 0);
-    QString output = "done";
-    ScriptedTool list("list_directory", [&output](const ToolExecutor::ToolCall&) { return output; });
-    ScriptedTool make("create_directory", [&output](const ToolExecutor::ToolCall&) { return output; });
+    ToolResult output = ToolResult::success("done");
+    ScriptedTool list("list_directory", ToolExecutor::ToolHandler([&output](const ToolExecutor::ToolCall&) { return output; }));
+    ScriptedTool make("create_directory", ToolExecutor::ToolHandler([&output](const ToolExecutor::ToolCall&) { return output; }));
     AIMessages conversation;
 
     runTool("create_directory", {{"path", projects + "/A"}}, conversation, false, std::nullopt, worker);
     runTool("list_directory", {{"path", projects}}, conversation, false, std::nullopt, worker);
-    output = "❌ nope";
+    output = ToolResult::failure("❌ nope");
     runTool("create_directory", {{"path", projects + "/B"}}, conversation, false, std::nullopt, worker);
 
     EXPECT_EQ(engine->missions().hyperMission()->instantMicroCompleted, 1);

@@ -116,15 +116,16 @@ QCoro::Task<void> ReadinessAnswer::openReadyProjectInXcode(ProjectBuildStatus::R
     const QJsonObject args{{QStringLiteral("path"), path}, {QStringLiteral("query"), name}};
     // Runs on the pool, guarded by the engine that owns this part: when the engine goes
     // meanwhile, this task ends at the await and touches nothing of either.
-    const QString opened = co_await m_engine.agentLoop().postBuild().runFollowUpTool(QString(ProjectTools::openXcode), args, path);
-    const QString result = SecretRedactor::redact(opened);
+    const ToolResult opened
+        = co_await m_engine.agentLoop().postBuild().runFollowUpTool(QString(ProjectTools::openXcode), args, path);
+    const QString result = SecretRedactor::redact(opened.text);
 
     m_engine.sessions().appendAppMessage(
         ProjectBuildStatus::readinessReply(readiness, true, result));
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->alignWorkspaceToChat(path);
     m_engine.sessions().projectLock().syncActiveProjectPath(path);
-    const bool ok = result.contains(QStringLiteral("✅"));
+    const bool ok = opened.ok;
     m_engine.live().setStatusLine(ok ? QStringLiteral("Opened ") + name + QStringLiteral(" in Xcode")
                                      : QStringLiteral("Could not open in Xcode"));
     m_engine.sessions().persistCurrentSession(path);

@@ -37,14 +37,6 @@ namespace {
 
 constexpr qsizetype kResumePreviewLength = 220;
 
-// A delete that the registry or the safety gate refused answers with a failure text;
-// anything else means the folder is gone.
-bool entryDeleteFailed(const QString& result)
-{
-    const QString trimmed = result.trimmed();
-    return trimmed.startsWith(QStringLiteral("❌")) || trimmed.startsWith(QStringLiteral("Error"));
-}
-
 // A task that arrived from the server never deletes anything: only the user at this
 // machine can ask for that.
 bool entryMayDelete(const EntryRequest& request)
@@ -230,8 +222,9 @@ bool RequestEntry::answerDeleteProject(EntryRequest& request)
     if (!intent)
         return false;
     m_engine.sessions().appendChatMessage(ChatMessageRole::user, request.text);
-    const QString result = ProjectRegistry::shared().deleteFromDisk(intent->path, false);
-    if (entryDeleteFailed(result)) {
+    const ToolResult deleted = ProjectRegistry::shared().deleteFromDisk(intent->path, false);
+    const QString& result = deleted.text;
+    if (!deleted.ok) {
         m_engine.sessions().appendAppMessage(
             QStringLiteral("❌ **") + intent->displayName
                 + QStringLiteral("** was not deleted.\n\n") + result);
@@ -261,8 +254,9 @@ bool RequestEntry::answerDeleteProjects(EntryRequest& request)
     QStringList lines;
     qsizetype failed = 0;
     for (const ProjectTaskResolver::DeleteIntent& intent : intents) {
-        const QString result = ProjectRegistry::shared().deleteFromDisk(intent.path, false);
-        if (entryDeleteFailed(result)) {
+        const ToolResult deleted = ProjectRegistry::shared().deleteFromDisk(intent.path, false);
+        const QString& result = deleted.text;
+        if (!deleted.ok) {
             ++failed;
             lines.append(QStringLiteral("❌ **") + intent.displayName + QStringLiteral("** (not deleted): ") + result);
         } else {

@@ -262,7 +262,7 @@ QCoro::Task<std::optional<QString>> LocalPlanRunner::executeLocalPlan(
 
     if (mediaFile && LocalIntentRouter::wantsOpenGeneratedMediaDirect(lower)) {
         const QString media = *mediaFile;
-        const auto openMedia = [media] { return PathOpener::open(media); };
+        const auto openMedia = [media] { return PathOpener::open(media).text; };
         QString opened = co_await runBlocking(&m_context, openMedia);
         results.append(opened);
         m_observer.logActivity(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Opened image"),

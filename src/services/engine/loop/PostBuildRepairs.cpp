@@ -3,6 +3,7 @@
 #include "platform/RunBlocking.h"
 #include "services/xcode/XcodeTools.h"
 #include "services/engine/OnCompleteOutcome.h"
+#include "services/engine/ToolResultReading.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
 #include "services/engine/loop/AgentLoopObserver.h"
@@ -15,9 +16,11 @@
 
 namespace {
 
-bool postBuildSucceeded(const QString& text)
+// A build succeeded when the build it ran says so; a call that reports no build (a
+// refusal) built nothing.
+bool postBuildSucceeded(const ToolResult& result)
 {
-    return text.contains(QStringLiteral("✅")) || text.contains(QLatin1String("BUILD SUCCEEDED"));
+    return ToolResultReading::buildSucceeded(result).value_or(false);
 }
 
 const QString kPostBuildShellWarning = QStringLiteral(
@@ -30,20 +33,21 @@ PostBuildRepairs::PostBuildRepairs(AgentLoop& loop)
 {
 }
 
-QCoro::Task<QString> PostBuildRepairs::runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot)
+QCoro::Task<ToolResult> PostBuildRepairs::runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot)
 {
     const CancelToken cancel = m_host.runCancelToken(std::nullopt);
     const RequestOrigin origin = m_host.runOrigin(std::nullopt);
     auto call = [name, toolArgs = args.toVariantMap(), projectRoot, origin](const CancelToken& token) {
-        return ToolExecutor::run(name, toolArgs, projectRoot, ToolContext{QString(), token, {}, origin});
+        return ToolExecutor::call(name, toolArgs, projectRoot, ToolContext{QString(), token, {}, origin});
     };
-    QString result = co_await runBlocking(&m_context, std::move(call), cancel);
+    ToolResult result = co_await runBlocking(&m_context, std::move(call), cancel);
     co_return result;
 }
 
 QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot,
-                                                      bool logToChat, QString output)
+                                                      bool logToChat, ToolResult build)
 {
+    QString output = build.text;
     const QString typeArg = args.value(QStringLiteral("project_type")).toString();
     const QString projectType = args.value(QStringLiteral("project_type")).isString() ? typeArg
                                                                                       : QStringLiteral("python_server");
@@ -60,16 +64,16 @@ QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std
     const QJsonObject fixArgs{{QStringLiteral("path"), buildPath}};
     const QJsonObject rebuildArgs{{QStringLiteral("path"), buildPath}, {QStringLiteral("project_type"), projectType}};
 
-    bool built = postBuildSucceeded(output);
+    bool built = postBuildSucceeded(build);
     if (!built) {
         const XcodeTools::ParsedBuildLog parsed = XcodeTools::parseBuildLog(output);
         if (parsed.hasSigningIssue) {
             m_observer.pushThinking(QStringLiteral("Signing error — auto-fixing"), AgentThinkingLineKind::planning);
             m_observer.appendThought(QStringLiteral("Build failed (signing) — running xcode_fix_signing"),
                           AgentThoughtPhase::diagnosis);
-            const QString fix = co_await runFollowUpTool(QString(ProjectTools::xcodeFixSigning), fixArgs, projectRoot);
+            const QString fix = (co_await runFollowUpTool(QString(ProjectTools::xcodeFixSigning), fixArgs, projectRoot)).text;
             m_observer.appendLog(QStringLiteral("🔐 ") + fix);
-            const QString rebuild = co_await runFollowUpTool(QString(ProjectTools::buildProject), rebuildArgs, projectRoot);
+            const ToolResult rebuild = co_await runFollowUpTool(QString(ProjectTools::buildProject), rebuildArgs, projectRoot);
             m_observer.recordWork(QString(ProjectTools::xcodeFixSigning), QStringLiteral("Auto signing fix"), buildPath, fixArgs,
                        logToChat);
             built = postBuildSucceeded(rebuild);
@@ -78,11 +82,11 @@ QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std
             m_observer.appendThought(QStringLiteral("Build failed (redeclaration) — stripping placeholder ContentView from "
                                          "*App.swift"),
                           AgentThoughtPhase::diagnosis);
-            const QString fix = XcodeTools::fixDuplicateContentView(buildPath);
-            m_observer.appendLog(QStringLiteral("🩹 ") + fix);
-            if (!fix.contains(QStringLiteral("✅")))
+            const ToolResult fix = XcodeTools::fixDuplicateContentView(buildPath);
+            m_observer.appendLog(QStringLiteral("🩹 ") + fix.text);
+            if (!fix.ok)
                 co_return output;
-            const QString rebuild = co_await runFollowUpTool(QString(ProjectTools::buildProject), rebuildArgs, projectRoot);
+            const ToolResult rebuild = co_await runFollowUpTool(QString(ProjectTools::buildProject), rebuildArgs, projectRoot);
             m_observer.recordWork(QStringLiteral("fix_duplicate_contentview"), QStringLiteral("Auto ContentView dedupe"),
                        buildPath, fixArgs, logToChat);
             built = postBuildSucceeded(rebuild);
@@ -96,7 +100,7 @@ QCoro::Task<QString> PostBuildRepairs::runPostBuildRepairs(QJsonObject args, std
         co_return output;
     }
     m_observer.pushThinking(QStringLiteral("Auto-testing after build"), AgentThinkingLineKind::planning);
-    const QString tests = co_await runFollowUpTool(QString(ProjectTools::runProjectTests), rebuildArgs, projectRoot);
+    const QString tests = (co_await runFollowUpTool(QString(ProjectTools::runProjectTests), rebuildArgs, projectRoot)).text;
     m_observer.recordWork(QString(ProjectTools::runProjectTests), QStringLiteral("Ran tests after build"), buildPath, rebuildArgs,
                logToChat);
     m_observer.appendLog(QStringLiteral("🧪 ") + tests);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -18,12 +20,12 @@ public:
     explicit PostBuildRepairs(AgentLoop& loop);
 
     // Returns the output the model gets: the first build's text, extended only by the
-    // placeholder-shell warning.
+    // placeholder-shell warning. Whether a build succeeded is its result's verdict.
     QCoro::Task<QString> runPostBuildRepairs(QJsonObject args, std::optional<QString> projectRoot, bool logToChat,
-                                             QString output);
+                                             ToolResult build);
     // A follow-up tool run of the post-build repairs: straight to the dispatcher, not
     // announced, counted or added to a conversation.
-    QCoro::Task<QString> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
+    QCoro::Task<ToolResult> runFollowUpTool(QString name, QJsonObject args, std::optional<QString> projectRoot);
 
 private:
     AgentLoop& m_loop;

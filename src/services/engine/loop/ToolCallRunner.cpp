@@ -6,6 +6,7 @@
 #include "services/files/PathOpener.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AgentToolArgumentRepair.h"
+#include "services/engine/ToolResultReading.h"
 #include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/AgentLoopHost.h"
@@ -53,16 +54,6 @@ bool toolCallGetsMaxModeReminder(ToolKind kind)
     return kind == ToolKind::fileWrite || kind == ToolKind::fileEdit || kind == ToolKind::build;
 }
 
-// The three result tests differ on purpose; each place of the call uses its own.
-bool toolCallErrorMarked(const QString& output)
-{
-    return output.startsWith(QStringLiteral("❌")) || output.toLower().contains(QLatin1String("error:"));
-}
-
-bool toolCallChatFailure(const QString& output)
-{
-    return output.startsWith(QStringLiteral("❌")) || output.toLower().startsWith(QLatin1String("error"));
-}
 
 // A call that may put a question to the user before it runs: a delete, or a marked tool
 // of a run that works for another device. Its row waits for the outcome, because the
@@ -70,11 +61,6 @@ bool toolCallChatFailure(const QString& output)
 bool toolCallMayAsk(const QString& name, const ToolSpec& traits, RequestOrigin origin)
 {
     return traits.guard == ToolGuard::deletePath || ToolExecutor::confirmsHere(name, origin);
-}
-
-bool toolCallDiagnosis(const QString& output)
-{
-    return output.startsWith(QStringLiteral("❌"));
 }
 
 // The assistant message that records a call: "name" before "arguments", compact. The
@@ -252,41 +238,43 @@ std::optional<QString> ToolCallRunner::refuseByProjectMemory(const QString& name
 }
 
 std::optional<QString> ToolCallRunner::reflectResult(const QString& name, const ToolSpec& traits,
-                                   const std::optional<QString>& projectRoot, const QString& output, bool logToChat,
+                                   const std::optional<QString>& projectRoot, const ToolResult& result, bool logToChat,
                                    bool streaming, const std::optional<QUuid>& jobID, const CallWords& words,
                                    AgentRunContext& run)
 {
-    if (toolCallErrorMarked(output)) {
+    const QString& output = result.text;
+    const bool errorMarked = ToolResultReading::errorMarked(result);
+    if (errorMarked) {
         m_observer.setLastBuildError(Text::prefix(output, 120));
         if (traits.failureSetsBuildError) {
             const std::optional<ParsedUserJob> job = m_loop.toolStatus().liveParsedJob(run.taskRow);
             m_observer.touchLiveActivityForRow(run.taskRow, AgentWorkStatus::buildDiagnosisLine(m_host.lastBuildError()),
                                                job ? std::optional<QString>(job->workerProjectTitle()) : std::nullopt);
         }
-    } else if (output.contains(QStringLiteral("✅")) && traits.successClearsBuildError) {
+    } else if (traits.successClearsBuildError && ToolResultReading::buildSucceeded(result).value_or(result.ok)) {
         m_observer.setLastBuildError(std::nullopt);
     }
 
-    run.stats.recordSuccess(traits.kind, output);
+    run.stats.recordSuccess(traits.kind, result);
     publishStats(run);
 
     if (streaming) {
-        m_observer.appendLog(toolCallErrorMarked(output) ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
+        m_observer.appendLog(errorMarked ? QStringLiteral("— failed: ") + Text::prefix(output, 160)
                                               : QStringLiteral("— done"));
     } else {
         m_observer.appendLog(output);
     }
     m_observer.appendThought(words.cursor + QStringLiteral(" → ") + Text::prefix(output, 800),
-                  toolCallDiagnosis(output) ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
+                  !result.ok ? AgentThoughtPhase::diagnosis : AgentThoughtPhase::tool);
 
     // Every tool step may move the worker counts; one that made a file counts for its
     // worker mission at once.
-    if (!toolCallDiagnosis(output))
+    if (result.ok)
         m_observer.instantSliceFinished(name, jobID);
     m_observer.workerProgressChanged();
 
     if (logToChat) {
-        if (!toolCallChatFailure(output)) {
+        if (result.ok) {
             m_observer.appendMessage(ChatMessageFactory::newChatMessage(ChatMessageRole::toolLog, words.cursor));
             m_observer.logActivity(ToolCallWording::activityIcon(name), words.cursor, words.summary);
         } else {
@@ -391,7 +379,7 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
 
     // The row of a call that asked first: what was done, or that it was not.
     if (mayAsk) {
-        const QString line = toolCallChatFailure(result.text)
+        const QString line = !result.ok
             ? QStringLiteral("Not done: ") + ToolCallText::nameAsWords(name) + QLatin1Char(' ')
                 + ToolCallText::fileName(args)
             : words.cursor;
@@ -400,7 +388,7 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
 
     // Reflect the result.
     const std::optional<QString> quietFailureRoot
-        = reflectResult(name, traits, projectRoot, result.text, logToChat, streaming, jobID, words, run);
+        = reflectResult(name, traits, projectRoot, result, logToChat, streaming, jobID, words, run);
     if (quietFailureRoot) {
         // The repair may build or scaffold; the run waits for it, the window does not.
         co_await m_observer.appendToolFailureSilently(result.text, *quietFailureRoot, run.cancel);
@@ -410,7 +398,7 @@ QCoro::Task<ToolResult> ToolCallRunner::runOneTool(QString name, QJsonObject arg
     reflectToolEffects(name, result.effects, projectRoot, words.summary);
 
     if (traits.kind == ToolKind::build) {
-        QString repaired = co_await m_loop.postBuild().runPostBuildRepairs(args, projectRoot, logToChat, result.text);
+        QString repaired = co_await m_loop.postBuild().runPostBuildRepairs(args, projectRoot, logToChat, result);
         if (!self)
             throw AwaitingObjectGone{};
         result.text = repaired;

@@ -54,7 +54,7 @@ private:
     // Reflects a result into the build error, the counters, the log, the thoughts, mission progress and the chat.
     // A failure the chat shows the quiet way answers the project root its repair runs for.
     std::optional<QString> reflectResult(const QString& name, const ToolSpec& traits, const std::optional<QString>& projectRoot,
-                       const QString& output, bool logToChat, bool streaming, const std::optional<QUuid>& jobID,
+                       const ToolResult& result, bool logToChat, bool streaming, const std::optional<QUuid>& jobID,
                        const CallWords& words, AgentRunContext& run);
     // What the tool reported it did, shown in the views: canvas, changed files, opened
     // projects, media rows and the browser. Nothing is read from the result's text.

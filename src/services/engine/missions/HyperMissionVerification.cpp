@@ -3,6 +3,7 @@
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/engine/AgentEngine.h"
+#include "services/engine/ToolResultReading.h"
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ImplementationGate.h"
 #include "services/engine/loop/TerminalStreamingScope.h"
@@ -46,28 +47,6 @@ bool isSwiftProject(const QString& projectRoot, const QString& lowerPrompt)
     return QFileInfo(QDir(projectRoot).filePath(QStringLiteral("project.yml"))).isFile()
         || lowerPrompt.contains(QLatin1String("swift")) || lowerPrompt.contains(QLatin1String("xcode"))
         || lowerPrompt.contains(QLatin1String("tone"));
-}
-
-// A "✅" anywhere, or "BUILD SUCCEEDED" in any letter case, is a good build.
-bool buildLooksOK(const QString& result)
-{
-    return result.contains(QStringLiteral("✅")) || result.toUpper().contains(QLatin1String("BUILD SUCCEEDED"));
-}
-
-// A failed build: the tool's "❌", xcodebuild's own "BUILD FAILED", or the shell
-// runner's mark of a command that ended with a status other than 0. A text without any
-// of these (a refusal such as "Error: no Xcode project …") gives no verdict.
-bool buildLooksFailed(const QString& result)
-{
-    if (result.contains(QStringLiteral("❌")) || result.toUpper().contains(QLatin1String("BUILD FAILED")))
-        return true;
-    const QString tail = result.trimmed();
-    const qsizetype mark = tail.lastIndexOf(QLatin1String("[exit "));
-    if (mark < 0 || !tail.endsWith(QLatin1Char(']')))
-        return false;
-    bool number = false;
-    const int status = tail.mid(mark + 6, tail.size() - mark - 7).toInt(&number);
-    return number && status != 0;
 }
 
 // The implementation retries run on the active profile; with no registry bound there is
@@ -164,13 +143,16 @@ QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, Cancel
     TerminalStreamingScope streaming(engine, engine.agentLoop().observer());
     const QVariantMap args{{QStringLiteral("path"), root}, {QStringLiteral("project_type"), QStringLiteral("xcode_swift")}};
     auto build = [args, root, origin = engine.runs().runOrigin(std::nullopt)](const CancelToken& token) {
-        return ToolExecutor::run(QString(ProjectTools::buildProject), args, root, ToolContext{QString(), token, {}, origin});
+        return ToolExecutor::call(QString(ProjectTools::buildProject), args, root, ToolContext{QString(), token, {}, origin});
     };
-    const QString result = co_await runBlocking(&engine, std::move(build), cancel);
+    const ToolResult built = co_await runBlocking(&engine, std::move(build), cancel);
     if (cancel.isCancelled())
         co_return;
+    const QString& result = built.text;
     engine.activity().appendHyperLog(Text::prefix(result, kBuildLogCharacters));
-    const bool buildOK = buildLooksOK(result);
+    // The build's own verdict; a call that ran no build (a refusal) gives none.
+    const std::optional<bool> verdict = ToolResultReading::buildSucceeded(built);
+    const bool buildOK = verdict == true;
     QString note = buildOK ? QStringLiteral(" · build OK") : QStringLiteral(" · build check ran");
 
     auto auditRoot = [root] { return SmokeTestProtocol::audit(root); };
@@ -199,7 +181,7 @@ QCoro::Task<void> verifyHyperMission(AgentEngine& engine, MissionEnd end, Cancel
     };
     co_await runBlocking(&engine, std::move(writeSummary));
     note += QStringLiteral(" · smoke PASS");
-    if (!buildOK && buildLooksFailed(result)) {
+    if (verdict == false) {
         verifySay(engine, QStringLiteral("⚠️ Ruvev Odiz finished but build verify failed:\n")
                               + Text::prefix(result, kBuildFailureCharacters));
         streaming.end();

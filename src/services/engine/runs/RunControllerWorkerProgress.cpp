@@ -4,7 +4,9 @@
 
 #include "services/engine/runs/RunController.h"
 
+#include "models/FileToolNames.h"
 #include "services/engine/AgentEngine.h"
+#include "services/projects/ProjectToolDeclarations.h"
 
 #include "services/engine/missions/MissionProgress.h"
 
@@ -62,8 +64,7 @@ QString workerDetail(const WorkerCounts& counts)
 
 bool isInstantSliceTool(const QString& tool)
 {
-    return tool == QLatin1String("scaffold_project") || tool == QLatin1String("write_file")
-        || tool == QLatin1String("create_directory");
+    return tool == ProjectTools::scaffoldProject || tool == FileTools::writeFile || tool == FileTools::createDirectory;
 }
 
 } // namespace

@@ -22,7 +22,8 @@ protected:
         ForegroundRouteFixture::SetUp();
         root = realProject(QStringLiteral("Tuner"));
         tools.registerToolHandler(QStringLiteral("edit_file"), QStringList{QStringLiteral("✅ Edited ContentView.swift")});
-        tools.registerToolHandler(QStringLiteral("build_project"), QStringList{QStringLiteral("✅ BUILD SUCCEEDED")});
+        tools.registerToolResults(QStringLiteral("build_project"),
+                                  {ToolResult::success(QStringLiteral("✅ BUILD SUCCEEDED"), {ToolEffects::BuildFinished{root, true}})});
         QObject::connect(&engine->live(), &LiveState::jobsChanged, engine.get(),
                          [this] { jobSnapshots.append(engine->live().jobs()); });
     }
@@ -155,13 +156,15 @@ TEST_F(CodeEditRouteTest, EditOrBuildNotDoneIsReportedIncompleteWithItsReason)
 {
     writeTestFile(root + QStringLiteral("/Sources/Views/ContentView.swift"), "struct Panel {}\n");
     struct Case {
-        QString buildAnswer;
+        ToolResult buildAnswer;
         bool edits;
         QString reason;
     };
     const QList<Case> cases{
-        {QStringLiteral("✅ BUILD SUCCEEDED"), false, QStringLiteral("planned edit_file/write_file was not executed successfully")},
-        {QStringLiteral("❌ BUILD FAILED"), true, QStringLiteral("planned build_project did not succeed")},
+        {ToolResult::success(QStringLiteral("✅ BUILD SUCCEEDED"), {ToolEffects::BuildFinished{root, true}}), false,
+         QStringLiteral("planned edit_file/write_file was not executed successfully")},
+        {ToolResult::success(QStringLiteral("❌ BUILD FAILED"), {ToolEffects::BuildFinished{root, false}}), true,
+         QStringLiteral("planned build_project did not succeed")},
     };
     // Long enough that the row's title is cut at 80 characters, emoji counted as one.
     const QString prompt = kEditPrompt + QStringLiteral(" with a big friendly icon 🔇🔇🔇🔇🔇🔇🔇🔇🔇🔇 that everyone can find");
@@ -171,7 +174,7 @@ TEST_F(CodeEditRouteTest, EditOrBuildNotDoneIsReportedIncompleteWithItsReason)
         engine->live().setThoughtLog({});
         engine->live().setActivities({});
         jobSnapshots.clear();
-        tools.registerToolHandler(QStringLiteral("build_project"), QStringList{c.buildAnswer});
+        tools.registerToolResults(QStringLiteral("build_project"), {c.buildAnswer});
         if (c.edits)
             scriptSuccessfulEdit();
         model.alwaysText(kFinalText);
