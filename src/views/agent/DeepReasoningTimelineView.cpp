@@ -386,9 +386,16 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
     for (const AgentTraceEvent& event : m_derived.rows) {
         const auto kept = previous.constFind(event.id);
         QWidget* row = nullptr;
-        if (kept != previous.cend() && kept->event == event && kept->focused == isFocused(event)) {
-            row = kept->widget;
-            m_rows.insert(event.id, *kept);
+        if (kept != previous.cend() && kept->event == event) {
+            // The focus moving on only recolours the row it leaves or reaches.
+            TraceRow parts = *kept;
+            if (parts.focused != isFocused(event)) {
+                parts.focused = isFocused(event);
+                StudioStyle::setForeground(parts.label,
+                                           parts.focused ? StudioTheme::primaryText() : StudioTheme::secondaryText());
+            }
+            row = parts.widget;
+            m_rows.insert(event.id, parts);
             m_rowOrder.append(event.id);
             previous.erase(kept);
         } else {

@@ -145,15 +145,15 @@ LiveActivityFeedLog::LiveActivityFeedLog(const LiveState& live, LiveActivityPane
     watchDrags(viewport());
     watchDrags(m_content);
 
+    // A step publishes many feed rows and log pieces one signal at a time; the console
+    // catches up with all of them at once.
     connect(&live, &LiveState::liveActivityFeedChanged, this, [this] {
-        syncRows();
-        refreshBanner();
-        onWatchedChange();
+        m_feedDirty = true;
+        m_syncLater.request();
     });
     connect(&live, &LiveState::terminalLogChanged, this, [this] {
-        syncTerminal();
-        refreshBanner();
-        onWatchedChange();
+        m_terminalDirty = true;
+        m_syncLater.request();
     });
     connect(&live, &LiveState::isRunningChanged, this, &LiveActivityFeedLog::onWatchedChange);
     connect(&live, &LiveState::traceEventsChanged, this, &LiveActivityFeedLog::onWatchedChange);
@@ -176,6 +176,18 @@ void LiveActivityFeedLog::showEvent(QShowEvent* event)
     // What the log finds when it first appears moves nothing later on.
     m_observed = FeedModel::observe(*m_live);
     scrollFeedToBottom(false);
+}
+
+void LiveActivityFeedLog::syncPending()
+{
+    if (m_feedDirty)
+        syncRows();
+    if (m_terminalDirty)
+        syncTerminal();
+    m_feedDirty = false;
+    m_terminalDirty = false;
+    refreshBanner();
+    onWatchedChange();
 }
 
 void LiveActivityFeedLog::onWatchedChange()

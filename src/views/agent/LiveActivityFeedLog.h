@@ -2,6 +2,7 @@
 
 #include "models/LiveActivityFeedEntry.h"
 #include "views/agent/LiveActivityFeedLogModel.h"
+#include "views/common/CoalescedCall.h"
 
 #include <QHash>
 #include <QPointer>
@@ -76,6 +77,8 @@ private:
         QAbstractButton* toggle = nullptr;
     };
 
+    // Brings the rows and the terminal block up to what the engine published since.
+    void syncPending();
     void syncRows();
     void syncTerminal();
     void refreshBanner();
@@ -105,4 +108,7 @@ private:
     bool m_pendingAnimated = false;
     bool m_atEnd = true;
     std::optional<QPointF> m_pressAt; // global position of the pressed pointer
+    bool m_feedDirty = false;
+    bool m_terminalDirty = false;
+    CoalescedCall m_syncLater{*this, [this] { syncPending(); }};
 };

@@ -423,6 +423,32 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     EXPECT_EQ(block->toPlainText(), cut);
 }
 
+// The engine publishes a step's feed rows one signal at a time; the console catches up
+// with a whole burst at once, in order, and holds to the feed's cap of 600 rows.
+TEST_F(LiveActivityFeedLogTest, ABurstOfEntriesInOnePassShowsThemAllInOrder)
+{
+    engine.live().setIsRunning(true);
+    makeLog();
+    fillFeed(3);
+    takeScrolls();
+    const QList<QUuid> before = log->rowIDs();
+    for (int index = 0; index < 605; ++index)
+        engine.activity().appendLiveFeed(FeedKind::tool, QStringLiteral("burst %1").arg(index), {});
+    EXPECT_EQ(log->rowIDs(), before) << "nothing is laid out before the event loop comes round";
+    settle();
+
+    QList<QUuid> published;
+    for (const LiveActivityFeedEntry& entry : engine.live().liveActivityFeed())
+        published.append(entry.id);
+    ASSERT_EQ(published.size(), 600);
+    EXPECT_EQ(log->rowIDs(), published);
+    EXPECT_EQ(engine.live().liveActivityFeed().first().title, QStringLiteral("burst 5"));
+    QWidget* newest = log->row(published.last());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("burst 604"));
+    EXPECT_EQ(takeScrolls().size(), 1) << "one follow for the whole burst";
+}
+
 namespace {
 
 // A long run's feed builds rows only in and near view; following the run keeps the
