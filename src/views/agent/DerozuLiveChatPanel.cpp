@@ -112,15 +112,15 @@ void DerozuLiveChatPanel::clear()
 
 void DerozuLiveChatPanel::syncTaskRows()
 {
-    // A step mostly changes the live status, not the tasks: the row of a task that is
-    // drawn as it was stays, and only changed or new tasks get a row built.
+    // A step mostly changes a task's texts: the row of a task already drawn takes them
+    // in place, and only new tasks (or ones that gain or lose a part) get a row built.
     QList<QWidget*> previous = std::move(m_taskRows);
     m_taskRows.clear();
     for (const DerozuActiveTask& task : std::as_const(m_visibleTasks)) {
         QWidget* row = nullptr;
         for (qsizetype i = 0; i < previous.size(); ++i) {
             auto* old = static_cast<DerozuTaskRowView*>(previous[i]);
-            if (old->task() == task) {
+            if (old->task().id == task.id && old->setTask(task)) {
                 row = old;
                 previous.removeAt(i);
                 break;
