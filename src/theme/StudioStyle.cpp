@@ -74,9 +74,7 @@ void setPage(QWidget* widget)
     setForeground(widget, StudioTheme::primaryText());
 }
 
-namespace {
-
-void paintCardShape(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline)
+void paintCardPath(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -89,6 +87,8 @@ void paintCardShape(QPainter& painter, const QRect& rect, qreal radius, const QC
     painter.drawPath(shape);
     painter.restore();
 }
+
+namespace {
 
 // The smallest card of this radius and colours: its corners, and one straight pixel
 // of each edge and of the inside between them. A card of any size is that card with
@@ -108,7 +108,7 @@ QPixmap cardSlices(int corner, qreal radius, const QColor& fill, const QColor& o
     slices.setDevicePixelRatio(ratio);
     slices.fill(Qt::transparent);
     QPainter painter(&slices);
-    paintCardShape(painter, QRect(0, 0, side, side), radius, fill, outline);
+    paintCardPath(painter, QRect(0, 0, side, side), radius, fill, outline);
     painter.end();
     QPixmapCache::insert(key, slices);
     return slices;
@@ -129,7 +129,7 @@ void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor&
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver && rect.width() > 2 * corner
         && rect.height() > 2 * corner;
     if (!sliceable) {
-        paintCardShape(painter, rect, radius, fill, outline);
+        paintCardPath(painter, rect, radius, fill, outline);
         return;
     }
     const QPixmap slices = cardSlices(corner, radius, fill, outline, ratio);

@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,20 +21,6 @@ TEST(StudioStyleTest, CardFillIsNotPaintedOverByTheCallersBrush)
 }
 
 namespace {
-
-// The card as one antialiased path, as it was always drawn.
-void paintCardAsPath(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(shape, fill);
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
-    painter.restore();
-}
 
 // A ground with something on it, so that blending shows.
 QImage cardGround(const QSize& size)
@@ -63,7 +48,7 @@ int largestChannelDifference(const QImage& a, const QImage& b)
 
 } // namespace
 
-// However a card is put together, it shows the pixels of the rounded path it stands for:
+// However a card is put together, it shows the pixels of its rounded path:
 // large and small, translucent or not, at an offset, and at twice the pixel density.
 TEST(StudioStyleTest, CardPaintsThePixelsOfItsRoundedPath)
 {
@@ -91,7 +76,7 @@ TEST(StudioStyleTest, CardPaintsThePixelsOfItsRoundedPath)
         actual.setDevicePixelRatio(c.ratio);
         {
             QPainter painter(&expected);
-            paintCardAsPath(painter, c.rect, c.radius, c.fill, c.outline);
+            StudioStyle::paintCardPath(painter, c.rect, c.radius, c.fill, c.outline);
         }
         {
             QPainter painter(&actual);
