@@ -60,6 +60,8 @@ public:
     QWidget* thoughtDetail(const QUuid& id) const;
     QAbstractButton* thoughtToggle(const QUuid& id) const;
     bool isAtBottom() const;
+    // True while changes of the engine wait for the next frame to be shown.
+    bool isSyncPending() const { return m_syncLater.isPending(); }
 
 Q_SIGNALS:
     // Each automatic scroll, as it is decided.
@@ -110,5 +112,5 @@ private:
     std::optional<QPointF> m_pressAt; // global position of the pressed pointer
     bool m_feedDirty = false;
     bool m_terminalDirty = false;
-    CoalescedCall m_syncLater{*this, [this] { syncPending(); }};
+    CoalescedCall m_syncLater{*this, [this] { syncPending(); }, CoalescedCall::Pace::frame};
 };

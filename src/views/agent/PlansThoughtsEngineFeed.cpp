@@ -17,10 +17,10 @@ void feedPlansThoughts(PlansThoughtsView& view, const LiveState& live)
     // the view the context.
     const LiveState* source = &live;
     PlansThoughtsView* target = &view;
-    // A step logs its thoughts one at a time; the cards catch up with all of them once.
+    // A step logs its thoughts one at a time; the cards catch up with them once a frame.
     auto* entriesWatch = new QObject(target);
     auto entriesLater = std::make_shared<CoalescedCall>(
-        *entriesWatch, [source, target] { target->setEntries(source->thoughtLog()); });
+        *entriesWatch, [source, target] { target->setEntries(source->thoughtLog()); }, CoalescedCall::Pace::frame);
     QObject::connect(source, &LiveState::thoughtLogChanged, entriesWatch, [entriesLater] { entriesLater->request(); });
     QObject::connect(source, &LiveState::isRunningChanged, target,
                      [source, target] { target->setRunning(source->isRunning()); });

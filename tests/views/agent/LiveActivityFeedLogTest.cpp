@@ -3,6 +3,7 @@
 #include "views/agent/LiveActivityFeedLogTerminalBlock.h"
 
 #include "services/engine/AgentEngine.h"
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
@@ -174,8 +175,10 @@ protected:
         }
     }
 
+    // The log shows what the engine changed at most once a frame.
     void settle()
     {
+        processEventsUntil([this] { return !log || !log->isSyncPending(); });
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -346,7 +347,8 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     PlansThoughtCard* first = view.list()->cards().first();
     engine.live().setThoughtLog(engine.live().thoughtLog()
                                 + QList<AgentThoughtEntry>{thought(AgentThoughtPhase::plan, QStringLiteral("Three steps"))});
-    QApplication::processEvents(); // the cards follow once per pass of the event loop
+    // The cards follow at most once a frame.
+    processEventsUntil([&] { return view.list()->cards().size() == 2; });
     ASSERT_EQ(view.list()->cards().size(), 2);
     EXPECT_EQ(view.list()->cards().first(), first);
 
@@ -354,6 +356,7 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     // already there.
     for (int i = 0; i < 3; ++i)
         engine.live().appendThoughtEntry(thought(AgentThoughtPhase::tool, QStringLiteral("burst %1").arg(i)));
+    processEventsUntil([&] { return view.list()->cards().size() == 5; });
     thoughtsSettle();
     const QList<PlansThoughtCard*> cards = view.list()->cards();
     ASSERT_EQ(cards.size(), 5);
