@@ -170,6 +170,8 @@ LiveActivityFeedLog::~LiveActivityFeedLog() = default;
 void LiveActivityFeedLog::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    if (m_feedDirty || m_terminalDirty)
+        syncPending();
     if (m_shownOnce || !m_live)
         return;
     m_shownOnce = true;
@@ -180,6 +182,10 @@ void LiveActivityFeedLog::showEvent(QShowEvent* event)
 
 void LiveActivityFeedLog::syncPending()
 {
+    // A console that waits hidden (its panel kept aside in the centre column) builds
+    // nothing for a run it does not show: it catches up when it is shown again.
+    if (!isVisible())
+        return;
     if (m_feedDirty)
         syncRows();
     if (m_terminalDirty)

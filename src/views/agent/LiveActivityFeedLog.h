@@ -32,7 +32,8 @@ struct LiveActivityPanelState {
 // brings that marker into view whenever the engine moves on; the user scrolling away
 // (a 12-point drag, the wheel, the scroll bar, the keyboard) turns following off until
 // the next run starts. A new entry adds one row; the other rows stay as they are, and
-// only the rows in and near view are built.
+// only the rows in and near view are built. While hidden it builds nothing and catches
+// up when shown.
 class LiveActivityFeedLog : public QScrollArea {
     Q_OBJECT
 

@@ -452,6 +452,34 @@ TEST_F(LiveActivityFeedLogTest, ABurstOfEntriesInOnePassShowsThemAllInOrder)
     EXPECT_EQ(takeScrolls().size(), 1) << "one follow for the whole burst";
 }
 
+// A console kept hidden (its panel waits aside in the centre column) builds nothing for
+// the run; shown again, it has every entry in order and the terminal output.
+TEST_F(LiveActivityFeedLogTest, AHiddenLogCatchesUpWhenShown)
+{
+    engine.live().setIsRunning(true);
+    makeLog();
+    fillFeed(3);
+    const QList<QUuid> before = log->rowIDs();
+    log->hide();
+    for (int index = 0; index < 5; ++index)
+        engine.activity().appendLiveFeed(FeedKind::tool, QStringLiteral("while hidden %1").arg(index), {});
+    engine.live().setTerminalLog(QStringLiteral("$ make\n"));
+    settle();
+    EXPECT_EQ(log->rowIDs(), before);
+
+    log->show();
+    settle();
+    QList<QUuid> published;
+    for (const LiveActivityFeedEntry& entry : engine.live().liveActivityFeed())
+        published.append(entry.id);
+    EXPECT_EQ(log->rowIDs(), published);
+    QWidget* newest = log->row(published.last());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("while hidden 4"));
+    EXPECT_EQ(log->terminalBlock()->toPlainText(), QStringLiteral("$ make\n"));
+    EXPECT_TRUE(processEventsUntil([&] { return log->isAtBottom(); }, std::chrono::seconds(2)));
+}
+
 namespace {
 
 // A long run's feed builds rows only in and near view; following the run keeps the
