@@ -170,9 +170,19 @@ LiveActivityFeedLog::~LiveActivityFeedLog() = default;
 void LiveActivityFeedLog::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    if (m_shownOnce) {
+        // Shown again: what came meanwhile is laid out, and the console is where
+        // following would have taken it.
+        const bool behind = m_feedDirty || m_terminalDirty || m_scrollOnShow;
+        m_scrollOnShow = false;
+        syncPending();
+        if (behind)
+            scrollFeedToBottom(false);
+        return;
+    }
     if (m_feedDirty || m_terminalDirty)
         syncPending();
-    if (m_shownOnce || !m_live)
+    if (!m_live)
         return;
     m_shownOnce = true;
     // What the log finds when it first appears moves nothing later on.
@@ -208,8 +218,13 @@ void LiveActivityFeedLog::onWatchedChange()
     const FeedModel::FollowStep step = FeedModel::follow(m_observed, now, m_state.stickToBottom);
     m_observed = std::move(now);
     m_state.stickToBottom = step.stickToBottom;
-    if (step.scroll != Scroll::none)
+    if (step.scroll == Scroll::none)
+        return;
+    // Hidden, the scroll waits for the console to be shown.
+    if (isVisible())
         scrollFeedToBottom(step.scroll == Scroll::animated);
+    else
+        m_scrollOnShow = true;
 }
 
 void LiveActivityFeedLog::scrollFeedToBottom(bool animated)

@@ -113,5 +113,6 @@ private:
     std::optional<QPointF> m_pressAt; // global position of the pressed pointer
     bool m_feedDirty = false;
     bool m_terminalDirty = false;
+    bool m_scrollOnShow = false; // a follow decided while hidden
     CoalescedCall m_syncLater{*this, [this] { syncPending(); }, CoalescedCall::Pace::frame};
 };

@@ -453,7 +453,8 @@ TEST_F(LiveActivityFeedLogTest, ABurstOfEntriesInOnePassShowsThemAllInOrder)
 }
 
 // A console kept hidden (its panel waits aside in the centre column) builds nothing for
-// the run; shown again, it has every entry in order and the terminal output.
+// the run; shown again, it has every entry in order and the terminal output, and follows
+// as it would have.
 TEST_F(LiveActivityFeedLogTest, AHiddenLogCatchesUpWhenShown)
 {
     engine.live().setIsRunning(true);
@@ -461,6 +462,10 @@ TEST_F(LiveActivityFeedLogTest, AHiddenLogCatchesUpWhenShown)
     fillFeed(3);
     const QList<QUuid> before = log->rowIDs();
     log->hide();
+    // The user had scrolled away; a run that starts meanwhile follows again.
+    state.stickToBottom = false;
+    engine.live().setIsRunning(false);
+    engine.live().setIsRunning(true);
     for (int index = 0; index < 5; ++index)
         engine.activity().appendLiveFeed(FeedKind::tool, QStringLiteral("while hidden %1").arg(index), {});
     engine.live().setTerminalLog(QStringLiteral("$ make\n"));
@@ -477,6 +482,7 @@ TEST_F(LiveActivityFeedLogTest, AHiddenLogCatchesUpWhenShown)
     ASSERT_NE(newest, nullptr);
     EXPECT_EQ(newest->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("while hidden 4"));
     EXPECT_EQ(log->terminalBlock()->toPlainText(), QStringLiteral("$ make\n"));
+    EXPECT_TRUE(state.stickToBottom);
     EXPECT_TRUE(processEventsUntil([&] { return log->isAtBottom(); }, std::chrono::seconds(2)));
 }
 
