@@ -91,6 +91,8 @@ private:
     void rebuildBody();
     void applyHeader();
     void applyRow(const QUuid& id);
+    // Makes the texts of a row's details, once.
+    void fillDetails(const TraceRow& row);
     void clearBody();
     QWidget* makeNowCard(const AgentTraceEvent& event, QWidget* parent);
     QWidget* makeTraceRow(const AgentTraceEvent& event, QWidget* parent);
