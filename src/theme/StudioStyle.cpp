@@ -5,7 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace StudioStyle {
 
@@ -69,7 +74,7 @@ void setPage(QWidget* widget)
     setForeground(widget, StudioTheme::primaryText());
 }
 
-void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline)
+void paintCardPath(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -80,6 +85,77 @@ void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor&
     // Only the outline: the caller's brush must not paint over the fill.
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+    painter.restore();
+}
+
+namespace {
+
+// The smallest card of this radius and colours: its corners, and one straight pixel
+// of each edge and of the inside between them. A card of any size is that card with
+// the middle row and column repeated.
+QPixmap cardSlices(int corner, qreal radius, const QColor& fill, const QColor& outline, int ratio)
+{
+    const QString key = QStringLiteral("studio-card:%1:%2:%3:%4")
+                            .arg(radius)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(outline.rgba(), 0, 16)
+                            .arg(ratio);
+    QPixmap slices;
+    if (QPixmapCache::find(key, &slices))
+        return slices;
+    const int side = 2 * corner + 1;
+    slices = QPixmap(side * ratio, side * ratio);
+    slices.setDevicePixelRatio(ratio);
+    slices.fill(Qt::transparent);
+    QPainter painter(&slices);
+    paintCardPath(painter, QRect(0, 0, side, side), radius, fill, outline);
+    painter.end();
+    QPixmapCache::insert(key, slices);
+    return slices;
+}
+
+} // namespace
+
+void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline)
+{
+    // Cards are painted on every frame of a run, many of them large: an antialiased
+    // path over the whole card costs far more than its corners copied and its straight
+    // parts filled, which give the same pixels.
+    const int corner = int(std::ceil(std::max<qreal>(radius, 0))) + 1;
+    const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const int ratio = int(std::lround(deviceRatio));
+    const bool sliceable = ratio >= 1 && qFuzzyCompare(deviceRatio, qreal(ratio))
+        && painter.transform().type() <= QTransform::TxTranslate
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver && rect.width() > 2 * corner
+        && rect.height() > 2 * corner;
+    if (!sliceable) {
+        paintCardPath(painter, rect, radius, fill, outline);
+        return;
+    }
+    const QPixmap slices = cardSlices(corner, radius, fill, outline, ratio);
+    const int x = rect.x();
+    const int y = rect.y();
+    const int width = rect.width();
+    const int height = rect.height();
+    const int middleWidth = width - 2 * corner;
+    const int middleHeight = height - 2 * corner;
+    // A part of the small card, in its device pixels.
+    auto part = [ratio](int left, int top, int partWidth, int partHeight) {
+        return QRectF(left * ratio, top * ratio, partWidth * ratio, partHeight * ratio);
+    };
+    const int far = corner + 1; // where the small card's far corners start
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(QRectF(x, y, corner, corner), slices, part(0, 0, corner, corner));
+    painter.drawPixmap(QRectF(x + width - corner, y, corner, corner), slices, part(far, 0, corner, corner));
+    painter.drawPixmap(QRectF(x, y + height - corner, corner, corner), slices, part(0, far, corner, corner));
+    painter.drawPixmap(QRectF(x + width - corner, y + height - corner, corner, corner), slices,
+                       part(far, far, corner, corner));
+    painter.drawPixmap(QRectF(x + corner, y, middleWidth, corner), slices, part(corner, 0, 1, corner));
+    painter.drawPixmap(QRectF(x + corner, y + height - corner, middleWidth, corner), slices, part(corner, far, 1, corner));
+    painter.drawPixmap(QRectF(x, y + corner, corner, middleHeight), slices, part(0, corner, corner, 1));
+    painter.drawPixmap(QRectF(x + width - corner, y + corner, corner, middleHeight), slices, part(far, corner, corner, 1));
+    painter.fillRect(QRect(x + corner, y + corner, middleWidth, middleHeight), fill);
     painter.restore();
 }
 

@@ -31,5 +31,8 @@ QWidget* dividerLine(QWidget* parent);
 // The card shape of the views: `rect` as a rounded rectangle of `radius` filled with
 // `fill` and outlined by a 1-point line of `outline`.
 void paintCard(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline);
+// The same card as one antialiased path: what paintCard falls back to where its copied
+// corners would not fit (a scaled painter, a fractional pixel density, a tiny card).
+void paintCardPath(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& outline);
 
 } // namespace StudioStyle

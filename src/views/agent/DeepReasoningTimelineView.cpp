@@ -386,9 +386,16 @@ QWidget* DeepReasoningTimelineView::syncTraceList()
     for (const AgentTraceEvent& event : m_derived.rows) {
         const auto kept = previous.constFind(event.id);
         QWidget* row = nullptr;
-        if (kept != previous.cend() && kept->event == event && kept->focused == isFocused(event)) {
-            row = kept->widget;
-            m_rows.insert(event.id, *kept);
+        if (kept != previous.cend() && kept->event == event) {
+            // The focus moving on only recolours the row it leaves or reaches.
+            TraceRow parts = *kept;
+            if (parts.focused != isFocused(event)) {
+                parts.focused = isFocused(event);
+                StudioStyle::setForeground(parts.label,
+                                           parts.focused ? StudioTheme::primaryText() : StudioTheme::secondaryText());
+            }
+            row = parts.widget;
+            m_rows.insert(event.id, parts);
             m_rowOrder.append(event.id);
             previous.erase(kept);
         } else {
@@ -471,26 +478,12 @@ QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, Q
     stack->addWidget(button);
 
     if (detailed) {
+        // The texts of the details are made when the row first unfolds: most rows of a
+        // run are never unfolded.
         parts.details = new QWidget(row);
         auto* details = new QVBoxLayout(parts.details);
         details->setContentsMargins(0, 0, 0, 0);
         details->setSpacing(2);
-        if (event.detail && !event.detail->isEmpty()) {
-            auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, parts.details);
-            text->setFont(StudioFonts::caption2());
-            text->setTextColor(StudioTheme::tertiaryText());
-            text->setContent(*event.detail);
-            details->addWidget(text);
-        }
-        if (event.path && !event.path->isEmpty()) {
-            const QFont mono = StudioFonts::monospaced(10);
-            auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth,
-                                                QFontMetrics(mono).lineSpacing() * 3, parts.details);
-            text->setFont(mono);
-            text->setTextColor(StudioTheme::secondaryText());
-            text->setContent(*event.path);
-            details->addWidget(text);
-        }
         stack->addWidget(parts.details);
         const QUuid id = event.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { toggleEvent(id); });
@@ -503,12 +496,38 @@ QWidget* DeepReasoningTimelineView::makeTraceRow(const AgentTraceEvent& event, Q
     return row;
 }
 
+void DeepReasoningTimelineView::fillDetails(const TraceRow& row)
+{
+    auto* details = static_cast<QVBoxLayout*>(row.details->layout());
+    if (details->count() > 0)
+        return;
+    const AgentTraceEvent& event = row.event;
+    if (event.detail && !event.detail->isEmpty()) {
+        auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, 0, row.details);
+        text->setFont(StudioFonts::caption2());
+        text->setTextColor(StudioTheme::tertiaryText());
+        text->setContent(*event.detail);
+        details->addWidget(text);
+    }
+    if (event.path && !event.path->isEmpty()) {
+        const QFont mono = StudioFonts::monospaced(10);
+        auto* text = new SelectableTextView(SelectableTextView::Wrap::widgetWidth, QFontMetrics(mono).lineSpacing() * 3,
+                                            row.details);
+        text->setFont(mono);
+        text->setTextColor(StudioTheme::secondaryText());
+        text->setContent(*event.path);
+        details->addWidget(text);
+    }
+}
+
 void DeepReasoningTimelineView::applyRow(const QUuid& id)
 {
     const TraceRow row = m_rows.value(id);
     if (!row.details)
         return;
     const bool unfolded = m_expandedEventIDs.contains(id);
+    if (unfolded)
+        fillDetails(row);
     row.chevron->setPixmap(StudioIcons::pixmap(unfolded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
                                                StudioTheme::tertiaryText(), kTimelineTinyChevron));
     row.details->setVisible(unfolded);

@@ -80,7 +80,8 @@ private:
         QLabel* label = nullptr;
         QLabel* chevron = nullptr;
         QWidget* details = nullptr;
-        // What the row was made from: a row whose event and focus are unchanged is kept.
+        // What the row was made from: a row whose event is unchanged is kept (a change of
+        // focus recolours it).
         QWidget* widget = nullptr;
         AgentTraceEvent event;
         bool focused = false;
@@ -90,6 +91,8 @@ private:
     void rebuildBody();
     void applyHeader();
     void applyRow(const QUuid& id);
+    // Makes the texts of a row's details, once.
+    void fillDetails(const TraceRow& row);
     void clearBody();
     QWidget* makeNowCard(const AgentTraceEvent& event, QWidget* parent);
     QWidget* makeTraceRow(const AgentTraceEvent& event, QWidget* parent);

@@ -91,11 +91,12 @@ void DerozuLiveChatPanel::toggleExpanded()
 void DerozuLiveChatPanel::clear()
 {
     // The timeline outlives a rebuild while it stays the first section, so that its
-    // unfolded rows and research notes stay as the user left them.
+    // unfolded rows and research notes stay as the user left them; the task rows are
+    // matched up with the new tasks afterwards.
     QList<QWidget*> doomed;
     for (int index = 0; index < m_column->count(); ++index) {
         QWidget* widget = m_column->itemAt(index)->widget();
-        if (widget && widget != m_timeline)
+        if (widget && widget != m_timeline && !m_taskRows.contains(widget))
             doomed.append(widget);
     }
     for (QWidget* widget : doomed) {
@@ -107,7 +108,38 @@ void DerozuLiveChatPanel::clear()
     m_legacyTitle = nullptr;
     m_legacyLines = nullptr;
     m_legacyLineLabels.clear();
+}
+
+void DerozuLiveChatPanel::syncTaskRows()
+{
+    // A step mostly changes a task's texts: the row of a task already drawn takes them
+    // in place, and only new tasks (or ones that gain or lose a part) get a row built.
+    QList<QWidget*> previous = std::move(m_taskRows);
     m_taskRows.clear();
+    for (const DerozuActiveTask& task : std::as_const(m_visibleTasks)) {
+        QWidget* row = nullptr;
+        for (qsizetype i = 0; i < previous.size(); ++i) {
+            auto* old = static_cast<DerozuTaskRowView*>(previous[i]);
+            if (old->task().id == task.id && old->setTask(task)) {
+                row = old;
+                previous.removeAt(i);
+                break;
+            }
+        }
+        if (!row)
+            row = new DerozuTaskRowView(task, false, nullptr, this);
+        m_taskRows.append(row);
+    }
+    for (QWidget* row : std::as_const(previous)) {
+        m_column->removeWidget(row);
+        delete row;
+    }
+    // The rows follow the first section, in task order: taking them out and putting
+    // them back moves layout items only.
+    for (QWidget* row : std::as_const(m_taskRows))
+        m_column->removeWidget(row);
+    for (QWidget* row : std::as_const(m_taskRows))
+        m_column->addWidget(row);
 }
 
 void DerozuLiveChatPanel::rebuild()
@@ -137,11 +169,7 @@ void DerozuLiveChatPanel::rebuild()
             buildLegacy();
     }
 
-    for (const DerozuActiveTask& task : m_visibleTasks) {
-        auto* row = new DerozuTaskRowView(task, false, nullptr, this);
-        m_column->addWidget(row);
-        m_taskRows.append(row);
-    }
+    syncTaskRows();
     applyExpanded();
 
     if (!m_drawn && !isHidden()) {

@@ -50,6 +50,7 @@ protected:
 private:
     void rebuild();
     void clear();
+    void syncTaskRows();
     void applyExpanded();
     void buildLegacy();
 

@@ -150,3 +150,28 @@ DerozuTaskRowView::DerozuTaskRowView(DerozuActiveTask task, bool compact, std::f
 }
 
 DerozuTaskRowView::~DerozuTaskRowView() = default;
+
+bool DerozuTaskRowView::setTask(const DerozuActiveTask& task)
+{
+    namespace Rules = DerozuTaskRowViewModel;
+    if (task == m_task)
+        return true;
+    // Only a row that keeps its parts can take the new texts; one that gains or loses a
+    // part, or shows another mark, is built anew by its embedder.
+    const Rules::StatusIndicator was = Rules::indicatorFor(m_task.status);
+    const Rules::StatusIndicator now = Rules::indicatorFor(task.status);
+    if (was.shape != now.shape || was.color != now.color
+        || Rules::showsInlineSubStatus(task, m_compact) != bool(m_inlineSubStatus)
+        || Rules::showsModelBadge(task) != bool(m_badge)
+        || Rules::offersStop(task.status, bool(m_onStop)) != bool(m_stop))
+        return false;
+    m_task = task;
+    m_title->setText(m_task.title);
+    if (m_inlineSubStatus)
+        m_inlineSubStatus->setText(m_task.subStatus);
+    if (m_badge)
+        m_badge->setText(m_task.modelName);
+    if (m_subStatusLine)
+        m_subStatusLine->setText(Rules::subStatusLine(m_task));
+    return true;
+}

@@ -12,8 +12,9 @@ class QLabel;
 // One piece of agent work: its state mark, its title and, in the compact form, its
 // sub-status on the same line; in the full form the sub-status gets a line of its own.
 // A model badge follows when the task names a model, and Stop when the embedder gave a
-// stop action and the task is running or queued. The row keeps no state: embedders
-// build a new one when the task changes.
+// stop action and the task is running or queued. A changed task that keeps the row's
+// parts (its mark, sub-status, badge and Stop) takes its new texts in place; otherwise
+// embedders build a new row.
 class DerozuTaskRowView : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,9 @@ public:
     ~DerozuTaskRowView() override;
 
     const DerozuActiveTask& task() const { return m_task; }
+    // Shows `task` in this row when it keeps the row's parts; false when the row must be
+    // built anew for it.
+    bool setTask(const DerozuActiveTask& task);
     bool isCompact() const { return m_compact; }
 
     // The parts as built, for embedders and tests; absent parts are null.

@@ -145,15 +145,15 @@ LiveActivityFeedLog::LiveActivityFeedLog(const LiveState& live, LiveActivityPane
     watchDrags(viewport());
     watchDrags(m_content);
 
+    // A step publishes many feed rows and log pieces one signal at a time; the console
+    // catches up with all of them at once.
     connect(&live, &LiveState::liveActivityFeedChanged, this, [this] {
-        syncRows();
-        refreshBanner();
-        onWatchedChange();
+        m_feedDirty = true;
+        m_syncLater.request();
     });
     connect(&live, &LiveState::terminalLogChanged, this, [this] {
-        syncTerminal();
-        refreshBanner();
-        onWatchedChange();
+        m_terminalDirty = true;
+        m_syncLater.request();
     });
     connect(&live, &LiveState::isRunningChanged, this, &LiveActivityFeedLog::onWatchedChange);
     connect(&live, &LiveState::traceEventsChanged, this, &LiveActivityFeedLog::onWatchedChange);
@@ -170,12 +170,40 @@ LiveActivityFeedLog::~LiveActivityFeedLog() = default;
 void LiveActivityFeedLog::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
-    if (m_shownOnce || !m_live)
+    if (m_shownOnce) {
+        // Shown again: what came meanwhile is laid out, and the console is where
+        // following would have taken it.
+        const bool behind = m_feedDirty || m_terminalDirty || m_scrollOnShow;
+        m_scrollOnShow = false;
+        syncPending();
+        if (behind)
+            scrollFeedToBottom(false);
+        return;
+    }
+    if (m_feedDirty || m_terminalDirty)
+        syncPending();
+    if (!m_live)
         return;
     m_shownOnce = true;
     // What the log finds when it first appears moves nothing later on.
     m_observed = FeedModel::observe(*m_live);
     scrollFeedToBottom(false);
+}
+
+void LiveActivityFeedLog::syncPending()
+{
+    // A console that waits hidden (its panel kept aside in the centre column) builds
+    // nothing for a run it does not show: it catches up when it is shown again.
+    if (!isVisible())
+        return;
+    if (m_feedDirty)
+        syncRows();
+    if (m_terminalDirty)
+        syncTerminal();
+    m_feedDirty = false;
+    m_terminalDirty = false;
+    refreshBanner();
+    onWatchedChange();
 }
 
 void LiveActivityFeedLog::onWatchedChange()
@@ -190,8 +218,13 @@ void LiveActivityFeedLog::onWatchedChange()
     const FeedModel::FollowStep step = FeedModel::follow(m_observed, now, m_state.stickToBottom);
     m_observed = std::move(now);
     m_state.stickToBottom = step.stickToBottom;
-    if (step.scroll != Scroll::none)
+    if (step.scroll == Scroll::none)
+        return;
+    // Hidden, the scroll waits for the console to be shown.
+    if (isVisible())
         scrollFeedToBottom(step.scroll == Scroll::animated);
+    else
+        m_scrollOnShow = true;
 }
 
 void LiveActivityFeedLog::scrollFeedToBottom(bool animated)

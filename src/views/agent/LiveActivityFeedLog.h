@@ -2,6 +2,7 @@
 
 #include "models/LiveActivityFeedEntry.h"
 #include "views/agent/LiveActivityFeedLogModel.h"
+#include "views/common/CoalescedCall.h"
 
 #include <QHash>
 #include <QPointer>
@@ -31,7 +32,8 @@ struct LiveActivityPanelState {
 // brings that marker into view whenever the engine moves on; the user scrolling away
 // (a 12-point drag, the wheel, the scroll bar, the keyboard) turns following off until
 // the next run starts. A new entry adds one row; the other rows stay as they are, and
-// only the rows in and near view are built.
+// only the rows in and near view are built. While hidden it builds nothing and catches
+// up when shown.
 class LiveActivityFeedLog : public QScrollArea {
     Q_OBJECT
 
@@ -59,6 +61,8 @@ public:
     QWidget* thoughtDetail(const QUuid& id) const;
     QAbstractButton* thoughtToggle(const QUuid& id) const;
     bool isAtBottom() const;
+    // True while changes of the engine wait for the next frame to be shown.
+    bool isSyncPending() const { return m_syncLater.isPending(); }
 
 Q_SIGNALS:
     // Each automatic scroll, as it is decided.
@@ -76,6 +80,8 @@ private:
         QAbstractButton* toggle = nullptr;
     };
 
+    // Brings the rows and the terminal block up to what the engine published since.
+    void syncPending();
     void syncRows();
     void syncTerminal();
     void refreshBanner();
@@ -105,4 +111,8 @@ private:
     bool m_pendingAnimated = false;
     bool m_atEnd = true;
     std::optional<QPointF> m_pressAt; // global position of the pressed pointer
+    bool m_feedDirty = false;
+    bool m_terminalDirty = false;
+    bool m_scrollOnShow = false; // a follow decided while hidden
+    CoalescedCall m_syncLater{*this, [this] { syncPending(); }, CoalescedCall::Pace::frame};
 };

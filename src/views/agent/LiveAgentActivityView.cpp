@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ActivityModel = LiveAgentActivityViewModel;
 
@@ -235,6 +236,15 @@ LiveAgentActivityView::LiveAgentActivityView(const LiveState& live, RunCommands&
 }
 
 LiveAgentActivityView::~LiveAgentActivityView() = default;
+
+void LiveAgentActivityView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_reasoningStale, false))
+        refreshReasoning();
+    if (std::exchange(m_stripStale, false))
+        rebuildStrip();
+}
 
 void LiveAgentActivityView::refreshHeader()
 {

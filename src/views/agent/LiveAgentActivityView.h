@@ -53,6 +53,9 @@ public:
     QList<QAbstractButton*> stripStopButtons() const;
     LiveActivityFeedLog* feedLog() const { return m_feed; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refreshHeader();
     void refreshReasoning();
@@ -82,7 +85,19 @@ private:
     QList<QPointer<QAbstractButton>> m_stripStops;
     std::optional<QList<DerozuActiveTask>> m_stripTasks; // as the strip shows them
     // The engine publishes a step one signal at a time; these run once per batch.
-    CoalescedCall m_reasoningLater{*this, [this] { refreshReasoning(); }};
-    CoalescedCall m_stripLater{*this, [this] { rebuildStrip(); }};
+    // While the console waits hidden (its panel kept aside in the centre column) the
+    // timeline and the strip are not rebuilt: they catch up when it is shown.
+    bool m_reasoningStale = false;
+    bool m_stripStale = false;
+    CoalescedCall m_reasoningLater{*this, [this] {
+        m_reasoningStale = !isVisible();
+        if (!m_reasoningStale)
+            refreshReasoning();
+    }};
+    CoalescedCall m_stripLater{*this, [this] {
+        m_stripStale = !isVisible();
+        if (!m_stripStale)
+            rebuildStrip();
+    }};
     LiveActivityFeedLog* m_feed = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include "services/engine/live/LiveState.h"
 #include "views/agent/PlansThoughtsView.h"
+#include "views/common/CoalescedCall.h"
+
+#include <memory>
 
 void feedPlansThoughts(PlansThoughtsView& view, const LiveState& live)
 {
@@ -14,8 +17,11 @@ void feedPlansThoughts(PlansThoughtsView& view, const LiveState& live)
     // the view the context.
     const LiveState* source = &live;
     PlansThoughtsView* target = &view;
-    QObject::connect(source, &LiveState::thoughtLogChanged, target,
-                     [source, target] { target->setEntries(source->thoughtLog()); });
+    // A step logs its thoughts one at a time; the cards catch up with them once a frame.
+    auto* entriesWatch = new QObject(target);
+    auto entriesLater = std::make_shared<CoalescedCall>(
+        *entriesWatch, [source, target] { target->setEntries(source->thoughtLog()); }, CoalescedCall::Pace::frame);
+    QObject::connect(source, &LiveState::thoughtLogChanged, entriesWatch, [entriesLater] { entriesLater->request(); });
     QObject::connect(source, &LiveState::isRunningChanged, target,
                      [source, target] { target->setRunning(source->isRunning()); });
     QObject::connect(source, &LiveState::thinkingStartedAtChanged, target,

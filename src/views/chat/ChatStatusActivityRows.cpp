@@ -7,6 +7,7 @@
 #include "views/chat/ChatPanelText.h"
 #include "views/chat/ChatStatusRules.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -56,18 +57,44 @@ ChatStatusActivityRows::ChatStatusActivityRows(const LiveState& live, QWidget* p
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(8);
-    connect(&m_live, &LiveState::activitiesChanged, this, &ChatStatusActivityRows::rebuild);
+    // A step logs several activities; the card catches up with them once.
+    connect(&m_live, &LiveState::activitiesChanged, this, [this] { m_rebuildLater.request(); });
     rebuild();
 }
 
 void ChatStatusActivityRows::rebuild()
 {
-    for (QWidget* row : std::as_const(m_rows))
-        delete row;
-    m_rows.clear();
-    for (const AgentActivity& activity : ChatStatusRules::visibleActivities(m_live.activities())) {
-        QWidget* row = chatActivityRow(activity, this);
-        m_stack->addWidget(row);
-        m_rows.append(row);
+    // A new activity comes in at the top: the rows of the activities still shown stay as
+    // they are, and only the new one is built.
+    const QList<AgentActivity> visible = ChatStatusRules::visibleActivities(m_live.activities());
+    QHash<QUuid, qsizetype> previous;
+    previous.reserve(m_shown.size());
+    for (qsizetype i = 0; i < m_shown.size(); ++i)
+        previous.insert(m_shown[i].id, i);
+    QList<QWidget*> rows;
+    rows.reserve(visible.size());
+    QList<bool> kept(m_rows.size(), false);
+    for (const AgentActivity& activity : visible) {
+        const auto found = previous.constFind(activity.id);
+        if (found != previous.cend() && !kept[*found] && m_shown[*found] == activity) {
+            kept[*found] = true;
+            rows.append(m_rows[*found]);
+            continue;
+        }
+        rows.append(chatActivityRow(activity, this));
     }
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (!kept[i])
+            delete m_rows[i];
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int at = m_stack->indexOf(rows[i]);
+        if (at == int(i))
+            continue;
+        if (at >= 0)
+            m_stack->removeWidget(rows[i]);
+        m_stack->insertWidget(int(i), rows[i]);
+    }
+    m_rows = std::move(rows);
+    m_shown = visible;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/AgentActivity.h"
+#include "views/common/CoalescedCall.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -7,8 +10,8 @@ class LiveState;
 class QVBoxLayout;
 
 // The rows of the "Activity" card: the engine's twelve newest activities, each its
-// symbol, its title and, when it has one, its detail. Rebuilt whenever the engine
-// publishes its activities.
+// symbol, its title and, when it has one, its detail. It follows the engine's activities
+// once per pass of the event loop, building rows only for activities it does not show yet.
 class ChatStatusActivityRows : public QWidget {
     Q_OBJECT
 public:
@@ -22,4 +25,6 @@ private:
     const LiveState& m_live;
     QVBoxLayout* m_stack = nullptr;
     QList<QWidget*> m_rows;
+    QList<AgentActivity> m_shown; // what m_rows show, in order
+    CoalescedCall m_rebuildLater{*this, [this] { rebuild(); }};
 };

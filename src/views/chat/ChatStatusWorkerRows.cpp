@@ -31,12 +31,33 @@ void ChatStatusWorkerRows::rebuild()
     if (m_shownTasks == m_live.workerTabTasks())
         return;
     m_shownTasks = m_live.workerTabTasks();
-    for (DerozuTaskRowView* row : std::as_const(m_rows))
-        delete row;
+    // A task already shown takes its new texts in its row; the others are built.
+    QList<DerozuTaskRowView*> previous = std::move(m_rows);
     m_rows.clear();
-    for (const DerozuActiveTask& task : m_live.workerTabTasks()) {
-        auto* row = new DerozuTaskRowView(task, true, [this, task] { stopWorker(task); }, this);
-        m_stack->addWidget(row);
+    for (const DerozuActiveTask& task : *m_shownTasks) {
+        DerozuTaskRowView* row = nullptr;
+        for (qsizetype i = 0; i < previous.size(); ++i) {
+            if (previous[i]->task().id == task.id && previous[i]->setTask(task)) {
+                row = previous.takeAt(i);
+                break;
+            }
+        }
+        if (!row) {
+            const QUuid id = task.id;
+            // Stop acts on the task as the row draws it now, which may have changed in place.
+            row = new DerozuTaskRowView(task, true, [this, id] {
+                for (const DerozuTaskRowView* shown : std::as_const(m_rows)) {
+                    if (shown->task().id == id)
+                        return stopWorker(shown->task());
+                }
+            }, this);
+        }
         m_rows.append(row);
     }
+    for (DerozuTaskRowView* row : std::as_const(previous))
+        delete row;
+    for (DerozuTaskRowView* row : std::as_const(m_rows))
+        m_stack->removeWidget(row);
+    for (DerozuTaskRowView* row : std::as_const(m_rows))
+        m_stack->addWidget(row);
 }

@@ -142,18 +142,15 @@ void ChatTranscriptView::paintEvent(QPaintEvent*)
 }
 
 // The engine often changes several members in one go (a new message and the run flag,
-// a line and the status); one pass after them rebuilds and scrolls once.
+// a line and the status), and a fast run takes several steps a frame; one pass a frame
+// after them rebuilds and scrolls once.
 void ChatTranscriptView::scheduleSync()
 {
-    if (m_syncQueued)
-        return;
-    m_syncQueued = true;
-    QMetaObject::invokeMethod(this, &ChatTranscriptView::sync, Qt::QueuedConnection);
+    m_syncLater.request();
 }
 
 void ChatTranscriptView::sync()
 {
-    m_syncQueued = false;
     if (m_messagesDirty) {
         m_messagesDirty = false;
         m_stack->setMessages(m_live.messages());

@@ -3,6 +3,7 @@
 #include "models/ChatMessage.h"
 #include "views/agent/DerozuLiveChatPanel.h"
 #include "views/chat/ChatTranscriptTriggers.h"
+#include "views/common/CoalescedCall.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,6 +54,8 @@ public:
     QList<QUuid> rowIDs() const;
     QWidget* rowWidget(const QUuid& messageID) const;
     qsizetype builtRowCount() const;
+    // True while changes of the engine wait for the next frame to be shown.
+    bool isSyncPending() const { return m_syncLater.isPending(); }
 
 Q_SIGNALS:
     // Each scroll to the bottom asked, by a trigger or by a caller.
@@ -79,7 +82,7 @@ private:
     QPropertyAnimation* m_animation = nullptr;
     ChatTranscriptWatch m_watched;
     ChatTranscriptScroll m_lastScroll = ChatTranscriptScroll::none;
-    bool m_syncQueued = false;
     bool m_messagesDirty = false;
     bool m_shownOnce = false;
+    CoalescedCall m_syncLater{*this, [this] { sync(); }, CoalescedCall::Pace::frame};
 };

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -189,6 +190,60 @@ TEST(DerozuTaskRowViewTest, LongTitlesAreCutAtTheFormsLineLimit)
     task.title = QStringLiteral("Short");
     DerozuTaskRowView shortRow(task, false);
     EXPECT_EQ(shortRow.titleLabel()->displayedLines(200), QStringList{QStringLiteral("Short")});
+}
+
+} // namespace
+
+namespace {
+
+// A row takes a changed task in place while it keeps its parts, and shows what a new
+// row for that task would show; a task that needs other parts is left to a new row.
+TEST(DerozuTaskRowViewTest, TakesNewTextsInPlaceOnlyWhileItKeepsItsParts)
+{
+    using S = DerozuTaskRunStatus;
+    const DerozuActiveTask base = rowTask(S::running, QStringLiteral("Reading a.txt"), QStringLiteral("qwen"));
+    struct Case {
+        const char* name;
+        std::function<void(DerozuActiveTask&)> change;
+        bool inPlace;
+    };
+    const QList<Case> cases{
+        {"sub-status", [](DerozuActiveTask& t) { t.subStatus = QStringLiteral("Writing b.txt"); }, true},
+        {"title", [](DerozuActiveTask& t) { t.title = QStringLiteral("Build the sign-up screen"); }, true},
+        {"model", [](DerozuActiveTask& t) { t.modelName = QStringLiteral("llama"); }, true},
+        {"finished: another mark", [](DerozuActiveTask& t) { t.status = S::done; }, false},
+        {"sub-status gone", [](DerozuActiveTask& t) { t.subStatus.clear(); }, false},
+        {"model gone", [](DerozuActiveTask& t) { t.modelName.clear(); }, false},
+    };
+    for (bool compact : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (compact ? ", compact" : ", full"));
+            DerozuTaskRowView row(base, compact, [] {});
+            DerozuActiveTask changed = base;
+            c.change(changed);
+            // The full form has no inline sub-status: an emptied one only changes its line.
+            const bool expected = c.inPlace || (!compact && QByteArray(c.name) == "sub-status gone");
+            ASSERT_EQ(row.setTask(changed), expected);
+            if (!expected) {
+                EXPECT_EQ(row.task(), base);
+                continue;
+            }
+            DerozuTaskRowView fresh(changed, compact, [] {});
+            EXPECT_EQ(row.task(), changed);
+            EXPECT_EQ(row.titleLabel()->text(), fresh.titleLabel()->text());
+            EXPECT_EQ(bool(row.inlineSubStatusLabel()), bool(fresh.inlineSubStatusLabel()));
+            if (fresh.inlineSubStatusLabel()) {
+                EXPECT_EQ(row.inlineSubStatusLabel()->text(), fresh.inlineSubStatusLabel()->text());
+            }
+            if (fresh.subStatusLine()) {
+                EXPECT_EQ(row.subStatusLine()->text(), fresh.subStatusLine()->text());
+            }
+            if (fresh.modelBadge()) {
+                EXPECT_EQ(row.modelBadge()->text(), fresh.modelBadge()->text());
+            }
+            EXPECT_EQ(bool(row.stopButton()), bool(fresh.stopButton()));
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "views/agent/LiveActivityFeedLogTerminalBlock.h"
 
 #include "services/engine/AgentEngine.h"
+#include "support/EventLoopWait.h"
 #include "support/TestHome.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
@@ -174,8 +175,10 @@ protected:
         }
     }
 
+    // The log shows what the engine changed at most once a frame.
     void settle()
     {
+        processEventsUntil([this] { return !log || !log->isSyncPending(); });
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -421,6 +424,66 @@ TEST_F(LiveActivityFeedLogTest, TerminalBlockAppendsOnlyTheNewTail)
     settle();
     EXPECT_EQ(block->fullResets(), 2);
     EXPECT_EQ(block->toPlainText(), cut);
+}
+
+// The engine publishes a step's feed rows one signal at a time; the console catches up
+// with a whole burst at once, in order, and holds to the feed's cap of 600 rows.
+TEST_F(LiveActivityFeedLogTest, ABurstOfEntriesInOnePassShowsThemAllInOrder)
+{
+    engine.live().setIsRunning(true);
+    makeLog();
+    fillFeed(3);
+    takeScrolls();
+    const QList<QUuid> before = log->rowIDs();
+    for (int index = 0; index < 605; ++index)
+        engine.activity().appendLiveFeed(FeedKind::tool, QStringLiteral("burst %1").arg(index), {});
+    EXPECT_EQ(log->rowIDs(), before) << "nothing is laid out before the event loop comes round";
+    settle();
+
+    QList<QUuid> published;
+    for (const LiveActivityFeedEntry& entry : engine.live().liveActivityFeed())
+        published.append(entry.id);
+    ASSERT_EQ(published.size(), 600);
+    EXPECT_EQ(log->rowIDs(), published);
+    EXPECT_EQ(engine.live().liveActivityFeed().first().title, QStringLiteral("burst 5"));
+    QWidget* newest = log->row(published.last());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("burst 604"));
+    EXPECT_EQ(takeScrolls().size(), 1) << "one follow for the whole burst";
+}
+
+// A console kept hidden (its panel waits aside in the centre column) builds nothing for
+// the run; shown again, it has every entry in order and the terminal output, and follows
+// as it would have.
+TEST_F(LiveActivityFeedLogTest, AHiddenLogCatchesUpWhenShown)
+{
+    engine.live().setIsRunning(true);
+    makeLog();
+    fillFeed(3);
+    const QList<QUuid> before = log->rowIDs();
+    log->hide();
+    // The user had scrolled away; a run that starts meanwhile follows again.
+    state.stickToBottom = false;
+    engine.live().setIsRunning(false);
+    engine.live().setIsRunning(true);
+    for (int index = 0; index < 5; ++index)
+        engine.activity().appendLiveFeed(FeedKind::tool, QStringLiteral("while hidden %1").arg(index), {});
+    engine.live().setTerminalLog(QStringLiteral("$ make\n"));
+    settle();
+    EXPECT_EQ(log->rowIDs(), before);
+
+    log->show();
+    settle();
+    QList<QUuid> published;
+    for (const LiveActivityFeedEntry& entry : engine.live().liveActivityFeed())
+        published.append(entry.id);
+    EXPECT_EQ(log->rowIDs(), published);
+    QWidget* newest = log->row(published.last());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("while hidden 4"));
+    EXPECT_EQ(log->terminalBlock()->toPlainText(), QStringLiteral("$ make\n"));
+    EXPECT_TRUE(state.stickToBottom);
+    EXPECT_TRUE(processEventsUntil([&] { return log->isAtBottom(); }, std::chrono::seconds(2)));
 }
 
 namespace {

@@ -135,6 +135,30 @@ TEST_F(LiveAgentActivityViewTest, HeaderAndReasoningPanelFollowTheRun)
     EXPECT_FALSE(view->reasoningPanel()->isVisible());
 }
 
+// Kept hidden (its panel waits aside in the centre column), the console rebuilds neither
+// its timeline nor its strip for the run; shown again, both show where the run is.
+TEST_F(LiveAgentActivityViewTest, AHiddenConsoleCatchesUpWhenShown)
+{
+    makeView();
+    engine.live().setIsRunning(true);
+    settle();
+    const DeepReasoningTimelineInputs before = view->timeline()->inputs();
+    view->hide();
+    engine.live().setPlannedNextStep(QStringLiteral("Run the tests"));
+    engine.live().setTraceEvents({activityTrace("Edited App.swift")});
+    const QList<QUuid> ids = registerTasks({DerozuTaskRunStatus::running});
+    settle();
+    EXPECT_EQ(view->timeline()->inputs(), before);
+    EXPECT_TRUE(view->stripRows().isEmpty());
+
+    view->show();
+    settle();
+    EXPECT_EQ(view->timeline()->inputs().plannedNextStep, QStringLiteral("Run the tests"));
+    EXPECT_EQ(view->timeline()->inputs().events.size(), 1);
+    ASSERT_EQ(view->stripRows().size(), 1);
+    EXPECT_EQ(view->stripRows().first()->task().id, ids.first());
+}
+
 TEST_F(LiveAgentActivityViewTest, TimelineGetsExactlyTheDisplayedTodos)
 {
     const UserTaskItem low = todos.add(QStringLiteral("Polish"), UserTaskPriority::low);

@@ -1,3 +1,4 @@
+#include "support/EventLoopWait.h"
 #include "support/TestClock.h"
 #include "support/TestHome.h"
 
@@ -346,8 +347,22 @@ TEST_F(PlansThoughtsViewTest, FollowsTheEngine)
     PlansThoughtCard* first = view.list()->cards().first();
     engine.live().setThoughtLog(engine.live().thoughtLog()
                                 + QList<AgentThoughtEntry>{thought(AgentThoughtPhase::plan, QStringLiteral("Three steps"))});
+    // The cards follow at most once a frame.
+    processEventsUntil([&] { return view.list()->cards().size() == 2; });
     ASSERT_EQ(view.list()->cards().size(), 2);
     EXPECT_EQ(view.list()->cards().first(), first);
+
+    // A burst of thoughts in one pass shows them all, in order, and keeps the cards
+    // already there.
+    for (int i = 0; i < 3; ++i)
+        engine.live().appendThoughtEntry(thought(AgentThoughtPhase::tool, QStringLiteral("burst %1").arg(i)));
+    processEventsUntil([&] { return view.list()->cards().size() == 5; });
+    thoughtsSettle();
+    const QList<PlansThoughtCard*> cards = view.list()->cards();
+    ASSERT_EQ(cards.size(), 5);
+    EXPECT_EQ(cards.first(), first);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cards[2 + i]->textView()->content(), QStringLiteral("burst %1").arg(i));
 
     engine.live().setIsRunning(false);
     EXPECT_EQ(view.header()->statusLabel()->text(), QStringLiteral("Complete"));

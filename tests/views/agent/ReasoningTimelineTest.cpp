@@ -2,12 +2,14 @@
 #include "theme/StudioTheme.h"
 #include "views/agent/DeepReasoningTimelineView.h"
 #include "views/common/LineClampedLabel.h"
+#include "views/common/SelectableTextView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -287,6 +289,11 @@ TEST(ReasoningTimelineView, RowsUnfoldTheirDetailsAndTheResearchNotesUnfoldTheir
     view.rowButton(detailed.id)->click();
     EXPECT_TRUE(view.expandedEventIDs().contains(detailed.id));
     EXPECT_TRUE(view.rowDetails(detailed.id)->isVisible());
+    // Unfolded, the details show the event's detail, then its path.
+    QStringList shown;
+    for (const SelectableTextView* text : view.rowDetails(detailed.id)->findChildren<SelectableTextView*>())
+        shown.append(text->content());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("lines 1-40"), QStringLiteral("/p/docs/guide.md")}));
 
     // An empty detail and path are no details: the row has nothing to unfold.
     EXPECT_EQ(view.rowDetails(plain.id), nullptr);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -99,6 +100,7 @@ TEST_F(ChatPanelTest, ActivityCardShowsTheTwelveNewest)
     for (int i = 0; i < 30; ++i)
         engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("activity %1").arg(i),
                                       i % 2 ? std::optional<QString>(QStringLiteral("detail %1").arg(i)) : std::nullopt);
+    QCoreApplication::processEvents(); // the rows follow once per pass of the event loop
     ASSERT_FALSE(column->activityBody()->isIdle());
     auto* rows = static_cast<ChatStatusActivityRows*>(column->activityBody()->content());
     ASSERT_EQ(rows->rows().size(), 12);
@@ -110,6 +112,19 @@ TEST_F(ChatPanelTest, ActivityCardShowsTheTwelveNewest)
         QLabel* detail = row->findChild<QLabel*>(QStringLiteral("activityDetail"));
         EXPECT_EQ(detail != nullptr, n % 2 == 1) << n;
     }
+
+    // One more activity comes in at the top: the rows already shown move down a place
+    // as they are, and the oldest one leaves.
+    const QList<QWidget*> before = rows->rows();
+    engine.activity().logActivity(QStringLiteral("hammer.fill"), QStringLiteral("activity 30"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows->rows().size(), 12);
+    EXPECT_EQ(rows->rows().first()->findChild<QLabel*>(QStringLiteral("activityTitle"))->text(),
+              QStringLiteral("activity 30"));
+    EXPECT_EQ(rows->rows().mid(1), before.mid(0, 11));
+    auto* stack = qobject_cast<QBoxLayout*>(rows->layout());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(stack->itemAt(i)->widget(), rows->rows()[i]) << i;
 }
 
 TEST_F(ChatPanelTest, WorkerStopActsOnlyOnRunningOrQueuedTasksInBothCards)

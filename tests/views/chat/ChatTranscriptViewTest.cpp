@@ -94,25 +94,33 @@ protected:
                          [this](TranscriptScrollKind kind) { scrolls.append(kind); });
         view->resize(width, height);
         view->show();
-        QCoreApplication::processEvents();
+        settle();
         return *view;
     }
 
     QScrollBar* bar() const { return view->scrollArea()->verticalScrollBar(); }
+
+    // Runs the event loop until the view has shown what the engine changed: it does so
+    // at most once a frame.
+    void settle()
+    {
+        processEventsUntil([this] { return !view || !view->isSyncPending(); });
+        QCoreApplication::processEvents();
+    }
 
     // The scrolls that one change of the engine causes, once its queued pass has run.
     QList<TranscriptScrollKind> scrollsAfter(const std::function<void()>& change)
     {
         scrolls.clear();
         change();
-        QCoreApplication::processEvents();
+        settle();
         return scrolls;
     }
 
     void userScrolls(QAbstractSlider::SliderAction action)
     {
         bar()->triggerAction(action);
-        QCoreApplication::processEvents();
+        settle();
     }
 };
 
@@ -176,7 +184,7 @@ TEST_F(ChatTranscriptViewTest, GlidesToTheBottomWithAQuickEaseOut)
     QList<ChatMessage> messages = engine.live().messages();
     messages.append(transcriptMessage("new"));
     engine.live().setMessages(messages);
-    QCoreApplication::processEvents();
+    settle();
     QPropertyAnimation* animation = transcript.scrollAnimation();
     EXPECT_EQ(transcript.lastScroll(), TranscriptScrollKind::animated);
     EXPECT_EQ(animation->duration(), 220);
@@ -226,7 +234,7 @@ TEST_F(ChatTranscriptViewTest, ScrollingUpByHandLastsUntilTheNextChange)
     showView();
     userScrolls(QAbstractSlider::SliderToMinimum);
     engine.live().setCompactLiveStatus(QStringLiteral("Reading"));
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
@@ -241,7 +249,7 @@ TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
 
     messages[2].text = QStringLiteral("message 2, streamed");
     engine.live().setMessages(messages);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(made, 3);
     EXPECT_EQ(updated, 1);
     EXPECT_EQ(transcript.rowWidget(messages[2].id), last);
@@ -251,7 +259,7 @@ TEST_F(ChatTranscriptViewTest, ReconcilesRowsByIdKeepingUnchangedOnes)
     messages.removeAt(0);
     messages.prepend(transcriptMessage("before all"));
     engine.live().setMessages(messages);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(made, 5) << "one row re-made, one new";
     EXPECT_EQ(transcript.rowIDs(), (QList<QUuid>{messages[0].id, messages[1].id, messages[2].id}));
     EXPECT_EQ(transcript.rowWidget(messages[2].id), last);
@@ -322,7 +330,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     engine.live().setPlannedNextStep(QStringLiteral("Read the project"));
     engine.runs().foreground().leaveBusy();
     engine.live().setIsRunning(true);
-    QCoreApplication::processEvents();
+    settle();
     DerozuLiveChatPanel* panel = transcript.liveRunPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->inputs().isRunning) << "only concurrent tasks run";
@@ -332,14 +340,14 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     engine.runs().foreground().markBusy(engine.runs().foreground().token(), engine.runs().foreground().startedAt());
     engine.live().setCompactLiveStatus(QStringLiteral("Working"));
     const UserTaskItem todo = queue.add(QStringLiteral("Ship"), UserTaskPriority::normal);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_TRUE(panel->inputs().isRunning);
     ASSERT_EQ(panel->inputs().todos.size(), 1);
     EXPECT_EQ(panel->inputs().todos[0].id, todo.id.toString(QUuid::WithoutBraces).toUpper());
 
     engine.live().setThinkingLines({transcriptLine()});
     engine.live().setIsRunning(false);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(transcript.liveRunPanel(), panel) << "the lines keep it after the run";
     EXPECT_FALSE(panel->inputs().isRunning);
 
@@ -351,7 +359,7 @@ TEST_F(ChatTranscriptViewTest, LivePanelFollowsTheRunBelowTheLastMessage)
     EXPECT_EQ(panel->isExpanded(), before);
 
     engine.live().setThinkingLines({});
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(transcript.liveRunPanel(), nullptr);
 }
 
@@ -360,7 +368,7 @@ TEST_F(ChatTranscriptViewTest, EmptyTranscriptKeepsItsGroundEdgesAndBottomAnchor
     ChatTranscriptView& transcript = showView(300, 60);
     EXPECT_EQ(transcript.minimumHeight(), 100);
     transcript.resize(300, 100);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(bar()->maximum(), 0);
 
     const QImage image = transcript.grab().toImage();
@@ -401,7 +409,7 @@ TEST_F(ChatTranscriptViewTest, RowsThatHideOrGrowAreLaidOutAgain)
 
     // A row that grows pushes the content up and the view stays at the bottom.
     last->setFixedHeight(500);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(last->height(), 500);
     EXPECT_GT(bar()->maximum(), 0);
     EXPECT_EQ(bar()->value(), bar()->maximum());
@@ -413,11 +421,11 @@ TEST_F(ChatTranscriptViewTest, RowsThatHideOrGrowAreLaidOutAgain)
     // end by hand, the view follows the growth again.
     userScrolls(QAbstractSlider::SliderToMinimum);
     last->setFixedHeight(600);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(bar()->value(), 0);
     userScrolls(QAbstractSlider::SliderToMaximum);
     last->setFixedHeight(700);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
