@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks that every #include of a file of the tree under a source tree points down the layers
    platform < models < services/foundation < services/<area> < theme < views < app
-that the service areas, and the view areas, include each other without a cycle, and that a
-service area held to a list of areas (ALLOWED_AREAS) includes no other service area.
+that the service areas, and the view areas, include each other without a cycle, that the
+sub-folders of one service area (services/engine/runs, services/engine/loop, ...) do
+too, and that a service area held to a list of areas (ALLOWED_AREAS) includes no other
+service area.
 
 Usage: check-includes.py [SRC_DIR]   (default: the src folder next to scripts/)
 Prints one line per offending include (file:line: why) and exits 1 if any.
@@ -123,31 +125,19 @@ def strongly_connected(graph):
     return found
 
 
-def check(root):
+def sub_area_of(rel):
+    """The sub-folder of a service area a file is in ("services/engine/runs"), or None for
+    a file directly in its area's folder."""
+    parts = rel.split("/")
+    if parts[0] == "services" and len(parts) > 3 and parts[1] != "foundation":
+        return "/".join(parts[:3])
+    return None
+
+
+def cycle_problems(edges, kind):
+    """One line per include that lies on a cycle of `edges` (area -> included area ->
+    every (file, line, target) that makes the edge)."""
     problems = []
-    # area -> included area -> every (file, line, target) that makes the edge
-    edges = {}
-    for rel in source_files(root):
-        own = layer_of(rel)
-        if own is None:
-            continue
-        for number, target in includes_of(root, rel):
-            resolved = resolve(root, rel, target)
-            if resolved is None:
-                continue
-            other = layer_of(resolved)
-            if other is None:
-                continue
-            if other[0] > own[0]:
-                problems.append(f"{rel}:{number}: {own[1]} includes \"{target}\" "
-                                f"from the higher layer {other[1]}")
-            elif own[2] and other[2] and own[2] != other[2] and own[0] == other[0]:
-                edges.setdefault(own[2], {}).setdefault(other[2], []).append((rel, number, target))
-                allowed = ALLOWED_AREAS.get(own[2])
-                if allowed is not None and other[2] not in allowed:
-                    problems.append(f"{rel}:{number}: {own[2]} includes \"{target}\" from "
-                                    f"{other[2]}; of the other service areas it may include only "
-                                    f"{', '.join(allowed)}")
     graph = {area: set(targets) for area, targets in edges.items()}
     # Within one strongly connected set every edge lies on some cycle, so each of
     # its includes is one that a fix may have to remove.
@@ -161,8 +151,41 @@ def check(root):
                 for rel, number, target in sites:
                     problems.append(f"{rel}:{number}: {area} includes "
                                     f"\"{target}\" from {other}, and these "
-                                    f"areas include each other in a cycle: {circle}")
+                                    f"{kind} include each other in a cycle: {circle}")
     return problems
+
+
+def check(root):
+    problems = []
+    # area -> included area -> every (file, line, target) that makes the edge
+    edges = {}
+    # the same between the sub-folders of one service area
+    sub_edges = {}
+    for rel in source_files(root):
+        own = layer_of(rel)
+        if own is None:
+            continue
+        for number, target in includes_of(root, rel):
+            resolved = resolve(root, rel, target)
+            if resolved is None:
+                continue
+            other = layer_of(resolved)
+            if other is None:
+                continue
+            own_sub, other_sub = sub_area_of(rel), sub_area_of(resolved)
+            if own_sub and other_sub and own_sub != other_sub and own[2] == other[2]:
+                sub_edges.setdefault(own_sub, {}).setdefault(other_sub, []).append((rel, number, target))
+            if other[0] > own[0]:
+                problems.append(f"{rel}:{number}: {own[1]} includes \"{target}\" "
+                                f"from the higher layer {other[1]}")
+            elif own[2] and other[2] and own[2] != other[2] and own[0] == other[0]:
+                edges.setdefault(own[2], {}).setdefault(other[2], []).append((rel, number, target))
+                allowed = ALLOWED_AREAS.get(own[2])
+                if allowed is not None and other[2] not in allowed:
+                    problems.append(f"{rel}:{number}: {own[2]} includes \"{target}\" from "
+                                    f"{other[2]}; of the other service areas it may include only "
+                                    f"{', '.join(allowed)}")
+    return problems + cycle_problems(edges, "areas") + cycle_problems(sub_edges, "sub-folders")
 
 
 def main(argv):

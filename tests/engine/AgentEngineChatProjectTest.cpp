@@ -5,7 +5,7 @@
 #include "platform/CancelToken.h"
 #include "platform/PathText.h"
 #include "services/chat/ChatSessionStore.h"
-#include "services/engine/runs/RunLimits.h"
+#include "services/engine/loop/RunLimits.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 

@@ -64,6 +64,18 @@ class CheckIncludesTest(unittest.TestCase):
                 "services/alpha, services/beta, services/gamma"
             self.assertTrue(line.endswith(circle), line)
 
+    def test_a_cycle_between_the_sub_folders_of_an_area_fails(self):
+        result = check("subcycle")
+        self.assertEqual(result.returncode, 1)
+        # runs and loop lean on live one way, the area's own folder and another area on
+        # its sub-folders: not reported.
+        self.assertEqual(reported_sites(result), [
+            "services/engine/loop/Loop.cc:2",
+            "services/engine/runs/Runs.hpp:2",
+        ])
+        self.assertIn("sub-folders include each other in a cycle: services/engine/loop, "
+                      "services/engine/runs", result.stdout)
+
     def test_request_understanding_includes_only_the_areas_it_is_allowed(self):
         result = check("restricted")
         self.assertEqual(result.returncode, 1)

@@ -20,7 +20,7 @@
 #include "services/chat/ChatAttachmentInferredTask.h"
 #include "services/engine/EngineHostServices.h"
 #include "services/engine/EngineWorkspaceActions.h"
-#include "services/engine/entry/PreparedRequest.h"
+#include "services/engine/runs/PreparedRequest.h"
 #include "services/engine/missions/MissionCoordinator.h"
 #include "services/engine/runs/RunController.h"
 #include "services/engine/sessions/ChatSessionController.h"

@@ -1,7 +1,7 @@
 #include "engine/EngineFixture.h"
 
 #include "services/ai/AgentStepTimeout.h"
-#include "services/engine/runs/RunLimits.h"
+#include "services/engine/loop/RunLimits.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionScheduler.h"
 

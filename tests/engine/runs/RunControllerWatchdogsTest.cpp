@@ -8,7 +8,7 @@
 #include "services/ai/AIEndpoints.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/chat/ChatSessionStore.h"
-#include "services/engine/runs/RunLimits.h"
+#include "services/engine/loop/RunLimits.h"
 #include "services/foundation/DuziveInstallLayout.h"
 #include "services/projects/ProjectRegistry.h"
 #include "services/understanding/LocalIntentRouter.h"

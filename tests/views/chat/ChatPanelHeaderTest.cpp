@@ -1,6 +1,6 @@
 #include "views/ChatPanelTestFixture.h"
 
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "theme/StudioTheme.h"
 #include "views/chat/ChatPanelHeader.h"
 #include "views/chat/ChatStopIcon.h"

@@ -1,6 +1,6 @@
 #include "views/ChatPanelTestFixture.h"
 
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/jobs/JobProgressSnapshot.h"
 #include "support/PanelHandleDrag.h"
 #include "theme/StudioTheme.h"

@@ -3,7 +3,7 @@
 #include "models/AgentMode.h"
 #include "models/ChatAttachment.h"
 #include "models/ModelProfile.h"
-#include "services/engine/entry/PreparedRequest.h"
+#include "services/engine/runs/PreparedRequest.h"
 #include "services/understanding/MasterTaskIntent.h"
 
 #include <QList>

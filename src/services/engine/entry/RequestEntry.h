@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/engine/entry/InstantReply.h"
-#include "services/engine/entry/PreparedRequest.h"
+#include "services/engine/runs/PreparedRequest.h"
 #include "services/engine/entry/ProjectNamingFlow.h"
 #include "services/engine/entry/ReadinessAnswer.h"
 #include "services/engine/entry/RunPreparation.h"

@@ -9,7 +9,7 @@
 #include "services/engine/entry/InstantReply.h"
 #include "services/engine/entry/RequestEntry.h"
 #include "services/engine/entry/RequestModeRules.h"
-#include "services/engine/sessions/WorkableProjectPath.h"
+#include "services/engine/runs/WorkableProjectPath.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectNameSanitizer.h"

@@ -5,7 +5,7 @@
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
 #include "services/engine/live/WorkingTaskMirror.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/jobs/AgentTaskManager.h"
 

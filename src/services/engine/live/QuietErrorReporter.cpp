@@ -4,7 +4,7 @@
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/TaskAuditLog.h"

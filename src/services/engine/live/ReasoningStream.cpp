@@ -4,7 +4,7 @@
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/TextTail.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/live/ToolCallWording.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/TaskOrchestrator.h"

@@ -19,7 +19,7 @@
 #include "services/engine/loop/RunLoopFallback.h"
 #include "services/engine/loop/ToolCallRunner.h"
 #include "services/engine/loop/ToolLiveStatus.h"
-#include "services/engine/runs/RunLimits.h"
+#include "services/engine/loop/RunLimits.h"
 #include "services/foundation/RunProjectFolder.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/JobProgress.h"

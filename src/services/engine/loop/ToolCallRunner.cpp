@@ -13,7 +13,7 @@
 #include "services/engine/loop/AgentLoopObserver.h"
 #include "services/engine/loop/PostBuildRepairs.h"
 #include "services/engine/loop/ToolLiveStatus.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/KeywordMatch.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/AgentWorkStatus.h"

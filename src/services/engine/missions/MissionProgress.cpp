@@ -2,7 +2,7 @@
 
 #include "services/engine/AgentEngine.h"
 
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/MissionManifestStore.h"

@@ -12,7 +12,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/LocalBuildSupport.h"
 #include "services/engine/missions/MissionProgress.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/ProjectBuildStatus.h"
 

@@ -6,7 +6,7 @@
 
 #include "services/engine/AgentEngine.h"
 
-#include "services/engine/runs/RunLimits.h"
+#include "services/engine/loop/RunLimits.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/resources/WorkerPlatformLimits.h"

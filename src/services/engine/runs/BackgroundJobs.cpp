@@ -17,7 +17,7 @@
 #include "services/engine/missions/ManifestLightJob.h"
 #include "services/engine/missions/MissionLaunch.h"
 #include "services/engine/runs/DispatchedRun.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"
 #include "services/jobs/MissionScheduler.h"

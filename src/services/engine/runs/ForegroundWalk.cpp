@@ -9,7 +9,7 @@
 #include "services/ai/FrontierModelStore.h"
 #include "services/ai/LocalOllamaStore.h"
 #include "services/engine/AgentEngine.h"
-#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundLocalRoutes.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/foundation/SecretRedactor.h"

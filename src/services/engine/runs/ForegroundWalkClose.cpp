@@ -7,7 +7,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 #include "services/engine/AgentEngine.h"
-#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/foundation/SecretRedactor.h"
 #include "services/jobs/UserTaskQueue.h"

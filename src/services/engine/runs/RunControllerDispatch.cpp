@@ -7,8 +7,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
-#include "services/engine/runs/RunLimits.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/loop/RunLimits.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/AgentTaskManager.h"

@@ -21,7 +21,7 @@
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/runs/DispatchedRun.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/SandboxManager.h"
 #include "services/foundation/RemoteWorkConfirmation.h"

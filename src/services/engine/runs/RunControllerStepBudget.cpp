@@ -3,7 +3,7 @@
 #include "services/engine/AgentEngine.h"
 
 #include "services/ai/AgentStepTimeout.h"
-#include "services/engine/runs/RunLimits.h"
+#include "services/engine/loop/RunLimits.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/jobs/MissionManifest.h"

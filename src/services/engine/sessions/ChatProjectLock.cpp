@@ -7,7 +7,7 @@
 #include "platform/WorkPool.h"
 #include "services/chat/ChatSessionStore.h"
 #include "services/engine/AgentEngine.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/engine/sessions/ChatSessionController.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/projects/SilentFixEngine.h"

@@ -11,7 +11,7 @@
 #include "services/cloud/WorkspaceSyncClient.h"
 #include "services/engine/AgentEngine.h"
 #include "services/engine/missions/MissionProgress.h"
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"
 #include "services/foundation/StudioLog.h"
 #include "services/jobs/MissionManifestStore.h"

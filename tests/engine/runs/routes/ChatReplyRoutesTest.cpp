@@ -1,7 +1,7 @@
 #include "engine/runs/routes/ForegroundRouteFixture.h"
 
 #include "services/chat/ChatSelfLearnStore.h"
-#include "services/engine/entry/ChatReplyWording.h"
+#include "services/engine/runs/ChatReplyWording.h"
 #include "services/understanding/LocalIntentRouter.h"
 
 #include <QUrl>

@@ -3,7 +3,7 @@
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/chat/ChatWebSearch.h"
 #include "services/engine/AgentEngine.h"
-#include "services/engine/entry/ChatReplyWording.h"
+#include "services/engine/runs/ChatReplyWording.h"
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/foundation/StudioPreferences.h"
 #include "support/EventLoopWait.h"

@@ -7,7 +7,7 @@
 #include "services/engine/AgentEngine.h"
 #include "services/engine/AgentRunContext.h"
 #include "services/engine/LocalPlanAnswer.h"
-#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/live/ToolCallWording.h"
 #include "services/engine/loop/ModelFailure.h"
 #include "services/engine/runs/ForegroundRun.h"

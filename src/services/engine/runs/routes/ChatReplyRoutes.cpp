@@ -7,7 +7,7 @@
 #include "platform/RunBlocking.h"
 #include "services/chat/ChatSelfLearnStore.h"
 #include "services/engine/AgentEngine.h"
-#include "services/engine/entry/ChatReplyWording.h"
+#include "services/engine/runs/ChatReplyWording.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/understanding/LocalIntentRouter.h"

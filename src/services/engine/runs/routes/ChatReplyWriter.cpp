@@ -10,7 +10,7 @@
 #include "services/engine/loop/AgentLoop.h"
 #include "services/engine/loop/ModelStepCaller.h"
 #include "services/engine/ChatReplyCleanup.h"
-#include "services/engine/entry/ChatReplyWording.h"
+#include "services/engine/runs/ChatReplyWording.h"
 #include "services/foundation/PlatformWords.h"
 #include "services/foundation/StudioPreferences.h"
 #include "services/prompts/AppConfig.h"

@@ -8,7 +8,7 @@
 #include "platform/RunBlocking.h"
 #include "services/ai/FrontierModelStore.h"
 #include "services/engine/AgentEngine.h"
-#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/runs/RouteDiagnostics.h"
 #include "services/engine/runs/ForegroundRun.h"
 #include "services/engine/runs/ForegroundWalk.h"
 #include "services/prompts/AppConfig.h"

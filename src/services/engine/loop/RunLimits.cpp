@@ -1,4 +1,4 @@
-#include "services/engine/runs/RunLimits.h"
+#include "services/engine/loop/RunLimits.h"
 
 #include "models/AgentMode.h"
 #include "services/foundation/StudioPreferences.h"

@@ -1,4 +1,4 @@
-#include "services/engine/entry/RouteDiagnostics.h"
+#include "services/engine/runs/RouteDiagnostics.h"
 
 #include "services/ai/RouteLog.h"
 

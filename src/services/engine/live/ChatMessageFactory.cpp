@@ -1,4 +1,4 @@
-#include "services/engine/sessions/ChatMessageFactory.h"
+#include "services/engine/live/ChatMessageFactory.h"
 
 #include "models/ChatMessage.h"
 #include "platform/Clock.h"

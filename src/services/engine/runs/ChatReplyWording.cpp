@@ -1,4 +1,4 @@
-#include "services/engine/entry/ChatReplyWording.h"
+#include "services/engine/runs/ChatReplyWording.h"
 
 #include "services/foundation/PlatformWords.h"
 #include "services/understanding/LocalIntentRouter.h"

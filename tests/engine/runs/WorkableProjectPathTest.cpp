@@ -1,4 +1,4 @@
-#include "services/engine/sessions/WorkableProjectPath.h"
+#include "services/engine/runs/WorkableProjectPath.h"
 
 #include "engine/ChatSessionTestSupport.h"
 #include "engine/EngineFixture.h"

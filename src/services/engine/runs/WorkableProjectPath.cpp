@@ -1,4 +1,4 @@
-#include "services/engine/sessions/WorkableProjectPath.h"
+#include "services/engine/runs/WorkableProjectPath.h"
 
 #include "platform/PathText.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
