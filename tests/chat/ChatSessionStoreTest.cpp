@@ -86,20 +86,20 @@ TEST_F(ChatSessionStoreTest, RefreshReadsTheFileButKeepsAChangeMadeMeanwhile)
     ASSERT_EQ(store().index().size(), 1);
 
     bool done = false;
-    [&]() -> QCoro::Task<> {
+    // Named: the coroutine reads its captures after the first suspension, so the closure
+    // must outlive it.
+    const auto refresh = [&]() -> QCoro::Task<> {
         co_await store().refreshIndex();
         done = true;
-    }();
+    };
+    (void)refresh();
     ASSERT_TRUE(processEventsUntil([&] { return done; }));
     ASSERT_EQ(store().index().size(), 2);
     EXPECT_EQ(store().index().first().id, second.id);
 
     // Deleted here while the refresh reads the file that still lists it: it stays gone.
     done = false;
-    [&]() -> QCoro::Task<> {
-        co_await store().refreshIndex();
-        done = true;
-    }();
+    (void)refresh();
     store().deleteSession(first.id);
     ASSERT_TRUE(processEventsUntil([&] { return done; }));
     ASSERT_EQ(store().index().size(), 1);
