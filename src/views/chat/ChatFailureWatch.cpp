@@ -13,15 +13,6 @@ void runSilentFixOnPool(const QString& errorDetail, const QString& projectRoot)
         [errorDetail, projectRoot] { SilentFixEngine::shared().attemptAutoFix(errorDetail, projectRoot); }));
 }
 
-QString failureWatchPlainQuotes(QString text)
-{
-    text.replace(QChar(0x2018), QLatin1Char('\''));
-    text.replace(QChar(0x2019), QLatin1Char('\''));
-    text.replace(QChar(0x201C), QLatin1Char('"'));
-    text.replace(QChar(0x201D), QLatin1Char('"'));
-    return text;
-}
-
 } // namespace
 
 ChatFailureWatch::ChatFailureWatch() : ChatFailureWatch(runSilentFixOnPool) {}
@@ -30,11 +21,16 @@ ChatFailureWatch::ChatFailureWatch(Fixer fixer) : m_fixer(std::move(fixer)) {}
 
 bool ChatFailureWatch::readsAsFailure(const QString& text)
 {
-    if (text.startsWith(QStringLiteral("Error:")))
+    // Every reply of the chat is read again at each change, so nothing is copied: the
+    // words are compared in any case, the apostrophe typed or typographic.
+    if (text.startsWith(QLatin1String("Error:")) || text.startsWith(QLatin1String("error"), Qt::CaseInsensitive))
         return true;
-    const QString lower = failureWatchPlainQuotes(text).toLower();
-    return lower.contains(QStringLiteral("doesn't exist")) || lower.contains(QStringLiteral("does not exist"))
-        || lower.startsWith(QStringLiteral("error"));
+    for (const QStringView words : {QStringView(u"doesn't exist"), QStringView(u"doesn\u2019t exist"),
+                                    QStringView(u"doesn\u2018t exist"), QStringView(u"does not exist")}) {
+        if (text.contains(words, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> ChatFailureWatch::newestFailure(const QList<ChatMessage>& messages, const QString& statusLine)

@@ -37,6 +37,8 @@ TEST(ChatFailureWatchTest, NewestFailureTable)
          "Error: second"},
         {"typographic apostrophe", {failureRow(Role::assistant, "The file ‘App.swift’ doesn’t exist.")}, "",
          "The file ‘App.swift’ doesn’t exist."},
+        {"the other typographic quote as the apostrophe", {failureRow(Role::assistant, "It DOESN‘T EXIST")}, "",
+         "It DOESN‘T EXIST"},
         {"does not exist, any case", {failureRow(Role::assistant, "Folder DOES NOT EXIST here")}, "",
          "Folder DOES NOT EXIST here"},
         {"the word error in capitals at the start", {failureRow(Role::assistant, "ERROR while linking")}, "",
