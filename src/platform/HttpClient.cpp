@@ -1,25 +1,17 @@
 #include "platform/HttpClient.h"
 
 #include "platform/CancelToken.h"
+#include "platform/CurlLibrary.h"
 #include "platform/HttpConnectionPool.h"
-
-#include <curl/curl.h>
 
 #include <QUrl>
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace HttpClient {
 
 namespace {
-
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Loopback never goes through a proxy, whatever the environment says; the user's own
 // exceptions are kept because setting the option replaces theirs.
@@ -92,7 +84,7 @@ QByteArray originOf(const QString& url)
         .toUtf8();
 }
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 
 curl_slist* headerList(const Request& request)
@@ -107,14 +99,14 @@ curl_slist* headerList(const Request& request)
             hasContentType = true;
         // "Name;" is curl's way of sending a header with an empty value.
         const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        list = curl_slist_append(list, line.constData());
+        list = curl().slist_append(list, line.constData());
     }
     // No "Expect: 100-continue" round trip for large bodies unless asked for.
     if (!hasExpect)
-        list = curl_slist_append(list, "Expect:");
+        list = curl().slist_append(list, "Expect:");
     // curl would label every body as a form; a body is only what the caller says it is.
     if (!hasContentType)
-        list = curl_slist_append(list, "Content-Type:");
+        list = curl().slist_append(list, "Content-Type:");
     return list;
 }
 
@@ -124,16 +116,16 @@ void setMethodAndBody(CURL* easy, const QByteArray& method, const QByteArray& bo
     const bool sendsBody = !body.isEmpty() || method == "POST" || method == "PUT"
                         || method == "PATCH";
     if (sendsBody) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
         if (method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+            curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
     } else if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
     }
 }
 
@@ -162,7 +154,8 @@ Response send(const Request& request)
     if (request.cancel && request.cancel->isCancelled())
         return failed(TransportError::Cancelled, describe(TransportError::Cancelled));
 
-    initialiseCurlOnce();
+    if (!CurlLibrary::get())
+        return failed(TransportError::Other, CurlLibrary::loadError());
     const QByteArray origin = originOf(request.url);
     const HttpConnectionPool::Handles handles = HttpConnectionPool::take(origin);
     if (!handles)
@@ -178,59 +171,59 @@ Response send(const Request& request)
 
     CURL* handle = handles.easy;
     CURLM* multi = handles.multi;
-    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, noProxy.constData());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &appendHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headers);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
+    curl().easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(handle, CURLOPT_NOPROXY, noProxy.constData());
+    curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl().easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    curl().easy_setopt(handle, CURLOPT_HEADERFUNCTION, &appendHeader);
+    curl().easy_setopt(handle, CURLOPT_HEADERDATA, &response.headers);
+    curl().easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
     if (request.connectTimeout.count() > 0)
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeout.count()));
+        curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeout.count()));
     setMethodAndBody(handle, method, request.body);
 
-    curl_multi_add_handle(multi, handle);
+    curl().multi_add_handle(multi, handle);
     CURLcode result = CURLE_OK;
     bool cancelled = false;
     const auto multiFailed = [&](CURLMcode code) {
         result = CURLE_FAILED_INIT;
-        qstrncpy(errorBuffer, curl_multi_strerror(code), CURL_ERROR_SIZE);
+        qstrncpy(errorBuffer, curl().multi_strerror(code), CURL_ERROR_SIZE);
     };
     {
         // cancel() wakes the poll below at once; removing the callback when the scope
         // ends waits for a running one, so the multi handle is still alive for it.
-        CancelCallbackScope wake(request.cancel, [multi] { curl_multi_wakeup(multi); });
+        CancelCallbackScope wake(request.cancel, [multi] { curl().multi_wakeup(multi); });
         while (true) {
             if (request.cancel && request.cancel->isCancelled()) {
                 cancelled = true;
                 break;
             }
             int running = 0;
-            const CURLMcode performed = curl_multi_perform(multi, &running);
+            const CURLMcode performed = curl().multi_perform(multi, &running);
             if (performed != CURLM_OK) {
                 multiFailed(performed);
                 break;
             }
             if (running == 0) {
                 int left = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                while (CURLMsg* message = curl().multi_info_read(multi, &left)) {
                     if (message->msg == CURLMSG_DONE)
                         result = message->data.result;
                 }
                 break;
             }
             // curl shortens this wait to its own next deadline (the time-outs).
-            const CURLMcode polled = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            const CURLMcode polled = curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
             if (polled != CURLM_OK) {
                 multiFailed(polled);
                 break;
             }
         }
     }
-    curl_multi_remove_handle(multi, handle);
+    curl().multi_remove_handle(multi, handle);
 
     if (cancelled) {
         HttpConnectionPool::close(handles);
@@ -238,12 +231,12 @@ Response send(const Request& request)
     }
 
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
     response.error = classify(result);
     if (response.error != TransportError::None) {
         response.errorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                            : QString::fromUtf8(curl_easy_strerror(result));
+                                            : QString::fromUtf8(curl().easy_strerror(result));
         HttpConnectionPool::close(handles);
     } else {
         // curl keeps the connection open only when the server allows it.

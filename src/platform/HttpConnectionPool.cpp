@@ -1,6 +1,6 @@
 #include "platform/HttpConnectionPool.h"
 
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 #include <deque>
 #include <mutex>
@@ -48,7 +48,9 @@ Handles take(const QByteArray& origin)
             }
         }
     }
-    Handles made{curl_easy_init(), curl_multi_init()};
+    if (!CurlLibrary::get())
+        return {};
+    Handles made{curl().easy_init(), curl().multi_init()};
     if (!made) {
         close(made);
         return {};
@@ -60,7 +62,7 @@ void giveBack(const QByteArray& origin, Handles handles)
 {
     // The options point into the finished request (buffers, header list); clear them
     // before the handle outlives it. The multi handle keeps the connection.
-    curl_easy_reset(handles.easy);
+    curl().easy_reset(handles.easy);
     std::vector<Handles> surplus;
     {
         Pool& p = pool();
@@ -86,9 +88,9 @@ void giveBack(const QByteArray& origin, Handles handles)
 void close(Handles handles)
 {
     if (handles.easy)
-        curl_easy_cleanup(handles.easy);
+        curl().easy_cleanup(handles.easy);
     if (handles.multi)
-        curl_multi_cleanup(handles.multi);
+        curl().multi_cleanup(handles.multi);
 }
 
 } // namespace HttpConnectionPool

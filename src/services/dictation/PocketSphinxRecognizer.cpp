@@ -1,14 +1,13 @@
 #include "services/dictation/PocketSphinxRecognizer.h"
 
 #include "platform/WorkPool.h"
+#include "services/dictation/PocketSphinxLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-
-#include <pocketsphinx.h>
 
 #ifndef DUZIVE_POCKETSPHINX_MODEL_DIR
 #define DUZIVE_POCKETSPHINX_MODEL_DIR "/usr/share/pocketsphinx/model"
@@ -81,18 +80,19 @@ private:
 };
 
 struct SphinxDecoder {
+    const PocketSphinxLibrary& api;
     cmd_ln_t* config = nullptr;
     ps_decoder_t* decoder = nullptr;
     ~SphinxDecoder()
     {
         if (decoder)
-            ps_free(decoder);
+            api.ps_free(decoder);
         if (config)
-            cmd_ln_free_r(config);
+            api.cmd_ln_free_r(config);
     }
     QString hypothesis() const
     {
-        const char* text = ps_get_hyp(decoder, nullptr);
+        const char* text = api.ps_get_hyp(decoder, nullptr);
         return text ? QString::fromUtf8(text).trimmed() : QString();
     }
 };
@@ -103,12 +103,17 @@ void sphinxDecodeLoop(const QString& modelDir, const std::shared_ptr<SphinxTaskS
     const QByteArray hmm = QFile::encodeName(modelDir + QStringLiteral("/en-us/en-us"));
     const QByteArray lm = QFile::encodeName(modelDir + QStringLiteral("/en-us/en-us.lm.bin"));
     const QByteArray dict = QFile::encodeName(modelDir + QStringLiteral("/en-us/cmudict-en-us.dict"));
-    SphinxDecoder sphinx;
-    sphinx.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                dict.constData(), "-logfn", "/dev/null", nullptr);
+    const PocketSphinxLibrary* api = PocketSphinxLibrary::get();
+    if (!api) {
+        state->deliver(std::nullopt, QStringLiteral("The speech model could not be loaded."));
+        return;
+    }
+    SphinxDecoder sphinx{*api};
+    sphinx.config = api->cmd_ln_init(nullptr, api->ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                     "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
     if (sphinx.config)
-        sphinx.decoder = ps_init(sphinx.config);
-    if (!sphinx.decoder || ps_start_utt(sphinx.decoder) < 0) {
+        sphinx.decoder = api->ps_init(sphinx.config);
+    if (!sphinx.decoder || api->ps_start_utt(sphinx.decoder) < 0) {
         state->deliver(std::nullopt, QStringLiteral("The speech model could not be loaded."));
         return;
     }
@@ -130,11 +135,11 @@ void sphinxDecodeLoop(const QString& modelDir, const std::shared_ptr<SphinxTaskS
             ended = state->ended;
         }
         for (const QByteArray& piece : pieces) {
-            ps_process_raw(sphinx.decoder, reinterpret_cast<const int16*>(piece.constData()),
+            api->ps_process_raw(sphinx.decoder, reinterpret_cast<const int16*>(piece.constData()),
                            size_t(piece.size()) / sizeof(int16), FALSE, FALSE);
         }
         if (ended) {
-            ps_end_utt(sphinx.decoder);
+            api->ps_end_utt(sphinx.decoder);
             const QString text = sphinx.hypothesis();
             state->deliver(SpeechRecognizer::Result{text.isEmpty() ? last : text, true}, std::nullopt);
             return;
