@@ -1,5 +1,7 @@
 #include "theme/StudioIcons.h"
 
+#include "theme/StudioIconEngine.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -71,7 +73,7 @@ QPixmap pixmap(const QString& name, const QColor& color, int size)
 
 QIcon icon(const QString& name, const QColor& color, int size)
 {
-    return QIcon(pixmap(name, color, size));
+    return QIcon(new StudioIconEngine(name, color, size));
 }
 
 } // namespace StudioIcons

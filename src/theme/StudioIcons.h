@@ -15,6 +15,7 @@ bool exists(const QString& name);
 // The symbol `name` in `color`, `size` logical pixels square, sharp at the screen's
 // pixel ratio. A missing symbol gives a transparent pixmap.
 QPixmap pixmap(const QString& name, const QColor& color, int size);
+// The icon draws the symbol when first painted or measured.
 QIcon icon(const QString& name, const QColor& color, int size);
 
 } // namespace StudioIcons

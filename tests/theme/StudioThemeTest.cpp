@@ -76,4 +76,29 @@ TEST(StudioIcons, MissingSymbolIsTransparent)
     EXPECT_EQ(image.pixelColor(8, 8).alpha(), 0);
 }
 
+// The icon draws its symbol late, but must answer every question as an icon made from
+// the drawn pixmap does: sizes asked smaller, equal and larger, and the generated
+// disabled and selected looks.
+TEST(StudioIcons, IconAnswersAsTheDrawnPixmap)
+{
+    const QColor tint(30, 120, 220);
+    const QIcon late = StudioIcons::icon("terminal", tint, 16);
+    const QIcon made(StudioIcons::pixmap("terminal", tint, 16));
+    EXPECT_FALSE(late.isNull());
+    EXPECT_EQ(late.availableSizes(), made.availableSizes());
+    for (const QSize asked : {QSize(12, 12), QSize(16, 16), QSize(32, 32), QSize(24, 10)}) {
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            SCOPED_TRACE(testing::Message() << asked.width() << "x" << asked.height() << " mode " << mode);
+            EXPECT_EQ(late.actualSize(asked, mode), made.actualSize(asked, mode));
+            EXPECT_EQ(late.pixmap(asked, mode).toImage(), made.pixmap(asked, mode).toImage());
+            EXPECT_EQ(late.pixmap(asked, 2.0, mode).toImage(), made.pixmap(asked, 2.0, mode).toImage());
+        }
+    }
+    // A copy made before the first draw draws the same.
+    const QIcon copy = StudioIcons::icon("doc.on.doc", tint, 16);
+    QIcon detached = copy;
+    detached.detach();
+    EXPECT_EQ(detached.pixmap(16).toImage(), StudioIcons::pixmap("doc.on.doc", tint, 16).toImage());
+}
+
 } // namespace
