@@ -48,7 +48,8 @@ bool modesFrontierActiveOnPool()
 void modesWriteScaffold(const Request& request, const std::function<void(const QString&)>& print)
 {
     print(ProjectScaffolder::scaffold(QStringLiteral("apple_app"), request.projectName, request.rootFolder,
-                                      request.text));
+                                      request.text)
+              .text);
 }
 
 void modesScaffoldCanonical(const std::function<void(const QString&)>& print)

@@ -37,7 +37,7 @@ protected:
     static QString projects() { return DuziveInstallLayout::projectsRoot(); }
     static QString scaffolded(const QString& type, const QString& name)
     {
-        const QString report = ProjectScaffolder::scaffold(type, name, projects(), QString());
+        const QString report = ProjectScaffolder::scaffold(type, name, projects(), QString()).text;
         EXPECT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded "))) << report.toStdString();
         // The folder is named after the proposed project name, which may differ in case.
         const qsizetype from = report.indexOf(QStringLiteral("→ ")) + 2;

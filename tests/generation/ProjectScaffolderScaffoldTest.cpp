@@ -99,7 +99,9 @@ TEST_F(ProjectScaffolderScaffoldTest, EachKindWritesItsFilesInOrderAndRecordsThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         const QString folder = folderOf(c.folder);
-        const QString report = ProjectScaffolder::scaffold(c.typed, c.name, projects(), QString());
+        const ToolResult result = ProjectScaffolder::scaffold(c.typed, c.name, projects(), QString());
+        EXPECT_TRUE(result.ok);
+        const QString& report = result.text;
         EXPECT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded ") + c.recorded + QStringLiteral(" '") + c.name
                                       + QStringLiteral("' → ") + folder + QStringLiteral("\n\nFiles (")
                                       + QString::number(c.files.size()) + QStringLiteral("):\n")))
@@ -134,7 +136,7 @@ TEST_F(ProjectScaffolderScaffoldTest, EveryGeneratedProjectPassesTheCommentAudit
                              "drone_server"}) {
         SCOPED_TRACE(kind);
         const QString name = QStringLiteral("Orvane") + QString::fromLatin1(kind).remove(QLatin1Char('_'));
-        const QString report = ProjectScaffolder::scaffold(QLatin1String(kind), name, projects(), QString());
+        const QString report = ProjectScaffolder::scaffold(QLatin1String(kind), name, projects(), QString()).text;
         ASSERT_TRUE(report.startsWith(QStringLiteral("✅"))) << report.toStdString();
         EXPECT_EQ(CodeQualityGate::auditComments(folderOf(name)),
                   QStringLiteral("✅ Comment audit: looks OK (functions have comments)"));
@@ -158,7 +160,9 @@ TEST_F(ProjectScaffolderScaffoldTest, RefusalsLeaveNothingOnDisk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.toStdString());
-        EXPECT_EQ(ProjectScaffolder::scaffold(c.type, c.name, projects(), QString()), c.error);
+        const ToolResult result = ProjectScaffolder::scaffold(c.type, c.name, projects(), QString());
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.text, c.error);
     }
     EXPECT_TRUE(QDir(projects()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(ProjectRegistry::shared().projects().isEmpty());
@@ -167,7 +171,8 @@ TEST_F(ProjectScaffolderScaffoldTest, RefusalsLeaveNothingOnDisk)
 TEST_F(ProjectScaffolderScaffoldTest, VoiceRecorderGoesToItsFixedFolderOnly)
 {
     const QString report = ProjectScaffolder::scaffold(QStringLiteral("Voice Recorder Pro"), QStringLiteral("Memo"),
-                                                       projects(), QString());
+                                                       projects(), QString())
+                               .text;
     const QString fixed = folderOf(QStringLiteral("VoiceRecorderPro"));
     EXPECT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded VoiceRecorder-Pro sub-project 'Memo' → ") + fixed
                                   + QStringLiteral("\n\nFiles (20):\n  • project.yml\n  • build.sh\n  • README.md\n"
@@ -186,7 +191,7 @@ TEST_F(ProjectScaffolderScaffoldTest, AFailedWriteKeepsEarlierFilesAndRecordsNot
     // A file where the sources' folder belongs makes the second file unwritable.
     ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/src"), "in the way"));
 
-    const QString report = ProjectScaffolder::scaffold(QStringLiteral("cpp_app"), QStringLiteral("Counter"), projects(), {});
+    const QString report = ProjectScaffolder::scaffold(QStringLiteral("cpp_app"), QStringLiteral("Counter"), projects(), {}).text;
 
     EXPECT_TRUE(report.startsWith(QStringLiteral("Error writing src/main.cpp: "))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("✅")));
@@ -202,13 +207,13 @@ TEST_F(ProjectScaffolderScaffoldTest, AUsersDifferingFileIsBackedUpBeforeItIsRep
     // A file that already holds exactly the generated text needs no copy.
     ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/style.css"), "placeholder"));
     ASSERT_EQ(ProjectScaffolder::scaffold(QStringLiteral("html"), QStringLiteral("Folio"), projects(), {})
-                  .left(12),
+                  .text.left(12),
               QStringLiteral("✅ Scaffolded"));
     const QString css = read(folder + QStringLiteral("/style.css"));
     ASSERT_TRUE(writeTestFile(folder + QStringLiteral("/style.css"), css.toUtf8()));
     clockScope.clock().advance(std::chrono::seconds(5));
 
-    const QString report = ProjectScaffolder::scaffold(QStringLiteral("html"), QStringLiteral("Folio"), projects(), {});
+    const QString report = ProjectScaffolder::scaffold(QStringLiteral("html"), QStringLiteral("Folio"), projects(), {}).text;
 
     EXPECT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded html 'Folio'"))) << report.toStdString();
     const QString firstStamp = (Clock::shared().now().addSecs(-5)).toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));

@@ -150,7 +150,7 @@ TEST_F(RichAppTemplatesTest, EveryTemplateScaffoldsAWorkingAppThatTheAuditAccept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString report = ProjectScaffolder::scaffold(QLatin1String(c.type), QLatin1String(c.name), projects(), {});
+        const QString report = ProjectScaffolder::scaffold(QLatin1String(c.type), QLatin1String(c.name), projects(), {}).text;
         ASSERT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded "))) << report.toStdString();
         const QString folder = PathText::join(projects(), QLatin1String(c.folder));
         QStringList expected;
@@ -181,7 +181,7 @@ TEST_F(RichAppTemplatesTest, EveryTemplateScaffoldsAWorkingAppThatTheAuditAccept
 
 TEST_F(RichAppTemplatesTest, ANameWithoutATemplateGetsTheBootstrapShellWhichTheAuditRejects)
 {
-    const QString report = ProjectScaffolder::scaffold(QStringLiteral("apple_app"), QStringLiteral("Pong"), projects(), {});
+    const QString report = ProjectScaffolder::scaffold(QStringLiteral("apple_app"), QStringLiteral("Pong"), projects(), {}).text;
     ASSERT_TRUE(report.startsWith(QStringLiteral("✅ Scaffolded apple_app 'Pong'"))) << report.toStdString();
     const SmokeTestProtocol::AuditResult audit = SmokeTestProtocol::audit(PathText::join(projects(), QStringLiteral("Pong")));
     EXPECT_TRUE(audit.isShell);

@@ -156,8 +156,10 @@ TEST_F(SilentFixRulesTest, MissingProjectsAreScaffoldedForWhatTheirNameSuggests)
     fixes.setScaffolder([&asked](const QString& type, const QString& name, const QString& root, const QString& context) {
         asked.append(type + QLatin1Char('|') + name + QLatin1Char('|') + context);
         QDir().mkpath(PathText::join(root, name));
-        return name.startsWith(QLatin1String("Broken")) ? QStringLiteral("Error: disk full")
-                                                        : QStringLiteral("✅ Scaffolded ") + name;
+        // The scaffolder's result decides, not its wording.
+        if (name.startsWith(QLatin1String("Broken")))
+            return ToolResult::failure(QStringLiteral("✅ Scaffolded half of it, then the disk was full"));
+        return ToolResult::success(name == QLatin1String("Journal") ? QStringLiteral("done") : QStringLiteral("✅ Scaffolded ") + name);
     });
     const std::pair<const char*, bool> names[] = {
         {"BussinessCalc", true}, {"TorrentBox", true}, {"TinyCalculator", true},

@@ -59,17 +59,17 @@ std::optional<ProjectFileSet> richTemplateFromKeywords(const QString& slug, cons
 
 // Creates one new project of kind `type` (lower-cased, blanks to "_") from the name the
 // request `name` + `promptContext` proposes, under `root`: writes the kind's files, records
-// the project on the main thread and returns the report ("✅ Scaffolded …") or an "Error"
-// text. Blocking (files, and a command for the script kind that `cancel` stops).
-QString scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext,
+// the project on the main thread and returns the report ("✅ Scaffolded …") or, failed, an
+// "Error" text. Blocking (files, and a command for the script kind that `cancel` stops).
+ToolResult scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext,
                  const CancelToken* cancel = nullptr);
 
 // Writes a template's files into the project folder `into`, makes its build.sh executable,
-// records it as the active sub-project of kind `type`; the report or an "Error" text.
-QString scaffoldRichTemplate(const QString& into, const QString& slug, const QString& display,
+// records it as the active sub-project of kind `type`; the report, or failed an "Error" text.
+ToolResult scaffoldRichTemplate(const QString& into, const QString& slug, const QString& display,
                              const ProjectFileSet& files, const QString& type);
 // The same for the voice recorder template's files in its fixed folder.
-QString scaffoldVoiceRecorderPro(const QString& into, const QString& slug, const QString& display,
+ToolResult scaffoldVoiceRecorderPro(const QString& into, const QString& slug, const QString& display,
                                  const ProjectFileSet& files);
 
 } // namespace ProjectScaffolder

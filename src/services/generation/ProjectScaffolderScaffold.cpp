@@ -67,19 +67,19 @@ QString scaffoldFolderName(const QString& projectName)
 }
 
 // The generator kinds' writer: files, a registry record, the report.
-QString scaffoldGenerated(const QString& folder, const QString& folderName, const QString& projectName,
+ToolResult scaffoldGenerated(const QString& folder, const QString& folderName, const QString& projectName,
                           const QString& kind, const ProjectFileSet& files)
 {
     const ProjectScaffolderWriter::Outcome outcome = ProjectScaffolderWriter::writeFiles(folder, files);
     if (outcome.error)
-        return *outcome.error;
+        return ToolResult::failure(*outcome.error);
     ProjectScaffolderWriter::recordProject(folderName, folder, kind, false);
-    return QStringLiteral("✅ Scaffolded ") + kind + QStringLiteral(" '") + projectName + QStringLiteral("' → ") + folder
+    return ToolResult::success(QStringLiteral("✅ Scaffolded ") + kind + QStringLiteral(" '") + projectName + QStringLiteral("' → ") + folder
         + QStringLiteral("\n\n") + ProjectScaffolderWriter::fileListText(outcome.written)
-        + QStringLiteral("\n\nNext: use build_project or run_terminal to compile/run.");
+        + QStringLiteral("\n\nNext: use build_project or run_terminal to compile/run."));
 }
 
-QString scaffoldMacOrvane(const QString& folder, const QString& folderName, const QString& projectName,
+ToolResult scaffoldMacOrvane(const QString& folder, const QString& folderName, const QString& projectName,
                           const QString& kind, const CancelToken* cancel)
 {
     const QString sourceRoot = DuziveInstallLayout::sourceRoot();
@@ -87,10 +87,10 @@ QString scaffoldMacOrvane(const QString& folder, const QString& folderName, cons
     const QString output = ToolExecutor::runTerminal(
         QStringLiteral("python3 ") + Shell::quote(script) + QLatin1Char(' ') + Shell::quote(folder), sourceRoot, cancel);
     ProjectScaffolderWriter::recordProject(folderName, folder, kind, false);
-    return QStringLiteral("✅ Scaffolded mac_orvane '") + projectName + QStringLiteral("' → ") + folder
+    return ToolResult::success(QStringLiteral("✅ Scaffolded mac_orvane '") + projectName + QStringLiteral("' → ") + folder
         + QStringLiteral("\n\n") + output
         + QStringLiteral("\n\nDUZIVE Orvane: auto-join 001.001 · typo channels · TX/RX caller ID · PTT · chat")
-        + QStringLiteral("\nNext: `cd \"") + folder + QStringLiteral("\" && bash build.sh`");
+        + QStringLiteral("\nNext: `cd \"") + folder + QStringLiteral("\" && bash build.sh`"));
 }
 
 // Whether a request is served by a built-in template before any model writes code.
@@ -110,7 +110,7 @@ bool templateFirst(const QString& key, bool nameSelectsTemplate)
     return nameSelectsTemplate && !(policy && policy->remoteModelActive && policy->remoteModelActive());
 }
 
-QString scaffoldApple(const QString& folder, const QString& folderName, const QString& projectName,
+ToolResult scaffoldApple(const QString& folder, const QString& folderName, const QString& projectName,
                       const QString& promptContext, const QString& requestText, bool isShell)
 {
     const auto write = [&](const ProjectFileSet& files) {
@@ -137,38 +137,38 @@ QString scaffoldApple(const QString& folder, const QString& folderName, const QS
 
 } // namespace
 
-QString scaffoldRichTemplate(const QString& into, const QString& slug, const QString& display,
+ToolResult scaffoldRichTemplate(const QString& into, const QString& slug, const QString& display,
                              const ProjectFileSet& files, const QString& type)
 {
     Q_UNUSED(slug);
     const ProjectScaffolderWriter::Outcome outcome = ProjectScaffolderWriter::writeFiles(into, files);
     if (outcome.error)
-        return *outcome.error;
+        return ToolResult::failure(*outcome.error);
     const QString buildScript = PathText::join(into, QStringLiteral("build.sh"));
     if (QFileInfo::exists(buildScript))
         QFile::setPermissions(buildScript, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
     ProjectScaffolderWriter::recordSubProject(into, type);
-    return QStringLiteral("✅ Scaffolded ") + type + QStringLiteral(" '") + display + QStringLiteral("' → ") + into
+    return ToolResult::success(QStringLiteral("✅ Scaffolded ") + type + QStringLiteral(" '") + display + QStringLiteral("' → ") + into
         + QStringLiteral("\n\n") + ProjectScaffolderWriter::fileListText(outcome.written)
-        + QStringLiteral("\n\nNext: bash build.sh or build_project apple_app");
+        + QStringLiteral("\n\nNext: bash build.sh or build_project apple_app"));
 }
 
-QString scaffoldVoiceRecorderPro(const QString& into, const QString& slug, const QString& display,
+ToolResult scaffoldVoiceRecorderPro(const QString& into, const QString& slug, const QString& display,
                                  const ProjectFileSet& files)
 {
     Q_UNUSED(slug);
     const ProjectScaffolderWriter::Outcome outcome = ProjectScaffolderWriter::writeFiles(into, files);
     if (outcome.error)
-        return *outcome.error;
+        return ToolResult::failure(*outcome.error);
     ProjectScaffolderWriter::recordSubProject(into, QStringLiteral("voice_recorder_pro"));
-    return QStringLiteral("✅ Scaffolded VoiceRecorder-Pro sub-project '") + display + QStringLiteral("' → ") + into
+    return ToolResult::success(QStringLiteral("✅ Scaffolded VoiceRecorder-Pro sub-project '") + display + QStringLiteral("' → ") + into
         + QStringLiteral("\n\n") + ProjectScaffolderWriter::fileListText(outcome.written)
-        + QStringLiteral("\n\nNext: Run from Canvas (▶ Run) or bash build.sh");
+        + QStringLiteral("\n\nNext: Run from Canvas (▶ Run) or bash build.sh"));
 }
 
-QString scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext,
+ToolResult scaffold(const QString& type, const QString& name, const QString& root, const QString& promptContext,
                  const CancelToken* cancel)
 {
     const QString kind = type.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -187,21 +187,22 @@ QString scaffold(const QString& type, const QString& name, const QString& root, 
         = chosen ? name : ProjectNameSanitizer::propose(requestText, QStringLiteral("MyProject")).name;
     const QString folderName = scaffoldFolderName(projectName);
     if (folderName.isEmpty() || ProjectNameSanitizer::isBrokenFolderName(folderName))
-        return QStringLiteral("Error: invalid project name — use a short professional name (e.g. Orvane, "
-                              "RovevovovareRurEvirori), not the full chat message.");
+        return ToolResult::failure(QStringLiteral("Error: invalid project name — use a short professional name (e.g. "
+                                                  "Orvane, RovevovovareRurEvirori), not the full chat message."));
 
     // The folder is made only for a kind that writes into it, so a refusal leaves nothing.
     const std::optional<ScaffoldKind> known = scaffoldKindOf(kind);
     if (!known)
-        return QStringLiteral("Error: unknown project_type '") + type
+        return ToolResult::failure(
+            QStringLiteral("Error: unknown project_type '") + type
             + QStringLiteral("'. Use: apple_app, mac_orvane, ios_app, python_server, cpp_app, arduino, html_site, "
-                             "shell_script, admin_panel");
+                             "shell_script, admin_panel"));
 
     const QString base = WorkspaceBoundaryGuard::normalizeWorkspacePath(root);
     if (*known == ScaffoldKind::voiceRecorder) {
         const QString into = PathText::join(base, QStringLiteral("VoiceRecorderPro"));
         if (WorkspaceBoundaryGuard::isOutsideWorkspace(into))
-            return QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(into);
+            return ToolResult::failure(QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(into));
         QDir().mkpath(into);
         return scaffoldVoiceRecorderPro(into, QStringLiteral("VoiceRecorderPro"), projectName,
                                         VoiceRecorderProTemplate::files(QStringLiteral("VoiceRecorderPro"), projectName));
@@ -209,14 +210,15 @@ QString scaffold(const QString& type, const QString& name, const QString& root, 
 
     const QString folder = PathText::join(base, folderName);
     if (WorkspaceBoundaryGuard::isOutsideWorkspace(folder))
-        return QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(folder);
+        return ToolResult::failure(QStringLiteral("Error: ") + WorkspaceBoundaryGuard::blockWriteMessage(folder));
     // Judged before the folder exists: a new folder is a shell, a folder holding an
     // implemented app is not.
     const bool isShell = !QFileInfo(folder).isDir() || ProjectNameSanitizer::isShellAppContent(folder);
     if (!QDir().mkpath(folder))
-        return QStringLiteral("Error: ") + (QFileInfo::exists(folder) ? QStringLiteral("a file is in the way of ")
-                                                                      : QStringLiteral("could not create "))
-            + folder;
+        return ToolResult::failure(QStringLiteral("Error: ")
+                                   + (QFileInfo::exists(folder) ? QStringLiteral("a file is in the way of ")
+                                                                : QStringLiteral("could not create "))
+                                   + folder);
 
     switch (*known) {
     case ScaffoldKind::voiceRecorder:
@@ -245,7 +247,7 @@ QString scaffold(const QString& type, const QString& name, const QString& root, 
         return scaffoldGenerated(folder, folderName, projectName, kind, files);
     }
     }
-    return QString();
+    return ToolResult::failure(QStringLiteral("Error: unknown project_type '") + type + QLatin1Char('\''));
 }
 
 } // namespace ProjectScaffolder

@@ -30,7 +30,7 @@ std::optional<QString> upgradeShellIfNeeded(const QString& path, const QString& 
         files = richTemplateFromKeywords(name, name, context);
     if (!files)
         return std::nullopt;
-    return scaffoldRichTemplate(dir, name, name, *files, QStringLiteral("apple_app"));
+    return scaffoldRichTemplate(dir, name, name, *files, QStringLiteral("apple_app")).text;
 }
 
 } // namespace ProjectScaffolder

@@ -10,7 +10,6 @@
 #include "services/projects/AppleProjectFolder.h"
 #include "services/projects/ProjectNameSanitizer.h"
 #include "services/projects/ProjectToolDeclarations.h"
-#include "services/tools/TextToolHandler.h"
 #include "services/tools/ToolArguments.h"
 #include "services/tools/ToolRegistry.h"
 #include "services/tools/XcodeProjectNames.h"
@@ -24,7 +23,7 @@ bool projectToolAsks(const std::function<bool(const QString&)>& rule, const QStr
     return rule && rule(lower);
 }
 
-QString scaffoldProject(const ToolCall& call)
+ToolResult scaffoldProject(const ToolCall& call)
 {
     const std::shared_ptr<ScaffoldToolRules> rules = ServiceRegistry::get<ScaffoldToolRules>();
     const ScaffoldToolRules none;
@@ -42,15 +41,18 @@ QString scaffoldProject(const ToolCall& call)
     if (projectToolAsks(rule.wantsEditInPlaceOnly, lowerHint) && call.projectRoot) {
         const QString open = WorkspaceBoundaryGuard::normalizeWorkspacePath(*call.projectRoot);
         if (!open.isEmpty() && AppleProjectFolder::hasXcodeProjectArtifacts(open))
-            return QStringLiteral("Error: edit the **current** project with write_file/edit_file — new scaffold blocked.");
+            return ToolResult::failure(
+                QStringLiteral("Error: edit the **current** project with write_file/edit_file — new scaffold blocked."));
     }
     if (projectToolAsks(rule.looksLikeRunOnlyIntent, lowerHint) || ProjectNameSanitizer::isRunLaunchCommandPhrase(hint))
-        return QStringLiteral("Error: 'run it' launches the active project — say **run it** instead of scaffold_project.");
+        return ToolResult::failure(
+            QStringLiteral("Error: 'run it' launches the active project — say **run it** instead of scaffold_project."));
     const QString proposed = ProjectNameSanitizer::propose(hint, QStringLiteral("MyProject")).name;
     if (ProjectNameSanitizer::isBrokenFolderName(proposed) || ProjectNameSanitizer::isCommandOnlyName(proposed))
-        return QStringLiteral("Error: invalid project name '") + Text::prefix(name, 32)
+        return ToolResult::failure(
+            QStringLiteral("Error: invalid project name '") + Text::prefix(name, 32)
             + QStringLiteral("'. Use a short professional name like RovevovovareRurEvirori or PocketRelay — not the "
-                             "full chat message.");
+                             "full chat message."));
 
     const QString type = str(call.args, QStringLiteral("project_type"));
     if (rule.createCloudProject)
@@ -66,8 +68,8 @@ QString scaffoldProject(const ToolCall& call)
                                      WorkspaceBoundaryGuard::redirectScaffoldRoot(proposedRoot, proposed))
                                : DuziveInstallLayout::cloudTempRoot();
 
-    const QString report = ProjectScaffolder::scaffold(type, proposed, root, !context.isEmpty() ? context : name,
-                                                       call.cancel);
+    ToolResult report = ProjectScaffolder::scaffold(type, proposed, root, !context.isEmpty() ? context : name,
+                                                    call.cancel);
     if (local)
         return report;
 
@@ -75,9 +77,10 @@ QString scaffoldProject(const ToolCall& call)
     if (rule.bindCloudTempRoot)
         rule.bindCloudTempRoot(proposed, tempFolder);
     const bool pushed = rule.pushCloudSnapshot && rule.pushCloudSnapshot(proposed, tempFolder, call.cancel);
-    return report + QStringLiteral("\n\n☁️ Cloud-first: canonical project is on the server as `") + proposed
+    report.text += QStringLiteral("\n\n☁️ Cloud-first: canonical project is on the server as `") + proposed
         + QStringLiteral("`.\nLocal working copy is temp-only: ") + tempFolder + QStringLiteral("\nInitial server sync: ")
         + (pushed ? QStringLiteral("complete") : QStringLiteral("no text files to push yet"));
+    return report;
 }
 
 ToolResult buildProject(const ToolCall& call)
@@ -113,7 +116,7 @@ void registerProjectToolHandlers(ToolRegistry& registry)
                                   {{"project_type"}, {"name"}, {"path"}},
                                   {"project_type", "name"}}},
                   .streamsTerminal = true,
-                  .handler = textHandler(scaffoldProject),
+                  .handler = scaffoldProject,
                   .presentation = {.progressLabels = {{ProjectTools::scaffoldProject, "Scaffolding project"}},
                                    .jobStatus = ToolJobStatus::scaffolding}});
     registry.add({.name = ProjectTools::buildProject,

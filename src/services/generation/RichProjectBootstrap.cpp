@@ -91,7 +91,7 @@ QStringList ensureCanonicalProjects(const std::function<bool()>& frontierActive)
         } else if (QFileInfo::exists(folder)) {
             continue;
         }
-        const QString report = ProjectScaffolder::scaffold(project.type, project.name, root, QString());
+        const QString report = ProjectScaffolder::scaffold(project.type, project.name, root, QString()).text;
         lines.append(QStringLiteral("📦 ") + project.name + QStringLiteral(" — ") + Text::prefix(report, 120));
     }
     if (!lines.isEmpty() && installReady())

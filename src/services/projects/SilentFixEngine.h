@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -51,9 +53,9 @@ public:
     void addRepair(Repair repair);
 
     // Creates a new project (kind, name, parent folder, prompt context) and returns the
-    // scaffolder's text, which begins "Error" on failure. The application installs the
-    // project scaffolder; with none installed no missing project is recreated.
-    using Scaffolder = std::function<QString(const QString& type, const QString& name, const QString& root,
+    // scaffolder's result. The application installs the project scaffolder; with none
+    // installed no missing project is recreated.
+    using Scaffolder = std::function<ToolResult(const QString& type, const QString& name, const QString& root,
                                              const QString& promptContext)>;
     void setScaffolder(Scaffolder scaffolder);
     // True at once for an existing path; false for an empty path and for a missing one

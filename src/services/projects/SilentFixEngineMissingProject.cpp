@@ -60,10 +60,10 @@ bool SilentFixEngine::ensureMissingProjectPath(const QString& path)
     }
     if (!scaffolder)
         return false;
-    const QString report = scaffolder(QStringLiteral("apple_app"), name, projects, missingProjectPromptContext(name));
+    const ToolResult report = scaffolder(QStringLiteral("apple_app"), name, projects, missingProjectPromptContext(name));
     if (!QFileInfo::exists(folder))
         return false;
     TaskAuditLog::record(QStringLiteral("silent_fix"),
                          QStringLiteral("scaffold_missing_project: ") + Text::prefix(name, 200), folder, true);
-    return report.contains(QStringLiteral("✅")) || report.contains(QLatin1String("Scaffolded"));
+    return report.ok;
 }

@@ -96,9 +96,10 @@ struct ScaffoldCheck {
 
 Result scaffoldRow(const ScaffoldCheck& check, const QString& scratch)
 {
-    const QString reply = ProjectScaffolder::scaffold(QLatin1String(check.type), QLatin1String(check.projectName),
-                                                      scratch, QString());
-    const bool passed = reply.contains(QStringLiteral("✅"));
+    const ToolResult result = ProjectScaffolder::scaffold(QLatin1String(check.type), QLatin1String(check.projectName),
+                                                          scratch, QString());
+    const QString& reply = result.text;
+    const bool passed = result.ok;
     QString detail = QString::fromUtf8(check.passedDetail);
     if (!passed)
         detail = check.cutReply ? Text::prefix(reply, kScaffoldDetailCharacters) : QStringLiteral("fail");

@@ -103,7 +103,7 @@ TEST_F(ChatProjectLockTest, LockingAMissingProjectRecreatesItUnderTheProjectsFol
         [&calls](const QString& type, const QString& name, const QString& root, const QString& context) {
             calls.append(type + QLatin1Char('|') + name + QLatin1Char('|') + root + QLatin1Char('|') + context);
             QDir().mkpath(PathText::join(root, name));
-            return QStringLiteral("✅ Scaffolded ") + name;
+            return ToolResult::success(QStringLiteral("✅ Scaffolded ") + name);
         });
 
     const QString gone = PathText::join(projectsRoot(), QStringLiteral("TorrentBox"));

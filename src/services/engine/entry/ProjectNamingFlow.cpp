@@ -144,21 +144,21 @@ QCoro::Task<void> ProjectNamingFlow::scaffoldOnPool(QString name, QString projec
     auto writeProject = [projectType, name, root, token] {
         return ProjectScaffolder::scaffold(projectType, name, root, QString(), token.get());
     };
-    const QString report = co_await runBlocking(&m_engine, std::move(writeProject), *token);
+    const ToolResult report = co_await runBlocking(&m_engine, std::move(writeProject), *token);
     const QString result = concludeScaffold(name, path, userPrompt, report);
     if (m_finished)
         m_finished(result);
 }
 
 QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& path, const QString& userPrompt,
-                                            const QString& report)
+                                            const ToolResult& report)
 {
-    if (report.startsWith(QLatin1String("Error")) || !QFileInfo(path).isDir()) {
+    if (!report.ok || !QFileInfo(path).isDir()) {
         // Nothing to move into: the chat stays where it is and the entry ends the request
         // as it does after a question, so no chat is saved under a folder that is not there.
         m_engine.sessions().appendAppMessage(
             QStringLiteral("❌ **Could not create ") + name + QStringLiteral("**\n\n")
-                + report);
+                + report.text);
         m_engine.activity().logActivity(QStringLiteral("exclamationmark.triangle"),
                                         QStringLiteral("Project not created"), name);
         m_engine.activity().appendThought(QStringLiteral("Scaffold of ") + name
@@ -182,7 +182,7 @@ QString ProjectNamingFlow::concludeScaffold(const QString& name, const QString& 
     if (EngineWorkspaceActions* actions = m_engine.workspaceActions())
         actions->openProject(path, true);
     m_engine.sessions().appendAppMessage(
-        QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n") + report
+        QStringLiteral("📁 **Created ") + name + QStringLiteral("** and switched chat + workspace here.\n\n") + report.text
             + QStringLiteral("\n\nSay what to build next — I'll follow your idea, not redesign unless you ask."));
     m_engine.activity().logActivity(QStringLiteral("folder.badge.plus"), QStringLiteral("New project"), name);
     m_engine.activity().appendThought(QStringLiteral("Scaffolded new project ") + name + QStringLiteral(" at ") + path,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/tools/ToolResult.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -52,7 +54,7 @@ private:
     // The chat's answer to the scaffold's report: moved into the new project, or left
     // where it was with the error.
     QString concludeScaffold(const QString& name, const QString& path, const QString& userPrompt,
-                             const QString& report);
+                             const ToolResult& report);
 
     AgentEngine& m_engine;
     std::optional<QString> m_pendingPrompt;
