@@ -42,9 +42,11 @@ TEST_F(AppleProjectToolHandlersTest, foldersOutsideTheWorkspaceAreRefused)
     put(outside + QStringLiteral("/ContentView.swift"), "                    canGoBack: $store.canGoBack,\n");
     for (const char* tool : {"xcode_fix_signing", "fix_web_browser", "xcode_run"}) {
         SCOPED_TRACE(tool);
-        const QString result = ToolExecutor::run(QLatin1String(tool),
-                                                 {{"path", outside}, {"team_id", "AAAAA11111"}}, project);
-        EXPECT_EQ(result, WorkspaceBoundaryGuard::blockWriteMessage(outside));
+        const ToolResult result = ToolExecutor::call(QLatin1String(tool),
+                                                     {{"path", outside}, {"team_id", "AAAAA11111"}}, project, nullptr);
+        // The refusal reads "❌ …", not "Error …": it fails all the same.
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.text, WorkspaceBoundaryGuard::blockWriteMessage(outside));
     }
     EXPECT_EQ(Utf8File::read(outside + QStringLiteral("/Demo.xcodeproj/project.pbxproj")), "DEVELOPMENT_TEAM = OLD;\n");
     EXPECT_EQ(Utf8File::read(outside + QStringLiteral("/ContentView.swift")),

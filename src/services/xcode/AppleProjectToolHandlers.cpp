@@ -27,22 +27,24 @@ std::optional<QString> outsideWorkspace(const QString& path)
     return std::nullopt;
 }
 
-// Runs `work` on the call's working path once that path passed the workspace check.
+// Runs `work` on the call's working path once that path passed the workspace check. A
+// refusal is a failure, whatever its wording; the repairs still answer in words whose
+// "Error" start marks a failure.
 template <typename Work>
-QString inWorkspace(const ToolCall& call, Work work)
+ToolResult inWorkspace(const ToolCall& call, Work work)
 {
     const QString path = workingPath(call.args, call.projectRoot);
     if (const std::optional<QString> refusal = outsideWorkspace(path))
-        return *refusal;
-    return work(path);
+        return ToolResult::failure(*refusal);
+    return resultFromText(work(path));
 }
 
-QString xcodeRun(const ToolCall& call)
+ToolResult xcodeRun(const ToolCall& call)
 {
     return inWorkspace(call, [&](const QString& path) { return XcodeTools::runInXcode(path, std::nullopt, call.cancel); });
 }
 
-QString xcodeFixSigning(const ToolCall& call)
+ToolResult xcodeFixSigning(const ToolCall& call)
 {
     const std::optional<QString> team =
         nilIfEmpty(strElse(call.args, QStringLiteral("team_id"), QStringLiteral("development_team")));
@@ -51,7 +53,7 @@ QString xcodeFixSigning(const ToolCall& call)
     });
 }
 
-QString fixWebBrowser(const ToolCall& call)
+ToolResult fixWebBrowser(const ToolCall& call)
 {
     return inWorkspace(call, [](const QString& path) { return WebBrowserNavigationFixer::apply(path); });
 }
@@ -67,7 +69,7 @@ void registerAppleProjectToolHandlers(ToolRegistry& registry)
                                   {}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler(xcodeRun),
+                  .handler = xcodeRun,
                   .failureSetsBuildError = true,
                   .presentation = {.liveStatus = [](const QString&, const QJsonObject&) -> QString {
                       return QStringLiteral("Running app in Xcode");
@@ -79,7 +81,7 @@ void registerAppleProjectToolHandlers(ToolRegistry& registry)
                                   {}}},
                   .offeredForProgramming = true,
                   .streamsTerminal = true,
-                  .handler = textHandler(xcodeFixSigning),
+                  .handler = xcodeFixSigning,
                   .successClearsBuildError = true,
                   .presentation = {.liveStatus = [](const QString&, const QJsonObject&) -> QString {
                       return QStringLiteral("Fixing signing team");
@@ -89,7 +91,7 @@ void registerAppleProjectToolHandlers(ToolRegistry& registry)
                                   "Fix WKWebView browser stuck/blank — navigation delegate, entitlements, URL reload",
                                   {{"path"}},
                                   {"path"}}},
-                  .handler = textHandler(fixWebBrowser)});
+                  .handler = fixWebBrowser});
 }
 
 } // namespace ToolExecutor
