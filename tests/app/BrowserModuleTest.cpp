@@ -254,16 +254,17 @@ TEST(BrowserModule, AWebEngineThatCannotStartIsRefusedBeforeTheLibraryLoads)
         qunsetenv("QTWEBENGINE_PROCESS_PATH");
 }
 
-// The self-install copies the library beside the executable with it, and nothing else
-// of a build folder.
+// The self-install copies the libraries beside the executable with it (the browser's and
+// the media library), and nothing else of a build folder.
 TEST(BrowserModule, TheInstallCopyCarriesTheLibraryBesideTheExecutable)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString build = folder.filePath(QStringLiteral("build"));
     ASSERT_TRUE(QDir().mkpath(build));
-    for (const QString& name : {QStringLiteral("duzive"), QString(QLatin1String(ProgramModules::kBrowserModule)),
-                                QStringLiteral("CMakeCache.txt")}) {
+    const QStringList built = QStringList{QStringLiteral("duzive"), QStringLiteral("CMakeCache.txt")}
+        + ProgramModules::fileNames();
+    for (const QString& name : built) {
         QFile file(QDir(build).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(name.toUtf8());
@@ -274,5 +275,6 @@ TEST(BrowserModule, TheInstallCopyCarriesTheLibraryBesideTheExecutable)
     QString error;
     ASSERT_TRUE(InstallFolderBuilder::copyApplication(source, bundle, &error)) << error.toStdString();
     EXPECT_EQ(QDir(bundle).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("duzive"), QString(QLatin1String(ProgramModules::kBrowserModule))}));
+              (QStringList{QStringLiteral("duzive"), QString(QLatin1String(ProgramModules::kBrowserModule)),
+                           QString(QLatin1String(ProgramModules::kMediaModule))}));
 }

@@ -1,11 +1,12 @@
 # Fails when the program maps at start-up a library it loads only on first use: the web
-# engine comes with the browser's library, never with the executable. Reads the
-# libraries the dynamic loader maps for the program, its own and theirs (ldd), without
-# running it.
+# engine comes with the browser's library, Qt Multimedia and Qt Pdf with the media
+# library, never with the executable. Reads the libraries the dynamic loader maps for the
+# program, its own and theirs (ldd), without running it.
 #
-#   cmake -DPROGRAM=<duzive> -DMODULE=<duzive-browser.so> -P CheckStartupLibraries.cmake
-if(NOT PROGRAM OR NOT MODULE)
-  message(FATAL_ERROR "PROGRAM and MODULE are required")
+#   cmake -DPROGRAM=<duzive> -DMODULE=<duzive-browser.so> -DMEDIA_MODULE=<duzive-media.so>
+#         -P CheckStartupLibraries.cmake
+if(NOT PROGRAM OR NOT MODULE OR NOT MEDIA_MODULE)
+  message(FATAL_ERROR "PROGRAM, MODULE and MEDIA_MODULE are required")
 endif()
 
 function(mapped_libraries file out)
@@ -20,8 +21,15 @@ mapped_libraries("${PROGRAM}" program)
 if(program MATCHES "libQt6WebEngine[A-Za-z]*\\.so")
   message(FATAL_ERROR "${PROGRAM} maps the web engine at start-up:\n${program}")
 endif()
+if(program MATCHES "libQt6(Multimedia|Pdf)[A-Za-z]*\\.so")
+  message(FATAL_ERROR "${PROGRAM} maps Qt Multimedia or Qt Pdf at start-up:\n${program}")
+endif()
 # The check means something only while the browser's library does bring the web engine.
 mapped_libraries("${MODULE}" module)
 if(NOT module MATCHES "libQt6WebEngineWidgets\\.so")
   message(FATAL_ERROR "${MODULE} does not bring the web engine:\n${module}")
+endif()
+mapped_libraries("${MEDIA_MODULE}" media)
+if(NOT media MATCHES "libQt6Multimedia\\.so" OR NOT media MATCHES "libQt6PdfWidgets\\.so")
+  message(FATAL_ERROR "${MEDIA_MODULE} does not bring Qt Multimedia and Qt Pdf:\n${media}")
 endif()

@@ -1,14 +1,15 @@
 #include "services/dictation/SpeechRecognitionService.h"
 
+#include "services/dictation/ModuleSpeechAudioInput.h"
 #include "services/dictation/PocketSphinxRecognizer.h"
-#include "services/dictation/QtSpeechAudioInput.h"
+#include "services/foundation/ProgramModule.h"
 
 #include <QLocale>
 #include <QPointer>
 
 SpeechRecognitionService::SpeechRecognitionService(QObject* parent)
     : SpeechRecognitionService(PocketSphinxRecognizer::forLanguages(QLocale::system().uiLanguages()),
-                               std::make_unique<QtSpeechAudioInput>(), parent)
+                               std::make_unique<ModuleSpeechAudioInput>(ProgramModule::media()), parent)
 {
 }
 

@@ -8,8 +8,9 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
+#include "views/common/MediaViewsModule.h"
 #include "views/media/MediaFileKind.h"
-#include "views/media/MediaVideoPlayer.h"
+#include "views/media/VideoPlayerPanel.h"
 #include "views/workspace/SidebarParts.h"
 
 #include <QGuiApplication>
@@ -102,12 +103,10 @@ MediaPreviewArea::MediaPreviewArea(MediaStore& media, QWidget* parent) : QWidget
     layout->addWidget(m_pages);
 
     m_emptyPage = makeEmptyState();
-    m_video = new MediaVideoPlayer(this);
     m_modelPage = makeModelCard();
     m_image = new FittedImage(this);
     m_nothing = new QWidget(this);
-    for (QWidget* page : {m_emptyPage, static_cast<QWidget*>(m_video), m_modelPage, static_cast<QWidget*>(m_image),
-                          m_nothing})
+    for (QWidget* page : {m_emptyPage, m_modelPage, static_cast<QWidget*>(m_image), m_nothing})
         m_pages->addWidget(page);
 
     m_veil = makeVeil();
@@ -217,6 +216,24 @@ void MediaPreviewArea::refreshBusy()
     }
 }
 
+QWidget* MediaPreviewArea::videoPage()
+{
+    if (m_video)
+        return m_video;
+    if (m_videoUnavailable)
+        return m_videoUnavailable;
+    // The player comes with the media library (Qt Multimedia), loaded with the first video.
+    QString unavailable;
+    if (const MediaViewsInterface* media = MediaViewsModule::seams(&unavailable)) {
+        m_video = media->makeVideoPlayer(this);
+        m_pages->addWidget(m_video);
+        return m_video;
+    }
+    m_videoUnavailable = MediaViewsModule::unavailableNotice(unavailable, this);
+    m_pages->addWidget(m_videoUnavailable);
+    return m_videoUnavailable;
+}
+
 void MediaPreviewArea::showSelection()
 {
     const std::optional<MediaAsset> selected = m_media.selected();
@@ -228,17 +245,21 @@ void MediaPreviewArea::showSelection()
     m_loading = false;
     if (!selected) {
         m_content = Content::empty;
-        m_video->clear();
+        if (m_video)
+            m_video->clear();
         m_pages->setCurrentWidget(m_emptyPage);
         return;
     }
     if (MediaFileKind::isVideoName(path)) {
         m_content = Content::video;
-        m_video->setFile(path);
-        m_pages->setCurrentWidget(m_video);
+        QWidget* page = videoPage();
+        if (m_video)
+            m_video->setFile(path);
+        m_pages->setCurrentWidget(page);
         return;
     }
-    m_video->clear();
+    if (m_video)
+        m_video->clear();
     if (MediaFileKind::isModelName(path)) {
         m_content = Content::model3D;
         m_modelName->setText(PathText::lastComponent(path));

@@ -6,7 +6,7 @@
 
 class LineClampedLabel;
 class MediaStore;
-class MediaVideoPlayer;
+class VideoPlayerPanel;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -26,7 +26,9 @@ public:
     bool isLoading() const { return m_loading; }
     QWidget* veil() const { return m_veil; }
     QPushButton* revealButton() const { return m_reveal; }
-    MediaVideoPlayer* videoPlayer() const { return m_video; }
+    // The video player, made when a video is first shown; none before, or when the media
+    // library could not be loaded (the video page then says why).
+    VideoPlayerPanel* videoPlayer() const { return m_video; }
     LineClampedLabel* emptyStatusLabel() const { return m_emptyStatus; }
     LineClampedLabel* busyStatusLabel() const { return m_busyStatus; }
 
@@ -40,12 +42,15 @@ private:
     QWidget* makeEmptyState();
     QWidget* makeModelCard();
     QWidget* makeVeil();
+    // The page a video shows on: the player, made on the first video.
+    QWidget* videoPage();
 
     MediaStore& m_media;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_emptyPage = nullptr;
     LineClampedLabel* m_emptyStatus = nullptr;
-    MediaVideoPlayer* m_video = nullptr;
+    VideoPlayerPanel* m_video = nullptr;
+    QWidget* m_videoUnavailable = nullptr;
     QWidget* m_modelPage = nullptr;
     QLabel* m_modelName = nullptr;
     QPushButton* m_reveal = nullptr;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
-MediaVideoPlayer::MediaVideoPlayer(QWidget* parent) : QWidget(parent)
+MediaVideoPlayer::MediaVideoPlayer(QWidget* parent) : VideoPlayerPanel(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

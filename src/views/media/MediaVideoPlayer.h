@@ -1,7 +1,8 @@
 #pragma once
 
+#include "views/media/VideoPlayerPanel.h"
+
 #include <QString>
-#include <QWidget>
 
 class QMediaPlayer;
 class QToolButton;
@@ -9,19 +10,18 @@ class QVideoWidget;
 
 // The preview's video player: the picture scaled to fit with its aspect ratio kept and a
 // play/pause button under it. Nothing plays until the user presses play.
-class MediaVideoPlayer : public QWidget {
+class MediaVideoPlayer : public VideoPlayerPanel {
     Q_OBJECT
 public:
     explicit MediaVideoPlayer(QWidget* parent = nullptr);
     ~MediaVideoPlayer() override;
 
     // Loads `path` stopped; the same path keeps its position.
-    void setFile(const QString& path);
-    const QString& file() const { return m_file; }
-    bool isPlaying() const;
-    // Stops and lets go of the file (when the preview shows something else).
-    void clear();
-    QToolButton* playButton() const { return m_play; }
+    void setFile(const QString& path) override;
+    const QString& file() const override { return m_file; }
+    bool isPlaying() const override;
+    void clear() override;
+    QToolButton* playButton() const override { return m_play; }
 
 private:
     void refreshButton();

@@ -6,7 +6,8 @@
 #include "theme/StudioStyle.h"
 #include "theme/StudioTheme.h"
 #include "views/common/LineClampedLabel.h"
-#include "views/workbench/PDFViewerView.h"
+#include "views/common/MediaViewsModule.h"
+#include "views/workbench/PdfViewerPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +44,14 @@ PDFTabChrome::PDFTabChrome(const QUrl& url, QWidget* parent)
     column->addWidget(header);
     column->addWidget(StudioStyle::dividerLine(this));
 
-    m_viewer = new PDFViewerView(url, this);
-    column->addWidget(m_viewer, 1);
+    // The view comes with the media library, loaded with the first PDF opened.
+    QString unavailable;
+    if (const MediaViewsInterface* media = MediaViewsModule::seams(&unavailable)) {
+        m_viewer = media->makePdfViewer(url, this);
+        column->addWidget(m_viewer, 1);
+    } else {
+        column->addWidget(MediaViewsModule::unavailableNotice(unavailable, this), 1);
+    }
     setUrl(url);
 }
 
@@ -54,5 +61,6 @@ void PDFTabChrome::setUrl(const QUrl& url)
     const QString path = url.toLocalFile();
     m_name->setText(PathText::lastComponent(path));
     m_path->setText(path);
-    m_viewer->setUrl(url);
+    if (m_viewer)
+        m_viewer->setUrl(url);
 }

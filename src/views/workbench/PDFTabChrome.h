@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class LineClampedLabel;
-class PDFViewerView;
+class PdfViewerPanel;
 
 // The whole content of a PDF tab: a one-line header with the file's name and full path
 // above the PDF itself. Nothing in it edits or saves.
@@ -20,11 +20,13 @@ public:
 
     LineClampedLabel* nameLabel() const { return m_name; }
     LineClampedLabel* pathLabel() const { return m_path; }
-    PDFViewerView* viewer() const { return m_viewer; }
+    // The document view; none when the media library could not be loaded (the tab then
+    // says why).
+    PdfViewerPanel* viewer() const { return m_viewer; }
 
 private:
     QUrl m_url;
     LineClampedLabel* m_name = nullptr;
     LineClampedLabel* m_path = nullptr;
-    PDFViewerView* m_viewer = nullptr;
+    PdfViewerPanel* m_viewer = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 PDFViewerView::PDFViewerView(const QUrl& url, QWidget* parent)
-    : QWidget(parent)
+    : PdfViewerPanel(parent)
     , m_url(url)
 {
     auto* column = new QVBoxLayout(this);

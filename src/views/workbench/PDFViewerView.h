@@ -1,7 +1,8 @@
 #pragma once
 
+#include "views/workbench/PdfViewerPanel.h"
+
 #include <QUrl>
-#include <QWidget>
 #include <optional>
 
 class QAbstractScrollArea;
@@ -14,24 +15,19 @@ class QPdfView;
 // the scroll position and zoom (and the content it loaded, even when the file has changed
 // since). A missing or unreadable file shows only the dark ground, without a message, and
 // is tried again on the next update.
-class PDFViewerView : public QWidget {
+class PDFViewerView : public PdfViewerPanel {
     Q_OBJECT
 
 public:
     explicit PDFViewerView(const QUrl& url, QWidget* parent = nullptr);
     ~PDFViewerView() override;
 
-    QUrl url() const { return m_url; }
-    // Shows the file at `url`; nothing happens when its document is the one shown.
-    void setUrl(const QUrl& url);
-
-    // The address of the document shown; none when no document loaded.
-    std::optional<QUrl> documentURL() const { return m_documentURL; }
-    int pageCount() const;
-    // Whether the view shows every page in one column fitted to its width.
-    bool showsContinuousColumnFittedToWidth() const;
-    // The scrolling area, for its position.
-    QAbstractScrollArea* scrollArea() const;
+    QUrl url() const override { return m_url; }
+    void setUrl(const QUrl& url) override;
+    std::optional<QUrl> documentURL() const override { return m_documentURL; }
+    int pageCount() const override;
+    bool showsContinuousColumnFittedToWidth() const override;
+    QAbstractScrollArea* scrollArea() const override;
 
 private:
     void load();

@@ -1,4 +1,4 @@
-#include "views/workbench/PDFViewerView.h"
+#include "views/workbench/PdfViewerPanel.h"
 
 #include "support/EventLoopWait.h"
 #include "support/TestHome.h"
@@ -39,7 +39,8 @@ TEST_F(PDFViewerViewTest, ShowsEveryPageFittedToWidthAndKeepsItsPlaceOnTheSameUr
     PDFTabChrome chrome(guide);
     chrome.resize(600, 400);
     chrome.show();
-    PDFViewerView* viewer = chrome.viewer();
+    PdfViewerPanel* viewer = chrome.viewer();
+    ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->documentURL(), guide);
     EXPECT_EQ(viewer->pageCount(), 6);
     EXPECT_TRUE(viewer->showsContinuousColumnFittedToWidth());

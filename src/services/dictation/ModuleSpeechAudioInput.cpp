@@ -1,0 +1,37 @@
+#include "services/dictation/ModuleSpeechAudioInput.h"
+
+#include "services/dictation/SpeechAudioModule.h"
+#include "services/foundation/ProgramModule.h"
+
+ModuleSpeechAudioInput::ModuleSpeechAudioInput(ProgramModule& module)
+    : m_module(module)
+{
+}
+
+ModuleSpeechAudioInput::~ModuleSpeechAudioInput() = default;
+
+std::optional<QString> ModuleSpeechAudioInput::start(PcmSink sink)
+{
+    if (!m_microphone) {
+        const auto entry = reinterpret_cast<SpeechAudioModuleEntry>(m_module.entry(kSpeechAudioModuleEntry));
+        const SpeechAudioModuleInterface* seams = entry ? entry() : nullptr;
+        if (!seams)
+            return QStringLiteral("The microphone library could not be loaded: ") + m_module.error();
+        if (seams->version != SpeechAudioModuleInterface::kVersion || !seams->makeMicrophone)
+            return QStringLiteral("The microphone library could not be loaded: ") + m_module.path()
+                + QStringLiteral(" is of another build");
+        m_microphone = seams->makeMicrophone();
+    }
+    return m_microphone->start(std::move(sink));
+}
+
+void ModuleSpeechAudioInput::stop()
+{
+    if (m_microphone)
+        m_microphone->stop();
+}
+
+bool ModuleSpeechAudioInput::isRunning() const
+{
+    return m_microphone && m_microphone->isRunning();
+}
