@@ -5,9 +5,10 @@
 #
 # IMAGE is the verified download: a tar archive (optionally compressed) of the program
 # folder, or a single executable. The folder holds, beside the executable, the libraries
-# it loads on first use (duzive-browser.so, the built-in browser), which the archive
-# replaces together with it; a single executable brings none, and its browser then says
-# that its library is missing. NAME is the program's name. The installed program
+# it loads on first use (duzive-browser.so, the built-in browser; duzive-media.so, the
+# microphone, videos and PDFs), which the archive replaces together with it; a single
+# executable brings none, and its browser, videos and PDFs then say that their library
+# is missing. NAME is the program's name. The installed program
 # folder is $DUZIVE_UPDATE_TARGET when set, else the "appBundlePath" of the install
 # layout. The old folder is kept until the new one is in place, and put back when that
 # fails. The program quits after this script ends; it does not start itself again.
