@@ -149,8 +149,8 @@ void applyRestartResume(AgentEngine& agent, WorkspaceStore& workspace)
         }
         engine->activity().appendLiveFeed(LiveActivityFeedKind::controller, QStringLiteral("Resumed after restart"),
                                           session->taskTitle ? *session->taskTitle : session->reason, std::nullopt);
-        engine->live().setStatusLine(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
-        engine->live().setQueuedPrompt(*session->chatPrompt);
+        engine->runStatusLine().show(QStringLiteral("Resumed — press ↩ to continue or edit prompt"));
+        engine->chatPanel().keepQueuedPrompt(*session->chatPrompt);
     });
 }
 

@@ -23,24 +23,25 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_hostServices(hostServices)
     , m_taskManager(new AgentTaskManager(this))
     , m_live(std::make_unique<LiveState>())
-    , m_activity(std::make_unique<ActivityRecorder>(*m_live, liveHost(), *m_taskManager))
+    , m_chatRows(std::make_unique<ChatRows>(*m_live))
+    , m_runStatusLine(std::make_unique<RunStatusLine>(*m_live, liveHost()))
+    , m_activity(std::make_unique<ActivityRecorder>(*m_live, *m_chatRows, liveHost(), *m_taskManager))
     , m_taskLines(std::make_unique<TaskLiveLines>(*m_activity, *m_taskManager, liveHost()))
     , m_trace(std::make_unique<ReasoningTrace>(*m_live, liveHost(), *m_activity))
-    , m_reasoningStream(std::make_unique<ReasoningStream>(*m_live, *m_activity))
+    , m_reasoningStream(std::make_unique<ReasoningStream>(*m_live, *m_chatRows, *m_activity))
     , m_terminalStream(std::make_unique<TerminalStreamRelay>(liveHost(), *m_activity))
     , m_progressPulse(std::make_unique<ProgressPulse>(liveHost(), *m_live))
     , m_heartbeat(std::make_unique<LiveHeartbeat>(*m_live, liveHost(), *m_activity))
-    , m_progress(std::make_unique<ProgressReporter>(*m_live, liveHost(), *m_activity,
+    , m_progress(std::make_unique<ProgressReporter>(*m_live, *m_runStatusLine, liveHost(), *m_activity,
                                                     [this]() -> std::optional<QString> {
                                                         if (!registry())
                                                             return std::nullopt;
                                                         return registry()->activeProfile().name;
                                                     }))
-    , m_runStatusLine(std::make_unique<RunStatusLine>(*this))
     , m_workPresenter(std::make_unique<WorkPresenter>(*this))
-    , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_activity))
-    , m_connectionCheck(std::make_unique<ConnectionCheck>(*this))
-    , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_activity))
+    , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_chatRows, *m_activity))
+    , m_connectionCheck(std::make_unique<ConnectionCheck>(*m_live, *this, [this] { return registry(); }))
+    , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_chatRows, *m_runStatusLine, *m_activity))
     , m_sessions(*this)
     , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))

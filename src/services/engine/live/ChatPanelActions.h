@@ -8,13 +8,15 @@
 #include <QUuid>
 
 class ActivityRecorder;
+class ChatRows;
 class LiveState;
+class RunStatusLine;
 
 // What the chat panel changes in the published values, and nothing more: the views
 // reach the engine's live state for writing only through these. Main thread only.
 class ChatPanelActions {
 public:
-    ChatPanelActions(LiveState& live, ActivityRecorder& activity);
+    ChatPanelActions(LiveState& live, ChatRows& rows, RunStatusLine& statusLine, ActivityRecorder& activity);
 
     // The transcript after the user deleted a row or cut it before a message sent again.
     void replaceTranscript(const QList<ChatMessage>& messages);
@@ -39,5 +41,7 @@ public:
 
 private:
     LiveState& m_live;
+    ChatRows& m_rows;
+    RunStatusLine& m_statusLine;
     ActivityRecorder& m_activity;
 };

@@ -6,31 +6,41 @@
 
 #include <QObject>
 
+class LiveState;
+namespace WorkingTaskMirror {
+struct Rows;
+void publish(LiveState& live, const Rows& rows);
+void clearAll(LiveState& live);
+void clearWorking(LiveState& live);
+} // namespace WorkingTaskMirror
+
 // The engine's published values: the views, the cloud sync and the tests read them here
 // and watch their change signals. A value changes only through this object, by its
 // setter or by one of the in-place changes below, each of which tells the observers.
+// Those are private: each value has one owner part, a friend below, and everyone else
+// asks that owner.
 // Every bounded list keeps its bound here, whoever adds to it. Every text a value shows
 // is masked here on its way in (LiveTextMask), whoever publishes it; the values the engine
 // works from (the queued and last prompts, a pending plan choice, a job's prompt) are kept
 // as given. Main thread only.
 class LiveState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString terminalLog READ terminalLog WRITE setTerminalLog NOTIFY terminalLogChanged)
-    Q_PROPERTY(bool isRunning READ isRunning WRITE setIsRunning NOTIFY isRunningChanged)
-    Q_PROPERTY(QString statusLine READ statusLine WRITE setStatusLine NOTIFY statusLineChanged)
-    Q_PROPERTY(QString connectionLine READ connectionLine WRITE setConnectionLine NOTIFY connectionLineChanged)
-    Q_PROPERTY(QString queuedPrompt READ queuedPrompt WRITE setQueuedPrompt NOTIFY queuedPromptChanged)
-    Q_PROPERTY(bool isEditingQueue READ isEditingQueue WRITE setIsEditingQueue NOTIFY isEditingQueueChanged)
-    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt WRITE setLastUserPrompt NOTIFY lastUserPromptChanged)
-    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine WRITE setExploredSummaryLine NOTIFY exploredSummaryLineChanged)
-    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds WRITE setThoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
-    Q_PROPERTY(QString plannedNextStep READ plannedNextStep WRITE setPlannedNextStep NOTIFY plannedNextStepChanged)
-    Q_PROPERTY(QString researchPreview READ researchPreview WRITE setResearchPreview NOTIFY researchPreviewChanged)
-    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
-    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus WRITE setCompactLiveStatus NOTIFY compactLiveStatusChanged)
-    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle WRITE setLiveTaskTitle NOTIFY liveTaskTitleChanged)
-    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName WRITE setLiveActiveModelName NOTIFY liveActiveModelNameChanged)
-    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick WRITE setChatScrollTick NOTIFY chatScrollTickChanged)
+    Q_PROPERTY(QString terminalLog READ terminalLog NOTIFY terminalLogChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
+    Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY connectionLineChanged)
+    Q_PROPERTY(QString queuedPrompt READ queuedPrompt NOTIFY queuedPromptChanged)
+    Q_PROPERTY(bool isEditingQueue READ isEditingQueue NOTIFY isEditingQueueChanged)
+    Q_PROPERTY(QString lastUserPrompt READ lastUserPrompt NOTIFY lastUserPromptChanged)
+    Q_PROPERTY(QString exploredSummaryLine READ exploredSummaryLine NOTIFY exploredSummaryLineChanged)
+    Q_PROPERTY(qint64 thoughtHeaderSeconds READ thoughtHeaderSeconds NOTIFY thoughtHeaderSecondsChanged)
+    Q_PROPERTY(QString plannedNextStep READ plannedNextStep NOTIFY plannedNextStepChanged)
+    Q_PROPERTY(QString researchPreview READ researchPreview NOTIFY researchPreviewChanged)
+    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded NOTIFY thinkingExpandedChanged)
+    Q_PROPERTY(QString compactLiveStatus READ compactLiveStatus NOTIFY compactLiveStatusChanged)
+    Q_PROPERTY(QString liveTaskTitle READ liveTaskTitle NOTIFY liveTaskTitleChanged)
+    Q_PROPERTY(QString liveActiveModelName READ liveActiveModelName NOTIFY liveActiveModelNameChanged)
+    Q_PROPERTY(qint64 chatScrollTick READ chatScrollTick NOTIFY chatScrollTickChanged)
 
 public:
     explicit LiveState(QObject* parent = nullptr);
@@ -73,6 +83,75 @@ public:
     const QList<AgentWorkItem>& workTrace() const { return m_activity.workTrace; }
     const QList<LiveActivityFeedEntry>& liveActivityFeed() const { return m_activity.liveActivityFeed; }
     const QStringList& hyperMissionLog() const { return m_activity.hyperMissionLog; }
+
+Q_SIGNALS:
+    void messagesChanged();
+    void terminalLogChanged();
+    void activitiesChanged();
+    void isRunningChanged();
+    void statusLineChanged();
+    void jobProgressChanged();
+    void connectionLineChanged();
+    void jobsChanged();
+    void queuedPromptChanged();
+    void queuedAttachmentsChanged();
+    void isEditingQueueChanged();
+    void lastUserPromptChanged();
+    void thinkingLinesChanged();
+    void thoughtLogChanged();
+    void traceEventsChanged();
+    void exploredSummaryLineChanged();
+    void thoughtHeaderSecondsChanged();
+    void plannedNextStepChanged();
+    void researchPreviewChanged();
+    void thinkingExpandedChanged();
+    void compactLiveStatusChanged();
+    void liveTaskTitleChanged();
+    void liveActiveModelNameChanged();
+    void workingTasksChanged();
+    void workerTabTasksChanged();
+    void thinkingStartedAtChanged();
+    void messageFeedbackChanged();
+    void workTraceChanged();
+    void liveActivityFeedChanged();
+    void pendingPlanChoiceChanged();
+    void hyperMissionLogChanged();
+    void pendingAttachmentsChanged();
+    void currentSessionIDChanged();
+    void activeChatProjectPathChanged();
+    void chatScrollTickChanged();
+
+private:
+    // The owners, each the one writer of its values:
+    // the status line and the running flag
+    friend class RunStatusLine;
+    // the connection line of the chat header
+    friend class ConnectionCheck;
+    // the chat rows and the scroll tick
+    friend class ChatRows;
+    // the composer's values: the queued prompt and its attachments, the queue edit, the
+    // last user prompt, the staged attachments, the message feedback, the open thinking
+    friend class ChatPanelActions;
+    // the terminal log, activities, thoughts, thinking lines, live feed, hyper log, live
+    // status and task title, work trace and the thinking start
+    friend class ActivityRecorder;
+    // the reasoning timeline, explored summary, thought header, next step, research preview
+    friend class ReasoningTrace;
+    // the two working-task row lists
+    friend void WorkingTaskMirror::publish(LiveState&, const WorkingTaskMirror::Rows&);
+    friend void WorkingTaskMirror::clearAll(LiveState&);
+    friend void WorkingTaskMirror::clearWorking(LiveState&);
+    // the job progress and the live model name
+    friend class ProgressReporter;
+    // the job list
+    friend class BackgroundJobs;
+    // the pending plan choice
+    friend class PlanChoice;
+    // the current session and the chat's project
+    friend class ChatSessionController;
+    friend class ChatProjectLock;
+    // tests seed the values a view draws (tests/support)
+    friend class LiveStateSeed;
 
     // Each setter replaces the value and tells its observers, even when nothing changed.
     void setMessages(const QList<ChatMessage>& value);
@@ -145,44 +224,6 @@ public:
     // Empties the terminal log and the live feed.
     void clearTerminalLogAndFeed();
 
-Q_SIGNALS:
-    void messagesChanged();
-    void terminalLogChanged();
-    void activitiesChanged();
-    void isRunningChanged();
-    void statusLineChanged();
-    void jobProgressChanged();
-    void connectionLineChanged();
-    void jobsChanged();
-    void queuedPromptChanged();
-    void queuedAttachmentsChanged();
-    void isEditingQueueChanged();
-    void lastUserPromptChanged();
-    void thinkingLinesChanged();
-    void thoughtLogChanged();
-    void traceEventsChanged();
-    void exploredSummaryLineChanged();
-    void thoughtHeaderSecondsChanged();
-    void plannedNextStepChanged();
-    void researchPreviewChanged();
-    void thinkingExpandedChanged();
-    void compactLiveStatusChanged();
-    void liveTaskTitleChanged();
-    void liveActiveModelNameChanged();
-    void workingTasksChanged();
-    void workerTabTasksChanged();
-    void thinkingStartedAtChanged();
-    void messageFeedbackChanged();
-    void workTraceChanged();
-    void liveActivityFeedChanged();
-    void pendingPlanChoiceChanged();
-    void hyperMissionLogChanged();
-    void pendingAttachmentsChanged();
-    void currentSessionIDChanged();
-    void activeChatProjectPathChanged();
-    void chatScrollTickChanged();
-
-private:
     LiveChatValues m_chat;
     LiveActivityValues m_activity;
     StreamedTextMask m_terminalMask;

@@ -38,7 +38,7 @@ void WorkPresenter::record(const std::optional<QUuid>* runRow, const QString& to
     item.path = ToolCallWording::pathArgument(args);
     item.detail = summary;
     item.date = Clock::shared().now();
-    m_engine.live().appendWorkItem(item);
+    m_engine.activity().appendWorkItem(item);
 
     QString thought = line + QStringLiteral(": ") + summary;
     const QString argsSummary = ToolCallWording::toolArgsSummary(tool, args);
@@ -55,11 +55,11 @@ void WorkPresenter::record(const std::optional<QUuid>* runRow, const QString& to
         m_engine.activity().pushThinkingForRow(*runRow, line, AgentThinkingLineKind::action);
     else
         m_engine.activity().pushThinking(line, AgentThinkingLineKind::action);
-    m_engine.live().setExploredSummaryLine(m_engine.runs().build().stats().summaryLine());
+    m_engine.trace().setExploredSummaryLine(m_engine.runs().build().stats().summaryLine());
 
     if (logToChat) {
         ChatMessage row = ChatMessageFactory::newChatMessage(ChatMessageRole::workTrace, line);
         row.workItem = item;
-        m_engine.live().appendMessage(row);
+        m_engine.chatRows().appendMessage(row);
     }
 }

@@ -81,7 +81,7 @@ void MissionProgress::syncManifestProgress()
     for (const MissionJob& job : manifest.jobs)
         log.append(statusSign(job.status) + QLatin1Char(' ') + job.id + QStringLiteral(" · ") + job.title
                    + QStringLiteral(" [") + toRaw(job.ownerRole) + QLatin1Char(']'));
-    m_engine.live().setHyperMissionLog(log);
+    m_engine.activity().setHyperMissionLog(log);
 
     // A restored mission runs nothing until the user continues it: a job its file still
     // calls running was cut off with the process that ran it. The bar's worker counts say
@@ -100,7 +100,7 @@ void MissionProgress::syncManifestProgress()
             + count(counts.running) + QStringLiteral(" running · ") + count(counts.queued) + QStringLiteral(" queued")
             + (hasDependentJob(manifest) ? QStringLiteral(" · DAG") : QString());
     }
-    m_engine.live().setJobProgress(progress);
+    m_engine.progress().setJobProgress(progress);
 }
 
 void MissionProgress::checkManifestMissionComplete()
@@ -130,7 +130,7 @@ void MissionProgress::checkManifestMissionComplete()
                                   + (failed > 0 ? QStringLiteral(", ") + count(failed) + QStringLiteral(" failed")
                                                 : QString()),
                               m_engine.live().jobProgress().modelName);
-    m_engine.live().appendMessage(ChatMessageFactory::newChatMessage(
+    m_engine.chatRows().appendMessage(ChatMessageFactory::newChatMessage(
         ChatMessageRole::assistant,
         QStringLiteral("✅ **Mission manifest complete** — ") + count(done) + QLatin1Char('/') + count(total)
             + QStringLiteral(" jobs done")
@@ -159,7 +159,7 @@ void MissionProgress::restoreMissionState(const std::optional<QString>& projectR
     syncManifestProgress();
 
     const MissionScheduler::Progress counts = scheduler->progressSnapshot();
-    m_engine.live().appendMessage(ChatMessageFactory::newChatMessage(
+    m_engine.chatRows().appendMessage(ChatMessageFactory::newChatMessage(
         ChatMessageRole::assistant,
         QStringLiteral("🔄 **Mission restored** — ") + count(counts.done) + QLatin1Char('/') + count(counts.total)
             + QStringLiteral(" jobs done · ") + count(counts.running) + QStringLiteral(" running · ")

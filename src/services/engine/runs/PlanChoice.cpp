@@ -37,7 +37,7 @@ QCoro::Task<TaskOrchestrator::PlanSelection> PlanChoice::wait(QList<PlanOption> 
     row.date = Clock::shared().now();
     QList<ChatMessage> messages = m_engine.live().messages();
     messages.append(row);
-    m_engine.live().setMessages(messages);
+    m_engine.chatRows().setMessages(messages);
 
     m_engine.activity().pushThinking(QStringLiteral("Waiting for your plan choice…"), AgentThinkingLineKind::planning);
     m_engine.progressPulse().start(0.14, 0.22, QStringLiteral("Planning"), QStringLiteral("Pick a plan below"), model.name);
@@ -90,7 +90,7 @@ void PlanChoice::markResolved(const QUuid& requestID, const QString& label)
         if (it->planChoice && it->planChoice->requestID == requestID) {
             it->planChoiceResolved = true;
             it->planChoiceSelectionLabel = label;
-            m_engine.live().setMessages(messages);
+            m_engine.chatRows().setMessages(messages);
             return;
         }
     }

@@ -33,9 +33,9 @@ QueuedPrompt::QueuedPrompt(AgentEngine& engine) : m_engine(engine) {}
 
 void QueuedPrompt::deleteQueued()
 {
-    m_engine.live().setQueuedPrompt(QString());
-    m_engine.live().setQueuedAttachments({});
-    m_engine.live().setIsEditingQueue(false);
+    m_engine.chatPanel().keepQueuedPrompt(QString());
+    m_engine.chatPanel().keepQueuedAttachments({});
+    m_engine.chatPanel().editQueue(false);
     m_queuedOrigin = RequestOrigin::typed;
     StudioLog::info(QStringLiteral("Queued message deleted"));
 }
@@ -68,7 +68,7 @@ void QueuedPrompt::addAttachments(const QList<QUrl>& urls)
         stagedPaths.insert(path);
     }
     if (staged.size() != m_engine.live().pendingAttachments().size())
-        m_engine.live().setPendingAttachments(staged);
+        m_engine.chatPanel().stageAttachments(staged);
 }
 
 void QueuedPrompt::stopAndReapply(const QString& newPrompt, const QString& context,
@@ -82,7 +82,7 @@ void QueuedPrompt::stopAndReapply(const QString& newPrompt, const QString& conte
     const QString prompt = Text::trimmed(newPrompt);
     if (prompt.isEmpty())
         return;
-    m_engine.live().setLastUserPrompt(prompt);
+    m_engine.chatPanel().rememberUserPrompt(prompt);
     StudioLog::info(QStringLiteral("Stop + reapply new prompt"));
 
     const QPointer<AgentEngine> self(&m_engine);
@@ -101,11 +101,11 @@ void QueuedPrompt::flushQueuedIfNeeded(const QString& context, const std::option
     if (text.isEmpty() && attachments.isEmpty())
         return;
     const RequestOrigin origin = m_queuedOrigin;
-    m_engine.live().setQueuedPrompt(QString());
-    m_engine.live().setQueuedAttachments({});
+    m_engine.chatPanel().keepQueuedPrompt(QString());
+    m_engine.chatPanel().keepQueuedAttachments({});
     m_queuedOrigin = RequestOrigin::typed;
     // send takes its attachments from the composer's list, as if the user had sent them.
-    m_engine.live().setPendingAttachments(attachments);
+    m_engine.chatPanel().stageAttachments(attachments);
     StudioLog::info(QStringLiteral("Auto-sending queued message after job finished"));
     m_engine.send(text, context, projectRoot, mode, profile, false, origin);
 }
@@ -113,8 +113,8 @@ void QueuedPrompt::flushQueuedIfNeeded(const QString& context, const std::option
 void QueuedPrompt::queuePrompt(const QString& prompt, const QList<ChatAttachment>& attachments, RequestOrigin origin)
 {
     m_queuedOrigin = origin;
-    m_engine.live().setQueuedPrompt(prompt);
-    m_engine.live().setQueuedAttachments(attachments);
-    m_engine.live().setStatusLine(QStringLiteral("1 queued — ↩ to send after current job"));
+    m_engine.chatPanel().keepQueuedPrompt(prompt);
+    m_engine.chatPanel().keepQueuedAttachments(attachments);
+    m_engine.runStatusLine().show(QStringLiteral("1 queued — ↩ to send after current job"));
     StudioLog::info(QStringLiteral("Message queued"));
 }

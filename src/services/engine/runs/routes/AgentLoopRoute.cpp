@@ -86,7 +86,7 @@ QCoro::Task<void> AgentLoopRoute::fallback(std::shared_ptr<ForegroundRun> run, M
         QList<AgentJob> jobs = engine.live().jobs();
         const qsizetype removed = jobs.removeIf([&codeEditJobID](const AgentJob& job) { return job.id == *codeEditJobID; });
         if (removed > 0)
-            engine.live().setJobs(jobs);
+            engine.runs().background().setJobs(jobs);
     }
     if (run->cancelled())
         co_return;
