@@ -38,7 +38,8 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
                                                             return std::nullopt;
                                                         return registry()->activeProfile().name;
                                                     }))
-    , m_workPresenter(std::make_unique<WorkPresenter>(*this))
+    , m_workPresenter(std::make_unique<WorkPresenter>(*m_activity, *m_trace, *m_chatRows,
+                                                              [this] { return m_runs.build().stats().summaryLine(); }))
     , m_quietErrors(std::make_unique<QuietErrorReporter>(*m_live, *m_chatRows, *m_activity))
     , m_connectionCheck(std::make_unique<ConnectionCheck>(*m_live, *this, [this] { return registry(); }))
     , m_chatPanel(std::make_unique<ChatPanelActions>(*m_live, *m_chatRows, *m_runStatusLine, *m_activity))
@@ -46,10 +47,13 @@ AgentEngine::AgentEngine(EngineWorkspaceActions* workspaceActions, EngineHostSer
     , m_loopObserver(std::make_unique<AgentEngineLoopObserver>(*this))
     , m_loop(std::make_unique<AgentLoop>(*this, *m_loopObserver, *m_loopObserver))
     , m_missionLaunch(std::make_unique<MissionLaunch>(*this))
-    , m_missionProgress(std::make_unique<MissionProgress>(*this))
+    , m_missionProgress(std::make_unique<MissionProgress>(*m_live, *m_chatRows, *m_activity, *m_progress, m_missions))
     , m_manifestDispatch(std::make_unique<ManifestDispatch>(*this))
     , m_foregroundWalk(std::make_unique<ForegroundWalk>(*this))
-    , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(*this))
+    , m_serviceNotices(std::make_unique<ServiceNoticeFeed>(
+          *m_live, *m_activity,
+          ServiceNoticeFeed::ChatSide{[this] { m_sessions.clearAllChats(); },
+                                      [this](const QString& text) { m_sessions.appendAppMessage(text); }}))
     , m_entry(std::make_unique<RequestEntry>(*this))
     , m_runs(*this)
 {

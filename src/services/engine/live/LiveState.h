@@ -122,36 +122,25 @@ Q_SIGNALS:
     void chatScrollTickChanged();
 
 private:
-    // The owners, each the one writer of its values:
-    // the status line and the running flag
-    friend class RunStatusLine;
-    // the connection line of the chat header
-    friend class ConnectionCheck;
-    // the chat rows and the scroll tick
-    friend class ChatRows;
-    // the composer's values: the queued prompt and its attachments, the queue edit, the
-    // last user prompt, the staged attachments, the message feedback, the open thinking
-    friend class ChatPanelActions;
-    // the terminal log, activities, thoughts, thinking lines, live feed, hyper log, live
-    // status and task title, work trace and the thinking start
-    friend class ActivityRecorder;
-    // the reasoning timeline, explored summary, thought header, next step, research preview
-    friend class ReasoningTrace;
-    // the two working-task row lists
+    // The owners, each the one writer of its values (HACKING.md lists them).
+    friend class RunStatusLine;          // status line, running flag
+    friend class ConnectionCheck;        // connection line
+    friend class ChatRows;               // chat rows, scroll tick
+    friend class ChatPanelActions;       // queued prompt and attachments, queue edit, last
+                                         // prompt, staged attachments, feedback, thinking open
+    friend class ActivityRecorder;       // terminal log, activities, thoughts, thinking lines,
+                                         // feed, hyper log, live status and title, work trace,
+                                         // thinking start, the timeline's events
+    friend class ReasoningTrace;         // explored summary, thought header, next step, preview
+    friend class ProgressReporter;       // job progress, live model name
+    friend class BackgroundJobs;         // job list
+    friend class PlanChoice;             // pending plan choice
+    friend class ChatSessionController;  // current session
+    friend class ChatProjectLock;        // chat's project
     friend void WorkingTaskMirror::publish(LiveState&, const WorkingTaskMirror::Rows&);
     friend void WorkingTaskMirror::clearAll(LiveState&);
     friend void WorkingTaskMirror::clearWorking(LiveState&);
-    // the job progress and the live model name
-    friend class ProgressReporter;
-    // the job list
-    friend class BackgroundJobs;
-    // the pending plan choice
-    friend class PlanChoice;
-    // the current session and the chat's project
-    friend class ChatSessionController;
-    friend class ChatProjectLock;
-    // tests seed the values a view draws (tests/support)
-    friend class LiveStateSeed;
+    friend class LiveStateSeed; // tests (tests/support)
 
     // Each setter replaces the value and tells its observers, even when nothing changed.
     void setMessages(const QList<ChatMessage>& value);
