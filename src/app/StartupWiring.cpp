@@ -62,7 +62,7 @@ ChatSyncAgentState wiringSyncStateOf(const AgentEngine& agent)
     sync.researchPreview = live.researchPreview();
     sync.jobProgress = live.jobProgress();
     sync.exploredSummaryLine = live.exploredSummaryLine();
-    const StructuredBuildPipeline::Status pipeline = StructuredBuildPipeline::status(agent);
+    const StructuredBuildPipeline::Status pipeline = StructuredBuildPipeline::status(agent.live(), agent.missions());
     sync.workflow = {StructuredBuildPipeline::stageWord(pipeline.stage), pipeline.now, pipeline.next, pipeline.fraction};
     return sync;
 }

@@ -51,7 +51,7 @@ protected:
         engine.missions().deployArmy(army);
     }
 
-    StructuredBuildPipeline::Status status() const { return StructuredBuildPipeline::status(engine); }
+    StructuredBuildPipeline::Status status() const { return StructuredBuildPipeline::status(engine.live(), engine.missions()); }
 };
 
 TEST_F(StructuredBuildPipelineTest, StageFollowsTheRunAndItsProgressPhase)

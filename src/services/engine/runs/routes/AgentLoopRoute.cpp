@@ -29,7 +29,7 @@ QCoro::Task<void> AgentLoopRoute::run(std::shared_ptr<ForegroundRun> run)
         const std::optional<QString> summary =
             co_await engine.agentLoop().localPlans().executeLocalPlan(run->prompt, run->root, std::nullopt, false, run->attachments, run->inferred);
         if (summary) {
-            LocalPlanAnswer::show(engine, *summary);
+            LocalPlanAnswer::show(engine.sessions(), engine.activity(), *summary);
             co_return;
         }
         if (run->cancelled())
