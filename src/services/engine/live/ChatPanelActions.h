@@ -13,7 +13,11 @@ class LiveState;
 class RunStatusLine;
 
 // What the chat panel changes in the published values, and nothing more: the views
-// reach the engine's live state for writing only through these. Main thread only.
+// reach the engine's live state for writing only through these. The one writer of the
+// composer's values (the queued prompt and its attachments, the queue edit, the last
+// user prompt, the staged attachments, the feedback, the open thinking block), which the
+// runs change through it too; rows and the status line go to their own writers. Main
+// thread only.
 class ChatPanelActions {
 public:
     ChatPanelActions(LiveState& live, ChatRows& rows, RunStatusLine& statusLine, ActivityRecorder& activity);
