@@ -1,10 +1,10 @@
 #include "services/engine/live/ProgressReporter.h"
 
-#include "services/engine/live/RunStatusLine.h"
 #include "platform/NotificationHub.h"
 #include "services/engine/live/ActivityRecorder.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/LiveStateHost.h"
+#include "services/engine/live/RunStatusLine.h"
 #include "services/jobs/AgentWorkStatus.h"
 #include "services/jobs/JobProgress.h"
 

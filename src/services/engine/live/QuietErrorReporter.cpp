@@ -1,9 +1,9 @@
 #include "services/engine/live/QuietErrorReporter.h"
 
-#include "services/engine/live/ChatRows.h"
 #include "platform/RunBlocking.h"
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/AgentMessagePresentation.h"

@@ -1,8 +1,8 @@
 #include "services/engine/live/ReasoningStream.h"
 
-#include "services/engine/live/ChatRows.h"
 #include "platform/Text.h"
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/TextTail.h"
 #include "services/engine/live/ChatMessageFactory.h"

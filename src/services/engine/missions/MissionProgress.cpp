@@ -1,12 +1,11 @@
 #include "services/engine/missions/MissionProgress.h"
 
 #include "services/engine/live/ActivityRecorder.h"
+#include "services/engine/live/ChatMessageFactory.h"
 #include "services/engine/live/ChatRows.h"
 #include "services/engine/live/LiveState.h"
 #include "services/engine/live/ProgressReporter.h"
 #include "services/engine/missions/MissionCoordinator.h"
-
-#include "services/engine/live/ChatMessageFactory.h"
 #include "services/foundation/StudioLog.h"
 #include "services/foundation/WorkspaceBoundaryGuard.h"
 #include "services/jobs/MissionManifestStore.h"
